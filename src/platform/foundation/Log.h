@@ -1,0 +1,41 @@
+#pragma once
+// Plain console logging, one line per call, no levels. Tests capture the lines.
+
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Writes one line to standard error (and to every active capture).
+void log(std::string_view line);
+
+template <typename... Args>
+void logf(fmt::format_string<Args...> format, Args&&... args) {
+    log(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Collects every line logged, from any thread, while it lives. Captures nest.
+class LogCapture {
+public:
+    explicit LogCapture(bool echo = false);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<std::string> lines() const;
+    bool contains(std::string_view text) const;  // any line containing `text`
+    size_t count(std::string_view text) const;
+    void clear();
+
+private:
+    friend void log(std::string_view line);
+    void append(std::string_view line);
+    bool m_echo;
+    struct State;
+    State* m_state;
+};
+
+}  // namespace platform
