@@ -1,0 +1,41 @@
+#pragma once
+// Block queues: the main queue (work runs on the main RunLoop) and the global worker
+// queues (one small shared pool of threads, higher priorities taken first).
+//
+//   dispatch::async(dispatch::mainQueue(), [] { ... });
+//   dispatch::after(std::chrono::seconds(1), dispatch::globalQueue(), [] { ... });
+//
+// sync() on the main queue from the main thread, and sync() on a global queue from any
+// thread, run the task at once on the calling thread (so neither can deadlock); sync() on
+// the main queue from another thread waits until the main loop has run it.
+
+#include "platform/foundation/Clock.h"
+
+#include <functional>
+
+namespace platform::dispatch {
+
+using Task = std::function<void()>;
+
+enum class Priority { High, Default, Low, Background };
+
+class Queue {
+public:
+    virtual ~Queue() = default;
+    virtual void async(Task task) = 0;
+    virtual void sync(Task task) = 0;
+    virtual void after(Nanos delay, Task task) = 0;
+    virtual bool isMain() const { return false; }
+};
+
+Queue& mainQueue();
+Queue& globalQueue(Priority priority = Priority::Default);
+
+inline void async(Queue& queue, Task task) { queue.async(std::move(task)); }
+inline void sync(Queue& queue, Task task) { queue.sync(std::move(task)); }
+inline void after(Nanos delay, Queue& queue, Task task) { queue.after(delay, std::move(task)); }
+
+// Number of worker threads the global pool may run at once.
+unsigned globalPoolSize();
+
+}  // namespace platform::dispatch

@@ -1,0 +1,57 @@
+#pragma once
+// A timer scheduled on a run loop: one-shot or repeating. The loop keeps a valid timer
+// alive; invalidate() takes it off the loop (also from inside its own callback).
+
+#include "platform/foundation/Clock.h"
+
+#include <any>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+class RunLoop;
+
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    using Callback = std::function<void(Timer&)>;
+
+    // Schedules on the calling thread's run loop (RunLoop::current()). A repeating
+    // interval below 0.1 ms is raised to 0.1 ms.
+    static std::shared_ptr<Timer> scheduled(Nanos interval, bool repeats, Callback callback,
+                                            std::any userInfo = {});
+
+    // Runs the callback now, on the calling thread, without changing the schedule of a
+    // repeating timer; a one-shot timer is invalidated afterwards. Does nothing once invalid.
+    void fire();
+    // Stops the timer for good. Safe from any thread and from within the callback.
+    void invalidate();
+    bool isValid() const { return m_valid.load(std::memory_order_acquire); }
+
+    Nanos interval() const { return m_interval; }
+    bool repeats() const { return m_repeats; }
+    // Monotonic time of the next scheduled fire.
+    Nanos fireTime() const;
+    const std::any& userInfo() const { return m_userInfo; }
+
+    // Use RunLoop::scheduleTimer or Timer::scheduled.
+    Timer(Nanos interval, bool repeats, Callback callback, std::any userInfo);
+
+private:
+    friend class RunLoop;
+    struct LoopLink;
+
+    const Nanos m_interval;
+    const bool m_repeats;
+    const std::any m_userInfo;
+    std::atomic<bool> m_valid{true};
+    mutable std::mutex m_mutex;  // guards the fields below
+    Callback m_callback;
+    Nanos m_fireTime{0};
+    std::weak_ptr<void> m_loop;  // the loop's shared state
+    uint64_t m_key = 0;          // the loop's schedule entry
+};
+
+}  // namespace platform
