@@ -37,6 +37,7 @@ private:
     std::atomic<bool> m_cancelled{false};
     mutable std::mutex m_mutex;
     std::condition_variable m_finishedCv;
+    bool m_queued = false;
     bool m_executing = false;
     bool m_finished = false;
 };

@@ -41,17 +41,15 @@ public:
 
 private:
     friend class RunLoop;
-    struct LoopLink;
-
     const Nanos m_interval;
     const bool m_repeats;
     const std::any m_userInfo;
     std::atomic<bool> m_valid{true};
-    mutable std::mutex m_mutex;  // guards the fields below
+    std::atomic<int64_t> m_fireTime{0};  // nanoseconds
+    std::mutex m_mutex;                  // guards the callback
     Callback m_callback;
-    Nanos m_fireTime{0};
-    std::weak_ptr<void> m_loop;  // the loop's shared state
-    uint64_t m_key = 0;          // the loop's schedule entry
+    std::weak_ptr<void> m_loop;  // the loop's shared state; set once when scheduled
+    uint64_t m_key = 0;          // the loop's schedule entry; guarded by the loop
 };
 
 }  // namespace platform
