@@ -116,8 +116,8 @@ TEST(TcpPeer, OneByteWritesInBothDirectionsKeepFramesWhole) {
 }
 
 TEST(TcpPeer, LargestFrameIsAcceptedAndScriptedRepliesFollowInOrder) {
-    TcpPeer peer;
     const Bytes a = makeFrame(0x10, "first"), b = makeFrame(0x11, "second");
+    TcpPeer peer;
     peer.reply(0x2401, {a, b});
     Client client(peer.port());
     client.send(makeFrame(0x2401, Bytes(kMaxFrameLength - kHeaderSize, 'q')));
@@ -170,8 +170,8 @@ TEST(TcpPeer, AbruptCloseResetsAndOrderlyCloseEnds) {
 }
 
 TEST(TcpPeer, GreetsOnConnectStaysSilentOnRequestAndSeesClientsLeave) {
+    const Bytes hello = makeFrame(0x99, "key");  // outlives the peer's thread
     TcpPeer peer;
-    const Bytes hello = makeFrame(0x99, "key");
     peer.onConnect([&](TcpPeer& p, int client) { p.send(hello, client); });
     peer.on(0x5, [](TcpPeer& p, const Frame& f) { p.sendFrame(0x8005, f.payload, f.client); });
     Client client(peer.port());
