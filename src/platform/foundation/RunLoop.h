@@ -48,7 +48,8 @@ public:
     // Queues `task` to run on the loop's next turn, in the order queued. Any thread.
     void perform(Task task);
     // Runs `task` once `delay` has passed. Any thread.
-    void performAfter(Nanos delay, Task task, Tag tag = {});
+    void performAfter(Nanos delay, Task task) { performAfter(delay, std::move(task), Tag()); }
+    void performAfter(Nanos delay, Task task, Tag tag);
     void performAfter(Nanos delay, Task task, const void* owner, std::string name = {}) {
         performAfter(delay, std::move(task), Tag{owner, std::move(name)});
     }

@@ -13,6 +13,9 @@
 namespace platform {
 
 class RunLoop;
+namespace detail {
+struct TimerSchedule;
+}
 
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
@@ -41,6 +44,9 @@ public:
 
 private:
     friend class RunLoop;
+    friend struct detail::TimerSchedule;
+    void runCallback();
+
     const Nanos m_interval;
     const bool m_repeats;
     const std::any m_userInfo;

@@ -1,0 +1,177 @@
+#include "platform/foundation/Dispatch.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace platform::dispatch {
+
+namespace {
+
+class MainQueue final : public Queue {
+public:
+    void async(Task task) override { RunLoop::main().perform(std::move(task)); }
+
+    void sync(Task task) override {
+        if (!task) return;
+        if (RunLoop::isMainThread()) {
+            task();
+            return;
+        }
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        RunLoop::main().perform([&] {
+            task();
+            std::lock_guard<std::mutex> guard(mutex);
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return done; });
+    }
+
+    void after(Nanos delay, Task task) override { RunLoop::main().performAfter(delay, std::move(task)); }
+
+    bool isMain() const override { return true; }
+};
+
+// One pool of worker threads behind every global queue. Threads are started as work
+// arrives, up to the pool size, and then stay; each takes the highest priority first.
+class Pool {
+public:
+    static Pool& instance() {
+        static auto* pool = new Pool();  // never destroyed: workers may outlive static teardown
+        return *pool;
+    }
+
+    unsigned size() const { return m_max; }
+
+    void async(Priority priority, Task task) {
+        if (!task) return;
+        bool spawn = false;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_ready[static_cast<size_t>(priority)].push_back(std::move(task));
+            spawn = m_idle == 0 && m_threads < m_max;
+            if (spawn) ++m_threads;
+        }
+        if (spawn) {
+            start();
+        } else {
+            m_cv.notify_one();
+        }
+    }
+
+    void after(Nanos delay, Priority priority, Task task) {
+        if (!task) return;
+        const Nanos when = Clock::now() + std::max(delay, Nanos::zero());
+        bool spawn = false;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_delayed.emplace(std::make_pair(when, m_seq++), Delayed{priority, std::move(task)});
+            spawn = m_idle == 0 && m_threads < m_max;
+            if (spawn) ++m_threads;
+        }
+        if (spawn) {
+            start();
+        } else {
+            // Every idle worker recomputes its deadline; only one will take the task.
+            m_cv.notify_all();
+        }
+    }
+
+private:
+    struct Delayed {
+        Priority priority;
+        Task task;
+    };
+
+    Pool() : m_max(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)) {}
+
+    void start() { std::thread([this] { work(); }).detach(); }
+
+    void work() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            promoteDue(Clock::now());
+            Task task;
+            for (auto& ready : m_ready) {
+                if (!ready.empty()) {
+                    task = std::move(ready.front());
+                    ready.pop_front();
+                    break;
+                }
+            }
+            if (task) {
+                lock.unlock();
+                task();
+                task = nullptr;
+                lock.lock();
+                continue;
+            }
+            ++m_idle;
+            if (m_delayed.empty()) {
+                m_cv.wait(lock);
+            } else {
+                Clock::current().waitUntil(m_cv, lock, m_delayed.begin()->first.first);
+            }
+            --m_idle;
+        }
+    }
+
+    void promoteDue(Nanos now) {
+        while (!m_delayed.empty() && m_delayed.begin()->first.first <= now) {
+            Delayed& d = m_delayed.begin()->second;
+            m_ready[static_cast<size_t>(d.priority)].push_back(std::move(d.task));
+            m_delayed.erase(m_delayed.begin());
+        }
+    }
+
+    const unsigned m_max;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::array<std::deque<Task>, 4> m_ready;  // by Priority
+    std::map<std::pair<Nanos, uint64_t>, Delayed> m_delayed;
+    uint64_t m_seq = 0;
+    unsigned m_threads = 0;
+    unsigned m_idle = 0;
+};
+
+class GlobalQueue final : public Queue {
+public:
+    explicit GlobalQueue(Priority priority) : m_priority(priority) {}
+    void async(Task task) override { Pool::instance().async(m_priority, std::move(task)); }
+    // A concurrent queue never needs the caller's thread to be free: run in place.
+    void sync(Task task) override {
+        if (task) task();
+    }
+    void after(Nanos delay, Task task) override { Pool::instance().after(delay, m_priority, std::move(task)); }
+
+private:
+    const Priority m_priority;
+};
+
+}  // namespace
+
+Queue& mainQueue() {
+    static MainQueue queue;
+    return queue;
+}
+
+Queue& globalQueue(Priority priority) {
+    static GlobalQueue queues[] = {GlobalQueue(Priority::High), GlobalQueue(Priority::Default),
+                                   GlobalQueue(Priority::Low), GlobalQueue(Priority::Background)};
+    const auto index = static_cast<size_t>(priority);
+    return queues[index < 4 ? index : 1];
+}
+
+unsigned globalPoolSize() { return Pool::instance().size(); }
+
+}  // namespace platform::dispatch

@@ -1,0 +1,376 @@
+#include "platform/foundation/RunLoop.h"
+
+#include "platform/foundation/Log.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// A timed entry: a delayed call or a timer's next fire.
+struct Entry {
+    RunLoop::Task task;
+    RunLoop::Tag tag;
+    std::shared_ptr<Timer> timer;
+};
+
+using Key = std::pair<Nanos, uint64_t>;  // fire time, then scheduling order
+
+}  // namespace
+
+namespace detail {
+// The loop's view of a timer's schedule fields.
+struct TimerSchedule {
+    static uint64_t& key(Timer& t) { return t.m_key; }
+    static void setFireTime(Timer& t, Nanos when) { t.m_fireTime.store(when.count(), std::memory_order_release); }
+    static bool repeats(const Timer& t) { return t.m_repeats; }
+    static Nanos interval(const Timer& t) { return t.m_interval; }
+    static void fire(Timer& t) { t.fire(); }
+};
+}  // namespace detail
+
+using detail::TimerSchedule;
+
+struct RunLoop::State {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Task> queue;
+    std::map<Key, Entry> timed;
+    uint64_t nextSeq = 1;
+    int runDepth = 0;
+    bool stopRequested = false;
+    bool wakeRequested = false;
+    bool isMain = false;
+    std::thread::id owner;
+
+    // Puts `timer` on the schedule at `when`. Caller holds `mutex`.
+    void scheduleLocked(const std::shared_ptr<Timer>& timer, Nanos when) {
+        const uint64_t seq = nextSeq++;
+        TimerSchedule::key(*timer) = seq;
+        TimerSchedule::setFireTime(*timer, when);
+        timed.emplace(Key{when, seq}, Entry{{}, {}, timer});
+    }
+
+    // Takes the first entry due at `now` that was scheduled before `limit`.
+    bool takeDue(Nanos now, uint64_t limit, Key& key, Entry& out) {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (auto it = timed.begin(); it != timed.end() && it->first.first <= now; ++it) {
+            if (it->first.second >= limit) continue;
+            key = it->first;
+            out = std::move(it->second);
+            timed.erase(it);
+            // A repeating timer goes back on the schedule before its callback runs, so that
+            // the callback can invalidate it. Fires missed by a late loop are skipped.
+            if (out.timer && TimerSchedule::repeats(*out.timer) && out.timer->isValid()) {
+                const Nanos interval = TimerSchedule::interval(*out.timer);
+                Nanos next = key.first + interval;
+                if (next <= now) next = key.first + interval * ((now - key.first) / interval + 1);
+                scheduleLocked(out.timer, next);
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
+namespace {
+
+std::shared_ptr<RunLoop>& mainHolder() {
+    // Never destroyed: worker threads may still post to the main loop while the process ends.
+    static auto* holder = new std::shared_ptr<RunLoop>();
+    return *holder;
+}
+
+thread_local std::shared_ptr<RunLoop> t_loop;
+
+constexpr Nanos kMinRepeatInterval = std::chrono::microseconds(100);
+
+bool onOwnerThread(const RunLoop::State& state) {
+    return state.isMain ? RunLoop::isMainThread() : state.owner == std::this_thread::get_id();
+}
+
+}  // namespace
+
+RunLoop::RunLoop() : m_state(std::make_shared<State>()) {}
+
+RunLoop::~RunLoop() {
+    // Entries may own objects whose destructors post back here: release them unlocked.
+    std::deque<Task> queue;
+    std::map<Key, Entry> timed;
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        queue.swap(m_state->queue);
+        timed.swap(m_state->timed);
+    }
+}
+
+bool RunLoop::isMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+RunLoop& RunLoop::main() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        auto loop = std::shared_ptr<RunLoop>(new RunLoop());
+        loop->m_state->isMain = true;
+        mainHolder() = std::move(loop);
+    });
+    return *mainHolder();
+}
+
+RunLoop& RunLoop::current() {
+    if (isMainThread()) return main();
+    if (!t_loop) {
+        t_loop = std::shared_ptr<RunLoop>(new RunLoop());
+        t_loop->m_state->owner = std::this_thread::get_id();
+    }
+    return *t_loop;
+}
+
+bool RunLoop::isCurrent() const { return onOwnerThread(*m_state); }
+
+void RunLoop::perform(Task task) {
+    if (!task) return;
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        m_state->queue.push_back(std::move(task));
+    }
+    m_state->cv.notify_all();
+}
+
+void RunLoop::performAfter(Nanos delay, Task task, Tag tag) {
+    if (!task) return;
+    if (delay < Nanos::zero()) delay = Nanos::zero();
+    const Nanos when = Clock::now() + delay;
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        m_state->timed.emplace(Key{when, m_state->nextSeq++}, Entry{std::move(task), std::move(tag), nullptr});
+    }
+    m_state->cv.notify_all();
+}
+
+void RunLoop::cancelPerforms(const void* owner, std::string_view name) {
+    if (owner == nullptr && name.empty()) return;
+    std::vector<Task> dropped;  // destroyed unlocked
+    std::lock_guard<std::mutex> guard(m_state->mutex);
+    for (auto it = m_state->timed.begin(); it != m_state->timed.end();) {
+        const Entry& e = it->second;
+        const bool match = !e.timer && (e.tag.owner != nullptr || !e.tag.name.empty()) &&
+                           (owner == nullptr || e.tag.owner == owner) && (name.empty() || e.tag.name == name);
+        if (match) {
+            dropped.push_back(std::move(it->second.task));
+            it = m_state->timed.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::shared_ptr<Timer> RunLoop::scheduleTimer(Nanos interval, bool repeats, Timer::Callback callback,
+                                              std::any userInfo) {
+    if (interval < Nanos::zero()) interval = Nanos::zero();
+    if (repeats && interval < kMinRepeatInterval) interval = kMinRepeatInterval;
+    auto timer = std::make_shared<Timer>(interval, repeats, std::move(callback), std::move(userInfo));
+    timer->m_loop = m_state;
+    const Nanos when = Clock::now() + interval;
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        m_state->scheduleLocked(timer, when);
+    }
+    m_state->cv.notify_all();
+    return timer;
+}
+
+bool RunLoop::runOnce() {
+    State& s = *m_state;
+    bool ran = false;
+    std::deque<Task> batch;
+    uint64_t limit;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        batch.swap(s.queue);
+        limit = s.nextSeq;
+    }
+    for (Task& task : batch) {
+        task();
+        task = nullptr;  // release captures in order
+        ran = true;
+    }
+    // Due entries one by one, so that a callback that cancels a later one takes effect.
+    Key key;
+    Entry entry;
+    while (s.takeDue(Clock::now(), limit, key, entry)) {
+        ran = true;
+        if (entry.timer) {
+            TimerSchedule::fire(*entry.timer);
+        } else {
+            entry.task();
+        }
+        entry = Entry();
+    }
+    return ran;
+}
+
+namespace {
+struct DepthGuard {
+    RunLoop::State& s;
+    explicit DepthGuard(RunLoop::State& state) : s(state) {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        ++s.runDepth;
+    }
+    ~DepthGuard() {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (--s.runDepth == 0) s.stopRequested = false;
+    }
+};
+}  // namespace
+
+bool RunLoop::runUntil(const std::function<bool()>& predicate, Nanos timeout) {
+    if (!isCurrent()) {
+        log("RunLoop: run called off the loop's thread; ignored");
+        return false;
+    }
+    State& s = *m_state;
+    const Nanos deadline = Clock::now() + std::max(timeout, Nanos::zero());
+    DepthGuard depth(s);
+    for (;;) {
+        if (predicate && predicate()) return true;
+        runOnce();
+        if (predicate && predicate()) return true;
+        std::unique_lock<std::mutex> lock(s.mutex);
+        for (;;) {
+            if (s.stopRequested) {
+                s.stopRequested = false;
+                return false;
+            }
+            if (!s.queue.empty()) break;
+            if (s.wakeRequested) {
+                s.wakeRequested = false;
+                break;
+            }
+            Clock& clock = Clock::current();
+            const Nanos now = clock.monotonic();
+            if (!s.timed.empty() && s.timed.begin()->first.first <= now) break;
+            if (now >= deadline) return false;
+            const Nanos until = s.timed.empty() ? deadline : std::min(deadline, s.timed.begin()->first.first);
+            clock.waitUntil(s.cv, lock, until);
+        }
+    }
+}
+
+void RunLoop::runFor(Nanos duration) { runUntil(nullptr, duration); }
+
+void RunLoop::stop() {
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        if (m_state->runDepth == 0) return;
+        m_state->stopRequested = true;
+    }
+    m_state->cv.notify_all();
+}
+
+void RunLoop::wakeUp() {
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        m_state->wakeRequested = true;
+    }
+    m_state->cv.notify_all();
+}
+
+void RunLoop::advance(Nanos by) {
+    if (!isCurrent()) {
+        log("RunLoop: advance called off the loop's thread; ignored");
+        return;
+    }
+    auto* manual = dynamic_cast<ManualClock*>(&Clock::current());
+    if (manual == nullptr) {
+        runFor(by);
+        return;
+    }
+    const Nanos target = manual->monotonic() + std::max(by, Nanos::zero());
+    for (;;) {
+        runOnce();
+        Nanos next;
+        {
+            std::lock_guard<std::mutex> guard(m_state->mutex);
+            if (m_state->timed.empty()) break;
+            next = m_state->timed.begin()->first.first;
+        }
+        if (next > target) break;
+        manual->setMonotonic(next);  // never backwards
+    }
+    manual->setMonotonic(target);
+    runOnce();
+}
+
+size_t RunLoop::scheduledCount() const {
+    std::lock_guard<std::mutex> guard(m_state->mutex);
+    return m_state->timed.size();
+}
+
+// ---- Timer ----
+
+Timer::Timer(Nanos interval, bool repeats, Callback callback, std::any userInfo)
+    : m_interval(interval), m_repeats(repeats), m_userInfo(std::move(userInfo)), m_callback(std::move(callback)) {}
+
+std::shared_ptr<Timer> Timer::scheduled(Nanos interval, bool repeats, Callback callback, std::any userInfo) {
+    return RunLoop::current().scheduleTimer(interval, repeats, std::move(callback), std::move(userInfo));
+}
+
+Nanos Timer::fireTime() const { return Nanos(m_fireTime.load(std::memory_order_acquire)); }
+
+void Timer::runCallback() {
+    // The callback is moved out while it runs, so that invalidate() from inside it (which
+    // drops the callback and what it holds) cannot destroy it mid-call.
+    Callback callback;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        callback = std::move(m_callback);
+        m_callback = nullptr;
+    }
+    if (!callback) return;  // invalidated, or already running on another thread
+    callback(*this);
+    if (!m_repeats) invalidate();
+    if (isValid()) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_callback && isValid()) {
+            m_callback = std::move(callback);
+        }
+    }
+}
+
+void Timer::fire() {
+    if (!isValid()) return;
+    auto keepAlive = weak_from_this().lock();
+    runCallback();
+}
+
+void Timer::invalidate() {
+    if (!m_valid.exchange(false, std::memory_order_acq_rel)) return;
+    auto keepAlive = weak_from_this().lock();  // the schedule entry may hold the last reference
+    Callback dropped;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        dropped = std::move(m_callback);
+        m_callback = nullptr;
+    }
+    if (auto loop = std::static_pointer_cast<RunLoop::State>(m_loop.lock())) {
+        Entry entry;
+        {
+            std::lock_guard<std::mutex> guard(loop->mutex);
+            auto it = loop->timed.find(Key{fireTime(), m_key});
+            if (it != loop->timed.end()) {
+                entry = std::move(it->second);
+                loop->timed.erase(it);
+            }
+        }
+    }
+}
+
+}  // namespace platform
