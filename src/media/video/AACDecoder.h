@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+// AAC decoding layer over libavcodec: the "aac" decoder for raw frames (configured with an
+// AudioSpecificConfig given out of band) and "aac_latm" for LOAS frames (which carry their
+// configuration). Output is interleaved signed 16-bit PCM.
+struct AACDecoderContext {
+    AVCodecContext* hDecoder = nullptr;
+    int nFlags = 0;
+    AVPacket* pInput = nullptr;     // input handed to the decoder
+    AVFrame* pFrame = nullptr;      // decoded planar samples
+    int16_t aPCM[16384] = {};       // interleaved PCM of the last frame
+    int nFrameBytes = 0;            // 4096 for raw framing, 2048 x channels for LOAS
+};
+
+// Position of the rate in the sampling-frequency table of MPEG-4 audio; 0 when absent.
+int AACDecoder_SampleRateIndex(unsigned int nSampleRate);
+// The 4-byte configuration for raw frames: AAC LC, the index of rate / 2, one channel.
+void AACDecoder_MakeConfig(unsigned int nSampleRate, unsigned char aConfig[4]);
+
+// framing 0: raw frames; 1: LOAS. Any other framing gives no context.
+AACDecoderContext* AACDecoder_Open(unsigned int nSampleRate, int nChannels, int nFraming);
+// Decodes one frame; returns the bytes of PCM written to pOut, 0 on an error, on no output
+// or when the PCM would not fit in nOutCapacity.
+int AACDecoder_Decode(AACDecoderContext* pContext, const unsigned char* pData, int nLength, unsigned char* pOut,
+                      int nOutCapacity);
+void AACDecoder_Close(AACDecoderContext* pContext);
+int AACDecoder_GetFrameSize(AACDecoderContext* pContext);
