@@ -16,6 +16,8 @@
 
 namespace platform {
 
+struct OperationQueueAccess;
+
 class Operation {
 public:
     virtual ~Operation() = default;
@@ -31,6 +33,7 @@ public:
 
 private:
     friend class OperationQueue;
+    friend struct OperationQueueAccess;
     void markExecuting();
     void markFinished();
 
@@ -89,6 +92,9 @@ public:
 private:
     struct MainTag {};
     explicit OperationQueue(MainTag);
+    static void pump(const std::shared_ptr<State>& state);
+    static void mainTurnRun(const std::shared_ptr<State>& state);
+    static void workerRun(const std::shared_ptr<State>& state);
     std::shared_ptr<State> m_state;
 };
 

@@ -1,0 +1,264 @@
+#include "platform/foundation/OperationQueue.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <deque>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// ---- Operation ----
+
+bool Operation::isExecuting() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_executing;
+}
+
+bool Operation::isFinished() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_finished;
+}
+
+void Operation::waitUntilFinished() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_finishedCv.wait(lock, [this] { return m_finished; });
+}
+
+void Operation::markExecuting() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_executing = true;
+}
+
+void Operation::markFinished() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_executing = false;
+        m_finished = true;
+    }
+    m_finishedCv.notify_all();
+}
+
+// ---- OperationQueue ----
+
+struct OperationQueue::State {
+    std::mutex mutex;
+    std::condition_variable idle;  // an operation ended or a worker left
+    std::deque<std::shared_ptr<Operation>> pending;
+    std::vector<std::shared_ptr<Operation>> running;
+    int maxCount = kDefaultMaxConcurrentOperationCount;
+    unsigned workers = 0;  // worker threads alive
+    bool isMain = false;
+    bool mainTurnQueued = false;
+    std::string name;
+
+    size_t limit() const {
+        if (isMain) return 1;
+        if (maxCount > 0) return static_cast<size_t>(maxCount);
+        return std::max(2u, std::thread::hardware_concurrency());
+    }
+};
+
+namespace {
+thread_local const OperationQueue::State* t_workerOf = nullptr;
+}  // namespace
+
+// Runs an operation unless it was cancelled before it started; either way it ends finished.
+struct OperationQueueAccess {
+    static void run(Operation& op) {
+        if (!op.isCancelled()) {
+            op.markExecuting();
+            op.main();
+        }
+        op.markFinished();
+    }
+    static void finished(Operation& op) { op.markFinished(); }
+};
+
+OperationQueue::OperationQueue() : m_state(std::make_shared<State>()) {}
+
+OperationQueue::OperationQueue(int maxConcurrentOperationCount) : OperationQueue() {
+    setMaxConcurrentOperationCount(maxConcurrentOperationCount);
+}
+
+OperationQueue::OperationQueue(MainTag) : OperationQueue() { m_state->isMain = true; }
+
+OperationQueue::~OperationQueue() {
+    cancelAllOperations();
+    if (t_workerOf == m_state.get()) {
+        log("OperationQueue: destroyed by one of its own operations; not waiting");
+        return;
+    }
+    if (m_state->isMain) return;  // lives for the whole program
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    m_state->idle.wait(lock, [this] { return m_state->workers == 0; });
+}
+
+OperationQueue& OperationQueue::mainQueue() {
+    static auto* queue = new OperationQueue(MainTag{});  // never destroyed, like the main loop
+    return *queue;
+}
+
+void OperationQueue::setMaxConcurrentOperationCount(int count) {
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        m_state->maxCount = count > 0 ? count : kDefaultMaxConcurrentOperationCount;
+    }
+    pump(m_state);
+}
+
+int OperationQueue::maxConcurrentOperationCount() const {
+    std::lock_guard<std::mutex> guard(m_state->mutex);
+    return m_state->isMain ? 1 : m_state->maxCount;
+}
+
+void OperationQueue::setName(std::string name) {
+    std::lock_guard<std::mutex> guard(m_state->mutex);
+    m_state->name = std::move(name);
+}
+
+std::string OperationQueue::name() const {
+    std::lock_guard<std::mutex> guard(m_state->mutex);
+    return m_state->name;
+}
+
+void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
+    if (!operation) return;
+    {
+        std::lock_guard<std::mutex> guard(operation->m_mutex);
+        if (operation->m_queued || operation->m_finished) {
+            log("OperationQueue: operation added twice; ignored");
+            return;
+        }
+        operation->m_queued = true;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        m_state->pending.push_back(std::move(operation));
+    }
+    pump(m_state);
+}
+
+std::shared_ptr<Operation> OperationQueue::addOperation(std::function<void()> block) {
+    auto op = std::make_shared<BlockOperation>(std::move(block));
+    addOperation(op);
+    return op;
+}
+
+void OperationQueue::cancelAllOperations() {
+    std::deque<std::shared_ptr<Operation>> dropped;
+    {
+        std::lock_guard<std::mutex> guard(m_state->mutex);
+        dropped.swap(m_state->pending);
+        for (const auto& op : m_state->running) op->cancel();
+    }
+    for (const auto& op : dropped) {
+        op->cancel();
+        OperationQueueAccess::finished(*op);
+    }
+    m_state->idle.notify_all();
+}
+
+void OperationQueue::waitUntilAllOperationsAreFinished() {
+    State& s = *m_state;
+    auto done = [&s] { return s.pending.empty() && s.running.empty(); };
+    if (s.isMain && RunLoop::isMainThread()) {
+        RunLoop::main().runUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(s.mutex);
+                return done();
+            },
+            std::chrono::hours(24 * 365));
+        return;
+    }
+    if (t_workerOf == &s) {
+        log("OperationQueue: waiting for all operations from one of them would never end; ignored");
+        return;
+    }
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.idle.wait(lock, done);
+}
+
+size_t OperationQueue::operationCount() const {
+    std::lock_guard<std::mutex> guard(m_state->mutex);
+    return m_state->pending.size() + m_state->running.size();
+}
+
+// Starts what the concurrency allows: worker threads for a worker queue, one turn of the
+// main loop at a time for the main queue.
+void OperationQueue::pump(const std::shared_ptr<State>& state) {
+    State& s = *state;
+    unsigned toStart = 0;
+    bool mainTurn = false;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        if (s.isMain) {
+            if (!s.mainTurnQueued && s.running.empty() && !s.pending.empty()) {
+                s.mainTurnQueued = true;
+                mainTurn = true;
+            }
+        } else {
+            // Workers not yet running an operation will pick up pending ones.
+            const size_t limit = s.limit();
+            const size_t spare = s.workers - s.running.size();
+            size_t wanted = std::min(limit, s.running.size() + s.pending.size());
+            while (s.workers < wanted && spare + toStart < s.pending.size()) {
+                ++s.workers;
+                ++toStart;
+            }
+        }
+    }
+    if (mainTurn) {
+        RunLoop::main().perform([state] { mainTurnRun(state); });
+    }
+    for (unsigned i = 0; i < toStart; ++i) {
+        std::thread([state] { workerRun(state); }).detach();
+    }
+}
+
+void OperationQueue::mainTurnRun(const std::shared_ptr<State>& state) {
+    State& s = *state;
+    std::shared_ptr<Operation> op;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.mainTurnQueued = false;
+        if (s.pending.empty()) return;
+        op = std::move(s.pending.front());
+        s.pending.pop_front();
+        s.running.push_back(op);
+    }
+    OperationQueueAccess::run(*op);
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.running.erase(std::find(s.running.begin(), s.running.end(), op));
+    }
+    s.idle.notify_all();
+    pump(state);
+}
+
+void OperationQueue::workerRun(const std::shared_ptr<State>& state) {
+    State& s = *state;
+    t_workerOf = &s;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (!s.pending.empty() && s.running.size() < s.limit()) {
+        std::shared_ptr<Operation> op = std::move(s.pending.front());
+        s.pending.pop_front();
+        s.running.push_back(op);
+        lock.unlock();
+        OperationQueueAccess::run(*op);
+        lock.lock();
+        s.running.erase(std::find(s.running.begin(), s.running.end(), op));
+        lock.unlock();
+        op.reset();  // its destructor may take locks of its own
+        s.idle.notify_all();
+        lock.lock();
+    }
+    --s.workers;
+    lock.unlock();
+    s.idle.notify_all();
+    t_workerOf = nullptr;
+}
+
+}  // namespace platform
