@@ -123,9 +123,10 @@ bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
     address.sin_family = AF_INET;
     bool ok = szIP != nullptr && nPort > 0 && nPort <= 65535;
     if (ok) {
+        // Dotted-decimal text only, no name lookup.
         address.sin_addr.s_addr = ::inet_addr(szIP);
         address.sin_port = htons(static_cast<uint16_t>(nPort));
-        ok = connectWithTimeout(fd, address, kConnectTimeoutSeconds);
+        ok = address.sin_addr.s_addr != INADDR_NONE && connectWithTimeout(fd, address, kConnectTimeoutSeconds);
     }
     if (!ok) {
         platform::log("CChatSocketBase::ConnectServer fail! ");

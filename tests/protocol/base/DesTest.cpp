@@ -1,0 +1,84 @@
+// Our DES against OpenSSL's DES-ECB, used here only as a reference.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include "protocol/CDes.h"
+#include "protocol/DesEncryptString.h"
+
+#include <openssl/des.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string referenceHex(const std::string& key, const std::string& text) {
+    DES_cblock keyBlock = {};
+    for (size_t i = 0; i < key.size() && i < 8; ++i) keyBlock[i] = static_cast<unsigned char>(key[i]);
+    DES_key_schedule schedule;
+    DES_set_key_unchecked(&keyBlock, &schedule);
+    std::string padded = text;
+    padded.resize((text.size() + 7) / 8 * 8, '\0');
+    std::string hex;
+    for (size_t at = 0; at < padded.size(); at += 8) {
+        DES_cblock in, out;
+        std::copy(padded.begin() + at, padded.begin() + at + 8, in);
+        DES_ecb_encrypt(&in, &out, &schedule, DES_ENCRYPT);
+        char digits[3];
+        for (unsigned char byte : out) {
+            std::snprintf(digits, sizeof(digits), "%02X", byte);
+            hex += digits;
+        }
+    }
+    return hex;
+}
+
+TEST(DesTest, StandardVector) {
+    CDes des;
+    const unsigned char key[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
+    const unsigned char plain[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    des.SetKey(key, 8);
+    ASSERT_TRUE(des.EncryptAll(plain, 8));
+    EXPECT_STREQ(des.GetHexResult(), "85E813540F0AB405");
+}
+
+TEST(DesTest, MatchesTheReferenceOnZeroPaddedTexts) {
+    for (const std::string key : {"abcdefg", "k3y!8byt", "ninebytes"}) {
+        for (const std::string text : {"x", "12345678", "123456789", "password12345678"}) {
+            SCOPED_TRACE(key + " / " + text);
+            std::string result;
+            ASSERT_EQ(DesEncryptString(key, text, result), 1);
+            EXPECT_EQ(result.size(), 16 * ((text.size() + 7) / 8));
+            EXPECT_EQ(result, referenceHex(key, text));
+        }
+    }
+}
+
+TEST(DesTest, ShortKeyIsZeroExtendedAndLongKeyCut) {
+    std::string a, b, c, d;
+    ASSERT_EQ(DesEncryptString("abcdefg", "text", a), 1);
+    ASSERT_EQ(DesEncryptString(std::string("abcdefg\0", 8), "text", b), 1);
+    EXPECT_EQ(a, b);
+    ASSERT_EQ(DesEncryptString("abcdefgh", "text", c), 1);
+    ASSERT_EQ(DesEncryptString("abcdefghXYZ", "text", d), 1);
+    EXPECT_EQ(c, d);
+}
+
+TEST(DesTest, SameBlockGivesSameDigitsAnywhere) {
+    std::string result;
+    ASSERT_EQ(DesEncryptString("key", "ABCDEFGHABCDEFGH", result), 1);
+    EXPECT_EQ(result.substr(0, 16), result.substr(16, 16));
+}
+
+TEST(DesTest, RefusedInputsLeaveTheResult) {
+    std::string result = "keep";
+    EXPECT_EQ(DesEncryptString("", "text", result), 0);
+    EXPECT_EQ(DesEncryptString("key", "", result), 0);
+    EXPECT_EQ(DesEncryptString("key", std::string(4097, 'a'), result), 0);
+    EXPECT_EQ(result, "keep");
+    EXPECT_EQ(DesEncryptString("key", std::string(4096, 'a'), result), 1);
+    EXPECT_EQ(result.size(), 8192u);
+    EXPECT_EQ(result, referenceHex("key", std::string(4096, 'a')));
+}
+
+}  // namespace
