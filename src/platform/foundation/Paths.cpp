@@ -1,0 +1,86 @@
+#include "platform/foundation/Paths.h"
+
+#include "platform/foundation/Log.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace platform::paths {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path made(fs::path p) {
+    ensureFolder(p);
+    return p;
+}
+
+bool safeRelative(std::string_view name) {
+    if (name.empty()) return false;
+    const fs::path p(name);
+    if (p.is_absolute()) return false;
+    for (const auto& part : p)
+        if (part == ".." || part == ".") return false;
+    return true;
+}
+}  // namespace
+
+bool ensureFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true;
+    fs::create_directories(folder, ec);
+    if (ec && !fs::is_directory(folder)) {
+        logf("Cannot create folder {}: {}", folder.string(), ec.message());
+        return false;
+    }
+    return true;
+}
+
+fs::path dataRoot() {
+    if (const char* home = std::getenv("CORVINA_HOME"); home != nullptr && *home != '\0') return made(home);
+    const char* user = std::getenv("HOME");
+    if (user == nullptr || *user == '\0') {
+        const passwd* pw = ::getpwuid(::getuid());
+        user = pw != nullptr ? pw->pw_dir : "/tmp";
+    }
+    return made(fs::path(user) / ".local" / "share" / "corvina");
+}
+
+fs::path bundle() {
+    if (const char* b = std::getenv("CORVINA_BUNDLE"); b != nullptr && *b != '\0') return b;
+#ifdef CORVINA_SOURCE_RESOURCES
+    return CORVINA_SOURCE_RESOURCES;
+#else
+    return "resources";
+#endif
+}
+
+fs::path bundleFile(std::string_view name) { return bundle() / fs::path(name); }
+
+fs::path documents() { return made(dataRoot() / "Documents"); }
+fs::path library() { return made(dataRoot() / "Library"); }
+fs::path caches() { return made(dataRoot() / "Library" / "Caches"); }
+fs::path preferences() { return made(dataRoot() / "Library" / "Preferences"); }
+fs::path temporary() { return made(dataRoot() / "tmp"); }
+
+fs::path cacheFolder(std::string_view name) {
+    if (!safeRelative(name)) return {};
+    return made(caches() / fs::path(name));
+}
+
+long clearCacheFolder(std::string_view name) {
+    const fs::path folder = cacheFolder(name);
+    if (folder.empty()) return -1;
+    long removed = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::error_code rm;
+        fs::remove_all(entry.path(), rm);
+        if (rm) logf("Cannot remove {}: {}", entry.path().string(), rm.message());
+        else ++removed;
+    }
+    return removed;
+}
+
+}  // namespace platform::paths

@@ -1,0 +1,38 @@
+#pragma once
+// The program's folders. Everything writable lives under one data root: CORVINA_HOME, or
+// ~/.local/share/corvina. The layout follows the phone's sandbox:
+//   <root>/Documents, <root>/Library, <root>/Library/Caches, <root>/Library/Preferences, <root>/tmp
+// Folders are created on demand. The bundle (read-only resources) is CORVINA_BUNDLE, or the
+// repository's resources/ folder.
+//
+// Caches hold more than disposable files (the database lives in Library/Caches/Corvina), so a
+// cache is always a named subfolder of caches() and is cleared with clearCacheFolder(),
+// which never touches anything beside it.
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform::paths {
+
+std::filesystem::path dataRoot();
+std::filesystem::path bundle();
+std::filesystem::path bundleFile(std::string_view name);
+
+std::filesystem::path documents();
+std::filesystem::path library();
+std::filesystem::path caches();
+std::filesystem::path preferences();
+std::filesystem::path temporary();
+
+// caches()/<name> (a relative path such as "ZodaDizu/image"), created on demand.
+// Names that are empty, absolute or climb out with ".." give an empty path.
+std::filesystem::path cacheFolder(std::string_view name);
+
+// Removes everything inside caches()/<name> and keeps the (now empty) folder. Returns the
+// number of entries removed, or -1 for a refused name.
+long clearCacheFolder(std::string_view name);
+
+// Creates `folder` and its parents; false when that fails.
+bool ensureFolder(const std::filesystem::path& folder);
+
+}  // namespace platform::paths
