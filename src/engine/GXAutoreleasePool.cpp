@@ -32,14 +32,17 @@ unsigned int GXAutoreleasePool::removeEntries(GXObject* object, unsigned int mos
 }
 
 void GXAutoreleasePool::clear() {
+    if (m_pManagedObjectArray->data->num == 0) return;
+    // The entries leave the pool before any is released, so objects autoreleased by the
+    // destructors that run now land in the emptied pool and wait for the next clear.
     gxArray* items = m_pManagedObjectArray->data;
-    if (items->num == 0) return;
+    m_pManagedObjectArray->data = gxArrayNew(items->max);
     for (unsigned int i = items->num; i-- > 0;) {
         GXObject* object = items->arr[i];
         if (object == nullptr) break;
         --object->m_uAutoReleaseCount;
     }
-    m_pManagedObjectArray->removeAllObjects();
+    gxArrayFree(items);
 }
 
 GXPoolManager* GXPoolManager::sharedPoolManager() {
