@@ -1,0 +1,87 @@
+// Messages of 100 bytes and of 1 MB from the loopback peer through a client's receive thread
+// to its SocketWork, and requests of the same sizes from the client to the peer.
+#include "peers/base/TcpPeer.h"
+#include "protocol/CChatSocketBase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+namespace {
+
+class CountingClient : public CChatSocketBase {
+public:
+    ~CountingClient() override {
+        SetCallback(nullptr);
+        CloseAll();
+    }
+    int SocketWork(CBuffer* pBuffer) override {
+        std::lock_guard lock(m_mutex);
+        ++m_count;
+        m_bytes += pBuffer->GetBufferLen();
+        m_cv.notify_all();
+        return 0;
+    }
+    void waitFor(uint64_t count) {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_count >= count; });
+    }
+    uint64_t m_count = 0;
+    uint64_t m_bytes = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+void BM_ReceiveMessages(benchmark::State& state) {
+    const size_t size = static_cast<size_t>(state.range(0));
+    const size_t batch = size >= (1u << 20) ? 8 : 2000;
+    peers::TcpPeer peer;
+    CountingClient client;
+    if (!client.ConnectServer(peer.host(), peer.port()) || !peer.waitClients(1)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    const std::string frame = peers::makeFrame(0x235, std::string(size - 16, 'm'));
+    std::string burst;
+    for (size_t i = 0; i < batch; ++i) burst += frame;
+    uint64_t expected = 0;
+    for (auto _ : state) {
+        peer.send(burst);
+        expected += batch;
+        client.waitFor(expected);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(expected));
+    state.SetBytesProcessed(static_cast<int64_t>(expected * size));
+}
+BENCHMARK(BM_ReceiveMessages)->Arg(100)->Arg(1 << 20)->UseRealTime();
+
+void BM_SendRequests(benchmark::State& state) {
+    const uint32_t size = static_cast<uint32_t>(state.range(0));
+    const size_t batch = size >= (1u << 20) ? 8 : 2000;
+    peers::TcpPeer peer;
+    CountingClient client;
+    if (!client.ConnectServer(peer.host(), peer.port()) || !peer.waitClients(1)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    CBuffer request(size);
+    WriteMsgHead(request.GetBuffer(), MsgHead{size, 0x805, 0, 0});
+    size_t sent = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < batch; ++i) {
+            request.SetRange(0, size);
+            client.AddWriteBuffer(&request, true);
+        }
+        sent += batch;
+        peer.waitFrame(sent - 1, std::chrono::seconds(60));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(sent));
+    state.SetBytesProcessed(static_cast<int64_t>(sent * size));
+}
+BENCHMARK(BM_SendRequests)->Arg(100)->Arg(1 << 20)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
