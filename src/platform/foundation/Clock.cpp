@@ -9,6 +9,9 @@ namespace {
 std::mutex g_installMutex;
 std::shared_ptr<Clock> g_installed;      // keeps an installed clock alive
 std::atomic<Clock*> g_current{nullptr};  // read without a lock on every call
+// Replaced clocks stay alive to the end: a thread may still be inside waitUntil() of the
+// clock a test is taking away (a worker idling on a manual clock).
+auto* g_retired = new std::vector<std::shared_ptr<Clock>>();
 
 SystemClock& systemClock() {
     static SystemClock clock;
@@ -24,6 +27,7 @@ Clock& Clock::current() {
 void Clock::install(std::shared_ptr<Clock> clock) {
     std::lock_guard<std::mutex> guard(g_installMutex);
     g_current.store(clock.get(), std::memory_order_release);
+    if (g_installed) g_retired->push_back(std::move(g_installed));
     g_installed = std::move(clock);
 }
 
