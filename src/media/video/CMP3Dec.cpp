@@ -35,9 +35,15 @@ int CMP3Dec::decodeFrame(const unsigned char* pData, int nLength, unsigned char*
     if (nOutCapacity < kFrameBytes) return -1;
     mp3data_struct info;
     std::memset(&info, 0, sizeof(info));
-    const int n = hip_decode1_headers(m_hDecoder, const_cast<unsigned char*>(pData),
-                                      pData != nullptr && nLength > 0 ? static_cast<size_t>(nLength) : 0, m_left,
-                                      m_right, &info);
+    const bool bInput = pData != nullptr && nLength > 0;
+    int n = hip_decode1_headers(m_hDecoder, const_cast<unsigned char*>(pData),
+                                bInput ? static_cast<size_t>(nLength) : 0, m_left, m_right, &info);
+    if (n == 0 && bInput) {
+        // LAME's decoder stops after taking in new input when it has only just parsed the
+        // stream's first header; a frame that is complete in what it holds comes out on
+        // the next call.
+        n = hip_decode1_headers(m_hDecoder, nullptr, 0, m_left, m_right, &info);
+    }
     if (n < 0) return -1;
     if (n == 0) return 1;
     const int nChannels = info.stereo == 2 ? 2 : 1;

@@ -77,20 +77,21 @@ void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned
         for (int x0 = 0; x0 < nWidth; x0 += kChunk) {
             const int nCount = std::min(kChunk, nWidth - x0);
             const int nPairs = nCount / 2;
-            const uint8_t* pU = kNeutral.data();
-            const uint8_t* pV = kNeutral.data();
+            const uint8_t* pURow = kNeutral.data();
+            const uint8_t* pVRow = kNeutral.data();
+            int nLastChroma = 0;  // chroma column of an odd last pixel, relative to the row
             if (nChromaRow >= 0 && nChromaWidth > 0) {
-                pU = pUPlane + static_cast<size_t>(nChromaRow) * nChromaWidth + x0 / 2;
-                pV = pVPlane + static_cast<size_t>(nChromaRow) * nChromaWidth + x0 / 2;
+                pURow = pUPlane + static_cast<size_t>(nChromaRow) * nChromaWidth;
+                pVRow = pVPlane + static_cast<size_t>(nChromaRow) * nChromaWidth;
+                nLastChroma = nChromaWidth - 1;
             }
-            chromaTerms(pU, pV, nPairs, aRV, aGUV, aBU);
+            const bool bNeutral = pURow == kNeutral.data();
+            chromaTerms(bNeutral ? pURow : pURow + x0 / 2, bNeutral ? pVRow : pVRow + x0 / 2, nPairs, aRV, aGUV, aBU);
             if (nCount & 1) {
-                // The odd last column reuses the chroma of the column before it, or
-                // neutral grey in a picture one pixel wide.
-                const int nLast = nPairs > 0 ? nCount - 2 : -1;
-                aRV[nCount - 1] = nLast >= 0 ? aRV[nLast] : 0;
-                aGUV[nCount - 1] = nLast >= 0 ? aGUV[nLast] : 0;
-                aBU[nCount - 1] = nLast >= 0 ? aBU[nLast] : 0;
+                // The odd last column of the picture reuses the last chroma column (nCount is
+                // then below kChunk, so the pair written here stays inside the arrays).
+                chromaTerms(pURow + nLastChroma, pVRow + nLastChroma, 1, aRV + nCount - 1, aGUV + nCount - 1,
+                            aBU + nCount - 1);
             }
             const size_t nOffset = static_cast<size_t>(nRow) * nWidth + x0;
             convertRow(pYUV + nOffset, aRV, aGUV, aBU, nCount, pRGB + nOffset * 3);
