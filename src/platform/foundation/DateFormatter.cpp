@@ -170,7 +170,9 @@ std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) c
             if (!found) return std::nullopt;
             continue;
         }
-        const bool abutting = k + 1 < m_tokens.size() && isNumeric(m_tokens[k + 1].field);
+        // A number that touches another number ("yyyyMMdd") has exactly its width.
+        const bool abutting = (k + 1 < m_tokens.size() && isNumeric(m_tokens[k + 1].field)) ||
+                              (k > 0 && isNumeric(m_tokens[k - 1].field));
         const size_t maxDigits = abutting ? static_cast<size_t>(t.count) : (t.field == 'S' ? 9 : (t.field == 'y' ? 6 : 4));
         const size_t minDigits = abutting ? static_cast<size_t>(t.count) : 1;
         size_t n = 0;

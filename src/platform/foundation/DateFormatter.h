@@ -10,7 +10,7 @@
 //
 // Parsing is strict: the whole text must match, and dates that do not exist
 // ("2024-02-30") fail. Numbers that abut another number take exactly their width
-// ("yyyyMMdd"); otherwise they take every digit there is. Absent fields default to
+// ("yyyyMMdd"); otherwise they take every digit there is ("yyyy-M-d" reads "2024-3-5"). Absent fields default to
 // 1970-01-01 00:00:00.
 
 #include <chrono>

@@ -263,21 +263,21 @@ std::string Value::toPlist() const {
     xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
     xmlTextWriterSetIndent(w, 1);
     xmlTextWriterSetIndentString(w, X("\t"));
-    xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr);
-    xmlTextWriterWriteDTD(w, X("plist"), X("-//Apple//DTD PLIST 1.0//EN"),
-                          X("http://www.apple.com/DTDs/PropertyList-1.0.dtd"), nullptr);
-    xmlTextWriterStartElement(w, X("plist"));
-    xmlTextWriterWriteAttribute(w, X("version"), X("1.0"));
     if (writable(*this)) writeValue(w, *this);
     else {
         // A property list always holds one value: an empty dictionary stands for nothing.
         xmlTextWriterStartElement(w, X("dict"));
         xmlTextWriterFullEndElement(w);
     }
-    xmlTextWriterEndElement(w);
-    xmlTextWriterEndDocument(w);
+    xmlTextWriterFlush(w);
     xmlFreeTextWriter(w);
-    std::string out(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
+    out.append(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += "</plist>\n";
     xmlBufferFree(buffer);
     return out;
 }

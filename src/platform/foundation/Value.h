@@ -174,7 +174,11 @@ public:
     const Value& operator[](std::string_view key) const { return get(key); }
     const Value& operator[](const char* key) const { return get(key); }
     const Value& at(size_t index) const;
-    const Value& operator[](size_t index) const { return at(index); }
+    template <typename I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+    const Value& operator[](I index) const {
+        return index < 0 ? null() : at(static_cast<size_t>(index));
+    }
     bool contains(std::string_view key) const;
     // Elements of an array or entries of a dictionary; 0 otherwise.
     size_t size() const;
