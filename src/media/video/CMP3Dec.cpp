@@ -4,10 +4,21 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 namespace {
+
 // Keeps LAME's decoder from printing on stderr.
 void silentReport(const char*, va_list) {}
+
+// LAME's decoder keeps process-wide tables that every hip_decode_init rebuilds in place,
+// so starting one user's decoder would disturb another user's decoding on its play thread.
+// All calls into the library take this lock; a unit's decoding is a few microseconds.
+std::mutex& libraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
 CMP3Dec::~CMP3Dec() {
@@ -18,6 +29,7 @@ bool CMP3Dec::Open(unsigned int nSampleRate, int nChannels) {
     Close();
     m_nSampleRate = nSampleRate;
     m_nChannels = nChannels;
+    std::lock_guard<std::mutex> guard(libraryLock());
     m_hDecoder = hip_decode_init();
     if (m_hDecoder != nullptr) {
         hip_set_errorf(m_hDecoder, silentReport);
@@ -35,6 +47,7 @@ int CMP3Dec::decodeFrame(const unsigned char* pData, int nLength, unsigned char*
     if (nOutCapacity < kFrameBytes) return -1;
     mp3data_struct info;
     std::memset(&info, 0, sizeof(info));
+    std::unique_lock<std::mutex> guard(libraryLock());
     const bool bInput = pData != nullptr && nLength > 0;
     int n = hip_decode1_headers(m_hDecoder, const_cast<unsigned char*>(pData),
                                 bInput ? static_cast<size_t>(nLength) : 0, m_left, m_right, &info);
@@ -44,6 +57,7 @@ int CMP3Dec::decodeFrame(const unsigned char* pData, int nLength, unsigned char*
         // the next call.
         n = hip_decode1_headers(m_hDecoder, nullptr, 0, m_left, m_right, &info);
     }
+    guard.unlock();
     if (n < 0) return -1;
     if (n == 0) return 1;
     const int nChannels = info.stereo == 2 ? 2 : 1;
@@ -82,6 +96,7 @@ void CMP3Dec::Release() {
 
 void CMP3Dec::Close() {
     if (m_bOpened) {
+        std::lock_guard<std::mutex> guard(libraryLock());
         hip_decode_exit(m_hDecoder);
         m_hDecoder = nullptr;
         m_bOpened = false;
