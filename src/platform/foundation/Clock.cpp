@@ -14,8 +14,8 @@ std::atomic<Clock*> g_current{nullptr};  // read without a lock on every call
 auto* g_retired = new std::vector<std::shared_ptr<Clock>>();
 
 SystemClock& systemClock() {
-    static SystemClock clock;
-    return clock;
+    static auto* clock = new SystemClock();  // never destroyed: threads may read it during exit
+    return *clock;
 }
 }  // namespace
 
