@@ -205,6 +205,7 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
     httplib::Server& http = m_server->http;
     http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     http.set_keep_alive_max_count(100000);
+    http.set_keep_alive_timeout(1);
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         // The request object is not const where the library keeps it; hiding the multipart
         // type makes the library hand us the raw body, which we cut ourselves (see above).
@@ -243,6 +244,10 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
             request.parts = parseMultipart(request.body, headerParam(type, "boundary"));
 
         WebReply reply = answer(request);
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_keepAlive) res.set_header("Connection", "close");
+        }
         if (reply.delay.count() > 0 && !pause(reply.delay)) {
             res.status = 503;
             return;
@@ -335,6 +340,11 @@ void WebPeer::injectStatus(std::string path, int status) {
 void WebPeer::injectDelay(std::string path, Timeout delay) {
     std::lock_guard lock(m_mutex);
     m_delays[normalise(std::move(path))] = delay;
+}
+
+void WebPeer::setKeepAlive(bool keepAlive) {
+    std::lock_guard lock(m_mutex);
+    m_keepAlive = keepAlive;
 }
 
 void WebPeer::clearInjections() {

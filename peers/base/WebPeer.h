@@ -93,6 +93,10 @@ public:
     void injectStatus(std::string path, int status);
     void injectDelay(std::string path, Timeout delay);
     void clearInjections();
+    // Off by default: every reply closes its connection, so that shutting the peer down
+    // never waits for idle connections. On, connections stay open between requests (the
+    // peer's shutdown then waits up to a second for idle ones).
+    void setKeepAlive(bool keepAlive);
 
     std::vector<WebRequest> requests() const;
     size_t requestCount() const;
@@ -117,6 +121,7 @@ private:
     std::map<std::string, Timeout> m_delays;
     std::vector<WebRequest> m_requests;
     bool m_stopping = false;
+    bool m_keepAlive = false;
 
     uint16_t m_port = 0;
     std::unique_ptr<Server> m_server;
