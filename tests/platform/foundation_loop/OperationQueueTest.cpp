@@ -1,0 +1,170 @@
+#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::BlockOperation;
+using platform::Operation;
+using platform::OperationQueue;
+using platform::RunLoop;
+
+namespace {
+
+// A gate an operation waits at until the test opens it.
+class Gate {
+public:
+    void open() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_open = true;
+        m_cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_open = false;
+};
+
+}  // namespace
+
+TEST(OperationQueue, SerialQueueKeepsOrderUnderLoadFromFourThreads) {
+    OperationQueue queue(1);
+    constexpr int kPerThread = 500;
+    std::mutex addMutex;  // fixes the order in which operations are added
+    int nextTicket = 0;
+    std::vector<int> ran;  // touched only by operations, one at a time
+    std::atomic<int> inFlight{0};
+    std::atomic<bool> overlapped{false};
+    std::vector<std::thread> producers;
+    for (int t = 0; t < 4; ++t) {
+        producers.emplace_back([&] {
+            for (int i = 0; i < kPerThread; ++i) {
+                std::lock_guard<std::mutex> guard(addMutex);
+                const int ticket = nextTicket++;
+                queue.addOperation([&, ticket] {
+                    if (inFlight.fetch_add(1) != 0) overlapped = true;
+                    ran.push_back(ticket);
+                    inFlight.fetch_sub(1);
+                });
+            }
+        });
+    }
+    for (auto& p : producers) p.join();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(queue.operationCount(), 0u);
+    EXPECT_FALSE(overlapped);
+    ASSERT_EQ(ran.size(), 4u * kPerThread);
+    for (size_t i = 0; i < ran.size(); ++i) ASSERT_EQ(ran[i], static_cast<int>(i));
+}
+
+TEST(OperationQueue, CancelDropsOperationsNotYetStarted) {
+    OperationQueue queue(1);
+    Gate started, release;
+    std::atomic<bool> firstSawCancel{false};
+    struct Blocking : Operation {
+        Gate& started;
+        Gate& release;
+        std::atomic<bool>& sawCancel;
+        Blocking(Gate& s, Gate& r, std::atomic<bool>& c) : started(s), release(r), sawCancel(c) {}
+        void main() override {
+            started.open();
+            release.wait();
+            sawCancel = isCancelled();
+        }
+    };
+    auto blocking = std::make_shared<Blocking>(started, release, firstSawCancel);
+    queue.addOperation(blocking);
+    started.wait();
+    std::atomic<int> laterRuns{0};
+    std::vector<std::shared_ptr<Operation>> later;
+    for (int i = 0; i < 4; ++i) later.push_back(queue.addOperation([&] { ++laterRuns; }));
+    EXPECT_EQ(queue.operationCount(), 5u);
+    later[0]->cancel();  // one by itself
+    queue.cancelAllOperations();
+    EXPECT_EQ(queue.operationCount(), 1u);  // only the running one
+    release.open();
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(laterRuns, 0);
+    EXPECT_TRUE(firstSawCancel);
+    for (auto& op : later) {
+        EXPECT_TRUE(op->isFinished());
+        EXPECT_TRUE(op->isCancelled());
+    }
+    EXPECT_TRUE(blocking->isFinished());
+
+    // The queue keeps working after a cancel.
+    bool ranAfter = false;
+    queue.addOperation([&] { ranAfter = true; })->waitUntilFinished();
+    EXPECT_TRUE(ranAfter);
+}
+
+TEST(OperationQueue, RunsUpToItsMaximumConcurrency) {
+    OperationQueue queue(2);
+    std::atomic<int> inFlight{0}, peak{0};
+    std::mutex mutex;
+    std::condition_variable cv;
+    int arrived = 0;
+    for (int i = 0; i < 6; ++i) {
+        queue.addOperation([&] {
+            const int now = ++inFlight;
+            int seen = peak.load();
+            while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+            }
+            {
+                // Pairs meet here: proves two run at once (bounded, in case they do not).
+                std::unique_lock<std::mutex> lock(mutex);
+                const int pairEnd = (arrived / 2 + 1) * 2;
+                ++arrived;
+                cv.notify_all();
+                cv.wait_for(lock, 10s, [&] { return arrived >= pairEnd; });
+            }
+            --inFlight;
+        });
+    }
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(peak, 2);
+    EXPECT_EQ(arrived, 6);
+}
+
+TEST(OperationQueue, MainQueueRunsOnTheMainLoop) {
+    OperationQueue& main = OperationQueue::mainQueue();
+    EXPECT_EQ(main.maxConcurrentOperationCount(), 1);
+    std::vector<int> order;
+    bool onMain = true;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+            main.addOperation([&, i] {
+                onMain = onMain && RunLoop::isMainThread();
+                order.push_back(i);
+            });
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty());
+    main.waitUntilAllOperationsAreFinished();  // runs the main loop meanwhile
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(onMain);
+}
+
+TEST(OperationQueue, AddingAnOperationTwiceIsIgnored) {
+    OperationQueue queue(1);
+    int runs = 0;
+    auto op = std::make_shared<BlockOperation>([&] { ++runs; });
+    queue.addOperation(op);
+    queue.addOperation(op);
+    queue.waitUntilAllOperationsAreFinished();
+    queue.addOperation(op);
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(runs, 1);
+}
