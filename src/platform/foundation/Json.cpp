@@ -17,7 +17,8 @@
 namespace platform {
 
 namespace {
-constexpr size_t kMaxDepth = 512;
+// Matches the property-list reader, so whatever one reads the other can too.
+constexpr size_t kMaxDepth = 200;
 
 class Builder {
 public:

@@ -20,7 +20,7 @@
 namespace platform {
 
 namespace {
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = 200;  // nested containers; libxml2 itself stops at 256 elements
 
 void initLibxml() {
     static std::once_flag once;
@@ -57,7 +57,8 @@ public:
     }
 
     std::optional<Value> value(const xmlNode* n, int depth) {
-        if (depth > kMaxDepth) return fail(n, "nesting too deep"), std::nullopt;
+        const bool container = named(n, "dict") || named(n, "array");
+        if (container && depth >= kMaxDepth) return fail(n, "nesting too deep"), std::nullopt;
         if (named(n, "dict")) return dict(n, depth);
         if (named(n, "array")) {
             Value out = Value::array();

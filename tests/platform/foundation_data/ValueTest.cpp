@@ -176,6 +176,16 @@ TEST(ValueJson, BrokenInputFailsClearly) {
     EXPECT_NE(error.find("too deep"), std::string::npos) << error;
 }
 
+TEST(ValueJson, NestingLimitIsTheSameForJsonAndPlists) {
+    const std::string ok = std::string(200, '[') + std::string(200, ']');
+    const auto v = Value::fromJson(ok);
+    ASSERT_TRUE(v);
+    const auto viaPlist = Value::fromPlist(v->toPlist());
+    ASSERT_TRUE(viaPlist);
+    EXPECT_EQ(*viaPlist, *v);
+    EXPECT_FALSE(Value::fromJson("[" + ok + "]"));
+}
+
 // ---- property lists ----
 
 Value sampleTree() {
