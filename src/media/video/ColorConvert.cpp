@@ -22,19 +22,25 @@ inline uint8_t clampToByte(int16_t v) {
 }
 
 // One output row of nCount pixels from its luma row and the per-pixel chroma terms.
-// All sums are taken in 16 bits and wrap there, as the 16-bit vector lanes do.
+// All sums are taken in 16 bits and wrap there, as 16-bit vector lanes do. The colours are
+// computed into three planes first and interleaved afterwards: both loops vectorise.
 inline void convertRow(const uint8_t* __restrict pY, const int16_t* __restrict pRV,
                        const int16_t* __restrict pGUV, const int16_t* __restrict pBU, int nCount,
                        uint8_t* __restrict pOut) {
+    alignas(32) uint8_t aR[kChunk];
+    alignas(32) uint8_t aG[kChunk];
+    alignas(32) uint8_t aB[kChunk];
     for (int x = 0; x < nCount; ++x) {
         int16_t y = static_cast<int16_t>(pY[x] - 16);
         y = static_cast<int16_t>((y < 0 ? 0 : y) * 74);
-        const int16_t r = static_cast<int16_t>(static_cast<int16_t>(y + pRV[x]) >> 6);
-        const int16_t g = static_cast<int16_t>(static_cast<int16_t>(y + pGUV[x]) >> 6);
-        const int16_t b = static_cast<int16_t>(static_cast<int16_t>(y + pBU[x]) >> 6);
-        pOut[3 * x] = clampToByte(r);
-        pOut[3 * x + 1] = clampToByte(g);
-        pOut[3 * x + 2] = clampToByte(b);
+        aR[x] = clampToByte(static_cast<int16_t>(static_cast<int16_t>(y + pRV[x]) >> 6));
+        aG[x] = clampToByte(static_cast<int16_t>(static_cast<int16_t>(y + pGUV[x]) >> 6));
+        aB[x] = clampToByte(static_cast<int16_t>(static_cast<int16_t>(y + pBU[x]) >> 6));
+    }
+    for (int x = 0; x < nCount; ++x) {
+        pOut[3 * x] = aR[x];
+        pOut[3 * x + 1] = aG[x];
+        pOut[3 * x + 2] = aB[x];
     }
 }
 
@@ -58,6 +64,8 @@ inline void chromaTerms(const uint8_t* __restrict pU, const uint8_t* __restrict 
 
 } // namespace
 
+// Plain loops that the compiler vectorises; one copy per instruction set, chosen at load time.
+__attribute__((target_clones("avx2", "ssse3", "default")))
 void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB) {
     if (pYUV == nullptr || pRGB == nullptr || nWidth <= 0 || nHeight <= 0) return;
     const int nChromaWidth = nWidth / 2;
