@@ -63,7 +63,7 @@ bool CCamOut::DecodeData(const unsigned char* pInBuffer, int nInBufferLength, un
                          int nOutBufferLength) {
     AV_ASSERT(pInBuffer != NULL && pOutBuffer != NULL);
     AV_ASSERT(nInBufferLength > 0);
-    AV_ASSERT(nOutBufferLength >= m_videoInfo.nWidth * m_videoInfo.nHeight * 3);
+    AV_ASSERT(nOutBufferLength >= m_nWidth * m_nHeight * 3);  // the size Open accepted
     if (nInBufferLength < kFrameHeaderBytes + kTrailerBytes) return false;
 
     FrameHeader header;
