@@ -71,7 +71,8 @@ public:
 
     void after(Nanos delay, Priority priority, Task task) {
         if (!task) return;
-        const Nanos when = Clock::now() + std::max(delay, Nanos::zero());
+        const Nanos now = Clock::now();
+        const Nanos when = delay <= Nanos::zero() ? now : delay > Nanos::max() - now ? Nanos::max() : now + delay;
         bool spawn = false;
         {
             std::lock_guard<std::mutex> guard(m_mutex);

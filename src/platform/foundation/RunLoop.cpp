@@ -24,6 +24,13 @@ struct Entry {
 
 using Key = std::pair<Nanos, uint64_t>;  // fire time, then scheduling order
 
+// now + delay without overflow; a negative delay means now.
+Nanos later(Nanos now, Nanos delay) {
+    if (delay <= Nanos::zero()) return now;
+    if (delay > Nanos::max() - now) return Nanos::max();
+    return now + delay;
+}
+
 }  // namespace
 
 namespace detail {
@@ -71,8 +78,8 @@ struct RunLoop::State {
             // the callback can invalidate it. Fires missed by a late loop are skipped.
             if (out.timer && TimerSchedule::repeats(*out.timer) && out.timer->isValid()) {
                 const Nanos interval = TimerSchedule::interval(*out.timer);
-                Nanos next = key.first + interval;
-                if (next <= now) next = key.first + interval * ((now - key.first) / interval + 1);
+                Nanos next = later(key.first, interval);
+                if (next <= now) next = later(key.first, interval * ((now - key.first) / interval + 1));
                 scheduleLocked(out.timer, next);
             }
             return true;
@@ -92,6 +99,7 @@ std::shared_ptr<RunLoop>& mainHolder() {
 thread_local std::shared_ptr<RunLoop> t_loop;
 
 constexpr Nanos kMinRepeatInterval = std::chrono::microseconds(100);
+
 
 bool onOwnerThread(const RunLoop::State& state) {
     return state.isMain ? RunLoop::isMainThread() : state.owner == std::this_thread::get_id();
@@ -146,8 +154,7 @@ void RunLoop::perform(Task task) {
 
 void RunLoop::performAfter(Nanos delay, Task task, Tag tag) {
     if (!task) return;
-    if (delay < Nanos::zero()) delay = Nanos::zero();
-    const Nanos when = Clock::now() + delay;
+    const Nanos when = later(Clock::now(), delay);
     {
         std::lock_guard<std::mutex> guard(m_state->mutex);
         m_state->timed.emplace(Key{when, m_state->nextSeq++}, Entry{std::move(task), std::move(tag), nullptr});
@@ -178,7 +185,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Nanos interval, bool repeats, Time
     if (repeats && interval < kMinRepeatInterval) interval = kMinRepeatInterval;
     auto timer = std::make_shared<Timer>(interval, repeats, std::move(callback), std::move(userInfo));
     timer->m_loop = m_state;
-    const Nanos when = Clock::now() + interval;
+    const Nanos when = later(Clock::now(), interval);
     {
         std::lock_guard<std::mutex> guard(m_state->mutex);
         m_state->scheduleLocked(timer, when);
@@ -237,7 +244,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, Nanos timeout) {
         return false;
     }
     State& s = *m_state;
-    const Nanos deadline = Clock::now() + std::max(timeout, Nanos::zero());
+    const Nanos deadline = later(Clock::now(), timeout);
     DepthGuard depth(s);
     for (;;) {
         if (predicate && predicate()) return true;
@@ -293,7 +300,7 @@ void RunLoop::advance(Nanos by) {
         runFor(by);
         return;
     }
-    const Nanos target = manual->monotonic() + std::max(by, Nanos::zero());
+    const Nanos target = later(manual->monotonic(), by);
     for (;;) {
         runOnce();
         Nanos next;

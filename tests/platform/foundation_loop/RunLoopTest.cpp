@@ -219,3 +219,18 @@ TEST(RunLoop, RunningOffTheLoopThreadIsRefused) {
     worker.join();
     EXPECT_FALSE(result);
 }
+
+TEST(RunLoop, HugeDelaysNeverFireAndNeverOverflow) {
+    ScopedManualClock clock;
+    RunLoop& loop = RunLoop::main();
+    bool ran = false;
+    int owner = 0;
+    loop.performAfter(Nanos::max(), [&] { ran = true; }, &owner);
+    auto timer = loop.scheduleTimer(Nanos::max(), true, [&](Timer&) { ran = true; });
+    EXPECT_FALSE(loop.runUntil([] { return false; }, -1s));  // a negative timeout returns at once
+    loop.advance(std::chrono::hours(24 * 365));
+    EXPECT_FALSE(ran);
+    loop.cancelPerforms(&owner);
+    timer->invalidate();
+    EXPECT_EQ(loop.scheduledCount(), 0u);
+}
