@@ -133,9 +133,8 @@ bool Application::openURLFromSourceApplication(const std::string& url, const std
 }
 
 void Application::reset() {
+    // Windows are let go without appearance calls: their screens may be gone already.
     Keyboard::reset();
-    auto windows = m_windows;
-    for (const auto& w : windows) w->setVisible(false);
     *this = Application();
 }
 

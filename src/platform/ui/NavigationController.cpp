@@ -72,7 +72,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
                                 bool animated, const std::function<void()>& changeStack) {
     auto keep = shared_from_this();
     const bool shown = isBeingShown() && from != to;
-    if (to) to->view();
+    if (to && isViewLoaded()) to->view();
     if (auto d = delegate(); d && to) d->navigationControllerWillShowViewControllerAnimated(*this, *to, animated);
     auto swap = [&] {
         changeStack();

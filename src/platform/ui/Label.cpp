@@ -1,0 +1,32 @@
+#include "platform/ui/Label.h"
+
+#include <fmt/format.h>
+
+namespace platform::ui {
+
+std::shared_ptr<Label> Label::make(const Rect& frame) { return std::make_shared<Label>(frame); }
+
+Label::Label(const Rect& frame) : View(frame) {
+    setUserInteractionEnabled(false);
+    setOpaque(false);
+}
+
+std::vector<std::string> Label::displayedLines() const {
+    const double width = m_lines == 1 ? TextMetrics::kUnlimited : bounds().width();
+    auto lines = TextMetrics::lines(m_text, m_font, width, m_breakMode, m_lines);
+    return lines;
+}
+
+Size Label::sizeThatFits(Size size) const {
+    const double width = m_lines == 1 || size.width <= 0 ? TextMetrics::kUnlimited : size.width;
+    const Size s = TextMetrics::measure(m_text, m_font, {width, TextMetrics::kUnlimited}, m_breakMode, m_lines);
+    return {std::ceil(s.width - 1e-6), std::ceil(s.height - 1e-6)};
+}
+
+void Label::describeProperties(std::string& out) const {
+    out += fmt::format(" text=\"{}\" font={} color={}", m_text, m_font.describe(), m_textColor.describe());
+    if (m_alignment != TextAlignment::Left) out += fmt::format(" align={}", static_cast<int>(m_alignment));
+    if (m_lines != 1) out += fmt::format(" lines={}", m_lines);
+}
+
+}  // namespace platform::ui

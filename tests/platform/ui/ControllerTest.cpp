@@ -1,0 +1,183 @@
+// Appearance order through push, pop, modal presentation, tab switches and the side menu.
+#include "UiTestSupport.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/SideMenuController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/UiTesting.h"
+#include "platform/ui/Window.h"
+
+using namespace platform::ui;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Probe : public ViewController {
+public:
+    Probe(std::string name, Log& log) : m_name(std::move(name)), m_log(log) {}
+    void viewDidLoad() override { m_log.push_back(m_name + " load"); }
+    void viewWillAppear(bool) override { m_log.push_back(m_name + " will appear"); }
+    void viewDidAppear(bool) override { m_log.push_back(m_name + " did appear"); }
+    void viewWillDisappear(bool) override { m_log.push_back(m_name + " will disappear"); }
+    void viewDidDisappear(bool) override { m_log.push_back(m_name + " did disappear"); }
+
+private:
+    std::string m_name;
+    Log& m_log;
+};
+
+using ControllerTest = UiTest;
+
+TEST_F(ControllerTest, PushPopAndModalFollowThePhonesOrder) {
+    Log log;
+    auto a = std::make_shared<Probe>("A", log);
+    auto b = std::make_shared<Probe>("B", log);
+    auto c = std::make_shared<Probe>("C", log);
+    auto nav = NavigationController::initWithRootViewController(a);
+    EXPECT_FALSE(a->isViewLoaded());  // lazily
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log, (Log{"A load", "A will appear", "A did appear"}));
+
+    log.clear();
+    nav->pushViewControllerAnimated(b, true);
+    EXPECT_EQ(log, (Log{"B load", "A will disappear", "B will appear", "A did disappear", "B did appear"}));
+    EXPECT_EQ(b->navigationController(), nav);
+    EXPECT_TRUE(b->view()->isDescendantOfView(window.get()));
+    EXPECT_FALSE(a->view()->isDescendantOfView(window.get()));
+
+    log.clear();
+    nav->pushViewControllerAnimated(c, false);
+    auto popped = nav->popToRootViewControllerAnimated(true);
+    EXPECT_EQ(popped.size(), 2u);
+    EXPECT_EQ(log, (Log{"C load", "B will disappear", "C will appear", "B did disappear", "C did appear",
+                        "C will disappear", "A will appear", "C did disappear", "A did appear"}));
+    EXPECT_EQ(nav->popViewControllerAnimated(true), nullptr);  // the root stays
+
+    // A modal screen: the whole navigation stack gives way, the completion waits for the loop.
+    log.clear();
+    auto m = std::make_shared<Probe>("M", log);
+    bool presented = false;
+    a->presentViewControllerAnimatedCompletion(m, true, [&] { presented = true; });
+    EXPECT_EQ(log, (Log{"M load", "A will disappear", "M will appear", "A did disappear", "M did appear"}));
+    EXPECT_FALSE(presented);
+    platform::RunLoop::main().runOnce();
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(nav->presentedViewController(), m);
+    EXPECT_EQ(m->presentingViewController(), nav);
+
+    // A second presentation from the same chain is refused.
+    auto other = std::make_shared<Probe>("X", log);
+    a->presentViewControllerAnimatedCompletion(other, false);
+    EXPECT_EQ(other->presentingViewController(), nullptr);
+
+    log.clear();
+    m->dismissViewControllerAnimatedCompletion(true);
+    EXPECT_EQ(log, (Log{"M will disappear", "A will appear", "M did disappear", "A did appear"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_FALSE(m->view()->superview());
+}
+
+class VetoSecond : public TabBarControllerDelegate {
+public:
+    bool tabBarControllerShouldSelectViewController(TabBarController& tabs, ViewController& c) override {
+        ++asked;
+        return &c != tabs.viewControllers()[1].get();
+    }
+    void tabBarControllerDidSelectViewController(TabBarController&, ViewController&) override { ++selected; }
+    int asked = 0;
+    int selected = 0;
+};
+
+TEST_F(ControllerTest, TabSwitchesAndVetoedSelection) {
+    Log log;
+    auto one = std::make_shared<Probe>("1", log);
+    auto two = std::make_shared<Probe>("2", log);
+    auto three = std::make_shared<Probe>("3", log);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllersAnimated({one, two, three});
+    two->tabBarItem().setBadgeValue("3");
+    auto veto = std::make_shared<VetoSecond>();
+    tabs->setDelegate(veto);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log, (Log{"1 load", "1 will appear", "1 did appear"}));
+
+    // A tap on the second slot is vetoed: nothing changes, nothing is told.
+    log.clear();
+    const auto bar = tabs->tabBar();
+    const std::string before = window->describe();
+    EXPECT_TRUE(UiTesting::tapAt(bar, {160, 20}));
+    EXPECT_EQ(veto->asked, 1);
+    EXPECT_EQ(veto->selected, 0);
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(window->describe(), before);
+    EXPECT_NE(before.find("[\"\" badge=3]"), std::string::npos);
+
+    // The third is allowed.
+    EXPECT_TRUE(UiTesting::tapAt(bar, {300, 20}));
+    EXPECT_EQ(tabs->selectedIndex(), 2u);
+    EXPECT_EQ(veto->selected, 1);
+    EXPECT_EQ(log, (Log{"3 load", "1 will disappear", "3 will appear", "1 did disappear", "3 did appear"}));
+
+    // From code the delegate is not asked.
+    log.clear();
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(veto->asked, 2);
+    EXPECT_EQ(log, (Log{"2 load", "3 will disappear", "2 will appear", "3 did disappear", "2 did appear"}));
+}
+
+TEST_F(ControllerTest, PushedScreenHidesTheBottomBar) {
+    Log log;
+    auto root = std::make_shared<Probe>("R", log);
+    auto detail = std::make_shared<Probe>("D", log);
+    detail->setHidesBottomBarWhenPushed(true);
+    auto nav = NavigationController::initWithRootViewController(root);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllersAnimated({nav});
+    tabs->view();
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
+    nav->pushViewControllerAnimated(detail, true);
+    EXPECT_TRUE(tabs->tabBar()->isHidden());
+    nav->popViewControllerAnimated(true);
+    EXPECT_FALSE(tabs->tabBar()->isHidden());
+}
+
+TEST_F(ControllerTest, SideMenuShowsLeftAndReplacesTheCentre) {
+    Log log;
+    auto centre = std::make_shared<Probe>("C", log);
+    auto menu = std::make_shared<Probe>("L", log);
+    auto side = SideMenuController::initWithRootViewController(centre);
+    side->setLeftViewController(menu);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(side);
+    window->makeKeyAndVisible();
+    log.clear();
+
+    side->showLeftController(false);
+    EXPECT_EQ(log, (Log{"L load", "L will appear", "L did appear"}));
+    EXPECT_EQ(centre->view()->frame().x(), SideMenuController::kLeftRevealWidth);
+
+    // A tap on the strip of the centre still showing brings it back.
+    log.clear();
+    EXPECT_TRUE(UiTesting::tapAt(window, {300, 300}));
+    EXPECT_FALSE(side->isLeftShown());
+    EXPECT_EQ(log, (Log{"L will disappear", "L did disappear"}));
+    EXPECT_EQ(centre->view()->frame().x(), 0);
+
+    side->showLeftController(true);
+    log.clear();
+    auto next = std::make_shared<Probe>("N", log);
+    side->setRootControllerAnimated(next, true);
+    EXPECT_EQ(log, (Log{"N load", "C will disappear", "N will appear", "C did disappear", "N did appear",
+                        "L will disappear", "L did disappear"}));
+    EXPECT_EQ(side->rootViewController(), next);
+    EXPECT_EQ(next->view()->frame().x(), 0);
+    EXPECT_EQ(centre->parentViewController(), nullptr);
+}
+
+}  // namespace

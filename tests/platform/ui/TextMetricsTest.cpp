@@ -1,0 +1,85 @@
+#include "platform/ui/Label.h"
+#include "platform/ui/TextMetrics.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::ui;
+
+namespace {
+
+struct MeasureCase {
+    const char* text;
+    double fontSize;
+    double width;
+    LineBreakMode mode;
+    double expectWidth;
+    double expectHeight;
+};
+
+TEST(TextMetrics, MeasuresCjkAsciiAndMixedText) {
+    const MeasureCase cases[] = {
+        {"", 14, 1000, LineBreakMode::WordWrapping, 0, 0},
+        {"abcd", 10, 1000, LineBreakMode::WordWrapping, 20, 12},          // half the size each
+        {"中文字", 10, 1000, LineBreakMode::WordWrapping, 30, 12},         // CJK: the full size
+        {"ＡＢ", 10, 1000, LineBreakMode::WordWrapping, 20, 12},           // full-width forms
+        {"a中b", 14, 1000, LineBreakMode::WordWrapping, 28, 16.8},
+        {"ab\ncd", 10, 1000, LineBreakMode::WordWrapping, 10, 24},        // explicit line break
+        {"中中中中中", 14, 42, LineBreakMode::CharWrapping, 42, 33.6},     // 3 + 2 per line
+        {"aaaa bbbb", 10, 30, LineBreakMode::WordWrapping, 20, 24},       // the blank hangs
+        {"aaaa bbbb", 10, 30, LineBreakMode::CharWrapping, 30, 24},       // "aaaa b" / "bbb"
+        {"aaaaaaaaaa", 10, 20, LineBreakMode::WordWrapping, 20, 36},      // long word broken
+        {"hi 中文", 10, 20, LineBreakMode::WordWrapping, 20, 24},          // CJK breaks alone
+    };
+    for (const auto& c : cases) {
+        const Size s = TextMetrics::measure(c.text, Font::systemFontOfSize(c.fontSize), {c.width, 1e9}, c.mode);
+        EXPECT_DOUBLE_EQ(s.width, c.expectWidth) << c.text << " in " << c.width;
+        EXPECT_NEAR(s.height, c.expectHeight, 1e-9) << c.text << " in " << c.width;
+    }
+}
+
+TEST(TextMetrics, WrapsByWordAndByCharacter) {
+    const Font f = Font::systemFontOfSize(10);
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(TextMetrics::lines("the quick brown fox", f, 50, LineBreakMode::WordWrapping),
+              (Lines{"the quick", "brown fox"}));
+    EXPECT_EQ(TextMetrics::lines("the quick brown fox", f, 50, LineBreakMode::CharWrapping),
+              (Lines{"the quick ", "brown fox"}));
+    EXPECT_EQ(TextMetrics::lines("你好世界再见", f, 25, LineBreakMode::WordWrapping), (Lines{"你好", "世界", "再见"}));
+    EXPECT_EQ(TextMetrics::lines("ok你好", f, 25, LineBreakMode::WordWrapping), (Lines{"ok你", "好"}));
+    EXPECT_EQ(TextMetrics::lines("abc\n\ndef", f, 100, LineBreakMode::WordWrapping), (Lines{"abc", "", "def"}));
+    EXPECT_EQ(TextMetrics::lines("abcdef", f, 0, LineBreakMode::WordWrapping), (Lines{"a", "b", "c", "d", "e", "f"}));
+    // A line limit stops the layout early.
+    EXPECT_EQ(TextMetrics::lines("a b c d", f, 5, LineBreakMode::WordWrapping, 2), (Lines{"a", "b"}));
+}
+
+TEST(TextMetrics, HeightLimitAndLegacyRounding) {
+    const Font f = Font::systemFontOfSize(14);  // lines of 16.8
+    // Ten CJK characters in 70 points: 5 per line, two lines; a 20-point box keeps one.
+    EXPECT_NEAR(TextMetrics::measure("一二三四五六七八九十", f, {70, 1000}, LineBreakMode::CharWrapping).height, 33.6, 1e-9);
+    EXPECT_NEAR(TextMetrics::measure("一二三四五六七八九十", f, {70, 20}, LineBreakMode::CharWrapping).height, 16.8, 1e-9);
+    EXPECT_EQ(TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode("一二三四五六七八九十", f, {70, 1000},
+                                                                      LineBreakMode::CharWrapping),
+              (Size{70, 34}));
+    EXPECT_EQ(TextMetrics::sizeWithFont("abc", f), (Size{21, 17}));
+    EXPECT_EQ(TextMetrics::boundingRectWithSize("abc", f, {100, 100}).size, (Size{21, 16.8}));
+}
+
+TEST(TextMetrics, MalformedUtf8IsMeasuredNotRejected) {
+    const std::string bad = std::string("a") + char(0xE4) + char(0xB8) + "b" + char(0xFF);
+    const Size s = TextMetrics::measure(bad, Font::systemFontOfSize(10), {1000, 1000}, LineBreakMode::WordWrapping);
+    EXPECT_DOUBLE_EQ(s.width, 25);  // five units of half width: a, two lone bytes, b, one stray byte
+}
+
+TEST(TextMetrics, LabelFitsItsLines) {
+    auto label = Label::make({0, 0, 60, 20});
+    label->setFont(Font::systemFontOfSize(12));
+    label->setText("消息一二三四五六");
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(LineBreakMode::CharWrapping);
+    EXPECT_EQ(label->displayedLines(), (std::vector<std::string>{"消息一二三", "四五六"}));
+    EXPECT_EQ(label->sizeThatFits({60, 0}), (Size{60, 29}));
+    label->setNumberOfLines(1);
+    EXPECT_EQ(label->sizeThatFits({60, 0}), (Size{96, 15}));
+}
+
+}  // namespace

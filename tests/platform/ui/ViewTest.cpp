@@ -1,0 +1,247 @@
+// View tree, hit testing, gestures, control events and animations.
+#include "UiTestSupport.h"
+
+#include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Popup.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/Toast.h"
+#include "platform/ui/UiTesting.h"
+#include "platform/ui/Window.h"
+
+using namespace platform::ui;
+
+namespace {
+
+using ViewTest = UiTest;
+
+std::vector<int> tags(const View& v) {
+    std::vector<int> out;
+    for (const auto& s : v.subviews()) out.push_back(s->tag());
+    return out;
+}
+
+TEST_F(ViewTest, SubviewOrderAndTags) {
+    auto root = View::make({0, 0, 100, 100});
+    auto a = View::make(), b = View::make(), c = View::make(), d = View::make();
+    a->setTag(1), b->setTag(2), c->setTag(3), d->setTag(4);
+    root->addSubview(a);
+    root->addSubview(b);
+    root->insertSubviewAtIndex(c, 0);
+    root->insertSubviewAboveSubview(d, c);
+    EXPECT_EQ(tags(*root), (std::vector<int>{3, 4, 1, 2}));
+    root->bringSubviewToFront(c);
+    root->sendSubviewToBack(b);
+    EXPECT_EQ(tags(*root), (std::vector<int>{2, 4, 1, 3}));
+    root->insertSubviewBelowSubview(a, d);  // a move within the same parent
+    EXPECT_EQ(tags(*root), (std::vector<int>{2, 1, 4, 3}));
+    auto deep = View::make();
+    deep->setTag(9);
+    d->addSubview(deep);
+    EXPECT_EQ(root->viewWithTag(9), deep);
+    a->addSubview(d);  // moved from root into a
+    EXPECT_EQ(tags(*root), (std::vector<int>{2, 1, 3}));
+    EXPECT_EQ(d->superview(), a);
+    d->addSubview(a);  // a cycle is refused
+    EXPECT_EQ(a->superview(), root);
+    deep->removeFromSuperview();
+    EXPECT_EQ(root->viewWithTag(9), nullptr);
+}
+
+TEST_F(ViewTest, ConversionAndHitTestHonourBoundsAndTransform) {
+    auto root = View::make({0, 0, 320, 568});
+    auto panel = View::make({100, 200, 100, 100});
+    root->addSubview(panel);
+    auto child = View::make({10, 60, 20, 20});
+    panel->addSubview(child);
+    EXPECT_EQ(child->convertPointToView({0, 0}, root.get()), (Point{110, 260}));
+    panel->setBounds({0, 50, 100, 100});  // content scrolled by 50
+    EXPECT_EQ(child->convertPointToView({0, 0}, root.get()), (Point{110, 210}));
+    EXPECT_EQ(root->hitTest({115, 215}), child);
+    EXPECT_EQ(root->hitTest({115, 195}), root);  // outside the panel, though the child's space is there
+    child->setHidden(true);
+    EXPECT_EQ(root->hitTest({115, 215}), panel);
+    child->setHidden(false);
+    panel->setUserInteractionEnabled(false);
+    EXPECT_EQ(root->hitTest({115, 215}), root);
+    panel->setUserInteractionEnabled(true);
+    panel->setBounds({0, 0, 100, 100});
+    panel->setTransform(AffineTransform::makeScale(2, 2));  // about its centre (150, 250)
+    EXPECT_EQ(panel->frame(), Rect(50, 150, 200, 200));
+    EXPECT_EQ(child->convertPointToView({0, 0}, root.get()), (Point{70, 270}));
+    EXPECT_EQ(root->hitTest({75, 275}), child);
+}
+
+TEST_F(ViewTest, ButtonEventsAcrossTheDragMargin) {
+    auto root = View::make({0, 0, 320, 568});
+    auto button = Button::make({100, 100, 60, 40});
+    root->addSubview(button);
+    std::vector<std::string> events;
+    const std::pair<ControlEvents, const char*> names[] = {
+        {ControlEvent::TouchDown, "down"},       {ControlEvent::TouchDragExit, "exit"},
+        {ControlEvent::TouchDragEnter, "enter"}, {ControlEvent::TouchUpInside, "up inside"},
+        {ControlEvent::TouchUpOutside, "up outside"}};
+    for (const auto& [e, name] : names) {
+        const std::string n = name;
+        button->addAction([&events, n](const std::shared_ptr<Control>&) { events.push_back(n); }, e);
+    }
+    int id = UiTesting::touchDown(button, {30, 20});
+    EXPECT_TRUE(button->isHighlighted());
+    UiTesting::touchMove(button, id, {30, 100});   // within 70 points: still inside
+    UiTesting::touchMove(button, id, {30, 200});   // out
+    UiTesting::touchMove(button, id, {30, 30});    // back
+    UiTesting::touchMove(button, id, {200, 30});   // out again
+    UiTesting::touchUp(button, id, {200, 30});
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "exit", "enter", "exit", "up outside"}));
+    EXPECT_FALSE(button->isHighlighted());
+
+    // Per-state titles fall back to normal; a disabled button passes touches on.
+    button->setTitleForState("按住说话", ControlStates::Normal);
+    button->setTitleForState("松开结束", ControlStates::Highlighted);
+    id = UiTesting::touchDown(button, {5, 5});
+    EXPECT_EQ(button->currentTitle(), "松开结束");
+    UiTesting::touchUp(button, id, {5, 5});
+    EXPECT_EQ(button->currentTitle(), "按住说话");
+    events.clear();
+    button->setEnabled(false);
+    UiTesting::tap(button);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ViewTest, GesturesTapPanSwipeAndLongPress) {
+    auto root = View::make({0, 0, 320, 568});
+    auto pad = View::make({0, 100, 320, 300});
+    root->addSubview(pad);
+    auto button = Button::make({10, 10, 50, 30});
+    pad->addSubview(button);
+    int taps = 0, presses = 0, swipes = 0;
+    std::vector<Point> pans;
+    pad->addGestureRecognizer(TapGestureRecognizer::make([&](const auto&) { ++taps; }));
+    auto pan = PanGestureRecognizer::make();
+    pan->addAction([&](const std::shared_ptr<GestureRecognizer>& g) {
+        pans.push_back(std::static_pointer_cast<PanGestureRecognizer>(g)->translationInView(pad.get()));
+    });
+    pad->addGestureRecognizer(pan);
+    auto swipe = SwipeGestureRecognizer::make(SwipeGestureRecognizer::Up, [&](const auto&) { ++swipes; });
+    auto swipeArea = View::make({0, 420, 320, 100});
+    root->addSubview(swipeArea);
+    swipeArea->addGestureRecognizer(swipe);
+    auto press = LongPressGestureRecognizer::make([&](const std::shared_ptr<GestureRecognizer>& g) {
+        if (g->state() == GestureRecognizer::State::Began) ++presses;
+    });
+    button->addGestureRecognizer(press);
+
+    UiTesting::tap(pad);
+    EXPECT_EQ(taps, 1);
+    int buttonTaps = 0;
+    button->addAction([&](const auto&) { ++buttonTaps; }, ControlEvent::TouchUpInside);
+    UiTesting::tap(button);  // the control takes it, not the tap of its superview
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(buttonTaps, 1);
+
+    int id = UiTesting::touchDown(pad, {100, 50});
+    UiTesting::touchMove(pad, id, {104, 50});  // not yet a pan
+    UiTesting::touchMove(pad, id, {130, 60});
+    UiTesting::touchMove(pad, id, {150, 90});
+    UiTesting::touchUp(pad, id, {150, 90});
+    EXPECT_EQ(pans, (std::vector<Point>{{30, 10}, {50, 40}, {50, 40}}));
+    EXPECT_EQ(taps, 1);
+
+    id = UiTesting::touchDown(swipeArea, {100, 90});
+    UiTesting::touchMove(swipeArea, id, {105, 20});
+    UiTesting::touchUp(swipeArea, id, {105, 20});
+    EXPECT_EQ(swipes, 1);
+
+    id = UiTesting::touchDown(button, {5, 5});
+    advance(0.4);
+    EXPECT_EQ(presses, 0);
+    advance(0.2);
+    EXPECT_EQ(presses, 1);
+    UiTesting::touchUp(button, id, {5, 5});
+    EXPECT_EQ(buttonTaps, 1);  // the long press cancelled the button's touch
+}
+
+TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteAfterTheirTime) {
+    auto v = View::make({0, 0, 10, 10});
+    std::vector<std::pair<bool, int64_t>> done;
+    const int64_t start = platform::Clock::nowMs();
+    View::animateWithDurationDelayOptionsAnimationsCompletion(0.3, 0.2, 0, [&] { v->setAlpha(0); },
+                                                              [&](bool finished) {
+                                                                  done.emplace_back(finished, platform::Clock::nowMs() - start);
+                                                              });
+    EXPECT_EQ(v->alpha(), 0);  // end state at once
+    advance(0.49);
+    EXPECT_TRUE(done.empty());
+    advance(0.01);
+    EXPECT_EQ(done, (std::vector<std::pair<bool, int64_t>>{{true, 500}}));
+
+    // Removing the animations ends them unfinished, soon after.
+    done.clear();
+    View::animateWithDurationAnimationsCompletion(1.0, [&] { v->setCenter({50, 50}); },
+                                                  [&](bool finished) { done.emplace_back(finished, 0); });
+    v->removeAllAnimations();
+    EXPECT_TRUE(done.empty());
+    advance(0.001);
+    EXPECT_EQ(done, (std::vector<std::pair<bool, int64_t>>{{false, 0}}));
+    advance(2);
+    EXPECT_EQ(done.size(), 1u);
+
+    // A named begin/commit marquee: three repeats of 2 s, stop handler with the name.
+    std::vector<std::string> stops;
+    View::beginAnimationsContext("marquee");
+    View::setAnimationDuration(2);
+    View::setAnimationRepeatCount(3);
+    View::setAnimationDidStopHandler([&](const std::string& n, bool f) { stops.push_back(n + (f ? " done" : " cut")); });
+    v->setFrame({-100, 0, 10, 10});
+    View::commitAnimations();
+    advance(5.9);
+    EXPECT_TRUE(stops.empty());
+    advance(0.1);
+    EXPECT_EQ(stops, (std::vector<std::string>{"marquee done"}));
+
+    // A layer shake: rotation back and forth three times, 0.1 s each way.
+    struct Stop : AnimationDelegate {
+        std::vector<bool> finished;
+        void animationDidStopFinished(Animation&, bool f) override { finished.push_back(f); }
+    };
+    auto stop = std::make_shared<Stop>();
+    auto shake = Animation::animationWithKeyPath("transform.rotation.z");
+    shake->setFromValue(-0.15);
+    shake->setToValue(0.15);
+    shake->setDuration(0.1);
+    shake->setAutoreverses(true);
+    shake->setRepeatCount(3);
+    shake->setDelegate(stop);
+    v->addAnimationForKey(shake, "shake");
+    advance(0.59);
+    EXPECT_TRUE(stop->finished.empty());
+    advance(0.01);
+    EXPECT_EQ(stop->finished, (std::vector<bool>{true}));
+    EXPECT_EQ(v->animationForKey("shake"), nullptr);
+}
+
+TEST_F(ViewTest, ToastExpiresAndPopupIgnoresBackgroundTaps) {
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->makeKeyAndVisible();
+    Toast::showText("     ⊙﹏⊙ \n请输入账号", 2.0);
+    EXPECT_EQ(UiTesting::findByText("     ⊙﹏⊙ \n请输入账号").size(), 1u);
+    advance(2.0);
+    EXPECT_TRUE(UiTesting::findByClass("Toast").empty());
+
+    auto content = Button::make({0, 0, 200, 100});
+    int pressed = 0;
+    content->addAction([&](const auto&) { ++pressed; }, ControlEvent::TouchUpInside);
+    auto popup = Popup::presentView(content);
+    EXPECT_EQ(content->frame(), Rect(60, 234, 200, 100));
+    UiTesting::tapAt(window, {10, 10});
+    EXPECT_EQ(popup->superview(), window);
+    UiTesting::tap(content);
+    EXPECT_EQ(pressed, 1);
+    popup->dismissAnimated(true);
+    EXPECT_EQ(popup->superview(), nullptr);
+}
+
+}  // namespace
