@@ -69,6 +69,9 @@ void AACDecoder_MakeConfig(unsigned int nSampleRate, unsigned char aConfig[4]) {
 
 AACDecoderContext* AACDecoder_Open(unsigned int nSampleRate, int nChannels, int nFraming) {
     if (nFraming != 0 && nFraming != 1) return nullptr;
+    // A LOAS frame is 2048 bytes a channel; callers size their PCM buffers for at most two
+    // channels (4096 bytes), so other channel counts get no decoder rather than an overrun.
+    if (nFraming == 1 && (nChannels < 1 || nChannels > 2)) return nullptr;
     const AVCodec* pCodec = avcodec_find_decoder_by_name(nFraming == 0 ? "aac" : "aac_latm");
     if (pCodec == nullptr) return nullptr;
     auto* pContext = new (std::nothrow) AACDecoderContext();

@@ -23,7 +23,8 @@ int AACDecoder_SampleRateIndex(unsigned int nSampleRate);
 // The 4-byte configuration for raw frames: AAC LC, the index of rate / 2, one channel.
 void AACDecoder_MakeConfig(unsigned int nSampleRate, unsigned char aConfig[4]);
 
-// framing 0: raw frames; 1: LOAS. Any other framing gives no context.
+// framing 0: raw frames; 1: LOAS (one or two channels). Any other framing, or LOAS with
+// another channel count, gives no context.
 AACDecoderContext* AACDecoder_Open(unsigned int nSampleRate, int nChannels, int nFraming);
 // Decodes one frame; returns the bytes of PCM written to pOut, 0 on an error, on no output
 // or when the PCM would not fit in nOutCapacity.

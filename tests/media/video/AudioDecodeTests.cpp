@@ -209,6 +209,9 @@ TEST(AACLayer, ConfigurationAndFraming) {
     EXPECT_EQ(AACDecoder_SampleRateIndex(7350), 12);
     EXPECT_EQ(AACDecoder_SampleRateIndex(0), 0);
     EXPECT_EQ(AACDecoder_Open(44100, 1, 2), nullptr);
+    // LOAS frames of more channels than the PCM frame holds get no decoder.
+    EXPECT_EQ(AACDecoder_Open(44100, 0, 1), nullptr);
+    EXPECT_EQ(AACDecoder_Open(44100, 3, 1), nullptr);
     EXPECT_EQ(AACDecoder_GetFrameSize(nullptr), 0);
     for (int channels : {1, 2}) {
         AACDecoderContext* loas = AACDecoder_Open(44100, channels, 1);
