@@ -59,7 +59,10 @@ public:
         {
             std::lock_guard<std::mutex> guard(m_mutex);
             m_ready[static_cast<size_t>(priority)].push_back(std::move(task));
-            spawn = m_idle == 0 && m_threads < m_max;
+            ++m_readyCount;
+            // Idle workers already woken but not yet running count as idle: start another
+            // thread while there is more ready work than idle workers.
+            spawn = m_readyCount > m_idle && m_threads < m_max;
             if (spawn) ++m_threads;
         }
         if (spawn) {
@@ -107,6 +110,7 @@ private:
                 if (!ready.empty()) {
                     task = std::move(ready.front());
                     ready.pop_front();
+                    --m_readyCount;
                     break;
                 }
             }
@@ -131,6 +135,7 @@ private:
         while (!m_delayed.empty() && m_delayed.begin()->first.first <= now) {
             Delayed& d = m_delayed.begin()->second;
             m_ready[static_cast<size_t>(d.priority)].push_back(std::move(d.task));
+            ++m_readyCount;
             m_delayed.erase(m_delayed.begin());
         }
     }
@@ -141,6 +146,7 @@ private:
     std::array<std::deque<Task>, 4> m_ready;  // by Priority
     std::map<std::pair<Nanos, uint64_t>, Delayed> m_delayed;
     uint64_t m_seq = 0;
+    size_t m_readyCount = 0;
     unsigned m_threads = 0;
     unsigned m_idle = 0;
 };
