@@ -64,8 +64,16 @@ inline void chromaTerms(const uint8_t* __restrict pU, const uint8_t* __restrict 
 
 } // namespace
 
-// Plain loops that the compiler vectorises; one copy per instruction set, chosen at load time.
-__attribute__((target_clones("avx2", "ssse3", "default")))
+// Plain loops that the compiler vectorises; one copy per instruction set, chosen at load
+// time. ThreadSanitizer's runtime is not up yet when such choices are made, so its builds
+// keep the one baseline copy.
+#if defined(__SANITIZE_THREAD__)
+#define CORVINA_VECTOR_CLONES
+#else
+#define CORVINA_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
+#endif
+
+CORVINA_VECTOR_CLONES
 void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB) {
     if (pYUV == nullptr || pRGB == nullptr || nWidth <= 0 || nHeight <= 0) return;
     const int nChromaWidth = nWidth / 2;
