@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -210,6 +211,23 @@ TEST_F(MediaSocketTest, KeepAliveAfterNineSecondsOfSilence) {
     socket.KeepAlive();  // closed: nothing
     EXPECT_EQ(socket.GetLastSendTick(), sentAt + 9000);
     EXPECT_TRUE(socket.IsClosed());
+}
+
+TEST_F(MediaSocketTest, PacketsQueuedFromAnotherThreadAllLeaveInOrder) {
+    constexpr int kPackets = 200;
+    std::thread producer([&] {
+        for (int i = 0; i < kPackets; ++i) socket.AddSendBuffer(Packet("p" + std::to_string(i)));
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (server.count() < kPackets + 1 && std::chrono::steady_clock::now() < giveUp) {
+        ASSERT_GE(socket.SendQueue(), 0);
+        server.waitDatagram(server.count(), 10ms);  // let the producer get ahead
+    }
+    producer.join();
+    socket.SendQueue();
+    ASSERT_TRUE(server.waitDatagram(kPackets));
+    const auto got = server.datagrams();
+    for (int i = 0; i < kPackets; ++i) EXPECT_EQ(got[static_cast<size_t>(i) + 1].bytes, "p" + std::to_string(i));
 }
 
 TEST(CKKSock, BindRefusesABadAddress) {
