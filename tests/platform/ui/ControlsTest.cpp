@@ -1,0 +1,115 @@
+// The smaller controls: value changes from touches, not from code.
+#include "UiTestSupport.h"
+
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/UiTesting.h"
+
+using namespace platform::ui;
+
+namespace {
+
+using ControlsTest = UiTest;
+
+TEST_F(ControlsTest, TouchesChangeValuesAndSendValueChanged) {
+    int changes = 0;
+    auto count = [&](const std::shared_ptr<Control>&) { ++changes; };
+
+    auto sw = Switch::make({0, 0, 0, 0});
+    sw->addAction(count, ControlEvent::ValueChanged);
+    sw->setOn(true);  // from code: no event
+    UiTesting::tap(sw);
+    EXPECT_FALSE(sw->isOn());
+    EXPECT_EQ(changes, 1);
+
+    auto seg = SegmentedControl::initWithItems({"热门", "最新", "关注"});
+    seg->addAction(count, ControlEvent::ValueChanged);
+    UiTesting::tapAt(seg, {150, 10});
+    EXPECT_EQ(seg->selectedSegmentIndex(), 2);
+    UiTesting::tapAt(seg, {150, 10});  // same segment: no change
+    EXPECT_EQ(changes, 2);
+    seg->setSelectedSegmentIndex(7);
+    EXPECT_EQ(seg->selectedSegmentIndex(), SegmentedControl::kNoSegment);
+
+    auto pages = PageControl::make({0, 0, 100, 20});
+    pages->setNumberOfPages(3);
+    pages->addAction(count, ControlEvent::ValueChanged);
+    UiTesting::tapAt(pages, {90, 10});
+    UiTesting::tapAt(pages, {90, 10});
+    UiTesting::tapAt(pages, {90, 10});  // already on the last page
+    EXPECT_EQ(pages->currentPage(), 2);
+    EXPECT_EQ(changes, 4);
+
+    auto slider = Slider::make({0, 0, 200, 30});
+    slider->setMaximumValue(10);
+    slider->addAction(count, ControlEvent::ValueChanged);
+    const int id = UiTesting::touchDown(slider, {0, 15});
+    UiTesting::touchMove(slider, id, {100, 15});
+    UiTesting::touchUp(slider, id, {500, 15});
+    EXPECT_EQ(slider->value(), 10);
+    EXPECT_EQ(changes, 6);
+}
+
+TEST_F(ControlsTest, PickerKeepsSelectionsWithinItsRows) {
+    struct Source : PickerViewDataSource, PickerViewDelegate {
+        int rows = 5;
+        std::vector<std::pair<int, int>> picked;
+        int numberOfComponentsInPickerView(PickerView&) override { return 2; }
+        int pickerViewNumberOfRowsInComponent(PickerView&, int c) override { return c == 0 ? rows : 3; }
+        void pickerViewDidSelectRowInComponent(PickerView&, int row, int c) override { picked.emplace_back(row, c); }
+    };
+    auto source = std::make_shared<Source>();
+    auto picker = PickerView::make({0, 0, 320, 216});
+    picker->setDataSource(source);
+    picker->setDelegate(source);
+    EXPECT_TRUE(picker->pickRow(4, 0));
+    EXPECT_FALSE(picker->pickRow(3, 1));
+    picker->selectRowInComponentAnimated(9, 1, false);
+    EXPECT_EQ(picker->selectedRowInComponent(1), 2);
+    source->rows = 2;
+    picker->reloadComponent(0);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 1);
+    EXPECT_EQ(source->picked, (std::vector<std::pair<int, int>>{{4, 0}}));
+}
+
+TEST_F(ControlsTest, TextViewAndSearchBarAskTheirDelegates) {
+    struct Limits : TextViewDelegate, SearchBarDelegate {
+        std::vector<std::string> seen;
+        bool textViewShouldChangeTextInRangeReplacementText(TextView& v, Range, const std::string& t) override {
+            if (t == "\n") {
+                v.resignFirstResponder();
+                return false;
+            }
+            return true;
+        }
+        void searchBarTextDidChange(SearchBar&, const std::string& text) override { seen.push_back(text); }
+        bool searchBarShouldChangeTextInRangeReplacementText(SearchBar&, Range, const std::string& t) override {
+            return t != " ";
+        }
+        void searchBarSearchButtonClicked(SearchBar& bar) override { seen.push_back("search " + bar.text()); }
+    };
+    auto limits = std::make_shared<Limits>();
+    auto text = TextView::make({0, 0, 110, 40});
+    text->setDelegate(limits);
+    ASSERT_TRUE(text->becomeFirstResponder());
+    EXPECT_TRUE(Keyboard::isVisible());
+    EXPECT_TRUE(text->insertText("一二三四五六七八九十"));  // 12 pt: 8 per 100-point line
+    EXPECT_NEAR(text->contentSize().height, 2 * 14.4 + 16, 1e-9);
+    text->pressReturn();
+    EXPECT_EQ(text->text(), "一二三四五六七八九十");
+    EXPECT_FALSE(text->isFirstResponder());
+    EXPECT_FALSE(Keyboard::isVisible());
+
+    auto bar = SearchBar::make({0, 0, 320, 44});
+    bar->setDelegate(limits);
+    UiTesting::typeText(bar->textField(), "a b");
+    bar->pressSearch();
+    EXPECT_EQ(limits->seen, (std::vector<std::string>{"a", "ab", "search ab"}));
+}
+
+}  // namespace
