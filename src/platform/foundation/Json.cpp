@@ -129,7 +129,8 @@ std::optional<Value> Value::fromJson(std::string_view text, std::string* error) 
     rapidjson::MemoryStream stream(text.data(), text.size());
     Builder builder;
     rapidjson::Reader reader;
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+    constexpr unsigned kFlags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
     if (result.IsError()) {
         if (error != nullptr) {

@@ -66,7 +66,7 @@ public:
     const_iterator end() const { return m_entries.end(); }
     iterator begin() { return m_entries.begin(); }
     iterator end() { return m_entries.end(); }
-    const Entry& entryAt(size_t i) const { return m_entries[i]; }
+    const Entry& entryAt(size_t i) const;
 
     // Same keys with equal values; the order of entries does not matter.
     bool operator==(const ValueDictionary& other) const;
@@ -224,6 +224,7 @@ private:
 
 inline size_t ValueDictionary::size() const { return m_entries.size(); }
 inline bool ValueDictionary::empty() const { return m_entries.empty(); }
+inline const ValueDictionary::Entry& ValueDictionary::entryAt(size_t i) const { return m_entries[i]; }
 
 // Longest leading decimal number of `text` after blanks, as NSString's readers take it.
 int64_t leadingInteger(std::string_view text);

@@ -146,6 +146,16 @@ TEST(ValueJson, RoundTripWithChineseNestingAndNumbers) {
     EXPECT_EQ(*again, *v);
 }
 
+TEST(ValueJson, RealsComeBackExactly) {
+    for (const char* text : {"[0.1e-23]", "[1.7976931348623157e308]", "[5e-324]", "[0.30000000000000004]"}) {
+        const auto v = Value::fromJson(text);
+        ASSERT_TRUE(v) << text;
+        const auto again = Value::fromJson(v->toJson());
+        ASSERT_TRUE(again) << text;
+        EXPECT_EQ((*again)[0].doubleValue(), (*v)[0].doubleValue()) << text;
+    }
+}
+
 TEST(ValueJson, UnicodeEscapesDecodeToUtf8) {
     const auto v = Value::fromJson(R"(["\u4e2d\u6587","\ud83d\ude00","a\/b\n"])");
     ASSERT_TRUE(v);
