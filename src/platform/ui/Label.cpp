@@ -24,9 +24,11 @@ Size Label::sizeThatFits(Size size) const {
 }
 
 void Label::describeProperties(std::string& out) const {
-    out += fmt::format(" text=\"{}\" font={} color={}", m_text, m_font.describe(), m_textColor.describe());
-    if (m_alignment != TextAlignment::Left) out += fmt::format(" align={}", static_cast<int>(m_alignment));
-    if (m_lines != 1) out += fmt::format(" lines={}", m_lines);
+    auto it = std::back_inserter(out);
+    fmt::format_to(it, " text=\"{}\" font={} {:g} color={}", m_text, m_font.fontName(), m_font.pointSize(),
+                   m_textColor.describe());
+    if (m_alignment != TextAlignment::Left) fmt::format_to(it, " align={}", static_cast<int>(m_alignment));
+    if (m_lines != 1) fmt::format_to(it, " lines={}", m_lines);
 }
 
 }  // namespace platform::ui

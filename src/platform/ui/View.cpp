@@ -215,8 +215,11 @@ void View::layoutIfNeeded() {
         m_needsLayout = false;
         layoutSubviews();
     }
-    const auto subs = m_subviews;
-    for (const auto& s : subs) s->layoutIfNeeded();
+    // By index: a layout may add or remove subviews.
+    for (size_t i = 0; i < m_subviews.size(); ++i) {
+        auto sub = m_subviews[i];
+        sub->layoutIfNeeded();
+    }
 }
 
 void View::sizeToFit() {
@@ -387,35 +390,42 @@ void View::removeAllAnimations() {
 // Text ----------------------------------------------------------------------------------
 
 std::string View::describeSelf() const {
-    std::string out = className();
-    out += " frame=";
-    out += toString(frame());
-    if (m_tag != 0) out += fmt::format(" tag={}", m_tag);
+    std::string out;
+    describeLine(out);
+    return out;
+}
+
+void View::describeLine(std::string& out) const {
+    auto it = std::back_inserter(out);
+    const Rect f = frame();
+    out += className();
+    fmt::format_to(it, " frame={{{{{:g}, {:g}}}, {{{:g}, {:g}}}}}", f.x(), f.y(), f.width(), f.height());
+    if (m_tag != 0) fmt::format_to(it, " tag={}", m_tag);
     if (m_hidden) out += " hidden";
-    if (m_alpha != 1) out += fmt::format(" alpha={:g}", m_alpha);
+    if (m_alpha != 1) fmt::format_to(it, " alpha={:g}", m_alpha);
     if (m_backgroundColor && !m_backgroundColor->isClear()) out += " bg=" + m_backgroundColor->describe();
     if (!m_transform.isIdentity())
-        out += fmt::format(" transform=[{:g} {:g} {:g} {:g} {:g} {:g}]", m_transform.a, m_transform.b, m_transform.c,
-                           m_transform.d, m_transform.tx, m_transform.ty);
-    if (m_cornerRadius != 0) out += fmt::format(" radius={:g}", m_cornerRadius);
-    if (m_borderWidth != 0) out += fmt::format(" border={:g} {}", m_borderWidth, m_borderColor.describe());
+        fmt::format_to(it, " transform=[{:g} {:g} {:g} {:g} {:g} {:g}]", m_transform.a, m_transform.b, m_transform.c,
+                       m_transform.d, m_transform.tx, m_transform.ty);
+    if (m_cornerRadius != 0) fmt::format_to(it, " radius={:g}", m_cornerRadius);
+    if (m_borderWidth != 0) fmt::format_to(it, " border={:g} {}", m_borderWidth, m_borderColor.describe());
     if (m_shadowOpacity != 0)
-        out += fmt::format(" shadow={} {:g} ({:g},{:g}) r{:g}", m_shadowColor.describe(), m_shadowOpacity,
-                           m_shadowOffset.width, m_shadowOffset.height, m_shadowRadius);
+        fmt::format_to(it, " shadow={} {:g} ({:g},{:g}) r{:g}", m_shadowColor.describe(), m_shadowOpacity,
+                       m_shadowOffset.width, m_shadowOffset.height, m_shadowRadius);
     if (m_clipsToBounds) out += " clips";
     describeProperties(out);
-    return out;
 }
 
 void View::describeInto(std::string& out, int depth) const {
     out.append(static_cast<size_t>(depth) * 2, ' ');
-    out += describeSelf();
+    describeLine(out);
     out += '\n';
     for (const auto& s : m_subviews) s->describeInto(out, depth + 1);
 }
 
 std::string View::describe() const {
     std::string out;
+    out.reserve(4096);
     describeInto(out, 0);
     return out;
 }

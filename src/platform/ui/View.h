@@ -189,6 +189,7 @@ private:
     friend class ViewController;
     friend class Window;
     void describeInto(std::string& out, int depth) const;
+    void describeLine(std::string& out) const;
     void detach();
     void attach(const std::shared_ptr<View>& view, size_t index);
     void noteChanged();
