@@ -206,6 +206,7 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
     http.new_task_queue = [] { return new httplib::ThreadPool(32); };
     http.set_keep_alive_max_count(100000);
     http.set_keep_alive_timeout(1);
+    http.set_tcp_nodelay(true);  // head and body go out as separate writes
     http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
         // The request object is not const where the library keeps it; hiding the multipart
         // type makes the library hand us the raw body, which we cut ourselves (see above).
