@@ -94,8 +94,8 @@ bool CCamOut::DecodeData(const unsigned char* pInBuffer, int nInBufferLength, un
     }
     AVTrace("decode video succ");
     if (header.dwOutputType == kOutputTypeRGB24) {
-        YUV420PToRGB24(m_workBuffer.data(), m_nWidth, m_nHeight, pOutBuffer);
-        FlipRGB24(pOutBuffer, m_nWidth, m_nHeight);
+        // YUV420PToRGB24 and FlipRGB24 in one pass.
+        YUV420PToRGB24Flipped(m_workBuffer.data(), m_nWidth, m_nHeight, pOutBuffer);
     }
     return true;
 }

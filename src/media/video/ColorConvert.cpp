@@ -73,9 +73,17 @@ inline void chromaTerms(const uint8_t* __restrict pU, const uint8_t* __restrict 
 #define CORVINA_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))
 #endif
 
-CORVINA_VECTOR_CLONES
-void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB) {
+namespace {
+
+// The conversion, storing picture row r at output row r, or at row height - 1 - r when
+// bBottomUp is set.
+__attribute__((always_inline)) inline void convertPicture(const unsigned char* pYUV, int nWidth, int nHeight,
+                                                          unsigned char* pRGB, bool bBottomUp) {
     if (pYUV == nullptr || pRGB == nullptr || nWidth <= 0 || nHeight <= 0) return;
+    const size_t nStride = static_cast<size_t>(nWidth) * 3;
+    const auto rowOut = [&](int nRow) {
+        return pRGB + static_cast<size_t>(bBottomUp ? nHeight - 1 - nRow : nRow) * nStride;
+    };
     const int nChromaWidth = nWidth / 2;
     const int nChromaHeight = nHeight / 2;
     const uint8_t* pUPlane = pYUV + YUV420PUOffset(nWidth, nHeight);
@@ -110,13 +118,25 @@ void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned
                             aBU + nCount - 1);
             }
             const size_t nOffset = static_cast<size_t>(nRow) * nWidth + x0;
-            convertRow(pYUV + nOffset, aRV, aGUV, aBU, nCount, pRGB + nOffset * 3);
+            convertRow(pYUV + nOffset, aRV, aGUV, aBU, nCount, rowOut(nRow) + static_cast<size_t>(x0) * 3);
             if (bPair) {
                 convertRow(pYUV + nOffset + nWidth, aRV, aGUV, aBU, nCount,
-                           pRGB + (nOffset + nWidth) * 3);
+                           rowOut(nRow + 1) + static_cast<size_t>(x0) * 3);
             }
         }
     }
+}
+
+} // namespace
+
+CORVINA_VECTOR_CLONES
+void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB) {
+    convertPicture(pYUV, nWidth, nHeight, pRGB, false);
+}
+
+CORVINA_VECTOR_CLONES
+void YUV420PToRGB24Flipped(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB) {
+    convertPicture(pYUV, nWidth, nHeight, pRGB, true);
 }
 
 void FlipRGB24(unsigned char* pRGB, int nWidth, int nHeight) {

@@ -22,5 +22,8 @@ inline size_t YUV420PSize(int nWidth, int nHeight) {
 // pRGB must hold width * height * 3 bytes. Any width and height >= 0 stay inside both buffers.
 void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB);
 
+// YUV420PToRGB24 followed by FlipRGB24 in one pass: the bottom row is stored first.
+void YUV420PToRGB24Flipped(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB);
+
 // Turns a packed RGB24 picture upside down in place.
 void FlipRGB24(unsigned char* pRGB, int nWidth, int nHeight);

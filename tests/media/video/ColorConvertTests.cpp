@@ -93,6 +93,11 @@ TEST(ColorConvert, AnySizeStaysInBoundsAndFillsEveryPixel) {
         for (size_t i = 0; i < yuv.size(); ++i) yuv[i] = static_cast<uint8_t>(17 + (i * 13) % 230);
         std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0xee);
         YUV420PToRGB24(yuv.data(), w, h, rgb.data());
+        // The one-pass bottom-up conversion is the conversion followed by the flip.
+        std::vector<uint8_t> flipped(rgb.size(), 0xee);
+        YUV420PToRGB24Flipped(yuv.data(), w, h, flipped.data());
+        FlipRGB24(flipped.data(), w, h);
+        EXPECT_EQ(flipped, rgb);
         const int cw = w / 2, ch = h / 2;
         for (int row = 0; row < h; ++row) {
             for (int col = 0; col < w; ++col) {
