@@ -1,0 +1,35 @@
+#include "platform/media/OpenAlDevice.h"
+
+#include "platform/foundation/Log.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+namespace platform::media {
+
+OpenAlDevice& OpenAlDevice::shared() {
+    static auto* device = new OpenAlDevice();  // never destroyed: sounds may end during exit
+    return *device;
+}
+
+bool OpenAlDevice::available() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_tried) return m_available;
+    m_tried = true;
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr) {
+        log("Audio: no sound output device; sound is off");
+        return false;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
+        log("Audio: the sound output device could not be set up; sound is off");
+        if (context != nullptr) alcDestroyContext(context);
+        alcCloseDevice(device);
+        return false;
+    }
+    m_available = true;
+    return true;
+}
+
+}  // namespace platform::media

@@ -1,0 +1,187 @@
+#include "platform/foundation/Clock.h"
+#include "platform/media/AudioQueue.h"
+#include "platform/media/RecordingAudioDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace platform;
+using namespace platform::media;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Counts buffer-done callbacks and the threads they ran on.
+struct DoneLog {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<AudioQueueBuffer*> buffers;
+    std::set<std::thread::id> threads;
+
+    AudioQueue::Callback callback() {
+        return [this](AudioQueue&, AudioQueueBuffer* b) {
+            std::lock_guard<std::mutex> lock(mutex);
+            buffers.push_back(b);
+            threads.insert(std::this_thread::get_id());
+            cv.notify_all();
+        };
+    }
+    bool waitFor(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, 10s, [&] { return buffers.size() >= n; });
+    }
+    size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return buffers.size();
+    }
+};
+
+AudioQueueBuffer* filled(AudioQueue& q, uint32_t size, uint8_t seed) {
+    AudioQueueBuffer* b = q.allocateBuffer(size);
+    for (uint32_t i = 0; i < size; ++i) b->audioData[i] = static_cast<uint8_t>(seed + i * 7);
+    b->audioDataByteSize = size;
+    return b;
+}
+
+class AudioQueueTest : public ::testing::TestWithParam<RecordingAudioSink::Pace> {
+protected:
+    void TearDown() override { RecordingAudioDevice::uninstall(); }
+};
+
+}  // namespace
+
+// Both paces: every byte comes out in order, and each buffer is handed back exactly once,
+// on one thread that is not the caller's.
+TEST_P(AudioQueueTest, PlaysBuffersByteExactInOrderWithOneCallbackEachOnItsOwnThread) {
+    std::unique_ptr<ScopedManualClock> clock;
+    if (GetParam() == RecordingAudioSink::Pace::RealTime) clock = std::make_unique<ScopedManualClock>();
+    auto device = RecordingAudioDevice::install(GetParam());
+    DoneLog log;
+    int status = 1;
+    auto queue = AudioQueue::newOutput(AudioFormat::pcm16(8000, 2), log.callback(), &status);
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(status, AudioQueue::kNoErr);
+
+    std::vector<uint8_t> expected;
+    std::vector<AudioQueueBuffer*> enqueued;
+    for (int i = 0; i < 6; ++i) {
+        AudioQueueBuffer* b = filled(*queue, 3200, static_cast<uint8_t>(i * 31));  // 0.1 s each
+        b->audioDataByteSize = 3200 - 4 * i;  // only part of some buffers is played
+        expected.insert(expected.end(), b->audioData.begin(), b->audioData.begin() + b->audioDataByteSize);
+        ASSERT_EQ(queue->enqueueBuffer(b), AudioQueue::kNoErr);
+        enqueued.push_back(b);
+    }
+    EXPECT_EQ(queue->enqueueBuffer(enqueued[0]), AudioQueue::kErrBufferEnqueuedTwice);
+    ASSERT_EQ(queue->start(), AudioQueue::kNoErr);
+    if (clock) {
+        // Nothing finishes before its time; each 0.1 s of clock plays one more buffer.
+        EXPECT_EQ(log.count(), 0u);
+        for (int i = 1; i <= 6; ++i) {
+            (*clock)->advance(100ms);
+            ASSERT_TRUE(log.waitFor(static_cast<size_t>(i)));
+        }
+    }
+    ASSERT_TRUE(log.waitFor(6));
+    auto sinks = device->openedSinks();
+    ASSERT_EQ(sinks.size(), 1u);
+    EXPECT_EQ(sinks[0]->played(), expected);
+    EXPECT_EQ(sinks[0]->format().channels, 2);
+    EXPECT_EQ(log.buffers, enqueued);
+    EXPECT_EQ(log.threads.size(), 1u);
+    EXPECT_EQ(log.threads.count(std::this_thread::get_id()), 0u);
+    queue->dispose();
+    EXPECT_TRUE(sinks[0]->isClosed());
+    EXPECT_EQ(log.count(), 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, AudioQueueTest,
+                         ::testing::Values(RecordingAudioSink::Pace::RealTime,
+                                           RecordingAudioSink::Pace::AsFastAsPossible));
+
+TEST(AudioQueue, PausedQueueHoldsItsBuffersAndStopDropsThemWithoutCallbacks) {
+    ScopedManualClock clock;
+    auto device = RecordingAudioDevice::install(RecordingAudioSink::Pace::RealTime);
+    DoneLog log;
+    auto queue = AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), log.callback());
+    ASSERT_TRUE(queue);
+    for (int i = 0; i < 4; ++i) queue->enqueueBuffer(filled(*queue, 1600, 1));  // 0.1 s each
+    queue->start();
+    clock->advance(100ms);
+    ASSERT_TRUE(log.waitFor(1));
+    queue->pause();
+    clock->advance(1s);
+    EXPECT_EQ(queue->enqueuedCount(), 3u);
+    queue->start();
+    clock->advance(100ms);
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(queue->stop(), AudioQueue::kNoErr);
+    EXPECT_EQ(queue->enqueuedCount(), 0u);
+    clock->advance(1s);
+    EXPECT_EQ(log.count(), 2u);
+    EXPECT_EQ(device->openedSinks()[0]->playedBuffers(), 2u);
+    RecordingAudioDevice::uninstall();
+}
+
+TEST(AudioQueue, RefusesBadFormatsBadBuffersAndAMissingDevice) {
+    auto missing = RecordingAudioDevice::install(RecordingAudioSink::Pace::AsFastAsPossible, false);
+    int status = 0;
+    EXPECT_FALSE(AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), nullptr, &status));
+    EXPECT_EQ(status, AudioQueue::kErrNoDevice);
+    RecordingAudioDevice::install(RecordingAudioSink::Pace::AsFastAsPossible);
+    EXPECT_FALSE(AudioQueue::newOutput(AudioFormat{8000, 3, 16, AudioFormat::kSignedIntegerPacked}, nullptr, &status));
+    EXPECT_EQ(status, AudioQueue::kErrInvalidFormat);
+    EXPECT_FALSE(AudioQueue::newOutput(AudioFormat{8000, 1, 8, AudioFormat::kSignedIntegerPacked}, nullptr, &status));
+
+    auto queue = AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), nullptr);
+    ASSERT_TRUE(queue);
+    auto other = AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), nullptr);
+    AudioQueueBuffer* b = queue->allocateBuffer(16);
+    EXPECT_EQ(queue->enqueueBuffer(b), AudioQueue::kErrBufferEmpty);
+    b->audioDataByteSize = 17;
+    EXPECT_EQ(queue->enqueueBuffer(b), AudioQueue::kErrInvalidBuffer);
+    b->audioDataByteSize = 16;
+    EXPECT_EQ(other->enqueueBuffer(b), AudioQueue::kErrInvalidBuffer);
+    EXPECT_EQ(queue->freeBuffer(b), AudioQueue::kNoErr);
+    EXPECT_EQ(queue->freeBuffer(b), AudioQueue::kErrInvalidBuffer);
+    EXPECT_EQ(queue->dispose(), AudioQueue::kNoErr);
+    EXPECT_EQ(queue->allocateBuffer(16), nullptr);
+    EXPECT_EQ(queue->start(), AudioQueue::kErrDisposed);
+    RecordingAudioDevice::uninstall();
+}
+
+// The owner may stop or dispose the queue from its own callback (the media engine pauses
+// there when its last buffer played).
+TEST(AudioQueue, CallbackMayPauseStopAndDisposeItsQueue) {
+    auto device = RecordingAudioDevice::install(RecordingAudioSink::Pace::AsFastAsPossible);
+    std::mutex m;
+    std::condition_variable cv;
+    int calls = 0;
+    std::unique_ptr<AudioQueue> queue;
+    queue = AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), [&](AudioQueue& q, AudioQueueBuffer*) {
+        q.pause();
+        q.stop();
+        std::unique_ptr<AudioQueue> mine;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            ++calls;
+            mine = std::move(queue);
+        }
+        mine.reset();  // destroyed on its own thread
+        cv.notify_all();
+    });
+    ASSERT_TRUE(queue);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        queue->enqueueBuffer(filled(*queue, 64, 2));
+        queue->enqueueBuffer(filled(*queue, 64, 3));
+        queue->start();
+    }
+    std::unique_lock<std::mutex> lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return calls == 1 && !queue; }));
+    RecordingAudioDevice::uninstall();
+}
