@@ -1,0 +1,290 @@
+#include "media/socket/CUDPThread.h"
+
+#include "media/util/AVUtil.h"
+#include "platform/foundation/Clock.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace {
+
+bool BaseInfoAccepted(const TBASEINFO& info) {
+    return strnlen(info.szServerIP, sizeof info.szServerIP) > 7 && info.nUserID > 0 && info.nServerPort > 0 &&
+           info.nRoomID > 0;
+}
+
+}  // namespace
+
+CUDPThread::CUDPThread() { AVTrace("CUDPThread start... %o\r\n", this); }
+
+CUDPThread::~CUDPThread() {
+    AVTrace("CUDPThread start kill... %o\r\n", this);
+    Kill();
+    m_pSocket.reset();
+    AVTrace("CUDPThread start kill m_pInputSocket ... %o\r\n", this);
+    if (CUDPSocket* input = m_pInputSocket.exchange(nullptr)) {
+        AVTrace("CUDPThread start kill m_pInputSocket != NULL... %o\r\n", this);
+        delete input;
+    }
+    AVTrace("CUDPThread end... %o\r\n", this);
+}
+
+uint32_t CUDPThread::ResolveAddress(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    in_addr address{};
+    if (::inet_pton(AF_INET, text, &address) == 1) return address.s_addr;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(text, nullptr, &hints, &found) != 0 || found == nullptr) return 0;
+    const uint32_t result = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(found);
+    return result;
+}
+
+void CUDPThread::ApplyBaseInfo(const TBASEINFO& info) {
+    // The caller's record is left as it is; its text is split in a copy.
+    const std::string text(info.szServerIP, strnlen(info.szServerIP, sizeof info.szServerIP));
+    const size_t split = text.find(';');
+    const std::string first = text.substr(0, split);
+    const std::string second = split == std::string::npos ? std::string() : text.substr(split + 1);
+    if (info.nThreadSleep >= 1 && info.nThreadSleep <= 99) m_nPeriod = info.nThreadSleep;
+    const uint32_t address1 = ResolveAddress(first.c_str());
+    const uint32_t address2 = second.empty() ? 0 : ResolveAddress(second.c_str());
+    m_pSocket->SetServer(address1, address2, info.nServerPort);
+    m_pSocket->SetOwnNumbers(static_cast<uint32_t>(info.nUserID), static_cast<uint32_t>(info.nRoomID));
+    m_pSocket->SetThread(this);
+    m_pSocket->SetBasePlayDelay(info.nPlayDelay);
+    if (info.bReserved) m_pSocket->SetReserved(true);
+}
+
+bool CUDPThread::Init(IAVSocketMessage* pSink, const TBASEINFO& baseInfo) {
+    if (!BaseInfoAccepted(baseInfo)) return false;
+    if (!m_pSocket) m_pSocket = std::make_unique<CUDPSocket>();
+    AVTrace("socket Init %s %d %d %d %d\r\n", baseInfo.szServerIP, baseInfo.nServerPort, baseInfo.nUserID,
+            baseInfo.nRoomID, baseInfo.nThreadSleep);
+    ApplyBaseInfo(baseInfo);
+    m_pSocket->SetSink(pSink);
+    m_pSink = pSink;
+    if (m_pSocket->GetServerAddress1() == 0 || m_pSocket->GetServerPort() == 0) return false;
+    if (!m_pSocket->Open(0)) return false;
+    AVTrace("init \r\n");
+    m_pSocket->SendLogin();
+    {
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        m_bLoopEnded = false;
+    }
+    return Start();
+}
+
+void CUDPThread::SetBaseInfo(const TBASEINFO& baseInfo) {
+    if (!m_pSocket || !BaseInfoAccepted(baseInfo)) return;
+    ApplyBaseInfo(baseInfo);
+    if (m_pSocket->GetServerAddress1() != 0 && m_pSocket->GetServerPort() != 0) m_pSocket->SendLogin();
+}
+
+void CUDPThread::StopThread() {
+    CEventThread::StopThread();
+    { std::lock_guard<std::mutex> lock(m_WaitMutex); }
+    m_Wake.notify_all();
+}
+
+void CUDPThread::WaitPeriod(uint32_t milliseconds) {
+    platform::Clock& clock = platform::Clock::current();
+    const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(milliseconds);
+    std::unique_lock<std::mutex> lock(m_WaitMutex);
+    while (!m_bStop && clock.monotonic() < deadline) clock.waitUntil(m_Wake, lock, deadline);
+}
+
+int CUDPThread::Run() {
+    CUDPSocket* socket = m_pSocket.get();
+    uint32_t t90 = AVGetTickCount(), t1s = t90, t10s = t90;
+    while (!m_bStop) {
+        const uint32_t start = AVGetTickCount();
+        socket->SendQueue();
+        socket->RecvLoop(m_bStop);
+        socket->ProcessUsers();
+        CUDPSocket* input = m_pInputSocket.load();
+        if (input != nullptr) {
+            input->SendQueue();
+            input->RecvLoop(m_bStop);
+        }
+        uint32_t now = AVGetTickCount();
+        if (!socket->IsRefused() && now - t10s > 10000) {
+            t10s = now;
+            socket->CheckKeepAlive();
+        }
+        if (now - t1s >= 1000) {
+            t1s = now;
+            if (!socket->IsLogin()) {
+                AVTrace("not login \r\n");
+                socket->SendLogin();
+            }
+            socket->SendSafeBuffer();
+            if (input != nullptr) {
+                if (m_bOnMicrophone && !input->IsLogin() && !input->IsClosed()) input->SendLogin();
+                input->SendSafeBuffer();
+            }
+        }
+        if (now - t90 >= 90000) {
+            t90 = now;
+            socket->DecayLoss();
+        }
+        now = AVGetTickCount();
+        const int32_t rest = m_nPeriod - static_cast<int32_t>(now - start);
+        if (rest > 0) {
+            AVTrace("socket thread %d %d\r\n", rest, m_nPeriod.load());
+            WaitPeriod(static_cast<uint32_t>(rest));
+        } else {
+            AVTrace("socket thread %d\r\n", rest);
+        }
+    }
+    socket->SendLogout();
+    CUDPSocket* input = m_pInputSocket.load();
+    if (m_bOnMicrophone && input != nullptr) input->SendLogout();
+    {
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        m_bLoopEnded = true;
+    }
+    m_Wake.notify_all();
+    if (IAVSocketMessage* sink = m_pSink) sink->OnRelease();
+    AVTrace("socket thread ...........over\r\n");
+    return 0;
+}
+
+void CUDPThread::Stop() {
+    StopThread();
+    if (m_pSocket) m_pSocket->SetStopped();
+    if (!IsRunning()) return;
+    // The loop wakes at once (StopThread), finishes its pass and says so; wait about 100 ms
+    // for that on the program's clock.
+    platform::Clock& clock = platform::Clock::current();
+    const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(100);
+    std::unique_lock<std::mutex> lock(m_WaitMutex);
+    while (!m_bLoopEnded && clock.monotonic() < deadline) clock.waitUntil(m_Wake, lock, deadline);
+    AVTrace("UDPThread sleep times=%d\r\n", m_bLoopEnded ? 0 : 10);
+}
+
+void CUDPThread::InsertUser(uint32_t user) {
+    if (!m_pSocket) return;
+    if (user == m_pSocket->GetOwnUser()) {
+        m_bOnMicrophone = true;
+        m_pSocket->SetOnMicrophone(true);
+        m_pSocket->SendLogin();
+        CUDPSocket* input = m_pInputSocket.load();
+        if (m_nMode == 1 && input != nullptr) {
+            AVTrace("insertUser\r\n");
+            input->SetOnMicrophone(true);
+            input->SendLogin();
+        }
+    }
+    m_pSocket->InsertUser(user);
+}
+
+bool CUDPThread::DeleteUser(uint32_t user) {
+    if (!m_pSocket) return false;
+    if (user == m_pSocket->GetOwnUser()) {
+        m_bOnMicrophone = false;
+        m_pSocket->SetOnMicrophone(false);
+        m_pSocket->SendLogin();
+        CUDPSocket* input = m_pInputSocket.load();
+        if (m_nMode == 1 && input != nullptr) {
+            input->SetOnMicrophone(false);
+            input->Close();
+        }
+    }
+    return m_pSocket->DeleteUser(user);
+}
+
+void CUDPThread::SetAudioOpen(bool open) {
+    if (m_pSocket && m_pSocket->IsLogin()) m_pSocket->SetAudioOpen(open);
+}
+
+void CUDPThread::SetVideoOpen(bool open) {
+    if (m_pSocket && m_pSocket->IsLogin()) m_pSocket->SetVideoOpen(open);
+}
+
+void CUDPThread::SetAVOpen(uint8_t flags) {
+    if (m_pSocket && m_pSocket->IsLogin()) m_pSocket->SetAVOpen(flags);
+}
+
+void CUDPThread::SetAVStatus(uint32_t user, bool video, bool audio) {
+    if (m_pSocket && m_pSocket->IsLogin()) m_pSocket->SetAVStatus(user, video, audio);
+}
+
+void CUDPThread::SetResendMode(int mode) {
+    if (m_pSocket) m_pSocket->SetResendMode(mode);
+}
+
+uint32_t CUDPThread::PackNetRate(double loss, double serverLoss, int roundTrip) {
+    const auto percent = [](double figure) {
+        const double p = figure * 100;
+        return p > 0 && p < 256 ? static_cast<uint32_t>(p) : p >= 256 ? 255u : 0u;
+    };
+    const uint32_t half = roundTrip > 0 ? static_cast<uint32_t>(roundTrip / 2) & 0xFFFF : 0;
+    return percent(loss) | (percent(serverLoss) << 8) | (half << 16);
+}
+
+uint32_t CUDPThread::GetNetRate() {
+    if (!m_pSocket) return 0;
+    return PackNetRate(m_pSocket->GetLossRate(), m_pSocket->GetServerLossRate(), m_pSocket->GetRoundTrip());
+}
+
+void CUDPThread::SendAVData(const uint8_t* bytes, int length, uint16_t command, uint32_t time) {
+    if (!m_pSocket) return;
+    if (m_nMode == 1) {
+        CUDPSocket* input = m_pInputSocket.load();
+        if (input != nullptr && input->IsLogin()) input->SendAVUnit(bytes, length, command, time);
+    } else if (m_pSocket->IsLogin()) {
+        m_pSocket->SendAVUnit(bytes, length, command, time);
+    }
+}
+
+void CUDPThread::SendAudioData(const uint8_t* bytes, int length, const uint8_t* other, int otherLength,
+                               uint16_t command, uint32_t time) {
+    if (!m_pSocket || command != AV_UDP_SEND_P2S_AUDIO) return;
+    if (m_nMode == 1) {
+        CUDPSocket* input = m_pInputSocket.load();
+        if (input != nullptr && input->IsLogin()) input->SendAVUnit(bytes, length, command, time);
+    } else if (m_pSocket->IsLogin()) {
+        m_pSocket->AddContentBuffer(bytes, length, other, otherLength, command);
+    }
+}
+
+void CUDPThread::PointInputSocket(uint32_t address, uint32_t port) {
+    std::lock_guard<std::mutex> lock(m_InputMutex);
+    CUDPSocket* input = m_pInputSocket.load();
+    if (input == nullptr) {
+        auto created = std::make_unique<CUDPSocket>();
+        created->SetServer(address, 0, port);
+        created->SetOwnNumbers(m_pSocket->GetOwnUser(), m_pSocket->GetOwnRoom());
+        created->SetOnMicrophone(m_bOnMicrophone);
+        created->Open(0);
+        if (m_bOnMicrophone) created->SendLogin();
+        m_pInputSocket = created.release();
+        return;
+    }
+    if (input->GetServerAddress1() != address || input->GetServerPort() != port) {
+        input->SendLogout();
+        input->SetServer(address, 0, port);
+        if (m_bOnMicrophone) input->SendLogin();
+    }
+}
+
+void CUDPThread::UpdateInputSocket(CUDPSocket* pSocket) {
+    if (pSocket == nullptr) return;
+    m_nMode = pSocket->GetPeerMode();
+    if (m_nMode != 1 || !m_pSocket) return;
+    PointInputSocket(pSocket->GetInputServerAddress(), pSocket->GetInputServerPort());
+}
+
+bool CUDPThread::SetInputServer(uint32_t address, uint32_t port) {
+    if (!m_pSocket || m_pSocket->GetPeerMode() != 1) return false;
+    PointInputSocket(address, port);
+    return true;
+}
