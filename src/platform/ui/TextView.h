@@ -3,20 +3,20 @@
 // replacement) for every typed change, did-change and
 // "UITextViewTextDidChangeNotification" after it, did-end when the keyboard goes. Return
 // types a "\n" (through should-change, where the screens catch it). The content height
-// is the text wrapped by word in the width less 10 points, plus 16.
+// is the text wrapped by word in the width less 10 points, plus 16; the text view scrolls
+// over it as any scroll view does.
 
 #include "platform/ui/Font.h"
 #include "platform/ui/TextInputTraits.h"
 #include "platform/ui/TextMetrics.h"
-#include "platform/ui/View.h"
+#include "platform/ui/ScrollView.h"
 
 namespace platform::ui {
 
 class TextView;
 
-class TextViewDelegate {
+class TextViewDelegate : public ScrollViewDelegate {
 public:
-    virtual ~TextViewDelegate() = default;
     virtual bool textViewShouldBeginEditing(TextView& /*view*/) { return true; }
     virtual void textViewDidBeginEditing(TextView& /*view*/) {}
     virtual bool textViewShouldEndEditing(TextView& /*view*/) { return true; }
@@ -28,14 +28,14 @@ public:
     virtual void textViewDidChange(TextView& /*view*/) {}
 };
 
-class TextView : public View {
+class TextView : public ScrollView {
 public:
     static constexpr const char* TextDidBeginEditingNotification = "UITextViewTextDidBeginEditingNotification";
     static constexpr const char* TextDidChangeNotification = "UITextViewTextDidChangeNotification";
     static constexpr const char* TextDidEndEditingNotification = "UITextViewTextDidEndEditingNotification";
 
     static std::shared_ptr<TextView> make(const Rect& frame = {});
-    explicit TextView(const Rect& frame = {}) : View(frame) {}
+    explicit TextView(const Rect& frame = {}) : ScrollView(frame) {}
     ~TextView() override;
 
     const std::string& text() const { return m_text; }
@@ -55,8 +55,12 @@ public:
     const std::shared_ptr<View>& inputView() const { return m_inputView; }
     void setInputView(std::shared_ptr<View> view) { m_inputView = std::move(view); }
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<TextViewDelegate>& d) { m_delegate = d; }
-    Size contentSize() const;
+    void setDelegate(const std::shared_ptr<TextViewDelegate>& d) {
+        m_delegate = d;
+        ScrollView::setDelegate(d);
+    }
+    // The text wrapped by word in the width less 10 points, plus 16.
+    Size contentSize() const override;
 
     bool isEditing() const { return m_editing; }
     bool canBecomeFirstResponder() const override { return m_editable; }

@@ -1,5 +1,6 @@
 #include "platform/ui/UiTesting.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 
@@ -38,6 +40,29 @@ void releaseRouter(const std::shared_ptr<View>& root) {
     if (std::dynamic_pointer_cast<Window>(root)) return;
     auto it = looseRouters().find(root.get());
     if (it != looseRouters().end() && it->second->activeCount() == 0) looseRouters().erase(it);
+}
+
+void stroke(const std::shared_ptr<View>& view, Point from, Point to, int steps, double seconds, bool hold) {
+    if (!view) return;
+    auto root = rootOf(view);
+    const Point a = view->convertPointToView(from, nullptr);
+    const Point b = view->convertPointToView(to, nullptr);
+    steps = std::max(1, steps);
+    const auto step = std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(std::max(0.0, seconds) / steps));
+    const int id = routerFor(root).began(a);
+    Point at = a;
+    for (int i = 1; i <= steps; ++i) {
+        platform::RunLoop::main().advance(step);
+        const double f = static_cast<double>(i) / steps;
+        at = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+        routerFor(root).moved(id, at);
+    }
+    if (hold) {
+        platform::RunLoop::main().advance(std::chrono::milliseconds(200));
+        routerFor(root).moved(id, at);
+    }
+    routerFor(root).ended(id, at);
+    releaseRouter(root);
 }
 
 void walk(const std::shared_ptr<View>& v, const std::function<void(const std::shared_ptr<View>&)>& f) {
@@ -95,6 +120,14 @@ void UiTesting::touchCancel(const std::shared_ptr<View>& view, int id) {
     auto root = rootOf(view);
     routerFor(root).cancelled(id);
     releaseRouter(root);
+}
+
+void UiTesting::drag(const std::shared_ptr<View>& view, Point from, Point to, int steps, double seconds) {
+    stroke(view, from, to, steps, seconds, true);
+}
+
+void UiTesting::fling(const std::shared_ptr<View>& view, Point from, Point to, double seconds, int steps) {
+    stroke(view, from, to, steps, seconds, false);
 }
 
 size_t UiTesting::typeText(const std::shared_ptr<TextField>& field, const std::string& text) {

@@ -27,6 +27,14 @@ public:
     static void touchUp(const std::shared_ptr<View>& view, int id, Point point);
     static void touchCancel(const std::shared_ptr<View>& view, int id);
 
+    // A finger put down at `from` and moved to `to` (in `view`'s coordinates at the start,
+    // so a view that scrolls under the finger does not shift the stroke) in `steps` moves
+    // spread over `seconds`, the main run loop advanced between moves (a manual clock moves
+    // with it). drag() then holds the finger still for 0.2 s before lifting, so nothing
+    // keeps moving; fling() lifts at once, at the stroke's speed.
+    static void drag(const std::shared_ptr<View>& view, Point from, Point to, int steps = 10, double seconds = 0.5);
+    static void fling(const std::shared_ptr<View>& view, Point from, Point to, double seconds = 0.05, int steps = 5);
+
     // Takes the keyboard (through should-begin) and types `text` one character at a time,
     // each through should-change. Returns how many characters were accepted.
     static size_t typeText(const std::shared_ptr<TextField>& field, const std::string& text);
