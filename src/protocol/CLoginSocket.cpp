@@ -7,7 +7,6 @@
 
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +18,6 @@ namespace {
 // Decimal text as the server writes it; an empty or non-numeric text gives 0, values past
 // the int range are clamped.
 int decimal(const std::string& text) {
-    errno = 0;
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
