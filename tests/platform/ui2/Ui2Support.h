@@ -11,6 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+
+// With the real clock, for tests that talk to a web peer over HTTP.
+class Ui2NetTest : public ::testing::Test {
+protected:
+    Ui2NetTest() { platform::ui::Application::sharedApplication().reset(); }
+    ~Ui2NetTest() override {
+        platform::RunLoop::main().runOnce();
+        platform::ui::Application::sharedApplication().reset();
+    }
+    static bool runUntil(const std::function<bool()>& predicate) {
+        return platform::RunLoop::main().runUntil(predicate, std::chrono::seconds(20));
+    }
+};
 
 class Ui2Test : public ::testing::Test {
 protected:
