@@ -17,6 +17,7 @@ void RecordingAudioSink::finishHead() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_played.insert(m_played.end(), m_pending.front().data.begin(), m_pending.front().data.end());
     ++m_playedBuffers;
+    m_playedChanged.notify_all();
     m_pending.pop_front();
     ++m_finishedSinceCollect;
 }
@@ -93,6 +94,11 @@ std::vector<uint8_t> RecordingAudioSink::played() const {
 size_t RecordingAudioSink::playedBuffers() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_playedBuffers;
+}
+
+bool RecordingAudioSink::waitForPlayedBuffers(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_playedChanged.wait_for(lock, timeout, [&] { return m_playedBuffers >= count; });
 }
 
 bool RecordingAudioSink::isOpen() const {

@@ -5,6 +5,8 @@
 
 #include "platform/media/AudioSink.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -31,6 +33,8 @@ public:
     AudioFormat format() const;
     std::vector<uint8_t> played() const;  // every finished buffer, concatenated
     size_t playedBuffers() const;
+    // Waits (on the real clock) until `count` buffers finished; false after `timeout`.
+    bool waitForPlayedBuffers(size_t count, std::chrono::milliseconds timeout) const;
     bool isOpen() const;
     bool isClosed() const;
 
@@ -51,6 +55,7 @@ private:
     size_t m_finishedSinceCollect = 0;
     // What tests read.
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_playedChanged;
     AudioFormat m_format;
     std::vector<uint8_t> m_played;
     size_t m_playedBuffers = 0;
