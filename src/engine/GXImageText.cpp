@@ -1,0 +1,468 @@
+// Text into bitmaps: FreeType glyphs from a font found through fontconfig, with a CJK font
+// as the fallback for characters the chosen font lacks.
+#include "engine/GXImage.h"
+
+#include "engine/platform/GXFileUtils.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace gx {
+
+namespace {
+
+// Faces by file and index, opened once and kept for the life of the process.
+class FontLibrary {
+public:
+    static FontLibrary& shared() {
+        static auto* library = new FontLibrary();
+        return *library;
+    }
+
+    // The face for a font name: a font file found by the file utilities (a .ttf beside a GUI
+    // file), else the best fontconfig match of the bare name; null when nothing loads.
+    FT_Face faceForName(const char* fontName) {
+        if (m_library == nullptr) return nullptr;
+        std::string name = fontName ? fontName : "";
+        const auto dot = name.find_last_of('.');
+        if (dot != std::string::npos) {
+            std::string ext = name.substr(dot);
+            for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (ext == ".ttf" || ext == ".ttc" || ext == ".otf") {
+                const std::string path = GXFileUtils::sharedFileUtils()->fullPathForFilename(name.c_str());
+                if (FT_Face face = open(path, 0)) return face;
+            }
+        }
+        const auto slash = name.find_last_of('/');
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        const auto ext = name.find_last_of('.');
+        if (ext != std::string::npos && ext > 0) name = name.substr(0, ext);
+        auto known = m_byName.find(name);
+        if (known != m_byName.end()) return known->second;
+        FT_Face face = match(name.empty() ? "sans-serif" : name.c_str(), nullptr);
+        if (face == nullptr) face = fallback();
+        m_byName[name] = face;
+        return face;
+    }
+
+    FT_Library library() const { return m_library; }
+
+    // A font covering Chinese text.
+    FT_Face fallback() {
+        if (!m_fallbackLooked) {
+            m_fallbackLooked = true;
+            m_fallback = match("sans-serif", "zh-cn");
+        }
+        return m_fallback;
+    }
+
+private:
+    FontLibrary() {
+        if (FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
+        // Our own configuration, given back at exit (fontconfig frees its loader state only
+        // with the last configuration).
+        m_config = FcInitLoadConfigAndFonts();
+        static FcConfig* s_config = nullptr;
+        s_config = m_config;
+        std::atexit([] {
+            if (s_config != nullptr) FcConfigDestroy(s_config);
+            FcFini();
+        });
+    }
+
+    FT_Face match(const char* family, const char* lang) {
+        FcPattern* pattern = FcPatternCreate();
+        if (pattern == nullptr) return nullptr;
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        if (lang != nullptr) FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+        FcConfigSubstitute(m_config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = m_config ? FcFontMatch(m_config, pattern, &result) : nullptr;
+        FT_Face face = nullptr;
+        if (found != nullptr) {
+            FcChar8* file = nullptr;
+            int index = 0;
+            if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(found, FC_INDEX, 0, &index);
+                face = open(reinterpret_cast<const char*>(file), index);
+            }
+            FcPatternDestroy(found);
+        }
+        FcPatternDestroy(pattern);
+        return face;
+    }
+
+    FT_Face open(const std::string& path, int index) {
+        const std::string key = path + "#" + std::to_string(index);
+        auto it = m_byFile.find(key);
+        if (it != m_byFile.end()) return it->second;
+        FT_Face face = nullptr;
+        if (FT_New_Face(m_library, path.c_str(), index, &face) != 0 || !FT_IS_SCALABLE(face)) {
+            if (face != nullptr) FT_Done_Face(face);
+            face = nullptr;
+        }
+        m_byFile[key] = face;
+        return face;
+    }
+
+    FT_Library m_library = nullptr;
+    FcConfig* m_config = nullptr;
+    std::map<std::string, FT_Face> m_byFile;
+    std::map<std::string, FT_Face> m_byName;
+    FT_Face m_fallback = nullptr;
+    bool m_fallbackLooked = false;
+};
+
+std::vector<char32_t> decodeUtf8(const char* text) {
+    std::vector<char32_t> out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        char32_t cp = 0;
+        int extra = 0;
+        if (*p < 0x80) {
+            cp = *p;
+        } else if ((*p & 0xE0) == 0xC0) {
+            cp = *p & 0x1F;
+            extra = 1;
+        } else if ((*p & 0xF0) == 0xE0) {
+            cp = *p & 0x0F;
+            extra = 2;
+        } else if ((*p & 0xF8) == 0xF0) {
+            cp = *p & 0x07;
+            extra = 3;
+        } else {
+            ++p;
+            out.push_back(0xFFFD);
+            continue;
+        }
+        ++p;
+        bool ok = true;
+        for (int i = 0; i < extra; ++i) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (*p & 0x3F);
+            ++p;
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+    }
+    return out;
+}
+
+bool isIdeograph(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || c >= 0x20000;
+}
+
+struct Line {
+    std::vector<char32_t> chars;
+    int width = 0;
+};
+
+// A font name at a pixel size, with per-character fallback and cached advances.
+class TextFont {
+public:
+    TextFont(const char* fontName, int pixelSize) : m_size(pixelSize > 0 ? pixelSize : 1) {
+        FontLibrary& library = FontLibrary::shared();
+        m_primary = library.faceForName(fontName);
+        m_fallback = library.fallback();
+        if (m_primary == nullptr) m_primary = m_fallback;
+        if (m_primary == nullptr) return;
+        setSize(m_primary);
+        m_ascender = static_cast<int>(std::ceil(m_primary->size->metrics.ascender / 64.0));
+        m_lineHeight = static_cast<int>(std::ceil(m_primary->size->metrics.height / 64.0));
+        if (m_lineHeight <= 0) m_lineHeight = m_size;
+    }
+    bool ok() const { return m_primary != nullptr; }
+    int lineHeight() const { return m_lineHeight; }
+    int ascender() const { return m_ascender; }
+
+    // The face that has the character (the primary one when none has).
+    FT_Face faceFor(char32_t c) {
+        if (FT_Get_Char_Index(m_primary, c) != 0 || m_fallback == nullptr) return m_primary;
+        return FT_Get_Char_Index(m_fallback, c) != 0 ? m_fallback : m_primary;
+    }
+    void setSize(FT_Face face) const { FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(m_size)); }
+
+    int advance(char32_t c) {
+        auto it = m_advances.find(c);
+        if (it != m_advances.end()) return it->second;
+        FT_Face face = faceFor(c);
+        setSize(face);
+        int value = 0;
+        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+            value = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        }
+        m_advances.emplace(c, value);
+        return value;
+    }
+
+    // Lines split at "\n" and wrapped to maxWidth (0: no wrapping).
+    std::vector<Line> layout(const std::vector<char32_t>& text, int maxWidth) {
+        std::vector<Line> lines;
+        Line line;
+        size_t lastBreak = 0;  // chars kept on the line when breaking at the last opportunity
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i == text.size() || text[i] == U'\n') {
+                lines.push_back(std::move(line));
+                line = Line();
+                lastBreak = 0;
+                continue;
+            }
+            const char32_t c = text[i];
+            const int a = advance(c);
+            if (maxWidth > 0 && !line.chars.empty() && line.width + a > maxWidth && c != U' ') {
+                Line next;
+                if (lastBreak > 0 && lastBreak < line.chars.size()) {
+                    next.chars.assign(line.chars.begin() + static_cast<long>(lastBreak), line.chars.end());
+                    line.chars.resize(lastBreak);
+                }
+                while (!line.chars.empty() && line.chars.back() == U' ') line.chars.pop_back();
+                line.width = widthOf(line.chars);
+                next.width = widthOf(next.chars);
+                lines.push_back(std::move(line));
+                line = std::move(next);
+                lastBreak = 0;
+            }
+            if (c == U' ' && line.chars.empty() && !lines.empty() && maxWidth > 0 && i > 0 && text[i - 1] != U'\n') {
+                continue;  // a wrapped line does not start with a space
+            }
+            if (isIdeograph(c) && !line.chars.empty()) lastBreak = line.chars.size();
+            line.chars.push_back(c);
+            line.width += a;
+            if (c == U' ' || isIdeograph(c)) lastBreak = line.chars.size();
+        }
+        return lines;
+    }
+
+    int widthOf(const std::vector<char32_t>& chars) {
+        int w = 0;
+        for (char32_t c : chars) w += advance(c);
+        return w;
+    }
+
+private:
+    int m_size;
+    FT_Face m_primary = nullptr;
+    FT_Face m_fallback = nullptr;
+    int m_ascender = 0;
+    int m_lineHeight = 0;
+    std::unordered_map<char32_t, int> m_advances;
+};
+
+struct Coverage {
+    int width;
+    int height;
+    std::vector<unsigned char> data;
+    Coverage(int w, int h) : width(w), height(h), data(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
+    void blit(const FT_Bitmap& bitmap, int left, int top) {
+        for (unsigned row = 0; row < bitmap.rows; ++row) {
+            const int y = top + static_cast<int>(row);
+            if (y < 0 || y >= height) continue;
+            const unsigned char* src = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+            for (unsigned col = 0; col < bitmap.width; ++col) {
+                const int x = left + static_cast<int>(col);
+                if (x < 0 || x >= width) continue;
+                unsigned char v = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                                      ? ((src[col >> 3] >> (7 - (col & 7))) & 1 ? 255 : 0)
+                                      : src[col];
+                unsigned char& dst = data[static_cast<size_t>(y) * width + x];
+                dst = std::max(dst, v);
+            }
+        }
+    }
+    unsigned char at(int x, int y) const {
+        return x < 0 || y < 0 || x >= width || y >= height ? 0 : data[static_cast<size_t>(y) * width + x];
+    }
+};
+
+// Horizontal then vertical box blur of the given radius.
+void boxBlur(Coverage& c, int radius) {
+    if (radius <= 0) return;
+    std::vector<unsigned char> tmp(c.data.size());
+    const int span = 2 * radius + 1;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            int sum = 0;
+            for (int k = -radius; k <= radius; ++k) sum += c.at(x + k, y);
+            tmp[static_cast<size_t>(y) * c.width + x] = static_cast<unsigned char>(sum / span);
+        }
+    }
+    c.data.swap(tmp);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            int sum = 0;
+            for (int k = -radius; k <= radius; ++k) sum += c.at(x, y + k);
+            tmp[static_cast<size_t>(y) * c.width + x] = static_cast<unsigned char>(sum / span);
+        }
+    }
+    c.data.swap(tmp);
+}
+
+unsigned char toByte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+}  // namespace
+
+GXSize calculateStringSize(const char* text, const char* fontName, int fontSize, const GXSize& constraint) {
+    if (text == nullptr) return GXSizeZero;
+    TextFont font(fontName, fontSize);
+    if (!font.ok()) return GXSizeZero;
+    const int maxWidth = constraint.width > 0 ? static_cast<int>(constraint.width) : 0;
+    const std::vector<Line> lines = font.layout(decodeUtf8(text), maxWidth);
+    int width = 0;
+    for (const Line& line : lines) width = std::max(width, line.width);
+    const float height = static_cast<float>(lines.size()) * static_cast<float>(font.lineHeight());
+    return GXSize(std::ceil(static_cast<float>(width)), std::ceil(height));
+}
+
+bool GXImage::initWithStringShadowStroke(const char* text, int width, int height, GXTextAlignMask alignMask,
+                                         const char* fontName, int size, float textTintR, float textTintG,
+                                         float textTintB, bool shadow, float shadowOffsetX, float shadowOffsetY,
+                                         float /*shadowOpacity: not used*/, float shadowBlur, bool stroke,
+                                         float strokeR, float strokeG, float strokeB, float strokeSize) {
+    if (text == nullptr) return false;
+    TextFont font(fontName, size);
+    if (!font.ok()) return false;
+    const int boxW = std::max(width, 0);
+    const int boxH = std::max(height, 0);
+    const std::vector<Line> lines = font.layout(decodeUtf8(text), boxW);
+    int measuredW = 0;
+    for (const Line& line : lines) measuredW = std::max(measuredW, line.width);
+    float dimW = std::ceil(static_cast<float>(measuredW));
+    float dimH = std::ceil(static_cast<float>(lines.size() * static_cast<size_t>(font.lineHeight())));
+
+    int startH = 0;
+    if (boxH > dimH) {
+        const int vertical = (alignMask >> 4) & 0x0F;
+        startH = vertical == 1 ? 0 : vertical == 3 ? static_cast<int>((boxH - dimH) * 0.5f) : static_cast<int>(boxH - dimH);
+    }
+    if (boxH > dimH) dimH = static_cast<float>(boxH);
+    if (boxW > dimW) dimW = static_cast<float>(boxW);
+
+    const int strokeMargin = stroke ? static_cast<int>(std::ceil(strokeSize)) : 0;
+    int marginX = strokeMargin;
+    int marginY = strokeMargin;
+    if (shadow) {
+        marginX = std::max(strokeMargin, static_cast<int>(std::fabs(shadowOffsetX)));
+        marginY = std::max(strokeMargin, static_cast<int>(std::fabs(shadowOffsetY)));
+    }
+    const long bitmapW = static_cast<long>(dimW) + marginX;
+    const long bitmapH = static_cast<long>(dimH) + marginY;
+    if (bitmapW <= 0 || bitmapH <= 0 || !(static_cast<unsigned long>(bitmapW) <= kMaxImageSide) ||
+        !(static_cast<unsigned long>(bitmapH) <= kMaxImageSide) ||
+        static_cast<size_t>(bitmapW) * static_cast<size_t>(bitmapH) > kMaxImagePixels) {
+        return false;
+    }
+    const int W = static_cast<int>(bitmapW);
+    const int H = static_cast<int>(bitmapH);
+
+    // The text rectangle in top-left pixel coordinates.
+    const int originX = shadowOffsetX < 0 ? marginX : 0;
+    const int originY = startH + (shadow && shadowOffsetY > 0 ? marginY : 0);
+    const int horizontal = alignMask & 0x0F;
+
+    Coverage fill(W, H);
+    Coverage outline(W, H);
+    FT_Stroker stroker = nullptr;
+    if (stroke && strokeSize > 0) {
+        if (FT_Stroker_New(FontLibrary::shared().library(), &stroker) != 0) stroker = nullptr;
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        int penX = originX;
+        if (horizontal == 3) {
+            penX += (static_cast<int>(dimW) - line.width) / 2;
+        } else if (horizontal == 2) {
+            penX += static_cast<int>(dimW) - line.width;
+        }
+        const int baseline = originY + static_cast<int>(i) * font.lineHeight() + font.ascender();
+        for (char32_t c : line.chars) {
+            FT_Face face = font.faceFor(c);
+            font.setSize(face);
+            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0) {
+                if (stroker != nullptr) {
+                    FT_Glyph glyph = nullptr;
+                    if (FT_Get_Glyph(face->glyph, &glyph) == 0) {
+                        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokeSize * 32.0f), FT_STROKER_LINECAP_ROUND,
+                                       FT_STROKER_LINEJOIN_ROUND, 0);
+                        if (FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 &&
+                            FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+                            auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
+                            outline.blit(bitmapGlyph->bitmap, penX + bitmapGlyph->left, baseline - bitmapGlyph->top);
+                        }
+                        FT_Done_Glyph(glyph);
+                    }
+                }
+                if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
+                    fill.blit(face->glyph->bitmap, penX + face->glyph->bitmap_left, baseline - face->glyph->bitmap_top);
+                }
+            }
+            penX += font.advance(c);
+        }
+    }
+    if (stroker != nullptr) FT_Stroker_Done(stroker);
+
+    Coverage shade(W, H);
+    if (shadow) {
+        const int dx = static_cast<int>(std::lround(shadowOffsetX));
+        const int dy = -static_cast<int>(std::lround(shadowOffsetY));
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                shade.data[static_cast<size_t>(y) * W + x] =
+                    std::max(fill.at(x - dx, y - dy), outline.at(x - dx, y - dy));
+            }
+        }
+        boxBlur(shade, static_cast<int>(std::lround(shadowBlur)));
+    }
+
+    auto* pixels = new (std::nothrow) unsigned char[static_cast<size_t>(W) * static_cast<size_t>(H) * 4];
+    if (pixels == nullptr) return false;
+    const float fillRGB[3] = {textTintR, textTintG, textTintB};
+    const float strokeRGB[3] = {strokeR, strokeG, strokeB};
+    for (size_t i = 0; i < fill.data.size(); ++i) {
+        // Premultiplied layers, back to front: shadow (black, one third), stroke, fill.
+        float r = 0;
+        float g = 0;
+        float b = 0;
+        float a = shade.data[i] / 255.0f / 3.0f;
+        const float layers[2][4] = {{strokeRGB[0], strokeRGB[1], strokeRGB[2], outline.data[i] / 255.0f},
+                                    {fillRGB[0], fillRGB[1], fillRGB[2], fill.data[i] / 255.0f}};
+        for (const auto& layer : layers) {
+            const float la = layer[3];
+            if (la <= 0) continue;
+            r = layer[0] * la + r * (1 - la);
+            g = layer[1] * la + g * (1 - la);
+            b = layer[2] * la + b * (1 - la);
+            a = la + a * (1 - la);
+        }
+        pixels[i * 4 + 0] = toByte(r);
+        pixels[i * 4 + 1] = toByte(g);
+        pixels[i * 4 + 2] = toByte(b);
+        pixels[i * 4 + 3] = toByte(a);
+    }
+    delete[] m_pData;
+    m_pData = pixels;
+    m_nWidth = static_cast<unsigned short>(W);
+    m_nHeight = static_cast<unsigned short>(H);
+    m_nBitsPerComponent = 8;
+    m_bHasAlpha = true;
+    m_bPreMulti = true;
+    return true;
+}
+
+}  // namespace gx

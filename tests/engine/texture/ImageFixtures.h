@@ -1,0 +1,209 @@
+#pragma once
+// Image and PVR fixtures made by the test code with the libraries' own encoders.
+
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+// colorType: PNG_COLOR_TYPE_RGBA (4 bytes a pixel), PNG_COLOR_TYPE_RGB (3), or
+// PNG_COLOR_TYPE_PALETTE (1 index a pixel, palette and tRNS given).
+inline Bytes encodePng(int width, int height, int colorType, const Bytes& pixels,
+                       const std::vector<png_color>& palette = {}, const Bytes& trns = {}) {
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            auto* o = static_cast<Bytes*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+    }
+    png_write_info(png, info);
+    const int channels = colorType == PNG_COLOR_TYPE_RGBA ? 4 : colorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, const_cast<png_bytep>(pixels.data() + static_cast<size_t>(y) * width * channels));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// 16×16 RGBA in quadrants: red, green, blue opaque and (200, 100, 50) at alpha 128.
+inline Bytes quadrantPng() {
+    Bytes px(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            unsigned char* p = &px[(static_cast<size_t>(y) * 16 + x) * 4];
+            const int q = (y >= 8 ? 2 : 0) + (x >= 8 ? 1 : 0);
+            const unsigned char colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {200, 100, 50, 128}};
+            std::memcpy(p, colors[q], 4);
+        }
+    }
+    return encodePng(16, 16, PNG_COLOR_TYPE_RGBA, px);
+}
+
+inline Bytes encodeJpeg(int width, int height) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * 3, 0);
+    for (int x = 0; x < width; ++x) row[static_cast<size_t>(x) * 3] = 220;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+// A 4×4 RGBA TIFF with unassociated alpha 128 and colour (200, 0, 0).
+inline Bytes encodeTiff(const std::filesystem::path& scratch) {
+    TIFF* tif = TIFFOpen(scratch.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 4);
+    unsigned char row[16];
+    for (int x = 0; x < 4; ++x) {
+        row[x * 4] = 200;
+        row[x * 4 + 1] = 0;
+        row[x * 4 + 2] = 0;
+        row[x * 4 + 3] = 128;
+    }
+    for (uint32_t y = 0; y < 4; ++y) TIFFWriteScanline(tif, row, y, 0);
+    TIFFClose(tif);
+    std::ifstream in(scratch, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline Bytes encodeWebp(bool alpha) {
+    Bytes px(4 * 4 * 4, 0);
+    for (size_t i = 0; i < 16; ++i) {
+        px[i * 4 + 1] = 180;
+        px[i * 4 + 3] = alpha ? 64 : 255;
+    }
+    uint8_t* out = nullptr;
+    Bytes rgb;
+    for (size_t i = 0; i < 16; ++i) rgb.insert(rgb.end(), {px[i * 4], px[i * 4 + 1], px[i * 4 + 2]});
+    size_t n = alpha ? WebPEncodeLosslessRGBA(px.data(), 4, 4, 16, &out) : WebPEncodeLosslessRGB(rgb.data(), 4, 4, 12, &out);
+    Bytes bytes(out, out + n);
+    WebPFree(out);
+    return bytes;
+}
+
+inline void put32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A version 2 file: header and `dataLength` (declared) with `actual` payload bytes.
+inline Bytes pvrV2(uint32_t width, uint32_t height, uint32_t type, uint32_t dataLength, size_t actual,
+                   uint32_t alphaMask = 0xFF000000u) {
+    Bytes b(52 + actual, 0x7F);
+    std::fill(b.begin(), b.begin() + 52, 0);
+    put32(b, 0, 52);
+    put32(b, 4, height);
+    put32(b, 8, width);
+    put32(b, 16, type);
+    put32(b, 20, dataLength);
+    put32(b, 40, alphaMask);
+    put32(b, 44, 0x21525650u);
+    return b;
+}
+
+// A version 3 file with `metadata` bytes of metadata and `actual` payload bytes.
+inline Bytes pvrV3(uint32_t width, uint32_t height, uint64_t format, uint32_t levels, uint32_t metadata,
+                   size_t actual, uint32_t flags = 0) {
+    Bytes b(52 + metadata + actual, 0x3C);
+    std::fill(b.begin(), b.begin() + 52, 0);
+    put32(b, 0, 0x03525650u);
+    put32(b, 4, flags);
+    put32(b, 8, static_cast<uint32_t>(format));
+    put32(b, 12, static_cast<uint32_t>(format >> 32));
+    put32(b, 24, height);
+    put32(b, 28, width);
+    put32(b, 44, levels);
+    put32(b, 48, metadata);
+    return b;
+}
+
+constexpr uint64_t kV3RGBA8888 = 0x0808080861626772ull;
+
+inline Bytes gzipped(const Bytes& in) {
+    Bytes out(compressBound(static_cast<uLong>(in.size())) + 64);
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// "GXZ!" version 2, compression 0, big-endian length at 12, zlib body.
+inline Bytes gxz(const Bytes& in) {
+    uLongf n = compressBound(static_cast<uLong>(in.size()));
+    Bytes body(n);
+    compress(body.data(), &n, in.data(), static_cast<uLong>(in.size()));
+    Bytes out = {'G', 'X', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0};
+    const auto len = static_cast<uint32_t>(in.size());
+    out.push_back(static_cast<unsigned char>(len >> 24));
+    out.push_back(static_cast<unsigned char>(len >> 16));
+    out.push_back(static_cast<unsigned char>(len >> 8));
+    out.push_back(static_cast<unsigned char>(len));
+    out.insert(out.end(), body.begin(), body.begin() + static_cast<long>(n));
+    return out;
+}
+
+}  // namespace fixtures
