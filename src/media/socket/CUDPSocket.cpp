@@ -633,15 +633,40 @@ void CUDPSocket::HandleInjected() {
     }
 }
 
+void CUDPSocket::SendResendRequest(const UDPResendEntry& entry) {
+    const UDPPacketPtr packet = MakeResendRequest(BaseHead(NextControlSeq()), entry);
+    SendToServer(*packet);
+}
+
+void CUDPSocket::AddCounts(int total, int lost) {
+    m_nTotalCount = std::max(0, m_nTotalCount + total);
+    m_nLostCount = std::max(0, m_nLostCount + lost);
+}
+
 void CUDPSocket::OnAVPacket(const uint8_t* data, size_t length) {
     UDPHead head;
     if (!UDPHead::Read(data, length, head)) return;
-    bool known;
+    const uint16_t command = head.wCommandID;
+    if (command == AV_UDP_SEND_P2S_AUDIO_FEC || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX) {
+        UDPFecPacket fec;
+        if (!ReadFecPacket(data, length, fec) || head.dwPackCount != 1 || head.dwPackIndex != 0) return;
+    } else {
+        // A unit holds 1 to 50 packets, audio exactly one; anything else is refused here so
+        // that no later step has to trust it.
+        UDPMediaPacket media;
+        if (!ReadMediaPacket(data, length, media)) return;
+        if (head.dwPackCount == 0 || head.dwPackCount > static_cast<uint32_t>(CUDPUser::kMaxUnitPackets) ||
+            head.dwPackIndex >= head.dwPackCount || (command != AV_UDP_SEND_P2S_VIDEO && head.dwPackCount != 1)) {
+            AVTrace("refused av packet %d %d %d %d\r\n", command, head.dwSeq, head.dwPackCount, head.dwPackIndex);
+            return;
+        }
+    }
+    CUDPUser* user;
     {
         std::lock_guard<CThreadLock> lock(m_UserTableLock);
-        known = m_UserTable.Lookup(static_cast<int>(head.dwUserID)) != nullptr;
+        user = static_cast<CUDPUser*>(m_UserTable.Lookup(static_cast<int>(head.dwUserID)));
     }
-    if (!known) {
+    if (user == nullptr) {
         // Ask the server once to stop sending this user: a 146 for the user still waiting in
         // the reliable queue is not queued again.
         bool waiting = false;
@@ -657,6 +682,10 @@ void CUDPSocket::OnAVPacket(const uint8_t* data, size_t length) {
         if (!waiting) SetAVStatus(head.dwUserID, false, false);
         return;
     }
+    // Removed users are freed on this thread only (PurgeDeletedUsers), so `user` stays valid.
+    user->InsertPacket(data, length, head);
+    AddCounts(1, 0);
+    if (head.dwSeq <= user->GetMaxMissSeq() && user->RemoveReSend(head) == 1) AddCounts(-1, -1);
 }
 
 void CUDPSocket::ProcessUsers() {
@@ -668,4 +697,18 @@ void CUDPSocket::ProcessUsers() {
         const size_t count = std::min<size_t>(static_cast<size_t>(m_UserList.GetSize()), kMaxSnapshot);
         m_UserSnapshot.assign(m_UserList.GetData(), m_UserList.GetData() + count);
     }
+    const uint32_t now = AVGetTickCount();
+    for (const uint32_t number : m_UserSnapshot) {
+        CUDPUser* user;
+        {
+            std::lock_guard<CThreadLock> lock(m_UserTableLock);
+            user = static_cast<CUDPUser*>(m_UserTable.Lookup(static_cast<int>(number)));
+        }
+        if (user != nullptr) user->Process(now);
+    }
+}
+
+CUDPUser* CUDPSocket::GetUser(uint32_t user) {
+    std::lock_guard<CThreadLock> lock(m_UserTableLock);
+    return static_cast<CUDPUser*>(m_UserTable.Lookup(static_cast<int>(user)));
 }

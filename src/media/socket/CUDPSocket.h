@@ -114,10 +114,19 @@ public:
     int GetTotalCount() const { return m_nTotalCount; }
     int GetLostCount() const { return m_nLostCount; }
 
+    // ---- used by the receive pipeline (UDP thread) ----
+    // Sends command 99 at once, outside the queue.
+    void SendResendRequest(const UDPResendEntry& entry);
+    // Adds to the total and lost packet counts (negative values take off; never below 0).
+    void AddCounts(int total, int lost);
+    IAVSocketMessage* GetSink() const { return m_pSink; }
+
     // Observation (tests, statistics).
     int GetReliableCount();
     size_t GetHistoryCount(bool alternate) const { return (alternate ? m_HistoryB : m_HistoryA).size(); }
     bool HasUser(uint32_t user);
+    // The user's pipeline; valid on the UDP thread until PurgeDeletedUsers frees it.
+    CUDPUser* GetUser(uint32_t user);
     int GetDeferredCount();
 
 protected:

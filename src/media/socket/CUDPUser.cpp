@@ -1,6 +1,406 @@
 #include "media/socket/CUDPUser.h"
 
+#include "media/socket/CUDPSocket.h"
+#include "media/util/AVUtil.h"
+#include "protocol/CBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace udp;
+
+namespace {
+
+uint16_t CommandOf(const CBuffer* b) { return Get16(b->GetBuffer() + 2); }
+uint32_t TimeOf(const CBuffer* b) { return Get32(b->GetBuffer() + 4); }
+uint32_t SeqOf(const CBuffer* b) { return Get32(b->GetBuffer() + 8); }
+uint32_t CountOf(const CBuffer* b) { return Get32(b->GetBuffer() + 12); }
+uint32_t IndexOf(const CBuffer* b) { return Get32(b->GetBuffer() + 16); }
+uint32_t LengthOf(const CBuffer* b) { return b->GetBufferLen(); }
+bool IsParity(uint16_t command) { return command == AV_UDP_SEND_P2S_AUDIO_FEC || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX; }
+bool IsAlternate(uint16_t command) {
+    return command == AV_UDP_SEND_P2S_AUDIO_EX || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX;
+}
+
+void FreeAll(CMyPtrList& list) {
+    while (!list.IsEmpty()) delete static_cast<CBuffer*>(list.RemoveHead());
+}
+
+}  // namespace
+
 CUDPUser::CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* pOwner)
     : m_bVideoOpen(bVideoOpen), m_bAudioOpen(bAudioOpen), m_dwUserID(user), m_pOwner(pOwner) {}
 
-CUDPUser::~CUDPUser() = default;
+CUDPUser::~CUDPUser() {
+    FreeAll(m_ListA);
+    FreeAll(m_ListB);
+}
+
+void CUDPUser::StartClock(uint32_t time) {
+    m_bClockStarted = true;
+    m_dwClockBase = AVGetTickCount();
+    m_dwClock = time;
+}
+
+bool CUDPUser::IsLate(const UDPHead& h, const Key& key) {
+    if (h.dwTime != key.time) return h.dwTime < key.time;
+    if (h.dwSeq != key.seq) return h.dwSeq < key.seq;
+    return h.dwPackIndex <= key.index;
+}
+
+void CUDPUser::ResetList(bool alternate) {
+    FreeAll(alternate ? m_ListB : m_ListA);
+    (alternate ? m_MarkB : m_MarkA) = Key{};
+    (alternate ? m_ReSendB : m_ReSendA).clear();
+    if (m_ReSendA.empty() && m_ReSendB.empty()) m_dwMaxMissSeq = 0;
+}
+
+// ---- entry -----------------------------------------------------------------------------
+
+void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h) {
+    m_nStat2[h.dwSeq % 10].fetch_add(1, std::memory_order_relaxed);
+    const bool alternate = IsAlternate(h.wCommandID);
+    CMyPtrList& list = alternate ? m_ListB : m_ListA;
+    const Key& key = alternate ? m_KeyB : m_KeyA;
+    if (IsLate(h, key)) {
+        AVTrace("AddAVData time is long %d %d %d %d %d %d\r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex, key.time,
+                key.seq);
+        return;
+    }
+    if (list.GetCount() > kMaxListPackets) delete static_cast<CBuffer*>(list.RemoveHead());
+    const auto copy = [&] { return new CBuffer(data, static_cast<uint32_t>(length)); };
+
+    bool stored = false;
+    if (list.IsEmpty()) {
+        if (m_ListA.IsEmpty() && m_ListB.IsEmpty()) {
+            StartClock(h.dwTime);
+            AVTrace("init av time %d %d %d %d %d %d \r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex, m_dwClock, 0);
+        }
+        list.AddTail(copy());
+        stored = true;
+    } else {
+        CMyPtrList::POSITION position = list.GetTailPosition();
+        while (position != nullptr && !stored) {
+            const CMyPtrList::POSITION at = position;
+            const auto* e = static_cast<const CBuffer*>(list.GetPrev(position));
+            const uint32_t seq = SeqOf(e);
+            if (h.dwSeq > seq || (h.dwSeq == seq && h.dwPackIndex > IndexOf(e))) {
+                list.InsertAfter(at, copy());
+                stored = true;
+            } else if (h.dwSeq == seq && h.dwPackIndex == IndexOf(e)) {
+                AVTrace("insert have %d %d %d %d \r\n", m_dwUserID, h.dwSeq, h.dwPackIndex, h.dwTime);
+                return;
+            }
+        }
+        if (!stored) {
+            if (TimeOf(static_cast<const CBuffer*>(list.GetTail())) < h.dwTime) {
+                // The sender restarted its numbering: what is kept belongs to the old one.
+                ResetList(false);
+                if (alternate) ResetList(true);
+                StartClock(h.dwTime);
+                AVTrace("init av time new %d %d %d %d %d %d \r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex,
+                        m_dwClock, 0);
+                list.AddTail(copy());
+                stored = true;
+            } else {
+                // Older than every kept packet yet newer than what was played (IsLate above):
+                // a reordered packet of the oldest unit, which belongs at the head.
+                list.AddHead(copy());
+                stored = true;
+            }
+        }
+    }
+    if (IsParity(h.wCommandID)) m_bHasFec = true;
+}
+
+int CUDPUser::RemoveReSend(const UDPHead& h) {
+    std::vector<UDPResendEntry>& resend = IsAlternate(h.wCommandID) ? m_ReSendB : m_ReSendA;
+    for (size_t i = resend.size(); i-- > 0;) {
+        const UDPResendEntry entry = resend[i];
+        if (entry.dwSeq != h.dwSeq) continue;
+        if (entry.dwPackCount == 0 && h.dwPackCount != 0) {
+            // A whole unit was asked for; now its size is known: ask for the other packets.
+            std::vector<UDPResendEntry> narrowed;
+            for (uint32_t index = h.dwPackCount; index-- > 0;) {
+                if (index == h.dwPackIndex) continue;
+                UDPResendEntry part = entry;
+                part.dwPackCount = h.dwPackCount;
+                part.dwPackIndex = index;
+                narrowed.push_back(part);
+            }
+            AVTrace("delete ReSendBuffer %d %d %d %d %d\r\n", m_dwUserID, h.dwSeq, h.dwPackCount, h.dwPackIndex, 0);
+            resend.erase(resend.begin() + static_cast<long>(i));
+            resend.insert(resend.begin() + static_cast<long>(i), narrowed.begin(), narrowed.end());
+            return 1;
+        }
+        if (entry.dwPackIndex == h.dwPackIndex) {
+            AVTrace("delete ReSendBuffer %d %d %d %d %d\r\n", m_dwUserID, h.dwSeq, h.dwPackCount, h.dwPackIndex, 1);
+            resend.erase(resend.begin() + static_cast<long>(i));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ---- the pass --------------------------------------------------------------------------
+
+void CUDPUser::Process(uint32_t now) {
+    if (!m_bClockStarted || now == m_dwLastPassTick || now == m_dwClockBase) return;
+    m_dwNow = now;
+    m_dwLastPassTick = now;
+    m_dwClock += now - m_dwClockBase;
+    m_dwClockBase = now;
+    if (now - m_dwLastReSendCheck >= kRecheckPeriod) {
+        m_dwLastReSendCheck = now;
+        CheckMultiReSendBuffer(m_ReSendA, m_ListA, m_KeyA);
+        CheckMultiReSendBuffer(m_ReSendB, m_ListB, m_KeyB);
+    }
+    const int requested = FindGaps(m_ListA, m_MarkA, false) + FindGaps(m_ListB, m_MarkB, true);
+    if (requested > 0) m_pOwner->AddCounts(requested, requested);
+    if (m_pOwner->IsFecOn() && m_bHasFec && now - m_dwLastFecTick >= kFecPeriod) {
+        m_dwLastFecTick = now;
+        RecoverFec();
+    }
+    for (CMyPtrList* list : {&m_ListA, &m_ListB}) {
+        Key& key = list == &m_ListA ? m_KeyA : m_KeyB;
+        for (int n; (n = GetUnit(*list, key)) != -1;)
+            if (n > 0) WorkAVDataBuffer(n);
+    }
+}
+
+int CUDPUser::FindGaps(CMyPtrList& list, Key& mark, bool alternate) {
+    int made = 0;
+    const CBuffer* next = nullptr;
+    Key newMark;
+    const auto before = [&mark](const CBuffer* p) {
+        return SeqOf(p) < mark.seq || (SeqOf(p) == mark.seq && IndexOf(p) < mark.index);
+    };
+    // One request unless the pass has made its nine.
+    const auto request = [&](const CBuffer& base, uint32_t seq, uint32_t count, uint32_t index) {
+        if (made >= kMaxRequestsPerPass) return false;
+        CheckReSendBuffer(base, alternate, seq, count, index);
+        ++made;
+        return true;
+    };
+    // The packets missing at the start of `unit`'s unit, before its index.
+    const auto headOf = [&](const CBuffer* unit) {
+        const uint32_t count = CountOf(unit), index = IndexOf(unit);
+        if (count <= 1) return true;
+        for (uint32_t i = 0; i < index; ++i)
+            if (!request(*unit, SeqOf(unit), count, i)) return false;
+        return true;
+    };
+    CMyPtrList::POSITION position = list.GetTailPosition();
+    while (position != nullptr && made < kMaxRequestsPerPass) {
+        const auto* cur = static_cast<const CBuffer*>(list.GetPrev(position));
+        if (next == nullptr) {
+            if (static_cast<int32_t>(m_dwClock - TimeOf(cur)) < static_cast<int32_t>(kGapAge)) continue;
+            if (before(cur)) break;
+            newMark = {TimeOf(cur), SeqOf(cur), CountOf(cur), IndexOf(cur)};
+            next = cur;
+            continue;
+        }
+        if (before(cur)) break;
+        const uint32_t cs = SeqOf(cur), ns = SeqOf(next);
+        bool more = true;
+        if (cs == ns) {
+            for (uint32_t i = IndexOf(cur) + 1; more && i < IndexOf(next); ++i) more = request(*next, ns, CountOf(next), i);
+        } else {
+            more = headOf(next);
+            for (uint32_t s = cs + 1; more && s != ns; ++s) more = request(*next, s, 0, 0);
+            for (uint32_t i = IndexOf(cur) + 1; more && i < CountOf(cur); ++i) more = request(*cur, cs, CountOf(cur), i);
+        }
+        next = cur;
+    }
+    if (newMark.seq != 0) mark = newMark;
+    return made;
+}
+
+void CUDPUser::CheckReSendBuffer(const CBuffer& base, bool alternate, uint32_t seq, uint32_t count, uint32_t index) {
+    UDPResendEntry entry;
+    UDPResendEntry::Read(base.GetBuffer(), base.GetBufferLen(), entry);
+    entry.bAlternate = alternate ? 1 : 0;
+    entry.dwTick = m_dwNow;
+    entry.dwSeq = seq;
+    entry.dwPackCount = count;
+    entry.dwPackIndex = index;
+    (alternate ? m_ReSendB : m_ReSendA).push_back(entry);
+    if (seq > m_dwMaxMissSeq) m_dwMaxMissSeq = seq;
+    m_pOwner->SendResendRequest(entry);
+    AVTrace("%d CheckReSendBuffer %d %d %d %d\r\n", m_dwUserID, seq, count, index, alternate ? 1 : 0);
+}
+
+void CUDPUser::CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const CMyPtrList& list, const Key& key) {
+    if (resend.empty()) return;
+    // Packets at or before the head, or of a unit already taken from the list, can no longer
+    // be played.
+    uint32_t done = key.seq;
+    if (!list.IsEmpty()) done = std::max(done, SeqOf(static_cast<const CBuffer*>(list.GetHead())));
+    std::erase_if(resend, [done](const UDPResendEntry& e) { return e.dwSeq <= done; });
+    const uint32_t interval = std::max<uint32_t>(static_cast<uint32_t>(std::max(m_pOwner->GetPlayDelay(), 0)) / 3, kMinRepeat);
+    for (UDPResendEntry& entry : resend) {
+        if (m_dwNow - entry.dwTick <= interval) continue;
+        AVTrace("CheckMultiReSendBuffer %d %d %d %d %d %d\r\n", m_dwUserID, entry.dwSeq, entry.dwPackCount,
+                entry.dwPackIndex, m_dwNow, interval);
+        entry.dwTick = m_dwNow;
+        m_pOwner->SendResendRequest(entry);
+    }
+}
+
+// ---- play-out --------------------------------------------------------------------------
+
+int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
+    if (list.IsEmpty()) return -1;
+    const int delay = m_pOwner->GetPlayDelay();
+    const auto due = [&](const CBuffer* p) { return static_cast<int32_t>(m_dwClock - TimeOf(p)) >= delay; };
+    if (due(static_cast<const CBuffer*>(list.GetHead()))) {
+        while (IsParity(CommandOf(static_cast<const CBuffer*>(list.GetHead())))) {
+            auto* parity = static_cast<CBuffer*>(list.RemoveHead());
+            key = {TimeOf(parity), SeqOf(parity), CountOf(parity), IndexOf(parity)};
+            delete parity;
+            if (list.IsEmpty()) return -1;
+        }
+    }
+    const auto* head = static_cast<const CBuffer*>(list.GetHead());
+    if (!due(head)) return -1;
+
+    const Key taken{TimeOf(head), SeqOf(head), CountOf(head), IndexOf(head)};
+    int n = 0;
+    bool complete = true;
+    while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == taken.seq) {
+        auto* packet = static_cast<CBuffer*>(list.RemoveHead());
+        if (n < kMaxUnitPackets && CountOf(packet) == taken.count) {
+            m_Unit[n++] = packet;
+        } else {
+            complete = false;
+            delete packet;
+        }
+    }
+    if (key.seq + 1 != taken.seq)
+        AVTrace("miss avdata %d %d %d %d\r\n", m_dwUserID, key.seq + 1, taken.seq - key.seq - 1, taken.seq);
+    key = taken;
+    if (!complete || static_cast<uint32_t>(n) != taken.count) {
+        for (int i = 0; i < n; ++i) delete m_Unit[i];
+        AVTrace("lost middle buffer %d %d\r\n", taken.seq, n);
+        return 0;
+    }
+    return n;
+}
+
+void CUDPUser::WorkAVDataBuffer(int n) {
+    const CBuffer* first = m_Unit[0];
+    const uint16_t command = CommandOf(first);
+    const uint32_t time = TimeOf(first);
+    IAVSocketMessage* sink = m_pOwner->GetSink();
+    if (command == AV_UDP_SEND_P2S_VIDEO) {
+        size_t total = 0;
+        for (int i = 0; i < n; ++i) total += LengthOf(m_Unit[i]) - kMediaHeadLen;
+        m_UnitBytes.resize(total);
+        size_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            const size_t part = LengthOf(m_Unit[i]) - kMediaHeadLen;
+            std::memcpy(m_UnitBytes.data() + at, m_Unit[i]->GetBuffer() + kMediaHeadLen, part);
+            at += part;
+        }
+        if (sink != nullptr)
+            sink->OnAVData(m_dwUserID, AV_UDP_SEND_P2S_VIDEO, time, m_UnitBytes.data(), static_cast<int>(total));
+    } else if (n == 1 && !IsParity(command)) {
+        if (sink != nullptr)
+            sink->OnAVData(m_dwUserID, AV_UDP_SEND_P2S_AUDIO, time, first->GetBuffer() + kHeadLen,
+                           static_cast<int>(LengthOf(first) - kHeadLen));
+    }
+    for (int i = 0; i < n; ++i) delete m_Unit[i];
+}
+
+// ---- parity recovery -------------------------------------------------------------------
+
+void CUDPUser::RecoverFec() {
+    const bool alternate = !m_ListB.IsEmpty();
+    CMyPtrList& list = alternate ? m_ListB : m_ListA;
+    const uint16_t parityCommand = alternate ? AV_UDP_SEND_P2S_AUDIO_FEC_EX : AV_UDP_SEND_P2S_AUDIO_FEC;
+    const uint16_t dataCommand = alternate ? AV_UDP_SEND_P2S_AUDIO_EX : AV_UDP_SEND_P2S_AUDIO;
+    if (list.IsEmpty()) return;
+    const Key& key = alternate ? m_KeyB : m_KeyA;
+
+    bool metParity = false;
+    CMyPtrList::POSITION position = list.GetTailPosition();
+    while (position != nullptr) {
+        const auto* parity = static_cast<const CBuffer*>(list.GetPrev(position));
+        if (CommandOf(parity) != parityCommand) continue;
+        metParity = true;
+        UDPFecPacket fec;
+        if (!ReadFecPacket(parity->GetBuffer(), LengthOf(parity), fec)) continue;
+        if (fec.dwSeq[0] == fec.dwSeq[1] || fec.dwSeq[0] == fec.dwSeq[2] || fec.dwSeq[1] == fec.dwSeq[2]) continue;
+
+        // The protected packets, newest first toward the head, up to a data packet of
+        // another sequence number that has a packet before it.
+        const CBuffer* found[3] = {};
+        bool stopped = false;
+        CMyPtrList::POSITION inner = position;
+        while (inner != nullptr) {
+            const auto* packet = static_cast<const CBuffer*>(list.GetPrev(inner));
+            if (CommandOf(packet) != dataCommand) continue;
+            const uint32_t seq = SeqOf(packet);
+            const int k = seq == fec.dwSeq[0] ? 0 : seq == fec.dwSeq[1] ? 1 : seq == fec.dwSeq[2] ? 2 : -1;
+            if (k < 0) {
+                stopped = inner != nullptr;
+                break;
+            }
+            if (found[k] == nullptr) found[k] = packet;
+        }
+        const int count = (found[0] != nullptr) + (found[1] != nullptr) + (found[2] != nullptr);
+        if (count != 2 || !stopped) continue;
+        const int missing = found[0] == nullptr ? 0 : found[1] == nullptr ? 1 : 2;
+
+        // Every length must agree with what is at hand: the missing packet inside the
+        // parity's XOR bytes, the found ones exactly as protected.
+        const size_t length = fec.wLength[missing];
+        if (length < 1 || length > fec.nDataLen) continue;
+        bool consistent = true;
+        for (int k = 0; k < 3; ++k)
+            if (found[k] != nullptr && LengthOf(found[k]) - kHeadLen != fec.wLength[k]) consistent = false;
+        if (!consistent) continue;
+
+        UDPHead rebuilt;
+        UDPHead::Read(parity->GetBuffer(), LengthOf(parity), rebuilt);
+        rebuilt.wLength = static_cast<uint16_t>(length + kHeadLen);
+        rebuilt.wCommandID = dataCommand;
+        rebuilt.dwSeq = fec.dwSeq[missing];
+        rebuilt.dwTime = fec.dwTime[missing];
+        rebuilt.dwPackCount = 1;
+        rebuilt.dwPackIndex = 0;
+        if (IsLate(rebuilt, key)) continue;
+
+        // Where it goes: after the first packet before the parity packet with a lower number.
+        CMyPtrList::POSITION place = position;
+        bool present = false;
+        while (place != nullptr) {
+            const CMyPtrList::POSITION at = place;
+            const auto* packet = static_cast<const CBuffer*>(list.GetPrev(place));
+            if (SeqOf(packet) == rebuilt.dwSeq) {
+                present = true;
+                break;
+            }
+            if (SeqOf(packet) < rebuilt.dwSeq) {
+                place = at;
+                break;
+            }
+        }
+        if (present || place == nullptr) continue;
+
+        auto* packet = new CBuffer(static_cast<uint32_t>(length + kHeadLen));
+        packet->SetRange(0, static_cast<uint32_t>(length + kHeadLen));
+        uint8_t* out = packet->GetBuffer();
+        rebuilt.Write(out);
+        std::memcpy(out + kHeadLen, fec.pData, length);
+        for (const CBuffer* f : found) {
+            if (f == nullptr) continue;
+            const size_t common = std::min<size_t>(length, LengthOf(f) - kHeadLen);
+            const uint8_t* in = f->GetBuffer() + kHeadLen;
+            for (size_t i = 0; i < common; ++i) out[kHeadLen + i] ^= in[i];
+        }
+        list.InsertAfter(place, packet);
+        AVTrace("fec rebuilt %d %d %d\r\n", m_dwUserID, rebuilt.dwSeq, static_cast<int>(length));
+    }
+    if (!metParity) m_bHasFec = false;
+}

@@ -1,21 +1,53 @@
 #pragma once
-// One remote user whose media the session receives: open flags, rate figures from the
-// server, reception counters and the removal tick. Owned by the session's user table, then
-// by its deferred-delete list.
+// One remote user whose media the session receives, and its receive pipeline: two ordered
+// receive lists (the normal stream: 20, 21, 22; the alternate stream: 36, 37), a media clock
+// in the sender's time, the missing packets asked for again, parity recovery of lost audio,
+// and the hand-over of complete units at their play-out time.
+//
+// Everything but the open flags, the removal tick and the counters runs on the UDP thread.
+// The object is owned by the session's user table, then by its deferred-delete list, which
+// frees it on the UDP thread only, so a pass of the pipeline never sees it freed.
+
+#include "media/socket/UDPPacket.h"
+#include "media/util/CMyPtrList.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
+class CBuffer;
 class CUDPSocket;
 
 class CUDPUser {
 public:
+    static constexpr int kMaxUnitPackets = 50;
+    static constexpr int kMaxListPackets = 1000;
+    static constexpr int kMaxRequestsPerPass = 9;
+    static constexpr uint32_t kGapAge = 20;        // media ms before a gap is asked for
+    static constexpr uint32_t kRecheckPeriod = 20;  // ms between checks of the re-send lists
+    static constexpr uint32_t kMinRepeat = 150;     // ms, at least, between two requests of a packet
+    static constexpr uint32_t kFecPeriod = 30;      // ms between parity recoveries
+
     CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* pOwner);
     ~CUDPUser();
     CUDPUser(const CUDPUser&) = delete;
     CUDPUser& operator=(const CUDPUser&) = delete;
 
     uint32_t GetUserID() const { return m_dwUserID; }
+
+    // A media or parity packet that passed the socket's checks (UDP thread).
+    void InsertPacket(const uint8_t* data, size_t length, const UDPHead& head);
+    // An arrived packet satisfies a re-send entry: 1 when one was removed (or a whole-unit
+    // entry narrowed), else 0.
+    int RemoveReSend(const UDPHead& head);
+    uint32_t GetMaxMissSeq() const { return m_dwMaxMissSeq; }
+    // One pipeline pass at local tick `now`.
+    void Process(uint32_t now);
+
+    // Observation (tests, statistics).
+    int GetListCount(bool alternate) const { return (alternate ? m_ListB : m_ListA).GetCount(); }
+    const std::vector<UDPResendEntry>& GetReSendList(bool alternate) const { return alternate ? m_ReSendB : m_ReSendA; }
+    uint32_t GetMediaClock() const { return m_dwClock; }
 
     // Written on the UDP thread, read on the module's thread.
     std::atomic<bool> m_bVideoOpen;
@@ -30,6 +62,39 @@ public:
     std::atomic<uint32_t> m_nStat2[10] = {};
 
 private:
+    // Where a list stands: the newest packet scanned for gaps, or the head of the last unit
+    // taken from it.
+    struct Key {
+        uint32_t time = 0, seq = 0, count = 0, index = 0;
+    };
+
+    void StartClock(uint32_t time);
+    static bool IsLate(const UDPHead& head, const Key& key);
+    // Restart of the sender's numbering: lists emptied, their marks and requests dropped.
+    void ResetList(bool alternate);
+    int FindGaps(CMyPtrList& list, Key& mark, bool alternate);
+    void CheckReSendBuffer(const CBuffer& base, bool alternate, uint32_t seq, uint32_t count, uint32_t index);
+    void CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const CMyPtrList& list, const Key& key);
+    int GetUnit(CMyPtrList& list, Key& key);
+    void WorkAVDataBuffer(int n);
+    void RecoverFec();
+
+    uint32_t m_dwLastFecTick = 0;
     uint32_t m_dwUserID;
-    [[maybe_unused]] CUDPSocket* m_pOwner;
+    CUDPSocket* m_pOwner;
+    CMyPtrList m_ListA{10};  // CBuffer* ordered by (dwSeq, dwPackIndex)
+    CMyPtrList m_ListB{10};
+    Key m_MarkB, m_MarkA;
+    Key m_KeyA, m_KeyB;
+    bool m_bHasFec = false;
+    std::vector<UDPResendEntry> m_ReSendA, m_ReSendB;
+    uint32_t m_dwMaxMissSeq = 0;
+    bool m_bClockStarted = false;
+    uint32_t m_dwClockBase = 0;
+    uint32_t m_dwClock = 0;
+    uint32_t m_dwLastPassTick = 0;
+    uint32_t m_dwLastReSendCheck = 0;
+    uint32_t m_dwNow = 0;  // tick of the running pass
+    CBuffer* m_Unit[kMaxUnitPackets] = {};
+    std::vector<uint8_t> m_UnitBytes;  // reused for every video unit
 };

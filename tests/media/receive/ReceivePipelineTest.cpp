@@ -1,0 +1,406 @@
+// The receive pipeline on the manual clock: the test plays the UDP thread, feeding packets
+// from the server and running passes; resend requests go to the loopback media server.
+
+#include "media/socket/CUDPSocket.h"
+#include "media/socket/CUDPUser.h"
+#include "peers/media/MediaPeer.h"
+#include "platform/foundation/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+using namespace std::chrono_literals;
+using namespace peers::media;
+using peers::Bytes;
+using peers::readU32;
+
+namespace {
+
+constexpr uint32_t kUser = 11;
+constexpr uint32_t kT = 5000;  // sender time of the first unit
+
+struct Unit {
+    int command;
+    uint32_t time;
+    std::string bytes;
+};
+
+class Sink : public IAVSocketMessage {
+public:
+    void OnAVData(uint32_t, int command, uint32_t time, const uint8_t* bytes, int length) override {
+        if (command == 21 || command == 22)
+            units.push_back({command, time, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))});
+    }
+    void OnRelease() override {}
+    std::vector<Unit> units;
+};
+
+std::string Pattern(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(socket.Open(0));
+        socket.SetServer(::inet_addr("127.0.0.1"), 0, peer.port());
+        socket.SetOwnNumbers(7, 99);
+        socket.SetSink(&sink);
+        socket.SetBasePlayDelay(300);
+        LoginResult result;
+        result.fec = true;
+        const Bytes login = loginResult(result);
+        CBuffer datagram(login.data(), static_cast<uint32_t>(login.size()));
+        socket.OnServerData(&datagram, 0, 0);
+        ASSERT_TRUE(socket.IsLogin());
+        socket.InsertUser(kUser);
+    }
+
+    void Feed(const Bytes& b) { socket.OnAVPacket(reinterpret_cast<const uint8_t*>(b.data()), b.size()); }
+    void Pass(uint32_t ms) {
+        clock->advance(std::chrono::milliseconds(ms));
+        socket.ProcessUsers();
+    }
+    CUDPUser& User() { return *socket.GetUser(kUser); }
+    const std::vector<UDPResendEntry>& ReSend() { return User().GetReSendList(false); }
+    // Waits until the server holds `n` resend requests.
+    std::vector<UDPResendEntry> Requests(size_t n) {
+        size_t seen = 0;
+        peer.udp().waitMatching([&](const peers::Datagram& d) { return commandOf(d.bytes) == 99 && ++seen >= n; }, 10s);
+        std::vector<UDPResendEntry> out;
+        for (const auto& d : peer.withCommand(99)) {
+            UDPResendEntry e;
+            EXPECT_EQ(d.bytes.size(), 56u);
+            UDPResendEntry::Read(reinterpret_cast<const uint8_t*>(d.bytes.data()) + 28, 28, e);
+            out.push_back(e);
+        }
+        return out;
+    }
+
+    platform::ScopedManualClock clock;
+    MediaPeer peer;
+    Sink sink;
+    CUDPSocket socket;
+    MediaStream stream{kUser, 99, true};
+};
+
+}  // namespace
+
+TEST_F(PipelineTest, ReorderedVideoUnitDeliveredOnceInOrderAtThePlayDelay) {
+    const std::string unit = Pattern(2500, 1);
+    const auto packets = stream.video(kT, unit);
+    ASSERT_EQ(packets.size(), 3u);
+    for (int i : {2, 0, 1}) Feed(packets[i]);
+    Pass(299);
+    EXPECT_TRUE(sink.units.empty());
+    Pass(1);
+    ASSERT_EQ(sink.units.size(), 1u);
+    EXPECT_EQ(sink.units[0].command, 21);
+    EXPECT_EQ(sink.units[0].time, kT);
+    EXPECT_EQ(sink.units[0].bytes, unit);
+    Feed(packets[1]);  // late duplicate
+    Pass(500);
+    EXPECT_EQ(sink.units.size(), 1u);
+}
+
+TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
+    socket.SetBasePlayDelay(900);  // repeats every 300 ms
+    const auto first = stream.video(kT, Pattern(2500, 1));
+    const auto second = stream.video(kT + 10, Pattern(2500, 2));
+    for (const auto& p : first) Feed(p);
+    Feed(second[0]);
+    Feed(second[2]);
+    Pass(29);  // the second unit's last packet is 19 ms old in media time
+    EXPECT_TRUE(ReSend().empty());
+    Pass(1);
+    ASSERT_EQ(ReSend().size(), 1u);
+    auto requests = Requests(1);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].bAlternate, 0);
+    EXPECT_EQ(requests[0].wCommandID, 21);
+    EXPECT_EQ(requests[0].dwSeq, 2u);
+    EXPECT_EQ(requests[0].dwPackCount, 3u);
+    EXPECT_EQ(requests[0].dwPackIndex, 1u);
+    EXPECT_EQ(requests[0].dwUserID, kUser);
+
+    for (int i = 0; i < 15; ++i) Pass(20);  // 300 ms after the request: not yet repeated
+    const uint32_t requestedAt = ReSend()[0].dwTick;
+    Pass(20);
+    EXPECT_NE(ReSend()[0].dwTick, requestedAt);
+    EXPECT_EQ(Requests(2).size(), 2u);
+
+    while (sink.units.empty()) Pass(20);  // the first unit plays at 900 ms
+    for (int i = 0; i < 30; ++i) Pass(20);
+    EXPECT_EQ(sink.units.size(), 1u);  // the second was discarded
+    EXPECT_TRUE(ReSend().empty());
+    socket.SendLogout();  // marker: every request made so far has arrived once it has
+    ASSERT_TRUE(peer.waitCommand(255));
+    const size_t mark = peer.count();
+    const size_t made = peer.countCommand(99);
+    const auto third = stream.video(kT + 40, Pattern(100, 3));
+    Feed(third[0]);
+    for (int i = 0; i < 60; ++i) Pass(20);
+    ASSERT_EQ(sink.units.size(), 2u);
+    EXPECT_EQ(sink.units[1].time, kT + 40);
+    socket.SendLogout();
+    ASSERT_TRUE(peer.waitCommand(255, mark));
+    EXPECT_EQ(peer.countCommand(99), made);  // never asked for again
+}
+
+TEST_F(PipelineTest, MissingUnitsAskedWholeThenNarrowed) {
+    const auto first = stream.video(kT, Pattern(100, 1));
+    stream.skipSeq(2);
+    const auto fourth = stream.video(kT + 40, Pattern(100, 4));
+    Feed(first[0]);
+    Feed(fourth[0]);
+    Pass(60);
+    ASSERT_EQ(ReSend().size(), 2u);
+    EXPECT_EQ(ReSend()[0].dwSeq, 2u);
+    EXPECT_EQ(ReSend()[1].dwSeq, 3u);
+    for (const auto& e : ReSend()) EXPECT_EQ(e.dwPackCount, 0u);
+    EXPECT_EQ(socket.GetLostCount(), 2);
+    EXPECT_EQ(socket.GetTotalCount(), 4);
+
+    // The third unit's first packet of three arrives late.
+    Feed(datagram({21, kT + 30, 3, 3, 0, kUser, 99}, 29 + 10));
+    ASSERT_EQ(ReSend().size(), 3u);
+    EXPECT_EQ(ReSend()[0].dwSeq, 2u);
+    EXPECT_EQ(ReSend()[1].dwPackIndex, 2u);
+    EXPECT_EQ(ReSend()[2].dwPackIndex, 1u);
+    EXPECT_EQ(ReSend()[1].dwPackCount, 3u);
+    EXPECT_EQ(socket.GetLostCount(), 1);
+    EXPECT_EQ(socket.GetTotalCount(), 4);
+    const auto requests = Requests(2);
+    EXPECT_EQ(requests[0].dwSeq, 2u);
+    EXPECT_EQ(requests[1].dwSeq, 3u);
+}
+
+TEST_F(PipelineTest, LostAudioRebuiltFromParityOnlyWithPacketsBeforeIt) {
+    struct Case {
+        bool withEarlier;
+        size_t delivered;
+    } cases[] = {{true, 6}, {false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withEarlier);
+        sink.units.clear();
+        socket.DeleteUser(kUser);
+        socket.InsertUser(kUser);
+        MediaStream audio(kUser, 99, true);
+        std::vector<Bytes> sent;
+        for (uint32_t i = 0; i < 6; ++i) {
+            // x, y, w with their parity, then a, b, c with theirs.
+            for (const Bytes& p : audio.audio(kT + 20 * i, Pattern(60 + 37 * i, 10 + i), i == 4 ? "other" : ""))
+                sent.push_back(p);
+        }
+        ASSERT_EQ(sent.size(), 8u);
+        const Bytes b = sent[5];
+        for (size_t i = c.withEarlier ? 0 : 4; i < sent.size(); ++i)
+            if (i != 5) Feed(sent[i]);
+        for (int i = 0; i < 30; ++i) Pass(20);
+        ASSERT_EQ(sink.units.size(), c.delivered);
+        for (size_t i = 1; i < sink.units.size(); ++i) EXPECT_LT(sink.units[i - 1].time, sink.units[i].time);
+        if (c.withEarlier) {
+            EXPECT_EQ(sink.units[4].command, 22);
+            EXPECT_EQ(sink.units[4].time, kT + 80);
+            EXPECT_EQ(sink.units[4].bytes, b.substr(28));  // other-length byte, payload, other bytes
+        }
+    }
+}
+
+TEST_F(PipelineTest, AlternateAudioDeliveredAsCommand22) {
+    MediaStream alternate(kUser, 99, false, true);
+    Feed(alternate.audio(kT, "abc")[0]);
+    Pass(300);
+    ASSERT_EQ(sink.units.size(), 1u);
+    EXPECT_EQ(sink.units[0].command, 22);
+    EXPECT_EQ(sink.units[0].bytes, std::string("\0abc", 4));
+}
+
+TEST_F(PipelineTest, RefusesWhatCouldOverflowAndSizesUnitsFromTheirLengths) {
+    struct Case {
+        const char* what;
+        Bytes packet;
+        bool stored;
+    } cases[] = {
+        {"51 packets", datagram({21, kT, 1, 51, 0, kUser, 99}, 40), false},
+        {"index past count", datagram({21, kT, 1, 2, 2, kUser, 99}, 40), false},
+        {"count 0", datagram({21, kT, 1, 0, 0, kUser, 99}, 40), false},
+        {"two-packet audio", datagram({22, kT, 1, 2, 0, kUser, 99}, 40), false},
+        {"parity index 1", datagram({20, kT, 1, 1, 1, kUser, 99}, 80), false},
+        {"50 packets", datagram({21, kT, 1, 50, 49, kUser, 99}, 40), true},
+    };
+    for (const Case& c : cases) {
+        socket.DeleteUser(kUser);
+        socket.InsertUser(kUser);
+        Feed(c.packet);
+        EXPECT_EQ(User().GetListCount(false), c.stored ? 1 : 0) << c.what;
+    }
+    // One packet far above 1,053 bytes: delivered whole.
+    socket.DeleteUser(kUser);
+    socket.InsertUser(kUser);
+    Bytes big = datagram({21, kT, 1, 1, 0, kUser, 99}, 29 + 8000);
+    std::fill(big.begin() + 29, big.end(), 'q');
+    Feed(big);
+    Pass(300);
+    ASSERT_EQ(sink.units.size(), 1u);
+    EXPECT_EQ(sink.units[0].bytes, std::string(8000, 'q'));
+}
+
+TEST_F(PipelineTest, ParityWithLengthsBeyondThePacketsIsSkipped) {
+    MediaStream audio(kUser, 99, true);
+    std::vector<Bytes> sent;
+    for (uint32_t i = 0; i < 6; ++i)
+        for (const Bytes& p : audio.audio(kT + 20 * i, Pattern(100, i))) sent.push_back(p);
+    // The last parity claims the lost packet is 900 bytes long but carries 101.
+    Bytes& parity = sent[7];
+    parity[52 + 2] = static_cast<char>(900 & 0xFF);
+    parity[52 + 3] = static_cast<char>(900 >> 8);
+    for (size_t i = 0; i < sent.size(); ++i)
+        if (i != 5) Feed(sent[i]);
+    for (int i = 0; i < 30; ++i) Pass(20);
+    EXPECT_EQ(sink.units.size(), 5u);  // nothing rebuilt
+}
+
+TEST_F(PipelineTest, SenderRestartStartsOver) {
+    stream.skipSeq(100);
+    for (uint32_t i = 0; i < 3; ++i) Feed(stream.video(kT + 20 * i, Pattern(10, i))[0]);
+    MediaStream restarted(kUser, 99);
+    Feed(restarted.video(kT + 100000, Pattern(10, 9))[0]);
+    EXPECT_EQ(User().GetListCount(false), 1);
+    Pass(300);
+    ASSERT_EQ(sink.units.size(), 1u);
+    EXPECT_EQ(sink.units[0].time, kT + 100000);
+}
+
+TEST_F(PipelineTest, UnlistedUserGetsOneReceiveOff) {
+    MediaStream other(55, 99);
+    Feed(other.audio(kT, "x")[0]);
+    Feed(other.audio(kT + 20, "y")[0]);
+    EXPECT_EQ(socket.GetReliableCount(), 2);  // the user-list request and one 146
+    socket.SendSafeBuffer();  // 130 first
+    clock->advance(1000ms);
+    while (peer.countCommand(146) == 0 && socket.SendSafeBuffer() >= 0 && socket.GetReliableCount() > 0)
+        if (!peer.waitCommand(146, 0, 200ms)) clock->advance(1000ms);
+    const auto off = peer.waitCommand(146);
+    ASSERT_TRUE(off);
+    EXPECT_EQ(readU32(off->bytes, 28), 55u);
+    EXPECT_EQ(off->bytes[32], 0);
+}
+
+// 10,000 packets of audio (with parity) and video, 5 % lost, reordered within a window and
+// sometimes duplicated: every unit that arrived whole, and every lost audio unit whose
+// two partners and parity arrived, is delivered exactly once, in order, byte for byte.
+TEST_F(PipelineTest, RandomImpairmentDeliversEveryRecoverableUnitOnceInOrder) {
+    std::mt19937 random(20240611);
+    struct Sent {
+        Bytes bytes;
+        size_t unit;
+    };
+    std::vector<Unit> units;
+    std::vector<Sent> packets;
+    std::vector<std::vector<size_t>> parityOf;  // per unit: packets protecting it (audio)
+    std::vector<std::vector<size_t>> packetsOf;
+    std::vector<size_t> triple;
+    for (uint32_t tick = 0; packets.size() < 10000; ++tick) {
+        const uint32_t time = kT + 20 * tick;
+        // Audio every tick, video every other tick.
+        const std::string payload = Pattern(40 + random() % 300, tick);
+        units.push_back({22, time, std::string(1, '\0') + payload});
+        packetsOf.emplace_back();
+        parityOf.emplace_back();
+        triple.push_back(units.size() - 1);
+        for (const Bytes& p : stream.audio(time, payload)) {
+            packets.push_back({p, units.size() - 1});
+            if (commandOf(p) == 20) {
+                packets.back().unit = SIZE_MAX;
+                for (size_t u : triple) parityOf[u].push_back(packets.size() - 1);
+                triple.clear();
+            } else {
+                packetsOf.back().push_back(packets.size() - 1);
+            }
+        }
+        if (tick % 2 == 0) {
+            const std::string unit = Pattern(100 + random() % 4000, tick + 7);
+            units.push_back({21, time, unit});
+            packetsOf.emplace_back();
+            parityOf.emplace_back();
+            for (const Bytes& p : stream.video(time, unit)) {
+                packets.push_back({p, units.size() - 1});
+                packetsOf.back().push_back(packets.size() - 1);
+            }
+        }
+    }
+    // Impair: loss, duplicates, reordering within a window of 8.
+    std::vector<bool> arrived(packets.size(), false);
+    std::vector<size_t> order;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        const uint32_t roll = random() % 100;
+        if (roll < 5) continue;
+        arrived[i] = true;
+        order.push_back(i);
+        if (roll < 7) order.push_back(i);
+    }
+    for (size_t i = 0; i + 8 <= order.size(); i += 8) std::shuffle(order.begin() + i, order.begin() + i + 8, random);
+
+    // Feed at the pace they were made (a pass every 10 ms).
+    uint32_t elapsed = 0;
+    for (size_t index : order) {
+        const uint32_t made = readHead(packets[index].bytes).time - kT;
+        while (elapsed + 10 <= made) {
+            Pass(10);
+            elapsed += 10;
+        }
+        Feed(packets[index].bytes);
+    }
+    for (int i = 0; i < 100; ++i) Pass(10);
+
+    // What must have been delivered.
+    std::set<std::pair<int, uint32_t>> expected;
+    for (size_t u = 0; u < units.size(); ++u) {
+        const bool whole = std::all_of(packetsOf[u].begin(), packetsOf[u].end(), [&](size_t p) { return arrived[p]; });
+        bool rebuildable = false;
+        if (!whole && units[u].command == 22 && !parityOf[u].empty() && arrived[parityOf[u][0]]) {
+            // Its two partners arrived.
+            int partners = 0;
+            for (size_t v = 0; v < units.size(); ++v)
+                if (v != u && !parityOf[v].empty() && parityOf[v][0] == parityOf[u][0] && arrived[packetsOf[v][0]])
+                    ++partners;
+            rebuildable = partners == 2;
+        }
+        if (whole || rebuildable) expected.insert({units[u].command, units[u].time});
+    }
+    std::map<std::pair<int, uint32_t>, const Unit*> byKey;
+    for (const Unit& u : units) byKey[{u.command, u.time}] = &u;
+
+    std::set<std::pair<int, uint32_t>> delivered;
+    uint32_t lastTime = 0;
+    for (const Unit& got : sink.units) {
+        const auto key = std::make_pair(got.command, got.time);
+        EXPECT_TRUE(delivered.insert(key).second) << "twice: " << got.command << " " << got.time;
+        EXPECT_GE(got.time, lastTime);
+        lastTime = got.time;
+        ASSERT_TRUE(byKey.count(key));
+        EXPECT_EQ(got.bytes, byKey[key]->bytes) << got.command << " " << got.time;
+    }
+    size_t missing = 0;
+    for (const auto& key : expected)
+        if (!delivered.count(key)) {
+            ++missing;
+            ADD_FAILURE() << "missing " << key.first << " " << key.second;
+        }
+    EXPECT_EQ(missing, 0u) << "delivered " << sink.units.size() << " expected " << expected.size() << " of "
+                           << units.size();
+    EXPECT_GT(expected.size(), units.size() * 8 / 10);
+}
