@@ -1,0 +1,140 @@
+#include "platform/media/VideoView.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace platform::media {
+
+std::shared_ptr<VideoView> VideoView::make(const ui::Rect& frame) {
+    return std::make_shared<VideoView>(frame);
+}
+
+bool VideoView::setPicture(const uint8_t* pixels, size_t length, int width, int height, int bytesPerPixel,
+                           RowOrder order) {
+    if (pixels == nullptr || width <= 0 || height <= 0 || width > 8192 || height > 8192 ||
+        (bytesPerPixel != 3 && bytesPerPixel != 4) ||
+        length != static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const size_t w = static_cast<size_t>(width);
+    m_picture.resize(w * static_cast<size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const int src = order == RowOrder::TopFirst ? y : height - 1 - y;
+        const uint8_t* in = pixels + static_cast<size_t>(src) * w * static_cast<size_t>(bytesPerPixel);
+        uint8_t* out = m_picture.data() + static_cast<size_t>(y) * w * 3;
+        for (size_t x = 0; x < w; ++x, in += bytesPerPixel, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+void VideoView::setNeedsDisplay() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_redrawPending) return;
+        m_redrawPending = true;
+    }
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    RunLoop::main().perform([weakSelf] {
+        if (auto self = std::static_pointer_cast<VideoView>(weakSelf.lock())) self->drawRect();
+    });
+}
+
+void VideoView::drawRect() {
+    const int dw = static_cast<int>(std::lround(bounds().width()));
+    const int dh = static_cast<int>(std::lround(bounds().height()));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_redrawPending = false;
+    if (m_picture.empty() || dw <= 0 || dh <= 0 || dw > 8192 || dh > 8192) return;
+    m_drawing.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh) * 3);
+    // Nearest pixel: the picture's pixel under the centre of each drawn pixel.
+    for (int y = 0; y < dh; ++y) {
+        const int sy = std::min(m_height - 1, static_cast<int>((y + 0.5) * m_height / dh));
+        for (int x = 0; x < dw; ++x) {
+            const int sx = std::min(m_width - 1, static_cast<int>((x + 0.5) * m_width / dw));
+            const uint8_t* in = m_picture.data() + (static_cast<size_t>(sy) * static_cast<size_t>(m_width) +
+                                                    static_cast<size_t>(sx)) * 3;
+            uint8_t* out = m_drawing.data() + (static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)) * 3;
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    }
+    m_drawWidth = dw;
+    m_drawHeight = dh;
+    ++m_draws;
+}
+
+std::vector<uint8_t> VideoView::drawing() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_drawing;
+}
+
+int VideoView::drawingWidth() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_drawWidth;
+}
+
+int VideoView::drawingHeight() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_drawHeight;
+}
+
+int VideoView::drawCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_draws;
+}
+
+namespace {
+void appendPng(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void flushPng(png_structp) {}
+}  // namespace
+
+bool VideoView::writePng(const std::filesystem::path& path) const {
+    std::vector<uint8_t> pixels;
+    int w = 0;
+    int h = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_drawing.empty()) return false;
+        pixels = m_drawing;
+        w = m_drawWidth;
+        h = m_drawHeight;
+    }
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        log("Video: the picture could not be encoded as PNG");
+        return false;
+    }
+    png_set_write_fn(png, &out, appendPng, flushPng);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return writeFileAtomically(path, out);
+}
+
+}  // namespace platform::media

@@ -1,0 +1,56 @@
+#pragma once
+// A view that shows video pictures. The player hands it frames from any thread; the view
+// keeps the last one and redraws on the main thread, scaling the picture into its bounds
+// (one point = one pixel of the drawing). The drawing can be written as a PNG file.
+//
+// Frames come as RGB (3 bytes a pixel) or RGBX (4 bytes, the fourth ignored). Rows are
+// either top row first or bottom row first (the decoder's order); the drawing is upright.
+
+#include "platform/ui/View.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform::media {
+
+class VideoView : public ui::View {
+public:
+    enum class RowOrder { TopFirst, BottomFirst };
+
+    static std::shared_ptr<VideoView> make(const ui::Rect& frame);
+    explicit VideoView(const ui::Rect& frame) : ui::View(frame) {}
+
+    // Any thread. False (and nothing kept) when the sizes do not match the length.
+    bool setPicture(const uint8_t* pixels, size_t length, int width, int height, int bytesPerPixel,
+                    RowOrder order = RowOrder::TopFirst);
+    // Any thread: asks for a redraw on the main thread (no-op while one is pending).
+    void setNeedsDisplay();
+    // Main thread: draws the last picture scaled into the bounds.
+    void drawRect();
+
+    // The last drawing: RGB rows of drawingWidth() × drawingHeight(), top row first.
+    std::vector<uint8_t> drawing() const;
+    int drawingWidth() const;
+    int drawingHeight() const;
+    int drawCount() const;
+    // Writes the last drawing as an RGB PNG; false when nothing was drawn or writing failed.
+    bool writePng(const std::filesystem::path& path) const;
+
+    std::string className() const override { return "VideoView"; }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<uint8_t> m_picture;  // RGB, top row first
+    int m_width = 0;
+    int m_height = 0;
+    bool m_redrawPending = false;
+    std::vector<uint8_t> m_drawing;
+    int m_drawWidth = 0;
+    int m_drawHeight = 0;
+    int m_draws = 0;
+};
+
+}  // namespace platform::media
