@@ -110,6 +110,42 @@ int CRoomSocket::Dispatch(uint32_t dwCommandID, Msg p, uint32_t n) {
     case 0x80020220: return DoAVServerAddress(p, n);
     case 0x102159: return DoOwnValues(p, n);
     case 0x10102159: return DoAVHead(p, n);
+    // Room information, users, microphones.
+    case 0x100281: return ShowRoomInfo(p, n);
+    case 0x281: InitRoomUserCompass(p, n); return 0;
+    case 0x240: return DoUserEnter(p, n);
+    case 0x245: DoUserLeave(p, n); return 0;
+    case 0x2111: DoMacAdd(p, n); return 0;
+    case 0x2114: DoMacRemove(p, n); return 0;
+    case 0x80002130: DoAuchorChange(p, n); return 0;
+    case 0x80002140: DoAuchorLeave(p, n); return 0;
+    case 0x80002180: DoSetAdmin(p, n, 50); return 0;
+    case 0x80002183: DoSetAdmin(p, n, 40); return 0;
+    case 0x2190: return DoCancelAdmin(p, n);
+    // Chat, gifts, coins, loudspeakers, notices, fireworks.
+    case 0x235: ShowChatContent(p, n); return 0;
+    case 0x236: platform::log("ShowColorWord"); return 0;
+    case 0x102301: return DoConferItemMultiNew(p, n);
+    case 0x2401: return DoConferItemMultiLuxurious(p, n);
+    case 0x220013: return DoGiftNotice(p, n);
+    case 0x102157: return DoAddMoney(p, n);
+    case 0x1119244: return DoCoinChange(p, n);
+    case 0x19106: DoSmallBroadcast(p, n); return 0;
+    case 0x1019107: DoBigBroadcast(p, n); return 0;
+    case 0x19107: return DoTypedNotify(p, n);
+    case 0x15106: DoRecTempPost(p, n); return 0;
+    case 0x19813: return DoFireItemResult(p, n);
+    case 0x220218: DoConferFireItem(p, n); return 0;
+    // Kicks and settings.
+    case 0x275: DoKickUser(p, n, false); return 0;
+    case 0x102155: DoKickUser(p, n, true); return 0;
+    case 0x1040: DoKickUserEx(p, n); return 0;
+    case 0x8106: return DoSetBlockSysInfo(p, n);
+    case 0x19723: return DoSetVisitorPrivate(p, n);
+    // Other arrivals.
+    case 0x19244: DoChangeAudioStates(p, n); return 0;
+    case 0x20009: DoPrivateMic(p, n); return 0;
+    case 0x129261: DoSearchUserResult(p, n); return 0;
     default: return 0;
     }
 }

@@ -294,6 +294,7 @@ void CRoomSocket::ReadAVConfig(const std::string& strXml, int nSetType, int nPor
         return;
     }
     if (!xml.SelectNodes("//Log")) return;
+    xml.NextNode(1);
     const xmlNode* log = xml.NextNode(0);
     if (log == nullptr) return;
     if (nSetType == 0) {
