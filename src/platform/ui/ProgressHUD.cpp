@@ -41,8 +41,20 @@ void ProgressHUD::hideAfterDelay(bool animated, double seconds) {
         this, "hide");
 }
 
+void ProgressHUD::setCustomView(std::shared_ptr<View> view) {
+    if (m_customView) m_customView->removeFromSuperview();
+    m_customView = std::move(view);
+    if (m_customView) {
+        m_customView->setCenter(bounds().center());
+        addSubview(m_customView);
+    }
+}
+
 void ProgressHUD::describeProperties(std::string& out) const {
     out += fmt::format(" label=\"{}\"", m_label);
+    if (m_mode != Mode::Indeterminate) out += fmt::format(" mode={}", static_cast<int>(m_mode));
+    if (m_mode == Mode::Determinate || m_mode == Mode::DeterminateHorizontalBar || m_mode == Mode::AnnularDeterminate)
+        out += fmt::format(" progress={:g}", m_progress);
     if (!m_details.empty()) out += fmt::format(" details=\"{}\"", m_details);
 }
 

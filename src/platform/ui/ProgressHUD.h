@@ -4,6 +4,9 @@
 
 #include "platform/ui/View.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform::ui {
 
 class ProgressHUD : public View {
@@ -12,6 +15,16 @@ public:
     // Removes the topmost indicator of `view`; false when it has none.
     static bool hideHUDForView(const std::shared_ptr<View>& view, bool animated);
     explicit ProgressHUD(const Rect& frame) : View(frame) {}
+
+    // What shows above the texts: a spinner, a progress figure, the custom view or nothing.
+    enum class Mode { Indeterminate = 0, Determinate = 1, DeterminateHorizontalBar = 2, AnnularDeterminate = 3,
+                      CustomView = 4, Text = 5 };
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode) { m_mode = mode; }
+    double progress() const { return m_progress; }
+    void setProgress(double progress) { m_progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0); }
+    const std::shared_ptr<View>& customView() const { return m_customView; }
+    void setCustomView(std::shared_ptr<View> view);
 
     const std::string& labelText() const { return m_label; }
     void setLabelText(std::string text) { m_label = std::move(text); }
@@ -29,6 +42,9 @@ protected:
 
 private:
     std::string m_label, m_details;
+    Mode m_mode = Mode::Indeterminate;
+    double m_progress = 0;
+    std::shared_ptr<View> m_customView;
 };
 
 }  // namespace platform::ui
