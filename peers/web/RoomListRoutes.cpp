@@ -1,0 +1,176 @@
+#include "peers/web/RoomListRoutes.h"
+
+#include "peers/web/ServiceWebPeer.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Charset.h"
+#include "platform/foundation/Value.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace peers {
+
+namespace {
+
+std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+WebReply jsonReply(const std::string& body) { return WebReply::json(bytes(body)); }
+std::string jsonString(std::string_view s) { return platform::Value(s).toJson(); }
+
+int64_t number(const std::optional<std::string>& s, int64_t fallback = 0) {
+    return s ? platform::leadingInteger(*s) : fallback;
+}
+
+// A field of a multipart or form body, or of the query.
+std::optional<std::string> field(const WebRequest& request, std::string_view name) {
+    if (const WebPart* part = request.part(name)) return text(part->content);
+    if (auto v = request.formValue(name)) return v;
+    return request.queryValue(name);
+}
+
+}  // namespace
+
+struct RoomListRoutes::State {
+    mutable std::mutex mutex;
+    std::vector<RoomClassEntry> classes;
+    std::vector<RoomEntry> rooms;
+    std::map<int64_t, std::vector<int64_t>> favorites;
+
+    std::string list(const std::vector<RoomEntry>& chosen) const {
+        std::vector<std::string> items;
+        for (const auto& r : chosen) items.push_back(roomJson(r));
+        return ServiceWebPeer::success(listData(items, static_cast<int64_t>(chosen.size())));
+    }
+    const RoomEntry* find(int64_t id) const {
+        auto it = std::find_if(rooms.begin(), rooms.end(), [id](const RoomEntry& r) { return r.roomid == id; });
+        return it != rooms.end() ? &*it : nullptr;
+    }
+};
+
+RoomListRoutes::RoomListRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
+    auto state = m_state;
+
+    peer.route(kRoomClassesPath, [state](const WebRequest&) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        std::vector<std::string> items;
+        for (const auto& c : state->classes) items.push_back(roomClassJson(c));
+        return jsonReply(ServiceWebPeer::success(listData(items, static_cast<int64_t>(items.size()))));
+    });
+
+    // The rooms of a category; "page" (from 1) and "count" cut a page out of them.
+    peer.route(kRoomListPath, [state](const WebRequest& request) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        const int64_t cid = number(request.queryValue("cid"));
+        std::vector<RoomEntry> chosen;
+        for (const auto& r : state->rooms) {
+            if (cid == 0 || r.classid == cid) chosen.push_back(r);
+        }
+        const int64_t count = number(request.queryValue("count"));
+        if (count > 0) {
+            const int64_t page = std::max<int64_t>(1, number(request.queryValue("page"), 1));
+            const size_t from = std::min(chosen.size(), static_cast<size_t>((page - 1) * count));
+            const size_t to = std::min(chosen.size(), from + static_cast<size_t>(count));
+            chosen = std::vector<RoomEntry>(chosen.begin() + from, chosen.begin() + to);
+        }
+        return jsonReply(state->list(chosen));
+    });
+
+    // By room number or by a part of the name; the key is GB 18030.
+    peer.route(kSearchPath, [state](const WebRequest& request) {
+        const auto raw = request.queryValue("key");
+        const auto key = raw ? platform::gb18030ToUtf8(*raw) : std::nullopt;
+        if (!key || key->empty()) return jsonReply(ServiceWebPeer::envelope("A40001", "搜索关键字错误"));
+        std::lock_guard<std::mutex> lock(state->mutex);
+        std::vector<RoomEntry> chosen;
+        for (const auto& r : state->rooms) {
+            if (std::to_string(r.roomid) == *key || r.title.find(*key) != std::string::npos) chosen.push_back(r);
+        }
+        return jsonReply(state->list(chosen));
+    });
+
+    peer.route(kFavoriteListPath, [state](const WebRequest& request) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        std::vector<RoomEntry> chosen;
+        for (int64_t id : state->favorites[number(request.queryValue("uid"))]) {
+            if (const RoomEntry* r = state->find(id)) chosen.push_back(*r);
+        }
+        return jsonReply(state->list(chosen));
+    });
+
+    // The rooms named in "ids" (comma-separated), in that order.
+    peer.route(kRecentVisitPath, [state](const WebRequest& request) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        std::vector<RoomEntry> chosen;
+        const std::string ids = field(request, "ids").value_or("");
+        size_t start = 0;
+        while (start <= ids.size()) {
+            size_t end = ids.find(',', start);
+            if (end == std::string::npos) end = ids.size();
+            if (end > start) {
+                if (const RoomEntry* r = state->find(platform::leadingInteger(ids.substr(start, end - start)))) {
+                    chosen.push_back(*r);
+                }
+            }
+            start = end + 1;
+        }
+        return jsonReply(state->list(chosen));
+    });
+
+    // "action=get" asks whether the room is a favourite; otherwise the room becomes one.
+    peer.route(kFavoriteCreatePath, [state](const WebRequest& request) {
+        const auto uid = field(request, "uid");
+        const auto id = field(request, "id");
+        if (!uid || !id) return jsonReply(ServiceWebPeer::envelope("A40001", "参数错误"));
+        std::lock_guard<std::mutex> lock(state->mutex);
+        auto& list = state->favorites[platform::leadingInteger(*uid)];
+        const int64_t roomId = platform::leadingInteger(*id);
+        const bool known = std::find(list.begin(), list.end(), roomId) != list.end();
+        bool result = known;
+        if (request.queryValue("action").value_or("") != "get") {
+            result = state->find(roomId) != nullptr;
+            if (result && !known) list.push_back(roomId);
+        }
+        return jsonReply(ServiceWebPeer::success(std::string(R"({"result":")") + (result ? "true" : "false") + "\"}"));
+    });
+}
+
+void RoomListRoutes::setRoomClasses(std::vector<RoomClassEntry> classes) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->classes = std::move(classes);
+}
+
+void RoomListRoutes::setRooms(std::vector<RoomEntry> rooms) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->rooms = std::move(rooms);
+}
+
+std::vector<int64_t> RoomListRoutes::favorites(int64_t uid) const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->favorites.find(uid);
+    return it != m_state->favorites.end() ? it->second : std::vector<int64_t>{};
+}
+
+std::string RoomListRoutes::roomJson(const RoomEntry& r) {
+    return "{\"roomid\":" + std::to_string(r.roomid) + ",\"title\":" + jsonString(platform::base64Encode(r.title)) +
+           ",\"icon\":" + jsonString(r.icon) + ",\"dxip\":" + jsonString(r.dxip) + ",\"wtip\":" + jsonString(r.wtip) +
+           ",\"port\":" + jsonString(r.port) + ",\"maxNumber\":" + std::to_string(r.maxNumber) +
+           ",\"number\":" + std::to_string(r.number) + ",\"classid\":" + std::to_string(r.classid) + "}";
+}
+
+std::string RoomListRoutes::roomClassJson(const RoomClassEntry& c) {
+    return "{\"cid\":" + std::to_string(c.cid) + ",\"title\":" + jsonString(c.title) + ",\"icon\":" +
+           jsonString(c.icon) + ",\"number\":" + std::to_string(c.number) + "}";
+}
+
+std::string RoomListRoutes::listData(const std::vector<std::string>& items, int64_t totalNumber) {
+    std::string out = "{\"totalNumber\":" + std::to_string(totalNumber) + ",\"results\":[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += ',';
+        out += items[i];
+    }
+    return out + "]}";
+}
+
+}  // namespace peers

@@ -1,0 +1,51 @@
+#pragma once
+// The common reply of the JSON web services: {"code", "msg", "data"}. "A00006" is success;
+// any other code is a refusal whose "msg" is shown to the user as it is. Lists put
+// {"totalNumber", "results"} into "data".
+//
+//   auto reply = ReplyEnvelope::parse(body);
+//   if (!reply.isJson()) { fail once with reply.parseError(); return; }
+//   if (!reply.isObject()) { fail; return; }
+//   if (reply.isSuccess()) { if (!reply.hasData()) error = ReplyEnvelope::kServerDataError; ... }
+//   else error = reply.msg();
+
+#include "platform/foundation/Value.h"
+
+#include <string>
+#include <string_view>
+
+class ReplyEnvelope {
+public:
+    static constexpr const char* kSuccess = "A00006";
+    static constexpr const char* kRefusedA00001 = "A00001";
+    static constexpr const char* kRefusedA40000 = "A40000";
+    static constexpr const char* kRefusedA40001 = "A40001";
+    static constexpr const char* kRefusedA40006 = "A40006";
+    // A success without "data".
+    static constexpr const char* kServerDataError = "服务器返回数据错误";
+
+    // Reads the reply bytes as UTF-8 JSON.
+    static ReplyEnvelope parse(std::string_view body);
+
+    bool isJson() const { return m_json; }
+    const std::string& parseError() const { return m_error; }
+    bool isObject() const { return m_root.isDictionary(); }
+    const platform::Value& root() const { return m_root; }
+
+    std::string code() const { return m_root.get("code").stringValue(); }
+    std::string msg() const { return m_root.get("msg").stringValue(); }
+    bool isSuccess() const { return isObject() && code() == kSuccess; }
+    // "data" is present and not JSON null.
+    bool hasData() const { return !m_root.get("data").isNull(); }
+    const platform::Value& data() const { return m_root.get("data"); }
+
+    // Of a list reply's "data".
+    int totalNumber() const { return data().get("totalNumber").intValue(); }
+    bool hasResults() const { return data().contains("results"); }
+    const platform::Value::Array& results() const { return data().get("results").arrayValue(); }
+
+private:
+    bool m_json = false;
+    std::string m_error;
+    platform::Value m_root;
+};

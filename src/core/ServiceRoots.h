@@ -1,0 +1,24 @@
+#pragma once
+// The addresses of the service's web servers. Every web-service path is appended to the web
+// root (which ends in "/"); the word list lives on the configuration host; the statistics
+// reports and the activity page go to the site root (no trailing "/").
+//
+// The defaults are the production addresses; the demo and the tests point them at a
+// loopback web peer. Read and set from any thread.
+
+#include <string>
+
+class ServiceRoots {
+public:
+    static std::string webRoot();
+    static void setWebRoot(std::string root);
+
+    static std::string configHost();  // ends in "/"
+    static void setConfigHost(std::string host);
+
+    static std::string siteRoot();  // no trailing "/"
+    static void setSiteRoot(std::string root);
+
+    // Back to the production addresses.
+    static void reset();
+};
