@@ -237,4 +237,18 @@ Bytes searchAnswer(int32_t result, int32_t id, int32_t value, std::string_view n
     return PayloadWriter().i32(result).i32(id).i32(value).text(nickBase64, 20).i32(v48).i32(v52).frame(0x129261);
 }
 
+Bytes debateXml(uint32_t command, int32_t form, std::string_view xml) {
+    return PayloadWriter().i32(form).zeros(8).u32(static_cast<uint32_t>(xml.size())).bytes(xml).frame(command);
+}
+
+Bytes fields(uint32_t command, size_t length, const std::vector<std::pair<size_t, int32_t>>& values) {
+    Bytes payload(length - kHeaderSize, '\0');
+    for (const auto& [offset, value] : values) {
+        Bytes v;
+        putU32(v, static_cast<uint32_t>(value));
+        payload.replace(offset - kHeaderSize, 4, v);
+    }
+    return makeFrame(command, payload);
+}
+
 }  // namespace peers::room

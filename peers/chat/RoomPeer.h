@@ -107,6 +107,12 @@ Bytes privateMic(int32_t type, int32_t id, int32_t pos, int32_t privateType);   
 Bytes searchAnswer(int32_t result, int32_t id, int32_t value, std::string_view nickBase64, int32_t v48,
                    int32_t v52);                                                         // 0x129261
 
+// --- Debate -------------------------------------------------------------------------------
+// A debate arrival with XML: form at 16, length at 28, text at 32.
+Bytes debateXml(uint32_t command, int32_t form, std::string_view xml);
+// A message of `length` bytes with the given integers at their offsets.
+Bytes fields(uint32_t command, size_t length, const std::vector<std::pair<size_t, int32_t>>& values);
+
 // The same frame with its last byte cut off and its length field telling the shorter length.
 Bytes truncatedByOne(const Bytes& frame);
 

@@ -146,6 +146,29 @@ int CRoomSocket::Dispatch(uint32_t dwCommandID, Msg p, uint32_t n) {
     case 0x19244: DoChangeAudioStates(p, n); return 0;
     case 0x20009: DoPrivateMic(p, n); return 0;
     case 0x129261: DoSearchUserResult(p, n); return 0;
+    // Debate messages.
+    case 0x1119253: DoTalkVoice(p, n); return 0;
+    case 0x1119254:
+        if (n == 52) {
+            auto pCounts = std::make_unique<_TTalkValues9>();
+            // Nine values: the one at 16, the one at 44, zeros, the one at 44 again, the one at 48.
+            const int a = ReadI32(p, 16), b = ReadI32(p, 44);
+            *pCounts = {{a, b, 0, 0, 0, 0, 0, b, ReadI32(p, 48)}};
+            Post(1330, 1, 0, std::move(pCounts));
+        }
+        return 0;
+    case 0x1319366:
+        platform::log("ShowBriskoRoomInfo 0x1319366");
+        ShowBriskoRoomInfo(p, n);
+        return 0;
+    case 0x1319369: ShowBriskoRoomInfo(p, n); return 0;
+    case 0x1319367: DoTalkMessageList(p, n); return 0;
+    case 0x1319350: OnTalkBagInfo(p, n); return 0;
+    case 0x1319340: case 0x1319341: case 0x1319342: case 0x1319343: case 0x1319344: case 0x1319345:
+    case 0x1319346: case 0x1319347: case 0x1319348: case 0x1319349: case 0x1319351: case 0x1319354:
+    case 0x1319355:
+        DoDebateReply(dwCommandID, p, n);
+        return 0;
     default: return 0;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -128,4 +129,105 @@ int RoomSocket_GetMacList(std::list<CUserInfo*>& listMac) {
 
 int RoomSocket_GetVoiceList(std::list<CVoiceInfoPtr>& listVoice) {
     return forward([&](CRoomSocket& s) { s.m_pRoomInfo->GetVoiceList(listVoice); });
+}
+
+int RoomSocket_SendMessage(const _TChatFontInfo& tFont, int nPrivate, int /*nIgnored*/) {
+    return forward([&](CRoomSocket& s) {
+        const _TChatFontInfo copy = tFont;
+        s.SendMessage(copy, nPrivate);
+    });
+}
+
+int RoomSocket_SendBroadCast(const _TChatFontInfo& tFont, const char* szMessage, const char* szSenderID,
+                             int nPlatform, int nFlag) {
+    return forward([&](CRoomSocket& s) { s.SendBroadCast(tFont, text(szMessage), text(szSenderID), nPlatform, nFlag); });
+}
+
+int RoomSocket_SendTempPost(const char* szNotice, int nFlag) {
+    return forward([&](CRoomSocket& s) { s.SendTempPost(text(szNotice), nFlag); });
+}
+
+int RoomSocket_SendColourBar(int nColourBarID, int nToUserID) {
+    return forward([&](CRoomSocket& s) { s.SendColourBar(nColourBarID, nToUserID); });
+}
+
+int RoomSocket_SendHangupMsg(int nState) {
+    return forward([&](CRoomSocket& s) { s.SendHangupMsg(nState); });
+}
+
+int RoomSocket_ConferItem(int nItemIndex, int nToUserID, int nCount) {
+    return forward([&](CRoomSocket& s) { s.ConferItem(nItemIndex, nToUserID, nCount); });
+}
+
+int RoomSocket_ConferItemLuxurious(int nItemIndex, int nToUserID, int /*nCount*/) {
+    return forward([&](CRoomSocket& s) { s.ConferItemLuxurious(nItemIndex, nToUserID); });
+}
+
+int RoomSocket_SendWorldProps(int nItemIndex, const char* szMessage, int nToUserID, const char* szToName,
+                              int nToPlatform, int nOwnPlatform) {
+    return forward([&](CRoomSocket& s) {
+        s.ConferItemLuxuriousWorldProps(nItemIndex, text(szMessage), nToUserID, text(szToName), nToPlatform,
+                                        nOwnPlatform);
+    });
+}
+
+int RoomSocket_SendFireItem(_TFireItem* pItem) {
+    std::unique_ptr<_TFireItem> item(pItem);
+    return forward([&](CRoomSocket& s) { s.SendFireItem(std::move(item)); });
+}
+
+int RoomSocket_SendFireItemEx(const _TFireItem* pItem) {
+    if (pItem == nullptr) return withClient([](CRoomSocket&) { return 0; }, -1);
+    return forward([&](CRoomSocket& s) {
+        char szText2[sizeof(pItem->szText2) + 1] = {};
+        std::memcpy(szText2, pItem->szText2, sizeof(pItem->szText2));
+        s.SendFireItemEx(pItem->nItemIndex, pItem->nValue, pItem->szText1, szText2);
+    });
+}
+
+int RoomSocket_SearchUserByUserId(int nUserID, int nPlatform, int nOwnPlatform) {
+    return forward([&](CRoomSocket& s) { s.SearchUserByUserId(nUserID, nPlatform, nOwnPlatform); });
+}
+
+int RoomSocket_SendTalkMessage(const CVoiceInfo& tVoice) {
+    return forward([&](CRoomSocket& s) {
+        const CVoiceInfo copy = tVoice;
+        s.SendTalkMessage(copy);
+    });
+}
+
+int RoomSocket_LoadMoreTalkMessage(int nTopicID, int nStart, int nEnd) {
+    return forward([&](CRoomSocket& s) { s.LoadMoreTalkMessage(nTopicID, nStart, nEnd); });
+}
+
+int RoomSocket_DoTalkVote(int nTopicID, int nUserID, int nSide) {
+    return forward([&](CRoomSocket& s) { s.DoTalkVote(nTopicID, nUserID, nSide); });
+}
+
+int RoomSocket_DoTalkVoteFinal(int nTopicID, int nSide) {
+    return forward([&](CRoomSocket& s) { s.DoTalkVoteFinal(nTopicID, nSide); });
+}
+
+int RoomSocket_DoGetTalkFansInfo(int nUserID) {
+    return forward([&](CRoomSocket& s) { s.DoGetTalkFansInfo(nUserID); });
+}
+
+int RoomSocket_DoTalkFans(int nUserID) {
+    return forward([&](CRoomSocket& s) { s.DoTalkFans(nUserID); });
+}
+
+int RoomSocket_DoTalkCoinBag(int nCount, int nBagIndex) {
+    return forward([&](CRoomSocket& s) { s.DoTalkCoinBag(nCount, nBagIndex); });
+}
+
+int RoomSocket_DoGetBagInfo() {
+    return forward([&](CRoomSocket& s) { s.DoGetBagInfo(); });
+}
+
+int RoomSocket_DoUpdateTalkLevel(int nUserID) {
+    return forward([&](CRoomSocket& s) { s.DoUpdateTalkLevel(nUserID); });
+}
+
+int RoomSocket_DoGetGangzhuFans(int nUserID) {
+    return forward([&](CRoomSocket& s) { s.DoGetGangzhuFans(nUserID); });
 }

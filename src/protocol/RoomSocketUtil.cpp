@@ -57,6 +57,16 @@ std::string CutUtf8(std::string_view text, size_t nMax) {
     return std::string(text.substr(0, end));
 }
 
+std::string CutGbk(std::string_view bytes, size_t nMax) {
+    size_t end = 0;
+    while (end < bytes.size()) {
+        const size_t length = static_cast<unsigned char>(bytes[end]) >= 0x81 ? 2 : 1;
+        if (end + length > nMax || end + length > bytes.size()) break;
+        end += length;
+    }
+    return std::string(bytes.substr(0, end));
+}
+
 std::string ChildText(const _xmlNode* pNode, const char* szName) {
     if (pNode == nullptr) return {};
     for (const xmlNode* child = pNode->children; child != nullptr; child = child->next) {

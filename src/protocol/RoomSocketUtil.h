@@ -53,6 +53,9 @@ std::string Utf8ToGbk(std::string_view text);
 // The first `nMax` bytes of a UTF-8 text, cut back to a character boundary.
 std::string CutUtf8(std::string_view text, size_t nMax);
 
+// The first `nMax` bytes of a GBK text, cut back to a character boundary.
+std::string CutGbk(std::string_view bytes, size_t nMax);
+
 // Text of the first child element of that name, or empty.
 std::string ChildText(const _xmlNode* pNode, const char* szName);
 

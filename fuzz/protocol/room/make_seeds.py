@@ -81,6 +81,24 @@ seeds['kicks'] = (seeds['users'] +
                   rec(0x129261, i32(1, 2002, 0) + field(b64('张三'), 20) + i32(0, 0)) +
                   rec(0x102155, bytes([0]) + field('1000', 20) + field('', 20) + field('2001', 20) + field('a', 20) + field('b', 23)))
 
+def debate(cmd, form, xml):
+    x = xml.encode('gbk')
+    return rec(cmd, i32(form, 0, 0, len(x)) + x)
+
+post = ('<head><topicID>7</topicID><voiceindex>1</voiceindex><userusername>%s</userusername><txt>%s</txt>'
+        '<bGZ>1</bGZ></head>' % (b64('甲'), b64('说')))
+seeds['debate'] = (debate(0x1119253, 1, '<a>%s</a>' % post) +
+                   debate(0x1119253, 2, '<A><voice><head><topicID>7</topicID><index>2</index></head></voice></A>') +
+                   debate(0x1119253, 4, '<x><topic><head><topicID>7</topicID><title>t</title></head></topic></x>') +
+                   debate(0x1319366, 0, '<x><topic><time>now</time><head><tip1>%s</tip1></head><voteInfo><nMyVote>1</nMyVote></voteInfo></topic></x>' % b64('蓝')) +
+                   debate(0x1319369, 5, '<a/>') +
+                   debate(0x1319367, 0, '<x><voice>%s</voice></x>' % post) +
+                   debate(0x1319350, 0, '<a><item><idx>4</idx><p>3</p><num>6</num></item></a>') +
+                   rec(0x1119254, i32(1) + bytes(24) + i32(2, 3)) +
+                   b''.join(rec(c, i32(1, 1000, 2002, 3, 4)) for c in
+                            (0x1319340, 0x1319341, 0x1319342, 0x1319343, 0x1319344, 0x1319345, 0x1319346,
+                             0x1319347, 0x1319348, 0x1319349, 0x1319351, 0x1319354, 0x1319355)))
+
 def main(out):
     os.makedirs(out, exist_ok=True)
     for name, data in seeds.items():

@@ -15,6 +15,7 @@ void Recorder::Callback(int nMessage, int nArg0, int nArg1, void* pObject) {
     e.arg0 = nArg0;
     e.arg1 = nArg1;
     e.hasRecord = pObject != nullptr;
+    e.raw = pObject;
     if (pObject != nullptr) {
         switch (nMessage) {
         case 1125: case 1126: case 1166: {

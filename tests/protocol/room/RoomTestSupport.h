@@ -22,6 +22,7 @@ struct Event {
     int arg0 = 0;
     int arg1 = 0;
     bool hasRecord = false;
+    const void* raw = nullptr;                  // the record's address as posted
     std::string text;                           // text records
     std::shared_ptr<_TChatFontInfo> font;         // 1125, 1126, 1166
     std::shared_ptr<CGiftItem> gift;              // 1128, 1129
