@@ -330,7 +330,7 @@ GXPoint GXDirector::convertToGL(const GXPoint& viewPoint) {
 // ---- Scenes and running control ----
 
 void GXDirector::runWithScene(GXScene* scene) {
-    GX_ASSERT(scene != nullptr, "This command can only be used to start the GXDirector. There is already a scene present.");
+    GX_ASSERT(scene != nullptr, "Argument must be non-nil");
     m_bSendCleanupToScene = false;
     m_pobScenesStack->addObject(scene);
     m_pNextScene = scene;
@@ -483,7 +483,11 @@ void GXDirector::purgeDirector() {
     GXConfiguration::purgeConfiguration();
     invalidateGLStateCache();
 
-    if (m_pobOpenGLView != nullptr) m_pobOpenGLView->end();
+    if (m_pobOpenGLView != nullptr) {
+        // The view outlives the director: it must not keep pointing at our dispatcher.
+        if (m_pobOpenGLView->getTouchDelegate() == m_pTouchDispatcher) m_pobOpenGLView->setTouchDelegate(nullptr);
+        m_pobOpenGLView->end();
+    }
     m_pobOpenGLView = nullptr;
 
     release();
