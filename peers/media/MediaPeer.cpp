@@ -164,7 +164,7 @@ std::vector<Bytes> MediaStream::video(uint32_t time, std::string_view unit) {
     for (uint32_t i = 0; i < count; ++i) {
         const std::string_view slice = unit.substr(i * kSlice, kSlice);
         Bytes b = datagram({21, time, seq, count, i, m_user, m_room}, kHead + 1 + slice.size());
-        std::memcpy(b.data() + kHead + 1, slice.data(), slice.size());
+        if (!slice.empty()) std::memcpy(b.data() + kHead + 1, slice.data(), slice.size());
         out.push_back(std::move(b));
     }
     return out;
@@ -175,8 +175,8 @@ std::vector<Bytes> MediaStream::audio(uint32_t time, std::string_view payload, s
     const uint16_t command = m_alternate ? 36 : 22;
     Bytes b = datagram({command, time, ++m_seq, 1, 0, m_user, m_room}, kHead + 1 + payload.size() + other.size());
     b[kHead] = static_cast<char>(other.size());
-    std::memcpy(b.data() + kHead + 1, payload.data(), payload.size());
-    std::memcpy(b.data() + kHead + 1 + payload.size(), other.data(), other.size());
+    if (!payload.empty()) std::memcpy(b.data() + kHead + 1, payload.data(), payload.size());
+    if (!other.empty()) std::memcpy(b.data() + kHead + 1 + payload.size(), other.data(), other.size());
     out.push_back(b);
     if (m_parity) {
         m_protected.push_back(b);
