@@ -100,6 +100,18 @@ void GXScheduler::removeUpdateFromHash(_listEntry* entry) {
     HASH_FIND_PTR(m_pHashForUpdates, &target, element);
     if (element == nullptr) return;
     GX_ASSERT(element->entry->prev != nullptr, "(element->entry)->prev != NULL");
+    _listEntry* removed = element->entry;
+    if (removed->priority != 0) {
+        auto tail = m_priorityTails.find(removed->priority);
+        if (tail != m_priorityTails.end() && tail->second == removed) {
+            // The head's prev link is the list's tail, not an earlier entry.
+            if (removed != *element->list && removed->prev->priority == removed->priority) {
+                tail->second = removed->prev;
+            } else {
+                m_priorityTails.erase(tail);
+            }
+        }
+    }
     DL_DELETE(*element->list, element->entry);
     std::free(element->entry);
     HASH_DEL(m_pHashForUpdates, element);
@@ -114,19 +126,22 @@ void GXScheduler::priorityIn(_listEntry** list, GXObject* target, int priority, 
     entry->paused = paused;
     entry->markedForDeletion = false;
 
-    // Before the first entry of a greater priority: after every entry of an equal one.
+    // After every entry of an equal or smaller priority (of the same sign: one list each),
+    // that is right after the last entry of the greatest such priority.
     _listEntry* after = nullptr;
-    for (_listEntry* e = *list; e != nullptr; e = e->next) {
-        if (priority < e->priority) {
-            after = e;
-            break;
-        }
+    auto it = m_priorityTails.upper_bound(priority);
+    if (it != m_priorityTails.begin()) {
+        --it;
+        if ((it->first < 0) == (priority < 0)) after = it->second;
     }
     if (after == nullptr) {
+        DL_PREPEND(*list, entry);
+    } else if (after->next == nullptr) {
         DL_APPEND(*list, entry);
     } else {
-        DL_PREPEND_ELEM(*list, after, entry);
+        DL_PREPEND_ELEM(*list, after->next, entry);
     }
+    m_priorityTails[priority] = entry;
 
     auto* hashEntry = static_cast<_hashUpdateEntry*>(std::calloc(1, sizeof(_hashUpdateEntry)));
     hashEntry->target = target;

@@ -8,6 +8,7 @@
 #include "engine/GXObject.h"
 
 #include <climits>
+#include <map>
 
 namespace gx {
 
@@ -115,6 +116,9 @@ private:
     _hashSelectorEntry* m_pCurrentTarget = nullptr;
     bool m_bCurrentTargetSalvaged = false;
     bool m_bUpdateHashLocked = false;
+    // The last entry of each non-zero priority in its list, so that an insertion does not walk
+    // past every earlier entry of its priority.
+    std::map<int, _listEntry*> m_priorityTails;
 };
 
 }  // namespace gx

@@ -133,6 +133,11 @@ TEST_F(DirectorDrawTest, RunWithSceneQueuesAndTheNextFrameSwitches) {
     EXPECT_EQ(log, (std::vector<std::string>{"s1:exitStart", "s1:exit", "s2:enter", "s2:enterDone", "s2:draw"}));
     EXPECT_FALSE(first->isRunning());
     EXPECT_TRUE(second->isRunning());
+
+    // The purge takes the running scene out while the log still exists.
+    log.clear();
+    m_director->purgeDirector();
+    EXPECT_EQ(log, (std::vector<std::string>{"s2:exitStart", "s2:exit", "s2:cleanup"}));
 }
 
 TEST_F(DirectorDrawTest, ConvertToGLFlipsTheViewIntoTheScene) {

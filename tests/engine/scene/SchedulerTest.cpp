@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <new>
 
 using namespace gx;
@@ -56,6 +57,39 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenRegistrationAfterTheActionManager)
     }
     marker->release();
     node->cleanup();
+}
+
+// Insertions and removals in any mix keep the order a stable sort by priority would give.
+TEST_F(SchedulerTest, OrderHoldsThroughMixedInsertionsAndRemovals) {
+    std::vector<int> order;
+    std::vector<Ordered*> targets;
+    std::vector<std::pair<int, int>> model;  // (priority, id) in registration order
+    unsigned int seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int id = 0; id < 300; ++id) {
+        targets.push_back(new Ordered(id, &order));
+        const int priority = static_cast<int>(next() % 9) - 4;
+        scheduler()->scheduleUpdateForTarget(targets.back(), priority, false);
+        model.emplace_back(priority, id);
+        if (next() % 3 == 0 && !model.empty()) {
+            const size_t victim = next() % model.size();
+            scheduler()->unscheduleUpdateForTarget(targets[static_cast<size_t>(model[victim].second)]);
+            model.erase(model.begin() + static_cast<long>(victim));
+        }
+    }
+    std::stable_sort(model.begin(), model.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> expected;
+    for (const auto& entry : model) expected.push_back(entry.second);
+    scheduler()->update(0.1f);
+    EXPECT_EQ(order, expected);
+    for (auto* t : targets) {
+        scheduler()->unscheduleUpdateForTarget(t);
+        t->release();
+    }
 }
 
 TEST_F(SchedulerTest, TargetRemovedInItsOwnUpdateIsSkippedAndReleasedAfterThePass) {
