@@ -16,6 +16,8 @@ public:
     // no text. Web signatures, cache file names and the device id are built with it.
     static std::optional<std::string> md5(const std::optional<std::string>& text);
     static std::string md5(std::string_view text);
+    static std::string md5(const std::string& text) { return md5(std::string_view(text)); }
+    static std::string md5(const char* text) { return md5(std::string_view(text)); }
     // MD5 of the text's bytes, 32 lower-case hex digits.
     static std::string md5Hash(std::string_view text);
     // A new random UUID, "8-4-4-4-12" upper-case hex.

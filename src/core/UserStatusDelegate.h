@@ -1,0 +1,14 @@
+#pragma once
+// Hears how the configuration loading went; set by the hall screen that starts it.
+
+#include <string>
+
+class UserStatusDelegate {
+public:
+    virtual ~UserStatusDelegate() = default;
+    virtual void loadFaceConfigXmlError(const std::string& /*error*/) {}
+    virtual void loadItemConfigXmlError(const std::string& /*error*/) {}
+    virtual void loadItemXmlVersionError(const std::string& /*error*/) {}
+    virtual void loadBaseDataFromConfigXmlError(const std::string& /*error*/) {}
+    virtual void loadBaseDataFromConfigXmlFinish(bool /*finished*/) {}
+};
