@@ -60,7 +60,11 @@ void AudioRecorder::setDelegate(std::weak_ptr<AudioRecorderDelegate> delegate) {
 
 bool AudioRecorder::prepareToRecord() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_recording || m_paused) return true;
+    return prepareLocked();
+}
+
+bool AudioRecorder::prepareLocked() {
+    if (m_recording || m_paused || m_prepared) return true;
     const AudioFormat format{m_settings.sampleRate, m_settings.channels, m_settings.bitDepth,
                              AudioFormat::kSignedIntegerPacked};
     m_prepared = m_file.open(m_path, format);
@@ -69,10 +73,9 @@ bool AudioRecorder::prepareToRecord() {
 }
 
 bool AudioRecorder::record() {
-    if (!m_prepared && !prepareToRecord()) return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_recording) return true;
-    if (!m_file.isOpen()) return false;
+    if (!prepareLocked() || !m_file.isOpen()) return false;
     if (!m_paused) {
         m_frames = 0;
         m_meterFrames = 0;

@@ -70,6 +70,7 @@ public:
                   std::unique_ptr<AudioCaptureSource> source);
 
 private:
+    bool prepareLocked();
     void pumpLocked();  // takes what the source has, writes it and feeds the meters
     void captureLoop();
     void finishLocked(std::unique_lock<std::mutex>& lock, bool* ok);

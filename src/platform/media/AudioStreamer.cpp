@@ -52,8 +52,11 @@ void AudioStreamer::setStateLocked(State state, StopReason reason) {
     m_state = state;
     if (state == State::Stopped) m_reason = reason;
     std::weak_ptr<AudioStreamer> weakSelf = weak_from_this();
-    RunLoop::main().perform([weakSelf] {
-        if (auto self = weakSelf.lock()) NotificationCenter::defaultCenter().post(StatusChangedNotification, self);
+    RunLoop::main().perform([weakSelf, state] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        NotificationCenter::defaultCenter().post(StatusChangedNotification, self,
+                                                 Value::dictionary({{StateKey, Value(static_cast<int>(state))}}));
     });
 }
 

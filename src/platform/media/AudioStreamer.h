@@ -2,7 +2,8 @@
 // Plays an MP3 from an address while it downloads. It waits for data, plays, waits again
 // when the download falls behind, and ends idle when the sound has played out, the
 // download failed or stop() was called. Each change of state is posted on the main thread
-// as StatusChangedNotification with the streamer (its shared_ptr) as object.
+// as StatusChangedNotification with the streamer (its shared_ptr) as object and the new
+// state in the user info {StateKey: State as int}; the streamer may have moved on since.
 //
 // start(), stop() and pause() belong on a thread with a run loop (the main thread): the
 // download's callbacks arrive there.
@@ -20,6 +21,7 @@ namespace platform::media {
 class AudioStreamer : public std::enable_shared_from_this<AudioStreamer> {
 public:
     static constexpr const char* StatusChangedNotification = "ASStatusChangedNotification";
+    static constexpr const char* StateKey = "state";
 
     enum class State { Initialized, WaitingForData, Playing, Paused, Stopped };
     enum class StopReason { None, Ended, Stopped, Error };

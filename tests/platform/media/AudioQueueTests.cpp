@@ -172,6 +172,7 @@ TEST(AudioQueue, CallbackMayPauseStopAndDisposeItsQueue) {
             mine = std::move(queue);
         }
         mine.reset();  // destroyed on its own thread
+        std::lock_guard<std::mutex> lock(m);
         cv.notify_all();
     });
     ASSERT_TRUE(queue);

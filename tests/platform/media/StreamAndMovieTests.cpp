@@ -32,7 +32,9 @@ protected:
         std::vector<AudioStreamer::State> states;
         NotificationCenter::defaultCenter().addObserver(
             AudioStreamer::StatusChangedNotification, streamer, this,
-            [&states, streamer](const Notification&) { states.push_back(streamer->state()); });
+            [&states](const Notification& n) {
+                states.push_back(static_cast<AudioStreamer::State>(n.userInfo[AudioStreamer::StateKey].intValue()));
+            });
         streamer->start();
         EXPECT_TRUE(RunLoop::main().runUntil(
             [&] { return !states.empty() && states.back() == AudioStreamer::State::Stopped; }, 20s));
