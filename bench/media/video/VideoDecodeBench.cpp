@@ -3,7 +3,7 @@
 // colour conversion alone against libswscale's.
 #include "media/video/CCamOut.h"
 #include "media/video/ColorConvert.h"
-#include "media/video/MediaFixtures.h"
+#include "media/fixtures/MediaFixtures.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 #include "media/video/CMP3Dec.h"
 
 #include "media/util/AVUtil.h"
+#include "platform/media/LameLibrary.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -12,11 +13,11 @@ namespace {
 void silentReport(const char*, va_list) {}
 
 // LAME's decoder keeps process-wide tables that every hip_decode_init rebuilds in place,
-// so starting one user's decoder would disturb another user's decoding on its play thread.
-// All calls into the library take this lock; a unit's decoding is a few microseconds.
+// so starting one decoder would disturb any other decoding in the process (other users'
+// play threads, voice-post playback). All calls into the library take the process-wide
+// decoder lock; a unit's decoding is a few microseconds.
 std::mutex& libraryLock() {
-    static std::mutex lock;
-    return lock;
+    return platform::media::LameLibrary::decoderLock();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "media/video/AACDecoder.h"
 #include "media/video/CAudioOut.h"
-#include "media/video/MediaFixtures.h"
+#include "media/fixtures/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 

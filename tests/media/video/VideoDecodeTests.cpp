@@ -1,6 +1,6 @@
 #include "media/video/CCamOut.h"
 #include "media/video/H264Decoder.h"
-#include "media/video/MediaFixtures.h"
+#include "media/fixtures/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
