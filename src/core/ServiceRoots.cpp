@@ -6,12 +6,14 @@ namespace {
 
 constexpr const char* kWebRoot = "http://mobile.corvina.cn/";
 constexpr const char* kConfigHost = "http://config.corvina.cn/";
+constexpr const char* kPictureHost = "http://img.corvina.cn/";
 constexpr const char* kSiteRoot = "http://www.corvina.cn";
 
 struct Roots {
     std::mutex mutex;
     std::string web = kWebRoot;
     std::string config = kConfigHost;
+    std::string picture = kPictureHost;
     std::string site = kSiteRoot;
 };
 
@@ -52,6 +54,16 @@ void ServiceRoots::setConfigHost(std::string host) {
     roots().config = withSlash(std::move(host));
 }
 
+std::string ServiceRoots::pictureHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().picture;
+}
+
+void ServiceRoots::setPictureHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().picture = withSlash(std::move(host));
+}
+
 std::string ServiceRoots::siteRoot() {
     std::lock_guard lock(roots().mutex);
     return roots().site;
@@ -66,5 +78,6 @@ void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
     roots().config = kConfigHost;
+    roots().picture = kPictureHost;
     roots().site = kSiteRoot;
 }

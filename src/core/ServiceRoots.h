@@ -1,6 +1,7 @@
 #pragma once
 // The addresses of the service's web servers. Every web-service path is appended to the web
-// root (which ends in "/"); the word list lives on the configuration host; the statistics
+// root (which ends in "/"); the word list lives on the configuration host, the special
+// emoticons on the picture host; the statistics
 // reports and the activity page go to the site root (no trailing "/").
 //
 // The defaults are the production addresses; the demo and the tests point them at a
@@ -15,6 +16,9 @@ public:
 
     static std::string configHost();  // ends in "/"
     static void setConfigHost(std::string host);
+
+    static std::string pictureHost();  // ends in "/"
+    static void setPictureHost(std::string host);
 
     static std::string siteRoot();  // no trailing "/"
     static void setSiteRoot(std::string root);
