@@ -28,6 +28,7 @@ class GiftHead;
 class PFace;
 class Room;
 class SensitiveCharacterXmlParser;
+class UserStatusConfigLoader;
 
 class UserStatus {
 public:
@@ -48,6 +49,13 @@ public:
     void setUpdateItemConfigXmlStatus(int status);
     // Under the state's lock: when the state is `expected`, sets `desired` and answers true.
     bool testAndSetUpdateItemConfigXmlStatus(int expected, int desired);
+
+    // Loads every configuration file into the session (word list, colour bars, emoticons,
+    // special emoticons, base configuration, then the gift catalogue) and tells the delegate
+    // how it went. Main thread; defined in UserStatusConfigLoader.cpp.
+    void loadConfigXmlData();
+    // The loaders of the latest loadConfigXmlData (nullptr before the first).
+    const std::shared_ptr<UserStatusConfigLoader>& configLoader() const { return m_configLoader; }
 
     std::shared_ptr<UserStatusDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<UserStatusDelegate>& d) { m_delegate = d; }
@@ -232,4 +240,5 @@ private:
     platform::Value m_dicFaceSpecialMap;
     platform::Value m_dicNoImageFacesMap;
     std::vector<std::shared_ptr<ColourBar>> m_colourBars;
+    std::shared_ptr<UserStatusConfigLoader> m_configLoader;
 };
