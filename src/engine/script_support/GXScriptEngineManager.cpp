@@ -1,0 +1,10 @@
+#include "engine/script_support/GXScriptEngineManager.h"
+
+namespace gx {
+
+GXScriptEngineManager* GXScriptEngineManager::sharedManager() {
+    static GXScriptEngineManager manager;
+    return &manager;
+}
+
+}  // namespace gx
