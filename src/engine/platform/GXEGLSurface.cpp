@@ -1,6 +1,7 @@
 #include "engine/platform/GXEGLSurface.h"
 
 #include "engine/platform/GXEGLView.h"
+#include "engine/text_input/GXIMEDispatcher.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -197,6 +198,30 @@ bool GXEGLSurface::becomeFirstResponder() {
 bool GXEGLSurface::resignFirstResponder() {
     m_firstResponder = false;
     return true;
+}
+
+void GXEGLSurface::insertText(const char* text, int length) {
+    if (m_firstResponder) GXIMEDispatcher::sharedDispatcher()->dispatchInsertText(text, length);
+}
+
+void GXEGLSurface::deleteBackward() {
+    if (m_firstResponder) GXIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+}
+
+void GXEGLSurface::keyboardWillShow(GXIMEKeyboardNotificationInfo& info) {
+    GXIMEDispatcher::sharedDispatcher()->dispatchKeyboardWillShow(info);
+}
+
+void GXEGLSurface::keyboardDidShow(GXIMEKeyboardNotificationInfo& info) {
+    GXIMEDispatcher::sharedDispatcher()->dispatchKeyboardDidShow(info);
+}
+
+void GXEGLSurface::keyboardWillHide(GXIMEKeyboardNotificationInfo& info) {
+    GXIMEDispatcher::sharedDispatcher()->dispatchKeyboardWillHide(info);
+}
+
+void GXEGLSurface::keyboardDidHide(GXIMEKeyboardNotificationInfo& info) {
+    GXIMEDispatcher::sharedDispatcher()->dispatchKeyboardDidHide(info);
 }
 
 void GXEGLSurface::touchesBegan(int num, const int ids[], const float xs[], const float ys[]) {

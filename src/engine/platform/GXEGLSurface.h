@@ -18,6 +18,8 @@
 
 namespace gx {
 
+struct GXIMEKeyboardNotificationInfo;
+
 class GXEGLSurface {
 public:
     // Makes the process's surface (an earlier one is removed first) and makes its context
@@ -54,6 +56,16 @@ public:
     bool becomeFirstResponder();
     bool resignFirstResponder();
     bool isFirstResponder() const { return m_firstResponder; }
+
+    // Keys from the host keyboard, for the attached text input: UTF-8 text (length in
+    // bytes) and backspace; dropped while the keyboard is hidden.
+    void insertText(const char* text, int length);
+    void deleteBackward();
+    // The host keyboard's show and hide notices, passed to every text input.
+    void keyboardWillShow(GXIMEKeyboardNotificationInfo& info);
+    void keyboardDidShow(GXIMEKeyboardNotificationInfo& info);
+    void keyboardWillHide(GXIMEKeyboardNotificationInfo& info);
+    void keyboardDidHide(GXIMEKeyboardNotificationInfo& info);
 
     // Touch batches from the host, in surface pixels; dropped while the keyboard is shown.
     void touchesBegan(int num, const int ids[], const float xs[], const float ys[]);
