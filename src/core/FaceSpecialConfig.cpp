@@ -1,0 +1,137 @@
+#include "core/FaceSpecialConfig.h"
+
+#include "core/FileHelperAPI.h"
+#include "core/XmlEventParser.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/http/Reachability.h"
+
+#include <cctype>
+#include <exception>
+
+class FaceSpecialConfig::Events : public XmlEventParser::Handler {
+public:
+    std::vector<std::shared_ptr<FaceSpecial>> faces;
+    bool hasList = false;
+    int64_t version = 0;
+
+    void didStartElement(std::string_view name) override {
+        m_pending.elementStarted();
+        if (name == "items") {
+            hasList = true;
+            faces.clear();
+            faces.reserve(6);
+        } else if (name == "FC") {
+            m_face = std::make_shared<FaceSpecial>();
+        }
+    }
+
+    void foundCharacters(std::string_view text) override { m_pending.characters(text); }
+
+    void didEndElement(std::string_view name) override {
+        auto text = m_pending.take();
+        if (name == "FC") {
+            if (m_face && hasList) faces.push_back(m_face);
+            m_face.reset();
+        } else if (name == "NewVer") {
+            version = platform::Value(text.value_or("")).intValue();  // 32-bit, widened
+        } else if (!m_face) {
+            return;
+        } else if (name == "pic") {
+            m_face->pic = std::move(text);
+        } else if (name == "HK") {
+            if (text)
+                for (auto& c : *text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            m_face->hk = std::move(text);
+        } else if (name == "CN") {
+            m_face->cn = "[" + text.value_or("") + "]";
+        } else if (name == "nType") {
+            m_face->ntype = std::move(text);
+        }
+    }
+
+private:
+    PendingText m_pending;
+    std::shared_ptr<FaceSpecial> m_face;
+};
+
+void FaceSpecialConfig::reportFailure(const std::string& error) {
+    if (auto d = delegate()) d->loadFaceSpecialConfigDidParserFailWithError(*this, error);
+    else platform::log(error);
+}
+
+void FaceSpecialConfig::loadFacenameXml() {
+    try {
+        if (auto cached = FileHelperAPI::getConfigFileDataByName(kCacheName)) {
+            parserXmlDataIsParserXmlFromNet(cached, false);
+            return;
+        }
+        parserXmlDataIsParserXmlFromNet(platform::readFile(platform::paths::bundleFile(kBundleName)), false);
+    } catch (const std::exception&) {
+        platform::log("loadItemConfigXmlFromLocation error...please check");
+    }
+}
+
+void FaceSpecialConfig::loadFaceSpecialConfigXmlFromNet(const std::string& url) {
+    loadFaceSpecialConfigXmlFromNetOnThread(url);
+}
+
+void FaceSpecialConfig::loadFaceSpecialConfigXmlFromNetOnThread(const std::string& url) {
+    if (!platform::Reachability::shared().connected()) {
+        platform::log("没有网络，从本地读取baseconfig.xml文件...");
+        loadFacenameXml();
+        return;
+    }
+    auto data = FileHelperAPI::getDataFromNetByUrl(url);
+    if (!data || data->empty()) {
+        loadFacenameXml();
+        return;
+    }
+    handleResponseData(*data);
+}
+
+void FaceSpecialConfig::handleResponseData(std::string_view data) {
+    std::optional<std::string> text;
+    if (platform::isValidUtf8(data)) {
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+        while (!data.empty() && blank(data.front())) data.remove_prefix(1);
+        while (!data.empty() && blank(data.back())) data.remove_suffix(1);
+        text = std::string(data);
+    }
+    parserXmlDataIsParserXmlFromNet(text, true);
+}
+
+bool FaceSpecialConfig::parserXmlDataIsParserXmlFromNet(const std::optional<std::string>& data, bool fromNet) {
+    try {
+        platform::log("loadFaceConfigXml parserXmlData...");
+        Events events;
+        std::string error;
+        if (!data || !XmlEventParser::parse(*data, events, &error)) {
+            platform::logf("error...{}", data ? error : std::string("no data"));
+            if (fromNet) platform::log("下载特殊表情配置文件失败,读取本地历史文件。。。");
+            else reportFailure(kParseFailed);
+            return false;
+        }
+        m_version = events.version;
+        m_faces = std::move(events.faces);
+        if (m_faces.empty()) {
+            if (fromNet) platform::log(" 解析网络资源facespecialconfig.xml错误");
+            else reportFailure(kEmptyFailed);
+            return false;
+        }
+        if (fromNet) {
+            if (!FileHelperAPI::saveConfigFile2LocationDirToFile(*data, kCacheName))
+                platform::log("FaceSpecialConfig: the web copy could not be stored");
+        } else if (auto d = delegate()) {
+            d->loadFaceSpecialConfigDidFinishLoadingWithVersion(*this, m_version);
+        }
+        return true;
+    } catch (const std::exception&) {
+        if (delegate()) reportFailure(kXmlFailed);
+        else platform::log("parser XmlData failed...please check!");
+        return false;
+    }
+}
