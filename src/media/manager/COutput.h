@@ -1,0 +1,58 @@
+#pragma once
+// One remote user inside the media module: the user's video and audio decoders and play
+// thread. Units come in on the UDP thread (AddAVData) and are decoded on the play thread;
+// results go to the status sink.
+
+#include "media/manager/CAVBase.h"
+#include "media/manager/IAVStatus.h"
+#include "media/socket/TAudioInfo.h"
+#include "media/video/TVideoInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class CPlayThread;
+class IAudioOut;
+class IVideoOut;
+
+class COutput : public CAVBase {
+public:
+    // The status sink may be null (nothing is reported then).
+    COutput(int32_t nUserID, IAVStatus* pStatus);
+    ~COutput() override;
+
+    bool InitVideo(const _TVIDEOINFO& videoInfo);
+    bool InitAudio(const _TAUDIOINFO& audioInfo);
+    bool CreatePlayThread(int nPeriod);
+
+    // On the UDP thread: queues a unit for the play thread (dropped when stopped or closed).
+    void AddAVData(bool bVideo, const uint8_t* pBytes, int nLength);
+
+    // On the play thread (virtual so the play thread can be driven by a stand-in).
+    virtual bool DecodeVideoData(const uint8_t* pBytes, int nLength);
+    // The unit is one byte L, the coded audio, then L other bytes.
+    virtual bool DecodeAudioData(const uint8_t* pBytes, int nLength);
+    virtual int32_t GetAudioBufferCount();
+    virtual void OnDeleteOutput();
+
+    void Stop();
+    void Close();
+    int32_t GetUserID() const { return m_nUserID; }
+    bool IsStopped() const { return m_bStopped; }
+    CPlayThread* GetPlayThread() const { return m_pPlayThread; }
+
+private:
+    int m_nVideoFrameRate = 5;
+    IVideoOut* m_pVideoOut = nullptr;
+    IAudioOut* m_pAudioOut = nullptr;
+    int32_t m_nUserID;
+    IAVStatus* m_pStatus;
+    std::vector<uint8_t> m_rgb;
+    int m_nRgbSize = 0;
+    CPlayThread* m_pPlayThread = nullptr;
+    std::atomic<bool> m_bStopped{false};
+    int m_nAudioFrameRate = 15;
+    std::vector<uint8_t> m_pcm;
+    int m_nPcmFrameSize = 0;
+};

@@ -1,0 +1,185 @@
+#include "media/manager/CPlayThread.h"
+
+#include "media/manager/COutput.h"
+#include "media/manager/CPlayBuffer.h"
+#include "media/util/AVUtil.h"
+#include "platform/foundation/Clock.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+constexpr int kDropAbove = 100;  // queued video units that start drop mode
+constexpr int kDropUntil = 30;   // ... and that end it
+constexpr uint32_t kAudioSilence = 40;  // ms past an audio interval before video runs free
+constexpr uint32_t kVideoLead = 100;    // ms a frame may lead the audio being heard
+constexpr auto kStopWait = std::chrono::milliseconds(110);
+} // namespace
+
+CPlayThread::CPlayThread() {
+    AVTrace("CPlayThread start... %o\r\n", this);
+}
+
+CPlayThread::~CPlayThread() {
+    Kill();
+    FreeAll(m_videoList);
+    FreeAll(m_audioList);
+    AVTrace("CPlayThread end... %o\r\n", this);
+}
+
+void CPlayThread::FreeAll(CMyPtrList& list) {
+    while (!list.IsEmpty()) delete static_cast<CPlayBuffer*>(list.RemoveHead());
+}
+
+void CPlayThread::SetSleepTime(int nMilliseconds) {
+    AV_ASSERT(nMilliseconds > 0);
+    m_nPeriod = nMilliseconds;
+}
+
+void CPlayThread::SetIntervals(int nVideoFrameRate, int nAudioFrameRate) {
+    m_nVideoInterval = nVideoFrameRate > 0 ? static_cast<uint32_t>(1000 / nVideoFrameRate) : 0;
+    m_nAudioInterval = nAudioFrameRate > 0 ? static_cast<uint32_t>(1000 / nAudioFrameRate) : 0;
+}
+
+void CPlayThread::AddVideoData(const uint8_t* pBytes, int nLength) {
+    if (pBytes == nullptr || nLength <= 0) return;
+    std::lock_guard<CThreadLock> lock(m_videoLock);
+    const int count = m_videoList.GetCount();
+    if (count > kDropAbove) m_bDropMode = true;
+    if (m_bDropMode) {
+        if (count <= kDropUntil) {
+            m_bDropMode = false;
+        } else if (nLength < 2 || pBytes[nLength - 2] == 0) {
+            return;  // not marked for repetition
+        }
+    }
+    m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
+}
+
+void CPlayThread::AddAudioData(const uint8_t* pBytes, int nLength) {
+    if (pBytes == nullptr || nLength <= 0) return;
+    auto* unit = new CPlayBuffer(AVGetTickCount(), pBytes, nLength);
+    std::lock_guard<CThreadLock> lock(m_audioLock);
+    m_audioList.AddTail(unit);
+}
+
+int CPlayThread::Run() {
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_bLoopEnded = false;
+    }
+    m_nPeriod = 10;
+    while (!m_bStop) {
+        const uint32_t t0 = AVGetTickCount();
+        PlayAudioFromBuffer();
+        PlayVideoFromBuffer();
+        const int rest = m_nPeriod - static_cast<int>(AVGetTickCount() - t0);
+        if (rest > 0 && !m_bStop) Rest(static_cast<uint32_t>(rest));
+    }
+    if (m_pOutput != nullptr) m_pOutput->OnDeleteOutput();
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_bLoopEnded = true;
+    }
+    m_wake.notify_all();
+    return 0;
+}
+
+void CPlayThread::Rest(uint32_t ms) {
+    platform::Clock& clock = platform::Clock::current();
+    const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> lock(m_waitMutex);
+    while (!m_bStop && clock.monotonic() < deadline) clock.waitUntil(m_wake, lock, deadline);
+}
+
+void CPlayThread::PlayAudioFromBuffer() {
+    if (m_bStop) return;
+    CPlayBuffer* unit = nullptr;
+    {
+        std::lock_guard<CThreadLock> lock(m_audioLock);
+        if (m_audioList.IsEmpty()) return;
+        unit = static_cast<CPlayBuffer*>(m_audioList.RemoveHead());
+    }
+    m_dwLastAudioTime = unit->GetTime();
+    m_dwLastAudioTick = AVGetTickCount();
+    CBuffer* bytes = unit->GetBuffer();
+    if (m_pOutput == nullptr ||
+        !m_pOutput->DecodeAudioData(bytes->GetBuffer(), static_cast<int>(bytes->GetBufferLen()))) {
+        AVTrace("DecodeAudioData error\r\n");
+    }
+    delete unit;
+}
+
+void CPlayThread::PlayVideoFromBuffer() {
+    if (m_bStop) return;
+    CPlayBuffer* unit = nullptr;
+    {
+        std::lock_guard<CThreadLock> lock(m_videoLock);
+        if (m_videoList.IsEmpty()) return;
+        const uint32_t now = AVGetTickCount();
+        if (m_dwLastAudioTime != 0 && now - m_dwLastAudioTick <= m_nAudioInterval + kAudioSilence) {
+            // Audio-paced: the arrival time of the audio now sounding is the last decoded
+            // unit's, less the buffers still waiting in the player (the one playing excepted).
+            int n = m_pOutput != nullptr ? m_pOutput->GetAudioBufferCount() : 0;
+            if (n > 0) --n;
+            const uint32_t playTime = m_dwLastAudioTime - static_cast<uint32_t>(n) * m_nAudioInterval;
+            auto* head = static_cast<CPlayBuffer*>(m_videoList.GetHead());
+            if (!(head->GetTime() > playTime + kVideoLead)) unit = static_cast<CPlayBuffer*>(m_videoList.RemoveHead());
+        } else {
+            m_dwLastAudioTime = 0;
+            if (m_dwLastVideoTime == 0 || now - m_dwLastVideoTick >= (m_nVideoInterval >> 1)) {
+                unit = static_cast<CPlayBuffer*>(m_videoList.RemoveHead());
+            }
+        }
+    }
+    if (unit == nullptr) return;
+    m_dwLastVideoTime = unit->GetTime();
+    m_dwLastVideoTick = AVGetTickCount();
+    CBuffer* bytes = unit->GetBuffer();
+    if (m_pOutput != nullptr) m_pOutput->DecodeVideoData(bytes->GetBuffer(), static_cast<int>(bytes->GetBufferLen()));
+    delete unit;
+}
+
+void CPlayThread::StopThread() {
+    CEventThread::StopThread();
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);  // no lost wake-up for a resting loop
+    }
+    m_wake.notify_all();
+    AVTrace("CPlayThread stop A start\r\n");
+    int waits = 0;
+    if (m_bRunning) {
+        // The loop ends within a pass; a decoder or callback that hangs is not waited for
+        // beyond the bound (the destructor's Kill joins the thread).
+        platform::Clock& clock = platform::Clock::current();
+        const platform::Nanos deadline = clock.monotonic() + kStopWait;
+        std::unique_lock<std::mutex> lock(m_waitMutex);
+        while (m_bRunning && !m_bLoopEnded && clock.monotonic() < deadline) {
+            clock.waitUntil(m_wake, lock, deadline);
+            ++waits;
+        }
+    }
+    AVTrace("CPlayThread stop V start\r\n");
+    {
+        std::lock_guard<CThreadLock> lock(m_videoLock);
+        AVTrace("CPlayThread stop V lock ok %d\r\n", m_videoList.GetCount());
+        FreeAll(m_videoList);
+        m_bDropMode = false;
+    }
+    AVTrace("CPlayThread stop V ok\r\n");
+    {
+        std::lock_guard<CThreadLock> lock(m_audioLock);
+        FreeAll(m_audioList);
+    }
+    AVTrace("CPlayThread sleep times = %d\r\n", waits);
+}
+
+int CPlayThread::GetVideoCount() {
+    std::lock_guard<CThreadLock> lock(m_videoLock);
+    return m_videoList.GetCount();
+}
+
+int CPlayThread::GetAudioCount() {
+    std::lock_guard<CThreadLock> lock(m_audioLock);
+    return m_audioList.GetCount();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One remote user's play thread. The UDP thread drops the user's complete units into two
+// queues; every 10 ms the loop decodes at most one audio unit and at most one video unit
+// through the user's output. Video is paced against the audio the player is sounding
+// (arrival ticks only); without recent audio it runs free at up to twice its frame rate.
+// A video queue above 100 units drops frames without the repeat flag until 30 remain.
+
+#include "media/util/CEventThread.h"
+#include "media/util/CMyPtrList.h"
+#include "media/util/CThreadLock.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+class COutput;
+
+class CPlayThread : public CEventThread {
+public:
+    CPlayThread();
+    ~CPlayThread() override;
+
+    void SetOutput(COutput* pOutput) { m_pOutput = pOutput; }
+    // Milliseconds per pass; must be greater than 0. The loop starts with 10.
+    void SetSleepTime(int nMilliseconds);
+    // Frames per second of video and of decoded audio. A rate of 0 (or less) leaves that
+    // stream unpaced: its interval is 0.
+    void SetIntervals(int nVideoFrameRate, int nAudioFrameRate);
+
+    // On the UDP thread. Units of length 0 are not queued.
+    void AddVideoData(const uint8_t* pBytes, int nLength);
+    void AddAudioData(const uint8_t* pBytes, int nLength);
+
+    int Run() override;
+    // Stops the loop, waits for it at most 110 ms, and empties both queues.
+    void StopThread() override;
+
+    void PlayAudioFromBuffer();
+    void PlayVideoFromBuffer();
+    int Work(uint32_t) { return 0; }
+
+    // Diagnostics.
+    int GetVideoCount();
+    int GetAudioCount();
+    uint32_t GetVideoInterval() const { return m_nVideoInterval; }
+    uint32_t GetAudioInterval() const { return m_nAudioInterval; }
+    uint32_t GetLastAudioTime() const { return m_dwLastAudioTime; }
+
+private:
+    // Waits `ms` on the program's clock, or until the thread is stopped.
+    void Rest(uint32_t ms);
+    static void FreeAll(CMyPtrList& list);
+
+    CMyPtrList m_videoList{10};
+    CMyPtrList m_audioList{10};
+    COutput* m_pOutput = nullptr;
+    uint32_t m_nVideoInterval = 1000 / 5;
+    uint32_t m_nAudioInterval = 1000 / 15;
+    // Touched only by the loop (after Start).
+    uint32_t m_dwLastVideoTime = 0;
+    uint32_t m_dwLastVideoTick = 0;
+    uint32_t m_dwLastAudioTime = 0;
+    uint32_t m_dwLastAudioTick = 0;
+    CThreadLock m_audioLock;
+    CThreadLock m_videoLock;  // also guards the drop mode
+    std::atomic<int> m_nPeriod{20};
+    bool m_bDropMode = false;
+
+    std::mutex m_waitMutex;
+    std::condition_variable m_wake;
+    bool m_bLoopEnded = false;
+};

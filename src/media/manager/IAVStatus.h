@@ -1,0 +1,29 @@
+#pragma once
+// What the media module reports upward (to the facade): decoded pictures and PCM of the
+// remote users, their open flags, and the player's fill level used to pace video.
+
+#include <cstdint>
+
+class IAVStatus {
+public:
+    // A remote user's open flag as reported by the server; -1 stands for "not reported".
+    virtual void OnUserAVStatus(int32_t user, int audioState, int videoState) = 0;
+    virtual void OnInputVideoData(const uint8_t* bytes, int length) = 0;
+    // A decoded RGB24 picture (bottom row first), on the user's play thread.
+    virtual void OnOutputVideoData(int32_t user, const uint8_t* rgb, int length) = 0;
+    virtual void OnInputAuidoValue(int a, int b) = 0;
+    // PCM buffers queued in the user's player and not yet played; on the play thread.
+    virtual int32_t GetAudioBufferCount(int32_t user) = 0;
+    // The user's play loop has ended; on the play thread.
+    virtual void OnDeleteOutput(int32_t user) = 0;
+    // The UDP thread has ended.
+    virtual void OnRelease() = 0;
+    // A decoded audio unit: a 32-bit PCM frame size, the PCM frame, and when the unit had
+    // other bytes a 32-bit count and those bytes. On the user's play thread.
+    virtual void OnOutputAudioData(int32_t user, uint32_t levelsLow, uint32_t levelsHigh, int reserved1,
+                                   int reserved2, int reserved3, const uint8_t* buffer, int length) = 0;
+    virtual void OnInputAuidoData(const uint8_t* bytes, int length) = 0;
+
+protected:
+    virtual ~IAVStatus() = default;
+};
