@@ -5,6 +5,7 @@
 #include "engine/support/component/GXComponent.h"
 
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -55,15 +56,32 @@ bool GXComponentContainer::remove(GXComponent* component) {
     return true;
 }
 
+namespace {
+
+// The components in dictionary order, each retained: callbacks may change the dictionary.
+std::vector<GXComponent*> retainedComponents(GXDictionary* components) {
+    std::vector<GXComponent*> list;
+    list.reserve(components->count());
+    GXDICT_FOREACH(components, element) {
+        auto* component = static_cast<GXComponent*>(element->getObject());
+        component->retain();
+        list.push_back(component);
+    }
+    return list;
+}
+
+}  // namespace
+
 void GXComponentContainer::removeAll() {
     if (m_pComponents != nullptr) {
-        GXDICT_FOREACH(m_pComponents, element) {
-            auto* component = static_cast<GXComponent*>(element->getObject());
-            const std::string key = element->getStrKey();
-            component->retain();
-            m_pComponents->removeObjectForKey(key);
-            component->onExit();
-            component->setOwner(nullptr);
+        for (GXComponent* component : retainedComponents(m_pComponents)) {
+            // A component that an earlier onExit removed is not removed twice.
+            if (m_pComponents->objectForKey(component->getName()) == component) {
+                const std::string key = component->getName();
+                m_pComponents->removeObjectForKey(key);
+                component->onExit();
+                component->setOwner(nullptr);
+            }
             component->release();
         }
     }
@@ -71,8 +89,13 @@ void GXComponentContainer::removeAll() {
 }
 
 void GXComponentContainer::visit(float delta) {
-    if (m_pComponents == nullptr) return;
-    GXDICT_FOREACH(m_pComponents, element) { element->getObject()->update(delta); }
+    if (m_pComponents == nullptr || m_pComponents->count() == 0) return;
+    // An update may remove components (itself or others): each is kept alive for the pass,
+    // and one removed earlier in the pass is skipped.
+    for (GXComponent* component : retainedComponents(m_pComponents)) {
+        if (m_pComponents->objectForKey(component->getName()) == component) component->update(delta);
+        component->release();
+    }
 }
 
 bool GXComponentContainer::isEmpty() const { return m_pComponents == nullptr || m_pComponents->count() == 0; }
