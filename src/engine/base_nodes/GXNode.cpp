@@ -400,12 +400,16 @@ void GXNode::onExit() {
 }
 
 void GXNode::cleanup() {
+    // The action manager or the scheduler may hold this node's last reference.
+    retain();
     stopAllActions();
     m_pScheduler->unscheduleAllForTarget(this);
-    if (m_pChildren == nullptr) return;
-    for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
-        if (GXNode* child = childAt(m_pChildren, i)) child->cleanup();
+    if (m_pChildren != nullptr) {
+        for (unsigned int i = 0; i < m_pChildren->count(); ++i) {
+            if (GXNode* child = childAt(m_pChildren, i)) child->cleanup();
+        }
     }
+    release();
 }
 
 // ---- Drawing ----
@@ -589,8 +593,9 @@ void GXNode::scheduleUpdateWithPriority(int priority) {
 }
 
 void GXNode::unscheduleUpdate() {
-    if (m_pScheduler != nullptr) m_pScheduler->unscheduleUpdateForTarget(this);
+    // Cleared first: the scheduler may hold this node's last reference.
     m_nUpdateScriptHandler = 0;
+    if (m_pScheduler != nullptr) m_pScheduler->unscheduleUpdateForTarget(this);
 }
 
 void GXNode::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {

@@ -239,6 +239,17 @@ TEST_F(NodeTest, NodeOnlyHeldByTheSchedulerLivesUntilUnscheduled) {
     EXPECT_EQ(destroyed, 0);
     node->unscheduleUpdate();
     EXPECT_EQ(destroyed, 1);
+
+    // The same through the action manager, ended by the node's own cleanup.
+    auto* held = new Watched();
+    held->counter = &destroyed;
+    held->onEnter();
+    held->scheduleUpdate();
+    held->runAction(RecordingAction::create(5));
+    held->release();
+    EXPECT_EQ(destroyed, 1);
+    held->cleanup();
+    EXPECT_EQ(destroyed, 2);
 }
 
 }  // namespace
