@@ -32,7 +32,7 @@ std::string eglErrorText(const char* what) {
     return text;
 }
 
-EGLDisplay openDisplay() {
+EGLDisplay initialiseDisplay() {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         auto getPlatformDisplay =
@@ -45,6 +45,13 @@ EGLDisplay openDisplay() {
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
     return EGL_NO_DISPLAY;
+}
+
+// One display for the process, initialised on first use and never terminated.
+EGLDisplay openDisplay() {
+    static EGLDisplay display = EGL_NO_DISPLAY;
+    if (display == EGL_NO_DISPLAY) display = initialiseDisplay();
+    return display;
 }
 
 }  // namespace
@@ -156,7 +163,8 @@ void GXEGLSurface::tearDown() {
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_surface != nullptr) eglDestroySurface(display, m_surface);
     if (m_context != nullptr) eglDestroyContext(display, m_context);
-    eglTerminate(display);
+    // The display stays initialised for the life of the process: it is shared by every
+    // surface, and terminating it unloads the driver while its allocations are still live.
     eglReleaseThread();
     m_display = m_context = m_surface = nullptr;
     m_framebuffer = m_colorBuffer = m_depthStencilBuffer = 0;
