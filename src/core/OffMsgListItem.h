@@ -1,0 +1,17 @@
+#pragma once
+// One conversation row of the offline-message list.
+
+#include <cstdint>
+#include <string>
+
+struct OffMsgListItem {
+    int64_t Id = 0;        // row id in the local store
+    int64_t fromUid = 0;   // the buddy's user id
+    int32_t fromSex = 0;
+    int32_t unReadCount = 0;
+    std::string content;   // last message
+    std::string strTime;   // time of the last message
+    int32_t roomid = 0;
+    std::string strFromNickName;
+    std::string strIconUrl;  // the buddy's picture address
+};
