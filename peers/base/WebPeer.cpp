@@ -283,6 +283,10 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
     if (port <= 0) throw std::runtime_error("WebPeer: cannot listen on 127.0.0.1");
     m_port = static_cast<uint16_t>(port);
     m_thread = std::thread([this] { m_server->http.listen_after_bind(); });
+    // The server library offers no ready signal, and a stop before its loop has started is
+    // lost (the destructor would then wait forever), so wait for the loop to come up. It
+    // does within microseconds of the thread starting.
+    while (!m_server->http.is_running()) std::this_thread::yield();
 }
 
 WebPeer::~WebPeer() {
