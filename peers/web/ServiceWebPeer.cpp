@@ -19,8 +19,8 @@ std::optional<std::string> field(const WebRequest& r, std::string_view name) {
 }  // namespace
 
 ServiceWebPeer::ServiceWebPeer() {
-    m_baseConfig = baseConfigXml({{"127.0.0.1", "9100"}, {"127.0.0.1", "9101"}});
-    m_filterList = filterXml({"法轮", "代开发票", "私服", "六合彩"});
+    m_state->baseConfig = baseConfigXml({{"127.0.0.1", "9100"}, {"127.0.0.1", "9101"}});
+    m_state->filterList = filterXml({"法轮", "代开发票", "私服", "六合彩"});
     installSessionRoutes();
     installConfigRoutes();
 }
@@ -40,9 +40,9 @@ void ServiceWebPeer::installSessionRoutes() {
         const bool stored = field(r, "DeviceToken").has_value();
         return WebReply::json(success(stored ? R"({"result":"true"})" : R"({"result":"false"})"));
     });
-    route(kAppVersionPath, [this](const WebRequest&) {
-        std::lock_guard lock(m_stateMutex);
-        return WebReply::json(success(jsonText(m_appVersion)));
+    route(kAppVersionPath, [state = m_state](const WebRequest&) {
+        std::lock_guard lock(state->mutex);
+        return WebReply::json(success(jsonText(state->appVersion)));
     });
     // Pushed messages of type 2 for a user.
     route(kPushMessagePath, [](const WebRequest& r) {
@@ -69,29 +69,29 @@ void ServiceWebPeer::installSessionRoutes() {
 }
 
 void ServiceWebPeer::installConfigRoutes() {
-    route(kBaseConfigPath, [this](const WebRequest&) {
-        std::lock_guard lock(m_stateMutex);
-        return WebReply::text(m_baseConfig, "text/xml; charset=utf-8");
+    route(kBaseConfigPath, [state = m_state](const WebRequest&) {
+        std::lock_guard lock(state->mutex);
+        return WebReply::text(state->baseConfig, "text/xml; charset=utf-8");
     });
-    route(kFilterPath, [this](const WebRequest&) {
-        std::lock_guard lock(m_stateMutex);
-        return WebReply::text(m_filterList, "text/xml");
+    route(kFilterPath, [state = m_state](const WebRequest&) {
+        std::lock_guard lock(state->mutex);
+        return WebReply::text(state->filterList, "text/xml");
     });
 }
 
 void ServiceWebPeer::setAppVersion(std::string version) {
-    std::lock_guard lock(m_stateMutex);
-    m_appVersion = std::move(version);
+    std::lock_guard lock(m_state->mutex);
+    m_state->appVersion = std::move(version);
 }
 
 void ServiceWebPeer::setBaseConfig(std::string xml) {
-    std::lock_guard lock(m_stateMutex);
-    m_baseConfig = std::move(xml);
+    std::lock_guard lock(m_state->mutex);
+    m_state->baseConfig = std::move(xml);
 }
 
 void ServiceWebPeer::setFilterList(std::string bytes) {
-    std::lock_guard lock(m_stateMutex);
-    m_filterList = std::move(bytes);
+    std::lock_guard lock(m_state->mutex);
+    m_state->filterList = std::move(bytes);
 }
 
 void ServiceWebPeer::setImage(const std::string& name, std::string jpeg) {

@@ -9,6 +9,7 @@
 
 #include "peers/base/WebPeer.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -52,10 +53,15 @@ private:
     void installSessionRoutes();
     void installConfigRoutes();
 
-    mutable std::mutex m_stateMutex;
-    std::string m_appVersion = "V1.0.0";
-    std::string m_baseConfig;
-    std::string m_filterList;
+    // Shared with the route handlers, which may still run on the server's threads while this
+    // object is being destroyed (the base class stops the server last).
+    struct State {
+        std::mutex mutex;
+        std::string appVersion = "V1.0.0";
+        std::string baseConfig;
+        std::string filterList;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 }  // namespace peers
