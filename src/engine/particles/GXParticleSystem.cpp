@@ -56,7 +56,7 @@ bool GXParticleSystem::initWithFile(const char* plistFile) {
     m_sPlistFile = files->fullPathForFilename(plistFile);
     GXDictionary* dict = files->createGXDictionaryWithContentsOfFile(m_sPlistFile);
     if (dict == nullptr) {
-        printLog("GX: particle system: cannot read the property list %s", plistFile);
+        printLog("particle system: cannot read the property list %s", plistFile);
         return false;
     }
     const std::string name(plistFile);
@@ -71,7 +71,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     if (dictionary == nullptr) return false;
     const int maxParticles = intFor(dictionary, "maxParticles");
     if (maxParticles < 0) {
-        printLog("GX: particle system: negative maxParticles %d", maxParticles);
+        printLog("particle system: negative maxParticles %d", maxParticles);
         return false;
     }
     if (!initWithTotalParticles(static_cast<unsigned int>(maxParticles))) return false;
@@ -124,7 +124,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
         modeB.rotatePerSecond = floatFor(dictionary, "rotatePerSecond");
         modeB.rotatePerSecondVar = floatFor(dictionary, "rotatePerSecondVariance");
     } else {
-        printLog("GX: particle system: unknown emitterType %d", m_nEmitterMode);
+        printLog("particle system: unknown emitterType %d", m_nEmitterMode);
         return false;
     }
 
@@ -166,7 +166,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
         base64Decode(reinterpret_cast<const unsigned char*>(data->getCString()), data->length(), &decoded);
     if (decoded == nullptr || decodedLength <= 0) {
         delete[] decoded;
-        printLog("GX: particle system: textureImageData is not Base64");
+        printLog("particle system: textureImageData is not Base64");
         return false;
     }
     unsigned char* inflated = nullptr;
@@ -174,7 +174,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     delete[] decoded;
     if (inflated == nullptr || inflatedLength <= 0) {
         delete[] inflated;
-        printLog("GX: particle system: textureImageData cannot be inflated");
+        printLog("particle system: textureImageData cannot be inflated");
         return false;
     }
     auto* image = new GXImage();
@@ -183,7 +183,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     delete[] inflated;
     if (!decodedImage) {
         image->release();
-        printLog("GX: particle system: textureImageData is no image");
+        printLog("particle system: textureImageData is no image");
         return false;
     }
     // A nameless embedded texture is not cached: an empty key would hand every later
@@ -192,7 +192,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
         GXTextureCache::sharedTextureCache()->addUIImage(image, textureName.empty() ? nullptr : textureName.c_str());
     image->release();
     if (texture == nullptr) {
-        printLog("GX: particle system: cannot make a texture of textureImageData");
+        printLog("particle system: cannot make a texture of textureImageData");
         return false;
     }
     setTexture(texture);
@@ -203,7 +203,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
 
 bool GXParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
     if (numberOfParticles > kGXParticleMaxTotal) {
-        printLog("GX: particle system: %u particles are more than %u", numberOfParticles, kGXParticleMaxTotal);
+        printLog("particle system: %u particles are more than %u", numberOfParticles, kGXParticleMaxTotal);
         return false;
     }
     std::free(m_pParticles);
@@ -231,7 +231,7 @@ bool GXParticleSystem::initWithTotalParticles(unsigned int numberOfParticles) {
 
 void GXParticleSystem::setTotalParticles(unsigned int total) {
     if (total > m_uAllocatedParticles) {
-        printLog("GX: particle system: %u particles are more than the %u allocated", total, m_uAllocatedParticles);
+        printLog("particle system: %u particles are more than the %u allocated", total, m_uAllocatedParticles);
         return;
     }
     m_uTotalParticles = total;

@@ -71,7 +71,7 @@ bool GXParticleSystemQuad::allocMemory() {
     m_pQuads = static_cast<GXQuad*>(std::calloc(n, sizeof(GXQuad)));
     m_pIndices = static_cast<GLushort*>(std::calloc(n * 6, sizeof(GLushort)));
     if (m_pQuads == nullptr || m_pIndices == nullptr) {
-        printLog("GX: particle system: not enough memory for %u quads", m_uAllocatedParticles);
+        printLog("particle system: not enough memory for %u quads", m_uAllocatedParticles);
         freeMemory();
         return false;
     }
@@ -147,7 +147,7 @@ void GXParticleSystemQuad::setupVBOandVAO() {
 void GXParticleSystemQuad::setTotalParticles(unsigned int total) {
     if (total > m_uAllocatedParticles) {
         if (total > kGXParticleMaxTotal) {
-            printLog("GX: particle system: %u particles are more than %u", total, kGXParticleMaxTotal);
+            printLog("particle system: %u particles are more than %u", total, kGXParticleMaxTotal);
             return;
         }
         // Each block that did grow is kept; the counts change only when all three did.
@@ -158,7 +158,7 @@ void GXParticleSystemQuad::setTotalParticles(unsigned int total) {
         auto* indices = static_cast<GLushort*>(std::realloc(m_pIndices, total * 6 * sizeof(GLushort)));
         if (indices != nullptr) m_pIndices = indices;
         if (particles == nullptr || quads == nullptr || indices == nullptr) {
-            printLog("GX: particle system: not enough memory for %u particles", total);
+            printLog("particle system: not enough memory for %u particles", total);
             return;
         }
         std::memset(m_pParticles, 0, total * sizeof(tGXParticle));
