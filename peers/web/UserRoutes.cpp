@@ -1,0 +1,64 @@
+#include "peers/web/UserRoutes.h"
+
+#include "peers/web/ServiceWebPeer.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <map>
+#include <mutex>
+
+namespace peers {
+
+struct UserRoutes::State {
+    std::mutex mutex;
+    std::map<std::string, User> users;
+};
+
+namespace {
+
+std::string userJson(const UserRoutes::User& user) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    w.Key("uid");
+    w.String(user.uid.c_str());
+    w.Key("nickname");
+    w.String(user.nickname.c_str());
+    w.Key("gender");
+    w.Int(user.gender);
+    w.Key("tlevel");
+    w.Int(user.tlevel);
+    w.Key("photo");
+    w.String(user.photo.c_str());
+    w.EndObject();
+    return buffer.GetString();
+}
+
+WebReply recorded(const WebRequest&) { return WebReply::text("ok"); }
+
+}  // namespace
+
+UserRoutes::UserRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
+    peer.route(kUserInfoPath, [state = m_state](const WebRequest& r) {
+        const auto uid = r.formValue("uid");
+        const auto tid = r.formValue("tid");
+        if (!uid || !tid || uid->empty() || tid->empty())
+            return WebReply::json(ServiceWebPeer::envelope("A40001", "参数错误"));
+        std::lock_guard lock(state->mutex);
+        const auto it = state->users.find(*tid);
+        if (it == state->users.end()) return WebReply::json(ServiceWebPeer::envelope("A40000", "用户不存在"));
+        return WebReply::json(ServiceWebPeer::success(userJson(it->second)));
+    });
+    peer.route(kMobileInfoPath, recorded);
+    peer.route(kTalkInfoPath, recorded);
+    peer.route(kAdPath, recorded);
+}
+
+void UserRoutes::setUser(User user) {
+    std::lock_guard lock(m_state->mutex);
+    const std::string uid = user.uid;
+    m_state->users[uid] = std::move(user);
+}
+
+}  // namespace peers

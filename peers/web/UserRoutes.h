@@ -1,0 +1,44 @@
+#pragma once
+// The signed-in user's side of the loopback web server: the user information asked for
+// after a login ("user/getUserInfo_v22.aspx", a form post of "uid" and "tid") and the
+// statistics reports ("mobile_info_return.aspx", "talk_info_return.aspx" under the site root,
+// "domobApplication.aspx" on the ad-attribution host), which are only recorded. Install on
+// any WebPeer; the users can be changed while it serves.
+//
+//   peers::UserRoutes users(peer);
+//   users.setUser({"10086", 1, 4, "img.corvina.cn/u/10086.jpg"});
+//   ServiceRoots::setSiteRoot(peer.baseUrl());
+
+#include "peers/base/WebPeer.h"
+
+#include <memory>
+#include <string>
+
+namespace peers {
+
+class UserRoutes {
+public:
+    static constexpr const char* kUserInfoPath = "/user/getUserInfo_v22.aspx";
+    static constexpr const char* kMobileInfoPath = "/mobile_info_return.aspx";
+    static constexpr const char* kTalkInfoPath = "/talk_info_return.aspx";
+    static constexpr const char* kAdPath = "/domobApplication.aspx";
+
+    struct User {
+        std::string uid;
+        int gender = 0;
+        int tlevel = 0;
+        std::string photo;  // without the scheme, as the service gives it
+        std::string nickname;
+    };
+
+    explicit UserRoutes(WebPeer& peer);
+
+    // Replaces the user with the same id. An unknown id is answered with "A40000".
+    void setUser(User user);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace peers

@@ -1,0 +1,347 @@
+// Automatic login against the loopback login, offline-message and web peers.
+#include "core/AutoLogin.h"
+#include "core/BaseConfig.h"
+#include "core/DeviceIdentity.h"
+#include "core/EventCount.h"
+#include "core/OffChatSocketManager.h"
+#include "core/PDataBase.h"
+#include "core/ServiceRoots.h"
+#include "core/UserStatus.h"
+#include "peers/base/TcpPeer.h"
+#include "peers/chat/LoginPeer.h"
+#include "peers/chat/OffChatPeer.h"
+#include "peers/web/ServiceWebPeer.h"
+#include "peers/web/UserRoutes.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using platform::RunLoop;
+namespace login = peers::login;
+namespace offchat = peers::offchat;
+
+namespace {
+
+// What the delegate heard, and "reconnect" for each "ReconnectRoomServer", in order. Every
+// entry is made on the main thread (else "off-main" is recorded).
+struct Recorder : AutoLoginDelegate {
+    std::vector<std::string> events;
+    void note(std::string e) { events.push_back(RunLoop::isMainThread() ? std::move(e) : "off-main"); }
+    void autoLoginSuccess() override { note("success"); }
+    void autoLoginFailed(int code) override { note("failed:" + std::to_string(code)); }
+    bool ended() const {
+        for (const auto& e : events)
+            if (e == "success" || e.rfind("failed:", 0) == 0) return true;
+        return false;
+    }
+};
+
+// A port nobody listens on: a peer's, after the peer is gone.
+uint16_t closedPort() {
+    peers::TcpPeer peer;
+    return peer.port();
+}
+
+login::Elements account(const std::string& level) {
+    return {{"LV", level},       {"NM", login::gbkBase64("小明")}, {"CP", "10.0.0.8"},  {"LP", "10.0.0.9"},
+            {"LT", "2024-05-01 10:00:00"}, {"QXID", "xm"},        {"QXIDX", "4321"},   {"QXCA", "150"},
+            {"PlatID", "3"},     {"Time", "2020-01-02"},          {"refRoomID", "0"}};
+}
+
+// A login server that accepts as user `number` with `level`.
+void accept(peers::TcpPeer& server, const std::string& number, const std::string& level = "11") {
+    server.reply(login::kRequest, {login::resultReply(0, number), login::accountReply(account(level))});
+}
+
+std::vector<std::string> connectedPorts(const platform::LogCapture& log) {
+    std::vector<std::string> ports;
+    for (const auto& line : log.lines())
+        if (line.rfind("serverPort: ", 0) == 0) ports.push_back(line.substr(12));
+    return ports;
+}
+
+struct AutoLoginTest : ::testing::Test {
+    std::shared_ptr<UserStatus> status = UserStatus::getGlobalUserStatus();
+    std::shared_ptr<AutoLogin> autoLogin = AutoLogin::getAutoLogin();
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    peers::ServiceWebPeer web;
+    peers::UserRoutes users{web};
+    peers::TcpPeer offline;
+    platform::LogCapture log;
+    int owner = 0;
+
+    void SetUp() override {
+        ServiceRoots::setWebRoot(web.baseUrl());
+        ServiceRoots::setSiteRoot(web.baseUrl());
+        OffChatSocketManager::setServerAddress(offline.host(), offline.port());
+        DeviceIdentity::setAdvertisingIdentifier("ADV-ID");
+        users.setUser({"10086", 1, 4, "img.corvina.cn/u/10086.jpg", "小明"});
+        status->setIsLogin(false);
+        status->setIsGuest(false);
+        status->setUserid(std::nullopt);
+        status->setIsVIP(false);
+        autoLogin->setDelegate(recorder);
+        platform::NotificationCenter::defaultCenter().addObserver(AutoLogin::kReconnectRoomServer, &owner,
+                                                                 [this](const platform::Notification&) {
+                                                                     recorder->note("reconnect");
+                                                                 });
+    }
+    void TearDown() override {
+        platform::NotificationCenter::defaultCenter().removeObserversOf(&owner);
+        OffChatSocketManager::shareManager().disConnect();
+        ServiceRoots::reset();
+    }
+
+    void servers(const std::vector<uint16_t>& ports) {
+        auto config = std::make_shared<BaseConfig>();
+        config->lowestVer = "1.0";
+        config->loginServerList.emplace();
+        for (uint16_t port : ports) {
+            auto server = std::make_shared<LoginServer>();
+            server->ip = "127.0.0.1";
+            server->port = std::to_string(port);
+            config->loginServerList->push_back(server);
+        }
+        status->setBaseConfig(config);
+    }
+
+    void settle() {
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, 20s));
+        while (RunLoop::main().runOnce()) {
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(AutoLoginTest, ThreeRefusingServersGiveNineConnectsThenOneFailure) {
+    const std::vector<uint16_t> ports = {closedPort(), closedPort(), closedPort()};
+    servers(ports);
+    for (bool fromMain : {false, true}) {
+        SCOPED_TRACE(fromMain ? "started on the main thread" : "started on a worker");
+        recorder->events.clear();
+        log.clear();
+        if (fromMain)
+            autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+        else
+            platform::dispatch::async(platform::dispatch::globalQueue(),
+                                      [this] { autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false); });
+        settle();
+        std::vector<std::string> expected;
+        for (int pass = 0; pass < 3; ++pass)
+            for (uint16_t p : ports) expected.push_back(std::to_string(p));
+        EXPECT_EQ(connectedPorts(log), expected);
+        // No retry timer outlives the attempt, so the failure cannot be reported again.
+        EXPECT_EQ(recorder->events, std::vector<std::string>{"failed:5"});
+        EXPECT_EQ(RunLoop::main().scheduledCount(), 0u);
+        EXPECT_FALSE(autoLogin->isWaiting());
+    }
+    EXPECT_FALSE(status->isLogin());
+}
+
+TEST_F(AutoLoginTest, SecondServerAcceptingSignsTheUserIn) {
+    peers::TcpPeer second;
+    accept(second, "10086", "11");
+    const uint16_t first = closedPort();
+    servers({first, second.port(), closedPort()});
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "s3cret-pw", false);
+    settle();
+
+    EXPECT_EQ(connectedPorts(log), (std::vector<std::string>{std::to_string(first), std::to_string(second.port())}));
+    const auto request = second.waitCommand(login::kRequest);
+    ASSERT_TRUE(request);
+    login::LoginRequest fields;
+    ASSERT_TRUE(login::readLoginRequest(*request, fields));
+    EXPECT_EQ(fields.user, "alice");
+    EXPECT_EQ(fields.password, "s3cret-pw");
+    EXPECT_NE(fields.deviceRecord.find("<deviceID>" + EventCount::getDeviceUdid() + "</deviceID>"), std::string::npos);
+    EXPECT_NE(fields.deviceRecord.find("<referrer>0</referrer>"), std::string::npos);
+
+    // The room screen hears of the new account before the delegate hears of the success.
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"reconnect", "success"}));
+    EXPECT_TRUE(status->isLogin());
+    EXPECT_FALSE(status->isGuest());
+    EXPECT_EQ(status->userid(), "10086");
+    EXPECT_EQ(status->username(), "alice");
+    EXPECT_EQ(status->password(), "s3cret-pw");
+    EXPECT_EQ(status->nickname(), "小明");
+    EXPECT_EQ(status->curIP(), "10.0.0.8");
+    EXPECT_EQ(status->loginTime(), "2024-05-01 10:00:00");
+    EXPECT_EQ(status->level(), 11);
+    EXPECT_TRUE(status->isVIP());
+    EXPECT_EQ(status->dicConfigInfo()["PubIdx"].intValue(), 4321);
+    EXPECT_EQ(status->dicConfigInfo()["RegTime"].stringValue(), "2020-01-02");
+    // From the user information.
+    EXPECT_EQ(status->faceImageUrl(), "http://img.corvina.cn/u/10086.jpg");
+    EXPECT_EQ(status->gender(), 1);
+    EXPECT_EQ(status->bkLevel(), 4);
+    const auto info = web.waitPath(peers::UserRoutes::kUserInfoPath);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->formValue("uid"), "10086");
+    EXPECT_EQ(info->formValue("tid"), "10086");
+
+    PDataBase store;
+    store.open();
+    const auto saved = store.getLastLoginUser();
+    store.close();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->uid, 10086);
+    EXPECT_EQ(saved->loginName, "alice");
+    EXPECT_EQ(saved->password, "s3cret-pw");
+
+    const auto report = web.waitPath(peers::UserRoutes::kMobileInfoPath);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->method, "POST");
+    EXPECT_EQ(report->rawQuery, "type=4&mac=" + EventCount::getDeviceUdid() +
+                                    "&idx=10086&phone=ios&canal=90509&series=" + EventCount::series());
+    EXPECT_FALSE(log.contains("s3cret-pw"));
+}
+
+TEST_F(AutoLoginTest, LevelTenIsNotVip) {
+    peers::TcpPeer server;
+    accept(server, "10086", "10");
+    servers({server.port()});
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+    settle();
+    EXPECT_EQ(recorder->events.back(), "success");
+    EXPECT_EQ(status->level(), 10);
+    EXPECT_FALSE(status->isVIP());
+}
+
+TEST_F(AutoLoginTest, RefusalThreeLeavesTheSessionUntouched) {
+    peers::TcpPeer server;
+    server.reply(login::kRequest, {login::resultReply(3, "")});
+    servers({server.port(), closedPort()});
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+    settle();
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"failed:3"});
+    EXPECT_EQ(RunLoop::main().scheduledCount(), 0u);  // no retry timer left to report again
+    EXPECT_EQ(connectedPorts(log).size(), 1u);
+    EXPECT_FALSE(status->isLogin());
+    EXPECT_EQ(status->userid(), std::nullopt);
+    EXPECT_EQ(web.requestCount(), 0u);
+    PDataBase store;
+    store.open();
+    EXPECT_TRUE(store.getLoginHistory().empty());
+    store.close();
+}
+
+TEST_F(AutoLoginTest, GuestStoresNoRowAndSendsNoReport) {
+    peers::TcpPeer server;
+    accept(server, "10086");
+    servers({server.port()});
+    autoLogin->doAutoLoginSetPasswordSetGuest("guest01", "pw", true);
+    settle();
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"reconnect", "success"}));
+    EXPECT_TRUE(status->isGuest());
+    EXPECT_EQ(status->userid(), "10086");
+    EXPECT_EQ(web.requestCount(peers::UserRoutes::kMobileInfoPath), 0u);
+    EXPECT_EQ(web.requestCount(peers::UserRoutes::kUserInfoPath), 1u);
+    EXPECT_EQ(offline.clientCount(), 0u);  // no offline registration for a guest
+    PDataBase store;
+    store.open();
+    EXPECT_TRUE(store.getLoginHistory().empty());
+    store.close();
+}
+
+TEST_F(AutoLoginTest, MissingAccountOrEmptyServerListFailsWithFive) {
+    struct Case {
+        std::optional<std::string> user, password;
+        bool withServer;
+    };
+    peers::TcpPeer server;
+    accept(server, "10086");
+    for (const Case& c : std::vector<Case>{{std::nullopt, "pw", true}, {"alice", std::nullopt, true}, {"alice", "pw", false}}) {
+        recorder->events.clear();
+        log.clear();
+        servers(c.withServer ? std::vector<uint16_t>{server.port()} : std::vector<uint16_t>{});
+        autoLogin->doAutoLoginSetPasswordSetGuest(c.user, c.password, false);
+        settle();
+        EXPECT_EQ(recorder->events, std::vector<std::string>{"failed:5"});
+        EXPECT_TRUE(connectedPorts(log).empty());
+    }
+    EXPECT_EQ(server.clientCount(), 0u);
+}
+
+// A server that drops the connection before any result counts as unreachable: each of the
+// three passes tries it, then 5.
+TEST_F(AutoLoginTest, DropBeforeAnyResultCountsAsAFailedConnection) {
+    peers::TcpPeer server;
+    server.on(login::kRequest, [](peers::TcpPeer& p, const peers::Frame&) { p.close(-1, false); });
+    servers({server.port()});
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+    settle();
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"failed:5"});
+    EXPECT_EQ(server.commandCount(login::kRequest), 3u);
+    EXPECT_EQ(RunLoop::main().scheduledCount(), 0u);
+    EXPECT_FALSE(status->isLogin());
+}
+
+// An account record that cannot be read reports nothing and leaves the connection open: the
+// 3-second timer moves on, and after three passes the attempt fails once.
+TEST_F(AutoLoginTest, UnreadableAccountRecordTimesOutToTheNextServer) {
+    platform::ScopedManualClock clock;
+    peers::TcpPeer broken;
+    broken.reply(login::kRequest, {login::resultReply(0, "10086"), login::accountReplyRaw("<user><LV>1")});
+    servers({broken.port(), broken.port()});
+    // Started on the main thread, every step up to the next wait runs inside these calls.
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+    for (int step = 0; step < 6; ++step) {
+        ASSERT_TRUE(broken.waitCommand(login::kRequest, peers::kDefaultWait, step)) << step;
+        ASSERT_TRUE(autoLogin->isWaiting()) << step;
+        EXPECT_TRUE(recorder->events.empty()) << step;
+        RunLoop::main().advance(AutoLogin::kLoopInterval);
+    }
+    while (RunLoop::main().runOnce()) {
+    }
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"failed:5"});
+    EXPECT_EQ(broken.commandCount(login::kRequest), 6u);
+    EXPECT_FALSE(autoLogin->isWaiting());
+    EXPECT_FALSE(status->isLogin());
+}
+
+TEST_F(AutoLoginTest, OfflineRegistrationSwitchesToTheNewUser) {
+    // Signed in as 777 until now.
+    status->setIsLogin(true);
+    status->setUserid("777");
+    peers::TcpPeer server;
+    accept(server, "10086");
+    servers({server.port()});
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+    settle();
+    EXPECT_EQ(recorder->events.back(), "success");
+
+    // One connection cancels 777, a second registers and signs in 10086.
+    ASSERT_TRUE(offline.waitCommand(offchat::kLogin));
+    ASSERT_EQ(offline.clientCount(), 2u);
+    const auto frames = offline.frames();
+    ASSERT_GE(frames.size(), 3u);
+    auto uid = [](const peers::Frame& f) { return peers::readU32(f.payload, 0); };
+    EXPECT_EQ(frames[0].command, offchat::kRegister);
+    EXPECT_EQ(uid(frames[0]), 777u);
+    EXPECT_EQ(frames[0].payload[4], '0');
+    EXPECT_EQ(frames[1].command, offchat::kRegister);
+    EXPECT_EQ(uid(frames[1]), 10086u);
+    EXPECT_EQ(frames[1].payload[4], '1');
+    EXPECT_EQ(frames[2].command, offchat::kLogin);
+    EXPECT_EQ(uid(frames[2]), 10086u);
+    EXPECT_TRUE(OffChatSocketManager::shareManager().isConnected());
+    EXPECT_EQ(OffChatSocketManager::shareManager().style(), 1);
+
+    // Registration rows are written back for both users.
+    PDataBase store;
+    store.open();
+    EXPECT_EQ(store.getIsRegisterByUid(777), 1);
+    EXPECT_EQ(store.getIsRegisterByUid(10086), 1);
+    store.close();
+}
