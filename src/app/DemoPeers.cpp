@@ -1,0 +1,62 @@
+#include "app/DemoPeers.h"
+
+#include "core/FileHelperAPI.h"
+#include "core/OffChatSocketManager.h"
+#include "core/ServiceRoots.h"
+#include "peers/chat/LoginPeer.h"
+#include "platform/foundation/http/Reachability.h"
+
+#include <string>
+
+namespace login = peers::login;
+
+DemoPeers::DemoPeers() {
+    // The login server accepts the demo account and refuses anything else with 1.
+    m_login.on(login::kRequest, [account = m_account](peers::TcpPeer& peer, const peers::Frame& frame) {
+        login::LoginRequest request;
+        const bool known = login::readLoginRequest(frame, request) && request.user == account.user &&
+                           request.password == account.password;
+        if (!known) {
+            peer.send(login::resultReply(1, ""), frame.client);
+            return;
+        }
+        peer.send(login::resultReply(0, account.number), frame.client);
+        peer.send(login::accountReply({{"LV", std::to_string(account.level)},
+                                       {"NM", login::gbkBase64(account.nickname)},
+                                       {"CP", "127.0.0.1"},
+                                       {"LP", "127.0.0.1"},
+                                       {"LT", "2024-05-01 10:00:00"},
+                                       {"refRoomID", "0"}}),
+                  frame.client);
+    });
+    m_users.setUser({m_account.number, 1, 3, "", m_account.nickname});
+}
+
+DemoPeers::~DemoPeers() {
+    ServiceRoots::reset();
+    platform::Reachability::shared().clearStatus();
+}
+
+bool DemoPeers::install(std::string& error) {
+    const std::string root = m_web.baseUrl();
+    ServiceRoots::setWebRoot(root);
+    ServiceRoots::setConfigHost(root);
+    ServiceRoots::setPictureHost(root);
+    ServiceRoots::setSiteRoot(root);
+    OffChatSocketManager::setServerAddress(m_offline.host(), m_offline.port());
+    platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
+
+    const std::vector<peers::ServiceWebPeer::LoginServerEntry> servers = {
+        {m_login.host(), std::to_string(m_login.port())}};
+    const std::string itemUrl = m_web.url(peers::ConfigRoutes::kItemConfigPath);
+    const std::string base = peers::ServiceWebPeer::baseConfigXml(servers, "1.0", itemUrl);
+    m_web.setBaseConfig(base);
+    m_web.setFilterList(peers::ServiceWebPeer::filterXml({"坏词"}));
+    m_files.setItemConfig(peers::ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"}}, "2"));
+    m_files.setFaceSpecialConfig(peers::ConfigRoutes::faceSpecialConfigXml({}));
+    if (!FileHelperAPI::saveConfigFile2LocationDirToFile(base, "baseconfig.xml")) {
+        error = "cannot store the local base configuration";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The loopback servers of `corvina --demo`: a login server that accepts one demo account, the
+// service's web server (configuration files, user information, reports) and an
+// offline-message server, all on 127.0.0.1. Starting them points the program's configuration
+// at them: the web addresses, the offline-message server and a local base configuration whose
+// only login server is the loopback one.
+
+#include "peers/base/TcpPeer.h"
+#include "peers/web/ConfigRoutes.h"
+#include "peers/web/ServiceWebPeer.h"
+#include "peers/web/UserRoutes.h"
+
+#include <string>
+
+class DemoPeers {
+public:
+    struct Account {
+        std::string user = "demo";
+        std::string password = "demo-pass";
+        std::string number = "10086";
+        std::string nickname = "演示用户";
+        int level = 11;
+    };
+
+    DemoPeers();
+    ~DemoPeers();
+    DemoPeers(const DemoPeers&) = delete;
+    DemoPeers& operator=(const DemoPeers&) = delete;
+
+    // Points the configuration at the peers; false (with the reason) when the local base
+    // configuration could not be stored.
+    bool install(std::string& error);
+
+    const Account& account() const { return m_account; }
+
+private:
+    Account m_account;
+    peers::TcpPeer m_login;
+    peers::TcpPeer m_offline;
+    peers::ServiceWebPeer m_web;
+    peers::ConfigRoutes m_files{m_web};
+    peers::UserRoutes m_users{m_web};
+};
