@@ -115,7 +115,7 @@ bool AutoLogin::isGuest() const {
 }
 
 bool AutoLogin::isWaiting() const {
-    std::lock_guard lock(const_cast<std::mutex&>(m_stepMutex));
+    std::lock_guard lock(m_stepMutex);
     return m_state == State::Waiting;
 }
 

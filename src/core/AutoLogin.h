@@ -118,7 +118,7 @@ private:
     std::optional<std::string> m_password;
     bool m_isGuest = false;
 
-    std::mutex m_stepMutex;  // one attempt step at a time; guards the members below
+    mutable std::mutex m_stepMutex;  // one attempt step at a time; guards the members below
     State m_state = State::Idle;
     bool m_testMode = false;
     std::vector<Server> m_servers;

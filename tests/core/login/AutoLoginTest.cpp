@@ -14,6 +14,8 @@
 #include "peers/web/UserRoutes.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -91,6 +93,13 @@ struct AutoLoginTest : ::testing::Test {
         status->setUserid(std::nullopt);
         status->setIsVIP(false);
         autoLogin->setDelegate(recorder);
+        // Today's activity page counts as shown, and no earlier account is saved.
+        platform::UserDefaults::standard().setObjectForKey(
+            platform::Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")), "BKLoginDate");
+        PDataBase store;
+        store.open();
+        for (int64_t uid : {10086, 777}) store.deleteLoginByUID(uid);
+        store.close();
         platform::NotificationCenter::defaultCenter().addObserver(AutoLogin::kReconnectRoomServer, &owner,
                                                                  [this](const platform::Notification&) {
                                                                      recorder->note("reconnect");
