@@ -1,0 +1,479 @@
+#include "engine/label_nodes/GXLabelBMFont.h"
+
+#include "engine/GXMacros.h"
+#include "engine/GXArray.h"
+#include "engine/GXDirector.h"
+#include "engine/platform/GXCommon.h"
+#include "engine/sprites/GXSprite.h"
+#include "engine/support/gxUTF8.h"
+#include "engine/textures/GXTexture2D.h"
+#include "engine/textures/GXTextureCache.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace gx {
+
+namespace {
+
+constexpr char16_t kNewline = u'\n';
+
+bool isSpace(char16_t unit) { return gx_is_unicode_space(static_cast<unsigned short>(unit)); }
+
+void trimTrailingSpace(std::u16string* text) {
+    while (!text->empty() && isSpace(text->back())) text->pop_back();
+}
+
+std::u16string fromUnits(const unsigned short* units) {
+    std::u16string text;
+    if (units == nullptr) return text;
+    for (const unsigned short* p = units; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
+    return text;
+}
+
+}  // namespace
+
+GXLabelBMFont::~GXLabelBMFont() {
+    GX_SAFE_RELEASE(m_pReusedChar);
+    GX_SAFE_RELEASE(m_pConfiguration);
+}
+
+GXLabelBMFont* GXLabelBMFont::create() {
+    return gxCreateWith(new GXLabelBMFont(), [](GXLabelBMFont* label) { return label->init(); });
+}
+
+GXLabelBMFont* GXLabelBMFont::create(const char* str, const char* fntFile, float width, GXTextAlignment alignment,
+                                     const GXPoint& imageOffset) {
+    return gxCreateWith(new GXLabelBMFont(), [&](GXLabelBMFont* label) {
+        return label->initWithString(str, fntFile, width, alignment, imageOffset);
+    });
+}
+
+void GXLabelBMFont::purgeCachedData() { FNTConfigRemoveCache(); }
+
+bool GXLabelBMFont::init() { return initWithString(nullptr, nullptr, -1, kGXTextAlignmentLeft, GXPointZero); }
+
+bool GXLabelBMFont::initWithString(const char* str, const char* fntFile, float width, GXTextAlignment alignment,
+                                   const GXPoint& imageOffset) {
+    GXTexture2D* texture = nullptr;
+    if (fntFile != nullptr) {
+        GXBMFontConfiguration* configuration = FNTConfigLoadFile(fntFile);
+        if (configuration == nullptr) {
+            printLog("GXLabelBMFont: cannot load the font file %s", fntFile);
+            return false;
+        }
+        configuration->retain();
+        GX_SAFE_RELEASE(m_pConfiguration);
+        m_pConfiguration = configuration;
+        m_sFntFile = fntFile;
+        texture = GXTextureCache::sharedTextureCache()->addImage(m_pConfiguration->m_sAtlasName.c_str());
+        if (texture == nullptr) printLog("GXLabelBMFont: cannot load the page image of %s", fntFile);
+    } else {
+        texture = new GXTexture2D();
+        texture->autorelease();
+    }
+
+    const char* text = str != nullptr ? str : "";
+    if (!GXSpriteBatchNode::initWithTexture(texture, static_cast<unsigned int>(std::strlen(text)))) return false;
+
+    m_fWidth = width;
+    m_pAlignment = alignment;
+    m_cDisplayedOpacity = m_cRealOpacity = 255;
+    m_tDisplayedColor = m_tRealColor = gxWHITE;
+    m_bCascadeOpacityEnabled = true;
+    m_bCascadeColorEnabled = true;
+    m_obContentSize = GXSizeZero;
+    m_bIsOpacityModifyRGB = texture->hasPremultipliedAlpha();
+    GXNode::setAnchorPoint(GXPoint(0.5f, 0.5f));
+    m_tImageOffset = imageOffset;
+
+    GX_SAFE_RELEASE(m_pReusedChar);
+    m_pReusedChar = new GXSprite();
+    m_pReusedChar->initWithTexture(texture, GXRectZero, false);
+    m_pReusedChar->setBatchNode(this);
+
+    setString(text, true);
+    return true;
+}
+
+// ---- Text ----
+
+void GXLabelBMFont::setString(const char* newString) { setString(newString, true); }
+
+void GXLabelBMFont::setCString(const char* label) { setString(label); }
+
+void GXLabelBMFont::setString(const char* newString, bool needUpdateLabel) {
+    const char* text = newString != nullptr ? newString : "";
+    if (needUpdateLabel) m_sInitialStringUTF8 = text;
+    unsigned short* units = gx_utf8_to_utf16(text);
+    if (units == nullptr && *text != '\0') printLog("GXLabelBMFont: the text is not UTF-8; it is shown empty");
+    setString(units, needUpdateLabel);
+    delete[] units;
+}
+
+void GXLabelBMFont::setString(const unsigned short* newString, bool needUpdateLabel) {
+    if (needUpdateLabel) {
+        m_sInitialString = fromUnits(newString);
+    } else {
+        m_sString = fromUnits(newString);
+    }
+    if (m_pChildren != nullptr) {
+        for (GXObject* object : *m_pChildren) static_cast<GXNode*>(object)->setVisible(false);
+    }
+    createFontChars();
+    if (needUpdateLabel) updateLabel();
+}
+
+int GXLabelBMFont::kerningAmountForFirst(unsigned short first, unsigned short second) {
+    if (m_pConfiguration == nullptr) return 0;
+    return m_pConfiguration->kerningAmountForKey((static_cast<unsigned int>(first) << 16) | second);
+}
+
+void GXLabelBMFont::indexChildrenByTag(std::vector<GXSprite*>* byTag) {
+    byTag->clear();
+    if (m_pChildren == nullptr) return;
+    for (GXObject* object : *m_pChildren) {
+        auto* sprite = static_cast<GXSprite*>(object);
+        const int tag = sprite->getTag();
+        if (tag < 0) continue;
+        if (static_cast<size_t>(tag) >= byTag->size()) byTag->resize(static_cast<size_t>(tag) + 1, nullptr);
+        if ((*byTag)[static_cast<size_t>(tag)] == nullptr) (*byTag)[static_cast<size_t>(tag)] = sprite;
+    }
+}
+
+void GXLabelBMFont::createFontChars() {
+    const size_t n = m_sString.size();
+    if (n == 0 || m_pConfiguration == nullptr) {
+        setContentSize(GXSizeZero);
+        return;
+    }
+    const float scale = GXDirector::sharedDirector()->getContentScaleFactor();
+    GXTexture2D* texture = getTexture();
+
+    // 64-bit pen positions: sizes from the font file must not overflow over a long text.
+    int64_t quantityOfLines = 1;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (m_sString[i] == kNewline) ++quantityOfLines;
+    }
+    const int64_t lineHeight = m_pConfiguration->m_nCommonHeight;
+    const int64_t totalHeight = lineHeight * quantityOfLines;
+    int64_t nextFontPositionY = totalHeight - lineHeight;
+    int64_t nextFontPositionX = 0;
+    int64_t longestLine = 0;
+    unsigned short prev = 0xFFFF;
+    const gxBMFontDef* lastDefinition = nullptr;
+
+    std::vector<GXSprite*> byTag;
+    indexChildrenByTag(&byTag);
+    const std::set<unsigned int>& characterSet = m_pConfiguration->getCharacterSet();
+
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned short>(m_sString[i]);
+        if (c == kNewline) {
+            nextFontPositionX = 0;
+            nextFontPositionY -= lineHeight;
+            continue;
+        }
+        if (characterSet.find(c) == characterSet.end()) continue;
+        const gxBMFontDef* definition = m_pConfiguration->definitionForChar(c);
+        if (definition == nullptr) continue;
+
+        const int kerning = kerningAmountForFirst(prev, c);
+        GXRect rect = definition->rect;
+        rect.origin.x = rect.origin.x / scale + m_tImageOffset.x;
+        rect.origin.y = rect.origin.y / scale + m_tImageOffset.y;
+        rect.size.width /= scale;
+        rect.size.height /= scale;
+
+        GXSprite* fontChar = i < byTag.size() ? byTag[i] : nullptr;
+        if (fontChar != nullptr) {
+            fontChar->setVisible(true);
+        } else {
+            fontChar = new GXSprite();
+            fontChar->initWithTexture(texture, rect);
+            addChild(fontChar, static_cast<int>(i), static_cast<int>(i));
+            fontChar->release();
+            fontChar->setOpacityModifyRGB(m_bIsOpacityModifyRGB);
+            fontChar->updateDisplayedColor(m_tDisplayedColor);
+            fontChar->updateDisplayedOpacity(m_cDisplayedOpacity);
+        }
+        fontChar->setTextureRect(rect, false, rect.size);
+
+        const int64_t yOffset = lineHeight - definition->yOffset;
+        const GXPoint fontPos(
+            static_cast<float>(nextFontPositionX + definition->xOffset) + definition->rect.size.width * 0.5f +
+                static_cast<float>(kerning),
+            static_cast<float>(nextFontPositionY + yOffset) - rect.size.height * 0.5f * scale);
+        fontChar->setPosition(GXPoint(fontPos.x / scale, fontPos.y / scale));
+
+        nextFontPositionX += definition->xAdvance + kerning;
+        prev = c;
+        longestLine = std::max(longestLine, nextFontPositionX);
+        lastDefinition = definition;
+    }
+
+    float width = static_cast<float>(longestLine);
+    if (lastDefinition != nullptr && lastDefinition->xAdvance < lastDefinition->rect.size.width) {
+        width = static_cast<float>(longestLine) + lastDefinition->rect.size.width -
+                static_cast<float>(lastDefinition->xAdvance);
+    }
+    setContentSize(GXSize(width / scale, static_cast<float>(totalHeight) / scale));
+}
+
+void GXLabelBMFont::updateLabel() {
+    setString(m_sInitialString.empty() ? nullptr : reinterpret_cast<const unsigned short*>(m_sInitialString.c_str()),
+              false);
+
+    if (m_fWidth > 0) {
+        const std::u16string str = m_sString;
+        const size_t n = str.size();
+        const float scaleX = getScaleX();
+
+        // The sprites in tag order: walking them is the search for the next existing tag.
+        std::vector<GXSprite*> byTag;
+        indexChildrenByTag(&byTag);
+        std::vector<std::pair<int, GXSprite*>> sprites;
+        sprites.reserve(byTag.size());
+        for (size_t t = 0; t < byTag.size(); ++t) {
+            if (byTag[t] != nullptr) sprites.emplace_back(static_cast<int>(t), byTag[t]);
+        }
+        auto left = [scaleX](GXSprite* sp) {
+            return sp->getPosition().x * scaleX - sp->getContentSize().width * scaleX * sp->getAnchorPoint().x;
+        };
+        auto right = [scaleX](GXSprite* sp) {
+            return sp->getPosition().x * scaleX + sp->getContentSize().width * scaleX * sp->getAnchorPoint().x;
+        };
+
+        std::u16string multiline;
+        std::u16string lastWord;
+        size_t i = 0;
+        int64_t skip = 0;
+        bool startWord = false;
+        bool startLine = false;
+        float startOfWord = -1;
+        float startOfLine = -1;
+
+        for (size_t j = 0; j < sprites.size();) {
+            const int64_t tag = sprites[j].first;
+            const int64_t justSkipped = tag - static_cast<int64_t>(j) - skip;
+            skip += justSkipped;
+            GXSprite* sp = sprites[j].second;
+
+            if (!sp->isVisible()) {
+                ++j;
+                continue;
+            }
+            if (i >= n) break;
+            char16_t c = str[i];
+
+            if (!startWord) {
+                startOfWord = left(sp);
+                startWord = true;
+            }
+            // A glyph that starts its line and still does not fit is wider than the line:
+            // breaking before it would only repeat for ever, so it stays on its line.
+            const bool lineStartsHere = !startLine;
+            if (!startLine) {
+                startOfLine = startOfWord;
+                startLine = true;
+            }
+
+            bool afterNewline = false;
+            if (c == kNewline) {
+                trimTrailingSpace(&lastWord);
+                lastWord.push_back(kNewline);
+                multiline += lastWord;
+                lastWord.clear();
+                startOfWord = startOfLine = -1;
+                i += static_cast<size_t>(justSkipped);
+                if (i >= n) break;
+                c = str[i];
+                afterNewline = true;
+            }
+            const bool setTrue = !afterNewline;
+
+            if (isSpace(c)) {
+                lastWord.push_back(c);
+                multiline += lastWord;
+                lastWord.clear();
+                startWord = false;
+                startOfWord = -1;
+                startLine = setTrue;
+                ++i;
+                ++j;
+                continue;
+            }
+
+            if (right(sp) - startOfLine > m_fWidth) {
+                if (!m_bLineBreakWithoutSpaces) {
+                    lastWord.push_back(c);
+                    if (!multiline.empty() && multiline.find_last_not_of(u' ') != std::u16string::npos) {
+                        trimTrailingSpace(&multiline);
+                        if (!multiline.empty()) multiline.push_back(kNewline);
+                    } else {
+                        multiline.clear();
+                    }
+                    startLine = false;
+                    startOfLine = -1;
+                    startWord = setTrue;
+                    ++i;
+                    ++j;
+                    continue;
+                }
+                if (!lineStartsHere) {
+                    trimTrailingSpace(&lastWord);
+                    lastWord.push_back(kNewline);
+                    multiline += lastWord;
+                    lastWord.clear();
+                    if (i >= n) break;
+                    startWord = startLine = false;
+                    startOfWord = startOfLine = -1;
+                    continue;  // the same sprite again, first on the new line
+                }
+            }
+
+            lastWord.push_back(c);
+            startWord = startLine = setTrue;
+            ++i;
+            ++j;
+        }
+
+        multiline += lastWord;
+        setString(reinterpret_cast<const unsigned short*>(multiline.c_str()), false);
+    }
+
+    if (m_pAlignment != kGXTextAlignmentLeft) {
+        std::vector<GXSprite*> byTag;
+        indexChildrenByTag(&byTag);
+        auto childWithTag = [&byTag](int64_t tag) -> GXSprite* {
+            return tag >= 0 && static_cast<size_t>(tag) < byTag.size() ? byTag[static_cast<size_t>(tag)] : nullptr;
+        };
+        const float contentWidth = getContentSize().width;
+        const size_t length = m_sString.size();
+        size_t lastLineLength = 0;
+        int64_t i = 0;
+        int64_t line = 0;
+        for (size_t ctr = 0; ctr <= length; ++ctr) {
+            const char16_t unit = ctr < length ? m_sString[ctr] : u'\0';
+            if (unit != kNewline && unit != u'\0') {
+                ++lastLineLength;
+                continue;
+            }
+            if (lastLineLength == 0) {
+                ++line;
+                continue;
+            }
+            const int64_t index = i + static_cast<int64_t>(lastLineLength) - 1 + line;
+            GXSprite* lastChar = childWithTag(index);
+            if (lastChar == nullptr) continue;  // the line keeps growing into the next one
+            const float lineWidth = lastChar->getPosition().x + lastChar->getContentSize().width / 2.0f;
+            float shift = 0;
+            if (m_pAlignment == kGXTextAlignmentRight) {
+                shift = contentWidth - lineWidth;
+            } else if (m_pAlignment == kGXTextAlignmentCenter) {
+                shift = contentWidth / 2.0f - lineWidth / 2.0f;
+            }
+            if (shift != 0) {
+                for (size_t k = 0; k < lastLineLength; ++k) {
+                    if (GXSprite* characterSprite = childWithTag(i + line + static_cast<int64_t>(k))) {
+                        characterSprite->setPosition(characterSprite->getPosition() + GXPoint(shift, 0));
+                    }
+                }
+            }
+            i += static_cast<int64_t>(lastLineLength);
+            ++line;
+            lastLineLength = 0;
+        }
+    }
+}
+
+// ---- Settings that lay the text out again ----
+
+void GXLabelBMFont::setAlignment(GXTextAlignment alignment) {
+    m_pAlignment = alignment;
+    updateLabel();
+}
+
+void GXLabelBMFont::setWidth(float width) {
+    m_fWidth = width;
+    updateLabel();
+}
+
+void GXLabelBMFont::setLineBreakWithoutSpace(bool breakWithoutSpace) {
+    m_bLineBreakWithoutSpaces = breakWithoutSpace;
+    updateLabel();
+}
+
+void GXLabelBMFont::setScale(float scale) {
+    GXSpriteBatchNode::setScale(scale);
+    updateLabel();
+}
+
+void GXLabelBMFont::setScaleX(float scaleX) {
+    GXSpriteBatchNode::setScaleX(scaleX);
+    updateLabel();
+}
+
+void GXLabelBMFont::setScaleY(float scaleY) {
+    GXSpriteBatchNode::setScaleY(scaleY);
+    updateLabel();
+}
+
+void GXLabelBMFont::setAnchorPoint(const GXPoint& point) {
+    if (point.equals(getAnchorPoint())) return;
+    GXSpriteBatchNode::setAnchorPoint(point);
+    updateLabel();
+}
+
+// ---- Colour and opacity ----
+
+void GXLabelBMFont::setOpacity(unsigned char opacity) {
+    m_cDisplayedOpacity = m_cRealOpacity = opacity;
+    if (m_bCascadeOpacityEnabled) {
+        unsigned char parentOpacity = 255;
+        if (auto* parent = dynamic_cast<GXRGBAProtocol*>(getParent())) {
+            if (parent->isCascadeOpacityEnabled()) parentOpacity = parent->getDisplayedOpacity();
+        }
+        updateDisplayedOpacity(parentOpacity);
+    }
+}
+
+void GXLabelBMFont::updateDisplayedOpacity(unsigned char parentOpacity) {
+    m_cDisplayedOpacity = static_cast<unsigned char>(parentOpacity * m_cRealOpacity / 255.0);
+    if (m_pChildren == nullptr) return;
+    for (GXObject* object : *m_pChildren) {
+        if (auto* child = dynamic_cast<GXRGBAProtocol*>(object)) child->updateDisplayedOpacity(m_cDisplayedOpacity);
+    }
+}
+
+void GXLabelBMFont::setColor(const _gxColorRGB& color) {
+    m_tDisplayedColor = m_tRealColor = color;
+    if (m_bCascadeColorEnabled) {
+        _gxColorRGB parentColor = gxWHITE;
+        if (auto* parent = dynamic_cast<GXRGBAProtocol*>(getParent())) {
+            if (parent->isCascadeColorEnabled()) parentColor = parent->getDisplayedColor();
+        }
+        updateDisplayedColor(parentColor);
+    }
+}
+
+void GXLabelBMFont::updateDisplayedColor(const _gxColorRGB& parentColor) {
+    m_tDisplayedColor.r = static_cast<unsigned char>(m_tRealColor.r * parentColor.r / 255.0);
+    m_tDisplayedColor.g = static_cast<unsigned char>(m_tRealColor.g * parentColor.g / 255.0);
+    m_tDisplayedColor.b = static_cast<unsigned char>(m_tRealColor.b * parentColor.b / 255.0);
+    if (m_pChildren == nullptr) return;
+    for (GXObject* object : *m_pChildren) {
+        if (auto* child = dynamic_cast<GXRGBAProtocol*>(object)) child->updateDisplayedColor(m_tDisplayedColor);
+    }
+}
+
+void GXLabelBMFont::setOpacityModifyRGB(bool value) {
+    m_bIsOpacityModifyRGB = value;
+    if (m_pChildren == nullptr) return;
+    for (GXObject* object : *m_pChildren) {
+        if (auto* child = dynamic_cast<GXRGBAProtocol*>(object)) child->setOpacityModifyRGB(value);
+    }
+}
+
+}  // namespace gx
