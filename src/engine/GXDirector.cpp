@@ -8,11 +8,15 @@
 #include "engine/GXMacros.h"
 #include "engine/GXScheduler.h"
 #include "engine/actions/GXActionManager.h"
+#include "engine/GXImage.h"
+#include "engine/label_nodes/GXLabelAtlas.h"
+#include "engine/label_nodes/GXStatsDigits.h"
 #include "engine/base_nodes/GXNode.h"
 #include "engine/layers_scenes/GXScene.h"
 #include "engine/layers_scenes/GXTransitionScene.h"
 #include "engine/math/mxMatrixStack.h"
 #include "engine/platform/GXAccelerometer.h"
+#include "engine/platform/GXCommon.h"
 #include "engine/platform/GXDirectorCaller.h"
 #include "engine/platform/GXDirectorHooks.h"
 #include "engine/platform/GXEGLView.h"
@@ -410,11 +414,50 @@ void GXDirector::drawScene() {
 // ---- Statistics ----
 
 void GXDirector::createStatsLabel() {
-    // Without the atlas label class there are no labels to make: the statistics display
-    // stays off and the default texture pixel format is left alone.
-    GX_SAFE_RELEASE_NULL(m_pFPSLabel);
-    GX_SAFE_RELEASE_NULL(m_pSPFLabel);
-    GX_SAFE_RELEASE_NULL(m_pDrawsLabel);
+    static constexpr const char* kFPSImagesKey = "gx_fps_images";
+    if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr) {
+        GX_SAFE_RELEASE_NULL(m_pFPSLabel);
+        GX_SAFE_RELEASE_NULL(m_pSPFLabel);
+        GX_SAFE_RELEASE_NULL(m_pDrawsLabel);
+        GXTextureCache::sharedTextureCache()->removeTextureForKey(kFPSImagesKey);
+        GXFileUtils::sharedFileUtils()->purgeCachedEntries();
+    }
+
+    const GXTexture2DPixelFormat currentFormat = GXTexture2D::getDefaultAlphaPixelFormat();
+    GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
+
+    auto* image = new GXImage();
+    const unsigned char* png = gxStatsDigitsPNG();
+    if (png == nullptr || !image->initWithImageData(png, gxStatsDigitsPNGLength())) {
+        image->release();
+        printLog("GXDirector: the statistics digits image cannot be decoded; no statistics labels");
+        return;
+    }
+    GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addUIImage(image, kFPSImagesKey);
+    image->release();
+
+    const float factor =
+        m_pobOpenGLView != nullptr ? m_pobOpenGLView->getDesignResolutionSize().height / 320.0f : 1.0f;
+    auto makeLabel = [&](const char* text) -> GXLabelAtlas* {
+        auto* label = new GXLabelAtlas();
+        label->setIgnoreContentScaleFactor(true);
+        if (!label->initWithString(text, texture, 12, 32, '.')) {
+            label->release();
+            return nullptr;
+        }
+        label->setScale(factor);
+        return label;
+    };
+    m_pFPSLabel = makeLabel("00.0");
+    m_pSPFLabel = makeLabel("0.000");
+    m_pDrawsLabel = makeLabel("000");
+
+    GXTexture2D::setDefaultAlphaPixelFormat(currentFormat);
+
+    const GXPoint origin = getVisibleOrigin();
+    if (m_pDrawsLabel != nullptr) m_pDrawsLabel->setPosition(GXPoint(0, 34 * factor) + origin);
+    if (m_pSPFLabel != nullptr) m_pSPFLabel->setPosition(GXPoint(0, 17 * factor) + origin);
+    if (m_pFPSLabel != nullptr) m_pFPSLabel->setPosition(origin);
 }
 
 const char* GXDirector::statsText(int which) const {
@@ -437,6 +480,11 @@ void GXDirector::showStats() {
             m_fAccumDt = 0.0f;
             formatStat(m_szFPS, "%.1f", static_cast<double>(m_fFrameRate));
             formatStat(m_szDraws, "%4lu", static_cast<unsigned long>(drawCallCount));
+            if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr && m_pDrawsLabel != nullptr) {
+                m_pSPFLabel->setString(m_szSPF);
+                m_pFPSLabel->setString(m_szFPS);
+                m_pDrawsLabel->setString(m_szDraws);
+            }
         }
         if (m_pFPSLabel != nullptr && m_pSPFLabel != nullptr && m_pDrawsLabel != nullptr) {
             m_pDrawsLabel->visit();

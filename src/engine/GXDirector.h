@@ -18,6 +18,7 @@ class GXActionManager;
 class GXArray;
 class GXEGLView;
 class GXKeypadDispatcher;
+class GXLabelAtlas;
 class GXNode;
 class GXScene;
 class GXScheduler;
@@ -115,8 +116,8 @@ public:
     // A point of the view (origin top left, y down) in the scene's GL coordinates.
     GXPoint convertToGL(const GXPoint& viewPoint);
 
-    // The statistics labels need the atlas label class, which the engine does not have yet:
-    // no labels are made; showStats() still measures and formats the three texts.
+    // (Re)builds the three statistics labels from the built-in digits image, scaled to the
+    // design height; without a decodable image there are none and showStats() only counts.
     void createStatsLabel();
     // The statistics texts as last formatted: 0 frames per second, 1 seconds per frame,
     // 2 draw calls.
@@ -153,9 +154,9 @@ protected:
     bool m_bDisplayStats = false;
     float m_fAccumDt = 0.0f;
     float m_fFrameRate = 0.0f;
-    GXNode* m_pFPSLabel = nullptr;
-    GXNode* m_pSPFLabel = nullptr;
-    GXNode* m_pDrawsLabel = nullptr;
+    GXLabelAtlas* m_pFPSLabel = nullptr;
+    GXLabelAtlas* m_pSPFLabel = nullptr;
+    GXLabelAtlas* m_pDrawsLabel = nullptr;
     bool m_bPaused = false;
     unsigned int m_uTotalFrames = 0;
     unsigned int m_uFrames = 0;
