@@ -7,6 +7,7 @@
 #include "engine/particles/GXParticleSystemQuad.h"
 #include "engine/platform/GXEGLSurface.h"
 #include "engine/platform/GXEGLView.h"
+#include "engine/platform/GXGL.h"
 #include "engine/textures/GXTextureCache.h"
 
 #include <cstdint>
@@ -44,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gx::GXPoolManager::sharedPoolManager()->pop();
     gx::GXTextureCache::purgeSharedTextureCache();
+    // Lets the driver free what the deleted textures and buffers held, as a frame's end does.
+    glFinish();
     return 0;
 }
