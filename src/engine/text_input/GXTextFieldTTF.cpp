@@ -130,12 +130,12 @@ void GXTextFieldTTF::setSecureTextEntry(bool value) {
 void GXTextFieldTTF::draw() {
     if (m_pDelegate != nullptr && m_pDelegate->onDraw(this)) return;
     if (!m_pInputText.empty()) {
-        GXNodeRGBA::draw();
+        GXLabelTTF::draw();
         return;
     }
     const _gxColorRGB colour = getColor();
     setColor(m_ColorSpaceHolder);
-    GXNodeRGBA::draw();
+    GXLabelTTF::draw();
     setColor(colour);
 }
 

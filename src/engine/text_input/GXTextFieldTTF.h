@@ -3,12 +3,10 @@
 // placeholder (in the placeholder colour) while empty, can hide its text behind bullets,
 // and lets an optional delegate refuse each attach, detach, insertion, deletion and draw.
 // A newline typed into it ends the editing: the text before it is kept and the field
-// detaches, which closes the keyboard.
-//
-// Until the engine's system-font label exists the field stands on the coloured node and
-// keeps the text it shows (the placeholder or the display text) itself.
+// detaches, which closes the keyboard. What it shows (the placeholder or the display text)
+// is the system-font label's own text.
 
-#include "engine/base_nodes/GXNode.h"
+#include "engine/label_nodes/GXLabelTTF.h"
 #include "engine/text_input/GXIMEDelegate.h"
 
 #include <string>
@@ -30,7 +28,7 @@ public:
     virtual bool onDraw(GXTextFieldTTF*) { return false; }
 };
 
-class GXTextFieldTTF : public GXNodeRGBA, public GXIMEDelegate {
+class GXTextFieldTTF : public GXLabelTTF, public GXIMEDelegate {
 public:
     GXTextFieldTTF();
     ~GXTextFieldTTF() override;
@@ -39,9 +37,9 @@ public:
 
     void draw() override;
     // The input text; null gives an empty text. Shows the placeholder while it is empty.
-    virtual void setString(const char* text);
+    void setString(const char* text) override;
     // The input text, never the bullets.
-    virtual const char* getString();
+    const char* getString() override;
 
     // On success the keyboard is shown (attach) or hidden (detach) through the GL view.
     bool attachWithIME() override;
@@ -69,12 +67,12 @@ public:
     const char* getContentText() override { return m_pInputText.c_str(); }
 
     // What the field shows: the placeholder while empty, else the display text.
-    const char* getShownString() const { return m_strShown.c_str(); }
+    const char* getShownString() { return GXLabelTTF::getString(); }
     bool isShowingPlaceHolder() const { return m_pInputText.empty(); }
 
 protected:
     // Puts a text on show (the label's own text).
-    void showString(const std::string& text) { m_strShown = text; }
+    void showString(const std::string& text) { GXLabelTTF::setString(text.c_str()); }
 
     GXTextFieldDelegate* m_pDelegate = nullptr;
     int m_nCharCount = 0;
@@ -82,7 +80,6 @@ protected:
     std::string m_pPlaceHolder;
     _gxColorRGB m_ColorSpaceHolder{127, 127, 127};
     bool m_bSecureTextEntry = false;
-    std::string m_strShown;
 };
 
 }  // namespace gx

@@ -30,7 +30,7 @@ public:
     std::vector<std::string> deletes;
 };
 
-class TextFieldTest : public scenetest::DirectorTest {
+class TextFieldTest : public scenetest::DirectorGLTest {
 protected:
     GXIMEDispatcher* ime() { return GXIMEDispatcher::sharedDispatcher(); }
 };
@@ -112,6 +112,9 @@ TEST_F(TextFieldKeyboardTest, TypedLineIsAppendedUpToTheNewlineAndCloseTheKeyboa
     auto* field = GXTextFieldTTF::create();
     field->setPlaceHolder("hint");
     EXPECT_STREQ(field->getShownString(), "hint");
+    // What is shown is rendered as the label's texture.
+    const float hintWidth = field->getContentSize().width;
+    EXPECT_GT(hintWidth, 0);
 
     m_surface->insertText("zz", 2);  // keyboard hidden: nothing typed
     ASSERT_TRUE(field->attachWithIME());
@@ -120,6 +123,8 @@ TEST_F(TextFieldKeyboardTest, TypedLineIsAppendedUpToTheNewlineAndCloseTheKeyboa
     m_surface->insertText("ab\ncd", 5);
     EXPECT_STREQ(field->getString(), "ab");
     EXPECT_STREQ(field->getShownString(), "ab");
+    EXPECT_GT(field->getContentSize().width, 0);
+    EXPECT_LT(field->getContentSize().width, hintWidth);
     EXPECT_EQ(field->getCharCount(), 2);
     EXPECT_EQ(GXIMEDispatcher::sharedDispatcher()->getAttachedDelegate(), nullptr);
     EXPECT_FALSE(m_surface->isFirstResponder());
