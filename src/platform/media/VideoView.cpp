@@ -6,8 +6,11 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace platform::media {
 
@@ -52,24 +55,57 @@ void VideoView::setNeedsDisplay() {
     });
 }
 
+namespace {
+// Nearest pixel: for each of `drawn` pixels, the byte offset (times `stride`) of the source
+// pixel under its centre, floor((2i + 1) * source / (2 * drawn)), kept inside the source.
+void buildScaleTable(std::vector<size_t>& table, int source, int drawn, size_t stride) {
+    table.resize(static_cast<size_t>(drawn));
+    const int64_t src = source;
+    const int64_t twiceDrawn = 2 * static_cast<int64_t>(drawn);
+    for (int i = 0; i < drawn; ++i) {
+        const int64_t s = std::min(src - 1, (2 * static_cast<int64_t>(i) + 1) * src / twiceDrawn);
+        table[static_cast<size_t>(i)] = static_cast<size_t>(s) * stride;
+    }
+}
+}  // namespace
+
 void VideoView::drawRect() {
     const int dw = static_cast<int>(std::lround(bounds().width()));
     const int dh = static_cast<int>(std::lround(bounds().height()));
     std::lock_guard<std::mutex> lock(m_mutex);
     m_redrawPending = false;
     if (m_picture.empty() || dw <= 0 || dh <= 0 || dw > 8192 || dh > 8192) return;
-    m_drawing.resize(static_cast<size_t>(dw) * static_cast<size_t>(dh) * 3);
-    // Nearest pixel: the picture's pixel under the centre of each drawn pixel.
-    for (int y = 0; y < dh; ++y) {
-        const int sy = std::min(m_height - 1, static_cast<int>((y + 0.5) * m_height / dh));
-        for (int x = 0; x < dw; ++x) {
-            const int sx = std::min(m_width - 1, static_cast<int>((x + 0.5) * m_width / dw));
-            const uint8_t* in = m_picture.data() + (static_cast<size_t>(sy) * static_cast<size_t>(m_width) +
-                                                    static_cast<size_t>(sx)) * 3;
-            uint8_t* out = m_drawing.data() + (static_cast<size_t>(y) * static_cast<size_t>(dw) + static_cast<size_t>(x)) * 3;
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
+    // The index tables change only with the picture's or the view's size.
+    if (m_columnsFor != std::array<int, 2>{m_width, dw}) {
+        buildScaleTable(m_columnOffsets, m_width, dw, 3);
+        m_columnsFor = {m_width, dw};
+    }
+    if (m_rowsFor != std::array<int, 3>{m_width, m_height, dh}) {
+        buildScaleTable(m_rowOffsets, m_height, dh, static_cast<size_t>(m_width) * 3);
+        m_rowsFor = {m_width, m_height, dh};
+    }
+    const size_t rowBytes = static_cast<size_t>(dw) * 3;
+    m_drawing.resize(rowBytes * static_cast<size_t>(dh));
+    const bool sameWidth = dw == m_width;
+    uint8_t* out = m_drawing.data();
+    for (int y = 0; y < dh; ++y, out += rowBytes) {
+        const size_t srcRow = m_rowOffsets[static_cast<size_t>(y)];
+        if (y > 0 && srcRow == m_rowOffsets[static_cast<size_t>(y) - 1]) {
+            std::memcpy(out, out - rowBytes, rowBytes);  // the same source row again
+            continue;
+        }
+        const uint8_t* in = m_picture.data() + srcRow;
+        if (sameWidth) {
+            std::memcpy(out, in, rowBytes);
+            continue;
+        }
+        uint8_t* o = out;
+        for (const size_t column : m_columnOffsets) {
+            const uint8_t* p = in + column;
+            o[0] = p[0];
+            o[1] = p[1];
+            o[2] = p[2];
+            o += 3;
         }
     }
     m_drawWidth = dw;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/View.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -51,6 +52,12 @@ private:
     int m_drawWidth = 0;
     int m_drawHeight = 0;
     int m_draws = 0;
+    // Nearest-pixel scaling: byte offsets into m_picture of the source column of each drawn
+    // column and of the source row of each drawn row, with the sizes they were made for.
+    std::vector<size_t> m_columnOffsets;
+    std::vector<size_t> m_rowOffsets;
+    std::array<int, 2> m_columnsFor{};  // picture width, drawn width
+    std::array<int, 3> m_rowsFor{};     // picture width, picture height, drawn height
 };
 
 }  // namespace platform::media

@@ -60,3 +60,38 @@ TEST(VideoView, PngShowsTheLastFrameScaledAndUpright) {
         }
     }
 }
+
+// One view redrawn through a run of picture and view sizes (up, down, uneven, same width,
+// only one side changing): every drawn pixel shows the picture's pixel under its centre.
+TEST(VideoView, DrawsThePixelUnderEachCentreAcrossSizeChanges) {
+    struct Case {
+        int pictureW, pictureH, viewW, viewH;
+    };
+    const Case cases[] = {
+        {2, 2, 8, 4}, {5, 3, 7, 2}, {5, 3, 9, 2}, {6, 3, 9, 2}, {6, 4, 9, 2}, {7, 2, 5, 3},
+        {200, 150, 64, 48}, {200, 150, 200, 61}, {3, 3, 3, 9}, {1, 1, 4, 3}, {9, 5, 1, 1},
+    };
+    auto view = VideoView::make(ui::Rect(0, 0, 1, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pictureW << "x" << c.pictureH << " into " << c.viewW << "x" << c.viewH);
+        // Each pixel names its own column and row.
+        std::vector<uint8_t> rgb;
+        for (int y = 0; y < c.pictureH; ++y) {
+            for (int x = 0; x < c.pictureW; ++x) rgb.insert(rgb.end(), {uint8_t(x), uint8_t(y), 7});
+        }
+        view->setFrame(ui::Rect(0, 0, c.viewW, c.viewH));
+        ASSERT_TRUE(view->setPicture(rgb.data(), rgb.size(), c.pictureW, c.pictureH, 3));
+        view->drawRect();
+        ASSERT_EQ(view->drawingWidth(), c.viewW);
+        ASSERT_EQ(view->drawingHeight(), c.viewH);
+        const auto drawing = view->drawing();
+        for (int y = 0; y < c.viewH; ++y) {
+            for (int x = 0; x < c.viewW; ++x) {
+                const int sx = static_cast<int>((x + 0.5) * c.pictureW / c.viewW);
+                const int sy = static_cast<int>((y + 0.5) * c.pictureH / c.viewH);
+                const uint8_t* p = &drawing[(static_cast<size_t>(y) * c.viewW + x) * 3];
+                ASSERT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({sx, sy, 7})) << x << "," << y;
+            }
+        }
+    }
+}
