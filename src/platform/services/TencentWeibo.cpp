@@ -5,12 +5,31 @@
 #include "platform/services/ServiceScript.h"
 
 #include <chrono>
+#include <optional>
 
 namespace platform::services {
 
 namespace {
 double wallSeconds() {
     return std::chrono::duration<double>(Clock::current().wall().time_since_epoch()).count();
+}
+
+// Hands an answer to the main run loop, where nothing happens once the client is gone:
+// `onError(weibo, delegate, text)` when there is no answer or it holds an error, otherwise
+// `onAnswer(weibo, delegate, answer)`. The delegate may be gone by then (null).
+template <class OnError, class OnAnswer>
+void answerOnMain(std::weak_ptr<TencentWeibo> weakSelf, std::weak_ptr<TencentWeiboDelegate> delegate,
+                  std::optional<Value> answer, OnError onError, OnAnswer onAnswer) {
+    RunLoop::main().perform([weakSelf, delegate, answer, onError, onAnswer] {
+        auto self = weakSelf.lock();
+        auto d = delegate.lock();
+        if (!self) return;
+        if (!answer || answer->dictionaryValue().contains("error")) {
+            onError(*self, d.get(), answer ? (*answer)["error"].stringValue() : TencentWeibo::kNotAvailable);
+        } else {
+            onAnswer(*self, d.get(), *answer);
+        }
+    });
 }
 }  // namespace
 
@@ -28,41 +47,35 @@ void TencentWeibo::cancelAuth() {
 void TencentWeibo::loginWithDelegate(std::weak_ptr<TencentWeiboDelegate> delegate) {
     auto& script = ServiceScript::shared();
     script.record("tencentWeibo", "login");
-    const auto answer = script.take("tencentWeibo", "login");
-    std::weak_ptr<TencentWeibo> weakSelf = weak_from_this();
-    RunLoop::main().perform([weakSelf, delegate, answer] {
-        auto self = weakSelf.lock();
-        auto d = delegate.lock();
-        if (!self) return;
-        if (!answer || answer->dictionaryValue().contains("error")) {
-            if (d) d->tencentWeiboAuthorizeDidFailWithError(*self, answer ? (*answer)["error"].stringValue() : kNotAvailable);
-        } else if ((*answer)["cancel"].boolValue()) {
-            if (d) d->tencentWeiboAuthorizeDidCancel(*self);
-        } else {
-            self->m_accessToken = (*answer)["accessToken"].stringValue();
-            self->m_openId = (*answer)["openId"].stringValue();
-            self->m_expireTime = wallSeconds() + (*answer)["expiresIn"].doubleValue();
-            if (d) d->tencentWeiboDidAuthorize(*self);
-        }
-    });
+    answerOnMain(
+        weak_from_this(), std::move(delegate), script.take("tencentWeibo", "login"),
+        [](TencentWeibo& self, TencentWeiboDelegate* d, const std::string& error) {
+            if (d) d->tencentWeiboAuthorizeDidFailWithError(self, error);
+        },
+        [](TencentWeibo& self, TencentWeiboDelegate* d, const Value& answer) {
+            if (answer["cancel"].boolValue()) {
+                if (d) d->tencentWeiboAuthorizeDidCancel(self);
+                return;
+            }
+            self.m_accessToken = answer["accessToken"].stringValue();
+            self.m_openId = answer["openId"].stringValue();
+            self.m_expireTime = wallSeconds() + answer["expiresIn"].doubleValue();
+            if (d) d->tencentWeiboDidAuthorize(self);
+        });
 }
 
 void TencentWeibo::refreshAuth(std::weak_ptr<TencentWeiboDelegate> delegate) {
     auto& script = ServiceScript::shared();
     script.record("tencentWeibo", "refresh");
-    const auto answer = script.take("tencentWeibo", "refresh");
-    std::weak_ptr<TencentWeibo> weakSelf = weak_from_this();
-    RunLoop::main().perform([weakSelf, delegate, answer] {
-        auto self = weakSelf.lock();
-        auto d = delegate.lock();
-        if (!self) return;
-        if (!answer || answer->dictionaryValue().contains("error")) {
-            if (d) d->tencentWeiboRefreshAuthorizeDidFail(*self, answer ? (*answer)["error"].stringValue() : kNotAvailable);
-        } else {
-            self->m_expireTime = wallSeconds() + (*answer)["expiresIn"].doubleValue();
-            if (d) d->tencentWeiboDidRefreshAuthorize(*self);
-        }
-    });
+    answerOnMain(
+        weak_from_this(), std::move(delegate), script.take("tencentWeibo", "refresh"),
+        [](TencentWeibo& self, TencentWeiboDelegate* d, const std::string& error) {
+            if (d) d->tencentWeiboRefreshAuthorizeDidFail(self, error);
+        },
+        [](TencentWeibo& self, TencentWeiboDelegate* d, const Value& answer) {
+            self.m_expireTime = wallSeconds() + answer["expiresIn"].doubleValue();
+            if (d) d->tencentWeiboDidRefreshAuthorize(self);
+        });
 }
 
 void TencentWeibo::requestWithParams(Value params, const std::string& apiName, const std::string& httpMethod,
@@ -70,18 +83,14 @@ void TencentWeibo::requestWithParams(Value params, const std::string& apiName, c
     auto& script = ServiceScript::shared();
     script.record("tencentWeibo", "request",
                   Value::dictionary({{"api", Value(apiName)}, {"params", std::move(params)}, {"method", Value(httpMethod)}}));
-    const auto answer = isAuthValid() ? script.take("tencentWeibo", apiName) : std::nullopt;
-    std::weak_ptr<TencentWeibo> weakSelf = weak_from_this();
-    RunLoop::main().perform([weakSelf, delegate, answer] {
-        auto self = weakSelf.lock();
-        auto d = delegate.lock();
-        if (!self || !d) return;
-        if (!answer || answer->dictionaryValue().contains("error")) {
-            d->tencentWeiboRequestDidFailWithError(*self, answer ? (*answer)["error"].stringValue() : kNotAvailable);
-        } else {
-            d->tencentWeiboRequestDidReceiveRawData(*self, (*answer)["raw"].stringValue());
-        }
-    });
+    answerOnMain(
+        weak_from_this(), std::move(delegate), isAuthValid() ? script.take("tencentWeibo", apiName) : std::nullopt,
+        [](TencentWeibo& self, TencentWeiboDelegate* d, const std::string& error) {
+            if (d) d->tencentWeiboRequestDidFailWithError(self, error);
+        },
+        [](TencentWeibo& self, TencentWeiboDelegate* d, const Value& answer) {
+            if (d) d->tencentWeiboRequestDidReceiveRawData(self, answer["raw"].stringValue());
+        });
 }
 
 bool TencentWeibo::handleOpenURL(const std::string& url) {
