@@ -1,0 +1,139 @@
+#include "app/DemoClip.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using Bytes = DemoClip::Bytes;
+
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const kFfmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y";
+
+// Offsets of the NAL headers of an Annex B stream, with the start of each start code.
+struct Nal {
+    size_t start;
+    size_t header;
+};
+std::vector<Nal> nals(const Bytes& s) {
+    std::vector<Nal> out;
+    for (size_t i = 0; i + 3 < s.size(); ++i) {
+        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
+            out.push_back({(i > 0 && s[i - 1] == 0) ? i - 1 : i, i + 3});
+            i += 2;
+        }
+    }
+    return out;
+}
+
+void putLE(Bytes& out, size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The stream cut at each access-unit delimiter, each picture wrapped as a transport unit:
+// output type, key-frame group and index in the group, the picture, repeat flag and spare.
+std::vector<Bytes> videoUnits(const Bytes& stream) {
+    std::vector<Bytes> units;
+    const auto all = nals(stream);
+    uint32_t group = 0;
+    uint16_t index = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if ((stream[all[i].header] & 0x1f) != 9) continue;  // not a delimiter
+        size_t end = stream.size();
+        bool key = false;
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            const int type = stream[all[j].header] & 0x1f;
+            if (type == 9) {
+                end = all[j].start;
+                break;
+            }
+            if (type == 5) key = true;
+        }
+        if (key) {
+            ++group;
+            index = 0;
+        } else {
+            ++index;
+        }
+        Bytes unit(12, 0);
+        putLE(unit, 0, 3, 4);
+        putLE(unit, 4, group, 4);
+        putLE(unit, 8, index, 2);
+        unit.insert(unit.end(), stream.begin() + static_cast<long>(all[i].start), stream.begin() + static_cast<long>(end));
+        unit.push_back(0);
+        unit.push_back(0);
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+// MPEG-1 layer III frames of a CBR stream, two to a unit.
+std::vector<Bytes> audioUnits(const Bytes& data) {
+    static const int kBitrates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kRates[4] = {44100, 48000, 32000, 0};
+    std::vector<Bytes> units;
+    Bytes pending;
+    int frames = 0;
+    size_t i = 0;
+    while (i + 4 <= data.size()) {
+        const int bitrate = kBitrates[data[i + 2] >> 4];
+        const int rate = kRates[(data[i + 2] >> 2) & 3];
+        if (data[i] != 0xff || (data[i + 1] & 0xfe) != 0xfa || bitrate == 0 || rate == 0) {
+            ++i;
+            continue;
+        }
+        const size_t length = static_cast<size_t>(144000 * bitrate / rate + ((data[i + 2] >> 1) & 1));
+        if (i + length > data.size()) break;
+        pending.insert(pending.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + length));
+        i += length;
+        if (++frames == 2) {
+            units.push_back(std::move(pending));
+            pending.clear();
+            frames = 0;
+        }
+    }
+    return units;
+}
+
+}  // namespace
+
+bool DemoClip::toolsPresent() { return run("command -v ffmpeg") && run("command -v lame"); }
+
+bool DemoClip::make(const std::filesystem::path& dir, int seconds, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const auto h264 = dir / "host.h264";
+    const auto wav = dir / "host.wav";
+    const auto mp3 = dir / "host.mp3";
+    const std::string frames = std::to_string(seconds * kFrameRate);
+    const std::string gop = std::to_string(kFrameRate);
+    if (!run(std::string(kFfmpeg) + " -f lavfi -i testsrc=s=" + std::to_string(kWidth) + "x" +
+             std::to_string(kHeight) + ":r=" + std::to_string(kFrameRate) + " -frames:v " + frames +
+             " -c:v libx264 -profile:v baseline -pix_fmt yuv420p -bf 0 -threads 1 -x264-params keyint=" + gop +
+             ":min-keyint=" + gop + ":scenecut=0:repeat-headers=1:aud=1 -f h264 " + quoted(h264))) {
+        error = "ffmpeg could not make the H.264 test pattern";
+        return false;
+    }
+    if (!run(std::string(kFfmpeg) + " -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(kSampleRate) +
+             " -t " + std::to_string(seconds) + " -ac 1 -c:a pcm_s16le " + quoted(wav)) ||
+        !run("lame --quiet -t -m m --cbr -b 64 " + quoted(wav) + " " + quoted(mp3))) {
+        error = "ffmpeg and lame could not make the MP3 tone";
+        return false;
+    }
+    video = videoUnits(readFile(h264));
+    audio = audioUnits(readFile(mp3));
+    if (video.empty() || audio.empty()) {
+        error = "the generated media held no pictures or no sound";
+        return false;
+    }
+    return true;
+}

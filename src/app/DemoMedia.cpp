@@ -1,0 +1,202 @@
+#include "app/DemoMedia.h"
+
+#include "media/IAVModuleIOS.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioQueue.h"
+#include "platform/media/OpenAlSink.h"
+#include "platform/media/RecordingAudioDevice.h"
+#include "platform/media/VideoView.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace media = platform::media;
+
+namespace {
+
+constexpr auto kPlayTimeout = std::chrono::seconds(15);
+constexpr int32_t kPlayDelayMs = 200;
+
+// An OpenAL sink that counts the bytes of the buffers it finished playing.
+class CountingSink final : public media::AudioSink {
+public:
+    explicit CountingSink(std::shared_ptr<std::atomic<uint64_t>> played) : m_played(std::move(played)) {}
+    bool open(const media::AudioFormat& format) override { return m_sink.open(format); }
+    void submit(const uint8_t* data, size_t size) override {
+        m_sizes.push_back(size);
+        m_sink.submit(data, size);
+    }
+    size_t collectPlayed() override {
+        const size_t done = m_sink.collectPlayed();
+        for (size_t i = 0; i < done && !m_sizes.empty(); ++i) {
+            *m_played += m_sizes.front();
+            m_sizes.pop_front();
+        }
+        return done;
+    }
+    std::optional<platform::Nanos> nextCompletion() override { return m_sink.nextCompletion(); }
+    size_t maxInFlight() const override { return m_sink.maxInFlight(); }
+    void pause() override { m_sink.pause(); }
+    void resume() override { m_sink.resume(); }
+    void flush() override {
+        m_sizes.clear();
+        m_sink.flush();
+    }
+    void close() override {
+        m_sizes.clear();
+        m_sink.close();
+    }
+
+private:
+    media::OpenAlSink m_sink;
+    std::deque<size_t> m_sizes;  // unfinished buffers, oldest first (under the queue's lock)
+    std::shared_ptr<std::atomic<uint64_t>> m_played;
+};
+
+// The audio output of the step: OpenAL, or a real-time recording sink when the audio queue
+// finds no sound device. Restores the program's sinks when it goes.
+class AudioOutput {
+public:
+    AudioOutput() {
+        media::AudioSink::setFactory([played = m_played] { return std::make_shared<CountingSink>(played); });
+        int status = media::AudioQueue::kNoErr;
+        auto probe = media::AudioQueue::newOutput(media::AudioFormat::pcm16(DemoClip::kSampleRate, 1),
+                                                  [](media::AudioQueue&, media::AudioQueueBuffer*) {}, &status);
+        if (probe != nullptr) {
+            probe->dispose();
+            return;
+        }
+        media::AudioSink::setFactory({});
+        if (status == media::AudioQueue::kErrNoDevice)
+            m_device = media::RecordingAudioDevice::install(media::RecordingAudioDevice::Pace::RealTime);
+    }
+    ~AudioOutput() {
+        if (m_device != nullptr)
+            media::RecordingAudioDevice::uninstall();
+        else
+            media::AudioSink::setFactory({});
+    }
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    bool recording() const { return m_device != nullptr; }
+    uint64_t playedBytes() const {
+        if (m_device == nullptr) return *m_played;
+        uint64_t bytes = 0;
+        for (const auto& sink : m_device->openedSinks())
+            bytes += sink->playedBuffers() == 0 ? 0 : sink->played().size();
+        return bytes;
+    }
+
+private:
+    std::shared_ptr<std::atomic<uint64_t>> m_played = std::make_shared<std::atomic<uint64_t>>(0);
+    std::shared_ptr<media::RecordingAudioDevice> m_device;
+};
+
+// Relays the clip for one user at play-out pace on a thread of its own, until the clip ends
+// or the relay is stopped.
+class Relay {
+public:
+    Relay(peers::media::MediaPeer& server, const DemoClip& clip, uint32_t user, uint32_t room) {
+        // (milliseconds into the clip) -> (audio?, unit index), in time order.
+        std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
+        for (size_t i = 0; i < clip.video.size(); ++i)
+            timeline.emplace(static_cast<uint32_t>(i * 1000 / DemoClip::kFrameRate), std::make_pair(false, i));
+        for (size_t i = 0; i < clip.audio.size(); ++i)
+            timeline.emplace(static_cast<uint32_t>(i * DemoClip::kAudioUnitMs), std::make_pair(true, i));
+        m_thread = std::thread([this, &server, &clip, timeline = std::move(timeline), user, room] {
+            peers::media::MediaStream stream(user, room);
+            const platform::Nanos start = platform::Clock::now();
+            std::unique_lock lock(m_mutex);
+            for (const auto& [ms, unit] : timeline) {
+                const platform::Nanos due = start + std::chrono::milliseconds(ms);
+                while (!m_stop && platform::Clock::now() < due)
+                    platform::Clock::current().waitUntil(m_cv, lock, due);
+                if (m_stop) return;
+                const auto& bytes = unit.first ? clip.audio[unit.second] : clip.video[unit.second];
+                const std::string_view payload(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                const uint32_t time = 1000 + ms;
+                server.send(unit.first ? stream.audio(time, payload) : stream.video(time, payload));
+            }
+        });
+    }
+    ~Relay() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+std::shared_ptr<media::VideoView> videoViewIn(const platform::ui::View& parent) {
+    for (const auto& child : parent.subviews())
+        if (auto view = std::dynamic_pointer_cast<media::VideoView>(child)) return view;
+    return nullptr;
+}
+
+}  // namespace
+
+bool DemoMedia::run(const Setup& setup, const DemoClip& clip, Result& result, std::string& error) {
+    AudioOutput audio;
+    result.recordingSink = audio.recording();
+    m_server.setUsers({{static_cast<uint32_t>(setup.host), 3}});
+
+    IAVModuleIOS* engine = CreateAVModuleIOS();
+    const bool started = engine->Init(setup.serverHost.c_str(), static_cast<uint32_t>(setup.serverPort), setup.room,
+                                      setup.self, kPlayDelayMs, 0, DemoClip::kWidth, DemoClip::kHeight,
+                                      DemoClip::kFrameRate, 0, true, 0, DemoClip::kSampleRate, 1, 0, 16, 1);
+    if (!started || !m_server.waitCommand(130)) {
+        engine->Release();
+        error = started ? "the media server heard no login" : "the media engine refused the server address";
+        return false;
+    }
+    auto parent = platform::ui::View::make({0, 0, DemoClip::kWidth, DemoClip::kHeight});
+    engine->OpenUser(setup.host, parent, 0, 0, DemoClip::kWidth, DemoClip::kHeight);
+
+    std::shared_ptr<media::VideoView> view;
+    bool enough = false;
+    {
+        Relay relay(m_server, clip, static_cast<uint32_t>(setup.host), static_cast<uint32_t>(setup.room));
+        enough = platform::RunLoop::main().runUntil(
+            [&] {
+                if (view == nullptr) view = videoViewIn(*parent);
+                return view != nullptr && view->drawCount() >= kFramesWanted && audio.playedBytes() >= kPcmWanted;
+            },
+            kPlayTimeout);
+    }
+    result.framesShown = view != nullptr ? view->drawCount() : 0;
+    result.pcmBytes = audio.playedBytes();
+    const bool written = view != nullptr && view->writePng(setup.picture);
+
+    engine->CloseUser(setup.host);
+    platform::RunLoop::main().runUntil([&] { return parent->subviews().empty(); }, std::chrono::seconds(2));
+    engine->Release();
+    if (!enough) {
+        error = "the host was not seen and heard within " + std::to_string(kPlayTimeout.count()) + " seconds (" +
+                std::to_string(result.framesShown) + " frames shown, " + std::to_string(result.pcmBytes) +
+                " PCM bytes played)";
+        return false;
+    }
+    if (!written) {
+        error = "the last frame could not be written to " + setup.picture.string();
+        return false;
+    }
+    return true;
+}
