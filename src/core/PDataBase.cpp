@@ -125,6 +125,11 @@ public:
             m_stmt = nullptr;
         }
     }
+    // Prepares `sql` and binds `args` in order (std::nullopt binds NULL).
+    template <class... Args>
+    Statement(sqlite3* db, const char* sql, const Args&... args) : Statement(db, sql) {
+        (bind(args), ...);
+    }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -146,10 +151,6 @@ public:
         } else {
             sqlite3_bind_null(m_stmt, m_index);
         }
-        return *this;
-    }
-    Statement& bindNull() {
-        if (m_stmt != nullptr) sqlite3_bind_null(m_stmt, ++m_index);
         return *this;
     }
 
@@ -185,15 +186,36 @@ void logWrite(const char* operation, bool done) {
     }
 }
 
+// A write of its own: prepares, binds `args`, runs and logs the outcome.
+template <class... Args>
+void runWrite(sqlite3* db, const char* sql, const char* operation, const Args&... args) {
+    Statement s(db, sql, args...);
+    logWrite(operation, s.run());
+}
+
+// The first column of the first row as a number, or `fallback` when there is no row.
+template <class... Args>
+int32_t firstInt(sqlite3* db, const char* sql, int32_t fallback, const Args&... args) {
+    Statement s(db, sql, args...);
+    return s.step() ? s.int32(0) : fallback;
+}
+
+// Every row, each turned into a record by `read`.
+template <class Read>
+auto readAll(Statement& s, Read read) {
+    std::vector<decltype(read(s))> rows;
+    while (s.step()) rows.push_back(read(s));
+    return rows;
+}
+
 PDataBase::Text orEmpty(PDataBase::Text text) { return text ? text : PDataBase::Text(std::string_view()); }
 
 constexpr const char* kRoomColumns =
     "select room_id, title, icon_url, member_count, max_number, room_class_id, room_dxip, room_wtip,room_port "
     "from room ";
 
-// A room row, or nothing when it lacks title, icon address or port, or both server addresses.
-std::shared_ptr<Room> readRoom(const Statement& s) {
-    if (s.isNull(1) || s.isNull(2) || s.isNull(8) || (s.isNull(6) && s.isNull(7))) return nullptr;
+// The room of a row of kRoomColumns' first nine columns; a NULL text is read as the empty text.
+std::shared_ptr<Room> roomOfRow(const Statement& s) {
     auto room = std::make_shared<Room>();
     room->setRoomId(s.int64(0));
     room->setTitle(s.text(1));
@@ -205,6 +227,21 @@ std::shared_ptr<Room> readRoom(const Statement& s) {
     room->setWtIp(s.text(7));
     room->setPort(s.text(8));
     return room;
+}
+
+// A room row, or nothing when it lacks title, icon address or port, or both server addresses.
+std::shared_ptr<Room> readRoom(const Statement& s) {
+    if (s.isNull(1) || s.isNull(2) || s.isNull(8) || (s.isNull(6) && s.isNull(7))) return nullptr;
+    return roomOfRow(s);
+}
+
+// A saved login of the columns uid, user_name, password.
+BKUser readLogin(const Statement& s) {
+    BKUser user;
+    user.uid = s.int64(0);
+    user.loginName = s.text(1);
+    user.password = s.text(2);
+    return user;
 }
 
 std::vector<std::shared_ptr<Room>> readRooms(Statement& s) {
@@ -311,31 +348,28 @@ void PDataBase::insertRoomClassSetTitleSetIconUrlSetClassNumberSetSortField(int6
                                                                             int32_t sortField) {
     Statement s(m_db,
                 "insert or replace into room_class(id, room_class_id, title, icon_url, class_number, sort_field) "
-                "values (?, ?, ?, ?, ?, ?);");
-    s.bind(roomClassId).bind(roomClassId).bind(title).bind(iconUrl).bind(classNumber).bind(sortField);
+                "values (?, ?, ?, ?, ?, ?);",
+                roomClassId, roomClassId, title, iconUrl, classNumber, sortField);
     if (!s.run()) log("insertRoomClass error, please checking...");
 }
 
 std::vector<RoomClass> PDataBase::getRoomClassLimitCount(int32_t count) {
     Statement s(m_db,
                 "select room_class_id, title, icon_url, class_number from room_class "
-                "order by sort_field asc, id asc limit ? ;");
-    s.bind(count);
-    std::vector<RoomClass> classes;
-    while (s.step()) {
+                "order by sort_field asc, id asc limit ? ;",
+                count);
+    return readAll(s, [](const Statement& row) {
         RoomClass c;
-        c.roomClassId = s.int64(0);
-        c.title = s.text(1);
-        c.iconUrl = s.text(2);
-        c.classNumber = s.int32(3);
-        classes.push_back(std::move(c));
-    }
-    return classes;
+        c.roomClassId = row.int64(0);
+        c.title = row.text(1);
+        c.iconUrl = row.text(2);
+        c.classNumber = row.int32(3);
+        return c;
+    });
 }
 
 void PDataBase::deleteRoomClass() {
-    Statement s(m_db, "delete from room_class;");
-    logWrite("deleteRoomClass", s.run());
+    runWrite(m_db, "delete from room_class;", "deleteRoomClass");
 }
 
 // ---- rooms ----
@@ -345,9 +379,8 @@ void PDataBase::insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomCla
     Text wtIp, Text port) {
     Statement s(m_db,
                 "insert or replace into room(id, room_id, title, icon_url, member_count, max_number, room_class_id, "
-                "room_dxip,room_wtip, room_port) values (?, ?, ?, ?, ?, ?, ?, ?, ?,?);");
-    s.bind(roomId).bind(roomId).bind(title).bind(iconUrl).bind(memberCount).bind(maxNumber).bind(roomClassId);
-    s.bind(dxIp).bind(wtIp).bind(port);
+                "room_dxip,room_wtip, room_port) values (?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
+                roomId, roomId, title, iconUrl, memberCount, maxNumber, roomClassId, dxIp, wtIp, port);
     if (!s.run()) log("insertRoom error, please checking...");
 }
 
@@ -371,93 +404,62 @@ std::vector<std::shared_ptr<Room>> PDataBase::getRoomByID(int32_t roomId) {
 }
 
 void PDataBase::deleteRoom() {
-    Statement s(m_db, "delete from room;");
-    logWrite("deleteRoom", s.run());
+    runWrite(m_db, "delete from room;", "deleteRoom");
 }
 
 // ---- recent visits ----
 
 void PDataBase::insertRecentVisitRoomSetRoomIdSetVisitTime(int64_t uid, int64_t roomId, int32_t visitTime) {
-    Statement s(m_db, "insert or replace into recent_visit_room(id, uid, room_id, visit_time) values (?, ?, ?, ?);");
-    s.bind(roomId).bind(uid).bind(roomId).bind(visitTime);
-    logWrite("insertRecentVisitRoom", s.run());
+    runWrite(m_db, "insert or replace into recent_visit_room(id, uid, room_id, visit_time) values (?, ?, ?, ?);",
+             "insertRecentVisitRoom", roomId, uid, roomId, visitTime);
 }
 
 std::vector<std::shared_ptr<Room>> PDataBase::getRecentVisitRoomLimitCountSetRowCount(int64_t uid, int32_t count) {
     Statement s(m_db,
                 "select r.room_id, r.title, r.icon_url, r.member_count, r.max_number, r.room_class_id, r.room_dxip, "
                 "r.room_wtip, r.room_port, rvr.visit_time from room r, recent_visit_room rvr "
-                "where r.room_id = rvr.room_id and rvr.uid = ? order by rvr.visit_time desc limit ? ;");
-    s.bind(uid).bind(count);
-    std::vector<std::shared_ptr<Room>> rooms;
-    while (s.step()) {
-        // The category, recent-visit and login readers take a NULL text as the empty text.
-        auto room = std::make_shared<Room>();
-        room->setRoomId(s.int64(0));
-        room->setTitle(s.text(1));
-        room->setIconUrl(s.text(2));
-        room->setMemberCount(s.int64(3));
-        room->setMaxNumber(s.int64(4));
-        room->setRoomClassId(s.int32(5));
-        room->setDxIp(s.text(6));
-        room->setWtIp(s.text(7));
-        room->setPort(s.text(8));
-        room->setVisitTime(s.int32(9));
-        rooms.push_back(std::move(room));
-    }
-    return rooms;
+                "where r.room_id = rvr.room_id and rvr.uid = ? order by rvr.visit_time desc limit ? ;",
+                uid, count);
+    // The category, recent-visit and login readers take a NULL text as the empty text.
+    return readAll(s, [](const Statement& row) {
+        auto room = roomOfRow(row);
+        room->setVisitTime(row.int32(9));
+        return room;
+    });
 }
 
 void PDataBase::deleteRecentVisitRoomByRoomID(int64_t roomId) {
-    Statement s(m_db, "delete from recent_visit_room where room_id = ? ;");
-    s.bind(roomId);
-    logWrite("deleteRecentVisitRoomByRoomID", s.run());
+    runWrite(m_db, "delete from recent_visit_room where room_id = ? ;", "deleteRecentVisitRoomByRoomID", roomId);
 }
 
 void PDataBase::deleteRecentVisitRoom() {
-    Statement s(m_db, "delete from recent_visit_room;");
-    logWrite("deleteRecentVisitRoom", s.run());
+    runWrite(m_db, "delete from recent_visit_room;", "deleteRecentVisitRoom");
 }
 
 // ---- saved logins and profiles ----
 
 void PDataBase::insertLoginSetNameSetPassWordSetLoginTime(int64_t uid, Text userName, Text password,
                                                           int32_t loginTime) {
-    Statement s(m_db,
-                "insert or replace into login(id, uid, user_name, password, login_time) values (?, ?, ?, ?, ?);");
-    s.bind(uid).bind(uid).bind(userName).bind(password).bind(loginTime);
-    logWrite("insertLogin", s.run());
+    runWrite(m_db, "insert or replace into login(id, uid, user_name, password, login_time) values (?, ?, ?, ?, ?);",
+             "insertLogin", uid, uid, userName, password, loginTime);
 }
 
 std::vector<BKUser> PDataBase::getLoginHistory() {
     Statement s(m_db, "select uid, user_name, password from login order by login_time desc;");
-    std::vector<BKUser> users;
-    while (s.step()) {
-        BKUser user;
-        user.uid = s.int64(0);
-        user.loginName = s.text(1);
-        user.password = s.text(2);
-        users.push_back(std::move(user));
-    }
-    return users;
+    return readAll(s, readLogin);
 }
 
 std::optional<BKUser> PDataBase::getLastLoginUser() {
     Statement s(m_db, "select uid, user_name, password from login order by login_time desc limit 1;");
     if (!s.step()) return std::nullopt;
-    BKUser user;
-    user.uid = s.int64(0);
-    user.loginName = s.text(1);
-    user.password = s.text(2);
+    BKUser user = readLogin(s);
     logf("user.uid = {}", user.uid);
     logf("tuid = {}", user.uid);
     return user;
 }
 
 void PDataBase::deleteLoginByUID(int64_t uid) {
-    Statement s(m_db, "delete from login where uid = ? ;");
-    s.bind(uid);
-    logWrite("deleteLoginByUID", s.run());
+    runWrite(m_db, "delete from login where uid = ? ;", "deleteLoginByUID", uid);
 }
 
 void PDataBase::
@@ -465,21 +467,19 @@ void PDataBase::
         int64_t uid, Text loginName, Text screenName, int64_t birthday, int32_t gender, Text province, Text city,
         Text status, Text expirationDate, int32_t level, int32_t frogLevel, int64_t experienceValue,
         int64_t upgradeRequirementsValue, int64_t point) {
-    Statement s(m_db,
-                "insert or replace into user(id, uid, login_name, screen_name, birthday, gender, province, city, "
-                "status, expiration_date, level, frog_level, experience_value, upgrade_requirements_value, point) "
-                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);");
-    s.bind(uid).bind(uid).bind(loginName).bind(screenName).bind(birthday).bind(gender).bind(province).bind(city);
-    s.bind(status).bind(expirationDate).bind(level).bind(frogLevel).bind(experienceValue);
-    s.bind(upgradeRequirementsValue).bind(point);
-    logWrite("insertUser", s.run());
+    runWrite(m_db,
+             "insert or replace into user(id, uid, login_name, screen_name, birthday, gender, province, city, "
+             "status, expiration_date, level, frog_level, experience_value, upgrade_requirements_value, point) "
+             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+             "insertUser", uid, uid, loginName, screenName, birthday, gender, province, city, status, expirationDate,
+             level, frogLevel, experienceValue, upgradeRequirementsValue, point);
 }
 
 std::optional<BKUser> PDataBase::getUserByUID(int64_t uid) {
     Statement s(m_db,
                 "select uid, login_name, screen_name, birthday, gender, province, city, status, expiration_date, "
-                "level, frog_level, experience_value, upgrade_requirements_value, point from user where uid = ? ;");
-    s.bind(uid);
+                "level, frog_level, experience_value, upgrade_requirements_value, point from user where uid = ? ;",
+                uid);
     if (!s.step()) return std::nullopt;
     BKUser user;
     user.uid = s.int64(0);
@@ -500,8 +500,7 @@ std::optional<BKUser> PDataBase::getUserByUID(int64_t uid) {
 }
 
 void PDataBase::deleteUser() {
-    Statement s(m_db, "delete from user;");
-    logWrite("deleteUser", s.run());
+    runWrite(m_db, "delete from user;", "deleteUser");
 }
 
 // ---- search words ----
@@ -536,8 +535,7 @@ constexpr KeyWordTable kTitleWords = {
 };
 
 bool hasKeyWord(sqlite3* db, const KeyWordTable& t, int64_t uid, std::string_view word) {
-    Statement s(db, t.find);
-    s.bind(uid).bind(PDataBase::Text(word));
+    Statement s(db, t.find, uid, PDataBase::Text(word));
     return s.step();
 }
 
@@ -546,29 +544,16 @@ void insertKeyWord(sqlite3* db, const KeyWordTable& t, int64_t uid, std::string_
         log("keyword is exists, so don't insert!");
         return;
     }
-    Statement s(db, t.insert);
-    s.bind(uid).bind(PDataBase::Text(word));
-    logWrite("insertKeyWord", s.run());
+    runWrite(db, t.insert, "insertKeyWord", uid, PDataBase::Text(word));
 }
 
 std::vector<std::string> keyWordList(sqlite3* db, const KeyWordTable& t, int64_t uid, int32_t count) {
-    Statement s(db, t.list);
-    s.bind(uid).bind(count);
-    std::vector<std::string> words;
-    while (s.step()) words.push_back(s.text(0));
-    return words;
-}
-
-void runDelete(sqlite3* db, const char* sql, const char* operation, int64_t value) {
-    Statement s(db, sql);
-    s.bind(value);
-    logWrite(operation, s.run());
+    Statement s(db, t.list, uid, count);
+    return readAll(s, [](const Statement& row) { return row.text(0); });
 }
 
 int32_t rowIdAfter(sqlite3* db, const KeyWordTable& t, int32_t count) {
-    Statement s(db, t.rowId);
-    s.bind(count);
-    return s.step() ? s.int32(0) : -1;
+    return firstInt(db, t.rowId, -1, count);
 }
 
 }  // namespace
@@ -583,10 +568,10 @@ bool PDataBase::getKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
     return hasKeyWord(m_db, kRoomWords, uid, keyWord);
 }
 void PDataBase::deleteSearchKeyWordByUid(int64_t uid) {
-    runDelete(m_db, kRoomWords.deleteByUid, "deleteSearchKeyWordByUid", uid);
+    runWrite(m_db, kRoomWords.deleteByUid, "deleteSearchKeyWordByUid", uid);
 }
 void PDataBase::deleteSearchKeyWord(int32_t rowId) {
-    runDelete(m_db, kRoomWords.deleteUpTo, "deleteSearchKeyWord", rowId);
+    runWrite(m_db, kRoomWords.deleteUpTo, "deleteSearchKeyWord", rowId);
 }
 int32_t PDataBase::getRowID(int32_t count) { return rowIdAfter(m_db, kRoomWords, count); }
 
@@ -600,10 +585,10 @@ bool PDataBase::getBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view ke
     return hasKeyWord(m_db, kTitleWords, uid, keyWord);
 }
 void PDataBase::deleteBriskoTitleSearchKeyWordByUid(int64_t uid) {
-    runDelete(m_db, kTitleWords.deleteByUid, "deleteBriskoTitleSearchKeyWordByUid", uid);
+    runWrite(m_db, kTitleWords.deleteByUid, "deleteBriskoTitleSearchKeyWordByUid", uid);
 }
 void PDataBase::deleteBriskoTitleSearchKeyWord(int32_t rowId) {
-    runDelete(m_db, kTitleWords.deleteUpTo, "deleteBriskoTitleSearchKeyWord", rowId);
+    runWrite(m_db, kTitleWords.deleteUpTo, "deleteBriskoTitleSearchKeyWord", rowId);
 }
 int32_t PDataBase::getBriskoTitleRowID(int32_t count) { return rowIdAfter(m_db, kTitleWords, count); }
 
@@ -613,19 +598,18 @@ void PDataBase::insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRo
                                                                                         bool sound, bool receiveMsg,
                                                                                         bool roomVideo,
                                                                                         bool roomVoice) {
-    Statement s(m_db,
-                "insert or replace into set_attribute (id, uid, msg_shake, msg_sound, receive_msg, room_video, "
-                "room_voice) values (?, ?, ?, ?, ?, ?, ?);");
-    s.bind(uid).bind(uid).bind(int32_t{shake}).bind(int32_t{sound}).bind(int32_t{receiveMsg});
-    s.bind(int32_t{roomVideo}).bind(int32_t{roomVoice});
-    logWrite("insertSetAttribute", s.run());
+    runWrite(m_db,
+             "insert or replace into set_attribute (id, uid, msg_shake, msg_sound, receive_msg, room_video, "
+             "room_voice) values (?, ?, ?, ?, ?, ?, ?);",
+             "insertSetAttribute", uid, uid, int32_t{shake}, int32_t{sound}, int32_t{receiveMsg}, int32_t{roomVideo},
+             int32_t{roomVoice});
 }
 
 SetAttribute PDataBase::getSetAttributeByUID(int64_t uid) {
     Statement s(m_db,
                 "select msg_shake, msg_sound, receive_msg, room_video, room_voice from set_attribute "
-                "where uid = ? order by id limit 1;");
-    s.bind(uid);
+                "where uid = ? order by id limit 1;",
+                uid);
     SetAttribute a;
     if (s.step()) {
         a.msgShake = s.int64(0) > 0;
@@ -638,7 +622,7 @@ SetAttribute PDataBase::getSetAttributeByUID(int64_t uid) {
 }
 
 void PDataBase::deleteSetAttributeByUID(int64_t uid) {
-    runDelete(m_db, "delete from set_attribute where uid = ? ;", "deleteSetAttributeByUID", uid);
+    runWrite(m_db, "delete from set_attribute where uid = ? ;", "deleteSetAttributeByUID", uid);
 }
 
 // ---- pushed and system messages ----
@@ -646,68 +630,60 @@ void PDataBase::deleteSetAttributeByUID(int64_t uid) {
 void PDataBase::insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
     int64_t uid, int64_t messageId, Text title, Text content, Text time, int32_t type, int32_t roomId,
     Text iconUrl, Text nickName) {
-    Statement s(m_db,
-                "insert or replace into offmessage(id, uid, message_id, title, content, message_time, "
-                "message_type,roomid,iconurl,nickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);");
-    s.bind(messageId).bind(uid).bind(messageId).bind(orEmpty(title)).bind(content).bind(time).bind(type);
-    s.bind(roomId).bind(orEmpty(iconUrl)).bind(nickName);
-    logWrite("insertOffMessage", s.run());
+    runWrite(m_db,
+             "insert or replace into offmessage(id, uid, message_id, title, content, message_time, "
+             "message_type,roomid,iconurl,nickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
+             "insertOffMessage", messageId, uid, messageId, orEmpty(title), content, time, type, roomId,
+             orEmpty(iconUrl), nickName);
 }
 
 std::vector<int32_t> PDataBase::getMessageTypeListByUID(int64_t uid) {
     Statement s(m_db,
                 "select distinct message_type from offmessage where (uid = ? or uid = -1) group by message_type "
-                "order by message_type;");
-    s.bind(uid);
-    std::vector<int32_t> types;
-    while (s.step()) types.push_back(s.int32(0));
-    return types;
+                "order by message_type;",
+                uid);
+    return readAll(s, [](const Statement& row) { return row.int32(0); });
 }
 
 int32_t PDataBase::getNotReadMessageCountByTypeSetType(int64_t uid, int32_t type) {
-    Statement s(m_db,
-                "select count(id) from offmessage where message_has_read < 1 and message_type = ? and "
-                "(uid = ? or uid = -1);");
-    s.bind(type).bind(uid);
-    return s.step() ? s.int32(0) : 0;
+    return firstInt(m_db,
+                    "select count(id) from offmessage where message_has_read < 1 and message_type = ? and "
+                    "(uid = ? or uid = -1);",
+                    0, type, uid);
 }
 
 void PDataBase::updateMessageHasReadSetType(int64_t uid, int32_t type) {
-    Statement s(m_db,
-                "update offmessage set message_has_read = 1 where message_type = ? and (uid = ? or uid = -1) ;");
-    s.bind(type).bind(uid);
-    logWrite("updateMessageHasRead", s.run());
+    runWrite(m_db, "update offmessage set message_has_read = 1 where message_type = ? and (uid = ? or uid = -1) ;",
+             "updateMessageHasRead", type, uid);
 }
 
 std::vector<PushMessage> PDataBase::getMessageLimitCountByUidAndTypeSetTypeSetCount(int64_t uid, int32_t type,
                                                                                    int32_t count) {
     Statement s(m_db,
                 "select distinct uid, message_id, title, content, message_time, message_type,roomid,iconurl,nickname "
-                "from offmessage where message_type = ? and (uid = ? or uid = -1) order by id desc limit ? ;");
-    s.bind(type).bind(uid).bind(count);
-    std::vector<PushMessage> messages;
-    while (s.step()) {
+                "from offmessage where message_type = ? and (uid = ? or uid = -1) order by id desc limit ? ;",
+                type, uid, count);
+    return readAll(s, [](const Statement& row) {
         PushMessage m;
-        m.setUid(s.int64(0));
-        m.setMessageid(s.int64(1));
-        m.setTitle(s.optText(2));
-        m.setContent(s.optText(3));
-        m.setMessageTime(s.optText(4));
-        m.setMessageType(s.int32(5));
-        m.setRoomID(s.int32(6));
-        m.setIconUrl(s.optText(7));
-        m.setNickName(s.optText(8));
-        messages.push_back(std::move(m));
-    }
-    return messages;
+        m.setUid(row.int64(0));
+        m.setMessageid(row.int64(1));
+        m.setTitle(row.optText(2));
+        m.setContent(row.optText(3));
+        m.setMessageTime(row.optText(4));
+        m.setMessageType(row.int32(5));
+        m.setRoomID(row.int32(6));
+        m.setIconUrl(row.optText(7));
+        m.setNickName(row.optText(8));
+        return m;
+    });
 }
 
 void PDataBase::deleteMessageByMessageID(int64_t messageId) {
-    runDelete(m_db, "delete from offmessage where message_id = ? ;", "deleteMessageByMessageID", messageId);
+    runWrite(m_db, "delete from offmessage where message_id = ? ;", "deleteMessageByMessageID", messageId);
 }
 
 void PDataBase::deleteMessageByType(int32_t type) {
-    runDelete(m_db, "delete from offmessage where message_type = ? ;", "deleteMessageByType", type);
+    runWrite(m_db, "delete from offmessage where message_type = ? ;", "deleteMessageByType", type);
 }
 
 // ---- offline-chat conversations ----
@@ -716,64 +692,58 @@ void PDataBase::
     insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
         int64_t uid, int64_t fromUid, int32_t fromSex, int32_t unreadCount, Text content, Text time, int32_t roomId,
         Text iconUrl, Text fromNickName) {
-    Statement s(m_db,
-                "insert or replace into offmessagelist(id, uid,fromid, fromsexid, unreadcount,content, "
-                "message_time,roomid,iconurl,fromnickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);");
-    s.bindNull().bind(uid).bind(fromUid).bind(fromSex).bind(unreadCount).bind(content).bind(time).bind(roomId);
-    s.bind(orEmpty(iconUrl)).bind(fromNickName);
-    logWrite("insertChatMessageList", s.run());
+    runWrite(m_db,
+             "insert or replace into offmessagelist(id, uid,fromid, fromsexid, unreadcount,content, "
+             "message_time,roomid,iconurl,fromnickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
+             "insertChatMessageList", std::nullopt, uid, fromUid, fromSex, unreadCount, content, time, roomId,
+             orEmpty(iconUrl), fromNickName);
 }
 
 void PDataBase::updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(int64_t uid, int64_t fromUid,
                                                                                Text content, Text time,
                                                                                int32_t unreadCount, int32_t roomId) {
-    Statement s(m_db,
-                "update offmessagelist set unreadcount = ? , content =? , message_time = ?, roomid = ? "
-                "where fromid = ? and (uid = ? or uid = -1) ;");
-    s.bind(unreadCount).bind(content).bind(time).bind(roomId).bind(fromUid).bind(uid);
-    logWrite("updateOffList", s.run());
+    runWrite(m_db,
+             "update offmessagelist set unreadcount = ? , content =? , message_time = ?, roomid = ? "
+             "where fromid = ? and (uid = ? or uid = -1) ;",
+             "updateOffList", unreadCount, content, time, roomId, fromUid, uid);
 }
 
 void PDataBase::updateOffListIconUidSetFromIdSetIconUrl(int64_t uid, int64_t fromUid, Text iconUrl) {
-    Statement s(m_db, "update offmessagelist set iconurl = ?  where fromid = ? and (uid = ? or uid = -1) ;");
-    s.bind(iconUrl).bind(fromUid).bind(uid);
-    logWrite("updateOffListIcon", s.run());
+    runWrite(m_db, "update offmessagelist set iconurl = ?  where fromid = ? and (uid = ? or uid = -1) ;",
+             "updateOffListIcon", iconUrl, fromUid, uid);
 }
 
 std::vector<OffMsgListItem> PDataBase::getoffMsgListByUid(int64_t uid) {
     Statement s(m_db,
                 "select id,fromid,fromsexid,unreadcount,content,message_time,roomid,fromnickname,iconurl "
-                "from offmessagelist where (uid = ? or uid = -1) order by message_time desc, id asc ;");
-    s.bind(uid);
-    std::vector<OffMsgListItem> items;
-    while (s.step()) {
+                "from offmessagelist where (uid = ? or uid = -1) order by message_time desc, id asc ;",
+                uid);
+    return readAll(s, [](const Statement& row) {
         OffMsgListItem item;
-        item.Id = s.int64(0);
-        item.fromUid = s.int64(1);
-        item.fromSex = s.int32(2);
-        item.unReadCount = s.int32(3);
-        item.content = s.text(4);
-        item.strTime = s.text(5);
-        item.roomid = s.int32(6);
-        item.strFromNickName = s.text(7);
-        item.strIconUrl = s.text(8);
-        items.push_back(std::move(item));
-    }
-    return items;
+        item.Id = row.int64(0);
+        item.fromUid = row.int64(1);
+        item.fromSex = row.int32(2);
+        item.unReadCount = row.int32(3);
+        item.content = row.text(4);
+        item.strTime = row.text(5);
+        item.roomid = row.int32(6);
+        item.strFromNickName = row.text(7);
+        item.strIconUrl = row.text(8);
+        return item;
+    });
 }
 
 void PDataBase::deleteOffListUserByUidFromUidRoomId(int64_t uid, int64_t fromUid, int32_t roomId) {
-    Statement s(m_db, "delete from offmessagelist where uid = ? and fromid = ? and roomid = ?;");
-    s.bind(uid).bind(fromUid).bind(roomId);
-    logWrite("deleteOffListUser", s.run());
+    runWrite(m_db, "delete from offmessagelist where uid = ? and fromid = ? and roomid = ?;", "deleteOffListUser", uid,
+             fromUid, roomId);
 }
 
 void PDataBase::deleteAllOffListByUid(int64_t uid) {
-    runDelete(m_db, "delete from offmessagelist where uid = ? ;", "deleteAllOffListByUid", uid);
+    runWrite(m_db, "delete from offmessagelist where uid = ? ;", "deleteAllOffListByUid", uid);
 }
 
 void PDataBase::deleteAllOffListUserByUid(int64_t uid) {
-    runDelete(m_db, "delete from offmessagelist where uid = ? ;", "deleteAllOffListUserByUid", uid);
+    runWrite(m_db, "delete from offmessagelist where uid = ? ;", "deleteAllOffListUserByUid", uid);
 }
 
 // ---- offline-chat messages ----
@@ -782,58 +752,50 @@ void PDataBase::
     insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
         int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
         int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName) {
-    Statement s(m_db,
-                "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
-                "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);");
-    s.bindNull().bind(uid).bind(fromUid).bind(isSelf).bind(fromSex).bind(toSex).bind(content).bind(time);
-    s.bind(roomId).bind(orEmpty(iconUrl)).bind(fromNickName).bind(toNickName);
-    logWrite("insertChatMessage", s.run());
+    runWrite(m_db,
+             "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
+             "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);",
+             "insertChatMessage", std::nullopt, uid, fromUid, isSelf, fromSex, toSex, content, time, roomId,
+             orEmpty(iconUrl), fromNickName, toNickName);
 }
 
 void PDataBase::updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(int64_t uid, int64_t fromUid, Text time,
                                                                           int32_t value) {
-    Statement s(m_db,
-                "update chatmessage set fromsexid = ?  where uid = ? and fromid = ? and message_time=?;");
-    s.bind(value).bind(uid).bind(fromUid).bind(time);
-    logWrite("updateChatMessageSendState", s.run());
+    runWrite(m_db, "update chatmessage set fromsexid = ?  where uid = ? and fromid = ? and message_time=?;",
+             "updateChatMessageSendState", value, uid, fromUid, time);
 }
 
 std::vector<BriskoChatMessage> PDataBase::getChatMessageListByUidFromUid(int64_t uid, int64_t fromUid) {
     Statement s(m_db,
                 "select id,isself,fromsexid,content,message_time ,roomid,tosexid,iconurl from chatmessage "
-                "where fromid = ? and (uid = ? or uid = -1) order by id ;");
-    s.bind(fromUid).bind(uid);
-    std::vector<BriskoChatMessage> messages;
-    while (s.step()) {
+                "where fromid = ? and (uid = ? or uid = -1) order by id ;",
+                fromUid, uid);
+    return readAll(s, [fromUid](const Statement& row) {
         BriskoChatMessage m;
-        m.Id = s.int32(0);
-        m.isSelf = s.int32(1);
-        m.fromsex = s.int32(2);
-        m.messageContent = s.text(3);
-        m.date = s.text(4);
-        m.roomidx = s.int64(5);
-        m.tosex = s.int32(6);
-        m.imageUrl = s.text(7);
+        m.Id = row.int32(0);
+        m.isSelf = row.int32(1);
+        m.fromsex = row.int32(2);
+        m.messageContent = row.text(3);
+        m.date = row.text(4);
+        m.roomidx = row.int64(5);
+        m.tosex = row.int32(6);
+        m.imageUrl = row.text(7);
         m.fromId = static_cast<int32_t>(fromUid);
-        messages.push_back(std::move(m));
-    }
-    return messages;
+        return m;
+    });
 }
 
 void PDataBase::deleteMessageByIDUserId(int64_t rowId, int64_t uid) {
-    Statement s(m_db, "delete from chatmessage where id = ? and uid = ? ;");
-    s.bind(rowId).bind(uid);
-    logWrite("deleteMessageByID", s.run());
+    runWrite(m_db, "delete from chatmessage where id = ? and uid = ? ;", "deleteMessageByID", rowId, uid);
 }
 
 void PDataBase::deleteAllMessageByUID(int64_t uid) {
-    runDelete(m_db, "delete from chatmessage where uid = ? ;", "deleteAllMessageByUID", uid);
+    runWrite(m_db, "delete from chatmessage where uid = ? ;", "deleteAllMessageByUID", uid);
 }
 
 void PDataBase::deleteAllMessageByUIDBuddyUId(int64_t uid, int64_t buddyUid) {
-    Statement s(m_db, "delete from chatmessage where uid = ? and fromid = ?;");
-    s.bind(uid).bind(buddyUid);
-    logWrite("deleteAllMessageByUIDBuddyUId", s.run());
+    runWrite(m_db, "delete from chatmessage where uid = ? and fromid = ?;", "deleteAllMessageByUIDBuddyUId", uid,
+             buddyUid);
 }
 
 // ---- offline-message registration ----
@@ -841,41 +803,35 @@ void PDataBase::deleteAllMessageByUIDBuddyUId(int64_t uid, int64_t buddyUid) {
 // found through the index instead of stepping through every row.
 
 void PDataBase::insertOffMsgRegisterIsRegisterIsSetting(int64_t uid, int32_t isRegister, int32_t isSetting) {
-    Statement s(m_db, "insert or replace into offmsgregister(id, uid, isregister,issetting) values (?, ?, ?,?);");
-    s.bindNull().bind(uid).bind(isRegister).bind(isSetting);
-    logWrite("insertOffMsgRegister", s.run());
+    runWrite(m_db, "insert or replace into offmsgregister(id, uid, isregister,issetting) values (?, ?, ?,?);",
+             "insertOffMsgRegister", std::nullopt, uid, isRegister, isSetting);
 }
 
 int32_t PDataBase::getIsRegisterByUid(int64_t uid) {
-    Statement s(m_db, "select isregister from offmsgregister where uid = ? order by id desc limit 1;");
-    s.bind(uid);
-    return s.step() ? s.int32(0) : 1;
+    return firstInt(m_db, "select isregister from offmsgregister where uid = ? order by id desc limit 1;", 1, uid);
 }
 
 int32_t PDataBase::getIsSettingByUid(int64_t uid) {
-    Statement s(m_db, "select issetting from offmsgregister where uid = ? order by id desc limit 1;");
-    s.bind(uid);
-    return s.step() ? s.int32(0) : 0;
+    return firstInt(m_db, "select issetting from offmsgregister where uid = ? order by id desc limit 1;", 0, uid);
 }
 
 void PDataBase::deleteOffMsgRegister(int64_t uid) {
-    runDelete(m_db, "delete from offmsgregister where uid = ? ;", "deleteOffMsgRegister", uid);
+    runWrite(m_db, "delete from offmsgregister where uid = ? ;", "deleteOffMsgRegister", uid);
 }
 
 // ---- debate marks ----
 
 void PDataBase::insertBriskoVoteRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId,
                                                              int32_t isVote) {
-    Statement s(m_db, "insert or replace into votelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);");
-    s.bind(uid).bind(roomId).bind(topicId).bind(isVote);
-    logWrite("insertBriskoVote", s.run());
+    runWrite(m_db, "insert or replace into votelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);", "insertBriskoVote",
+             uid, roomId, topicId, isVote);
 }
 
 int32_t PDataBase::getIsVoteRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId) {
     Statement s(m_db,
                 "select isvote from votelist where roomid = ? and topicid = ? and uid = ? "
-                "order by rowid desc limit 1;");
-    s.bind(roomId).bind(topicId).bind(uid);
+                "order by rowid desc limit 1;",
+                roomId, topicId, uid);
     if (!s.step()) return 0;
     const int32_t isVote = s.int32(0);
     logf("db isVote :{}", isVote);
@@ -884,78 +840,69 @@ int32_t PDataBase::getIsVoteRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, 
 
 void PDataBase::insertBriskoShareRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId,
                                                               int32_t isVote) {
-    Statement s(m_db, "insert or replace into sharelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);");
-    s.bind(uid).bind(roomId).bind(topicId).bind(isVote);
-    logWrite("insertBriskoShare", s.run());
+    runWrite(m_db, "insert or replace into sharelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);",
+             "insertBriskoShare", uid, roomId, topicId, isVote);
 }
 
 int32_t PDataBase::getIsShareRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId) {
-    Statement s(m_db,
-                "select isvote from sharelist where roomid = ? and topicid = ? and uid = ? "
-                "order by rowid desc limit 1;");
-    s.bind(roomId).bind(topicId).bind(uid);
-    return s.step() ? s.int32(0) : 0;
+    return firstInt(m_db,
+                    "select isvote from sharelist where roomid = ? and topicid = ? and uid = ? "
+                    "order by rowid desc limit 1;",
+                    0, roomId, topicId, uid);
 }
 
 void PDataBase::insertLocalNotiListByUidRoomIdTopicIdSegIndexNotiTag(int64_t uid, int32_t roomId, int32_t topicId,
                                                                      int32_t segIndex, int32_t notiTag) {
-    Statement s(m_db,
-                "insert or replace into localnotilist(id, uid, roomid,topicid,segindex,notitag) "
-                "values (?, ?, ?,?,?,?);");
-    s.bindNull().bind(uid).bind(roomId).bind(topicId).bind(segIndex).bind(notiTag);
-    logWrite("insertLocalNotiList", s.run());
+    runWrite(m_db,
+             "insert or replace into localnotilist(id, uid, roomid,topicid,segindex,notitag) "
+             "values (?, ?, ?,?,?,?);",
+             "insertLocalNotiList", std::nullopt, uid, roomId, topicId, segIndex, notiTag);
 }
 
 int32_t PDataBase::getNotiTagByUidRoomIdTopicId(int64_t uid, int32_t roomId, int32_t topicId) {
-    Statement s(m_db,
-                "select notitag from localnotilist where uid = ? and roomid =? and topicid =? "
-                "order by id desc limit 1;");
-    s.bind(uid).bind(roomId).bind(topicId);
-    return s.step() ? s.int32(0) : 0;
+    return firstInt(m_db,
+                    "select notitag from localnotilist where uid = ? and roomid =? and topicid =? "
+                    "order by id desc limit 1;",
+                    0, uid, roomId, topicId);
 }
 
 void PDataBase::insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(int64_t roomId, int64_t uid,
                                                                                        int32_t topicId,
                                                                                        int32_t voiceIndex,
                                                                                        int64_t speakerId, Text url) {
-    Statement s(m_db,
-                "insert or replace into briskovoicelist(id,uid,rommid,topicid, voiceindex, useruseridx,url) "
-                "values(?,?, ?, ?, ?, ?, ?);");
-    s.bindNull().bind(uid).bind(roomId).bind(topicId).bind(voiceIndex).bind(speakerId).bind(url);
-    logWrite("insertVoiceList", s.run());
+    runWrite(m_db,
+             "insert or replace into briskovoicelist(id,uid,rommid,topicid, voiceindex, useruseridx,url) "
+             "values(?,?, ?, ?, ?, ?, ?);",
+             "insertVoiceList", std::nullopt, uid, roomId, topicId, voiceIndex, speakerId, url);
 }
 
 std::vector<BriskoChatMessage> PDataBase::getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(
     int64_t uid, int64_t roomId, int32_t topicId, int32_t voiceIndex, int64_t speakerId, Text url) {
     Statement s(m_db,
                 "select id from briskovoicelist where uid = ? and rommid = ? and topicid = ? and voiceindex = ? "
-                "and useruseridx = ? and url = ? order by id;");
-    s.bind(uid).bind(roomId).bind(topicId).bind(voiceIndex).bind(speakerId).bind(url);
-    std::vector<BriskoChatMessage> played;
-    while (s.step()) {
+                "and useruseridx = ? and url = ? order by id;",
+                uid, roomId, topicId, voiceIndex, speakerId, url);
+    return readAll(s, [](const Statement& row) {
         BriskoChatMessage m;
-        m.Id = s.int32(0);
-        played.push_back(std::move(m));
-    }
-    return played;
+        m.Id = row.int32(0);
+        return m;
+    });
 }
 
 void PDataBase::deleteAllVoicesByUid(int64_t uid) {
-    runDelete(m_db, "delete from briskovoicelist where uid = ? ;", "deleteAllVoicesByUid", uid);
+    runWrite(m_db, "delete from briskovoicelist where uid = ? ;", "deleteAllVoicesByUid", uid);
 }
 
 void PDataBase::deleteVoicesByUidRoomidTopicId(int64_t uid, int64_t roomId, int32_t topicId) {
-    Statement s(m_db, "delete from briskovoicelist where uid = ? and rommid = ? and topicid = ? ;");
-    s.bind(uid).bind(roomId).bind(topicId);
-    logWrite("deleteVoicesByUid", s.run());
+    runWrite(m_db, "delete from briskovoicelist where uid = ? and rommid = ? and topicid = ? ;", "deleteVoicesByUid",
+             uid, roomId, topicId);
 }
 
 // ---- flags ----
 
 void PDataBase::insertHangeRoomSetHangeStateSetRoomID(int32_t uid, int32_t state, int32_t roomId) {
-    Statement s(m_db, "insert or replace into set_hange_room(id,room_id,hange_state,uid) values(?, ?, ?, ?);");
-    s.bindNull().bind(roomId).bind(state).bind(uid);
-    logWrite("insertHangeRoom", s.run());
+    runWrite(m_db, "insert or replace into set_hange_room(id,room_id,hange_state,uid) values(?, ?, ?, ?);",
+             "insertHangeRoom", std::nullopt, roomId, state, uid);
 }
 
 void PDataBase::updateHangeRoomSetHangeStateSetRoomID(int64_t uid, int32_t state, int32_t roomId) {
@@ -963,18 +910,16 @@ void PDataBase::updateHangeRoomSetHangeStateSetRoomID(int64_t uid, int32_t state
         log("db is released!");
         return;
     }
-    Statement s(m_db, "update set_hange_room set room_id = ?,hange_state = ? where uid = ?;");
-    s.bind(roomId).bind(state).bind(uid);
-    logWrite("updateHangeRoom", s.run());
+    runWrite(m_db, "update set_hange_room set room_id = ?,hange_state = ? where uid = ?;", "updateHangeRoom", roomId,
+             state, uid);
 }
 
 void PDataBase::deleteHangeRoom(int64_t uid) {
-    runDelete(m_db, "delete from set_hange_room where uid = ?;", "deleteHangeRoom", uid);
+    runWrite(m_db, "delete from set_hange_room where uid = ?;", "deleteHangeRoom", uid);
 }
 
 std::map<std::string, std::string> PDataBase::getHangeType(int64_t uid) {
-    Statement s(m_db, "select room_id,hange_state from set_hange_room where uid = ? order by id desc limit 1;");
-    s.bind(uid);
+    Statement s(m_db, "select room_id,hange_state from set_hange_room where uid = ? order by id desc limit 1;", uid);
     std::map<std::string, std::string> state;
     if (s.step()) {
         state["roomid"] = std::to_string(s.int64(0));
@@ -984,27 +929,24 @@ std::map<std::string, std::string> PDataBase::getHangeType(int64_t uid) {
 }
 
 void PDataBase::insertScratchFlagSetScratchState(int32_t cellId, int32_t state) {
-    Statement s(m_db, "insert or replace into  set_scratch_flag(id,cell_id,scratch_state) values(?, ?, ?);");
-    s.bindNull().bind(cellId).bind(state);
-    logWrite("insertScratchFlag", s.run());
+    runWrite(m_db, "insert or replace into  set_scratch_flag(id,cell_id,scratch_state) values(?, ?, ?);",
+             "insertScratchFlag", std::nullopt, cellId, state);
 }
 
 void PDataBase::updateScratchStateSetState(int32_t cellId, int32_t state) {
-    Statement s(m_db, "update set_scratch_flag set scratch_state = ? where cell_id = ?;");
-    s.bind(state).bind(cellId);
-    logWrite("updateScratchState", s.run());
+    runWrite(m_db, "update set_scratch_flag set scratch_state = ? where cell_id = ?;", "updateScratchState", state,
+             cellId);
 }
 
 int32_t PDataBase::getScratchType(int32_t cellId) {
-    Statement s(m_db, "select scratch_state from set_scratch_flag where cell_id = ? order by id desc limit 1;");
-    s.bind(cellId);
-    return s.step() ? s.int32(0) : 2;
+    return firstInt(m_db, "select scratch_state from set_scratch_flag where cell_id = ? order by id desc limit 1;", 2,
+                    cellId);
 }
 
 void PDataBase::deleteScratchId(int32_t cellId) {
-    runDelete(m_db, "delete from set_scratch_flag where cell_id = ?;", "deleteScratchId", cellId);
+    runWrite(m_db, "delete from set_scratch_flag where cell_id = ?;", "deleteScratchId", cellId);
 }
 
 void PDataBase::deleteAllScratchId(int32_t state) {
-    runDelete(m_db, "delete from set_scratch_flag where scratch_state = ?;", "deleteAllScratchId", state);
+    runWrite(m_db, "delete from set_scratch_flag where scratch_state = ?;", "deleteAllScratchId", state);
 }
