@@ -34,23 +34,14 @@ void PushMessageList::requestDidFinishLoadingWithResult(PRequest&, const std::st
     if (auto d = delegate()) d->loadPushMessageListDidReceiveJsonData(*this, data);
     platform::log("PushMessage parserJsonData...");
     platform::logf("jsonString: {}", data);
-    const auto reply = ReplyEnvelope::parse(data);
-    if (!reply.isJson()) {
-        if (auto d = delegate()) d->loadPushMessageListDidFailWithError(*this, reply.parseError());
-        return;
-    }
-    if (!reply.isObject()) {
-        if (auto d = delegate()) d->loadPushMessageListDidFailWithError(*this, std::nullopt);
-        return;
-    }
-    std::optional<std::string> error;
-    if (reply.isSuccess()) {
-        if (reply.hasData()) initWithJsonData(reply.data());
-        else error = ReplyEnvelope::kServerDataError;
-    } else {
-        error = reply.msg();
-        platform::logf("msg: {}", *error);
-    }
-    m_errorMsg = error;
-    if (auto d = delegate()) d->loadPushMessageListDidFinishLoadingWithResult(*this, error);
+    ReplyEnvelope::handle(
+        data,
+        [this](const std::optional<std::string>& error) {
+            if (auto d = delegate()) d->loadPushMessageListDidFailWithError(*this, error);
+        },
+        [this](const platform::Value& list) { initWithJsonData(list); },
+        [this](std::optional<std::string> error) {
+            m_errorMsg = error;
+            if (auto d = delegate()) d->loadPushMessageListDidFinishLoadingWithResult(*this, error);
+        });
 }

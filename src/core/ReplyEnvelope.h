@@ -11,6 +11,8 @@
 
 #include "platform/foundation/Value.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,14 @@ public:
 
     // Reads the reply bytes as UTF-8 JSON.
     static ReplyEnvelope parse(std::string_view body);
+
+    // The handling of a loader whose reply carries its payload in "data": a body that is no
+    // JSON calls fail(parseError()), JSON other than an object fail(std::nullopt). Otherwise
+    // finish(error) follows, the error none after onData(data()) took a success's data,
+    // kServerDataError for a success without data, or the refusal's msg (logged).
+    static void handle(std::string_view body, const std::function<void(const std::optional<std::string>&)>& fail,
+                       const std::function<void(const platform::Value&)>& onData,
+                       const std::function<void(std::optional<std::string>)>& finish);
 
     bool isJson() const { return m_json; }
     const std::string& parseError() const { return m_error; }

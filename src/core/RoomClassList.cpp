@@ -81,27 +81,18 @@ void RoomClassList::parserJsonData(const std::string& json) {
         log("parserJsonData...");
         // A refusal of an earlier load must not turn this one into a failure.
         m_errorMsg.reset();
-        const ReplyEnvelope reply = ReplyEnvelope::parse(json);
-        if (!reply.isJson()) {
-            logf("parserError: {}", reply.parseError());
-            if (auto delegate = m_delegate.lock()) delegate->loadRoomClassListDidFailWithError(*this, reply.parseError());
-            return;
-        }
-        if (!reply.isObject()) {
-            if (auto delegate = m_delegate.lock()) delegate->loadRoomClassListDidFailWithError(*this, std::nullopt);
-            return;
-        }
-        if (reply.isSuccess()) {
-            if (reply.hasData()) {
-                initWithJsonData(reply.data());
-            } else {
-                m_errorMsg = ReplyEnvelope::kServerDataError;
-            }
-        } else {
-            m_errorMsg = reply.msg();
-            logf("msg: {}", *m_errorMsg);
-        }
-        if (auto delegate = m_delegate.lock()) delegate->loadRoomClassListDidFinishLoadingWithResult(*this, m_errorMsg);
+        ReplyEnvelope::handle(
+            json,
+            [this](const std::optional<std::string>& error) {
+                if (error) logf("parserError: {}", *error);
+                if (auto delegate = m_delegate.lock()) delegate->loadRoomClassListDidFailWithError(*this, error);
+            },
+            [this](const Value& data) { initWithJsonData(data); },
+            [this](std::optional<std::string> error) {
+                m_errorMsg = std::move(error);
+                if (auto delegate = m_delegate.lock())
+                    delegate->loadRoomClassListDidFinishLoadingWithResult(*this, m_errorMsg);
+            });
     } catch (const std::exception&) {
         log("[Room] parser JsonData failed...please check!");
     }

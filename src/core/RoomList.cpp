@@ -112,26 +112,17 @@ void RoomList::parserJsonData(const std::string& json) {
     try {
         log("parserJsonData...");
         m_errorMsg.reset();
-        const ReplyEnvelope reply = ReplyEnvelope::parse(json);
-        if (!reply.isJson()) {
-            if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFailWithError(*this, reply.parseError());
-            return;
-        }
-        if (!reply.isObject()) {
-            if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFailWithError(*this, std::nullopt);
-            return;
-        }
-        if (reply.isSuccess()) {
-            if (reply.hasData()) {
-                initWithJsonData(reply.data());
-            } else {
-                m_errorMsg = ReplyEnvelope::kServerDataError;
-            }
-        } else {
-            m_errorMsg = reply.msg();
-            logf("msg: {}", *m_errorMsg);
-        }
-        if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFinishLoadingWithResult(*this, m_errorMsg);
+        ReplyEnvelope::handle(
+            json,
+            [this](const std::optional<std::string>& error) {
+                if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFailWithError(*this, error);
+            },
+            [this](const Value& data) { initWithJsonData(data); },
+            [this](std::optional<std::string> error) {
+                m_errorMsg = std::move(error);
+                if (auto delegate = m_delegate.lock())
+                    delegate->loadRoomListDidFinishLoadingWithResult(*this, m_errorMsg);
+            });
     } catch (const std::exception&) {
         log("[RoomList] parser JsonData failed...please check!");
     }
