@@ -1,5 +1,6 @@
 #include "core/FaceConfigUtil.h"
 
+#include "core/FaceListEvents.h"
 #include "core/XmlEventParser.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
@@ -7,47 +8,26 @@
 
 #include <exception>
 
-class FaceConfigUtil::Events : public XmlEventParser::Handler {
+class FaceConfigUtil::Events : public FaceListEvents<PFace> {
 public:
-    std::vector<std::shared_ptr<PFace>> faces;
-    bool hasList = false;
+    Events() : FaceListEvents("FS") {}
 
-    void didStartElement(std::string_view name) override {
-        m_pending.elementStarted();
-        if (name == "FS") {
-            hasList = true;
-            faces.clear();
-            faces.reserve(6);
-        } else if (name == "FC") {
-            m_face = std::make_shared<PFace>();
-        }
-    }
-
-    void foundCharacters(std::string_view text) override { m_pending.characters(text); }
-
-    void didEndElement(std::string_view name) override {
-        auto text = m_pending.take();
-        if (name == "FC") {
-            if (m_face && hasList) faces.push_back(m_face);
-            m_face.reset();
-        } else if (!m_face) {
+protected:
+    void endField(std::string_view name, std::optional<std::string> text, PFace* face) override {
+        if (face == nullptr) {
             return;
         } else if (name == "FP") {
             if (text) {
                 for (size_t pos = 0; (pos = text->find(".gif", pos)) != std::string::npos; pos += 7)
                     text->replace(pos, 4, "@2x.png");
             }
-            m_face->fp = std::move(text);
+            face->fp = std::move(text);
         } else if (name == "FN") {
-            m_face->fn = std::move(text);
+            face->fn = std::move(text);
         } else if (name == "HK") {
-            m_face->hk = std::move(text);
+            face->hk = std::move(text);
         }
     }
-
-private:
-    PendingText m_pending;
-    std::shared_ptr<PFace> m_face;
 };
 
 void FaceConfigUtil::reportFailure(const std::string& error) {

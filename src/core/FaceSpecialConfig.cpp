@@ -1,5 +1,6 @@
 #include "core/FaceSpecialConfig.h"
 
+#include "core/FaceListEvents.h"
 #include "core/FileHelperAPI.h"
 #include "core/XmlEventParser.h"
 #include "platform/foundation/Files.h"
@@ -12,50 +13,30 @@
 #include <cctype>
 #include <exception>
 
-class FaceSpecialConfig::Events : public XmlEventParser::Handler {
+class FaceSpecialConfig::Events : public FaceListEvents<FaceSpecial> {
 public:
-    std::vector<std::shared_ptr<FaceSpecial>> faces;
-    bool hasList = false;
     int64_t version = 0;
 
-    void didStartElement(std::string_view name) override {
-        m_pending.elementStarted();
-        if (name == "items") {
-            hasList = true;
-            faces.clear();
-            faces.reserve(6);
-        } else if (name == "FC") {
-            m_face = std::make_shared<FaceSpecial>();
-        }
-    }
+    Events() : FaceListEvents("items") {}
 
-    void foundCharacters(std::string_view text) override { m_pending.characters(text); }
-
-    void didEndElement(std::string_view name) override {
-        auto text = m_pending.take();
-        if (name == "FC") {
-            if (m_face && hasList) faces.push_back(m_face);
-            m_face.reset();
-        } else if (name == "NewVer") {
+protected:
+    void endField(std::string_view name, std::optional<std::string> text, FaceSpecial* face) override {
+        if (name == "NewVer") {
             version = platform::Value(text.value_or("")).intValue();  // 32-bit, widened
-        } else if (!m_face) {
+        } else if (face == nullptr) {
             return;
         } else if (name == "pic") {
-            m_face->pic = std::move(text);
+            face->pic = std::move(text);
         } else if (name == "HK") {
             if (text)
                 for (auto& c : *text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            m_face->hk = std::move(text);
+            face->hk = std::move(text);
         } else if (name == "CN") {
-            m_face->cn = "[" + text.value_or("") + "]";
+            face->cn = "[" + text.value_or("") + "]";
         } else if (name == "nType") {
-            m_face->ntype = std::move(text);
+            face->ntype = std::move(text);
         }
     }
-
-private:
-    PendingText m_pending;
-    std::shared_ptr<FaceSpecial> m_face;
 };
 
 void FaceSpecialConfig::reportFailure(const std::string& error) {
