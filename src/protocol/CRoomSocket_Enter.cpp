@@ -101,18 +101,24 @@ namespace {
 struct EnterValues {
     std::string id, password, room, roomPassword;
 };
+
+// The values both enter requests carry, read under the record lock; the user id is logged.
+EnterValues ReadEnterValues(const CUserInfo& me, const CRoomInfo& room) {
+    EnterValues v;
+    {
+        CAutoLock lock(&RoomRecordLock());
+        v = {me.m_sID, me.m_sPassword, IntToString(static_cast<int32_t>(static_cast<uint32_t>(room.m_nRoomID))),
+             room.m_sRoomPwd};
+    }
+    platform::log(v.id);
+    platform::log("(password not shown)");
+    return v;
+}
 }  // namespace
 
 void CRoomSocket::EnterRoom() {
     platform::log("EnterRoom...");
-    EnterValues v;
-    {
-        CAutoLock lock(&RoomRecordLock());
-        v = {m_pMyUserInfo->m_sID, m_pMyUserInfo->m_sPassword,
-             IntToString(static_cast<int32_t>(static_cast<uint32_t>(m_pRoomInfo->m_nRoomID))), m_pRoomInfo->m_sRoomPwd};
-    }
-    platform::log(v.id);
-    platform::log("(password not shown)");
+    const EnterValues v = ReadEnterValues(*m_pMyUserInfo, *m_pRoomInfo);
     CBuffer buffer(148);
     WriteRequestHead(&buffer, 0x1246);
     unsigned char* b = buffer.GetBuffer();
@@ -127,14 +133,7 @@ void CRoomSocket::EnterRoom() {
 
 void CRoomSocket::EnterRoomMd5() {
     platform::log("EnterRoomMd5...");
-    EnterValues v;
-    {
-        CAutoLock lock(&RoomRecordLock());
-        v = {m_pMyUserInfo->m_sID, m_pMyUserInfo->m_sPassword,
-             IntToString(static_cast<int32_t>(static_cast<uint32_t>(m_pRoomInfo->m_nRoomID))), m_pRoomInfo->m_sRoomPwd};
-    }
-    platform::log(v.id);
-    platform::log("(password not shown)");
+    const EnterValues v = ReadEnterValues(*m_pMyUserInfo, *m_pRoomInfo);
     CBuffer buffer(128);
     WriteRequestHead(&buffer, 0x222);
     unsigned char* b = buffer.GetBuffer();

@@ -48,6 +48,18 @@ void CheckXml(const std::string& strXml) {
     if (!xml.LoadXml(strXml.c_str())) platform::log("!xml.LoadXml((char*)sSendData.c_str())");
 }
 
+// The fields both luxury-gift requests share: gift, sender and receiver, and the Base64
+// names (each under 50 bytes).
+void WriteLuxuryGift(unsigned char* b, int nItemIndex, int nFromUserID, int nToUserID, const std::string& from,
+                     const std::string& to) {
+    WriteI32(b, 16, nItemIndex);
+    WriteI32(b, 28, nFromUserID);
+    WriteI32(b, 32, nToUserID);
+    WriteI32(b, 52, 1);
+    PutText(b, 60, 50, from);
+    PutText(b, 110, 50, to);
+}
+
 }  // namespace
 
 namespace {
@@ -60,6 +72,14 @@ Own OwnValues(const CUserInfo& me, const CRoomInfo& room) {
     own.roomID = room.m_nRoomID;
     own.roomName = room.m_sRoomName;
     return own;
+}
+
+// The sender and room fields of both fire-item requests (Base64 names under 50 bytes).
+void WriteFireItemSender(unsigned char* b, const Own& own, const std::string& from, const std::string& room) {
+    WriteI32(b, 76, own.number);
+    WriteI32(b, 80, static_cast<int32_t>(static_cast<uint32_t>(own.roomID)));
+    PutText(b, 108, 50, from);
+    PutText(b, 158, 50, room);
 }
 }  // namespace
 
@@ -223,12 +243,7 @@ void CRoomSocket::ConferItemLuxurious(int nItemIndex, int nToUserID) {
     CBuffer buffer(364);
     WriteRequestHead(&buffer, 0x2401);
     unsigned char* b = buffer.GetBuffer();
-    WriteI32(b, 16, nItemIndex);
-    WriteI32(b, 28, own.number);
-    WriteI32(b, 32, nToUserID);
-    WriteI32(b, 52, 1);
-    PutText(b, 60, 50, from);
-    PutText(b, 110, 50, to);
+    WriteLuxuryGift(b, nItemIndex, own.number, nToUserID, from, to);
     const std::string time = LocalTimeText();
     std::memcpy(b + 160, time.c_str(), std::min<size_t>(time.size() + 1, 26));
     SendRequest(buffer, true);
@@ -247,12 +262,7 @@ void CRoomSocket::ConferItemLuxuriousWorldProps(int nItemIndex, const std::strin
     CBuffer buffer(364);
     WriteRequestHead(&buffer, 0x2401);
     unsigned char* b = buffer.GetBuffer();
-    WriteI32(b, 16, nItemIndex);
-    WriteI32(b, 28, own.number);
-    WriteI32(b, 32, nToUserID);
-    WriteI32(b, 52, 1);
-    PutText(b, 60, 50, from);
-    PutText(b, 110, 50, to);
+    WriteLuxuryGift(b, nItemIndex, own.number, nToUserID, from, to);
     PutText(b, 160, 12, LocalTimeText().substr(0, 12));
     PutText(b, 172, 50, CutGbk(message, 50));
     b[272] = static_cast<unsigned char>(nOwnPlatform);
@@ -275,10 +285,7 @@ void CRoomSocket::SendFireItem(std::unique_ptr<_TFireItem> pItem) {
     unsigned char* b = buffer.GetBuffer();
     std::memcpy(b + 16, pItem.get(), sizeof(_TFireItem));
     WriteI32(b, 68, 0);
-    WriteI32(b, 76, own.number);
-    WriteI32(b, 80, static_cast<int32_t>(static_cast<uint32_t>(own.roomID)));
-    PutText(b, 108, 50, from);
-    PutText(b, 158, 50, room);
+    WriteFireItemSender(b, own, from, room);
     SendRequest(buffer, true);
 }
 
@@ -294,16 +301,13 @@ void CRoomSocket::SendFireItemEx(int nItemIndex, int nValue, const char szText1[
     if (szText1 != nullptr) std::memcpy(b + 17, szText1, 50);
     WriteI32(b, 68, 1);
     WriteI32(b, 72, nItemIndex);
-    WriteI32(b, 76, own.number);
-    WriteI32(b, 80, static_cast<int32_t>(static_cast<uint32_t>(own.roomID)));
+    WriteFireItemSender(b, own, from, room);
     WriteI32(b, 84, 0);
     WriteI32(b, 88, nValue);
     WriteI32(b, 92, 2);
     WriteI32(b, 96, 1);
     WriteI32(b, 100, 0);
     WriteI32(b, 104, 0);
-    PutText(b, 108, 50, from);
-    PutText(b, 158, 50, room);
     PutText(b, 208, 12, LocalTimeText().substr(0, 12));
     if (szText2 != nullptr) PutText(b, 220, 50, std::string_view(szText2, strnlen(szText2, 50)));
     WriteI32(b, 276, 3);

@@ -20,6 +20,12 @@ using namespace roomsocket;
 
 namespace {
 
+// A user's microphone state, set under the record lock.
+void SetMicState(CUserInfo* pUser, int nState) {
+    CAutoLock lock(&RoomRecordLock());
+    pUser->m_nMicState = nState;
+}
+
 // Largest inflated user list accepted.
 constexpr uint32_t kMaxUserListLength = 64u << 20;
 
@@ -132,10 +138,7 @@ int CRoomSocket::InitRoomUser(const char* szXml) {
         while (const xmlNode* id = xml.NextNode(0)) {
             platform::log("麦序");
             if (CUserInfo* pUser = m_pRoomInfo->GetUser(ownText(id))) {
-                {
-                    CAutoLock lock(&RoomRecordLock());
-                    pUser->m_nMicState = 10;
-                }
+                SetMicState(pUser, 10);
                 m_pRoomInfo->AddMacUser(pUser);
             }
         }
@@ -272,10 +275,7 @@ int CRoomSocket::DoMacAdd(Msg p, uint32_t n) {
     const std::string id = FixedText(p, n, 20, n - 20);
     CUserInfo* pUser = m_pRoomInfo->GetUser(id);
     if (pUser != nullptr && result == 1) {
-        {
-            CAutoLock lock(&RoomRecordLock());
-            pUser->m_nMicState = 10;
-        }
+        SetMicState(pUser, 10);
         m_pRoomInfo->AddMacUser(pUser);
     }
     Post(1227, result, ToInt(id));
@@ -288,10 +288,7 @@ int CRoomSocket::DoMacRemove(Msg p, uint32_t n) {
     const std::string id = FixedText(p, n, 20, n - 20);
     CUserInfo* pUser = m_pRoomInfo->GetUser(id);
     if (pUser == nullptr) return 0;
-    {
-        CAutoLock lock(&RoomRecordLock());
-        pUser->m_nMicState = 0;
-    }
+    SetMicState(pUser, 0);
     m_pRoomInfo->RemoveMacUser(pUser);
     Post(1226, result, ToInt(id));
     return 0;
@@ -304,16 +301,10 @@ int CRoomSocket::DoAuchorChange(Msg p, uint32_t n) {
     const int seat = ReadI32(p, 60);
     CUserInfo* pUser = m_pRoomInfo->GetUser(id);
     if (pUser == nullptr) return 0;
-    {
-        CAutoLock lock(&RoomRecordLock());
-        pUser->m_nMicState = 0;
-    }
+    SetMicState(pUser, 0);
     m_pRoomInfo->RemoveMacUser(pUser);
     if (result == 1) {
-        {
-            CAutoLock lock(&RoomRecordLock());
-            pUser->m_nMicState = 1;
-        }
+        SetMicState(pUser, 1);
         m_pRoomInfo->AddAuchor(pUser);
         Post(1137, seat, ToInt(id));
     } else if (ToInt(id) == MyUserID()) {
@@ -327,10 +318,7 @@ int CRoomSocket::DoAuchorLeave(Msg p, uint32_t n) {
     const std::string id = FixedText(p, n, 36, n - 36);
     CUserInfo* pUser = m_pRoomInfo->GetUser(id);
     if (pUser == nullptr) return 0;
-    {
-        CAutoLock lock(&RoomRecordLock());
-        pUser->m_nMicState = 0;
-    }
+    SetMicState(pUser, 0);
     m_pRoomInfo->RemoveMacUser(pUser);
     Post(1138, ToInt(id), 0);
     return 0;
