@@ -24,24 +24,8 @@ Address& address() {
 // Releases a record the client handed over, by the type its code carries.
 void release(int nMessage, void* pObject) {
     if (pObject == nullptr) return;
-    switch (nMessage) {
-    case AV_TEXT_TALK:
-    case OFFCHAT_MSG_STORED:
-        delete static_cast<_TOffChatMessage*>(pObject);
-        break;
-    case OFFCHAT_MSG_HANGUP:
-        delete static_cast<_THangUpRoom*>(pObject);
-        break;
-    case OFFCHAT_MSG_STATUS:
-        delete[] static_cast<char*>(pObject);
-        break;
-    case OFFCHAT_MSG_RECEIPT:
-        delete static_cast<_TSendReceipt*>(pObject);
-        break;
-    default:
+    if (!FreeOffChatRecord(nMessage, pObject))
         platform::logf("OffChatSocketManager: record of code {} not released", nMessage);
-        break;
-    }
 }
 
 }  // namespace

@@ -90,6 +90,26 @@ void fillFromTail(const unsigned char* p, _TOffChatMessage& message) {
 
 }  // namespace
 
+bool FreeOffChatRecord(int nMessage, void* pObject) {
+    switch (nMessage) {
+    case AV_TEXT_TALK:
+    case OFFCHAT_MSG_STORED:
+        delete static_cast<_TOffChatMessage*>(pObject);
+        return true;
+    case OFFCHAT_MSG_HANGUP:
+        delete static_cast<_THangUpRoom*>(pObject);
+        return true;
+    case OFFCHAT_MSG_STATUS:
+        delete[] static_cast<char*>(pObject);
+        return true;
+    case OFFCHAT_MSG_RECEIPT:
+        delete static_cast<_TSendReceipt*>(pObject);
+        return true;
+    default:
+        return false;
+    }
+}
+
 _TOffMsgTail ReadOffMsgTail(const unsigned char* p) {
     _TOffMsgTail tail{};
     tail.nRoomIdx = readI32(p + 0);

@@ -81,6 +81,10 @@ constexpr int OFFCHAT_MSG_HANGUP = 0x1319364;     // (1, 0, _THangUpRoom)
 constexpr int OFFCHAT_MSG_STATUS = 0x1319365;     // (1, 0, char[] zero-terminated)
 constexpr int OFFCHAT_MSG_RECEIPT = 0x1319500;    // (nRet, nSerialNumber, _TSendReceipt)
 
+// Frees a record reported with the code nMessage, by the type the code carries; false
+// (nothing freed) for a code no handler reports.
+bool FreeOffChatRecord(int nMessage, void* pObject);
+
 // Command IDs.
 constexpr uint32_t OFFCHAT_CMD_NOTICE = 9;
 constexpr uint32_t OFFCHAT_CMD_CHAT = 0x235;

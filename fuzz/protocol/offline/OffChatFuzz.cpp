@@ -9,23 +9,7 @@
 namespace {
 
 void onMessage(int nMessage, int /*nArg0*/, int /*nArg1*/, void* pObject) {
-    switch (nMessage) {
-    case AV_TEXT_TALK:
-    case OFFCHAT_MSG_STORED:
-        delete static_cast<_TOffChatMessage*>(pObject);
-        break;
-    case OFFCHAT_MSG_HANGUP:
-        delete static_cast<_THangUpRoom*>(pObject);
-        break;
-    case OFFCHAT_MSG_STATUS:
-        delete[] static_cast<char*>(pObject);
-        break;
-    case OFFCHAT_MSG_RECEIPT:
-        delete static_cast<_TSendReceipt*>(pObject);
-        break;
-    default:
-        std::abort();  // no other code comes from a handler
-    }
+    if (!FreeOffChatRecord(nMessage, pObject)) std::abort();  // no other code comes from a handler
 }
 
 }  // namespace
