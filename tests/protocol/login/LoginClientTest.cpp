@@ -35,6 +35,13 @@ void connectGlobal(const peers::TcpPeer& peer) {
     ASSERT_EQ(LoginSocket_ConnectServer(peer.host(), peer.port()), 0);
 }
 
+// connectGlobal(), then the login of `user` with the password "pw".
+void connectAndLogin(const peers::TcpPeer& peer, const char* user) {
+    connectGlobal(peer);
+    LoginSocket_SetLoginInfo("0", user, "pw", 1, "dev", "ref");
+    LoginSocket_Login();
+}
+
 login::Elements fullAccount() {
     return {{"LV", "7"},
             {"NM", login::gbkBase64("小明")},
@@ -161,9 +168,7 @@ TEST(LoginExchange, AcceptedLoginReports1034Then1133WithTheDecodedRecord) {
     peers::TcpPeer peer;
     ReportRecorder recorder;
     peer.reply(login::kRequest, {login::resultReply(0, "88001", "welcome"), login::accountReply(fullAccount())});
-    connectGlobal(peer);
-    LoginSocket_SetLoginInfo("0", "xiaoming", "pw", 1, "dev", "ref");
-    LoginSocket_Login();
+    connectAndLogin(peer, "xiaoming");
     ASSERT_TRUE(recorder.waitCount(2));
     const std::vector<Report> reports = recorder.reports();
     ASSERT_EQ(reports.size(), 2u);
@@ -201,9 +206,7 @@ TEST(LoginExchange, RefusalsReport1035Then1133) {
         peers::TcpPeer peer;
         ReportRecorder recorder;
         peer.reply(login::kRequest, {login::resultReply(code, "")});
-        connectGlobal(peer);
-        LoginSocket_SetLoginInfo("0", "bob", "pw", 1, "dev", "ref");
-        LoginSocket_Login();
+        connectAndLogin(peer, "bob");
         ASSERT_TRUE(recorder.waitCount(2));
         const std::vector<Report> reports = recorder.reports();
         ASSERT_EQ(reports.size(), 2u);
@@ -325,9 +328,7 @@ TEST(LoginFlat, WithoutAClientEveryFunctionRefuses) {
 TEST(LoginFlat, InitDeletesTheEarlierClientBeforeItsReportsReachTheCallback) {
     peers::TcpPeer peer;
     ReportRecorder recorder;
-    connectGlobal(peer);
-    LoginSocket_SetLoginInfo("0", "bob", "pw", 1, "dev", "ref");
-    LoginSocket_Login();
+    connectAndLogin(peer, "bob");
     ASSERT_TRUE(peer.waitCommand(login::kRequest));
     ASSERT_EQ(LoginSocket_Init(), 0);  // closes the first connection
     EXPECT_TRUE(peer.waitClosed(0));
