@@ -186,12 +186,14 @@ void DemoRoom::handle(const RoomMessage& message) {
 }
 
 void DemoRoom::readRoom() {
+    // The client's own lock comes before the record lock: take both getters' answers first.
     std::map<std::string, CUserInfo*> users;
     RoomSocket_GetUserList(users);
+    const CRoomInfo* info = RoomSocket_GetRoomInfo();
     CAutoLock lock(&RoomRecordLock());
     m_users.clear();
     for (const auto& [id, user] : users) m_users.push_back({std::atoi(id.c_str()), user->m_sName});
-    if (const CRoomInfo* info = RoomSocket_GetRoomInfo()) {
+    if (info != nullptr) {
         m_mediaHost = info->m_sAVIP;
         m_mediaPort = info->m_nAVPort;
     }
