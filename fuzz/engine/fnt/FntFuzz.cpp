@@ -7,6 +7,7 @@
 #include "engine/label_nodes/GXLabelBMFont.h"
 #include "engine/platform/GXEGLSurface.h"
 #include "engine/platform/GXEGLView.h"
+#include "engine/platform/GXGL.h"
 
 #include <png.h>
 
@@ -76,5 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     gx::FNTConfigRemoveCache();
     gx::GXPoolManager::sharedPoolManager()->pop();
+    // Lets the driver free what the deleted atlases' buffers held, as a frame's end does.
+    glFinish();
     return 0;
 }
