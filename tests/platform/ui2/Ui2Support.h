@@ -1,12 +1,11 @@
 #pragma once
-// Common set-up of the scrolling, web and package tests: a fresh application, a manual
-// clock, and a helper to advance it on the main run loop.
+// Common set-up of the scrolling, web and package tests: the screen tests' fresh application
+// and manual clock, or the real clock for tests that talk HTTP.
 
-#include "platform/foundation/Clock.h"
+#include "../ui/UiTestSupport.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +25,4 @@ protected:
     }
 };
 
-class Ui2Test : public ::testing::Test {
-protected:
-    Ui2Test() { reset(); }
-    ~Ui2Test() override {
-        platform::RunLoop::main().runOnce();
-        reset();
-    }
-    static void reset() {
-        platform::ui::Application::sharedApplication().reset();
-        platform::ui::Keyboard::reset();
-        platform::ui::Screen::mainScreen().reset();
-    }
-    void advance(double seconds) {
-        platform::RunLoop::main().advance(
-            std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(seconds)));
-    }
-    platform::ScopedManualClock clock;
-};
+using Ui2Test = UiTest;
