@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     if (made == nullptr) return 2;
     const fs::path root(made);
     ::setenv("CORVINA_HOME", made, 1);
+    // Mesa's software renderer draws on the calling thread: GL tests stay deterministic and
+    // LeakSanitizer's exit scan does not trip over the renderer's worker threads.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     std::error_code ec;
