@@ -14,6 +14,7 @@
 #include "engine/GXObject.h"
 #include "engine/GXRGBAProtocol.h"
 #include "engine/GXScheduler.h"
+#include "engine/base_nodes/GXRGBANode.h"
 
 namespace gx {
 
@@ -271,37 +272,9 @@ protected:
 };
 
 // A node with colour and opacity, optionally cascading to coloured children.
-class GXNodeRGBA : public GXNode, public GXRGBAProtocol {
+class GXNodeRGBA : public GXRGBANode<GXNode> {
 public:
-    GXNodeRGBA() = default;
-    ~GXNodeRGBA() override = default;
-
     static GXNodeRGBA* create();
-    bool init() override;
-
-    unsigned char getOpacity() override;
-    unsigned char getDisplayedOpacity() override;
-    void setOpacity(unsigned char opacity) override;
-    void updateDisplayedOpacity(unsigned char parentOpacity) override;
-    bool isCascadeOpacityEnabled() override;
-    void setCascadeOpacityEnabled(bool enabled) override;
-    const _gxColorRGB& getColor() override;
-    const _gxColorRGB& getDisplayedColor() override;
-    void setColor(const _gxColorRGB& color) override;
-    void updateDisplayedColor(const _gxColorRGB& parentColor) override;
-    bool isCascadeColorEnabled() override;
-    void setCascadeColorEnabled(bool enabled) override;
-    // Nothing here; isOpacityModifyRGB is false.
-    void setOpacityModifyRGB(bool value) override;
-    bool isOpacityModifyRGB() override;
-
-protected:
-    unsigned char m_cDisplayedOpacity = 255;
-    unsigned char m_cRealOpacity = 255;
-    _gxColorRGB m_tDisplayedColor = gxWHITE;
-    _gxColorRGB m_tRealColor = gxWHITE;
-    bool m_bCascadeColorEnabled = false;
-    bool m_bCascadeOpacityEnabled = false;
 };
 
 }  // namespace gx

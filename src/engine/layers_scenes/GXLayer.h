@@ -10,6 +10,7 @@
 #include "engine/GXKeypadDelegate.h"
 #include "engine/GXRGBAProtocol.h"
 #include "engine/base_nodes/GXNode.h"
+#include "engine/base_nodes/GXRGBANode.h"
 #include "engine/platform/GXAccelerometer.h"
 #include "engine/touch_dispatcher/GXTouchDelegateProtocol.h"
 
@@ -88,37 +89,9 @@ protected:
     int m_eTouchMode = kGXTouchesAllAtOnce;
 };
 
-class GXLayerRGBA : public GXLayer, public GXRGBAProtocol {
+class GXLayerRGBA : public GXRGBANode<GXLayer> {
 public:
-    GXLayerRGBA() = default;
-    ~GXLayerRGBA() override = default;
-
     static GXLayerRGBA* create();
-    bool init() override;
-
-    unsigned char getOpacity() override;
-    unsigned char getDisplayedOpacity() override;
-    void setOpacity(unsigned char opacity) override;
-    void updateDisplayedOpacity(unsigned char parentOpacity) override;
-    bool isCascadeOpacityEnabled() override;
-    void setCascadeOpacityEnabled(bool enabled) override;
-    const _gxColorRGB& getColor() override;
-    const _gxColorRGB& getDisplayedColor() override;
-    void setColor(const _gxColorRGB& color) override;
-    void updateDisplayedColor(const _gxColorRGB& parentColor) override;
-    bool isCascadeColorEnabled() override;
-    void setCascadeColorEnabled(bool enabled) override;
-    // Nothing here; isOpacityModifyRGB is false.
-    void setOpacityModifyRGB(bool value) override;
-    bool isOpacityModifyRGB() override;
-
-protected:
-    unsigned char m_cDisplayedOpacity = 255;
-    unsigned char m_cRealOpacity = 255;
-    _gxColorRGB m_tDisplayedColor = gxWHITE;
-    _gxColorRGB m_tRealColor = gxWHITE;
-    bool m_bCascadeOpacityEnabled = false;
-    bool m_bCascadeColorEnabled = false;
 };
 
 }  // namespace gx
