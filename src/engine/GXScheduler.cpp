@@ -298,24 +298,23 @@ void GXScheduler::unscheduleAllWithMinPriority(int minPriority) {
     }
 }
 
-void GXScheduler::pauseTarget(GXObject* target) {
+namespace {
+// Marks the target's timers and update entry, where it has them, as paused or running.
+void setTargetPaused(_hashSelectorEntry* timers, _hashUpdateEntry* updates, GXObject* target, bool paused) {
     if (target == nullptr) return;
     _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(m_pHashForTimers, &target, element);
-    if (element != nullptr) element->paused = true;
+    HASH_FIND_PTR(timers, &target, element);
+    if (element != nullptr) element->paused = paused;
     _hashUpdateEntry* update = nullptr;
-    HASH_FIND_PTR(m_pHashForUpdates, &target, update);
-    if (update != nullptr) update->entry->paused = true;
+    HASH_FIND_PTR(updates, &target, update);
+    if (update != nullptr) update->entry->paused = paused;
 }
+}  // namespace
+
+void GXScheduler::pauseTarget(GXObject* target) { setTargetPaused(m_pHashForTimers, m_pHashForUpdates, target, true); }
 
 void GXScheduler::resumeTarget(GXObject* target) {
-    if (target == nullptr) return;
-    _hashSelectorEntry* element = nullptr;
-    HASH_FIND_PTR(m_pHashForTimers, &target, element);
-    if (element != nullptr) element->paused = false;
-    _hashUpdateEntry* update = nullptr;
-    HASH_FIND_PTR(m_pHashForUpdates, &target, update);
-    if (update != nullptr) update->entry->paused = false;
+    setTargetPaused(m_pHashForTimers, m_pHashForUpdates, target, false);
 }
 
 bool GXScheduler::isTargetPaused(GXObject* target) const {
