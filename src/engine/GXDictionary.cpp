@@ -68,10 +68,10 @@ GXDictElement* GXDictionary::findElement(int key) const {
     return element;
 }
 
-void GXDictionary::setObject(GXObject* object, std::string_view key) {
-    GX_ASSERT(object != nullptr, "Invalid argument!");
-    if (m_eDictType == kGXDictUnknown) m_eDictType = kGXDictStr;
-    if (key.size() > kMaxKeyLen) key.remove_prefix(key.size() - kMaxKeyLen);
+// Stores the object under the key. An object already there is kept alive until the new one is
+// stored, in case it is what keeps the new one alive.
+template <class Key>
+void GXDictionary::replaceObject(GXObject* object, Key key) {
     GXDictElement* element = findElement(key);
     if (element == nullptr) {
         setObjectUnsafe(object, key);
@@ -84,19 +84,17 @@ void GXDictionary::setObject(GXObject* object, std::string_view key) {
     }
 }
 
+void GXDictionary::setObject(GXObject* object, std::string_view key) {
+    GX_ASSERT(object != nullptr, "Invalid argument!");
+    if (m_eDictType == kGXDictUnknown) m_eDictType = kGXDictStr;
+    if (key.size() > kMaxKeyLen) key.remove_prefix(key.size() - kMaxKeyLen);
+    replaceObject(object, key);
+}
+
 void GXDictionary::setObject(GXObject* object, int key) {
     GX_ASSERT(object != nullptr, "Invalid argument!");
     if (m_eDictType == kGXDictUnknown) m_eDictType = kGXDictInt;
-    GXDictElement* element = findElement(key);
-    if (element == nullptr) {
-        setObjectUnsafe(object, key);
-    } else if (element->m_pObject != object) {
-        GXObject* old = element->m_pObject;
-        old->retain();
-        removeElement(element);
-        setObjectUnsafe(object, key);
-        old->release();
-    }
+    replaceObject(object, key);
 }
 
 void GXDictionary::setObjectUnsafe(GXObject* object, std::string_view key) {

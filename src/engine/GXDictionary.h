@@ -83,6 +83,8 @@ private:
     void removeElement(GXDictElement* element);
     GXDictElement* findElement(std::string_view key) const;
     GXDictElement* findElement(int key) const;
+    template <class Key>
+    void replaceObject(GXObject* object, Key key);
 
     GXDictElement* m_pElements = nullptr;
     GXDictType m_eDictType = kGXDictUnknown;
