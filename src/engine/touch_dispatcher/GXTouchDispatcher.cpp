@@ -51,12 +51,12 @@ void GXTouchDispatcher::forceAddHandler(GXTouchHandler* handler, GXArray* list) 
     list->insertObject(handler, index);
 }
 
-void GXTouchDispatcher::addStandardDelegate(GXTouchDelegate* delegate, int priority) {
-    if (delegate == nullptr) return;
-    GXTouchHandler* handler = GXStandardTouchHandler::handlerWithDelegate(delegate, priority);
+// Adds at once when not dispatching; otherwise a pending removal of the delegate is cancelled,
+// or the handler waits until the dispatch ends.
+void GXTouchDispatcher::addHandler(GXTouchHandler* handler, GXTouchDelegate* delegate, GXArray* list) {
     if (handler == nullptr) return;
     if (!isLocked()) {
-        forceAddHandler(handler, m_pStandardHandlers);
+        forceAddHandler(handler, list);
         return;
     }
     if (gxCArrayContainsValue(m_pHandlersToRemove, delegate)) {
@@ -67,20 +67,16 @@ void GXTouchDispatcher::addStandardDelegate(GXTouchDelegate* delegate, int prior
     m_bToAdd = true;
 }
 
+void GXTouchDispatcher::addStandardDelegate(GXTouchDelegate* delegate, int priority) {
+    if (delegate == nullptr) return;
+    GXTouchHandler* handler = GXStandardTouchHandler::handlerWithDelegate(delegate, priority);
+    addHandler(handler, delegate, m_pStandardHandlers);
+}
+
 void GXTouchDispatcher::addTargetedDelegate(GXTouchDelegate* delegate, int priority, bool swallowsTouches) {
     if (delegate == nullptr) return;
     GXTouchHandler* handler = GXTargetedTouchHandler::handlerWithDelegate(delegate, priority, swallowsTouches);
-    if (handler == nullptr) return;
-    if (!isLocked()) {
-        forceAddHandler(handler, m_pTargetedHandlers);
-        return;
-    }
-    if (gxCArrayContainsValue(m_pHandlersToRemove, delegate)) {
-        gxCArrayRemoveValue(m_pHandlersToRemove, delegate);
-        return;
-    }
-    m_pHandlersToAdd->addObject(handler);
-    m_bToAdd = true;
+    addHandler(handler, delegate, m_pTargetedHandlers);
 }
 
 void GXTouchDispatcher::forceRemoveDelegate(GXTouchDelegate* delegate) {

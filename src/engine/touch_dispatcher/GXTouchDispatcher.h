@@ -62,6 +62,7 @@ public:
 
 protected:
     void forceAddHandler(GXTouchHandler* handler, GXArray* list);
+    void addHandler(GXTouchHandler* handler, GXTouchDelegate* delegate, GXArray* list);
     void forceRemoveDelegate(GXTouchDelegate* delegate);
     void forceRemoveAllDelegates();
     GXTouchHandler* findHandler(GXArray* list, GXTouchDelegate* delegate);
