@@ -87,16 +87,7 @@ void GXParticleSystemQuad::freeMemory() {
 
 void GXParticleSystemQuad::setupIndices() {
     if (m_pIndices == nullptr) return;
-    for (unsigned int i = 0; i < m_uAllocatedParticles; ++i) {
-        const auto base = static_cast<GLushort>(i * 4);
-        GLushort* p = m_pIndices + static_cast<size_t>(i) * 6;
-        p[0] = base;
-        p[1] = static_cast<GLushort>(base + 1);
-        p[2] = static_cast<GLushort>(base + 2);
-        p[3] = static_cast<GLushort>(base + 3);
-        p[4] = static_cast<GLushort>(base + 2);
-        p[5] = static_cast<GLushort>(base + 1);
-    }
+    gxFillQuadIndices(m_pIndices, m_uAllocatedParticles);
 }
 
 void GXParticleSystemQuad::deleteBuffers() {

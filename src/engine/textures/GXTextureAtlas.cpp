@@ -81,12 +81,12 @@ void GXTextureAtlas::setQuads(GXQuad* quads) {
     m_bDirty = true;
 }
 
-void GXTextureAtlas::setupIndices() {
-    for (unsigned int i = 0; i < m_uCapacity; ++i) {
+void gxFillQuadIndices(GLushort* indices, unsigned int quads) {
+    for (unsigned int i = 0; i < quads; ++i) {
         // 16-bit indices wrap every kMaxQuadsPerDraw slots; each draw call then starts its
         // vertex pointers at the matching multiple of kMaxQuadsPerDraw.
         const auto base = static_cast<GLushort>(i * 4);
-        GLushort* p = m_pIndices + static_cast<size_t>(i) * 6;
+        GLushort* p = indices + static_cast<size_t>(i) * 6;
         p[0] = base;
         p[1] = static_cast<GLushort>(base + 1);
         p[2] = static_cast<GLushort>(base + 2);
@@ -95,6 +95,8 @@ void GXTextureAtlas::setupIndices() {
         p[5] = static_cast<GLushort>(base + 1);
     }
 }
+
+void GXTextureAtlas::setupIndices() { gxFillQuadIndices(m_pIndices, m_uCapacity); }
 
 void GXTextureAtlas::pointAttributes(size_t firstQuad) {
     const size_t base = firstQuad * kQuadBytes;
@@ -130,6 +132,11 @@ void GXTextureAtlas::setupVertexArray() {
 
 void GXTextureAtlas::setupBuffers() {
     glGenBuffers(2, m_pBuffersVBO);
+    fillBuffers();
+}
+
+// Uploads every quad slot and the index array at the current capacity.
+void GXTextureAtlas::fillBuffers() {
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uCapacity * kQuadBytes), m_pQuads, GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
@@ -203,14 +210,7 @@ bool GXTextureAtlas::resizeCapacity(unsigned int newCapacity) {
     setupIndices();
 
     bindCachedVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uCapacity * kQuadBytes), m_pQuads, GL_DYNAMIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uCapacity * kIndexBytesPerQuad), m_pIndices,
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    m_uUploadedQuads = m_uCapacity;
+    fillBuffers();
     m_bDirty = true;
     return true;
 }

@@ -12,6 +12,10 @@ namespace gx {
 
 class GXTexture2D;
 
+// Writes the two triangles of each of `quads` quad slots (4 vertices, 6 indices a slot) into
+// `indices`, which holds 6 * quads entries.
+void gxFillQuadIndices(GLushort* indices, unsigned int quads);
+
 class GXTextureAtlas : public GXObject {
 public:
     // Quads one draw call can address with 16-bit indices.
@@ -64,6 +68,7 @@ private:
     void setupIndices();
     void setupVertexArray();
     void setupBuffers();
+    void fillBuffers();
     void uploadQuads(unsigned int count);
     void pointAttributes(size_t firstQuad);
 
