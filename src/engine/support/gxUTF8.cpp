@@ -76,11 +76,16 @@ ConversionResult readCodePoint(const UTF8*& source, const UTF8* sourceEnd, UTF32
     return conversionOK;
 }
 
-ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
-                                    UTF16* targetEnd, ConversionFlags flags) {
+// Decodes UTF-8 into 16- or 32-bit units. A surrogate code point is refused in strict mode and
+// becomes the replacement character otherwise. For UTF-16, code points above the basic plane
+// take a surrogate pair; for UTF-32 they are stored as they are.
+template <class Unit>
+ConversionResult convertFromUTF8(const UTF8** sourceStart, const UTF8* sourceEnd, Unit** targetStart,
+                                 Unit* targetEnd, ConversionFlags flags) {
+    constexpr bool kToUTF16 = sizeof(Unit) == sizeof(UTF16);
     ConversionResult result = conversionOK;
     const UTF8* source = *sourceStart;
-    UTF16* target = *targetStart;
+    Unit* target = *targetStart;
     while (source < sourceEnd) {
         const UTF8* start = source;
         UTF32 ch = 0;
@@ -91,17 +96,18 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
             result = targetExhausted;
             break;
         }
-        if (ch <= UNI_MAX_BMP) {
-            if (ch >= UNI_SUR_HIGH_START && ch <= UNI_SUR_LOW_END) {
-                if (flags == strictConversion) {
-                    source = start;
-                    result = sourceIllegal;
-                    break;
-                }
-                *target++ = UNI_REPLACEMENT_CHAR;
-            } else {
-                *target++ = static_cast<UTF16>(ch);
+        if (ch >= UNI_SUR_HIGH_START && ch <= UNI_SUR_LOW_END) {
+            if (flags == strictConversion) {
+                source = start;
+                result = sourceIllegal;
+                break;
             }
+            *target++ = UNI_REPLACEMENT_CHAR;
+        } else if (ch <= (kToUTF16 ? UNI_MAX_BMP : UNI_MAX_LEGAL_UTF32)) {
+            *target++ = static_cast<Unit>(ch);
+        } else if (!kToUTF16) {
+            result = sourceIllegal;
+            *target++ = UNI_REPLACEMENT_CHAR;
         } else if (ch > UNI_MAX_UTF16) {
             if (flags == strictConversion) {
                 source = start;
@@ -116,8 +122,8 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
                 break;
             }
             ch -= 0x0010000UL;
-            *target++ = static_cast<UTF16>((ch >> 10) + UNI_SUR_HIGH_START);
-            *target++ = static_cast<UTF16>((ch & 0x3FFUL) + UNI_SUR_LOW_START);
+            *target++ = static_cast<Unit>((ch >> 10) + UNI_SUR_HIGH_START);
+            *target++ = static_cast<Unit>((ch & 0x3FFUL) + UNI_SUR_LOW_START);
         }
     }
     *sourceStart = source;
@@ -125,40 +131,14 @@ ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* source
     return result;
 }
 
+ConversionResult ConvertUTF8toUTF16(const UTF8** sourceStart, const UTF8* sourceEnd, UTF16** targetStart,
+                                    UTF16* targetEnd, ConversionFlags flags) {
+    return convertFromUTF8(sourceStart, sourceEnd, targetStart, targetEnd, flags);
+}
+
 ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart,
                                     UTF32* targetEnd, ConversionFlags flags) {
-    ConversionResult result = conversionOK;
-    const UTF8* source = *sourceStart;
-    UTF32* target = *targetStart;
-    while (source < sourceEnd) {
-        const UTF8* start = source;
-        UTF32 ch = 0;
-        result = readCodePoint(source, sourceEnd, ch);
-        if (result != conversionOK) break;
-        if (target >= targetEnd) {
-            source = start;
-            result = targetExhausted;
-            break;
-        }
-        if (ch <= UNI_MAX_LEGAL_UTF32) {
-            if (ch >= UNI_SUR_HIGH_START && ch <= UNI_SUR_LOW_END) {
-                if (flags == strictConversion) {
-                    source = start;
-                    result = sourceIllegal;
-                    break;
-                }
-                *target++ = UNI_REPLACEMENT_CHAR;
-            } else {
-                *target++ = ch;
-            }
-        } else {
-            result = sourceIllegal;
-            *target++ = UNI_REPLACEMENT_CHAR;
-        }
-    }
-    *sourceStart = source;
-    *targetStart = target;
-    return result;
+    return convertFromUTF8(sourceStart, sourceEnd, targetStart, targetEnd, flags);
 }
 
 // The first illegal sequence of the text, or null when all of it is legal.
