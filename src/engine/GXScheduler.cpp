@@ -119,6 +119,18 @@ void GXScheduler::removeUpdateFromHash(_listEntry* entry) {
     target->release();
 }
 
+namespace {
+// Files the target's update entry under the target; the target is retained while it is there.
+void addUpdateHashEntry(_hashUpdateEntry*& hash, _listEntry** list, GXObject* target, _listEntry* entry) {
+    auto* hashEntry = static_cast<_hashUpdateEntry*>(std::calloc(1, sizeof(_hashUpdateEntry)));
+    hashEntry->target = target;
+    target->retain();
+    hashEntry->list = list;
+    hashEntry->entry = entry;
+    HASH_ADD_PTR(hash, target, hashEntry);
+}
+}  // namespace
+
 void GXScheduler::priorityIn(_listEntry** list, GXObject* target, int priority, bool paused) {
     auto* entry = static_cast<_listEntry*>(std::calloc(1, sizeof(_listEntry)));
     entry->target = target;
@@ -143,12 +155,7 @@ void GXScheduler::priorityIn(_listEntry** list, GXObject* target, int priority, 
     }
     m_priorityTails[priority] = entry;
 
-    auto* hashEntry = static_cast<_hashUpdateEntry*>(std::calloc(1, sizeof(_hashUpdateEntry)));
-    hashEntry->target = target;
-    target->retain();
-    hashEntry->list = list;
-    hashEntry->entry = entry;
-    HASH_ADD_PTR(m_pHashForUpdates, target, hashEntry);
+    addUpdateHashEntry(m_pHashForUpdates, list, target, entry);
 }
 
 void GXScheduler::appendIn(_listEntry** list, GXObject* target, bool paused) {
@@ -158,12 +165,7 @@ void GXScheduler::appendIn(_listEntry** list, GXObject* target, bool paused) {
     entry->markedForDeletion = false;
     DL_APPEND(*list, entry);
 
-    auto* hashEntry = static_cast<_hashUpdateEntry*>(std::calloc(1, sizeof(_hashUpdateEntry)));
-    hashEntry->target = target;
-    target->retain();
-    hashEntry->list = list;
-    hashEntry->entry = entry;
-    HASH_ADD_PTR(m_pHashForUpdates, target, hashEntry);
+    addUpdateHashEntry(m_pHashForUpdates, list, target, entry);
 }
 
 void GXScheduler::scheduleUpdateForTarget(GXObject* target, int priority, bool paused) {
