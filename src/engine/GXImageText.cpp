@@ -455,14 +455,7 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
         pixels[i * 4 + 2] = toByte(b);
         pixels[i * 4 + 3] = toByte(a);
     }
-    delete[] m_pData;
-    m_pData = pixels;
-    m_nWidth = static_cast<unsigned short>(W);
-    m_nHeight = static_cast<unsigned short>(H);
-    m_nBitsPerComponent = 8;
-    m_bHasAlpha = true;
-    m_bPreMulti = true;
-    return true;
+    return adopt(pixels, static_cast<unsigned>(W), static_cast<unsigned>(H), true);
 }
 
 }  // namespace gx
