@@ -365,4 +365,6 @@ TEST(LoginFlat, InitAndUninitRaceWithCallsFromAnotherThread) {
     done = true;
     user.join();
     LoginSocket_Uninit();
+    // The race leaves no client behind: the flat functions answer "no client".
+    EXPECT_EQ(LoginSocket_ConnectServer(peer.host(), peer.port()), -1);
 }

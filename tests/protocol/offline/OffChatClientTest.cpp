@@ -549,4 +549,6 @@ TEST(OffChatFlat, InitAndUninitRaceWithSendsFromAnotherThread) {
     done = true;
     sender.join();
     OffChatSocket_Uninit();
+    // The race leaves no client behind: the flat functions answer "no client".
+    EXPECT_EQ(OffChatSocket_SendHeartBeat(), -1);
 }
