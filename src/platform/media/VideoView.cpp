@@ -3,8 +3,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-
-#include <png.h>
+#include "platform/ui/Image.h"
 
 #include <algorithm>
 #include <array>
@@ -133,44 +132,23 @@ int VideoView::drawCount() const {
     return m_draws;
 }
 
-namespace {
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void flushPng(png_structp) {}
-}  // namespace
-
 bool VideoView::writePng(const std::filesystem::path& path) const {
-    std::vector<uint8_t> pixels;
-    int w = 0;
-    int h = 0;
+    ui::Image::Pixels pixels;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_drawing.empty()) return false;
-        pixels = m_drawing;
-        w = m_drawWidth;
-        h = m_drawHeight;
+        pixels.width = m_drawWidth;
+        pixels.height = m_drawHeight;
+        pixels.data.resize(m_drawing.size() / 3);
+        for (size_t i = 0; i < pixels.data.size(); ++i)
+            pixels.data[i] = {m_drawing[3 * i], m_drawing[3 * i + 1], m_drawing[3 * i + 2], 255};
     }
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    const std::string png = ui::Image::imageWithPixels(std::move(pixels))->pngData();
+    if (png.empty()) {
         log("Video: the picture could not be encoded as PNG");
         return false;
     }
-    png_set_write_fn(png, &out, appendPng, flushPng);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return writeFileAtomically(path, out);
+    return writeFileAtomically(path, png);
 }
 
 }  // namespace platform::media
