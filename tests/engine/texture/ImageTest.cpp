@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -152,6 +153,30 @@ TEST_F(ImageTest, CjkTextRendersWithInkedGlyphs) {
     const gx::GXSize wrapped = gx::calculateStringSize("你好世界你好世界", "Helvetica", 20, gx::GXSize(50, 0));
     EXPECT_LE(wrapped.width, 50);
     EXPECT_GE(wrapped.height, 3 * one.height);
+}
+
+// Each line is measured within the box's height too: a box lower than the text holds the
+// measure and the bitmap to the box, wrapped or not; the text is drawn clipped to it.
+TEST_F(ImageTest, TextIsHeldToTheBoxHeight) {
+    const gx::GXSize line = gx::calculateStringSize("你好", "Sans", 20, gx::GXSizeZero);
+    ASSERT_GT(line.height, 10);
+    const std::string longText = "你好世界你好世界你好世界你好世界你好世界你好世界你好世界你好";
+    ASSERT_GE(gx::calculateStringSize(longText.c_str(), "Sans", 20, gx::GXSize(200, 0)).height, 3 * line.height);
+    for (const std::string& text : {std::string("你好"), longText}) {
+        const gx::GXSize held = gx::calculateStringSize(text.c_str(), "Sans", 20, gx::GXSize(200, 10));
+        EXPECT_EQ(held.height, 10) << text;
+        EXPECT_LE(held.width, 200) << text;
+        auto* image = new gx::GXImage();
+        image->autorelease();
+        ASSERT_TRUE(image->initWithStringShadowStroke(text.c_str(), 200, 10, gx::kAlignTopLeft, "Sans", 20));
+        EXPECT_EQ(image->getWidth(), 200) << text;
+        EXPECT_EQ(image->getHeight(), 10) << text;
+        EXPECT_GE(inkRows(image).first, 0) << text;
+    }
+    // A box two and a bit lines high keeps the rows that start inside it.
+    const float box = 2 * line.height + 4;
+    EXPECT_EQ(gx::calculateStringSize(longText.c_str(), "Sans", 20, gx::GXSize(200, box)).height, box);
+    EXPECT_EQ(gx::calculateStringSize("你好", "Sans", 20, gx::GXSize(200, box)).height, line.height);
 }
 
 TEST_F(ImageTest, TextAlignsVerticallyInItsBoxAndLeavesShadowAndStrokeMargins) {
