@@ -289,7 +289,8 @@ TextBlock placeText(TextFont& font, const std::vector<char32_t>& text, int maxWi
     while (start <= text.size()) {
         size_t end = start;
         while (end < text.size() && text[end] != U'\n') ++end;
-        const std::vector<char32_t> line(text.begin() + static_cast<long>(start), text.begin() + static_cast<long>(end));
+        const std::vector<char32_t> line(text.begin() + static_cast<long>(start),
+                                         text.begin() + static_cast<long>(end));
         std::vector<Line> rows = font.layout(line, maxWidth);
         if (maxHeight > 0) {
             size_t kept = 1;
