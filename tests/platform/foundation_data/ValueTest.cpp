@@ -203,7 +203,8 @@ TEST(ValueJson, NumbersReadExactlyOrFailCleanly) {
 TEST(ValueJson, LoneSurrogatesReadAsReplacementCharacter) {
     const std::string fffd = "\xEF\xBF\xBD";
     std::string error;
-    const auto v = Value::fromJson(R"(["\udda2\u2026","\ud800","a\ud83d\ude00\udc00b","\\udda2","\ud83dx\ud83d"])", &error);
+    const auto v =
+        Value::fromJson(R"(["\udda2\u2026","\ud800","a\ud83d\ude00\udc00b","\\udda2","\ud83dx\ud83d"])", &error);
     ASSERT_TRUE(v) << error;
     EXPECT_EQ((*v)[0].string(), fffd + "\xE2\x80\xA6");
     EXPECT_EQ((*v)[1].string(), fffd);
