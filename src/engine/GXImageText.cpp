@@ -11,6 +11,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -268,7 +269,7 @@ private:
 // The rows of a text as drawn: each line (split at "\n") wrapped to the width and held to
 // the height, as the platform measures a line constrained to (width, height). A line keeps
 // the rows that start inside the height (at least its first) and is as high as its rows but
-// never higher than the height; its rows are drawn clipped to that band.
+// never higher than the height; the rows of a line so held are drawn clipped to its band.
 struct PlacedRow {
     Line line;
     int top = 0;       // of the row, from the top of the text
@@ -297,14 +298,15 @@ TextBlock placeText(TextFont& font, const std::vector<char32_t>& text, int maxWi
             while (kept < rows.size() && static_cast<long>(kept) * lineHeight < maxHeight) ++kept;
             rows.resize(std::min(rows.size(), kept));
         }
-        int height = static_cast<int>(rows.size()) * lineHeight;
-        if (maxHeight > 0) height = std::min(height, maxHeight);
+        const int full = static_cast<int>(rows.size()) * lineHeight;
+        const bool held = maxHeight > 0 && full > maxHeight;
+        const int height = held ? maxHeight : full;
         for (size_t r = 0; r < rows.size(); ++r) {
             block.width = std::max(block.width, rows[r].width);
             PlacedRow placed;
             placed.top = block.height + static_cast<int>(r) * lineHeight;
-            placed.bandTop = block.height;
-            placed.bandBottom = block.height + height;
+            placed.bandTop = held ? block.height : INT_MIN / 2;
+            placed.bandBottom = held ? block.height + height : INT_MAX / 2;
             placed.line = std::move(rows[r]);
             block.rows.push_back(std::move(placed));
         }
