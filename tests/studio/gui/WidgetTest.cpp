@@ -60,7 +60,18 @@ public:
     std::vector<TouchEventType> events;
 };
 
-class WidgetTest : public scenetest::DirectorGLTest {
+// A widget of its own size (not following its renderer).
+ProbeWidget* sized(float w, float h) {
+    ProbeWidget* widget = ProbeWidget::create();
+    widget->setIgnoreSize(false);
+    widget->setSize(GXSize(w, h));
+    return widget;
+}
+
+// Widgets alone need only the director; running scenes and touches need the GL view too.
+using WidgetTest = scenetest::DirectorTest;
+
+class WidgetGLTest : public scenetest::DirectorGLTest {
 protected:
     void SetUp() override {
         scenetest::DirectorGLTest::SetUp();
@@ -87,14 +98,6 @@ protected:
         const GXPoint location = touch->getLocation();
         EXPECT_NEAR(location.x, x, 1e-3);
         EXPECT_NEAR(location.y, y, 1e-3);
-    }
-
-    // A widget of its own size (not following its renderer).
-    static ProbeWidget* sized(float w, float h) {
-        ProbeWidget* widget = ProbeWidget::create();
-        widget->setIgnoreSize(false);
-        widget->setSize(GXSize(w, h));
-        return widget;
     }
 
     GXScene* m_scene = nullptr;
@@ -127,7 +130,7 @@ TEST_F(WidgetTest, NewWidgetDefaults) {
     EXPECT_EQ(widget->getLayoutParameter(LAYOUT_PARAMETER_LINEAR), nullptr);
 }
 
-TEST_F(WidgetTest, SizePercentFollowsTheParent) {
+TEST_F(WidgetGLTest, SizePercentFollowsTheParent) {
     ProbeWidget* parent = sized(200, 100);
     ProbeWidget* child = sized(0, 0);
     child->setSizeType(SIZE_PERCENT);
@@ -145,7 +148,7 @@ TEST_F(WidgetTest, SizePercentFollowsTheParent) {
     expectSize(child->getSize(), 0, 0);
 }
 
-TEST_F(WidgetTest, AbsoluteSizeKeepsItsPercentInStep) {
+TEST_F(WidgetGLTest, AbsoluteSizeKeepsItsPercentInStep) {
     ProbeWidget* parent = sized(200, 100);
     ProbeWidget* child = sized(50, 25);
     parent->addChild(child);
@@ -162,7 +165,7 @@ TEST_F(WidgetTest, AbsoluteSizeKeepsItsPercentInStep) {
     expectPoint(child->getSizePercent(), 0.0f, 0.0f);
 }
 
-TEST_F(WidgetTest, PositionPercentFollowsTheParent) {
+TEST_F(WidgetGLTest, PositionPercentFollowsTheParent) {
     ProbeWidget* parent = sized(200, 100);
     ProbeWidget* percent = sized(10, 10);
     percent->setPositionType(POSITION_PERCENT);
@@ -215,10 +218,10 @@ TEST_F(WidgetTest, EdgesInParent) {
 
 // ---- Touches ----
 
-class TouchTest : public WidgetTest {
+class TouchTest : public WidgetGLTest {
 protected:
     void SetUp() override {
-        WidgetTest::SetUp();
+        WidgetGLTest::SetUp();
         if (HasFatalFailure()) return;
         parent = sized(320, 480);
         parent->setAnchorPoint(GXPointZero);
@@ -457,7 +460,7 @@ TEST_F(WidgetTest, LayoutParametersByTypeAndColourToNodes) {
 
 // ---- Cloning ----
 
-TEST_F(WidgetTest, CloneCopiesPropertiesParametersAndChildrenButNotTheListener) {
+TEST_F(WidgetGLTest, CloneCopiesPropertiesParametersAndChildrenButNotTheListener) {
     ProbeWidget* model = sized(120, 60);
     model->setName("model");
     model->setTag(5);
