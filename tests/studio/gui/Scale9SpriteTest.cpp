@@ -167,19 +167,24 @@ TEST_F(Scale9SpriteTest, CornersKeepTheirSizeEdgesAndCentreStretch) {
 }
 
 TEST_F(Scale9SpriteTest, RotatedSheetFrameLooksLikeTheUnrotatedImage) {
-    // The 30 × 20 picture stored turned a quarter clockwise at (2, 2) of a 24 × 34 sheet.
-    GXTexture2D* sheet = texture(24, 34, [](int x, int y) {
-        if (x < 2 || x >= 22 || y < 2 || y >= 32) return kBlack;
-        return quadrants(y - 2, 20 - 1 - (x - 2));
+    // One sheet holds the 30 × 20 picture twice: turned a quarter clockwise at (2, 2) and as
+    // it is at (30, 2).
+    GXTexture2D* sheet = texture(64, 34, [](int x, int y) {
+        if (x >= 2 && x < 22 && y >= 2 && y < 32) return quadrants(y - 2, 20 - 1 - (x - 2));
+        if (x >= 30 && x < 60 && y >= 2 && y < 22) return quadrants(x - 30, y - 2);
+        return kBlack;
     });
-    GXSpriteFrame* frame = GXSpriteFrame::createWithTexture(sheet, GXRect(2, 2, 30, 20), true, GXPointZero, GXSize(30, 20));
     GXScale9Sprite* rotated = GXScale9Sprite::create();
-    ASSERT_TRUE(rotated->initWithSpriteFrame(frame));
-    rotated->setAnchorPoint(GXPointZero);
+    ASSERT_TRUE(rotated->initWithSpriteFrame(
+        GXSpriteFrame::createWithTexture(sheet, GXRect(2, 2, 30, 20), true, GXPointZero, GXSize(30, 20))));
+    GXScale9Sprite* plain = GXScale9Sprite::create();
+    ASSERT_TRUE(plain->initWithSpriteFrame(
+        GXSpriteFrame::createWithTexture(sheet, GXRect(30, 2, 30, 20), false, GXPointZero, GXSize(30, 20))));
+    expectRect(plain->getCentre()->getTextureRect(), 40, 2 + 20.0f / 3, 10, 20.0f / 3);
     rotated->setPosition(GXPoint(20, 20));
-    GXScale9Sprite* plain = sliced(texture(30, 20, quadrants), GXRectZero, GXRectZero, 120, 20);
-    expectRect(plain->getCentre()->getTextureRect(), 10, 20.0f / 3, 10, 20.0f / 3);
+    plain->setPosition(GXPoint(120, 20));
     for (GXScale9Sprite* s : {rotated, plain}) {
+        s->setAnchorPoint(GXPointZero);
         s->setPreferredSize(GXSize(60, 40));
         m_scene->addChild(s);
     }
