@@ -8,6 +8,8 @@
 #include "engine/sprites/GXSprite.h"
 #include "engine/sprites/GXSpriteBatchNode.h"
 #include "engine/sprites/GXSpriteFrame.h"
+#include "engine/sprites/GXSpriteFrameCache.h"
+#include "fixtures/studio/ArmatureFixtures.h"
 #include "engine/textures/GXTexture2D.h"
 #include "studio/gui/GXScale9Sprite.h"
 
@@ -279,6 +281,39 @@ TEST_F(Scale9SpriteTest, ColourAndOpacitySurviveRebuilds) {
         EXPECT_EQ(part->getColor().b, 50);
         EXPECT_EQ(part->getOpacity(), 128);
     }
+}
+
+TEST_F(Scale9SpriteTest, ParentColourAndOpacityReachTheParts) {
+    GXScale9Sprite* sprite = sliced(texture(40, 40, framePicture), GXRectZero, GXRectZero);
+    sprite->updateDisplayedOpacity(100);
+    sprite->updateDisplayedColor(gxColor3B{10, 20, 30});
+    EXPECT_EQ(sprite->getOpacity(), 100);
+    EXPECT_EQ(sprite->getColor().b, 30);
+    for (GXSprite* part : partsOf(sprite)) {
+        EXPECT_EQ(part->getOpacity(), 100);
+        EXPECT_EQ(part->getColor().g, 20);
+    }
+    sprite->setOpacityModifyRGB(true);
+    sprite->setInsetRight(12);
+    EXPECT_TRUE(sprite->isOpacityModifyRGB());
+    for (GXSprite* part : partsOf(sprite)) EXPECT_TRUE(part->isOpacityModifyRGB());
+}
+
+TEST_F(Scale9SpriteTest, LoadsBySpriteFrameName) {
+    studiofixtures::writeSpriteSheet(m_dir, "gui", {"tile.png", "other.png"});
+    GXSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile((m_dir / "gui.plist").c_str());
+    GXScale9Sprite* sprite = GXScale9Sprite::create();
+    ASSERT_TRUE(sprite->initWithSpriteFrameName("other.png", GXRect(4, 4, 8, 8)));
+    EXPECT_FLOAT_EQ(sprite->getSourceSize().width, 16);
+    expectRect(sprite->getCapInsets(), 4, 4, 8, 8);
+    ASSERT_NE(sprite->getCentre(), nullptr);
+    // The second frame of the sheet lies beside the first.
+    expectRect(sprite->getCentre()->getTextureRect(), 20, 4, 8, 8);
+    // updateWithBatchNode alone resets the content and preferred sizes to the source size.
+    sprite->setPreferredSize(GXSize(50, 50));
+    sprite->updateWithBatchNode(sprite->getBatchNode(), GXRect(0, 0, 16, 16), false, GXRectZero);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().width, 16);
+    EXPECT_FLOAT_EQ(sprite->getPreferredSize().height, 16);
 }
 
 TEST_F(Scale9SpriteTest, CentreWithoutWidthOrHeightLeavesThePartsAsTheyWere) {
