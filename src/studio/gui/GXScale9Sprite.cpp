@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned int kPartCapacity = 9;
 
 // Parts, in the order they join the batch node, with their z order and tag.
-enum Part { kCentre, kTop, kBottom, kLeft, kRight, kTopLeft, kTopRight, kBottomLeft, kBottomRight, kPartCount };
+enum Slice { kCentre, kTop, kBottom, kLeft, kRight, kTopLeft, kTopRight, kBottomLeft, kBottomRight, kPartCount };
 constexpr int kPartZOrder[kPartCount] = {0, 1, 1, 1, 1, 2, 2, 2, 2};
 constexpr int kPartTag[kPartCount] = {0, 1, 4, 2, 3, 6, 5, 8, 7};
 

@@ -400,6 +400,12 @@ TEST_F(WidgetTest, WidgetChildrenAndPlainNodesAreKeptApart) {
     EXPECT_EQ(root->renderer()->getParent(), root);
     EXPECT_EQ(root->getNodes()->count(), 1u);
 
+    // A plain node given to addChild is drawn but never counted as a child widget.
+    GXNode* stray = GXNode::create();
+    root->addChild(stray);
+    EXPECT_EQ(stray->getParent(), root);
+    EXPECT_EQ(root->getChildrenCount(), 0u);
+
     root->removeAllNodes();
     EXPECT_EQ(plain->getParent(), nullptr);
     EXPECT_EQ(root->getNodes()->count(), 0u);
