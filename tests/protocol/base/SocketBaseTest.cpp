@@ -4,7 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "protocol/CChatSocketBase.h"
+#include "protocol/base/CChatSocketBase.h"
 
 #include <gtest/gtest.h>
 
