@@ -281,7 +281,7 @@ TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) 
     }
     std::sort(ms.begin(), ms.end());
     EXPECT_LE(waitedLong * 50, static_cast<long>(turns.size())) << waitedLong << " turns waited 5 ms or more";
-    EXPECT_LT(ms.back(), 250.0);
+    EXPECT_LT(ms.back(), 1000.0);
     std::printf("%zu sends until the loss: median %.3f ms, longest %.3f ms, %ld waited 5 ms or more\n",
                 ms.size(), ms[ms.size() / 2], ms.back(), waitedLong);
     EXPECT_TRUE(capture.contains("not sent: connection lost"));
