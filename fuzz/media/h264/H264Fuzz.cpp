@@ -5,6 +5,10 @@
 
 #include "media/video/CCamOut.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -19,6 +23,11 @@ constexpr Size kSizes[4] = {{32, 32}, {16, 16}, {48, 32}, {320, 240}};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);  // the decoder's complaints about damaged streams
+        return true;
+    }();
+    (void)quiet;
     if (size < 1) return 0;
     const Size picture = kSizes[data[0] & 3];
     _TVIDEOINFO info;
@@ -35,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t length = data[at] | (data[at + 1] << 8);
         at += 2;
         if (length > size - at) length = size - at;
-        // The unit in a buffer of its own, so that a read past its end is seen.
+        // The unit in a buffer of its own, so that a read past its end is seen. The play
+        // queue holds no empty units.
         const std::vector<uint8_t> unit(data + at, data + at + length);
-        out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size()));
+        if (!unit.empty())
+            out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size()));
         at += length;
         ++units;
     }
