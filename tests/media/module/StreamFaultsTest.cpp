@@ -13,7 +13,7 @@
 #include "media/socket/UDPHead.h"
 #include "peers/media/MediaPeer.h"
 #include "platform/foundation/Clock.h"
-#include "protocol/CBuffer.h"
+#include "base/CBuffer.h"
 
 #include <gtest/gtest.h>
 
