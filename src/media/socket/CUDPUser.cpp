@@ -106,9 +106,11 @@ void CUDPUser::DropHeld() {
 void CUDPUser::HoldForRestart(const uint8_t* data, size_t length, const UDPHead& h) {
     m_pOwner->CountImplausible();
     AVTrace("implausible av packet %d %d %d %d %d\r\n", m_dwUserID, h.wCommandID, h.dwTime, h.dwSeq, m_dwClock);
-    if (!m_Held.empty()) {
-        // A new numbering goes on from the last packet kept aside.
-        const CBuffer* last = m_Held.back();
+    // A new numbering goes on from the last packet of its stream kept aside.
+    const CBuffer* last = nullptr;
+    for (const CBuffer* b : m_Held)
+        if (IsAlternate(CommandOf(b)) == IsAlternate(h.wCommandID)) last = b;
+    if (last != nullptr) {
         const int32_t step = static_cast<int32_t>(h.dwTime - TimeOf(last));
         const bool follows = h.dwSeq >= SeqOf(last) && h.dwSeq - SeqOf(last) <= static_cast<uint32_t>(kMaxUnitPackets) &&
                              step >= 0 && step <= 5000;

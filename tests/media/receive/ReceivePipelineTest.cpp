@@ -291,6 +291,29 @@ TEST_F(PipelineTest, SenderRestartStartsOver) {
     EXPECT_EQ(sink.units[0].time, kT + 100000);
 }
 
+// Both streams of a sender restart together: their new numberings, interleaved, restart
+// the lists once enough packets of them came in a row.
+TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
+    MediaStream alternate(kUser, 99, false, true);
+    for (uint32_t i = 0; i < 5; ++i) {
+        Feed(stream.video(kT + 20 * i, Pattern(10, i))[0]);
+        Feed(alternate.audio(kT + 20 * i, Pattern(10, i))[0]);
+        Pass(20);
+    }
+    Pass(300);
+    const size_t before = sink.units.size();
+    ASSERT_GT(before, 0u);
+    MediaStream restarted(kUser, 99), restartedAlternate(kUser, 99, false, true);
+    for (uint32_t i = 0; i < CUDPUser::kRestartPackets; ++i) {
+        Feed(restarted.video(kT + 200000 + 20 * i, Pattern(10, 20 + i))[0]);
+        Feed(restartedAlternate.audio(kT + 200000 + 20 * i, Pattern(10, 30 + i))[0]);
+    }
+    EXPECT_EQ(User().GetHeldCount(), 0u);
+    Pass(320);
+    ASSERT_GT(sink.units.size(), before);
+    EXPECT_GE(sink.units[before].time, kT + 200000);
+}
+
 // A forged or stray packet among a running stream: dropped and counted (late packets are
 // only dropped), and the stream plays on to its end.
 TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
