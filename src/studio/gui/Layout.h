@@ -56,6 +56,7 @@ public:
     // Gives the child the parameter the layout type needs when it has none, and marks the
     // layout for placement.
     void addChild(GXNode* child, int zOrder, int tag) override;
+    using Widget::removeChild;
     void removeChild(GXNode* child, bool cleanup) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     // The widget's sort, then the placement when the layout is dirty.
