@@ -21,20 +21,21 @@ class GXLayerGradient;
 
 namespace gx::ui {
 
-enum LayoutBackGroundColorType {
+// Values read from files may lie outside the named ones; they are ints underneath.
+enum LayoutBackGroundColorType : int {
     LAYOUT_COLOR_NONE = 0,
     LAYOUT_COLOR_SOLID = 1,
     LAYOUT_COLOR_GRADIENT = 2,
 };
 
-enum LayoutType {
+enum LayoutType : int {
     LAYOUT_ABSOLUTE = 0,
     LAYOUT_LINEAR_VERTICAL = 1,
     LAYOUT_LINEAR_HORIZONTAL = 2,
     LAYOUT_RELATIVE = 3,
 };
 
-enum LayoutClippingType {
+enum LayoutClippingType : int {
     LAYOUT_CLIPPING_STENCIL = 0,
     LAYOUT_CLIPPING_SCISSOR = 1,
 };
