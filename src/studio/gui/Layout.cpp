@@ -13,7 +13,9 @@
 #include "engine/platform/GXGL.h"
 #include "engine/sprites/GXSprite.h"
 #include "studio/gui/GXScale9Sprite.h"
-#include "studio/gui/WidgetFinder.h"
+
+#include <string_view>
+#include <unordered_map>
 
 namespace gx::ui {
 
@@ -200,11 +202,15 @@ void Layout::doRelative() {
     const GXSize size = getSize();
     const float W = size.width;
     const float H = size.height;
+    // The children's relative names, first child first (as WidgetFinder::findByRelativeName
+    // answers), looked up once instead of by a walk over the children for every placement.
+    std::unordered_map<std::string_view, Widget*> byName;
     unsigned int unplaced = 0;
     for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
-        if (auto* p = dynamic_cast<RelativeLayoutParameter*>(
-                widgetAt(m_widgetChildren, i)->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE))) {
+        Widget* child = widgetAt(m_widgetChildren, i);
+        if (auto* p = dynamic_cast<RelativeLayoutParameter*>(child->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE))) {
             p->setPlaced(false);
+            byName.emplace(p->getRelativeName(), child);
             ++unplaced;
         }
     }
@@ -218,7 +224,8 @@ void Layout::doRelative() {
             const int align = parameter->getAlign();
             Widget* partner = nullptr;
             if (parameter->getRelativeToName()[0] != '\0') {
-                partner = WidgetFinder::findByRelativeName(this, parameter->getRelativeToName());
+                const auto found = byName.find(parameter->getRelativeToName());
+                if (found != byName.end()) partner = found->second;
             }
             const bool againstPartner = align >= RELATIVE_LOCATION_ABOVE_LEFTALIGN && align <= RELATIVE_LOCATION_BELOW_RIGHTALIGN;
             if (againstPartner && partner != nullptr) {
