@@ -26,6 +26,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 using namespace platform::ui;
 namespace services = platform::services;
 
@@ -275,8 +277,8 @@ void LoginViewController::doLoginResult(int code) {
             if (navigation) navigation->setNavigationBarHidden(false);
             if (m_isPresentModalViewController) {
                 dismissViewControllerAnimatedCompletion(true);
-            } else if (navigation) {
-                navigation->popViewControllerAnimated(true);
+            } else {
+                closePushed();
             }
             if (auto d = delegate()) d->loginSuccess();
             break;
@@ -449,8 +451,17 @@ void LoginViewController::backAction() {
         dismissViewControllerAnimatedCompletion(true);
         return;
     }
-    auto navigation = navigationController();
-    if (navigation) navigation->setNavigationBarHidden(false);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false);
     application.setStatusBarStyle(1);
-    if (navigation) navigation->popViewControllerAnimated(true);
+    closePushed();
+}
+
+void LoginViewController::closePushed() {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    // Back to the screen below this one, whatever was pushed above it meanwhile.
+    const auto& stack = navigation->viewControllers();
+    const auto it = std::find(stack.begin(), stack.end(), shared_from_this());
+    if (it == stack.end() || it == stack.begin()) return;
+    navigation->popToViewControllerAnimated(*(it - 1), true);
 }

@@ -119,6 +119,8 @@ private:
     void requestOAuthPage(const std::string& url, const std::string& logged, int kind);
     void oauthReply(const std::string& body, int kind);
     void registeSuccess();
+    // Pops back to the screen below this one.
+    void closePushed();
 
     std::shared_ptr<platform::ui::Label> m_welCome;
     std::shared_ptr<platform::ui::Button> m_cancelButton;

@@ -551,3 +551,15 @@ TEST_F(LoginScreenTest, RegistrationChoiceCountsItsOpening) {
         EXPECT_FALSE(navigation->isNavigationBarHidden());
     }
 }
+
+TEST(ServiceRootsTest, OAuthHostIsSettableAndEndsInASlash) {
+    ServiceRoots::reset();
+    const std::string production = ServiceRoots::oauthHost();
+    EXPECT_EQ(production.back(), '/');
+    ServiceRoots::setOAuthHost("http://127.0.0.1:8080");
+    EXPECT_EQ(ServiceRoots::oauthHost(), "http://127.0.0.1:8080/");
+    ServiceRoots::setOAuthHost("http://127.0.0.1:8080/");
+    EXPECT_EQ(ServiceRoots::oauthHost(), "http://127.0.0.1:8080/");
+    ServiceRoots::reset();
+    EXPECT_EQ(ServiceRoots::oauthHost(), production);
+}
