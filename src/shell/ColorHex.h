@@ -1,7 +1,7 @@
 #pragma once
 // Colours given as six hexadecimal digits without a prefix ("ff6600").
 
-#include "platform/ui/Color.h"
+#include "platform/ui/views/Color.h"
 
 #include <string_view>
 

@@ -9,14 +9,14 @@
 // (its first connection is made on the calling thread). Access and refresh tokens are
 // logged masked.
 
-#include "core/AutoLoginDelegate.h"
+#include "core/login/AutoLoginDelegate.h"
 #include "platform/foundation/Value.h"
-#include "platform/foundation/http/Http.h"
+#include "platform/http/Http.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentOAuth.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "shell/LoginViewControllerDelegate.h"
 
 #include <memory>

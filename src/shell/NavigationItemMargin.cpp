@@ -1,8 +1,8 @@
 #include "shell/NavigationItemMargin.h"
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/NavigationItem.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/NavigationItem.h"
 
 #include <vector>
 

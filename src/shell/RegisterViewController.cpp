@@ -1,14 +1,14 @@
 #include "shell/RegisterViewController.h"
 
-#include "core/EventCount.h"
+#include "core/login/EventCount.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MobClick.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/app/Screen.h"
 #include "shell/ScreenRegistry.h"
 
 using namespace platform::ui;

@@ -5,7 +5,7 @@
 // opening registration (analytics event "register_webopen" labelled with the referrer, and
 // the registration-opened report). Main thread.
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "shell/SSCustomTabBarItemView.h"
 
-#include "platform/ui/Font.h"
+#include "platform/ui/text/Font.h"
 
 using namespace platform::ui;
 

@@ -4,9 +4,9 @@
 // shows the selected icon and a white title; otherwise the normal icon and a grey title.
 // It also keeps a badge that is never placed on screen.
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "shell/UIBadgeView.h"
 
 #include <memory>

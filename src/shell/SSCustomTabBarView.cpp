@@ -1,11 +1,11 @@
 #include "shell/SSCustomTabBarView.h"
 
-#include "core/PDataBase.h"
-#include "core/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "core/session/UserStatus.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/controls/ImageView.h"
 #include "shell/ImageCategory.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // carries tag 100 + i). The delegate is asked before every selection made by a press or by
 // selectedAtIndex(); updateSelectedItem() moves the selection without asking. Main thread.
 
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/views/View.h"
 #include "shell/SSCustomTabBarItemView.h"
 #include "shell/SSCustomTabBarViewDelegate.h"
 

@@ -1,7 +1,7 @@
 #include "shell/ScreenRegistry.h"
 
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <map>
 #include <mutex>

@@ -11,7 +11,7 @@
 // calling thread, outside the registry's lock. An unknown name gives nullptr and one log line.
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Geometry.h"
+#include "platform/ui/views/Geometry.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "shell/UIBadgeView.h"
 
-#include "platform/ui/Font.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
 
 using namespace platform::ui;
 

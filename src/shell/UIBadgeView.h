@@ -2,7 +2,7 @@
 // A red rounded badge with a white border and a gloss showing a short text in bold system
 // 14; as wide as its text plus 16.
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <string>
 

@@ -7,9 +7,9 @@
 //
 // Main thread, except showIsAgreeProvisonToPushAnthor, which moves itself there.
 
-#include "platform/ui/BarButtonItem.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Control.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/views/Color.h"
+#include "platform/ui/controls/Control.h"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/View.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/views/View.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <atomic>
 #include <thread>
