@@ -4,6 +4,7 @@
 // screen registry, the outside services scripted (and recording), the network reachable, the
 // web roots pointed at a closed loopback port, and a manual clock.
 //
+//   #include "shell/ScreenTestSupport.h"
 //   struct MyScreenTest : ScreenTest {};
 //   TEST_F(MyScreenTest, ...) {
 //       auto nav = showInNavigation(MyScreen::make());

@@ -1,5 +1,5 @@
 // Making screens and views of other modules by name.
-#include "ScreenTestSupport.h"
+#include "shell/ScreenTestSupport.h"
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"

@@ -1,4 +1,4 @@
-#include "shell/ColorHex.h"
+#include "shell/common/ColorHex.h"
 
 #include <charconv>
 

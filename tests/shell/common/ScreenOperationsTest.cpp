@@ -1,6 +1,6 @@
 // The operations every screen shares: bar buttons, the title, the progress indicator, the
 // agreement, the level-up animation, the bar-button margin and the navigation-bar look.
-#include "ScreenTestSupport.h"
+#include "shell/ScreenTestSupport.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -9,9 +9,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/app/UiTesting.h"
-#include "shell/ColorHex.h"
-#include "shell/NavigationItemMargin.h"
-#include "shell/ViewControllerCustom.h"
+#include "shell/common/ColorHex.h"
+#include "shell/common/NavigationItemMargin.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <thread>
 

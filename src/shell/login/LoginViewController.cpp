@@ -1,4 +1,4 @@
-#include "shell/LoginViewController.h"
+#include "shell/login/LoginViewController.h"
 
 #include "core/login/AutoLogin.h"
 #include "core/store/PDataBase.h"
@@ -21,8 +21,8 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/text/Utf16.h"
-#include "shell/RegisterViewController.h"
-#include "shell/ViewControllerCustom.h"
+#include "shell/login/RegisterViewController.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "shell/RegisterViewController.h"
+#include "shell/login/RegisterViewController.h"
 
 #include "core/login/EventCount.h"
 #include "platform/foundation/UserDefaults.h"

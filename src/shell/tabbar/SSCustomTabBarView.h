@@ -6,8 +6,8 @@
 
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
-#include "shell/SSCustomTabBarItemView.h"
-#include "shell/SSCustomTabBarViewDelegate.h"
+#include "shell/tabbar/SSCustomTabBarItemView.h"
+#include "shell/tabbar/SSCustomTabBarViewDelegate.h"
 
 #include <memory>
 #include <string>

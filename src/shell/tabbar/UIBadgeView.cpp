@@ -1,4 +1,4 @@
-#include "shell/UIBadgeView.h"
+#include "shell/tabbar/UIBadgeView.h"
 
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"

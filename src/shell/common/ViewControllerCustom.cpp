@@ -1,4 +1,4 @@
-#include "shell/ViewControllerCustom.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -20,8 +20,8 @@
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/app/Window.h"
-#include "shell/ColorHex.h"
-#include "shell/NavigationItemMargin.h"
+#include "shell/common/ColorHex.h"
+#include "shell/common/NavigationItemMargin.h"
 
 #include <algorithm>
 

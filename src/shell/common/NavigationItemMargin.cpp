@@ -1,4 +1,4 @@
-#include "shell/NavigationItemMargin.h"
+#include "shell/common/NavigationItemMargin.h"
 
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/app/Device.h"

@@ -1,6 +1,6 @@
 // The login screen against the loopback login, offline-message and web peers and the scripted
 // QQ and Sina Weibo clients.
-#include "ScreenTestSupport.h"
+#include "shell/ScreenTestSupport.h"
 
 #include "core/config/BaseConfig.h"
 #include "core/session/DeviceIdentity.h"
@@ -22,9 +22,9 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
-#include "shell/LoginViewController.h"
-#include "shell/RegisterViewController.h"
-#include "shell/ViewControllerCustom.h"
+#include "shell/login/LoginViewController.h"
+#include "shell/login/RegisterViewController.h"
+#include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
 namespace login = peers::login;

@@ -1,4 +1,4 @@
-#include "shell/SSCustomTabBarItemView.h"
+#include "shell/tabbar/SSCustomTabBarItemView.h"
 
 #include "platform/ui/text/Font.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ImageCategory.h"
+#include "shell/common/ImageCategory.h"
 
 #include "platform/foundation/Paths.h"
 

@@ -1,4 +1,4 @@
-#include "shell/TextCategory.h"
+#include "shell/common/TextCategory.h"
 
 namespace textcat {
 

@@ -7,7 +7,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "shell/UIBadgeView.h"
+#include "shell/tabbar/UIBadgeView.h"
 
 #include <memory>
 #include <string>

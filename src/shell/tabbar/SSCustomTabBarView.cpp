@@ -1,4 +1,4 @@
-#include "shell/SSCustomTabBarView.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include "core/store/PDataBase.h"
 #include "core/session/UserStatus.h"
@@ -6,7 +6,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/controls/ImageView.h"
-#include "shell/ImageCategory.h"
+#include "shell/common/ImageCategory.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,14 +1,14 @@
 // The program's bottom tab bar and its image helpers.
-#include "ScreenTestSupport.h"
+#include "shell/ScreenTestSupport.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/views/Animator.h"
 #include "platform/ui/app/UiTesting.h"
-#include "shell/ImageCategory.h"
-#include "shell/SSCustomTabBarView.h"
-#include "shell/TextCategory.h"
+#include "shell/common/ImageCategory.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
+#include "shell/common/TextCategory.h"
 
 #include <cstdlib>
 #include <filesystem>
