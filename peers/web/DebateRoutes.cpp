@@ -2,7 +2,6 @@
 
 #include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
 
@@ -25,12 +24,10 @@ struct DebateRoutes::State {
 };
 
 std::string DebateRoutes::topicJson(const TopicEntry& t) {
-    std::string room = "{\"roomid\":" + std::to_string(t.roomid) +
-                       ",\"title\":" + jsonString(platform::base64Encode(t.roomTitle)) +
-                       ",\"icon\":" + jsonString(t.roomIcon) + ",\"dxip\":" + jsonString(t.dxip) +
-                       ",\"wtip\":" + jsonString(t.wtip) + ",\"port\":" + jsonString(t.port) +
-                       ",\"maxNumber\":" + std::to_string(t.maxNumber) + ",\"number\":" + std::to_string(t.number) +
-                       ",\"classid\":" + std::to_string(t.classid) + ",\"masterid\":" + std::to_string(t.masterid) + "}";
+    // The room object with "masterid" added at its end.
+    std::string room = RoomListRoutes::roomJson(t.room);
+    room.pop_back();
+    room += ",\"masterid\":" + std::to_string(t.masterid) + "}";
     return "{\"Room\":" + room + ",\"gttitle\":" + jsonString(t.gttitle) + ",\"id\":" + jsonString(t.id) +
            ",\"icon\":" + jsonString(t.icon) + ",\"mainuidx\":" + std::to_string(t.mainuidx) +
            ",\"state\":" + std::to_string(t.state) + ",\"play_num\":" + std::to_string(t.playNum) +
@@ -81,7 +78,7 @@ DebateRoutes::DebateRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         std::lock_guard<std::mutex> lock(state->mutex);
         std::vector<std::string> items;
         for (const auto& t : state->topics) {
-            if (std::to_string(t.roomid) == *key || t.gttitle.find(*key) != std::string::npos) items.push_back(topicJson(t));
+            if (std::to_string(t.room.roomid) == *key || t.gttitle.find(*key) != std::string::npos) items.push_back(topicJson(t));
         }
         return jsonReply(ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
     });

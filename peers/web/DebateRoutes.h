@@ -6,9 +6,10 @@
 // any WebPeer; the data can be changed while it serves.
 //
 //   peers::DebateRoutes debates(peer);
-//   debates.setTopics({{.roomid = 10026, .gttitle = "辩题", .state = 2}});
+//   debates.setTopics({{.room = {.roomid = 10026}, .gttitle = "辩题", .state = 2}});
 
 #include "peers/base/WebPeer.h"
+#include "peers/web/RoomListRoutes.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,16 +21,8 @@ namespace peers {
 class DebateRoutes {
 public:
     struct TopicEntry {
-        // The room, under "Room".
-        int64_t roomid = 0;
-        std::string roomTitle;  // UTF-8; sent as Base64
-        std::string roomIcon;
-        std::string dxip;
-        std::string wtip;
-        std::string port;
-        int64_t maxNumber = 0;
-        int64_t number = 0;
-        int64_t classid = 0;
+        // The room, under "Room", with its master.
+        RoomListRoutes::RoomEntry room;
         int64_t masterid = 0;
         // The topic, beside it.
         std::string gttitle;

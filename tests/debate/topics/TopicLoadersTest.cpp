@@ -54,8 +54,8 @@ using SearchHeard = Heard<BKRoomList, BKRoomListDelegate>;
 
 DebateRoutes::TopicEntry topic(int64_t roomid, std::string title, int32_t state) {
     DebateRoutes::TopicEntry t;
-    t.roomid = roomid;
-    t.roomTitle = "房间" + std::to_string(roomid);
+    t.room.roomid = roomid;
+    t.room.title = "房间" + std::to_string(roomid);
     t.gttitle = std::move(title);
     t.id = "t" + std::to_string(roomid);
     t.masterid = 7;
