@@ -22,6 +22,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -272,6 +273,9 @@ int main(int argc, char** argv) {
     case Options::Action::Version: std::fputs(versionText().c_str(), stdout); return exitcode::kOk;
     case Options::Action::Demo: break;
     }
+    // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
+    // before it has cleaned up.
+    std::signal(SIGPIPE, SIG_IGN);
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
@@ -35,6 +36,22 @@ fs::path freshFolder(const std::string& name) {
     fs::create_directories(dir);
     return dir;
 }
+
+// What a run of the program may touch besides its data root: a temporary folder, a home and
+// a runtime folder of its own (the sound library's client keeps its files there), all in the
+// test's data root. No data root is named: the program makes a temporary one.
+struct Sandbox {
+    fs::path tmp, home, runtime;
+
+    explicit Sandbox(const std::string& name)
+        : tmp(freshFolder(name + "/tmp")), home(freshFolder(name + "/home")), runtime(freshFolder(name + "/run")) {
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
+    std::map<std::string, std::string> env() const {
+        return {{"CORVINA_HOME", ""}, {"TMPDIR", tmp.string()}, {"HOME", home.string()},
+                {"XDG_RUNTIME_DIR", runtime.string()}};
+    }
+};
 
 // The tone's frequency from the median length of its periods (rising zero crossings), over
 // the part that is not silence; 0 when there is none.
@@ -63,12 +80,12 @@ mode_t currentUmask() {
 }
 
 TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
-    const fs::path tmp = freshFolder("tmp");
-    const fs::path home = freshFolder("home") / "root";
-    const fs::path out = freshFolder("work") / "pictures";  // not there yet: made by the program
+    const Sandbox box("files");
+    const fs::path home = freshFolder("files/root") / "data";
+    const fs::path out = freshFolder("files/work") / "pictures";  // not there yet: made by the program
     apptest::ProgramRun run;
     run.arguments = {"--demo", "--home", home.string(), "--out", out.string()};
-    run.env = {{"CORVINA_HOME", ""}, {"TMPDIR", tmp.string()}};
+    run.env = box.env();
     const apptest::ProgramResult r = run.run();
     ASSERT_TRUE(r.exited) << r.out;
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -112,19 +129,20 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     for (std::string line; std::getline(lines, line); ++logLines)
         EXPECT_EQ(console.count(line), 0u) << "log line on the console: " << line;
     EXPECT_GT(logLines, 10u);
-    // Nothing is left in the temporary folder; the data root asked for stays.
-    EXPECT_TRUE(isEmptyFolder(tmp));
+    // Nothing is left in the temporary folder or the home; the data root asked for stays.
+    EXPECT_TRUE(isEmptyFolder(box.tmp));
+    EXPECT_TRUE(isEmptyFolder(box.home));
     EXPECT_TRUE(fs::exists(home / "corvina.log"));
 }
 
 TEST(Demo, InterruptInTheRoomStopsEverythingAndRemovesTheDataRoot) {
-    const fs::path tmp = freshFolder("tmp-interrupted");
-    const fs::path work = freshFolder("work-interrupted");
+    const Sandbox box("interrupted");
+    const fs::path work = freshFolder("interrupted/work");
     bool sent = false;
     apptest::ProgramRun run;
     run.arguments = {"--demo"};
     run.workingDir = work;
-    run.env = {{"CORVINA_HOME", ""}, {"TMPDIR", tmp.string()}};
+    run.env = box.env();
     run.onOutLine = [&](const std::string& line, int pid) {
         if (!sent && line.find("enter room 50001: entered") != std::string::npos) {
             ::kill(pid, SIGINT);
@@ -135,13 +153,33 @@ TEST(Demo, InterruptInTheRoomStopsEverythingAndRemovesTheDataRoot) {
     ASSERT_TRUE(sent) << r.out << r.err;
     ASSERT_TRUE(r.exited) << r.out;
     EXPECT_EQ(r.status, 130) << r.out << r.err;
-    EXPECT_NE(r.out.find("data root: " + tmp.string() + "/corvina-demo-"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("data root: " + box.tmp.string() + "/corvina-demo-"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("interrupted by SIGINT"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("[4/4]"), std::string::npos) << r.out;
     // No thread outlived the run (the program checks once every static is gone) and no
     // log line reached the console.
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(isEmptyFolder(tmp));
+    EXPECT_TRUE(isEmptyFolder(box.tmp));
+    EXPECT_TRUE(isEmptyFolder(box.home));
+}
+
+TEST(Demo, VerboseShowsTheLogOnStandardErrorAndEndsTheSame) {
+    const Sandbox box("verbose");
+    const fs::path work = freshFolder("verbose/work");
+    apptest::ProgramRun run;
+    run.arguments = {"--demo", "--verbose"};
+    run.workingDir = work;
+    run.env = box.env();
+    const apptest::ProgramResult r = run.run();
+    ASSERT_TRUE(r.exited) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("(also shown here)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("corvina demo: started\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("corvina demo: done\n"), std::string::npos) << r.err;
+    // The default output folder, in the current one.
+    EXPECT_TRUE(isPng(work / "corvina-demo" / "host-0.png"));
+    EXPECT_TRUE(fs::exists(work / "corvina-demo" / "host-audio.wav"));
+    EXPECT_TRUE(isEmptyFolder(box.tmp));
 }
 
 }  // namespace
