@@ -10,14 +10,14 @@
 #include "app/DemoRoom.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
-#include "core/AutoLogin.h"
-#include "core/BaseConfig.h"
-#include "core/OffChatSocketManager.h"
-#include "core/UserStatus.h"
+#include "core/config/BaseConfig.h"
+#include "core/login/AutoLogin.h"
+#include "core/login/OffChatSocketManager.h"
+#include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/WaveFile.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 #include <fmt/format.h>
 
