@@ -135,16 +135,26 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_TRUE(fs::exists(home / "corvina.log"));
 }
 
-TEST(Demo, InterruptInTheRoomStopsEverythingAndRemovesTheDataRoot) {
-    const Sandbox box("interrupted");
-    const fs::path work = freshFolder("interrupted/work");
+// SIGINT sent when a line of the transcript appears; the step after it must not be reached.
+struct InterruptCase {
+    const char* name;
+    const char* when;      // the transcript line that triggers it starts so
+    const char* notAfter;  // and this step is never reported
+};
+
+class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
+    const InterruptCase& c = GetParam();
+    const Sandbox box(std::string("interrupted-") + c.name);
+    const fs::path work = freshFolder(std::string("interrupted-") + c.name + "/work");
     bool sent = false;
     apptest::ProgramRun run;
     run.arguments = {"--demo"};
     run.workingDir = work;
     run.env = box.env();
     run.onOutLine = [&](const std::string& line, int pid) {
-        if (!sent && line.find("enter room 50001: entered") != std::string::npos) {
+        if (!sent && line.rfind(c.when, 0) == 0) {
             ::kill(pid, SIGINT);
             sent = true;
         }
@@ -155,13 +165,18 @@ TEST(Demo, InterruptInTheRoomStopsEverythingAndRemovesTheDataRoot) {
     EXPECT_EQ(r.status, 130) << r.out << r.err;
     EXPECT_NE(r.out.find("data root: " + box.tmp.string() + "/corvina-demo-"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("interrupted by SIGINT"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("[4/4]"), std::string::npos) << r.out;
-    // No thread outlived the run (the program checks once every static is gone) and no
-    // log line reached the console.
+    EXPECT_EQ(r.out.find(c.notAfter), std::string::npos) << r.out;
+    // No thread outlived the run (the program checks once every static is gone), nothing was
+    // reported as a failure and no log line reached the console.
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(isEmptyFolder(box.tmp));
     EXPECT_TRUE(isEmptyFolder(box.home));
 }
+
+INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,
+                         ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "[2/4]"},
+                                           InterruptCase{"InTheRoom", "[3/4] enter room 50001: entered", "[4/4]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Demo, VerboseShowsTheLogOnStandardErrorAndEndsTheSame) {
     const Sandbox box("verbose");
