@@ -507,6 +507,41 @@ TEST_F(LayoutGLTest, StencilClippingDrawsOnlyInsideAndNestedLayoutsIntersect) {
     EXPECT_EQ(rgb(100, 100), kGreen);
 }
 
+TEST_F(LayoutGLTest, StencilLayoutsPastTheLastBitDrawUnclipped) {
+    // Eight nested stencil layouts over 0..200 use the eight bits; a ninth, small one inside
+    // them no longer clips, while the eight still do.
+    Layout* outermost = nullptr;
+    Layout* parent = nullptr;
+    for (int i = 0; i < 8; ++i) {
+        Layout* layout = layoutOf(200, 200);
+        layout->setClippingEnabled(true);
+        if (parent != nullptr) {
+            parent->addChild(layout);
+        } else {
+            outermost = layout;
+        }
+        parent = layout;
+    }
+    Layout* ninth = layoutOf(10, 10);
+    ninth->setClippingEnabled(true);
+    ninth->addChild(filled(320, 480, 0, 0, gxRED));
+    parent->addChild(ninth);
+    m_scene->addChild(outermost);
+    // A sibling after the whole tree shows the nesting counter came back down.
+    Layout* after = layoutOf(50, 50, 250, 250);
+    after->setClippingEnabled(true);
+    after->addChild(filled(320, 480, -250, -250, gxGREEN));
+    m_scene->addChild(after);
+    for (int f = 0; f < 2; ++f) {
+        frame();
+        EXPECT_EQ(rgb(5, 5), kRed);
+        EXPECT_EQ(rgb(100, 100), kRed);
+        EXPECT_EQ(rgb(250, 100), kBlack);
+        EXPECT_EQ(rgb(270, 270), kGreen);
+        EXPECT_EQ(rgb(240, 270), kBlack);
+    }
+}
+
 TEST_F(LayoutGLTest, StencilFollowsTheLayoutIntoTheScene) {
     Layout* layout = layoutOf(50, 50);
     layout->setClippingEnabled(true);
@@ -582,6 +617,31 @@ TEST_F(LayoutGLTest, ScissorClippingDrawsInsideAndANestedOneRestoresTheOuterRect
     EXPECT_EQ(rgb(150, 200), kBlack);
     EXPECT_EQ(rgb(180, 180), kRed);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+// The layout's origin is its lower-left corner whatever its anchor, so the scissor rectangle
+// sits where the layout is drawn (and where its stencil would be).
+TEST_F(LayoutGLTest, ScissorRectangleOfACentredLayoutCoversTheLayout) {
+    for (LayoutClippingType type : {LAYOUT_CLIPPING_SCISSOR, LAYOUT_CLIPPING_STENCIL}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        m_scene->removeAllChildren();
+        Layout* layout = layoutOf(100, 100, 160, 240);  // 110..210 × 190..290
+        layout->setAnchorPoint(GXPoint(0.5f, 0.5f));
+        layout->setClippingType(type);
+        layout->setClippingEnabled(true);
+        layout->addChild(filled(320, 480, -110, -190, gxRED));
+        m_scene->addChild(layout);
+        frame();
+        if (type == LAYOUT_CLIPPING_SCISSOR) expectRect(layout->getClippingRect(), 110, 190, 100, 100);
+        EXPECT_EQ(rgb(108, 240), kBlack);
+        EXPECT_EQ(rgb(111, 240), kRed);
+        EXPECT_EQ(rgb(209, 240), kRed);
+        EXPECT_EQ(rgb(211, 240), kBlack);
+        EXPECT_EQ(rgb(160, 188), kBlack);
+        EXPECT_EQ(rgb(160, 191), kRed);
+        EXPECT_EQ(rgb(160, 289), kRed);
+        EXPECT_EQ(rgb(160, 291), kBlack);
+    }
 }
 
 TEST_F(LayoutGLTest, ATouchOutsideTheClippingLayoutMissesItsChild) {
