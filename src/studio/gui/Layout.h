@@ -123,9 +123,12 @@ public:
     // (−1 before).
     static int stencilBits();
 
-protected:
     Widget* newCloneInstance() override;
+    // Background, layout type and clipping from a layout model (the background image's own
+    // colour and opacity stay); a model that is not a layout gives nothing.
     void copyOwnProperties(Widget* model) override;
+
+protected:
 
     void supplyMissingLayoutParameter(Widget* child);
     void addBackGroundImage();

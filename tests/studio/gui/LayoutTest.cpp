@@ -377,7 +377,13 @@ TEST_F(LayoutGLTest, GradientReadsBackFromStartToEnd) {
     layout->setBackGroundColorVector(GXPoint(1, 0));
     layout->setBackGroundColorType(LAYOUT_COLOR_GRADIENT);
     m_scene->addChild(layout);
+    // Nine-slice switched on before any image: an empty node that draws nothing.
+    Layout* empty = layoutOf(50, 50, 200, 200);
+    empty->setBackGroundImageScale9Enabled(true);
+    ASSERT_NE(empty->getBackGroundImageNode(), nullptr);
+    m_scene->addChild(empty);
     frame();
+    EXPECT_EQ(rgb(225, 225), kBlack);
     const Rgb left = rgb(11, 50);
     const Rgb right = rgb(108, 50);
     EXPECT_GT(left[0], 240);

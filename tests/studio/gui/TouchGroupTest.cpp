@@ -217,6 +217,26 @@ TEST_F(TouchGroupTest, TouchesStopAtExitAndClearEmptiesTheRoot) {
     EXPECT_EQ(group->getRootWidget()->getChildrenCount(), 0u);
 }
 
+TEST_F(TouchGroupTest, AChildMovedOutsideAClippingLayoutMissesTheTouch) {
+    Layout* clip = Layout::create();
+    clip->setSize(GXSize(100, 100));
+    clip->setPosition(GXPoint(50, 50));
+    clip->setClippingEnabled(true);
+    group->addWidget(clip);
+    TouchWidget* child = add(10, 10, 20, 20, clip);
+    start();
+    m_director->getTouchDispatcher()->addTargetedDelegate(&catcher, 10, true);
+    begin(1, 70, 70);
+    EXPECT_EQ(log.size(), 1u);
+    end(1, 70, 70);
+    log.clear();
+    child->setPosition(GXPoint(120, 10));  // world 170..190 × 60..80
+    begin(2, 180, 70);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(catcher.began, 1);
+    end(2, 180, 70);
+}
+
 // ---- Searches ----
 
 using WidgetFinderTest = scenetest::DirectorTest;
