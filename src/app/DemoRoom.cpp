@@ -142,7 +142,8 @@ void DemoRoom::handle(const RoomMessage& message) {
     case ROOM_MSG_FIRST_HOST: m_host = message.nArg0; break;
     case ROOM_MSG_PUBLIC_CHAT:
     case ROOM_MSG_PRIVATE_CHAT:
-        if (const auto font = record.object<_TChatFontInfo>()) m_lines.push_back({font->sFromName, font->sCharContent});
+        if (const auto font = record.object<_TChatFontInfo>())
+            m_lines.push_back({font->sFromName, font->sCharContent});
         break;
     case WM_CONNECTION_LOST:
         if (m_failure == 0) m_failure = message.nMessage;

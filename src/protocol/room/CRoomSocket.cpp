@@ -11,7 +11,8 @@
 
 using namespace roomsocket;
 
-CRoomSocket::CRoomSocket() : m_pRoomInfo(std::make_unique<CRoomInfo>()), m_pMyUserInfo(std::make_unique<CUserInfo>()) {}
+CRoomSocket::CRoomSocket()
+    : m_pRoomInfo(std::make_unique<CRoomInfo>()), m_pMyUserInfo(std::make_unique<CUserInfo>()) {}
 
 CRoomSocket::~CRoomSocket() {
     Stop();

@@ -53,7 +53,8 @@ platform::Value TakeRoomRecord(int nMessage, void* pObject) {
     case static_cast<int>(ROOM_CMD_TALK_COIN_BAG): return ownText(pObject);
     default:
         // Not a record this client makes: better kept than freed as the wrong type.
-        platform::logf("TakeRoomRecord: code {} carries no known record; {} left as it is", nMessage, pObject);
+        platform::logf("TakeRoomRecord: code {} carries no known record; {} left as it is", nMessage,
+                       pObject);
         return platform::Value();
     }
 }

@@ -2,14 +2,16 @@
 // Codes the room client reports to the room screen through the message callback, as
 // (code, first integer, second integer, record). The comment says what the integers and the
 // record are; "no record" means null. A record belongs to the receiver: TakeRoomRecord
-// (RoomRecordTaking.h) takes it over by its code. The debate replies are reported under
+// (CRoomSocket.h) takes it over by its code. The debate replies are reported under
 // their command ID (ROOM_CMD_TALK_* in RoomCommands.h), WM_CONNECTION_LOST is in MsgHead.h.
 
 // Chat.
-constexpr int ROOM_MSG_CHAT_NOTICE = 1124;        // (1 private chat refused, 10/11/12 a kind-4/5/6 line to another user; 0); no record
+// (1 private chat refused, or 10/11/12 a kind-4/5/6 line to another user; 0); no record
+constexpr int ROOM_MSG_CHAT_NOTICE = 1124;
 constexpr int ROOM_MSG_PRIVATE_CHAT = 1125;       // (1, 0, _TChatFontInfo)
 constexpr int ROOM_MSG_PUBLIC_CHAT = 1126;        // (1, 0, _TChatFontInfo)
-constexpr int ROOM_MSG_BROADCAST = 1166;          // (3 small loudspeaker, 7 big loudspeaker, 11 firework; 0; _TChatFontInfo)
+// (3 small loudspeaker, 7 big loudspeaker, 11 firework; 0; _TChatFontInfo)
+constexpr int ROOM_MSG_BROADCAST = 1166;
 constexpr int WM_NOTIFY_SYSINFO = 1132;           // (0, 0, text)
 
 // Users, hosts, microphones.
@@ -41,7 +43,8 @@ constexpr int WM_ENTERROOM_FAILED = 1135;         // (result, minutes for result
 constexpr int WM_MULTIROOM_PWDERROR = 1144;       // (0, 0)
 constexpr int WM_ROOM_CLOSED = 1155;              // (9, 0)
 constexpr int WM_NOTIFY_KICKED = 1228;            // (0, 0, text): somebody was sent out
-constexpr int WM_KICKED = 1229;                   // (0, minutes before coming back or -1, text): the user was sent out
+// (0, minutes before the user may come back or -1, text): the user was sent out
+constexpr int WM_KICKED = 1229;
 constexpr int WM_QUI_MULTIROOM = 1230;            // (0, 0): quit the room
 constexpr int WM_EXITAPP = 1231;                  // (0, administrator number, text): leave the application
 constexpr int ROOM_MSG_SETTINGS_CHANGED = 1232;   // (0, 0)
@@ -50,7 +53,8 @@ constexpr int ROOM_MSG_DEBATE_STATE = 1332;       // (debate state, 0)
 // Debate.
 constexpr int ROOM_MSG_DEBATE_TOPIC = 1324;       // (1, 0, _TBriskoInfo): the room's debate with its votes
 constexpr int ROOM_MSG_DEBATE_POST = 1325;        // (1, 0, CVoiceInfo): one new post
-constexpr int ROOM_MSG_DEBATE_POSTS = 1326;       // (1, 0, std::list<CVoiceInfoPtr> or no record once the room's list is filled)
+// (1, 0, std::list<CVoiceInfoPtr>), or no record once the room's own post list is filled
+constexpr int ROOM_MSG_DEBATE_POSTS = 1326;
 constexpr int ROOM_MSG_DEBATE_TOPIC_UPDATE = 1328; // (1, 0, _TBriskoInfo): the topic of a debate message
 constexpr int ROOM_MSG_DEBATE_FORM5 = 1329;       // (1, 0)
 constexpr int ROOM_MSG_DEBATE_POST_COUNTS = 1330; // (1, 0, _TTalkValues9)

@@ -52,7 +52,10 @@ TEST(RoomUsers, CompressedListFillsRecordsQueueAndSeats) {
     me.lvs = "1;9999;2";
     feed(*client, pr::userList({me, user(2001, "管理员", "50#3#0#0#0#0#0#0#0#0#0#0#0#0#0"), user(2002, "张三")},
                                {2002}, {{2001, 0}, {2002, 2}}));
-    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {ROOM_MSG_ADMIN_ENTERED, 2001, 0}, {ROOM_MSG_FIRST_HOST, 2001, 0}, {ROOM_MSG_USER_LISTS_CHANGED, 0, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0},
+                                             {ROOM_MSG_ADMIN_ENTERED, 2001, 0},
+                                             {ROOM_MSG_FIRST_HOST, 2001, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0}}));
     CRoomInfo& room = *client->m_pRoomInfo;
     EXPECT_EQ(room.m_mapUserList.size(), 3u);
     EXPECT_EQ(room.m_mapUserList["2002"]->m_sName, "张三");
@@ -120,7 +123,8 @@ TEST(RoomUsers, UserFieldsFromInfo) {
     EXPECT_EQ(ua.m_nKing, 0);  // "9999;" without a leading ';'
     const CUserInfo& ub = *client->m_pRoomInfo->m_mapUserList["2002"];
     EXPECT_TRUE(ub.m_bInfo15);
-    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_USER_ENTERED, 2001, 0}, {ROOM_MSG_USER_ENTERED, 2002, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_USER_ENTERED, 2001, 0},
+                                             {ROOM_MSG_USER_ENTERED, 2002, 0}}));
 
     auto allowed = makeClient();
     feed(*allowed, pr::enterReply({0, '0', 1}));
@@ -156,9 +160,17 @@ TEST(RoomUsers, EnterLeaveMicrophonesAndRanks) {
     feed(*client, pr::userLeave(2002));
     feed(*client, pr::userLeave(kMe));  // own leave: no ROOM_MSG_USER_LEFT
     feed(*client, pr::userLeave(4444)); // absent: nothing
-    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_MIC_QUEUE_JOINED, 0, 2002}, {ROOM_MSG_MIC_QUEUE_JOINED, 1, 9999}, {ROOM_MSG_MIC_QUEUE_JOINED, 1, 2002}, {ROOM_MSG_MIC_QUEUE_LEFT, 1, 2002},
-                                             {ROOM_MSG_HOST_SEATED, 1, 2002}, {ROOM_MSG_MIC_RESULT, 0, kMe}, {ROOM_MSG_HOST_LEFT, 2002, 0}, {ROOM_MSG_USER_LISTS_CHANGED, 0, 0},
-                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0}, {ROOM_MSG_USER_LISTS_CHANGED, 0, 0}, {ROOM_MSG_USER_LEFT, 2002, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_MIC_QUEUE_JOINED, 0, 2002},
+                                             {ROOM_MSG_MIC_QUEUE_JOINED, 1, 9999},
+                                             {ROOM_MSG_MIC_QUEUE_JOINED, 1, 2002},
+                                             {ROOM_MSG_MIC_QUEUE_LEFT, 1, 2002},
+                                             {ROOM_MSG_HOST_SEATED, 1, 2002},
+                                             {ROOM_MSG_MIC_RESULT, 0, kMe},
+                                             {ROOM_MSG_HOST_LEFT, 2002, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0},
+                                             {ROOM_MSG_USER_LEFT, 2002, 0}}));
     EXPECT_EQ(room.m_mapUserList.size(), 1u);
     EXPECT_EQ(room.m_mapAuchorList.count("2002"), 0u);  // no dangling host entry
 }
@@ -506,7 +518,11 @@ TEST(RoomSettings, SettingsAudioPrivateMicAndSearch) {
     feed(*client, pr::privateMic(1, 2002, 2, 3));
     feed(*client, pr::privateMic(1, 4444, 2, 3));  // not in the room
     feed(*client, pr::searchAnswer(1, 2002, 9, pr::base64Gbk("张三"), 5, 6));
-    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_SETTINGS_CHANGED, 0, 0}, {ROOM_MSG_SETTINGS_CHANGED, 0, 0}, {ROOM_MSG_SETTINGS_CHANGED, 0, 0}, {WM_CHANGEAUDIO_STATES, 3, 4}, {ROOM_MSG_PRIVATE_MIC, 0, 0},
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_SETTINGS_CHANGED, 0, 0},
+                                             {ROOM_MSG_SETTINGS_CHANGED, 0, 0},
+                                             {ROOM_MSG_SETTINGS_CHANGED, 0, 0},
+                                             {WM_CHANGEAUDIO_STATES, 3, 4},
+                                             {ROOM_MSG_PRIVATE_MIC, 0, 0},
                                              {ROOM_MSG_SEARCH_USER, 0, 0}}));
     const auto events = Recorder::instance().events();
     EXPECT_EQ(events[4].privateMic->nUserID, 2002);
