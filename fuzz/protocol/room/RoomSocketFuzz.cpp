@@ -3,6 +3,7 @@
 // ROOM_ARRIVALS, one beyond it takes the next 4 bytes as a raw command ID.
 
 #include "base/CBuffer.h"
+#include "platform/foundation/Log.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomCommands.h"
 
@@ -31,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)init;
+    // The handlers log every message, many lines each: kept off the terminal (and dropped
+    // after each input) they no longer slow the run down to a crawl.
+    static platform::LogCapture quiet;
     CRoomSocket client;
     client.SetCallback(&TakeRecord);
     client.SetUserInfo("1000", "pw");
@@ -57,5 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CBuffer buffer(frame.data(), static_cast<uint32_t>(frame.size()));
         client.SocketWork(&buffer);
     }
+    quiet.clear();
     return 0;
 }
