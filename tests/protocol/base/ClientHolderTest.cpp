@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <latch>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -123,17 +124,23 @@ TEST(ClientHolder, CallsRacingReplaceAndRetire) {
     ClientHolder<FakeClient> holder(&stopFake);
     std::atomic<bool> done{false};
     std::atomic<int> wrong{0}, ran{0}, missed{0};
+    constexpr int kCallers = 3;
+    std::latch started(kCallers);
     std::vector<std::thread> callers;
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < kCallers; ++t) {
         callers.emplace_back([&] {
-            while (!done.load()) {
+            const auto once = [&] {
                 const int v = holder.call(-2, [](FakeClient& c) { return c.value(); });
                 if (v == 7) ++ran;
                 else if (v == -2) ++missed;
                 else ++wrong;
-            }
+            };
+            once();
+            started.count_down();
+            while (!done.load()) once();
         });
     }
+    started.wait();
     for (int i = 0; i < 3000; ++i) {
         holder.replace();
         if (i % 3 == 0) holder.retire();
@@ -143,7 +150,7 @@ TEST(ClientHolder, CallsRacingReplaceAndRetire) {
     for (auto& t : callers) t.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(FakeClient::s_live.load(), before);
-    EXPECT_GT(ran.load() + missed.load(), 0);
+    EXPECT_GE(ran.load() + missed.load(), kCallers);
 }
 
 }  // namespace
