@@ -87,14 +87,14 @@ void MAlertView::build(const std::string& title, const std::optional<std::string
             [weak](const std::shared_ptr<Control>&) {
                 if (auto self = weak.lock()) self->leftBtnClicked();
             },
-            Control::TouchUpInside);
+            ControlEvent::TouchUpInside);
         addSubview(m_leftBtn);
     }
     m_rightBtn->addAction(
         [weak](const std::shared_ptr<Control>&) {
             if (auto self = weak.lock()) self->rightBtnClicked();
         },
-        Control::TouchUpInside);
+        ControlEvent::TouchUpInside);
     addSubview(m_rightBtn);
 }
 
@@ -139,6 +139,14 @@ void MAlertView::willMoveToSuperview(View* newSuperview) {
             setFrame(target);
         },
         nullptr);
+}
+
+void MAlertView::didMoveToSuperview() {
+    View::didMoveToSuperview();
+    // The dimming view was added while the card was on its way in; keep it under the card.
+    auto parent = superview();
+    if (parent && m_backImageView && m_backImageView->superview() == parent)
+        parent->insertSubviewBelowSubview(m_backImageView, shared_from_this());
 }
 
 void MAlertView::leftBtnClicked() {

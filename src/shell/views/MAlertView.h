@@ -51,6 +51,7 @@ public:
 
     std::string className() const override { return "MAlertView"; }
     void willMoveToSuperview(platform::ui::View* newSuperview) override;
+    void didMoveToSuperview() override;
 
 private:
     void build(const std::string& title, const std::optional<std::string>& content, const std::optional<std::string>& leftTitle,

@@ -85,7 +85,7 @@ TEST_F(MAlertViewTest, BlocksRunAfterTheDismissBlockOncePerButton) {
         EXPECT_EQ(alert->leftLeave(), c.left);
         EXPECT_EQ(alert->backImageView(), nullptr);
         EXPECT_NEAR(rotationOf(*alert), c.sign * 2 / (3 * M_PI), 1e-9);
-        EXPECT_EQ(alert->frame().origin.y > 568 - 1, true);
+        EXPECT_EQ(alert->center(), (Point{160, 568 + 80}));  // just below the screen
         // Still leaving: a second tap runs nothing.
         ASSERT_EQ(alert->superview(), window);
         UiTesting::tap(button);
