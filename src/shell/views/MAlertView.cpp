@@ -114,6 +114,11 @@ void MAlertView::show() {
     }
     m_leaving = false;
     setUserInteractionEnabled(true);
+    if (superview()) {
+        // Shown again while still on screen (or leaving): start over from above.
+        removeAllAnimations();
+        removeFromSuperview();
+    }
     setFrame({(window->bounds().size.width - alertWidth()) / 2, -190, alertWidth(), alertHeight()});
     window->addSubview(shared_from_this());
 }

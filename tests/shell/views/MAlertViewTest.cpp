@@ -127,6 +127,21 @@ TEST_F(MAlertViewTest, ShowingAgainMakesANewDimmingView) {
     EXPECT_EQ(alert->superview(), window);
 }
 
+TEST_F(MAlertViewTest, ShowingAgainWhileLeavingKeepsTheCard) {
+    auto alert = makeAlert(false);
+    alert->show();
+    alert->dismissAlert();
+    alert->show();
+    ASSERT_NE(alert->backImageView(), nullptr);
+    advance(0.5);
+    drain();
+    EXPECT_EQ(alert->superview(), window);
+    EXPECT_EQ(alert->backImageView()->superview(), window);
+    EXPECT_EQ(alert->frame(), (Rect{37.5, 154, 245, 160}));
+    ASSERT_TRUE(UiTesting::tap(alert->rightBtn()));
+    EXPECT_EQ(calls, (std::vector<std::string>{"dismiss", "dismiss", "right"}));
+}
+
 TEST_F(MAlertViewTest, WithoutAKeyWindowShowDoesNothing) {
     window.reset();
     Application::sharedApplication().reset();
