@@ -17,8 +17,10 @@
 // than failing, and doBegin() takes the write lock at once, so concurrent writers never lose
 // a row.
 //
-// Writes report their outcome only in the log; reads give an empty list, no object or the
-// documented default when nothing matched or the statement failed.
+// Writes report their outcome only in the log; reads give an empty list, no object, false,
+// or the number named beside the read (0 for counts and flags, -1 for the row ids, 1 for the
+// registration flag, 2 for a scratch state; the settings read gives all switches on) when
+// nothing matched or the statement failed.
 //
 // Texts are UTF-8. A text argument given as std::nullopt is stored as NULL (which a "not
 // null" column refuses: the insert fails and is logged) unless the operation says it stores
