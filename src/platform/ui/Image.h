@@ -77,6 +77,12 @@ public:
     std::shared_ptr<Image> croppedToRect(const Rect& rect) const;
     // A grey copy (luminance 0.299 R + 0.587 G + 0.114 B), alpha kept.
     std::shared_ptr<Image> grayscaleImage() const;
+    // An opaque copy: every pixel composited onto `background` (its alpha ignored) in linear
+    // light with gamma 2.2 on 8-bit values, giving the same pixels as libpng's reader does
+    // when it flattens a PNG onto a background. An image without pixels comes back as it is.
+    std::shared_ptr<Image> flattenedOntoColor(const Color& background) const;
+    // Whether any pixel is less than opaque.
+    bool hasTransparency() const;
 
     // Encodings; empty for an image without pixels or when encoding fails. JPEG quality is
     // 0…1 (clamped); alpha is dropped.
