@@ -6,6 +6,10 @@
 // time step, scheduled updates and actions, a visit of the running scene, buffer swap, and
 // the drain of the autorelease pool. Paused, it draws 4 times a second without stepping the
 // scheduler. Main thread only.
+//
+// Threads: every class of the engine belongs to the main thread unless its header says
+// otherwise; the director, the scheduler and node child changes check it in debug and
+// sanitizer builds (CORVINA_ASSERT_MAIN_THREAD).
 
 #include "engine/GXGeometry.h"
 #include "engine/GXObject.h"

@@ -6,7 +6,8 @@
 // imageNamed() reads bundle files through libpng and libjpeg, preferring "name@2x.png"
 // on a scale-2 screen; a name with no file still gives an image of that name without
 // pixels (size 0), so screens built before their pictures keep working — isInBundle()
-// tells the two apart. Copies share their pixels.
+// tells the two apart. Copies share their pixels. An image never changes once made, so any
+// thread may use one.
 
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
