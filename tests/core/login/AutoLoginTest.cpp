@@ -19,6 +19,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ struct AutoLoginTest : ::testing::Test {
     }
 
     void settle() {
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, 20s));
+        ASSERT_TRUE(testsupport::runUntil([&] { return recorder->ended(); }));
         while (RunLoop::main().runOnce()) {
         }
     }

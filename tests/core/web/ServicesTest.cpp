@@ -15,6 +15,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/UiTesting.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using peers::WebReply;
 
 namespace {
 
-bool runUntil(const std::function<bool()>& done, Nanos timeout = 10s) { return RunLoop::main().runUntil(done, timeout); }
+using testsupport::runUntil;
 
 struct WebServices : ::testing::Test {
     ServiceWebPeer peer;

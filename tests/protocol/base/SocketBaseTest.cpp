@@ -4,6 +4,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "protocol/base/CChatSocketBase.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,9 @@ struct Seen {
     bool badBuffer = false;             // a buffer without the right range or spare NUL
 
     template <typename Pred>
-    bool waitFor(Pred pred, std::chrono::seconds bound = 20s) {
+    bool waitFor(Pred pred) {
         std::unique_lock lock(mutex);
-        const auto deadline = platform::Clock::now() + bound;
-        while (!pred()) {
-            if (platform::Clock::current().waitUntil(cv, lock, deadline) == std::cv_status::timeout)
-                return pred();
-        }
-        return true;
+        return testsupport::waitFor(cv, lock, std::move(pred));
     }
 };
 
