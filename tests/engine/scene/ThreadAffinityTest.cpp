@@ -5,6 +5,7 @@
 
 #include "engine/layers_scenes/GXScene.h"
 
+#include <string>
 #include <thread>
 
 using namespace gx;
@@ -22,6 +23,10 @@ TEST_F(ThreadAffinityDeathTest, ChangesFromAnotherThreadStop) {
 #if !CORVINA_THREAD_CHECKS
     GTEST_SKIP() << "thread checks are compiled in only in debug and sanitizer builds";
 #endif
+    // Each dying call runs in a fresh process, not in a fork of this one: a sanitizer may
+    // refuse to start threads in a child forked from a process that has several.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     GXNode* parent = ProbeNode::create("parent");
     GXNode* child = ProbeNode::create("child");
     parent->addChild(child);
@@ -45,6 +50,7 @@ TEST_F(ThreadAffinityDeathTest, ChangesFromAnotherThreadStop) {
         SCOPED_TRACE(c.call);
         EXPECT_DEATH(offMainThread(c.change), std::string(c.call) + ".*called off the main thread");
     }
+    GTEST_FLAG_SET(death_test_style, style);
     // The same changes on the main thread are fine.
     parent->addChild(loose, 1, 2);
     parent->reorderChild(child, 3);

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
 
+#include <string>
 #include <thread>
 
 using namespace platform::ui;
@@ -26,6 +27,10 @@ TEST_F(ThreadAffinityDeathTest, ChangesFromAnotherThreadStop) {
 #if !CORVINA_THREAD_CHECKS
     GTEST_SKIP() << "thread checks are compiled in only in debug and sanitizer builds";
 #endif
+    // Each dying call runs in a fresh process, not in a fork of this one: a sanitizer may
+    // refuse to start threads in a child forked from a process that has several.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto view = View::make(Rect(0, 0, 100, 100));
     auto sub = View::make();
     auto button = Button::make();
@@ -52,6 +57,7 @@ TEST_F(ThreadAffinityDeathTest, ChangesFromAnotherThreadStop) {
         SCOPED_TRACE(c.call);
         EXPECT_DEATH(offMainThread(c.change), std::string(c.call) + ".*called off the main thread");
     }
+    GTEST_FLAG_SET(death_test_style, style);
     // The same changes on the main thread are fine.
     view->addSubview(sub);
     label->setText("text");
