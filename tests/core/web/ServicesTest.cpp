@@ -231,7 +231,9 @@ TEST_F(WebServices, VersionCheckOffersNewerVersionAndOpensStore) {
         const size_t before = peer.requestCount(ServiceWebPeer::kAppVersionPath);
         CheckVersion::checkVersion();
         ASSERT_TRUE(peer.waitPath(ServiceWebPeer::kAppVersionPath, 10s, before));
-        const bool shown = runUntil([] { return ui::UiTesting::topAlert() != nullptr; }, c.alert ? 10s : 300ms);
+        const auto alertShown = [] { return ui::UiTesting::topAlert() != nullptr; };
+        // No alert: the loop runs a short while to see that none comes.
+        const bool shown = c.alert ? runUntil(alertShown) : RunLoop::main().runUntil(alertShown, 300ms);
         EXPECT_EQ(shown, c.alert);
     }
     auto alert = std::dynamic_pointer_cast<ui::AlertView>(ui::UiTesting::topAlert());
