@@ -15,7 +15,7 @@ namespace testsupport {
 
 // The bound of every wait: long enough for a loaded machine and a sanitizer build, so that a
 // wait that runs out means the awaited thing never happens.
-inline constexpr std::chrono::seconds kWaitBound{20};
+inline constexpr std::chrono::seconds kWaitBound{60};
 
 // Runs the main run loop until `predicate` holds; false when the bound passed first.
 bool runUntil(const std::function<bool()>& predicate);

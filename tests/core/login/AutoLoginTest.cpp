@@ -229,7 +229,7 @@ TEST_F(AutoLoginTest, ActivityPageAddressIsLoggedWithoutThePasswordDigest) {
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "s3cret-pw", false);
     settle();
     ASSERT_EQ(recorder->events.back(), "success");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log.contains("urlStr = "); }, 20s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("urlStr = "); }));
     EXPECT_FALSE(log.contains(platform::md5LowerHex("s3cret-pw")));
     EXPECT_TRUE(log.contains("&pwd=******&udid="));
     EXPECT_TRUE(log.contains("uidx=10086&uid=alice"));

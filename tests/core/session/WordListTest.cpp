@@ -143,7 +143,7 @@ TEST(WordList, CertificateIsCheckedAndAFailureFallsBackToTheBundle) {
     Reachability::shared().setStatus(Reachability::Status::ReachableViaWiFi);
     auto parser = SensitiveCharacterXmlParser::make();
     parser->loadSensitiveCharacterConfigXmlFromUrl(server.url());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !parser->isLoading(); }, 20s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !parser->isLoading(); }));
     ASSERT_TRUE(parser->strArray());
     EXPECT_EQ(parser->strArray()->size(), 20u);
     EXPECT_EQ(parser->strArray()->front(), "法轮功");

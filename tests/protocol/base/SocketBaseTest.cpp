@@ -256,12 +256,11 @@ TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) 
         client->sendRequest(0x805, payload);
         turns.push_back({std::chrono::steady_clock::now() - start, voluntarySwitches() != switches});
     });
-    const bool lost = platform::RunLoop::main().runUntil(
+    const bool lost = testsupport::runUntil(
         [&] {
             std::lock_guard lock(seen.mutex);
             return seen.lost >= 1;
-        },
-        60s);
+        });
     timer->invalidate();
     ASSERT_TRUE(lost);
     ASSERT_FALSE(turns.empty());
