@@ -1,16 +1,28 @@
-# corvina_module(<name> [DEPS <targets>...])
-# One static library from every .cpp/.c below the calling folder. Headers are included
-# relative to src/ ("platform/foundation/Value.h").
+# corvina_module(<name> [DIR <folder>] [DEPS <targets>...] [PART_OF <interface target>])
+# One static library from every .cpp/.c below DIR (default: the calling folder). Headers are
+# included relative to src/ ("platform/foundation/Value.h"). A folder that does not exist or
+# holds no source is an error, so a misspelt name never turns into an empty library. With
+# PART_OF the library is also linked into that interface target (a module made of areas).
 function(corvina_module name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  if(NOT sources)  # a folder that has no sources yet still configures
-    set(sources ${CMAKE_SOURCE_DIR}/cmake/Empty.cpp)
+  cmake_parse_arguments(ARG "" "DIR;PART_OF" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  elseif(NOT IS_ABSOLUTE ${ARG_DIR})
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR})
+  endif()
+  if(NOT IS_DIRECTORY ${ARG_DIR})
+    message(FATAL_ERROR "corvina_module(${name}): no folder ${ARG_DIR}")
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  if(NOT sources)
+    message(FATAL_ERROR "corvina_module(${name}): no sources in ${ARG_DIR}")
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PART_OF)
+    target_link_libraries(${ARG_PART_OF} INTERFACE ${name})
+  endif()
 endfunction()
 
 # corvina_test(<name> LABEL <label> SOURCES <files>... [DEPS <targets>...])

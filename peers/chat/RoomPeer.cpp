@@ -61,7 +61,7 @@ Bytes truncatedByOne(const Bytes& frame) {
 }  // namespace peers::room
 
 #include "platform/foundation/Charset.h"
-#include "protocol/Base64.h"
+#include "protocol/base/Base64.h"
 
 #include <zlib.h>
 

@@ -1,10 +1,10 @@
 #include "app/DemoPeers.h"
 
-#include "core/FileHelperAPI.h"
-#include "core/OffChatSocketManager.h"
-#include "core/ServiceRoots.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/login/OffChatSocketManager.h"
+#include "core/session/ServiceRoots.h"
 #include "peers/chat/LoginPeer.h"
-#include "platform/foundation/http/Reachability.h"
+#include "platform/http/Reachability.h"
 
 #include <string>
 

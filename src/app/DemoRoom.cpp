@@ -2,14 +2,14 @@
 
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/RunLoop.h"
-#include "protocol/CAutoLock.h"
-#include "protocol/CGiftItem.h"
-#include "protocol/CRoomInfo.h"
-#include "protocol/CVoiceInfo.h"
-#include "protocol/MsgHead.h"
-#include "protocol/RoomRecords.h"
-#include "protocol/RoomSocket.h"
-#include "protocol/TChatFontInfo.h"
+#include "base/CAutoLock.h"
+#include "protocol/room/CGiftItem.h"
+#include "protocol/room/CRoomInfo.h"
+#include "protocol/room/CVoiceInfo.h"
+#include "protocol/base/MsgHead.h"
+#include "protocol/room/RoomRecords.h"
+#include "protocol/room/RoomSocket.h"
+#include "protocol/room/TChatFontInfo.h"
 
 #include <fmt/format.h>
 

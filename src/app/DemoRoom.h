@@ -6,8 +6,8 @@
 // screen's callback and handled on the main run loop.
 
 #include "peers/base/TcpPeer.h"
-#include "protocol/CMutex.h"
-#include "protocol/RoomScreenLink.h"
+#include "base/CMutex.h"
+#include "protocol/room/RoomScreenLink.h"
 
 #include <cstdint>
 #include <string>

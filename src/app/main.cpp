@@ -5,10 +5,10 @@
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
-#include "core/AutoLogin.h"
-#include "core/BaseConfig.h"
-#include "core/OffChatSocketManager.h"
-#include "core/UserStatus.h"
+#include "core/login/AutoLogin.h"
+#include "core/config/BaseConfig.h"
+#include "core/login/OffChatSocketManager.h"
+#include "core/session/UserStatus.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <fmt/format.h>

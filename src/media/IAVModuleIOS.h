@@ -3,7 +3,7 @@
 // media description, open remote users into views, switch their audio and video, close
 // them, and release it. Created by CreateAVModuleIOS.
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <cstdint>
 #include <memory>

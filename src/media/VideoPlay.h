@@ -5,7 +5,7 @@
 // from the front buffer, which no frame writes while it is being drawn.
 
 #include "platform/media/VideoView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Reading a 500-item GB2312 gift catalogue, and reading plus arranging it into the session.
-#include "core/ItemConfigUtil.h"
-#include "core/UserStatus.h"
-#include "core/UserStatusConfigLoader.h"
+#include "core/config/ItemConfigUtil.h"
+#include "core/session/UserStatus.h"
+#include "core/session/UserStatusConfigLoader.h"
 #include "peers/web/ConfigRoutes.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // one in a hundred holding a listed word, through the bundle's list and through a list of
 // 1,000 words. Run with stderr sent to /dev/null (masking logs each masked word).
 
-#include "core/SensitiveCharacterXmlParser.h"
+#include "core/config/SensitiveCharacterXmlParser.h"
 
 #include <benchmark/benchmark.h>
 

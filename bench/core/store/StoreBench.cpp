@@ -1,7 +1,7 @@
 // The local store on a real file in a private data root: a batch of 500 rooms with and
 // without a transaction, the registration lookup over a large table, and one
 // create-open-close cycle.
-#include "core/PDataBase.h"
+#include "core/store/PDataBase.h"
 #include "platform/foundation/Log.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 // 1,000 small GET requests through the request queue (8 at a time) against the loopback
 // web peer, callbacks on the main run loop.
-#include "platform/foundation/http/RequestQueue.h"
+#include "platform/http/RequestQueue.h"
 
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/RunLoop.h"

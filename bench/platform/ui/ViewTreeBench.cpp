@@ -1,8 +1,8 @@
 // Builds a 1,000-view screen (rows of labels and buttons in panels), lays it out and
 // describes it as text.
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/views/View.h"
 
 #include <benchmark/benchmark.h>
 

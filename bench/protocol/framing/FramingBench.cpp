@@ -1,7 +1,7 @@
 // Messages of 100 bytes and of 1 MB from the loopback peer through a client's receive thread
 // to its SocketWork, and requests of the same sizes from the client to the peer.
 #include "peers/base/TcpPeer.h"
-#include "protocol/CChatSocketBase.h"
+#include "protocol/base/CChatSocketBase.h"
 
 #include <benchmark/benchmark.h>
 

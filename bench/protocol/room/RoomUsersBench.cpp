@@ -1,8 +1,8 @@
 // Decoding the compressed user list of a room (inflate, parse, Base64 and GBK names, records).
 
 #include "peers/chat/RoomPeer.h"
-#include "protocol/CBuffer.h"
-#include "protocol/CRoomSocket.h"
+#include "base/CBuffer.h"
+#include "protocol/room/CRoomSocket.h"
 
 #include <benchmark/benchmark.h>
 

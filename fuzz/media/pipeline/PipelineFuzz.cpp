@@ -8,7 +8,7 @@
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/UDPHead.h"
 #include "platform/foundation/Clock.h"
-#include "protocol/CBuffer.h"
+#include "base/CBuffer.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Random byte streams through the message cutter the receive thread uses. The first byte
 // picks the sizes of the pieces the stream arrives in (as partial receives would); every
 // message handed on must be whole, of its stated length, with the spare zero after it.
-#include "protocol/CMessageCutter.h"
-#include "protocol/MsgHead.h"
+#include "protocol/base/CMessageCutter.h"
+#include "protocol/base/MsgHead.h"
 
 #include <cstdlib>
 #include <cstring>

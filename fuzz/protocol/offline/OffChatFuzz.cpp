@@ -2,7 +2,7 @@
 // thread hands them on (the header's command picks the handler; the message length is the
 // input's). Every record reported is freed as its receiver would free it.
 #include "platform/foundation/Log.h"
-#include "protocol/COffChatSocket.h"
+#include "protocol/offline/COffChatSocket.h"
 
 #include <cstdlib>
 

@@ -2,8 +2,8 @@
 // [command selector: 1 byte][payload length: 2 bytes LE][payload]; a selector beyond the
 // table takes the next 4 bytes as a raw command ID.
 
-#include "protocol/CBuffer.h"
-#include "protocol/CRoomSocket.h"
+#include "base/CBuffer.h"
+#include "protocol/room/CRoomSocket.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // One queued media unit: a copy of its bytes stamped with the tick of its arrival.
 
-#include "protocol/CBuffer.h"
+#include "base/CBuffer.h"
 
 #include <cstdint>
 

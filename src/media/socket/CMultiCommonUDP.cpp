@@ -2,7 +2,7 @@
 
 #include "media/socket/UDPHead.h"
 #include "media/util/AVUtil.h"
-#include "protocol/CBuffer.h"
+#include "base/CBuffer.h"
 
 #include <netinet/in.h>
 

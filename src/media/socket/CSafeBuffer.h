@@ -3,7 +3,7 @@
 // was sent and when it was queued. It is due again by a back-off table indexed by the send
 // count: 0, 1000, 2000, ... 7000 ms after it was queued.
 
-#include "protocol/CBuffer.h"
+#include "base/CBuffer.h"
 
 #include <cstdint>
 #include <memory>

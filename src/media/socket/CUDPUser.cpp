@@ -2,7 +2,7 @@
 
 #include "media/socket/CUDPSocket.h"
 #include "media/util/AVUtil.h"
-#include "protocol/CBuffer.h"
+#include "base/CBuffer.h"
 
 #include <algorithm>
 #include <cstring>

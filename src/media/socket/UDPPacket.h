@@ -5,7 +5,7 @@
 // offset and return false for a datagram that does not pass.
 
 #include "media/socket/UDPHead.h"
-#include "protocol/CBuffer.h"
+#include "base/CBuffer.h"
 
 #include <memory>
 #include <vector>

@@ -8,7 +8,7 @@
 // start(), stop() and pause() belong on a thread with a run loop (the main thread): the
 // download's callbacks arrive there.
 
-#include "platform/foundation/http/Http.h"
+#include "platform/http/Http.h"
 #include "platform/media/AudioQueue.h"
 
 #include <memory>

@@ -10,7 +10,7 @@
 //   WillEnterFullscreenNotification, WillExitFullscreenNotification.
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Image.h"
+#include "platform/ui/images/Image.h"
 
 #include <algorithm>
 #include <array>

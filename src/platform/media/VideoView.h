@@ -6,7 +6,7 @@
 // Frames come as RGB (3 bytes a pixel) or RGBX (4 bytes, the fourth ignored). Rows are
 // either top row first or bottom row first (the decoder's order); the drawing is upright.
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // Scripted answers (ServiceScript, service "adBanner"): key "loadRequest" holds {} for an
 // ad or {"error": text}. Without a script no ad comes ("not available").
 
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <memory>
 #include <string>

@@ -1,17 +1,17 @@
 #include "ConfigTestSupport.h"
 
-#include "core/FileHelperAPI.h"
-#include "core/Gift.h"
-#include "core/GiftHead.h"
-#include "core/ItemConfigUtil.h"
-#include "core/ItemXmlVersion.h"
-#include "core/UserStatus.h"
-#include "core/UserStatusConfigLoader.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/config/Gift.h"
+#include "core/config/GiftHead.h"
+#include "core/config/ItemConfigUtil.h"
+#include "core/config/ItemXmlVersion.h"
+#include "core/session/UserStatus.h"
+#include "core/session/UserStatusConfigLoader.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Utf8.h"
-#include "platform/foundation/http/Reachability.h"
+#include "platform/http/Reachability.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Shared pieces of the configuration tests: a session delegate that records what it hears,
 // and a private bundle folder.
 
-#include "core/UserStatusDelegate.h"
+#include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/Files.h"
 
 #include <cstdlib>

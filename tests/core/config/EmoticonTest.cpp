@@ -1,18 +1,18 @@
 #include "ConfigTestSupport.h"
 
-#include "core/FaceConfigUtil.h"
-#include "core/FaceSpecial.h"
-#include "core/FaceSpecialConfig.h"
-#include "core/FileHelperAPI.h"
-#include "core/PFace.h"
-#include "core/UserStatus.h"
-#include "core/UserStatusConfigLoader.h"
+#include "core/config/FaceConfigUtil.h"
+#include "core/config/FaceSpecial.h"
+#include "core/config/FaceSpecialConfig.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/config/PFace.h"
+#include "core/session/UserStatus.h"
+#include "core/session/UserStatusConfigLoader.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Value.h"
-#include "platform/foundation/http/Reachability.h"
+#include "platform/http/Reachability.h"
 
 #include <gtest/gtest.h>
 

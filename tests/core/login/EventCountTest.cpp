@@ -1,17 +1,17 @@
 // Device model name, device id and statistics reports against the web peer.
-#include "core/DeviceIdentity.h"
-#include "core/EventCount.h"
-#include "core/MacAddress.h"
-#include "core/ServiceRoots.h"
-#include "core/UIDeviceHardware.h"
-#include "core/UserStatus.h"
+#include "core/session/DeviceIdentity.h"
+#include "core/login/EventCount.h"
+#include "core/session/MacAddress.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UIDeviceHardware.h"
+#include "core/session/UserStatus.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
 
 #include <gtest/gtest.h>
 

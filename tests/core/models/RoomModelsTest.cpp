@@ -1,10 +1,10 @@
 // Room and category records from JSON, and their loaders against the loopback web server.
-#include "core/PRequest.h"
-#include "core/Room.h"
-#include "core/RoomClass.h"
-#include "core/RoomClassList.h"
-#include "core/RoomList.h"
-#include "core/ServiceRoots.h"
+#include "core/web/PRequest.h"
+#include "core/models/Room.h"
+#include "core/models/RoomClass.h"
+#include "core/models/RoomClassList.h"
+#include "core/models/RoomList.h"
+#include "core/session/ServiceRoots.h"
 
 #include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"

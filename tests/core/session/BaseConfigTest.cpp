@@ -1,11 +1,11 @@
-#include "core/BaseConfigUtil.h"
-#include "core/FileHelperAPI.h"
-#include "core/ServiceRoots.h"
+#include "core/config/BaseConfigUtil.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/ServiceRoots.h"
 
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/http/Reachability.h"
+#include "platform/http/Reachability.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/FileHelperAPI.h"
-#include "core/FileNode.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/FileNode.h"
 
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/Files.h"

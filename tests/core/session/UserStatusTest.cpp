@@ -1,4 +1,4 @@
-#include "core/UserStatus.h"
+#include "core/session/UserStatus.h"
 
 #include "platform/foundation/Log.h"
 

@@ -1,10 +1,10 @@
-#include "core/ColourBarData.h"
-#include "core/SensitiveCharacterXmlParser.h"
+#include "core/config/ColourBarData.h"
+#include "core/config/SensitiveCharacterXmlParser.h"
 
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/http/Reachability.h"
+#include "platform/http/Reachability.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The local store against a real SQLite file in the test's own data root.
-#include "core/PDataBase.h"
-#include "core/Room.h"
+#include "core/store/PDataBase.h"
+#include "core/models/Room.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 

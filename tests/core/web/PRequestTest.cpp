@@ -1,11 +1,11 @@
-#include "core/ApplicationHelper.h"
-#include "core/PRequest.h"
-#include "core/PSynchronousRequest.h"
+#include "core/session/ApplicationHelper.h"
+#include "core/web/PRequest.h"
+#include "core/web/PSynchronousRequest.h"
 
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/AKSDeviceConsole.h"
-#include "core/CheckVersion.h"
-#include "core/ClientRecord.h"
-#include "core/PushMessageList.h"
-#include "core/ReportAPI.h"
-#include "core/ServiceRoots.h"
+#include "core/session/AKSDeviceConsole.h"
+#include "core/web/CheckVersion.h"
+#include "core/store/ClientRecord.h"
+#include "core/models/PushMessageList.h"
+#include "core/web/ReportAPI.h"
+#include "core/session/ServiceRoots.h"
 
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Charset.h"
@@ -12,9 +12,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/UiTesting.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/UiTesting.h"
 
 #include <gtest/gtest.h>
 

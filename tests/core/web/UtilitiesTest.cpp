@@ -1,11 +1,11 @@
-#include "core/Additions.h"
-#include "core/Addtions.h"
-#include "core/AlertViewBlocks.h"
-#include "core/NSStringUtils.h"
-#include "core/ReplyEnvelope.h"
+#include "core/util/Additions.h"
+#include "core/util/Addtions.h"
+#include "core/util/AlertViewBlocks.h"
+#include "core/util/NSStringUtils.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Md5.h"
 
-#include "platform/ui/UiTesting.h"
+#include "platform/ui/app/UiTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/foundation/http/Http.h"
-#include "platform/foundation/http/RequestQueue.h"
+#include "platform/http/Http.h"
+#include "platform/http/RequestQueue.h"
 
 #include "peers/base/TcpPeer.h"
 #include "peers/base/WebPeer.h"

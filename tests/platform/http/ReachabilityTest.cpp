@@ -1,4 +1,4 @@
-#include "platform/foundation/http/Reachability.h"
+#include "platform/http/Reachability.h"
 
 #include "platform/foundation/NotificationCenter.h"
 

@@ -1,11 +1,11 @@
 // Appearance order through push, pop, modal presentation, tab switches and the side menu.
 #include "UiTestSupport.h"
 
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SideMenuController.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/UiTesting.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
 
 using namespace platform::ui;
 

@@ -2,14 +2,14 @@
 #include "UiTestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/Utf16.h"
-#include "platform/ui/UiTesting.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/Utf16.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
 
 using namespace platform;
 using namespace platform::ui;

@@ -1,5 +1,5 @@
-#include "platform/ui/Label.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextMetrics.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,15 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/app/Screen.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 class UiTest : public ::testing::Test {
 protected:
@@ -30,4 +31,17 @@ protected:
             std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(seconds)));
     }
     platform::ScopedManualClock clock;
+};
+
+// With the real clock, for tests that talk to a web peer over HTTP.
+class UiNetTest : public ::testing::Test {
+protected:
+    UiNetTest() { platform::ui::Application::sharedApplication().reset(); }
+    ~UiNetTest() override {
+        platform::RunLoop::main().runOnce();
+        platform::ui::Application::sharedApplication().reset();
+    }
+    static bool runUntil(const std::function<bool()>& predicate) {
+        return platform::RunLoop::main().runUntil(predicate, std::chrono::seconds(20));
+    }
 };

@@ -1,16 +1,16 @@
 // View tree, hit testing, gestures, control events and animations.
 #include "UiTestSupport.h"
 
-#include "platform/ui/Animation.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/Popup.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
-#include "platform/ui/Toast.h"
-#include "platform/ui/UiTesting.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/views/Popup.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
 
 using namespace platform::ui;
 

@@ -1,7 +1,7 @@
 // Our DES against OpenSSL's DES-ECB, used here only as a reference.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include "protocol/CDes.h"
-#include "protocol/DesEncryptString.h"
+#include "protocol/base/CDes.h"
+#include "protocol/base/DesEncryptString.h"
 
 #include <openssl/des.h>
 

@@ -1,6 +1,6 @@
 #include "peers/base/Frame.h"
-#include "protocol/CMessageCutter.h"
-#include "protocol/MsgHead.h"
+#include "protocol/base/CMessageCutter.h"
+#include "protocol/base/MsgHead.h"
 
 #include <gtest/gtest.h>
 

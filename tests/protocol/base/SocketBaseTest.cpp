@@ -3,7 +3,7 @@
 #include "peers/base/TcpPeer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
-#include "protocol/CChatSocketBase.h"
+#include "protocol/base/CChatSocketBase.h"
 
 #include <gtest/gtest.h>
 

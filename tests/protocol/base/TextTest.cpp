@@ -1,6 +1,6 @@
-#include "protocol/Base64.h"
-#include "protocol/CodeConvert.h"
-#include "protocol/StringUtil.h"
+#include "protocol/base/Base64.h"
+#include "protocol/base/CodeConvert.h"
+#include "protocol/base/StringUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "protocol/CMyXml.h"
+#include "protocol/base/CMyXml.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "peers/chat/LoginPeer.h"
 #include "platform/foundation/Log.h"
 #include "protocol/login/ReportRecorder.h"
-#include "protocol/CLoginSocket.h"
-#include "protocol/LoginSocket.h"
+#include "protocol/login/CLoginSocket.h"
+#include "protocol/login/LoginSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
 #include "protocol/login/ReportRecorder.h"
-#include "protocol/COffChatSocket.h"
-#include "protocol/OffChatSocket.h"
+#include "protocol/offline/COffChatSocket.h"
+#include "protocol/offline/OffChatSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "RoomTestSupport.h"
 
 #include "peers/chat/RoomPeer.h"
-#include "protocol/CMutex.h"
+#include "base/CMutex.h"
 
 #include <gtest/gtest.h>
 

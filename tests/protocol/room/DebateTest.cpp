@@ -1,7 +1,7 @@
 #include "RoomTestSupport.h"
 
 #include "peers/chat/RoomPeer.h"
-#include "protocol/RoomSocket.h"
+#include "protocol/room/RoomSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Log.h"
-#include "protocol/RoomSocket.h"
+#include "protocol/room/RoomSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Clock.h"
-#include "protocol/Base64.h"
-#include "protocol/CMutex.h"
-#include "protocol/RoomScreenLink.h"
-#include "protocol/RoomSocket.h"
+#include "protocol/base/Base64.h"
+#include "base/CMutex.h"
+#include "protocol/room/RoomScreenLink.h"
+#include "protocol/room/RoomSocket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "protocol/CRoomInfo.h"
+#include "protocol/room/CRoomInfo.h"
 
 #include <gtest/gtest.h>
 

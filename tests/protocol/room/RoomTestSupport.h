@@ -3,8 +3,8 @@
 // record by its code and keeps a copy of what the record said, and message drivers.
 
 #include "peers/base/Frame.h"
-#include "protocol/CBuffer.h"
-#include "protocol/CRoomSocket.h"
+#include "base/CBuffer.h"
+#include "protocol/room/CRoomSocket.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,5 +1,0 @@
-#include "core/Addtions.h"
-
-#include "platform/foundation/Md5.h"
-
-std::string Addtions::md5Hash(std::string_view bytes) { return platform::md5LowerHex(bytes); }

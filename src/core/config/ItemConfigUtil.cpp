@@ -1,0 +1,162 @@
+#include "core/config/ItemConfigUtil.h"
+
+#include "core/session/FileHelperAPI.h"
+#include "core/web/PRequest.h"
+#include "core/config/XmlEventParser.h"
+#include "platform/foundation/Charset.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/foundation/Value.h"
+#include "platform/http/Reachability.h"
+
+#include <exception>
+
+class ItemConfigUtil::Events : public XmlEventParser::Handler {
+public:
+    bool hasItems = false;  // an "items" element started
+    int64_t version = 0;
+    std::vector<std::shared_ptr<GiftHead>> giftHeads;
+    std::vector<std::shared_ptr<Gift>> gifts;
+
+    void didStartElement(std::string_view name) override {
+        m_pending.elementStarted();
+        if (name == "items") {
+            hasItems = true;
+            gifts.clear();
+            gifts.reserve(6);
+            giftHeads.clear();
+        } else if (name == "item") {
+            m_giftItem = std::make_shared<Gift>();
+        } else if (name == "gifthead") {
+            m_giftHead = std::make_shared<GiftHead>();
+        }
+    }
+
+    void foundCharacters(std::string_view text) override { m_pending.characters(text); }
+
+    void didEndElement(std::string_view name) override {
+        auto text = m_pending.take();
+        if (name == "items") {
+            platform::logf("parser loadItemConfigXml fnished, giftItemsCount: {}", gifts.size());
+        } else if (name == "item") {
+            if (m_giftItem && hasItems) gifts.push_back(m_giftItem);
+            m_giftItem.reset();
+        } else if (name == "NewVer") {
+            // Read as a 32-bit number (clamped), then widened.
+            version = platform::Value(text.value_or("")).intValue();
+        } else if (name == "gifthead") {
+            if (m_giftHead && hasItems) giftHeads.push_back(m_giftHead);
+            m_giftHead.reset();
+        } else if (name == "gifttype") {
+            if (m_giftHead) m_giftHead->giftType = std::move(text);
+        } else if (name == "giftname") {
+            if (m_giftHead) m_giftHead->giftName = std::move(text);
+        } else if (name == "giftsort") {
+            if (m_giftHead) m_giftHead->giftSort = std::move(text);
+        } else if (m_giftItem) {
+            if (auto* field = m_giftItem->fieldForElement(name)) *field = std::move(text);
+        }
+    }
+
+private:
+    PendingText m_pending;
+    std::shared_ptr<Gift> m_giftItem;
+    std::shared_ptr<GiftHead> m_giftHead;
+};
+
+void ItemConfigUtil::reportFailure(const std::optional<std::string>& error) {
+    if (auto d = delegate()) d->loadItemConfigXmlFromNetDidFailWithError(*this, error);
+}
+
+void ItemConfigUtil::loadItemConfigXmlFromLocation() {
+    try {
+        if (auto cached = FileHelperAPI::getConfigFileDataByName(kFileName)) {
+            platform::log("load oldItemConfigXmlData...");
+            parserXmlDataIsParserXmlFromNet(cached, false);
+            return;
+        }
+        const auto path = platform::paths::bundleFile(kFileName);
+        platform::logf("baseItemConfigXmlPath: {}", path.string());
+        parserXmlDataIsParserXmlFromNet(platform::readFile(path), false);
+    } catch (const std::exception&) {
+        platform::log("loadItemConfigXmlFromLocation error...please check");
+    }
+}
+
+void ItemConfigUtil::loadItemConfigXmlFromNet(const std::string& url) {
+    platform::log("loadItemConfigXmlFromNet...");
+    m_request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
+        url, "GET", platform::Value(), 0, {}, shared_from_this());
+    m_request->disconnect();
+    m_request->connect();
+}
+
+void ItemConfigUtil::loadItemConfigXmlFromNetUserFileHelper(const std::string& url) {
+    if (!platform::Reachability::shared().connected()) {
+        platform::log("没有网络，从本地读取baseconfig.xml文件...");
+        return;
+    }
+    auto data = FileHelperAPI::getDataFromNetByUrl(url);
+    if (data && !data->empty()) parserXmlDataIsParserXmlFromNet(data, true);
+}
+
+void ItemConfigUtil::requestDidFailWithError(PRequest&, const std::string& error) {
+    m_request.reset();
+    reportFailure(error);
+}
+
+void ItemConfigUtil::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
+    m_request.reset();
+    handleResponseData(data);
+}
+
+void ItemConfigUtil::handleResponseData(const std::string& data) {
+    std::optional<std::string> text;
+    if (platform::isValidUtf8(data)) text = data;
+    if (auto d = delegate()) d->loadItemConfigXmlFromNetDidReceiveXmlData(*this, text);
+    parserXmlDataIsParserXmlFromNet(data, true);
+}
+
+bool ItemConfigUtil::parserXmlDataIsParserXmlFromNet(const std::optional<std::string>& data, bool fromNet) {
+    try {
+        platform::log("loadItemConfigXml parserXmlData...");
+        Events events;
+        std::string error;
+        if (!data || !XmlEventParser::parse(*data, events, &error)) {
+            platform::logf("error...{}", data ? error : std::string("no data"));
+            if (fromNet) platform::log("下载礼物配置文件失败,读取本地历史文件。。。");
+            else reportFailure(std::nullopt);
+            return false;
+        }
+        m_version = events.version;
+        m_gifts = std::move(events.gifts);
+        m_giftHeads = std::move(events.giftHeads);
+        if (m_gifts.empty()) {
+            if (!fromNet) reportFailure(std::nullopt);
+            return false;
+        }
+        if (fromNet && !FileHelperAPI::saveConfigFile2LocationDirToFile(*data, kFileName))
+            platform::log("ItemConfigUtil: the web copy could not be stored");
+        if (auto d = delegate()) d->loadItemConfigXmlDidFinishLoadingWithVersion(*this, m_version);
+        return true;
+    } catch (const std::exception&) {
+        platform::log("parser loadItemConfigXml failed...please check!");
+        if (fromNet) {
+            platform::log("解析礼物配置文件失败,读取本地历史文件。。。");
+            loadItemConfigXmlFromLocation();
+        } else {
+            reportFailure(std::nullopt);
+        }
+        return false;
+    }
+}
+
+std::optional<std::string> ItemConfigUtil::gb2312DataToUtf8Data(std::string_view data) {
+    auto text = platform::gbkToUtf8(data);
+    if (!text) return std::nullopt;
+    std::string s = std::move(*text);
+    for (size_t pos = 0; (pos = s.find("GB2312", pos)) != std::string::npos; pos += 5) s.replace(pos, 6, "UTF-8");
+    return s;
+}

@@ -1,0 +1,161 @@
+#include "core/config/SensitiveCharacterXmlParser.h"
+
+#include "platform/foundation/Charset.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/http/Reachability.h"
+
+#include <libxml/parser.h>
+
+#include <cstring>
+
+namespace http = platform::http;
+
+namespace {
+
+struct SaxState {
+    std::optional<std::vector<std::string>>* words;
+    std::optional<std::string> pending;
+};
+
+void onStartDocument(void*) { platform::log("parserDidStartDocument..."); }
+
+void onStartElement(void* ctx, const xmlChar* name, const xmlChar**) {
+    auto* s = static_cast<SaxState*>(ctx);
+    if (std::strcmp(reinterpret_cast<const char*>(name), "filter") == 0) {
+        s->words->emplace();
+        (*s->words)->reserve(6);
+    }
+}
+
+void onCharacters(void* ctx, const xmlChar* text, int len) {
+    auto* s = static_cast<SaxState*>(ctx);
+    s->pending = std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(len));
+}
+
+void onEndElement(void* ctx, const xmlChar* name) {
+    auto* s = static_cast<SaxState*>(ctx);
+    const char* n = reinterpret_cast<const char*>(name);
+    if (std::strcmp(n, "filter") == 0) {
+        platform::logf("parser loadItemConfigXml fnished, giftItemsCount: {}", *s->words ? (*s->words)->size() : 0);
+    } else if (std::strcmp(n, "string") == 0 && s->pending && *s->words) {
+        (*s->words)->push_back(*s->pending);
+    }
+    s->pending.reset();
+}
+
+void onError(void*, xmlErrorPtr error) {
+    platform::logf("sensitive charactor config xml file parser Error = {}",
+                   error != nullptr && error->message != nullptr ? error->message : "unknown");
+}
+
+}  // namespace
+
+bool SensitiveCharacterXmlParser::parserXmlData(std::string_view data) {
+    platform::log("loadFaceConfigXml parserXmlData...");
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof(handler));
+    handler.startDocument = onStartDocument;
+    handler.startElement = onStartElement;
+    handler.endElement = onEndElement;
+    handler.characters = onCharacters;
+    handler.serror = onError;
+    SaxState state{&m_strArray, std::nullopt};
+    const int rc = data.size() > static_cast<size_t>(INT32_MAX)
+                       ? -1
+                       : xmlSAXUserParseMemory(&handler, &state, data.data(), static_cast<int>(data.size()));
+    platform::log(rc == 0 ? "获取指定路径的xml文件成功" : "获取指定路径的xml文件失败");
+    return rc == 0;
+}
+
+void SensitiveCharacterXmlParser::handleResponseData(std::string_view data) {
+    platform::log("BaseConfigUtil handleResponseData...");
+    auto text = platform::gb18030ToUtf8(data);
+    if (!text) {
+        platform::log("sensitive charactor config xml file is not GB18030 text");
+        return;
+    }
+    std::string s = std::move(*text);
+    for (size_t pos = 0; (pos = s.find("GB2312", pos)) != std::string::npos; pos += 5) s.replace(pos, 6, "UTF-8");
+    parserXmlData(s);
+}
+
+void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromLocation() {
+    auto data = platform::readFile(platform::paths::bundleFile(kFileName));
+    if (!data) {
+        platform::log("sensitive charactor config xml file is missing from the bundle");
+        return;
+    }
+    parserXmlData(*data);
+}
+
+void SensitiveCharacterXmlParser::downloadFailed(const std::string& why) {
+    platform::logf("{}", why);
+    // The filter must not stay off for the session: the bundle has a list.
+    if (!m_strArray) loadSensitiveCharacterConfigXmlFromLocation();
+}
+
+void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromUrl(const std::string& url) {
+    if (!platform::Reachability::shared().connected()) {
+        loadSensitiveCharacterConfigXmlFromLocation();
+        platform::log("没有网络，从本地读取baseconfig.xml文件...");
+        return;
+    }
+    http::Request r = http::get(url);
+    r.verifyCertificates = false;
+    auto self = shared_from_this();
+    if (m_call) m_call->cancel();
+    m_call = http::start(std::move(r), {
+        .onFailure = [self](const std::string& error) {
+            self->m_call.reset();
+            self->downloadFailed("sensitive word list request failed: " + error);
+        },
+        .onFinish = [self](const http::Response& response, const std::string& body) {
+            self->m_call.reset();
+            if (response.status >= 400) {
+                self->downloadFailed("sensitive word list request failed: status " + std::to_string(response.status));
+                return;
+            }
+            self->parserXmlData(body);
+            if (!self->m_strArray) self->downloadFailed("sensitive word list download holds no list");
+        },
+    });
+}
+
+void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromNetOnThread(const std::string& url) {
+    if (!platform::Reachability::shared().connected()) {
+        loadSensitiveCharacterConfigXmlFromLocation();
+        platform::log("没有网络，从本地读取baseconfig.xml文件...");
+        return;
+    }
+    http::Request r = http::get(url);
+    r.timeout = std::chrono::seconds(10);
+    auto result = http::send(std::move(r));
+    if (!result.ok || result.response.status >= 400) {
+        downloadFailed("connection failed");
+        return;
+    }
+    handleResponseData(result.body);
+}
+
+std::optional<std::string> SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(
+    const std::optional<std::string>& text, const std::vector<std::string>& words, int level) {
+    if (!text) return text;
+    const std::string_view line(*text);
+    for (const std::string& word : words) {
+        if (word.empty() || word.size() > line.size()) continue;  // an empty word would match every line
+        const size_t at = line.find(word);
+        if (at == std::string_view::npos) continue;
+        if (level < 12) return std::nullopt;
+        platform::logf("str is {}", word);
+        std::string masked;
+        masked.reserve(line.size());
+        masked.append(line.substr(0, at));
+        masked.append(platform::utf16Length(word), '*');
+        masked.append(line.substr(at + word.size()));
+        return masked;
+    }
+    return text;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The sensitive-word list "filter.xml": one word per "string" element of "filter". Loaded
+// from the web when the network is reachable, else from the bundle; a download that fails
+// (or gives no list) falls back to the bundle's list. Main thread.
+//
+// Until a list is in, strArray() is absent: readers treat that as an empty list.
+
+#include "platform/http/Http.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SensitiveCharacterXmlParser : public std::enable_shared_from_this<SensitiveCharacterXmlParser> {
+public:
+    static constexpr const char* kFileName = "filter.xml";
+
+    static std::shared_ptr<SensitiveCharacterXmlParser> make() { return std::make_shared<SensitiveCharacterXmlParser>(); }
+
+    // Reachable: starts the download and returns (the list arrives on this run loop).
+    // Not reachable: the bundle's list is in place when it returns.
+    void loadSensitiveCharacterConfigXmlFromUrl(const std::string& url);
+    void loadSensitiveCharacterConfigXmlFromLocation();
+    // Synchronous variant: downloads (10 seconds at most) and parses, or reads the bundle.
+    void loadSensitiveCharacterConfigXmlFromNetOnThread(const std::string& url);
+    // Decodes a GB 18030 body, names UTF-8 in place of GB2312 and parses it.
+    void handleResponseData(std::string_view data);
+    // Parses a list document; returns whether it parsed without error.
+    bool parserXmlData(std::string_view data);
+
+    const std::optional<std::vector<std::string>>& strArray() const { return m_strArray; }
+    void setStrArray(std::optional<std::vector<std::string>> words) { m_strArray = std::move(words); }
+    // Whether a download is running.
+    bool isLoading() const { return m_call != nullptr; }
+
+    // The room's filter of a chat line: the first word of `words` (in list order) found in
+    // `text` drops the line (nothing) for a sender level below 12, and from level 12 has its
+    // first occurrence masked with one '*' per character. Without a match, or without a
+    // text, the text comes back unchanged.
+    static std::optional<std::string> SensitiveCharacterFilterArrayFromUserPopedomLevel(
+        const std::optional<std::string>& text, const std::vector<std::string>& words, int level);
+
+private:
+    void downloadFailed(const std::string& why);
+
+    std::optional<std::vector<std::string>> m_strArray;
+    platform::http::CallPtr m_call;
+};

@@ -1,0 +1,83 @@
+#include "core/session/ServiceRoots.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr const char* kWebRoot = "http://mobile.corvina.cn/";
+constexpr const char* kConfigHost = "http://config.corvina.cn/";
+constexpr const char* kPictureHost = "http://img.corvina.cn/";
+constexpr const char* kSiteRoot = "http://www.corvina.cn";
+
+struct Roots {
+    std::mutex mutex;
+    std::string web = kWebRoot;
+    std::string config = kConfigHost;
+    std::string picture = kPictureHost;
+    std::string site = kSiteRoot;
+};
+
+Roots& roots() {
+    static Roots* r = new Roots();  // outlives static destruction
+    return *r;
+}
+
+std::string withSlash(std::string s) {
+    if (s.empty() || s.back() != '/') s.push_back('/');
+    return s;
+}
+
+std::string withoutSlash(std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string ServiceRoots::webRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().web;
+}
+
+void ServiceRoots::setWebRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().web = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::configHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().config;
+}
+
+void ServiceRoots::setConfigHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().config = withSlash(std::move(host));
+}
+
+std::string ServiceRoots::pictureHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().picture;
+}
+
+void ServiceRoots::setPictureHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().picture = withSlash(std::move(host));
+}
+
+std::string ServiceRoots::siteRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().site;
+}
+
+void ServiceRoots::setSiteRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().site = withoutSlash(std::move(root));
+}
+
+void ServiceRoots::reset() {
+    std::lock_guard lock(roots().mutex);
+    roots().web = kWebRoot;
+    roots().config = kConfigHost;
+    roots().picture = kPictureHost;
+    roots().site = kSiteRoot;
+}

@@ -1,0 +1,244 @@
+#pragma once
+// The one session object: who is signed in and how, the selected, entered and hung-up room,
+// the current room's user lists, the debate level counters and every loaded configuration.
+// Created on first use and never destroyed.
+//
+// Members that more than one thread touches (the user and login texts and flags, the rooms,
+// the room lists, the gifts) are read and written whole under the object's lock; the others
+// belong to the main thread. The gift-catalogue reload state has its own test-and-set.
+
+#include "core/session/UserStatusDelegate.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class AnchorView;
+class BaseConfig;
+class ColourBar;
+class FaceSpecial;
+class Gift;
+class GiftHead;
+class PFace;
+class Room;
+class SensitiveCharacterXmlParser;
+class UserStatusConfigLoader;
+
+class UserStatus {
+public:
+    // The reload states of the gift catalogue.
+    static constexpr int kItemConfigCurrent = 2;
+    static constexpr int kItemConfigWanted = 1;
+    static constexpr int kItemConfigReloading = 3;
+
+    static std::shared_ptr<UserStatus> getGlobalUserStatus();
+
+    // A level above 10 counts as VIP.
+    static bool isVIPLevel(int level) { return level > 10; }
+    // Sets isVIP by the VIP rule.
+    void setIsVIPByLevel(int level) { setIsVIP(isVIPLevel(level)); }
+
+    // Gift-catalogue reload state: 2 current, 1 reload wanted, 3 reloading.
+    int updateItemConfigXmlStatus() const;
+    void setUpdateItemConfigXmlStatus(int status);
+    // Under the state's lock: when the state is `expected`, sets `desired` and answers true.
+    bool testAndSetUpdateItemConfigXmlStatus(int expected, int desired);
+
+    // Loads every configuration file into the session (word list, colour bars, emoticons,
+    // special emoticons, base configuration, then the gift catalogue) and tells the delegate
+    // how it went. Main thread; defined in UserStatusConfigLoader.cpp.
+    void loadConfigXmlData();
+    // The loaders of the latest loadConfigXmlData (nullptr before the first).
+    const std::shared_ptr<UserStatusConfigLoader>& configLoader() const { return m_configLoader; }
+
+    std::shared_ptr<UserStatusDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<UserStatusDelegate>& d) { m_delegate = d; }
+
+    // Shared between threads ------------------------------------------------------------
+    std::optional<std::string> username() const { std::lock_guard l(m_mutex); return m_username; }
+    void setUsername(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_username, v); }
+    std::optional<std::string> password() const { std::lock_guard l(m_mutex); return m_password; }
+    void setPassword(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_password, v); }
+    std::optional<std::string> nickname() const { std::lock_guard l(m_mutex); return m_nickname; }
+    void setNickname(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_nickname, v); }
+    std::optional<std::string> userid() const { std::lock_guard l(m_mutex); return m_userid; }
+    void setUserid(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_userid, v); }
+    std::optional<std::string> faceImageUrl() const { std::lock_guard l(m_mutex); return m_faceImageUrl; }
+    void setFaceImageUrl(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_faceImageUrl, v); }
+    int64_t userCash() const { std::lock_guard l(m_mutex); return m_userCash; }
+    void setUserCash(int64_t v) { std::lock_guard l(m_mutex); m_userCash = v; }
+    int64_t userScore() const { std::lock_guard l(m_mutex); return m_userScore; }
+    void setUserScore(int64_t v) { std::lock_guard l(m_mutex); m_userScore = v; }
+    bool isLogin() const { std::lock_guard l(m_mutex); return m_isLogin; }
+    void setIsLogin(bool v) { std::lock_guard l(m_mutex); m_isLogin = v; }
+    bool isGuest() const { std::lock_guard l(m_mutex); return m_isGuest; }
+    void setIsGuest(bool v) { std::lock_guard l(m_mutex); m_isGuest = v; }
+    bool isTest() const { std::lock_guard l(m_mutex); return m_isTest; }
+    void setIsTest(bool v) { std::lock_guard l(m_mutex); m_isTest = v; }
+    bool isVIP() const { std::lock_guard l(m_mutex); return m_isVIP; }
+    void setIsVIP(bool v) { std::lock_guard l(m_mutex); m_isVIP = v; }
+    bool isCheck() const { std::lock_guard l(m_mutex); return m_isCheck; }
+    void setIsCheck(bool v) { std::lock_guard l(m_mutex); m_isCheck = v; }
+    std::shared_ptr<Room> selRoom() const { std::lock_guard l(m_mutex); return m_selRoom; }
+    void setSelRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_selRoom, v); }
+    std::shared_ptr<Room> enterRoom() const { std::lock_guard l(m_mutex); return m_enterRoom; }
+    void setEnterRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_enterRoom, v); }
+    std::shared_ptr<AnchorView> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_hangupAnchorView; }
+    void setHangupAnchorView(std::shared_ptr<AnchorView> v) { std::lock_guard l(m_mutex); std::swap(m_hangupAnchorView, v); }
+    bool b_Replay() const { std::lock_guard l(m_mutex); return m_b_Replay; }
+    void setB_Replay(bool v) { std::lock_guard l(m_mutex); m_b_Replay = v; }
+    bool needUpdateFavoriteRoomList() const { std::lock_guard l(m_mutex); return m_needUpdateFavoriteRoomList; }
+    void setNeedUpdateFavoriteRoomList(bool v) { std::lock_guard l(m_mutex); m_needUpdateFavoriteRoomList = v; }
+    platform::Value onlineUsersList() const { std::lock_guard l(m_mutex); return m_onlineUsersList; }
+    void setOnlineUsersList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_onlineUsersList, v); }
+    platform::Value dicOnlineUsersMap() const { std::lock_guard l(m_mutex); return m_dicOnlineUsersMap; }
+    void setDicOnlineUsersMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_dicOnlineUsersMap, v); }
+    platform::Value adminsList() const { std::lock_guard l(m_mutex); return m_adminsList; }
+    void setAdminsList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_adminsList, v); }
+    platform::Value dicAdminsMap() const { std::lock_guard l(m_mutex); return m_dicAdminsMap; }
+    void setDicAdminsMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_dicAdminsMap, v); }
+    platform::Value macUserList() const { std::lock_guard l(m_mutex); return m_macUserList; }
+    void setMacUserList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_macUserList, v); }
+    platform::Value dicMacUserMap() const { std::lock_guard l(m_mutex); return m_dicMacUserMap; }
+    void setDicMacUserMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_dicMacUserMap, v); }
+    std::vector<std::shared_ptr<Gift>> gifts() const { std::lock_guard l(m_mutex); return m_gifts; }
+    void setGifts(std::vector<std::shared_ptr<Gift>> v) { std::lock_guard l(m_mutex); std::swap(m_gifts, v); }
+    std::vector<int> specialGiftList() const { std::lock_guard l(m_mutex); return m_specialGiftList; }
+    void setSpecialGiftList(std::vector<int> v) { std::lock_guard l(m_mutex); std::swap(m_specialGiftList, v); }
+
+    // Main thread -----------------------------------------------------------------------
+    int gender() const { return m_gender; }
+    void setGender(int v) { m_gender = v; }
+    int level() const { return m_level; }
+    void setLevel(int v) { m_level = v; }
+    const std::optional<std::string>& curIP() const { return m_curIP; }
+    void setCurIP(std::optional<std::string> v) { m_curIP = std::move(v); }
+    const std::optional<std::string>& lastIP() const { return m_lastIP; }
+    void setLastIP(std::optional<std::string> v) { m_lastIP = std::move(v); }
+    const std::optional<std::string>& loginTime() const { return m_loginTime; }
+    void setLoginTime(std::optional<std::string> v) { m_loginTime = std::move(v); }
+    const platform::Value& dicConfigInfo() const { return m_dicConfigInfo; }
+    void setDicConfigInfo(platform::Value v) { m_dicConfigInfo = std::move(v); }
+    const platform::Value& dicRefroomInfo() const { return m_dicRefroomInfo; }
+    void setDicRefroomInfo(platform::Value v) { m_dicRefroomInfo = std::move(v); }
+    const std::string& rechargeType() const { return m_rechargeType; }
+    void setRechargeType(std::string v) { m_rechargeType = std::move(v); }
+    const std::optional<platform::WallTime>& enterRoomDate() const { return m_enterRoomDate; }
+    void setEnterRoomDate(std::optional<platform::WallTime> v) { m_enterRoomDate = std::move(v); }
+    const std::optional<platform::WallTime>& enterHistoryDate() const { return m_enterHistoryDate; }
+    void setEnterHistoryDate(std::optional<platform::WallTime> v) { m_enterHistoryDate = std::move(v); }
+    const std::optional<std::string>& inRoomMasterId() const { return m_inRoomMasterId; }
+    void setInRoomMasterId(std::optional<std::string> v) { m_inRoomMasterId = std::move(v); }
+    int m_bBlockSysInfo() const { return m_m_bBlockSysInfo; }
+    void setM_bBlockSysInfo(int v) { m_m_bBlockSysInfo = v; }
+    int m_nVisitorPrivate() const { return m_m_nVisitorPrivate; }
+    void setM_nVisitorPrivate(int v) { m_m_nVisitorPrivate = v; }
+    bool isGotoLastVistView() const { return m_isGotoLastVistView; }
+    void setIsGotoLastVistView(bool v) { m_isGotoLastVistView = v; }
+    int bkLevel() const { return m_bkLevel; }
+    void setBkLevel(int v) { m_bkLevel = v; }
+    int bkAddNum() const { return m_bkAddNum; }
+    void setBkAddNum(int v) { m_bkAddNum = v; }
+    int bkNow() const { return m_bkNow; }
+    void setBkNow(int v) { m_bkNow = v; }
+    int bkFull() const { return m_bkFull; }
+    void setBkFull(int v) { m_bkFull = v; }
+    const std::shared_ptr<SensitiveCharacterXmlParser>& sensitiveXmlParser() const { return m_sensitiveXmlParser; }
+    void setSensitiveXmlParser(std::shared_ptr<SensitiveCharacterXmlParser> v) { m_sensitiveXmlParser = std::move(v); }
+    const std::shared_ptr<BaseConfig>& baseConfig() const { return m_baseConfig; }
+    void setBaseConfig(std::shared_ptr<BaseConfig> v) { m_baseConfig = std::move(v); }
+    int64_t giftVersion() const { return m_giftVersion; }
+    void setGiftVersion(int64_t v) { m_giftVersion = v; }
+    const std::vector<std::shared_ptr<GiftHead>>& giftHeads() const { return m_giftHeads; }
+    void setGiftHeads(std::vector<std::shared_ptr<GiftHead>> v) { m_giftHeads = std::move(v); }
+    const platform::Value& dicGiftsMap() const { return m_dicGiftsMap; }
+    void setDicGiftsMap(platform::Value v) { m_dicGiftsMap = std::move(v); }
+    int64_t faceVersion() const { return m_faceVersion; }
+    void setFaceVersion(int64_t v) { m_faceVersion = v; }
+    const std::vector<std::shared_ptr<PFace>>& faces() const { return m_faces; }
+    void setFaces(std::vector<std::shared_ptr<PFace>> v) { m_faces = std::move(v); }
+    const std::vector<std::shared_ptr<FaceSpecial>>& facesname() const { return m_facesname; }
+    void setFacesname(std::vector<std::shared_ptr<FaceSpecial>> v) { m_facesname = std::move(v); }
+    const platform::Value& dicFacesMap() const { return m_dicFacesMap; }
+    void setDicFacesMap(platform::Value v) { m_dicFacesMap = std::move(v); }
+    const platform::Value& dicFaceSpecialMap() const { return m_dicFaceSpecialMap; }
+    void setDicFaceSpecialMap(platform::Value v) { m_dicFaceSpecialMap = std::move(v); }
+    const platform::Value& dicNoImageFacesMap() const { return m_dicNoImageFacesMap; }
+    void setDicNoImageFacesMap(platform::Value v) { m_dicNoImageFacesMap = std::move(v); }
+    const std::vector<std::shared_ptr<ColourBar>>& colourBars() const { return m_colourBars; }
+    void setColourBars(std::vector<std::shared_ptr<ColourBar>> v) { m_colourBars = std::move(v); }
+
+    UserStatus();
+    UserStatus(const UserStatus&) = delete;
+    UserStatus& operator=(const UserStatus&) = delete;
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<std::string> m_username;
+    std::optional<std::string> m_password;
+    std::optional<std::string> m_nickname;
+    std::optional<std::string> m_userid;
+    std::optional<std::string> m_faceImageUrl;
+    int64_t m_userCash = 0;
+    int64_t m_userScore = 0;
+    bool m_isLogin = false;
+    bool m_isGuest = false;
+    bool m_isTest = false;
+    bool m_isVIP = false;
+    bool m_isCheck = false;
+    std::shared_ptr<Room> m_selRoom;
+    std::shared_ptr<Room> m_enterRoom;
+    std::shared_ptr<AnchorView> m_hangupAnchorView;
+    bool m_b_Replay = false;
+    bool m_needUpdateFavoriteRoomList = false;
+    platform::Value m_onlineUsersList;
+    platform::Value m_dicOnlineUsersMap;
+    platform::Value m_adminsList;
+    platform::Value m_dicAdminsMap;
+    platform::Value m_macUserList;
+    platform::Value m_dicMacUserMap;
+    std::vector<std::shared_ptr<Gift>> m_gifts;
+    std::vector<int> m_specialGiftList;
+
+    mutable std::mutex m_itemConfigMutex;
+    int m_updateItemConfigXmlStatus = kItemConfigCurrent;
+    std::weak_ptr<UserStatusDelegate> m_delegate;
+
+    int m_gender = 0;
+    int m_level = 0;
+    std::optional<std::string> m_curIP;
+    std::optional<std::string> m_lastIP;
+    std::optional<std::string> m_loginTime;
+    platform::Value m_dicConfigInfo;
+    platform::Value m_dicRefroomInfo;
+    std::string m_rechargeType = "0";
+    std::optional<platform::WallTime> m_enterRoomDate;
+    std::optional<platform::WallTime> m_enterHistoryDate;
+    std::optional<std::string> m_inRoomMasterId;
+    int m_m_bBlockSysInfo = 0;
+    int m_m_nVisitorPrivate = 0;
+    bool m_isGotoLastVistView = false;
+    int m_bkLevel = 0;
+    int m_bkAddNum = 0;
+    int m_bkNow = 0;
+    int m_bkFull = 0;
+    std::shared_ptr<SensitiveCharacterXmlParser> m_sensitiveXmlParser;
+    std::shared_ptr<BaseConfig> m_baseConfig;
+    int64_t m_giftVersion = 0;
+    std::vector<std::shared_ptr<GiftHead>> m_giftHeads;
+    platform::Value m_dicGiftsMap;
+    int64_t m_faceVersion = 0;
+    std::vector<std::shared_ptr<PFace>> m_faces;
+    std::vector<std::shared_ptr<FaceSpecial>> m_facesname;
+    platform::Value m_dicFacesMap;
+    platform::Value m_dicFaceSpecialMap;
+    platform::Value m_dicNoImageFacesMap;
+    std::vector<std::shared_ptr<ColourBar>> m_colourBars;
+    std::shared_ptr<UserStatusConfigLoader> m_configLoader;
+};

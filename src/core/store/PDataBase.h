@@ -1,0 +1,254 @@
+#pragma once
+// The local store: one SQLite file, "corvina.db" in caches/Corvina, with eighteen tables.
+//
+// No connection stays open between uses. Whoever needs the store makes a PDataBase (which
+// ensures the folder, the file, the tables and their indexes), opens it, calls operations,
+// optionally between doBegin() and doCommit() for a batch of writes, closes it and lets it go:
+//
+//   PDataBase store;
+//   store.open();
+//   store.doBegin();
+//   for (auto& room : rooms) store.insertRoomSetTitle...(...);
+//   store.doCommit();
+//   store.close();
+//
+// One object belongs to one thread at a time; threads that use the store at once each make
+// their own object. Every connection waits for the file's lock (up to kBusyTimeoutMs) rather
+// than failing, and doBegin() takes the write lock at once, so concurrent writers never lose
+// a row.
+//
+// Writes report their outcome only in the log; reads give an empty list, no object or the
+// documented default when nothing matched or the statement failed.
+//
+// Texts are UTF-8. A text argument given as std::nullopt is stored as NULL (which a "not
+// null" column refuses: the insert fails and is logged) unless the operation says it stores
+// the empty text instead.
+//
+// Rows of the tables that gain a row per insert (registration, votes, shares, reminders,
+// hang-up state, scratch flags) are read "last row wins": the most recent insert decides.
+// The message tables (pushed messages, conversations, chat messages) also match the rows
+// stored for the user id -1 ("any user").
+
+#include "core/models/BKUser.h"
+#include "core/models/BriskoChatMessage.h"
+#include "core/models/OffMsgListItem.h"
+#include "core/models/PushMessage.h"
+#include "core/models/RoomClass.h"
+#include "core/config/SetAttribute.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+class Room;
+
+class PDataBase {
+public:
+    using Text = std::optional<std::string_view>;
+
+    static constexpr std::string_view kFolder = "Corvina";
+    static constexpr std::string_view kFileName = "corvina.db";
+    static constexpr int kBusyTimeoutMs = 10000;
+
+    // init: ensures the folder, the file, the eighteen tables and their indexes, and leaves
+    // the connection closed. Failures are logged; the object is usable all the same (its
+    // operations then fail).
+    PDataBase();
+    // Closes a connection left open.
+    ~PDataBase();
+    PDataBase(const PDataBase&) = delete;
+    PDataBase& operator=(const PDataBase&) = delete;
+
+    // caches()/Corvina/corvina.db under the current data root.
+    static std::filesystem::path databasePath();
+
+    // A debugging aid: while an observer is set, every statement an operation prepares is
+    // also explained ("explain query plan") on the same connection, and the observer gets
+    // the statement's text and the detail line of each step of its plan, such as "SEARCH
+    // login USING INTEGER PRIMARY KEY (rowid=?)" or "SCAN room". Any thread; nullptr
+    // removes it. Costs nothing while unset.
+    using QueryPlanObserver = std::function<void(std::string_view sql, const std::vector<std::string>& plan)>;
+    static void setQueryPlanObserver(QueryPlanObserver observer);
+
+    // Opens the connection; false (logged) when the file cannot be opened. Opening an open
+    // store keeps the connection it has.
+    bool open();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    // A write transaction around a batch of writes; failures are logged.
+    void doBegin();
+    void doCommit();
+
+    sqlite3* db() const { return m_db; }
+    const std::string& cDataBasePath() const { return m_cDataBasePath; }
+
+    // ---- categories (room_class) ----
+    // Replaces the category with the same id.
+    void insertRoomClassSetTitleSetIconUrlSetClassNumberSetSortField(int64_t roomClassId, Text title, Text iconUrl,
+                                                                     int32_t classNumber, int32_t sortField);
+    // Up to `count` categories by ascending sort position.
+    std::vector<RoomClass> getRoomClassLimitCount(int32_t count);
+    void deleteRoomClass();
+
+    // ---- rooms (room) ----
+    // Replaces the room with the same id.
+    void insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
+        int64_t roomId, Text title, Text iconUrl, int32_t memberCount, int32_t maxNumber, int64_t roomClassId,
+        Text dxIp, Text wtIp, Text port);
+    // Room lists come in ascending room id. Of the first `count` rows, a row without title,
+    // icon address or port, or without both server addresses, is left out.
+    std::vector<std::shared_ptr<Room>> getRoomListCount(int32_t count);
+    std::vector<std::shared_ptr<Room>> getRoomLimitCountSetRowCount(int64_t roomClassId, int32_t count);
+    // Zero or one room.
+    std::vector<std::shared_ptr<Room>> getRoomByID(int32_t roomId);
+    void deleteRoom();
+
+    // ---- recent visits (recent_visit_room) ----
+    // One row per room for all users together: the latest visitor and time replace the earlier.
+    void insertRecentVisitRoomSetRoomIdSetVisitTime(int64_t uid, int64_t roomId, int32_t visitTime);
+    // The user's visited rooms that are also cached in `room`, newest first, with visitTime.
+    std::vector<std::shared_ptr<Room>> getRecentVisitRoomLimitCountSetRowCount(int64_t uid, int32_t count);
+    void deleteRecentVisitRoomByRoomID(int64_t roomId);
+    void deleteRecentVisitRoom();
+
+    // ---- saved logins (login) and the profile table (user) ----
+    // One saved login per user id; the password is stored as given.
+    void insertLoginSetNameSetPassWordSetLoginTime(int64_t uid, Text userName, Text password, int32_t loginTime);
+    // Newest login first; each carries uid, loginName and password.
+    std::vector<BKUser> getLoginHistory();
+    // The saved login with the latest time, or none.
+    std::optional<BKUser> getLastLoginUser();
+    void deleteLoginByUID(int64_t uid);
+    void insertUserSetLoginNameSetScreenNameSetBirthdaySetGenderSetProvinceSetCitySetStatusSetExpirationDateSetLevelSetFrogLevelSetExperienceValueSetUpgradeRequirementsValueSetPoint(
+        int64_t uid, Text loginName, Text screenName, int64_t birthday, int32_t gender, Text province, Text city,
+        Text status, Text expirationDate, int32_t level, int32_t frogLevel, int64_t experienceValue,
+        int64_t upgradeRequirementsValue, int64_t point);
+    std::optional<BKUser> getUserByUID(int64_t uid);
+    void deleteUser();
+
+    // ---- room search words (search_key_word) ----
+    // Stores the word unless the user has it already.
+    void insertKeyWordSetKeyWord(int64_t uid, std::string_view keyWord);
+    // The user's latest `count` words, latest first.
+    std::vector<std::string> getKeyWordListSetRowCount(int64_t uid, int32_t count);
+    bool getKeyWordSetKeyWord(int64_t uid, std::string_view keyWord);
+    void deleteSearchKeyWordByUid(int64_t uid);
+    // Deletes every row whose id is at most `rowId`.
+    void deleteSearchKeyWord(int32_t rowId);
+    // The id of the first row past the newest `count` rows (so deleteSearchKeyWord() of it
+    // keeps the newest `count`), or -1 when there are not more than `count` rows.
+    int32_t getRowID(int32_t count);
+
+    // ---- debate-title search words (brisko_title_search_key_word) ----
+    void insertBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view keyWord);
+    std::vector<std::string> getBriskoTitleKeyWordListSetRowCount(int64_t uid, int32_t count);
+    bool getBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view keyWord);
+    void deleteBriskoTitleSearchKeyWordByUid(int64_t uid);
+    void deleteBriskoTitleSearchKeyWord(int32_t rowId);
+    int32_t getBriskoTitleRowID(int32_t count);
+
+    // ---- settings (set_attribute) ----
+    void insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(int64_t uid, bool shake, bool sound,
+                                                                                 bool receiveMsg, bool roomVideo,
+                                                                                 bool roomVoice);
+    // Always a record: the stored switches, or all on.
+    SetAttribute getSetAttributeByUID(int64_t uid);
+    void deleteSetAttributeByUID(int64_t uid);
+
+    // ---- pushed and system messages (offmessage; uid -1 matches every user) ----
+    // Replaces the message with the same id, which starts unread again; an absent title or
+    // icon address is stored as the empty text.
+    void insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
+        int64_t uid, int64_t messageId, Text title, Text content, Text time, int32_t type, int32_t roomId,
+        Text iconUrl, Text nickName);
+    // The message types present, ascending.
+    std::vector<int32_t> getMessageTypeListByUID(int64_t uid);
+    int32_t getNotReadMessageCountByTypeSetType(int64_t uid, int32_t type);
+    void updateMessageHasReadSetType(int64_t uid, int32_t type);
+    // Highest message id first.
+    std::vector<PushMessage> getMessageLimitCountByUidAndTypeSetTypeSetCount(int64_t uid, int32_t type, int32_t count);
+    void deleteMessageByMessageID(int64_t messageId);
+    void deleteMessageByType(int32_t type);
+
+    // ---- offline-chat conversations (offmessagelist; uid -1 matches every user) ----
+    // Adds a row every time; an absent icon address is stored as the empty text.
+    void insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+        int64_t uid, int64_t fromUid, int32_t fromSex, int32_t unreadCount, Text content, Text time, int32_t roomId,
+        Text iconUrl, Text fromNickName);
+    void updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(int64_t uid, int64_t fromUid, Text content,
+                                                                        Text time, int32_t unreadCount, int32_t roomId);
+    void updateOffListIconUidSetFromIdSetIconUrl(int64_t uid, int64_t fromUid, Text iconUrl);
+    // Greatest time text first.
+    std::vector<OffMsgListItem> getoffMsgListByUid(int64_t uid);
+    void deleteOffListUserByUidFromUidRoomId(int64_t uid, int64_t fromUid, int32_t roomId);
+    void deleteAllOffListByUid(int64_t uid);
+    void deleteAllOffListUserByUid(int64_t uid);
+
+    // ---- offline-chat messages (chatmessage; uid -1 matches every user) ----
+    // Adds a row every time; an absent icon address is stored as the empty text.
+    void insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+        int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
+        int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName);
+    // The send state of an own message lives in its fromsexid column.
+    void updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(int64_t uid, int64_t fromUid, Text time,
+                                                                   int32_t value);
+    // Oldest first, each with fromId set to the buddy id.
+    std::vector<BriskoChatMessage> getChatMessageListByUidFromUid(int64_t uid, int64_t fromUid);
+    void deleteMessageByIDUserId(int64_t rowId, int64_t uid);
+    void deleteAllMessageByUID(int64_t uid);
+    void deleteAllMessageByUIDBuddyUId(int64_t uid, int64_t buddyUid);
+
+    // ---- offline-message registration (offmsgregister) ----
+    void insertOffMsgRegisterIsRegisterIsSetting(int64_t uid, int32_t isRegister, int32_t isSetting);
+    // The latest value; 1 when the user has no row.
+    int32_t getIsRegisterByUid(int64_t uid);
+    // The latest value; 0 when the user has no row.
+    int32_t getIsSettingByUid(int64_t uid);
+    void deleteOffMsgRegister(int64_t uid);
+
+    // ---- debate marks (votelist, sharelist, localnotilist, briskovoicelist) ----
+    void insertBriskoVoteRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId, int32_t isVote);
+    // The latest flag; 0 when there is none.
+    int32_t getIsVoteRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId);
+    void insertBriskoShareRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId, int32_t isVote);
+    int32_t getIsShareRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId);
+    void insertLocalNotiListByUidRoomIdTopicIdSegIndexNotiTag(int64_t uid, int32_t roomId, int32_t topicId,
+                                                              int32_t segIndex, int32_t notiTag);
+    // The latest tag; 0 when there is none.
+    int32_t getNotiTagByUidRoomIdTopicId(int64_t uid, int32_t roomId, int32_t topicId);
+    // Records that the user played this voice post.
+    void insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(int64_t roomId, int64_t uid,
+                                                                                int32_t topicId, int32_t voiceIndex,
+                                                                                int64_t speakerId, Text url);
+    // One record (only Id set) per matching row; empty when the post was never played.
+    std::vector<BriskoChatMessage> getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(int64_t uid, int64_t roomId,
+                                                                                      int32_t topicId,
+                                                                                      int32_t voiceIndex,
+                                                                                      int64_t speakerId, Text url);
+    void deleteAllVoicesByUid(int64_t uid);
+    void deleteVoicesByUidRoomidTopicId(int64_t uid, int64_t roomId, int32_t topicId);
+
+    // ---- flags (set_hange_room, set_scratch_flag) ----
+    void insertHangeRoomSetHangeStateSetRoomID(int32_t uid, int32_t state, int32_t roomId);
+    void updateHangeRoomSetHangeStateSetRoomID(int64_t uid, int32_t state, int32_t roomId);
+    void deleteHangeRoom(int64_t uid);
+    // {"roomid": text, "hangeState": text} of the latest row; empty when there is none.
+    std::map<std::string, std::string> getHangeType(int64_t uid);
+    void insertScratchFlagSetScratchState(int32_t cellId, int32_t state);
+    void updateScratchStateSetState(int32_t cellId, int32_t state);
+    // The latest state; 2 when the cell has none.
+    int32_t getScratchType(int32_t cellId);
+    void deleteScratchId(int32_t cellId);
+    void deleteAllScratchId(int32_t state);
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_cDataBasePath;
+};

@@ -1,0 +1,41 @@
+#include "core/web/ReplyEnvelope.h"
+
+#include "platform/foundation/Log.h"
+
+ReplyEnvelope ReplyEnvelope::parse(std::string_view body) {
+    ReplyEnvelope e;
+    std::string error;
+    if (auto v = platform::Value::fromJson(body, &error)) {
+        e.m_json = true;
+        e.m_root = std::move(*v);
+    } else {
+        e.m_error = error.empty() ? std::string("not JSON") : error;
+    }
+    return e;
+}
+
+void ReplyEnvelope::handle(std::string_view body, const std::function<void(const std::optional<std::string>&)>& fail,
+                           const std::function<void(const platform::Value&)>& onData,
+                           const std::function<void(std::optional<std::string>)>& finish) {
+    const ReplyEnvelope reply = parse(body);
+    if (!reply.isJson()) {
+        fail(reply.parseError());
+        return;
+    }
+    if (!reply.isObject()) {
+        fail(std::nullopt);
+        return;
+    }
+    std::optional<std::string> error;
+    if (reply.isSuccess()) {
+        if (reply.hasData()) {
+            onData(reply.data());
+        } else {
+            error = kServerDataError;
+        }
+    } else {
+        error = reply.msg();
+        platform::logf("msg: {}", *error);
+    }
+    finish(std::move(error));
+}

@@ -1,0 +1,384 @@
+// The transfer engine: one worker thread drives every transfer through one curl multi
+// handle. Callers hand it requests and cancellations through a small command queue and
+// wake it with curl_multi_wakeup; results travel back to each caller's run loop.
+
+#include "platform/http/Http.h"
+#include "platform/http/CallState.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace platform::http {
+
+namespace {
+
+// --- Network activity ---------------------------------------------------------------------
+
+std::mutex g_activityMutex;
+int g_running = 0;
+std::function<void(int)> g_activityObserver;
+
+void changeActivity(int delta) {
+    std::function<void(int)> observer;
+    int now;
+    {
+        std::lock_guard lock(g_activityMutex);
+        g_running = std::max(0, g_running + delta);
+        now = g_running;
+        observer = g_activityObserver;
+    }
+    if (observer) observer(now);
+}
+
+// Runs once per call, on the caller's thread: the call no longer counts as running and
+// its owner (a queue) may go on.
+void endCall(const std::shared_ptr<Call::State>& state) {
+    if (state->ended.exchange(true)) return;
+    if (state->counted) changeActivity(-1);
+    if (state->onEnd) {
+        auto onEnd = std::move(state->onEnd);
+        state->onEnd = nullptr;
+        onEnd();
+    }
+}
+
+// --- The engine -------------------------------------------------------------------------
+
+struct Transfer {
+    std::shared_ptr<Call::State> state;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    Response head;              // the head being received / received
+    bool headDelivered = false;
+    std::string body;
+    curl_off_t lastSent = -1;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+class Engine {
+public:
+    static Engine& shared() {
+        static Engine engine;
+        return engine;
+    }
+
+    void submit(std::shared_ptr<Call::State> state) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_toAdd.push_back(std::move(state));
+        }
+        curl_multi_wakeup(m_multi);
+    }
+
+    void abort(std::shared_ptr<Call::State> state) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_toRemove.push_back(std::move(state));
+        }
+        curl_multi_wakeup(m_multi);
+    }
+
+private:
+    Engine() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        m_multi = curl_multi_init();
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    ~Engine() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        curl_multi_wakeup(m_multi);
+        if (m_thread.joinable()) m_thread.join();
+        for (auto& [easy, t] : m_transfers) release(*t);
+        m_transfers.clear();
+        curl_multi_cleanup(m_multi);
+    }
+
+    static void post(const std::shared_ptr<Call::State>& state, std::function<void()> task) {
+        state->loop->perform(std::move(task));
+    }
+
+    void run() {
+        for (;;) {
+            std::deque<std::shared_ptr<Call::State>> toAdd, toRemove;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stop) return;
+                toAdd.swap(m_toAdd);
+                toRemove.swap(m_toRemove);
+            }
+            for (auto& s : toAdd)
+                if (!s->cancelled) add(s);
+            for (auto& s : toRemove) remove(s);
+
+            int running = 0;
+            curl_multi_perform(m_multi, &running);
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                auto it = m_transfers.find(msg->easy_handle);
+                if (it == m_transfers.end()) continue;
+                std::unique_ptr<Transfer> t = std::move(it->second);
+                m_transfers.erase(it);
+                complete(*t, msg->data.result);
+                release(*t);
+            }
+            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    void add(const std::shared_ptr<Call::State>& state) {
+        auto t = std::make_unique<Transfer>();
+        t->state = state;
+        CURL* e = curl_easy_init();
+        if (!e) {
+            fail(*t, "cannot create a transfer");
+            return;
+        }
+        t->easy = e;
+        const Request& r = state->request;
+        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        const long timeoutMs = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(r.timeout > Nanos::zero() ? r.timeout : kDefaultTimeout).count());
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, timeoutMs));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, timeoutMs));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, r.verifyCertificates ? 1L : 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, r.verifyCertificates ? 2L : 0L);
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, r.followRedirects ? 1L : 0L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+        if (r.method == "GET") {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        } else if (r.method == "HEAD") {
+            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        } else {
+            if (r.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());  // state keeps it alive
+        }
+        for (const auto& [k, v] : r.headers) t->headers = curl_slist_append(t->headers, (k + ": " + v).c_str());
+        t->headers = curl_slist_append(t->headers, "Expect:");  // send bodies without waiting
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
+        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        if (state->callbacks.onUploadProgress && state->loop) {
+            curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
+            curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
+        }
+        if (curl_multi_add_handle(m_multi, e) != CURLM_OK) {
+            fail(*t, "cannot start the transfer");
+            release(*t);
+            return;
+        }
+        m_transfers.emplace(e, std::move(t));
+    }
+
+    void remove(const std::shared_ptr<Call::State>& state) {
+        for (auto it = m_transfers.begin(); it != m_transfers.end(); ++it) {
+            if (it->second->state == state) {
+                release(*it->second);
+                m_transfers.erase(it);
+                return;
+            }
+        }
+    }
+
+    void release(Transfer& t) {
+        if (t.easy) {
+            curl_multi_remove_handle(m_multi, t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+        }
+        curl_slist_free_all(t.headers);
+        t.headers = nullptr;
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        std::string_view line(data, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        if (line.rfind("HTTP/", 0) == 0) {
+            t->head = Response{};  // a new head (after a redirect or an interim answer)
+            const size_t sp = line.find(' ');
+            if (sp != std::string_view::npos) t->head.status = std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+        } else if (const size_t colon = line.find(':'); colon != std::string_view::npos) {
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+            t->head.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        }
+        return n;
+    }
+
+    static size_t onWrite(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        if (t->state->cancelled) return 0;  // stops the transfer
+        deliverHead(*t);
+        const auto& state = t->state;
+        if (state->loop && state->callbacks.onData) {
+            post(state, [state, chunk = std::string(data, n)] {
+                if (!state->cancelled) state->callbacks.onData(chunk);
+            });
+        }
+        t->body.append(data, n);
+        return n;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow) {
+        auto* t = static_cast<Transfer*>(user);
+        if (t->state->cancelled) return 1;
+        if (ulnow != t->lastSent && (ulnow > 0 || ultotal > 0)) {
+            t->lastSent = ulnow;
+            const auto& state = t->state;
+            post(state, [state, ulnow, ultotal] {
+                if (!state->cancelled)
+                    state->callbacks.onUploadProgress(static_cast<uint64_t>(ulnow), static_cast<uint64_t>(ultotal));
+            });
+        }
+        return 0;
+    }
+
+    static void deliverHead(Transfer& t) {
+        if (t.headDelivered) return;
+        t.headDelivered = true;
+        if (t.easy) {
+            long code = 0;
+            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+            if (code > 0) t.head.status = static_cast<int>(code);
+            char* url = nullptr;
+            curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &url);
+            if (url) t.head.url = url;
+        }
+        const auto& state = t.state;
+        if (state->loop && state->callbacks.onResponse) {
+            post(state, [state, head = t.head] {
+                if (!state->cancelled) state->callbacks.onResponse(head);
+            });
+        }
+    }
+
+    void complete(Transfer& t, CURLcode result) {
+        if (result != CURLE_OK) {
+            std::string text = curl_easy_strerror(result);
+            if (t.error[0]) text += std::string(": ") + t.error;
+            fail(t, std::move(text));
+            return;
+        }
+        deliverHead(t);
+        const auto& state = t.state;
+        if (!state->loop) {
+            std::lock_guard lock(state->mutex);
+            state->result.ok = true;
+            state->result.response = t.head;
+            state->result.body = std::move(t.body);
+            state->done = true;
+            state->cv.notify_all();
+            return;
+        }
+        post(state, [state, head = t.head, body = std::move(t.body)] {
+            if (state->cancelled) return;
+            state->finished = true;
+            if (state->callbacks.onFinish) state->callbacks.onFinish(head, body);
+            endCall(state);
+        });
+    }
+
+    static void fail(Transfer& t, std::string error) {
+        const auto& state = t.state;
+        if (!state->loop) {
+            std::lock_guard lock(state->mutex);
+            state->result.ok = false;
+            state->result.error = std::move(error);
+            state->done = true;
+            state->cv.notify_all();
+            return;
+        }
+        post(state, [state, error = std::move(error)] {
+            if (state->cancelled) return;
+            state->finished = true;
+            if (state->callbacks.onFailure) state->callbacks.onFailure(error);
+            endCall(state);
+        });
+    }
+
+    CURLM* m_multi = nullptr;
+    std::mutex m_mutex;
+    std::deque<std::shared_ptr<Call::State>> m_toAdd, m_toRemove;
+    bool m_stop = false;
+    std::unordered_map<CURL*, std::unique_ptr<Transfer>> m_transfers;  // worker thread only
+    std::thread m_thread;
+};
+
+}  // namespace
+
+void Call::cancel() {
+    if (m_state->finished || m_state->cancelled.exchange(true)) return;
+    Engine::shared().abort(m_state);
+    endCall(m_state);
+}
+
+bool Call::isCancelled() const { return m_state->cancelled; }
+bool Call::isFinished() const { return m_state->finished; }
+
+// Internal entry for the request queue: a call that starts later, or now.
+std::shared_ptr<Call::State> makeCallState(Request request, Callbacks callbacks) {
+    auto state = std::make_shared<Call::State>();
+    state->request = std::move(request);
+    state->callbacks = std::move(callbacks);
+    state->loop = RunLoop::current().shared_from_this();
+    return state;
+}
+
+void launch(const std::shared_ptr<Call::State>& state) {
+    if (state->cancelled) return;
+    state->counted = true;
+    changeActivity(+1);
+    Engine::shared().submit(state);
+}
+
+CallPtr start(Request request, Callbacks callbacks) {
+    auto state = makeCallState(std::move(request), std::move(callbacks));
+    launch(state);
+    return std::make_shared<Call>(state);
+}
+
+Result send(Request request) {
+    auto state = std::make_shared<Call::State>();
+    state->request = std::move(request);
+    Engine::shared().submit(state);
+    std::unique_lock lock(state->mutex);
+    // The transfer's own time-out bounds this wait.
+    state->cv.wait(lock, [&] { return state->done; });
+    return std::move(state->result);
+}
+
+int runningRequests() {
+    std::lock_guard lock(g_activityMutex);
+    return g_running;
+}
+
+void setActivityObserver(std::function<void(int running)> observer) {
+    std::lock_guard lock(g_activityMutex);
+    g_activityObserver = std::move(observer);
+}
+
+}  // namespace platform::http

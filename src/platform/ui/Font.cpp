@@ -1,9 +1,0 @@
-#include "platform/ui/Font.h"
-
-#include <fmt/format.h>
-
-namespace platform::ui {
-
-std::string Font::describe() const { return fmt::format("{} {:g}", m_name, m_pointSize); }
-
-}  // namespace platform::ui

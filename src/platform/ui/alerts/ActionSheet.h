@@ -1,0 +1,60 @@
+#pragma once
+// An action sheet: buttons in the phone's order — the destructive one first, then the
+// others, then cancel last. Shown in the application's alert window; a tap on button N
+// tells the delegate clicked(N) and did-dismiss(N).
+
+#include "platform/ui/views/View.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class ActionSheet;
+
+class ActionSheetDelegate {
+public:
+    virtual ~ActionSheetDelegate() = default;
+    virtual void actionSheetClickedButtonAtIndex(ActionSheet& /*sheet*/, int /*index*/) {}
+    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& /*sheet*/, int /*index*/) {}
+    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& /*sheet*/, int /*index*/) {}
+};
+
+class ActionSheet : public View {
+public:
+    // Empty titles mean no such button.
+    static std::shared_ptr<ActionSheet> initWithTitleDelegateCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
+        std::string title, const std::shared_ptr<ActionSheetDelegate>& delegate, std::string cancelButtonTitle,
+        std::string destructiveButtonTitle, std::vector<std::string> otherButtonTitles = {});
+    ActionSheet();
+
+    const std::string& title() const { return m_title; }
+    std::shared_ptr<ActionSheetDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<ActionSheetDelegate>& d) { m_delegate = d; }
+    int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }
+    std::string buttonTitleAtIndex(int index) const;
+    int cancelButtonIndex() const { return m_cancelIndex; }
+    int destructiveButtonIndex() const { return m_destructiveIndex; }
+
+    // Shown over the screen (the view only says where the phone would anchor it).
+    void showInView(const std::shared_ptr<View>& view);
+    bool isVisible() const { return m_visible; }
+    bool tapButtonAtIndex(int index);
+    void dismissWithClickedButtonIndexAnimated(int index, bool animated);
+
+    std::string className() const override { return "ActionSheet"; }
+    std::vector<std::string> texts() const override;
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    std::string m_title;
+    std::weak_ptr<ActionSheetDelegate> m_delegate;
+    std::vector<std::string> m_buttons;
+    int m_cancelIndex = -1;
+    int m_destructiveIndex = -1;
+    bool m_visible = false;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,82 @@
+#include "platform/ui/alerts/AlertView.h"
+
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+
+#include <fmt/format.h>
+
+namespace platform::ui {
+
+AlertView::AlertView() : View(Rect(20, 184, 280, 200)) {}
+
+std::shared_ptr<AlertView> AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+    std::string title, std::string message, const std::shared_ptr<AlertViewDelegate>& delegate,
+    std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles) {
+    auto alert = std::make_shared<AlertView>();
+    alert->m_title = std::move(title);
+    alert->m_message = std::move(message);
+    alert->m_delegate = delegate;
+    if (!cancelButtonTitle.empty()) {
+        alert->m_buttons.push_back(std::move(cancelButtonTitle));
+        alert->m_cancelIndex = 0;
+    }
+    for (auto& t : otherButtonTitles) alert->m_buttons.push_back(std::move(t));
+    return alert;
+}
+
+int AlertView::addButtonWithTitle(std::string title) {
+    m_buttons.push_back(std::move(title));
+    return static_cast<int>(m_buttons.size()) - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(int index) const {
+    if (index < 0 || index >= numberOfButtons()) return {};
+    return m_buttons[static_cast<size_t>(index)];
+}
+
+int AlertView::firstOtherButtonIndex() const {
+    const int first = m_cancelIndex == 0 ? 1 : 0;
+    return first < numberOfButtons() ? first : -1;
+}
+
+void AlertView::show() {
+    if (m_visible) return;
+    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    if (auto d = delegate()) d->willPresentAlertView(*this);
+    m_visible = true;
+    const Rect s = Screen::mainScreen().bounds();
+    setCenter(s.center());
+    Application::sharedApplication().alertWindow()->addSubview(self);
+    if (auto d = delegate()) d->didPresentAlertView(*this);
+}
+
+bool AlertView::tapButtonAtIndex(int index) {
+    if (!m_visible || index < 0 || index >= numberOfButtons()) return false;
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->alertViewClickedButtonAtIndex(*this, index);
+    dismissWithClickedButtonIndexAnimated(index, true);
+    return true;
+}
+
+void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool /*animated*/) {
+    if (!m_visible) return;
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->alertViewWillDismissWithButtonIndex(*this, index);
+    m_visible = false;
+    removeFromSuperview();
+    if (auto d = delegate()) d->alertViewDidDismissWithButtonIndex(*this, index);
+}
+
+std::vector<std::string> AlertView::texts() const {
+    std::vector<std::string> out{m_title, m_message};
+    out.insert(out.end(), m_buttons.begin(), m_buttons.end());
+    return out;
+}
+
+void AlertView::describeProperties(std::string& out) const {
+    out += fmt::format(" title=\"{}\" message=\"{}\"", m_title, m_message);
+    for (size_t i = 0; i < m_buttons.size(); ++i) out += fmt::format(" [{}:\"{}\"]", i, m_buttons[i]);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,68 @@
+#pragma once
+// An alert: title, message, a cancel button at index 0 (when given) and the other buttons
+// after it in order. show() puts it in the application's alert window; a tap on button N
+// tells the delegate clicked(N), then will-dismiss and did-dismiss(N), and takes it away.
+
+#include "platform/ui/views/View.h"
+
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class AlertView;
+
+class AlertViewDelegate {
+public:
+    virtual ~AlertViewDelegate() = default;
+    virtual void alertViewClickedButtonAtIndex(AlertView& /*alert*/, int /*index*/) {}
+    virtual void willPresentAlertView(AlertView& /*alert*/) {}
+    virtual void didPresentAlertView(AlertView& /*alert*/) {}
+    virtual void alertViewWillDismissWithButtonIndex(AlertView& /*alert*/, int /*index*/) {}
+    virtual void alertViewDidDismissWithButtonIndex(AlertView& /*alert*/, int /*index*/) {}
+};
+
+class AlertView : public View {
+public:
+    // An empty cancel title means no cancel button.
+    static std::shared_ptr<AlertView> initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        std::string title, std::string message, const std::shared_ptr<AlertViewDelegate>& delegate,
+        std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
+    AlertView();
+
+    const std::string& title() const { return m_title; }
+    void setTitle(std::string title) { m_title = std::move(title); }
+    const std::string& message() const { return m_message; }
+    void setMessage(std::string message) { m_message = std::move(message); }
+    std::shared_ptr<AlertViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) { m_delegate = d; }
+
+    int addButtonWithTitle(std::string title);
+    int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }
+    // Empty for an index out of range.
+    std::string buttonTitleAtIndex(int index) const;
+    int cancelButtonIndex() const { return m_cancelIndex; }  // -1: none
+    int firstOtherButtonIndex() const;
+
+    void show();
+    bool isVisible() const { return m_visible; }
+    // As a tap on button `index`; an index out of range is ignored (false).
+    bool tapButtonAtIndex(int index);
+    // Takes the alert away as if button `index` was chosen, without clicked().
+    void dismissWithClickedButtonIndexAnimated(int index, bool animated);
+
+    std::string className() const override { return "AlertView"; }
+    std::vector<std::string> texts() const override;
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    std::string m_title, m_message;
+    std::weak_ptr<AlertViewDelegate> m_delegate;
+    std::vector<std::string> m_buttons;
+    int m_cancelIndex = -1;
+    bool m_visible = false;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,47 @@
+#include "platform/ui/alerts/Toast.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/app/Window.h"
+
+#include <chrono>
+#include <fmt/format.h>
+
+namespace platform::ui {
+
+std::shared_ptr<Toast> Toast::showText(std::string text, double seconds) {
+    auto toast = std::make_shared<Toast>();
+    toast->m_text = std::move(text);
+    toast->m_duration = seconds;
+    const Rect s = Screen::mainScreen().bounds();
+    const Size size = TextMetrics::measure(toast->m_text, Font::systemFontOfSize(14), {s.width() - 60, s.height()},
+                                           LineBreakMode::WordWrapping);
+    toast->setBounds({0, 0, size.width + 20, size.height + 20});
+    toast->setCenter(s.center());
+    toast->setBackgroundColor(Color::blackColor().colorWithAlphaComponent(0.8));
+    toast->setCornerRadius(5);
+    toast->setUserInteractionEnabled(false);
+    Application::sharedApplication().alertWindow()->addSubview(toast);
+    std::weak_ptr<View> weak = toast;
+    RunLoop::main().performAfter(
+        std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds > 0 ? seconds : 0)),
+        [weak] {
+            if (auto t = std::static_pointer_cast<Toast>(weak.lock())) t->removeFromSuperview();
+        },
+        toast.get(), "toast");
+    return toast;
+}
+
+void Toast::dismiss() {
+    RunLoop::main().cancelPerforms(this, "toast");
+    removeFromSuperview();
+}
+
+void Toast::describeProperties(std::string& out) const {
+    out += fmt::format(" text=\"{}\" duration={:g}", m_text, m_duration);
+}
+
+}  // namespace platform::ui

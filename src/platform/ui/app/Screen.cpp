@@ -1,0 +1,10 @@
+#include "platform/ui/app/Screen.h"
+
+namespace platform::ui {
+
+Screen& Screen::mainScreen() {
+    static Screen screen;
+    return screen;
+}
+
+}  // namespace platform::ui

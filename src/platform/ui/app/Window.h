@@ -1,0 +1,57 @@
+#pragma once
+// A window: the root of a view hierarchy on screen, with a level (normal 0, status bar
+// 1000, alert 2000), an optional root controller and the touch entry points. A window is
+// hidden until made visible; visible windows are listed by the application.
+
+#include "platform/ui/app/TouchRouter.h"
+#include "platform/ui/views/View.h"
+
+namespace platform::ui {
+
+class ViewController;
+
+class Window : public View {
+public:
+    static constexpr double LevelNormal = 0;
+    static constexpr double LevelStatusBar = 1000;
+    static constexpr double LevelAlert = 2000;
+
+    static std::shared_ptr<Window> make(const Rect& frame);
+    explicit Window(const Rect& frame);
+    ~Window() override;
+
+    double windowLevel() const { return m_level; }
+    void setWindowLevel(double level) { m_level = level; }
+    std::shared_ptr<ViewController> rootViewController() const { return m_root; }
+    // Replaces the root controller (its view fills the window); when the window is
+    // visible the old root disappears and the new one appears.
+    void setRootViewController(const std::shared_ptr<ViewController>& controller);
+
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+    // Shows or hides the window (the application lists the visible ones).
+    void setVisible(bool visible);
+    bool isVisible() const { return m_visible; }
+
+    // Touches in window coordinates.
+    int touchBegan(Point point) { return m_router.began(point); }
+    void touchMoved(int id, Point point) { m_router.moved(id, point); }
+    void touchEnded(int id, Point point) { m_router.ended(id, point); }
+    void touchCancelled(int id) { m_router.cancelled(id); }
+    void cancelAllTouches() { m_router.cancelAll(); }
+    TouchRouter& touchRouter() { return m_router; }
+
+    std::string className() const override { return "Window"; }
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    double m_level = LevelNormal;
+    bool m_visible = false;
+    std::shared_ptr<ViewController> m_root;
+    TouchRouter m_router;
+};
+
+}  // namespace platform::ui

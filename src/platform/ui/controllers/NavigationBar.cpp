@@ -1,0 +1,66 @@
+#include "platform/ui/controllers/NavigationBar.h"
+
+#include "platform/ui/controllers/NavigationItem.h"
+
+namespace platform::ui {
+
+namespace {
+constexpr double kMargin = 5;
+}
+
+void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
+    const auto old = subviews();
+    for (const auto& v : old) v->removeFromSuperview();
+    m_item = item;
+    m_hasBack = hasBack;
+    if (item == nullptr) return;
+    const double w = bounds().width();
+    const double h = bounds().height();
+    double x = kMargin;
+    for (const auto& b : item->leftBarButtonItems()) {
+        if (!b) continue;
+        if (const auto& v = b->customView()) {
+            const Rect f = v->frame();
+            v->setFrame({x, (h - f.height()) / 2, f.width(), f.height()});
+            addSubview(v);
+            x += f.width();
+        } else {
+            x += b->width() > 0 || b->systemItem() == BarButtonItem::SystemItem::FixedSpace ? b->width() : 0;
+        }
+    }
+    x = w - kMargin;
+    for (const auto& b : item->rightBarButtonItems()) {
+        if (!b) continue;
+        if (const auto& v = b->customView()) {
+            const Rect f = v->frame();
+            x -= f.width();
+            v->setFrame({x, (h - f.height()) / 2, f.width(), f.height()});
+            addSubview(v);
+        } else if (b->systemItem() == BarButtonItem::SystemItem::FixedSpace) {
+            x -= b->width();
+        }
+    }
+    if (const auto& t = item->titleView()) {
+        const Rect f = t->frame();
+        t->setFrame({(w - f.width()) / 2, (h - f.height()) / 2, f.width(), f.height()});
+        addSubview(t);
+    }
+}
+
+std::vector<std::string> NavigationBar::texts() const {
+    if (m_item == nullptr || m_item->title().empty()) return {};
+    return {m_item->title()};
+}
+
+void NavigationBar::describeProperties(std::string& out) const {
+    if (m_item == nullptr) return;
+    if (!m_item->title().empty()) out += " title=\"" + m_item->title() + "\"";
+    for (const auto& b : m_item->leftBarButtonItems())
+        if (b) out += " left=" + b->describe();
+    for (const auto& b : m_item->rightBarButtonItems())
+        if (b) out += " right=" + b->describe();
+    if (m_hasBack && !m_item->hidesBackButton() && m_item->leftBarButtonItems().empty()) out += " back";
+    if (m_background) out += " image=" + m_background->describe();
+}
+
+}  // namespace platform::ui

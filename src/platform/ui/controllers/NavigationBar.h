@@ -1,0 +1,49 @@
+#pragma once
+// The bar at the top of a navigation controller (44 points high below the status bar). It
+// shows the top controller's navigation item: the custom views of its bar buttons and its
+// title view become subviews, so touches reach them.
+
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/View.h"
+
+#include <memory>
+
+namespace platform::ui {
+
+class NavigationItem;
+
+class NavigationBar : public View {
+public:
+    explicit NavigationBar(const Rect& frame) : View(frame) {}
+
+    int barStyle() const { return m_barStyle; }
+    void setBarStyle(int style) { m_barStyle = style; }
+    bool isTranslucent() const { return m_translucent; }
+    void setTranslucent(bool translucent) { m_translucent = translucent; }
+    const std::optional<Color>& tintColor() const { return m_tint; }
+    void setTintColor(std::optional<Color> color) { m_tint = std::move(color); }
+    const std::optional<Color>& barTintColor() const { return m_barTint; }
+    void setBarTintColor(std::optional<Color> color) { m_barTint = std::move(color); }
+    const std::shared_ptr<Image>& backgroundImage() const { return m_background; }
+    void setBackgroundImage(std::shared_ptr<Image> image) { m_background = std::move(image); }
+
+    // The item shown (owned by its controller).
+    void showItem(NavigationItem* item, bool hasBack);
+    NavigationItem* topItem() const { return m_item; }
+
+    std::string className() const override { return "NavigationBar"; }
+    std::vector<std::string> texts() const override;
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    int m_barStyle = 0;
+    bool m_translucent = true;
+    std::optional<Color> m_tint, m_barTint;
+    std::shared_ptr<Image> m_background;
+    NavigationItem* m_item = nullptr;
+    bool m_hasBack = false;
+};
+
+}  // namespace platform::ui

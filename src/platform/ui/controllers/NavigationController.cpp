@@ -1,0 +1,149 @@
+#include "platform/ui/controllers/NavigationController.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/TabBarController.h"
+
+#include <algorithm>
+
+namespace platform::ui {
+
+std::shared_ptr<NavigationController> NavigationController::initWithRootViewController(
+    const std::shared_ptr<ViewController>& root) {
+    auto nav = std::make_shared<NavigationController>();
+    if (root) nav->setViewControllersAnimated({root}, false);
+    return nav;
+}
+
+void NavigationController::loadView() {
+    const Rect b = Screen::mainScreen().bounds();
+    auto v = View::make(b);
+    v->setBackgroundColor(Color::whiteColor());
+    setView(v);
+    v->addSubview(navigationBar());
+    if (auto top = topViewController()) {
+        auto tv = top->view();
+        tv->setFrame(v->bounds());
+        v->insertSubviewAtIndex(tv, 0);
+    }
+    refreshBar();
+}
+
+std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
+    if (!m_bar) {
+        m_bar = std::make_shared<NavigationBar>(Rect(0, 20, Screen::mainScreen().bounds().width(), 44));
+        m_bar->setHidden(m_barHidden);
+    }
+    return m_bar;
+}
+
+void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool /*animated*/) {
+    m_barHidden = hidden;
+    navigationBar()->setHidden(hidden);
+}
+
+std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
+    auto top = topViewController();
+    if (top && top->presentedViewController()) return top->presentedViewController();
+    return top;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChildren() const {
+    if (auto top = topViewController()) return {top};
+    return {};
+}
+
+void NavigationController::adopt(const std::shared_ptr<ViewController>& c) {
+    addChildViewController(c);
+}
+
+void NavigationController::release(const std::shared_ptr<ViewController>& c) {
+    if (c->parentViewController().get() == this) c->removeFromParentViewController();
+}
+
+void NavigationController::refreshBar() {
+    if (!m_bar) return;
+    auto top = topViewController();
+    m_bar->showItem(top ? &top->navigationItem() : nullptr, m_stack.size() > 1);
+    if (auto tab = tabBarController()) tab->updateBottomBar();
+}
+
+void NavigationController::show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                                bool animated, const std::function<void()>& changeStack) {
+    auto keep = shared_from_this();
+    const bool shown = isBeingShown() && from != to;
+    if (to && isViewLoaded()) to->view();
+    if (auto d = delegate(); d && to) d->navigationControllerWillShowViewControllerAnimated(*this, *to, animated);
+    auto swap = [&] {
+        changeStack();
+        if (!isViewLoaded()) return;
+        auto v = view();
+        if (from && from != to && from->isViewLoaded() && from->view()->superview() == v) from->view()->removeFromSuperview();
+        if (to && (!to->view()->superview() || to->view()->superview() != v)) {
+            to->view()->setFrame(v->bounds());
+            v->insertSubviewBelowSubview(to->view(), navigationBar());
+        }
+        refreshBar();
+    };
+    if (shown) ViewController::transition(from, to, animated, swap);
+    else swap();
+    if (!isViewLoaded()) refreshBar();
+    if (auto d = delegate(); d && to) d->navigationControllerDidShowViewControllerAnimated(*this, *to, animated);
+}
+
+void NavigationController::pushViewControllerAnimated(const std::shared_ptr<ViewController>& controller, bool animated) {
+    if (!controller) return;
+    if (controller->parentViewController() || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end()) {
+        platform::logf("Warning: {} is already in a container; not pushed", controller->className());
+        return;
+    }
+    auto from = topViewController();
+    show(from, controller, animated, [&] {
+        m_stack.push_back(controller);
+        adopt(controller);
+    });
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+    if (m_stack.size() < 2) return nullptr;
+    auto from = m_stack.back();
+    auto to = m_stack[m_stack.size() - 2];
+    show(from, to, animated, [&] {
+        m_stack.pop_back();
+        release(from);
+    });
+    return from;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewControllerAnimated(
+    const std::shared_ptr<ViewController>& controller, bool animated) {
+    auto it = std::find(m_stack.begin(), m_stack.end(), controller);
+    if (it == m_stack.end() || it + 1 == m_stack.end()) return {};
+    std::vector<std::shared_ptr<ViewController>> popped(it + 1, m_stack.end());
+    auto from = m_stack.back();
+    show(from, controller, animated, [&] {
+        m_stack.erase(std::find(m_stack.begin(), m_stack.end(), controller) + 1, m_stack.end());
+        for (const auto& c : popped) release(c);
+    });
+    return popped;
+}
+
+std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+    if (m_stack.empty()) return {};
+    return popToViewControllerAnimated(m_stack.front(), animated);
+}
+
+void NavigationController::setViewControllersAnimated(std::vector<std::shared_ptr<ViewController>> controllers,
+                                                      bool animated) {
+    std::erase(controllers, nullptr);
+    auto from = topViewController();
+    auto to = controllers.empty() ? nullptr : controllers.back();
+    show(from, to, animated, [&] {
+        for (const auto& c : m_stack)
+            if (std::find(controllers.begin(), controllers.end(), c) == controllers.end()) release(c);
+        m_stack = std::move(controllers);
+        for (const auto& c : m_stack) adopt(c);
+    });
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,43 @@
+#pragma once
+// A centre screen over a left menu. Showing the menu slides the centre 270 points to the
+// right and puts the menu under it; a tap on the uncovered strip of the centre, or
+// showRootController, slides it back. Replacing the centre keeps the container where it
+// is and brings the centre back into place.
+
+#include "platform/ui/controllers/ViewController.h"
+
+namespace platform::ui {
+
+class Control;
+
+class SideMenuController : public ViewController {
+public:
+    static constexpr double kLeftRevealWidth = 270;
+
+    static std::shared_ptr<SideMenuController> initWithRootViewController(const std::shared_ptr<ViewController>& root);
+
+    std::shared_ptr<ViewController> rootViewController() const { return m_root; }
+    void setRootControllerAnimated(const std::shared_ptr<ViewController>& controller, bool animated);
+    std::shared_ptr<ViewController> leftViewController() const { return m_left; }
+    void setLeftViewController(const std::shared_ptr<ViewController>& controller);
+
+    void showLeftController(bool animated);
+    void showRootController(bool animated);
+    bool isLeftShown() const { return m_leftShown; }
+
+    void loadView() override;
+    std::string className() const override { return "SideMenuController"; }
+
+protected:
+    std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
+
+private:
+    void placeRoot();
+
+    std::shared_ptr<ViewController> m_root;
+    std::shared_ptr<ViewController> m_left;
+    std::shared_ptr<Control> m_tapCatcher;
+    bool m_leftShown = false;
+};
+
+}  // namespace platform::ui

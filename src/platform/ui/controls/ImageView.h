@@ -1,0 +1,39 @@
+#pragma once
+// Shows an image (and another while highlighted). Ignores touches unless user
+// interaction is turned on.
+
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/View.h"
+
+namespace platform::ui {
+
+class ImageView : public View {
+public:
+    static std::shared_ptr<ImageView> make(const Rect& frame = {});
+    // Sized to the image.
+    static std::shared_ptr<ImageView> initWithImage(std::shared_ptr<Image> image);
+    explicit ImageView(const Rect& frame = {});
+
+    const std::shared_ptr<Image>& image() const { return m_image; }
+    void setImage(std::shared_ptr<Image> image) { m_image = std::move(image); }
+    const std::shared_ptr<Image>& highlightedImage() const { return m_highlightedImage; }
+    void setHighlightedImage(std::shared_ptr<Image> image) { m_highlightedImage = std::move(image); }
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    // The image on screen now.
+    std::shared_ptr<Image> currentImage() const;
+    Size sizeThatFits(Size) const override { return m_image ? m_image->size() : Size{}; }
+
+    std::string className() const override { return "ImageView"; }
+    std::vector<std::string> texts() const override;
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    std::shared_ptr<Image> m_image;
+    std::shared_ptr<Image> m_highlightedImage;
+    bool m_highlighted = false;
+};
+
+}  // namespace platform::ui

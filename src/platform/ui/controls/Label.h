@@ -1,0 +1,67 @@
+#pragma once
+// A text label: text, font (system 17), colour (black), alignment, number of lines (1; 0 =
+// any), line break mode (truncating tail). It measures itself with TextMetrics.
+// Labels ignore touches unless user interaction is turned on.
+
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/View.h"
+
+namespace platform::ui {
+
+class Label : public View {
+public:
+    static std::shared_ptr<Label> make(const Rect& frame = {});
+    explicit Label(const Rect& frame = {});
+
+    const std::string& text() const { return m_text; }
+    void setText(std::string text) { m_text = std::move(text); }
+    const Font& font() const { return m_font; }
+    void setFont(const Font& font) { m_font = font; }
+    const Color& textColor() const { return m_textColor; }
+    void setTextColor(const Color& color) { m_textColor = color; }
+    const std::optional<Color>& highlightedTextColor() const { return m_highlightedColor; }
+    void setHighlightedTextColor(std::optional<Color> color) { m_highlightedColor = std::move(color); }
+    TextAlignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(TextAlignment alignment) { m_alignment = alignment; }
+    size_t numberOfLines() const { return m_lines; }
+    void setNumberOfLines(size_t lines) { m_lines = lines; }
+    LineBreakMode lineBreakMode() const { return m_breakMode; }
+    void setLineBreakMode(LineBreakMode mode) { m_breakMode = mode; }
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    const std::optional<Color>& textShadowColor() const { return m_textShadowColor; }
+    void setTextShadowColor(std::optional<Color> color) { m_textShadowColor = std::move(color); }
+    Size textShadowOffset() const { return m_textShadowOffset; }
+    void setTextShadowOffset(Size offset) { m_textShadowOffset = offset; }
+    bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) { m_adjusts = adjusts; }
+
+    // The lines the text takes in the label's width (limited by its number of lines).
+    std::vector<std::string> displayedLines() const;
+    Size sizeThatFits(Size size) const override;
+
+    std::string className() const override { return "Label"; }
+    std::vector<std::string> texts() const override { return {m_text}; }
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    std::string m_text;
+    Font m_font = Font::systemFontOfSize(17);
+    Color m_textColor = Color::blackColor();
+    std::optional<Color> m_highlightedColor;
+    TextAlignment m_alignment = TextAlignment::Left;
+    size_t m_lines = 1;
+    LineBreakMode m_breakMode = LineBreakMode::TruncatingTail;
+    bool m_highlighted = false;
+    bool m_enabled = true;
+    std::optional<Color> m_textShadowColor;
+    Size m_textShadowOffset{0, -1};
+    bool m_adjusts = false;
+};
+
+}  // namespace platform::ui

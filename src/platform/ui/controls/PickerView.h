@@ -1,0 +1,60 @@
+#pragma once
+// A plain picker: components of rows from its data source, titles from its delegate. The
+// selection of each component is kept; picking a row (as the wheel would) tells the
+// delegate, selecting from code does not.
+
+#include "platform/ui/views/View.h"
+
+namespace platform::ui {
+
+class PickerView;
+
+class PickerViewDataSource {
+public:
+    virtual ~PickerViewDataSource() = default;
+    virtual int numberOfComponentsInPickerView(PickerView& picker) = 0;
+    virtual int pickerViewNumberOfRowsInComponent(PickerView& picker, int component) = 0;
+};
+
+class PickerViewDelegate {
+public:
+    virtual ~PickerViewDelegate() = default;
+    virtual std::string pickerViewTitleForRowForComponent(PickerView& /*picker*/, int /*row*/, int /*component*/) {
+        return {};
+    }
+    virtual void pickerViewDidSelectRowInComponent(PickerView& /*picker*/, int /*row*/, int /*component*/) {}
+    virtual double pickerViewRowHeightForComponent(PickerView& /*picker*/, int /*component*/) { return 44; }
+};
+
+class PickerView : public View {
+public:
+    static std::shared_ptr<PickerView> make(const Rect& frame = {});
+    explicit PickerView(const Rect& frame = {}) : View(frame) {}
+
+    void setDataSource(const std::shared_ptr<PickerViewDataSource>& ds) { m_dataSource = ds; reloadAllComponents(); }
+    void setDelegate(const std::shared_ptr<PickerViewDelegate>& d) { m_delegate = d; }
+
+    int numberOfComponents() const { return static_cast<int>(m_rows.size()); }
+    int numberOfRowsInComponent(int component) const;
+    // -1 when the component does not exist or is empty.
+    int selectedRowInComponent(int component) const;
+    void selectRowInComponentAnimated(int row, int component, bool animated);
+    // The user turns `component` to `row`; false when out of range.
+    bool pickRow(int row, int component);
+    void reloadAllComponents();
+    void reloadComponent(int component);
+    std::string titleForRow(int row, int component);
+
+    std::string className() const override { return "PickerView"; }
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    std::weak_ptr<PickerViewDataSource> m_dataSource;
+    std::weak_ptr<PickerViewDelegate> m_delegate;
+    std::vector<int> m_rows;
+    std::vector<int> m_selected;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,17 @@
+#include "platform/ui/controls/ProgressView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace platform::ui {
+
+std::shared_ptr<ProgressView> ProgressView::make(const Rect& frame) { return std::make_shared<ProgressView>(frame); }
+
+void ProgressView::setProgress(double progress) {
+    m_progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
+}
+
+void ProgressView::describeProperties(std::string& out) const { out += fmt::format(" progress={:g}", m_progress); }
+
+}  // namespace platform::ui

@@ -1,0 +1,335 @@
+#include "platform/ui/images/Image.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/app/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <fmt/format.h>
+#include <jpeglib.h>
+#include <limits>
+#include <png.h>
+
+namespace platform::ui {
+
+namespace {
+
+// Pictures larger than this (in pixels) are refused rather than allocated.
+constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
+
+bool isPng(std::string_view d) { return d.size() >= 8 && d.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
+bool isJpeg(std::string_view d) { return d.size() >= 3 && static_cast<unsigned char>(d[0]) == 0xFF && static_cast<unsigned char>(d[1]) == 0xD8; }
+
+std::shared_ptr<Image::Pixels> decodePng(std::string_view data) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
+        platform::logf("Image: unreadable PNG: {}", image.message);
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(image.width) * image.height > kMaxPixels || image.width == 0 || image.height == 0) {
+        png_image_free(&image);
+        platform::log("Image: PNG too large");
+        return nullptr;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    auto px = std::make_shared<Image::Pixels>();
+    px->width = static_cast<int>(image.width);
+    px->height = static_cast<int>(image.height);
+    px->data.resize(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, px->data.data(), 0, nullptr)) {
+        platform::logf("Image: damaged PNG: {}", image.message);
+        png_image_free(&image);
+        return nullptr;
+    }
+    return px;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) {
+    auto* err = reinterpret_cast<JpegError*>(info->err);
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    platform::logf("Image: JPEG: {}", message);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegQuiet(j_common_ptr, int) {}
+
+std::shared_ptr<Image::Pixels> decodeJpeg(std::string_view data) {
+    jpeg_decompress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    err.mgr.emit_message = jpegQuiet;
+    // Everything that must be released after a failure lives outside the jump.
+    auto px = std::make_shared<Image::Pixels>();
+    if (setjmp(err.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&info);
+    if (static_cast<uint64_t>(info.output_width) * info.output_height > kMaxPixels) {
+        platform::log("Image: JPEG too large");
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
+    px->width = static_cast<int>(info.output_width);
+    px->height = static_cast<int>(info.output_height);
+    px->data.resize(static_cast<size_t>(px->width) * static_cast<size_t>(px->height));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(&px->data[static_cast<size_t>(info.output_scanline) * info.output_width]);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return px;
+}
+
+std::vector<std::string> bundleCandidates(const std::string& name) {
+    std::filesystem::path p(name);
+    std::string stem = p.stem().string();
+    std::string ext = p.extension().string();
+    if (ext.empty()) ext = ".png";
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() + "/" : "";
+    std::vector<std::string> out;
+    const bool retina = Screen::mainScreen().scale() >= 2;
+    const bool named2x = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0;
+    if (retina && !named2x) out.push_back(dir + stem + "@2x" + ext);
+    out.push_back(dir + stem + ext);
+    if (!retina && !named2x) out.push_back(dir + stem + "@2x" + ext);
+    return out;
+}
+
+uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+}  // namespace
+
+std::shared_ptr<Image> Image::imageWithPixels(Pixels pixels, double scale, std::string name) {
+    if (!(scale > 0)) scale = 1;
+    auto image = std::make_shared<Image>(std::move(name), Size{pixels.width / scale, pixels.height / scale}, scale);
+    image->m_pixels = std::make_shared<const Pixels>(std::move(pixels));
+    return image;
+}
+
+std::shared_ptr<Image> Image::imageWithData(std::string_view data, double scale) {
+    std::shared_ptr<Pixels> px;
+    if (isPng(data)) px = decodePng(data);
+    else if (isJpeg(data)) px = decodeJpeg(data);
+    else if (!data.empty()) platform::log("Image: data is neither PNG nor JPEG");
+    if (!px) return nullptr;
+    return imageWithPixels(std::move(*px), scale);
+}
+
+std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    auto data = readFile(path);
+    if (!data) return nullptr;
+    const std::string stem = path.stem().string();
+    const double scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
+    auto image = imageWithData(*data, scale);
+    if (image) image->m_name = path.filename().string();
+    return image;
+}
+
+bool Image::isInBundle(const std::string& name) {
+    if (name.empty()) return false;
+    std::error_code ec;
+    for (const auto& c : bundleCandidates(name))
+        if (std::filesystem::is_regular_file(paths::bundleFile(c), ec)) return true;
+    return false;
+}
+
+std::shared_ptr<Image> Image::imageNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    std::error_code ec;
+    for (const auto& c : bundleCandidates(name)) {
+        const auto path = paths::bundleFile(c);
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        if (auto image = imageWithContentsOfFile(path)) {
+            image->m_name = name;
+            return image;
+        }
+    }
+    return std::make_shared<Image>(name, Size{}, 1);
+}
+
+std::shared_ptr<Image> Image::make(std::string name, Size size, double scale) {
+    return std::make_shared<Image>(std::move(name), size, scale);
+}
+
+std::shared_ptr<Image> Image::imageWithColor(const Color& color, Size size, double scale) {
+    if (!(scale > 0)) scale = 1;
+    Pixels px;
+    px.width = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    px.height = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    if (static_cast<uint64_t>(px.width) * static_cast<uint64_t>(px.height) > kMaxPixels) return nullptr;
+    px.data.assign(static_cast<size_t>(px.width) * static_cast<size_t>(px.height),
+                   Rgba{toByte(color.red()), toByte(color.green()), toByte(color.blue()), toByte(color.alpha())});
+    return imageWithPixels(std::move(px), scale);
+}
+
+Rgba Image::pixelAt(int x, int y) const {
+    if (!m_pixels || x < 0 || y < 0 || x >= m_pixels->width || y >= m_pixels->height) return {};
+    return m_pixels->at(x, y);
+}
+
+std::shared_ptr<Image> Image::stretchableImageWithLeftCapWidthTopCapHeight(double leftCapWidth,
+                                                                           double topCapHeight) const {
+    auto copy = std::make_shared<Image>(*this);
+    EdgeInsets caps;
+    caps.left = leftCapWidth;
+    caps.top = topCapHeight;
+    if (leftCapWidth > 0 && m_size.width > 0) caps.right = std::max(0.0, m_size.width - leftCapWidth - 1);
+    if (topCapHeight > 0 && m_size.height > 0) caps.bottom = std::max(0.0, m_size.height - topCapHeight - 1);
+    copy->m_capInsets = caps;
+    return copy;
+}
+
+std::shared_ptr<Image> Image::resizableImageWithCapInsets(const EdgeInsets& insets) const {
+    auto copy = std::make_shared<Image>(*this);
+    copy->m_capInsets = insets;
+    return copy;
+}
+
+std::shared_ptr<Image> Image::drawnInCanvas(Size canvas, const Rect& destination, double scale) const {
+    if (!(scale > 0)) scale = 1;
+    Pixels out;
+    const double w = canvas.width * scale;
+    const double h = canvas.height * scale;
+    if (!(w >= 1 && h >= 1) || w * h > static_cast<double>(kMaxPixels)) return nullptr;
+    out.width = static_cast<int>(std::lround(w));
+    out.height = static_cast<int>(std::lround(h));
+    out.data.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), Rgba{});
+    if (m_pixels && destination.width() > 0 && destination.height() > 0) {
+        const Pixels& src = *m_pixels;
+        // Destination in output pixels; each output pixel centre maps back into the source.
+        const double dx = destination.x() * scale, dy = destination.y() * scale;
+        const double sx = src.width / (destination.width() * scale), sy = src.height / (destination.height() * scale);
+        const int x0 = std::max(0, static_cast<int>(std::floor(dx)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(dy)));
+        const int x1 = std::min(out.width, static_cast<int>(std::ceil(dx + destination.width() * scale)));
+        const int y1 = std::min(out.height, static_cast<int>(std::ceil(dy + destination.height() * scale)));
+        for (int y = y0; y < y1; ++y) {
+            const double fy = std::clamp((y + 0.5 - dy) * sy - 0.5, 0.0, src.height - 1.0);
+            const int iy = static_cast<int>(fy);
+            const int iy2 = std::min(iy + 1, src.height - 1);
+            const double ty = fy - iy;
+            for (int x = x0; x < x1; ++x) {
+                const double fx = std::clamp((x + 0.5 - dx) * sx - 0.5, 0.0, src.width - 1.0);
+                const int ix = static_cast<int>(fx);
+                const int ix2 = std::min(ix + 1, src.width - 1);
+                const double tx = fx - ix;
+                const Rgba a = src.at(ix, iy), b = src.at(ix2, iy), c = src.at(ix, iy2), d = src.at(ix2, iy2);
+                auto mix = [&](uint8_t Rgba::*ch) {
+                    const double top = a.*ch + (b.*ch - a.*ch) * tx;
+                    const double bottom = c.*ch + (d.*ch - c.*ch) * tx;
+                    return static_cast<uint8_t>(std::lround(top + (bottom - top) * ty));
+                };
+                out.data[static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)] =
+                    Rgba{mix(&Rgba::r), mix(&Rgba::g), mix(&Rgba::b), mix(&Rgba::a)};
+            }
+        }
+    }
+    return imageWithPixels(std::move(out), scale, m_name);
+}
+
+std::shared_ptr<Image> Image::scaledToSize(Size size, double scale) const {
+    return drawnInCanvas(size, Rect({0, 0}, size), scale);
+}
+
+std::shared_ptr<Image> Image::croppedToRect(const Rect& rect) const {
+    return drawnInCanvas(rect.size, Rect(-rect.x(), -rect.y(), m_size.width, m_size.height), m_scale);
+}
+
+std::shared_ptr<Image> Image::grayscaleImage() const {
+    if (!m_pixels) return std::make_shared<Image>(*this);
+    Pixels grey = *m_pixels;
+    for (Rgba& p : grey.data) {
+        const auto l = static_cast<uint8_t>(std::lround(0.299 * p.r + 0.587 * p.g + 0.114 * p.b));
+        p = {l, l, l, p.a};
+    }
+    auto copy = std::make_shared<Image>(*this);
+    copy->m_pixels = std::make_shared<const Pixels>(std::move(grey));
+    return copy;
+}
+
+std::string Image::pngData() const {
+    if (!m_pixels || m_pixels->data.empty()) return {};
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(m_pixels->width);
+    image.height = static_cast<png_uint_32>(m_pixels->height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, m_pixels->data.data(), 0, nullptr)) {
+        platform::logf("Image: PNG encoding failed: {}", image.message);
+        return {};
+    }
+    std::string out(size, '\0');
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, m_pixels->data.data(), 0, nullptr)) {
+        platform::logf("Image: PNG encoding failed: {}", image.message);
+        return {};
+    }
+    out.resize(size);
+    return out;
+}
+
+std::string Image::jpegData(double quality) const {
+    if (!m_pixels || m_pixels->data.empty()) return {};
+    jpeg_compress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegFail;
+    // On the heap: the encoder writes these between setjmp and a possible longjmp.
+    struct Dest {
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        ~Dest() { std::free(buffer); }
+    };
+    auto dest = std::make_unique<Dest>();
+    if (setjmp(err.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &dest->buffer, &dest->size);
+    info.image_width = static_cast<JDIMENSION>(m_pixels->width);
+    info.image_height = static_cast<JDIMENSION>(m_pixels->height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&info);
+    const double q = std::isnan(quality) ? 1.0 : std::clamp(quality, 0.0, 1.0);
+    jpeg_set_quality(&info, std::max(1, static_cast<int>(std::lround(q * 100))), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPROW>(
+            reinterpret_cast<const unsigned char*>(&m_pixels->data[static_cast<size_t>(info.next_scanline) * info.image_width]));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string out(reinterpret_cast<const char*>(dest->buffer), dest->size);
+    jpeg_destroy_compress(&info);
+    return out;
+}
+
+std::string Image::describe() const {
+    if (!isResizable()) return m_name;
+    return fmt::format("{} caps({:g},{:g},{:g},{:g})", m_name, m_capInsets.top, m_capInsets.left,
+                       m_capInsets.bottom, m_capInsets.right);
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,70 @@
+#include "platform/ui/text/Keyboard.h"
+
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/View.h"
+
+#include <memory>
+
+namespace platform::ui {
+
+namespace {
+bool g_visible = false;
+double g_height = Keyboard::kHeight;
+
+Rect shownFrame(double height) {
+    const Rect s = Screen::mainScreen().bounds();
+    return {0, s.height() - height, s.width(), height};
+}
+Rect hiddenFrame(double height) {
+    const Rect s = Screen::mainScreen().bounds();
+    return {0, s.height(), s.width(), height};
+}
+Value info(const Rect& begin, const Rect& end) {
+    Value v;
+    v.set(Keyboard::FrameBeginUserInfoKey, Value::object(std::make_shared<Rect>(begin)));
+    v.set(Keyboard::FrameEndUserInfoKey, Value::object(std::make_shared<Rect>(end)));
+    v.set(Keyboard::AnimationDurationUserInfoKey, Value(0.25));
+    v.set(Keyboard::AnimationCurveUserInfoKey, Value(7));
+    return v;
+}
+void post(const char* name, View* input, const Value& userInfo) {
+    std::shared_ptr<View> object;
+    if (input != nullptr) object = input->weak_from_this().lock();
+    NotificationCenter::defaultCenter().post(name, object, userInfo);
+}
+}  // namespace
+
+bool Keyboard::isVisible() { return g_visible; }
+
+Rect Keyboard::frame() { return g_visible ? shownFrame(g_height) : hiddenFrame(g_height); }
+
+Rect Keyboard::endFrame(const Notification& n) {
+    if (auto r = n.userInfo.get(FrameEndUserInfoKey).object<Rect>()) return *r;
+    return {};
+}
+
+void Keyboard::show(View* input, double height) {
+    if (g_visible && height == g_height) return;
+    const Rect begin = frame();
+    g_visible = true;
+    g_height = height;
+    const Value userInfo = info(begin, shownFrame(height));
+    post(WillShowNotification, input, userInfo);
+    post(DidShowNotification, input, userInfo);
+}
+
+void Keyboard::hide(View* input) {
+    if (!g_visible) return;
+    const Rect begin = frame();
+    g_visible = false;
+    const Value userInfo = info(begin, hiddenFrame(g_height));
+    post(WillHideNotification, input, userInfo);
+    post(DidHideNotification, input, userInfo);
+}
+
+void Keyboard::reset() {
+    g_visible = false;
+    g_height = kHeight;
+}
+
+}  // namespace platform::ui

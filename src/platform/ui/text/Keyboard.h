@@ -1,0 +1,39 @@
+#pragma once
+// The on-screen keyboard as the screens see it: it comes up when a text input becomes
+// first responder and goes when none is left, posting the will/did show and hide
+// notifications (object: the input) with the keyboard's frames (Value objects holding a
+// Rect) and the animation duration (0.25 s) in the user info.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/views/Geometry.h"
+
+namespace platform::ui {
+
+class View;
+
+class Keyboard {
+public:
+    static constexpr const char* WillShowNotification = "UIKeyboardWillShowNotification";
+    static constexpr const char* DidShowNotification = "UIKeyboardDidShowNotification";
+    static constexpr const char* WillHideNotification = "UIKeyboardWillHideNotification";
+    static constexpr const char* DidHideNotification = "UIKeyboardDidHideNotification";
+    static constexpr const char* FrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+    static constexpr const char* FrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+    static constexpr const char* AnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+    static constexpr const char* AnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+    static constexpr double kHeight = 216;
+
+    static bool isVisible();
+    // In screen coordinates; below the screen while hidden.
+    static Rect frame();
+    // The end frame of a keyboard notification (an empty rect when absent).
+    static Rect endFrame(const Notification& notification);
+
+    // Used by the text inputs: show with the height of the input's keyboard (or input
+    // view); showing again with another height posts will/did show again.
+    static void show(View* input, double height = kHeight);
+    static void hide(View* input);
+    static void reset();
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,181 @@
+#include "platform/ui/text/TextMetrics.h"
+
+#include "platform/ui/text/Utf16.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+
+constexpr double kEpsilon = 1e-9;
+
+bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+struct Line {
+    std::string text;
+    double width = 0;  // without trailing blanks
+};
+
+class Wrapper {
+public:
+    Wrapper(std::string_view text, double fontSize, double width, size_t maxLines)
+        : m_text(text), m_size(fontSize), m_width(width), m_max(maxLines) {}
+
+    bool full() const { return m_max != 0 && m_lines.size() >= m_max; }
+
+    // Lays out one paragraph (no "\n" inside).
+    void paragraph(const std::vector<Utf16::Char>& chars, size_t from, size_t to, bool byChar) {
+        m_begin = m_end = from;
+        m_w = m_pending = 0;
+        m_chars = &chars;
+        size_t i = from;
+        while (i < to && !full()) {
+            const Utf16::Char& c = chars[i];
+            const double adv = TextMetrics::advance(c.codePoint, m_size);
+            if (byChar) {
+                if (m_end > m_begin && m_w + adv > m_width + kEpsilon) flush();
+                m_end = i + 1;
+                m_w += adv;
+                ++i;
+                continue;
+            }
+            if (isBlank(c.codePoint)) {
+                if (m_end > m_begin) m_pending += adv;  // blanks at a line start are dropped
+                else m_begin = i + 1;
+                ++i;
+                continue;
+            }
+            // The next word: one wide character, or a run of narrow non-blank ones.
+            size_t j = i + 1;
+            double ww = adv;
+            if (!TextMetrics::isWide(c.codePoint)) {
+                while (j < to && !isBlank(chars[j].codePoint) && !TextMetrics::isWide(chars[j].codePoint)) {
+                    ww += TextMetrics::advance(chars[j].codePoint, m_size);
+                    ++j;
+                }
+            }
+            if (m_end > m_begin && m_w + m_pending + ww > m_width + kEpsilon) flush();
+            if (m_end == m_begin && ww > m_width + kEpsilon) {
+                // Longer than a line: broken by character.
+                m_begin = i;
+                for (size_t k = i; k < j && !full(); ++k) {
+                    const double a = TextMetrics::advance(chars[k].codePoint, m_size);
+                    if (m_end > m_begin && m_w + a > m_width + kEpsilon) flush();
+                    if (m_end == m_begin) m_begin = k;
+                    m_end = k + 1;
+                    m_w += a;
+                }
+            } else {
+                if (m_end == m_begin) m_begin = i;
+                m_w += m_pending + ww;
+                m_pending = 0;
+                m_end = j;
+            }
+            i = j;
+        }
+        if (!full()) flush(true);
+    }
+
+    std::vector<std::string> take() {
+        std::vector<std::string> out;
+        out.reserve(m_lines.size());
+        for (Line& l : m_lines) out.push_back(std::move(l.text));
+        return out;
+    }
+
+private:
+    void flush(bool last = false) {
+        if (full()) return;
+        Line line;
+        if (m_end > m_begin) {
+            const auto& chars = *m_chars;
+            const size_t a = chars[m_begin].offset;
+            const size_t b = chars[m_end - 1].offset + chars[m_end - 1].size;
+            line.text.assign(m_text.substr(a, b - a));
+        } else if (!last) {
+            return;
+        }
+        line.width = m_w;
+        m_lines.push_back(std::move(line));
+        m_begin = m_end;
+        m_w = m_pending = 0;
+    }
+
+    std::string_view m_text;
+    double m_size;
+    double m_width;
+    size_t m_max;
+    const std::vector<Utf16::Char>* m_chars = nullptr;
+    size_t m_begin = 0, m_end = 0;
+    double m_w = 0, m_pending = 0;
+    std::vector<Line> m_lines;
+};
+
+}  // namespace
+
+bool TextMetrics::isWide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+           (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+double TextMetrics::widthOf(std::string_view text, const Font& font) {
+    double w = 0;
+    for (const Utf16::Char& c : Utf16::decode(text))
+        if (c.codePoint != '\n') w += advance(c.codePoint, font.pointSize());
+    return w;
+}
+
+std::vector<std::string> TextMetrics::lines(std::string_view text, const Font& font, double width, LineBreakMode mode,
+                                            size_t maxLines) {
+    if (text.empty()) return {};
+    const std::vector<Utf16::Char> chars = Utf16::decode(text);
+    Wrapper wrapper(text, font.pointSize(), std::max(width, 0.0), maxLines);
+    size_t start = 0;
+    for (size_t i = 0; i <= chars.size() && !wrapper.full(); ++i) {
+        if (i == chars.size() || chars[i].codePoint == '\n') {
+            wrapper.paragraph(chars, start, i, mode == LineBreakMode::CharWrapping);
+            start = i + 1;
+        }
+    }
+    return wrapper.take();
+}
+
+Size TextMetrics::measure(std::string_view text, const Font& font, Size size, LineBreakMode mode, size_t maxLines) {
+    if (text.empty()) return {};
+    const double lineHeight = font.lineHeight();
+    size_t fit = maxLines;
+    if (lineHeight > 0 && size.height < kUnlimited) {
+        const auto byHeight = static_cast<size_t>(std::max(1.0, std::floor(size.height / lineHeight + kEpsilon)));
+        fit = fit == 0 ? byHeight : std::min(fit, byHeight);
+    }
+    const std::vector<std::string> all = lines(text, font, size.width, mode, fit);
+    double widest = 0;
+    for (const std::string& l : all) {
+        std::string_view v = l;
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+        widest = std::max(widest, widthOf(v, font));
+    }
+    return {std::min(widest, size.width), lineHeight * static_cast<double>(all.size())};
+}
+
+Size TextMetrics::sizeWithFont(std::string_view text, const Font& font) {
+    if (text.empty()) return {};
+    return {std::ceil(widthOf(text, font) - 1e-6), std::ceil(font.lineHeight() - 1e-6)};
+}
+
+Size TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(std::string_view text, const Font& font, Size size,
+                                                             LineBreakMode mode) {
+    const Size s = measure(text, font, size, mode);
+    return {std::ceil(s.width - 1e-6), std::ceil(s.height - 1e-6)};
+}
+
+Rect TextMetrics::boundingRectWithSize(std::string_view text, const Font& font, Size size) {
+    return {Point{}, measure(text, font, size, LineBreakMode::WordWrapping)};
+}
+
+}  // namespace platform::ui

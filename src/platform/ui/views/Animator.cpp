@@ -1,0 +1,148 @@
+#include "platform/ui/views/Animator.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/views/View.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+Nanos toNanos(double seconds) {
+    if (!(seconds > 0)) return Nanos(0);
+    return std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(std::min(seconds, 1e9)));
+}
+std::string blockTag(uint64_t id) { return "block-" + std::to_string(id); }
+}  // namespace
+
+Animator& Animator::shared() {
+    static Animator* animator = new Animator();  // lives for the process; run-loop calls refer to it
+    return *animator;
+}
+
+void Animator::runBlock(double duration, double delay, unsigned options, const std::function<void()>& animations,
+                        std::function<void(bool)> completion) {
+    auto block = std::make_unique<Block>();
+    block->duration = std::max(0.0, duration);
+    block->delay = std::max(0.0, delay);
+    block->forever = (options & kOptionRepeat) != 0;
+    block->autoreverses = (options & kOptionAutoreverse) != 0;
+    block->completion = std::move(completion);
+    m_open.push_back(std::move(block));
+    if (animations) animations();
+    std::unique_ptr<Block> done = std::move(m_open.back());
+    m_open.pop_back();
+    start(std::move(done));
+}
+
+void Animator::begin(std::string name) {
+    auto block = std::make_unique<Block>();
+    block->name = std::move(name);
+    m_open.push_back(std::move(block));
+}
+
+void Animator::setDuration(double s) {
+    if (!m_open.empty()) m_open.back()->duration = std::max(0.0, s);
+}
+void Animator::setDelay(double s) {
+    if (!m_open.empty()) m_open.back()->delay = std::max(0.0, s);
+}
+void Animator::setRepeatCount(double n) {
+    if (!m_open.empty()) m_open.back()->repeatCount = n;
+}
+void Animator::setAutoreverses(bool on) {
+    if (!m_open.empty()) m_open.back()->autoreverses = on;
+}
+void Animator::setStopHandler(std::function<void(const std::string&, bool)> handler) {
+    if (!m_open.empty()) m_open.back()->stopHandler = std::move(handler);
+}
+
+void Animator::commit() {
+    if (m_open.empty()) {
+        platform::log("commitAnimations without beginAnimations");
+        return;
+    }
+    std::unique_ptr<Block> done = std::move(m_open.back());
+    m_open.pop_back();
+    start(std::move(done));
+}
+
+void Animator::noteChange(View& view) {
+    if (m_open.empty()) return;
+    auto& views = m_open.back()->views;
+    const View* p = &view;
+    if (std::none_of(views.begin(), views.end(), [p](const std::weak_ptr<View>& w) { return w.lock().get() == p; })) {
+        if (auto self = view.weak_from_this().lock()) views.push_back(self);
+    }
+}
+
+void Animator::start(std::unique_ptr<Block> block) {
+    const uint64_t id = m_nextId++;
+    block->id = id;
+    double repeats = block->repeatCount > 0 ? block->repeatCount : 1;
+    if (!std::isfinite(repeats) || repeats >= 1e9) block->forever = true;
+    const double total = block->delay + block->duration * repeats * (block->autoreverses ? 2 : 1);
+    const bool forever = block->forever;
+    m_running.push_back(std::move(block));
+    if (forever) return;  // ends only when removed
+    RunLoop::main().performAfter(toNanos(total), [this, id] { finish(id, true); }, this, blockTag(id));
+}
+
+void Animator::finish(uint64_t id, bool finished) {
+    auto it = std::find_if(m_running.begin(), m_running.end(), [id](const auto& b) { return b->id == id; });
+    if (it == m_running.end()) return;
+    std::unique_ptr<Block> block = std::move(*it);
+    m_running.erase(it);
+    if (block->completion) block->completion(finished);
+    if (block->stopHandler) block->stopHandler(block->name, finished);
+}
+
+void Animator::cancelBlocksOf(const View& view) {
+    for (const auto& block : m_running) {
+        const bool touches = std::any_of(block->views.begin(), block->views.end(),
+                                         [&view](const std::weak_ptr<View>& w) { return w.lock().get() == &view; });
+        if (!touches) continue;
+        const uint64_t id = block->id;
+        RunLoop::main().cancelPerforms(this, blockTag(id));
+        RunLoop::main().perform([this, id] { finish(id, false); });
+    }
+}
+
+void Animator::startLayerAnimation(View& view, const std::shared_ptr<Animation>& animation, const std::string& key) {
+    animation->m_running = true;
+    std::weak_ptr<Animation> weakAnimation = animation;
+    std::weak_ptr<View> weakView = std::static_pointer_cast<View>(view.shared_from_this());
+    RunLoop::main().perform([weakAnimation] {
+        auto a = weakAnimation.lock();
+        if (!a || !a->m_running) return;
+        if (auto d = a->delegate()) d->animationDidStart(*a);
+    });
+    const double total = animation->totalTime();
+    if (!std::isfinite(total)) return;
+    RunLoop::main().performAfter(
+        toNanos(total),
+        [weakAnimation, weakView, key] {
+            auto a = weakAnimation.lock();
+            if (!a || !a->m_running) return;
+            a->m_running = false;
+            auto v = weakView.lock();
+            if (v && a->isRemovedOnCompletion() && v->animationForKey(key) == a) v->m_animations.erase(key);
+            if (auto d = a->delegate()) d->animationDidStopFinished(*a, true);
+        },
+        animation.get(), "layer");
+}
+
+void Animator::stopLayerAnimation(const std::shared_ptr<Animation>& animation) {
+    if (!animation || !animation->m_running) return;
+    animation->m_running = false;
+    RunLoop::main().cancelPerforms(animation.get());
+    RunLoop::main().perform([animation] {
+        if (auto d = animation->delegate()) d->animationDidStopFinished(*animation, false);
+    });
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,106 @@
+#include "platform/ui/views/PopoutMenu.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace platform::ui {
+
+std::shared_ptr<PopoutMenuItem> PopoutMenuItem::make(std::shared_ptr<Image> image, std::shared_ptr<Image> highlightedImage,
+                                                     std::shared_ptr<Image> contentImage,
+                                                     std::shared_ptr<Image> highlightedContentImage, std::string name) {
+    auto item = std::make_shared<PopoutMenuItem>();
+    item->setBackgroundImageForState(image, ControlStates::Normal);
+    item->setBackgroundImageForState(highlightedImage, ControlStates::Highlighted);
+    item->setImageForState(contentImage, ControlStates::Normal);
+    if (highlightedContentImage) item->setImageForState(highlightedContentImage, ControlStates::Highlighted);
+    item->setTitleForState(name, ControlStates::Normal);
+    item->m_name = std::move(name);
+    item->m_contentImage = std::move(contentImage);
+    if (image && image->size().width > 0) item->setBounds(Rect({0, 0}, image->size()));
+    return item;
+}
+
+std::shared_ptr<PopoutMenu> PopoutMenu::make(const Rect& frame, std::vector<std::shared_ptr<PopoutMenuItem>> items) {
+    auto menu = std::make_shared<PopoutMenu>(frame);
+    menu->m_startPoint = {30, frame.height() - 30};
+    menu->m_start = Button::make(Rect(0, 0, 50, 50));
+    std::weak_ptr<PopoutMenu> weak = menu;
+    menu->m_start->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto m = weak.lock()) m->isOpen() ? m->close() : m->open();
+        },
+        ControlEvent::TouchUpInside);
+    for (auto& item : items) {
+        if (!item) continue;
+        item->setHidden(true);
+        const PopoutMenuItem* raw = item.get();
+        item->addAction(
+            [weak, raw](const std::shared_ptr<Control>&) {
+                if (auto m = weak.lock()) m->select(raw);
+            },
+            ControlEvent::TouchUpInside);
+        menu->addSubview(item);
+        menu->m_items.push_back(item);
+    }
+    menu->addSubview(menu->m_start);
+    menu->setBackgroundColor(Color::clearColor());
+    menu->setNeedsLayout();
+    menu->layoutIfNeeded();
+    return menu;
+}
+
+void PopoutMenu::setStartPoint(Point p) {
+    m_startPoint = p;
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void PopoutMenu::layoutSubviews() {
+    if (m_start) m_start->setCenter(m_startPoint);
+    // The items fan out over a quarter circle above and to the right of the start button.
+    const size_t n = m_items.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double angle = n > 1 ? (std::numbers::pi / 2) * static_cast<double>(i) / static_cast<double>(n - 1) : 0;
+        const Point end{m_startPoint.x + kRadius * std::sin(angle), m_startPoint.y - kRadius * std::cos(angle)};
+        m_items[i]->setCenter(m_open ? end : m_startPoint);
+    }
+}
+
+void PopoutMenu::open() {
+    if (m_open) return;
+    m_open = true;
+    for (auto& item : m_items) item->setHidden(false);
+    setNeedsLayout();
+    layoutIfNeeded();
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->popoutMenuDidOpen(*this);
+}
+
+void PopoutMenu::close() {
+    if (!m_open) return;
+    m_open = false;
+    for (auto& item : m_items) item->setHidden(true);
+    setNeedsLayout();
+    layoutIfNeeded();
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->popoutMenuDidClose(*this);
+}
+
+void PopoutMenu::select(const PopoutMenuItem* item) {
+    auto self = shared_from_this();
+    int index = -1;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item) index = static_cast<int>(i);
+    close();
+    if (index >= 0)
+        if (auto d = delegate()) d->popoutMenuDidSelectIndex(*this, index);
+}
+
+std::shared_ptr<View> PopoutMenu::hitTest(Point point) {
+    auto hit = View::hitTest(point);
+    // The menu's own area passes touches through, except while open (a tap closes it).
+    if (hit.get() == this && !m_open) return nullptr;
+    return hit;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,28 @@
+#include "platform/ui/views/Popup.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+
+namespace platform::ui {
+
+std::shared_ptr<Popup> Popup::presentView(const std::shared_ptr<View>& content, bool) {
+    if (!content) return nullptr;
+    auto window = Application::sharedApplication().keyWindow();
+    if (!window) window = Application::sharedApplication().alertWindow();
+    auto popup = std::make_shared<Popup>(window->bounds());
+    popup->setBackgroundColor(Color::blackColor().colorWithAlphaComponent(0.5));
+    popup->m_content = content;
+    content->setCenter(popup->bounds().center());
+    popup->addSubview(content);
+    window->addSubview(popup);
+    return popup;
+}
+
+void Popup::dismissAnimated(bool, std::function<void()> completion) {
+    removeFromSuperview();
+    if (completion) RunLoop::main().perform(std::move(completion));
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,233 @@
+#pragma once
+// The view tree of the headless screens. A view keeps its geometry (centre, bounds and
+// transform; the frame is derived), its look (alpha, hidden, colours, corner radius,
+// border, shadow) and its ordered subviews, receives touches, runs gesture recognisers
+// and describes its subtree as text. Main thread only.
+//
+// Subclasses (controls, scroll and table views) override layoutSubviews(), sizeThatFits(),
+// className() and describeProperties().
+
+#include "platform/ui/views/Color.h"
+#include "platform/ui/views/Geometry.h"
+#include "platform/ui/app/Responder.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+class Animation;
+class GestureRecognizer;
+class ViewController;
+class Window;
+
+class View : public Responder, public std::enable_shared_from_this<View> {
+public:
+    static std::shared_ptr<View> make(const Rect& frame = {});
+    explicit View(const Rect& frame = {});
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Geometry -------------------------------------------------------------------------
+    Rect frame() const;
+    void setFrame(const Rect& frame);
+    const Rect& bounds() const { return m_bounds; }
+    void setBounds(const Rect& bounds);
+    Point center() const { return m_center; }
+    void setCenter(Point center);
+    const AffineTransform& transform() const { return m_transform; }
+    void setTransform(const AffineTransform& transform);
+
+    // Look -----------------------------------------------------------------------------
+    double alpha() const { return m_alpha; }
+    void setAlpha(double alpha);
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden);
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    const std::optional<Color>& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<Color> color);
+    bool clipsToBounds() const { return m_clipsToBounds; }
+    void setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    bool isExclusiveTouch() const { return m_exclusiveTouch; }
+    void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+
+    // What the phone kept on the view's layer.
+    double cornerRadius() const { return m_cornerRadius; }
+    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    bool masksToBounds() const { return m_clipsToBounds; }
+    void setMasksToBounds(bool masks) { m_clipsToBounds = masks; }
+    double borderWidth() const { return m_borderWidth; }
+    void setBorderWidth(double width) { m_borderWidth = width; }
+    const Color& borderColor() const { return m_borderColor; }
+    void setBorderColor(const Color& color) { m_borderColor = color; }
+    const Color& shadowColor() const { return m_shadowColor; }
+    void setShadowColor(const Color& color) { m_shadowColor = color; }
+    Size shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(Size offset) { m_shadowOffset = offset; }
+    double shadowOpacity() const { return m_shadowOpacity; }
+    void setShadowOpacity(double opacity) { m_shadowOpacity = opacity; }
+    double shadowRadius() const { return m_shadowRadius; }
+    void setShadowRadius(double radius) { m_shadowRadius = radius; }
+
+    // Tree -----------------------------------------------------------------------------
+    std::shared_ptr<View> superview() const { return m_superview.lock(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
+    // The window this view is in, if any.
+    std::shared_ptr<Window> window() const;
+    // Adding a view that has another superview moves it; adding a view to itself or to
+    // one of its own subviews is refused (logged).
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index);
+    void insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void insertSubviewBelowSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void bringSubviewToFront(const std::shared_ptr<View>& view);
+    void sendSubviewToBack(const std::shared_ptr<View>& view);
+    void exchangeSubviewAtIndexWithSubviewAtIndex(size_t a, size_t b);
+    void removeFromSuperview();
+    bool isDescendantOfView(const View* view) const;
+    // This view or the first descendant (depth first, in subview order) with `tag`.
+    std::shared_ptr<View> viewWithTag(int tag);
+
+    // Hooks for subclasses.
+    virtual void willMoveToSuperview(View* /*newSuperview*/) {}
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+    virtual void didAddSubview(View* /*subview*/) {}
+    virtual void willRemoveSubview(View* /*subview*/) {}
+
+    // Layout ---------------------------------------------------------------------------
+    virtual void layoutSubviews() {}
+    void setNeedsLayout() { m_needsLayout = true; }
+    bool needsLayout() const { return m_needsLayout; }
+    // Lays out this view and its subtree where needed, parents before children.
+    void layoutIfNeeded();
+    void setNeedsDisplay() {}
+    virtual Size sizeThatFits(Size size) const { return size.width > 0 || size.height > 0 ? bounds().size : Size{}; }
+    void sizeToFit();
+
+    // Coordinates (a null view means the root of this view's hierarchy) -----------------
+    Point convertPointToView(Point point, const View* view) const;
+    Point convertPointFromView(Point point, const View* view) const;
+    Rect convertRectToView(const Rect& rect, const View* view) const;
+    Rect convertRectFromView(const Rect& rect, const View* view) const;
+    Point convertToSuperview(Point point) const;
+    Point convertFromSuperview(Point point) const;
+
+    // Touches --------------------------------------------------------------------------
+    virtual bool pointInside(Point point) const;
+    // The deepest visible, interactive view under `point` (in this view's coordinates).
+    virtual std::shared_ptr<View> hitTest(Point point);
+    Responder* nextResponder() const override;
+
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }
+
+    // Ends editing of the first responder when it is this view or inside it.
+    bool endEditing(bool force);
+
+    // Animations (see Animator) --------------------------------------------------------
+    // Block animations: the changes made inside `animations` take effect at once; the
+    // completion runs on the main run loop once delay + duration have passed (finished
+    // true), or soon after the animation is removed (finished false).
+    static void animateWithDurationAnimations(double duration, std::function<void()> animations);
+    static void animateWithDurationAnimationsCompletion(double duration, std::function<void()> animations,
+                                                        std::function<void(bool)> completion);
+    static void animateWithDurationDelayOptionsAnimationsCompletion(double duration, double delay, unsigned options,
+                                                                    std::function<void()> animations,
+                                                                    std::function<void(bool)> completion);
+    // Named begin/commit animations.
+    static void beginAnimationsContext(std::string name);
+    static void setAnimationDuration(double seconds);
+    static void setAnimationDelay(double seconds);
+    static void setAnimationCurve(int curve);
+    static void setAnimationRepeatCount(double count);
+    static void setAnimationRepeatAutoreverses(bool autoreverses);
+    // The did-stop selector: called with the animation's name and whether it finished.
+    static void setAnimationDidStopHandler(std::function<void(const std::string&, bool)> handler);
+    static void commitAnimations();
+
+    // Layer animations, by key; adding under a used key replaces (and stops) the old one.
+    void addAnimationForKey(const std::shared_ptr<Animation>& animation, const std::string& key);
+    std::shared_ptr<Animation> animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+    void removeAnimationForKey(const std::string& key);
+    // Stops every layer animation of this view and every block animation that changed it.
+    void removeAllAnimations();
+
+    // Text -----------------------------------------------------------------------------
+    // The class name as the tree dump shows it.
+    virtual std::string className() const { return "View"; }
+    // One line per view, indented two blanks per level.
+    std::string describe() const;
+    // The view's own line (without indentation).
+    std::string describeSelf() const;
+    // Texts a test can search for (a label's text, a button's current title…).
+    virtual std::vector<std::string> texts() const { return {}; }
+
+    // The controller whose view this is, if any.
+    std::shared_ptr<ViewController> viewController() const { return m_viewController.lock(); }
+
+protected:
+    // Appends " key=value" pairs beyond the common ones.
+    virtual void describeProperties(std::string& /*out*/) const {}
+    // Called when the bounds' size changes.
+    virtual void boundsSizeChanged() {}
+
+private:
+    friend class Animator;
+    friend class ViewController;
+    friend class Window;
+    void describeInto(std::string& out, int depth) const;
+    void describeLine(std::string& out) const;
+    void detach();
+    void attach(const std::shared_ptr<View>& view, size_t index);
+    void noteChanged();
+    void movedToWindow();
+    Point toRoot(Point p) const;
+    Point fromRoot(Point p) const;
+    const View* root() const;
+
+    std::weak_ptr<View> m_superview;
+    std::vector<std::shared_ptr<View>> m_subviews;
+    std::weak_ptr<ViewController> m_viewController;
+    Point m_center;
+    Rect m_bounds;
+    AffineTransform m_transform;
+    double m_alpha = 1;
+    bool m_hidden = false;
+    int m_tag = 0;
+    std::optional<Color> m_backgroundColor;
+    bool m_clipsToBounds = false;
+    bool m_userInteractionEnabled = true;
+    bool m_exclusiveTouch = false;
+    bool m_opaque = true;
+    bool m_needsLayout = true;
+    double m_cornerRadius = 0;
+    double m_borderWidth = 0;
+    Color m_borderColor = Color::blackColor();
+    Color m_shadowColor = Color::blackColor();
+    Size m_shadowOffset{0, -3};
+    double m_shadowOpacity = 0;
+    double m_shadowRadius = 3;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
+    std::map<std::string, std::shared_ptr<Animation>> m_animations;
+};
+
+// Typed search helpers.
+template <typename T>
+std::shared_ptr<T> viewAs(const std::shared_ptr<View>& view) {
+    return std::dynamic_pointer_cast<T>(view);
+}
+
+}  // namespace platform::ui

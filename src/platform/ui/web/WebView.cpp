@@ -1,0 +1,261 @@
+#include "platform/ui/web/WebView.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Regex.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <map>
+
+namespace platform::ui {
+
+namespace {
+
+constexpr int kMaxRedirects = 10;
+
+bool hasScheme(const std::string& address) {
+    static const auto re = Regex::compile("^[A-Za-z][A-Za-z0-9+.-]*:");
+    return re->matches(address);
+}
+
+std::string schemeOf(const std::string& address) {
+    const auto colon = address.find(':');
+    if (colon == std::string::npos) return {};
+    std::string s = address.substr(0, colon);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<WebView> WebView::make(const Rect& frame) {
+    auto view = std::make_shared<WebView>(frame);
+    view->scrollView();
+    return view;
+}
+
+WebView::WebView(const Rect& frame) : View(frame) {}
+
+WebView::~WebView() {
+    if (m_call) m_call->cancel();
+}
+
+std::shared_ptr<ScrollView> WebView::scrollView() {
+    if (!m_scrollView) {
+        m_scrollView = ScrollView::make(bounds());
+        addSubview(m_scrollView);
+    }
+    return m_scrollView;
+}
+
+void WebView::layoutSubviews() {
+    if (m_scrollView) m_scrollView->setFrame(bounds());
+}
+
+std::string WebView::resolveURL(const std::string& base, const std::string& address) {
+    if (address.empty()) return base;
+    if (hasScheme(address) || base.empty()) return address;
+    const auto schemeEnd = base.find("://");
+    if (address.rfind("//", 0) == 0) return base.substr(0, base.find(':') + 1) + address;
+    const size_t hostStart = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const size_t pathStart = std::min(base.find('/', hostStart), base.size());
+    if (address.front() == '/') return base.substr(0, pathStart) + address;
+    std::string dir = base.substr(0, std::min(base.find_first_of("?#", pathStart), base.size()));
+    if (address.front() == '#' || address.front() == '?') return dir + address;
+    const auto slash = dir.rfind('/');
+    if (slash == std::string::npos || slash < pathStart) return dir + "/" + address;
+    return dir.substr(0, slash + 1) + address;
+}
+
+bool WebView::ask(const http::Request& request, WebViewNavigationType type) {
+    auto d = delegate();
+    return !d || d->webViewShouldStartLoadWithRequestNavigationType(*this, request, type);
+}
+
+void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
+    Entry e;
+    e.isHTML = true;
+    e.html = html;
+    e.base = baseURL;
+    start(e, WebViewNavigationType::Other, true);
+}
+
+void WebView::loadRequest(const http::Request& request) {
+    Entry e;
+    e.request = request;
+    start(e, WebViewNavigationType::Other, true);
+}
+
+void WebView::reload() {
+    if (m_index < 0) return;
+    const Entry e = m_history[static_cast<size_t>(m_index)];
+    start(e, WebViewNavigationType::Reload, false);
+}
+
+void WebView::goBack() {
+    if (!canGoBack()) return;
+    const Entry e = m_history[static_cast<size_t>(m_index - 1)];
+    if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request, WebViewNavigationType::BackForward))
+        return;
+    --m_index;
+    start(e, WebViewNavigationType::BackForward, false);
+}
+
+void WebView::goForward() {
+    if (!canGoForward()) return;
+    const Entry e = m_history[static_cast<size_t>(m_index + 1)];
+    if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request, WebViewNavigationType::BackForward))
+        return;
+    ++m_index;
+    start(e, WebViewNavigationType::BackForward, false);
+}
+
+void WebView::stopLoading() {
+    ++m_generation;
+    if (m_call) m_call->cancel();
+    m_call.reset();
+    m_loading = false;
+}
+
+void WebView::start(const Entry& entry, WebViewNavigationType type, bool record) {
+    http::Request request = entry.isHTML ? http::get(entry.base.empty() ? "about:blank" : entry.base) : entry.request;
+    // History moves were asked about by the caller.
+    if (type != WebViewNavigationType::BackForward && !ask(request, type)) return;
+    stopLoading();
+    if (record) {
+        if (m_index + 1 < static_cast<long>(m_history.size())) m_history.resize(static_cast<size_t>(m_index + 1));
+        m_history.push_back(entry);
+        m_index = static_cast<long>(m_history.size()) - 1;
+    }
+    m_loading = true;
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->webViewDidStartLoad(*this);
+    if (!m_loading) return;  // the delegate stopped it
+    const uint64_t generation = m_generation;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto later = [weak, generation](std::function<void(WebView&)> fn) {
+        RunLoop::main().perform([weak, generation, fn = std::move(fn)] {
+            auto w = std::static_pointer_cast<WebView>(weak.lock());
+            if (w && w->m_generation == generation) fn(*w);
+        });
+    };
+    if (entry.isHTML) {
+        later([url = request.url, html = entry.html](WebView& w) { w.finish(url, html); });
+        return;
+    }
+    const std::string scheme = schemeOf(request.url);
+    if (scheme == "http" || scheme == "https") {
+        fetch(std::move(request), 0);
+    } else if (request.url == "about:blank") {
+        later([](WebView& w) { w.finish("about:blank", ""); });
+    } else if (scheme == "file") {
+        std::string error;
+        auto data = readFile(request.url.substr(std::min(request.url.size(), size_t{7})), &error);
+        if (data) later([url = request.url, body = std::move(*data)](WebView& w) { w.finish(url, body); });
+        else later([error](WebView& w) { w.fail(error); });
+    } else {
+        later([url = request.url](WebView& w) { w.fail("unsupported URL: " + url); });
+    }
+}
+
+void WebView::fetch(http::Request request, int redirects) {
+    request.followRedirects = false;
+    const uint64_t generation = m_generation;
+    std::weak_ptr<View> weak = weak_from_this();
+    auto self = [weak, generation]() -> std::shared_ptr<WebView> {
+        auto w = std::static_pointer_cast<WebView>(weak.lock());
+        return w && w->m_generation == generation ? w : nullptr;
+    };
+    const std::string url = request.url;
+    m_call = http::start(request, {
+        .onFailure = [self](const std::string& error) {
+            if (auto w = self()) w->fail(error);
+        },
+        .onFinish = [self, url, redirects](const http::Response& response, const std::string& body) {
+            auto w = self();
+            if (!w) return;
+            const std::string location = response.header("Location");
+            if (response.status >= 300 && response.status < 400 && !location.empty()) {
+                if (redirects >= kMaxRedirects) return w->fail("too many redirects");
+                http::Request next = http::get(resolveURL(url, location));
+                // A redirect is a navigation the page did not ask for: "other".
+                if (!w->ask(next, WebViewNavigationType::Other)) return w->fail("Frame load interrupted");
+                return w->fetch(std::move(next), redirects + 1);
+            }
+            w->finish(response.url.empty() ? url : response.url, body);
+        },
+    });
+}
+
+void WebView::finish(const std::string& url, const std::string& document) {
+    m_call.reset();
+    m_loading = false;
+    m_url = url;
+    m_document = document;
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::fail(const std::string& error) {
+    m_call.reset();
+    m_loading = false;
+    platform::logf("WebView: load failed: {}", error);
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    m_scripts.push_back(script);
+    if (!m_evaluator) return {};
+    auto self = shared_from_this();
+    return m_evaluator(*this, script);
+}
+
+std::vector<WebView::Link> WebView::links() const {
+    static const auto functionRe = Regex::compile(
+        R"(function\s+(\w+)\s*\(\s*(\w+)\s*\)\s*\{\s*(?:document|window)\.location(?:\.href)?\s*=\s*(["'])(.*?)\3\s*\+\s*\2\s*;?\s*\})",
+        Regex::DotMatchesAll);
+    static const auto onClickRe =
+        Regex::compile(R"(onclick\s*=\s*"\s*(\w+)\s*\(\s*'([^']*)'\s*\)\s*;?\s*")", Regex::CaseInsensitive);
+    static const auto hrefRe = Regex::compile(R"(<a\s[^>]*?href\s*=\s*["']([^"']*)["'])", Regex::CaseInsensitive);
+    std::map<std::string, std::string> prefixes;
+    for (const auto& m : functionRe->allMatches(m_document)) prefixes[m.group(1)] = m.group(4);
+    std::vector<std::pair<size_t, Link>> found;
+    for (const auto& m : onClickRe->allMatches(m_document)) {
+        auto it = prefixes.find(m.group(1));
+        if (it == prefixes.end()) continue;
+        found.push_back({m.offset(), {it->second + m.group(2), WebViewNavigationType::Other}});
+    }
+    for (const auto& m : hrefRe->allMatches(m_document)) {
+        const std::string href = m.group(1);
+        if (href.empty() || href.front() == '#' || schemeOf(href) == "javascript") continue;
+        found.push_back({m.offset(), {resolveURL(m_url, href), WebViewNavigationType::LinkClicked}});
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Link> out;
+    out.reserve(found.size());
+    for (auto& f : found) out.push_back(std::move(f.second));
+    return out;
+}
+
+bool WebView::tapLinkAtIndex(size_t index) {
+    const auto all = links();
+    if (index >= all.size()) return false;
+    navigateFromPage(all[index].target, all[index].type);
+    return true;
+}
+
+void WebView::navigateFromPage(const std::string& address, WebViewNavigationType type) {
+    Entry e;
+    e.request = http::get(resolveURL(m_url, address));
+    start(e, type, true);
+}
+
+void WebView::describeProperties(std::string& out) const {
+    if (!m_url.empty()) out += fmt::format(" url=\"{}\"", m_url);
+    if (m_loading) out += " loading";
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,125 @@
+#pragma once
+// A web view as a model: no browser runs. It keeps the document it loaded (an HTML text
+// with its base address, or the body of an address fetched through platform::http), asks
+// its delegate before every load, reports start, finish and failure, keeps a back and
+// forward list, and answers scripts through an evaluator that a test (or a page model)
+// provides; every script it is asked to evaluate is recorded in order.
+//
+// Links: the document's <a href> targets (taps are "link clicked") and onClick calls of
+// page functions of the form `function f(p){ document.location="prefix"+p; }` (taps go
+// to prefix + argument, navigation type "other"), in document order. Tapping one goes
+// through should-start-load like any other load.
+//
+// Loads finish on the main run loop after the call that started them, as a browser's do.
+
+#include "platform/http/Http.h"
+#include "platform/ui/views/ScrollView.h"
+
+#include <functional>
+
+namespace platform::ui {
+
+class WebView;
+
+enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequestNavigationType(WebView& /*webView*/, const http::Request& /*request*/,
+                                                                 WebViewNavigationType /*type*/) {
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView& /*webView*/) {}
+    virtual void webViewDidFinishLoad(WebView& /*webView*/) {}
+    virtual void webViewDidFailLoadWithError(WebView& /*webView*/, const std::string& /*error*/) {}
+};
+
+class WebView : public View {
+public:
+    using ScriptEvaluator = std::function<std::string(WebView& webView, const std::string& script)>;
+    struct Link {
+        std::string target;  // the address a tap opens (resolved against the base)
+        WebViewNavigationType type = WebViewNavigationType::LinkClicked;
+    };
+
+    static std::shared_ptr<WebView> make(const Rect& frame = {});
+    explicit WebView(const Rect& frame = {});
+    ~WebView() override;
+
+    std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { m_delegate = delegate; }
+    std::shared_ptr<ScrollView> scrollView();
+
+    void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
+    void loadRequest(const http::Request& request);
+    void reload();
+    void stopLoading();
+    bool isLoading() const { return m_loading; }
+    bool canGoBack() const { return m_index > 0; }
+    bool canGoForward() const { return m_index + 1 < static_cast<long>(m_history.size()); }
+    void goBack();
+    void goForward();
+
+    // The address of the document shown (its base address for an HTML text).
+    const std::string& currentURL() const { return m_url; }
+    const std::string& documentHTML() const { return m_document; }
+    // document.write: appends to the document (page models call it).
+    void writeToDocument(const std::string& html) { m_document += html; }
+
+    // Scripts ---------------------------------------------------------------------------
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+    void setScriptEvaluator(ScriptEvaluator evaluator) { m_evaluator = std::move(evaluator); }
+    const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
+    void clearEvaluatedScripts() { m_scripts.clear(); }
+
+    // Links -----------------------------------------------------------------------------
+    std::vector<Link> links() const;
+    // Taps the link `index` of links(); false when there is none.
+    bool tapLinkAtIndex(size_t index);
+    // A navigation the page itself starts (a script setting document.location, a form).
+    void navigateFromPage(const std::string& address, WebViewNavigationType type = WebViewNavigationType::Other);
+
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
+    unsigned dataDetectorTypes() const { return m_dataDetectors; }
+    void setDataDetectorTypes(unsigned types) { m_dataDetectors = types; }
+
+    // Resolves `address` against `base` (absolute addresses and other schemes stay).
+    static std::string resolveURL(const std::string& base, const std::string& address);
+
+    void layoutSubviews() override;
+    std::string className() const override { return "WebView"; }
+
+protected:
+    void describeProperties(std::string& out) const override;
+
+private:
+    struct Entry {
+        bool isHTML = false;
+        std::string html;
+        std::string base;
+        http::Request request;
+    };
+    bool ask(const http::Request& request, WebViewNavigationType type);
+    void start(const Entry& entry, WebViewNavigationType type, bool record);
+    void fetch(http::Request request, int redirects);
+    void finish(const std::string& url, const std::string& document);
+    void fail(const std::string& error);
+
+    std::weak_ptr<WebViewDelegate> m_delegate;
+    std::shared_ptr<ScrollView> m_scrollView;
+    std::vector<Entry> m_history;
+    long m_index = -1;
+    std::string m_url;
+    std::string m_document;
+    bool m_loading = false;
+    uint64_t m_generation = 0;  // a newer load makes an older one's results stale
+    http::CallPtr m_call;
+    std::vector<std::string> m_scripts;
+    ScriptEvaluator m_evaluator;
+    bool m_scalesPageToFit = false;
+    unsigned m_dataDetectors = 0;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,69 @@
+#include "platform/ui/web/WebViewJavascriptBridge.h"
+
+#include "platform/foundation/Log.h"
+
+namespace platform::ui {
+
+std::shared_ptr<WebViewJavascriptBridge> WebViewJavascriptBridge::bridgeForWebView(
+    const std::shared_ptr<WebView>& webView, const std::shared_ptr<WebViewDelegate>& webViewDelegate,
+    Handler defaultHandler) {
+    auto bridge = std::make_shared<WebViewJavascriptBridge>();
+    bridge->m_webView = webView;
+    bridge->m_delegate = webViewDelegate;
+    bridge->m_defaultHandler = std::move(defaultHandler);
+    if (webView) webView->setDelegate(bridge);
+    return bridge;
+}
+
+void WebViewJavascriptBridge::registerHandler(const std::string& name, Handler handler) {
+    if (handler) m_handlers[name] = std::move(handler);
+    else m_handlers.erase(name);
+}
+
+void WebViewJavascriptBridge::send(const Value& data, ResponseCallback responseCallback) {
+    m_pageMessages.push_back({"", data, std::move(responseCallback)});
+}
+
+void WebViewJavascriptBridge::callHandler(const std::string& name, const Value& data, ResponseCallback responseCallback) {
+    m_pageMessages.push_back({name, data, std::move(responseCallback)});
+}
+
+bool WebViewJavascriptBridge::pageCallHandler(const std::string& name, const Value& data, ResponseCallback onResponse) {
+    auto self = shared_from_this();
+    ResponseCallback respond = onResponse ? std::move(onResponse) : [](const Value&) {};
+    auto it = m_handlers.find(name);
+    if (it != m_handlers.end()) {
+        const Handler handler = it->second;  // a handler may re-register itself
+        handler(data, respond);
+        return true;
+    }
+    if (m_defaultHandler) m_defaultHandler(data, respond);
+    else platform::logf("WebViewJavascriptBridge: no handler for message from the page: {}", name);
+    return false;
+}
+
+void WebViewJavascriptBridge::pageSend(const Value& data, ResponseCallback onResponse) {
+    auto self = shared_from_this();
+    ResponseCallback respond = onResponse ? std::move(onResponse) : [](const Value&) {};
+    if (m_defaultHandler) m_defaultHandler(data, respond);
+}
+
+bool WebViewJavascriptBridge::webViewShouldStartLoadWithRequestNavigationType(WebView& webView, const http::Request& request,
+                                                                              WebViewNavigationType type) {
+    auto d = m_delegate.lock();
+    return !d || d->webViewShouldStartLoadWithRequestNavigationType(webView, request, type);
+}
+
+void WebViewJavascriptBridge::webViewDidStartLoad(WebView& webView) {
+    if (auto d = m_delegate.lock()) d->webViewDidStartLoad(webView);
+}
+
+void WebViewJavascriptBridge::webViewDidFinishLoad(WebView& webView) {
+    if (auto d = m_delegate.lock()) d->webViewDidFinishLoad(webView);
+}
+
+void WebViewJavascriptBridge::webViewDidFailLoadWithError(WebView& webView, const std::string& error) {
+    if (auto d = m_delegate.lock()) d->webViewDidFailLoadWithError(webView, error);
+}
+
+}  // namespace platform::ui

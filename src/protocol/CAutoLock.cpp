@@ -1,9 +1,0 @@
-#include "protocol/CAutoLock.h"
-
-CAutoLock::CAutoLock(ILock* pLock) : m_pLock(pLock) {
-    if (m_pLock != nullptr) m_pLock->Lock();
-}
-
-CAutoLock::~CAutoLock() {
-    if (m_pLock != nullptr) m_pLock->Unlock();
-}

@@ -1,0 +1,258 @@
+#include "protocol/base/CChatSocketBase.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "protocol/base/CMessageCutter.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <new>
+#include <system_error>
+
+namespace {
+
+// Connects a blocking socket, waiting at most `seconds`. True when connected.
+bool connectWithTimeout(int fd, const sockaddr_in& address, int seconds) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+    bool connected = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+        connected = true;
+    } else if (errno == EINPROGRESS) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            pollfd p{fd, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready == 1) {
+                int error = 0;
+                socklen_t length = sizeof(error);
+                connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+            }
+            break;
+        }
+    }
+    if (::fcntl(fd, F_SETFL, flags) < 0) return false;
+    return connected;
+}
+
+}  // namespace
+
+CChatSocketBase::CChatSocketBase() {
+    // Writing to a connection the peer has closed must fail, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+CChatSocketBase::~CChatSocketBase() {
+    SetCallback(nullptr);
+    CloseAll();
+    if (m_hReceiveThread.joinable()) {
+        if (m_hReceiveThread.get_id() == std::this_thread::get_id()) {
+            platform::log("CChatSocketBase deleted on its own receive thread");
+            m_hReceiveThread.detach();
+            return;
+        }
+        m_hReceiveThread.join();
+    }
+    ReleaseDescriptor();
+}
+
+int CChatSocketBase::SocketWork(CBuffer* /*pBuffer*/) {
+    platform::log("CChatSocketBase::SocketWork(CBuffer *pBuffer) ");
+    return 0;
+}
+
+void CChatSocketBase::SetCallback(SocketMessageCallback lpSocketMessage) {
+    std::lock_guard lock(m_callbackLock);
+    m_lpSocketMessage = lpSocketMessage;
+}
+
+bool CChatSocketBase::Report(int nMessage, int nArg0, int nArg1, void* pObject) {
+    std::lock_guard lock(m_callbackLock);
+    if (m_lpSocketMessage == nullptr) return false;
+    m_lpSocketMessage(nMessage, nArg0, nArg1, pObject);
+    return true;
+}
+
+bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
+    if (m_bClosing.load()) {
+        platform::log("CChatSocketBase::ConnectServer fail! ");
+        return false;
+    }
+    if (m_hReceiveThread.joinable()) {
+        // An earlier connection of this object: end it quietly before making the new one.
+        if (m_hReceiveThread.get_id() == std::this_thread::get_id()) {
+            platform::log("CChatSocketBase::ConnectServer fail! ");
+            return false;
+        }
+        m_bClosing = true;
+        ShutdownSocket();
+        m_hReceiveThread.join();
+        m_bClosing = false;
+    }
+    ReleaseDescriptor();
+
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        platform::log("Create socket fail! \r");
+        return false;
+    }
+    {
+        std::lock_guard lock(m_sendLock);
+        m_nDescriptor = fd;
+    }
+    m_nSocket = fd;
+
+    timeval timeout{m_nTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    bool ok = szIP != nullptr && nPort > 0 && nPort <= 65535;
+    if (ok) {
+        // Dotted-decimal text only, no name lookup.
+        address.sin_addr.s_addr = ::inet_addr(szIP);
+        address.sin_port = htons(static_cast<uint16_t>(nPort));
+        ok = address.sin_addr.s_addr != INADDR_NONE && connectWithTimeout(fd, address, kConnectTimeoutSeconds);
+    }
+    if (!ok) {
+        platform::log("CChatSocketBase::ConnectServer fail! ");
+        m_bConnected = false;
+        return false;
+    }
+    platform::log("CChatSocketBase::ConnectServer success! ");
+    m_bConnected = true;
+    try {
+        m_hReceiveThread = std::thread(&CChatSocketBase::ReceiveThread, this);
+    } catch (const std::system_error&) {
+        platform::log("CChatSocketBase::ConnectServer fail! ");
+        ShutdownSocket();
+        return false;
+    }
+    return true;
+}
+
+void CChatSocketBase::AddWriteBuffer(CBuffer* pBuffer, bool bNumbered) {
+    if (pBuffer == nullptr) return;
+    try {
+        std::lock_guard lock(m_sendLock);
+        if (m_nSocket.load() == -1) return;
+        if (pBuffer->GetOffset() > pBuffer->GetDataEnd() || pBuffer->GetDataEnd() > pBuffer->GetBufferLen()) {
+            platform::log("CChatSocketBase::AddWriteBuffer, bad range");
+            return;
+        }
+        if (bNumbered && pBuffer->GetBufferLen() >= MSG_HEAD_LENGTH)
+            WriteUInt32LE(pBuffer->GetBuffer() + 12, ++m_nSequence);
+        while (pBuffer->GetRemainLen() > 0) {
+            const int fd = m_nSocket.load();
+            if (fd < 0) break;
+            const ssize_t n = ::send(fd, pBuffer->GetCurrent(), pBuffer->GetRemainLen(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                platform::logf("-------------m_nSocket nResult:{}", n);
+                break;
+            }
+            pBuffer->SetRange(pBuffer->GetOffset() + static_cast<uint32_t>(n), pBuffer->GetDataEnd());
+        }
+    } catch (...) {
+        platform::log("CChatSocketBase::AddWriteBuffer,find catch!");
+    }
+}
+
+void CChatSocketBase::CloseAll() {
+    platform::log("CloseAll ");
+    if (m_bClosing.exchange(true)) return;
+    ShutdownSocket();
+    if (!m_hReceiveThread.joinable()) {
+        ReleaseDescriptor();
+        return;
+    }
+    // On the receive thread itself the thread ends once the handler returns; the destructor
+    // waits for it.
+    if (m_hReceiveThread.get_id() == std::this_thread::get_id()) return;
+    m_hReceiveThread.join();
+    platform::log("pthread_canceled 0 \n");
+    ReleaseDescriptor();
+}
+
+void CChatSocketBase::ShutdownSocket() {
+    if (!m_bConnected.exchange(false)) return;
+    const int fd = m_nSocket.exchange(-1);
+    if (fd != -1) ::shutdown(fd, SHUT_RDWR);
+}
+
+void CChatSocketBase::ReleaseDescriptor() {
+    std::lock_guard lock(m_sendLock);
+    if (m_nDescriptor >= 0) ::close(m_nDescriptor);
+    m_nDescriptor = -1;
+    m_nSocket = -1;
+}
+
+void CChatSocketBase::WriteRequestHead(CBuffer* pBuffer, uint32_t dwCommandID) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        platform::Clock::current().wall().time_since_epoch());
+    WriteMsgHead(pBuffer->GetBuffer(), MsgHead{pBuffer->GetBufferLen(), dwCommandID,
+                                               static_cast<uint32_t>(seconds.count()), 0});
+}
+
+uint32_t CChatSocketBase::CurrentSequence() {
+    std::lock_guard lock(m_sendLock);
+    return m_nSequence;
+}
+
+void CChatSocketBase::ReceiveThread(CChatSocketBase* pSocket) {
+    platform::log("=====ReceiveThread start..======");
+    CMessageCutter cutter;
+    auto dropped = [pSocket](bool always) {
+        if (always || !pSocket->m_bClosing.load()) {
+            pSocket->ShutdownSocket();
+            pSocket->Report(WM_CONNECTION_LOST, 0, 0, nullptr);
+        }
+    };
+    for (;;) {
+        const int fd = pSocket->m_nSocket.load();
+        if (fd < 0) return;
+        CMessageCutter::Status status;
+        try {
+            unsigned char* space = cutter.Space();
+            const ssize_t n = ::recv(fd, space, cutter.SpaceLen(), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (n == 0 || n == -1) platform::logf("Connection   Closed! nResult:{} \n ", n);
+                platform::logf("nResult = {} Return.99999\n", n);
+                if (!pSocket->m_bClosing.load()) {
+                    dropped(false);
+                    platform::logf("close Socket  - nResult = {} Return.100001\n", n);
+                }
+                return;
+            }
+            status = cutter.Commit(static_cast<uint32_t>(n));
+        } catch (const std::bad_alloc&) {
+            platform::log("=====pReadBuffer==NULL 11111");
+            dropped(false);
+            return;
+        }
+        if (status == CMessageCutter::kBadLength) {
+            dropped(true);
+            platform::log("pthread_exit --------");
+            return;
+        }
+        if (status == CMessageCutter::kMessage) {
+            std::unique_ptr<CBuffer> message = cutter.TakeMessage();
+            if (pSocket->SocketWork(message.get()) == -1) platform::log("nWorkRet == -1.");
+        }
+    }
+}

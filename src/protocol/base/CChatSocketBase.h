@@ -1,0 +1,87 @@
+#pragma once
+// Base of the TCP chat clients: one connection to a server given as dotted IPv4 text and a
+// port, one receive thread that cuts the stream into messages by the 16-byte header and hands
+// each to SocketWork on that thread, a blocking send path used on the caller's thread, and the
+// registered message callback through which handlers report.
+//
+// A derived client:
+//   - overrides SocketWork(CBuffer*) with its command dispatch (ReadMsgHead(GetBuffer()),
+//     GetBufferLen() is the whole message length; the byte after it is 0). The buffer is only
+//     lent: copy what must outlive the call;
+//   - sends with AddWriteBuffer(pBuffer, bNumbered), which writes the whole range under one
+//     send lock and, when bNumbered, first stamps the next sequence number into the header;
+//   - reports with Report(code, arg0, arg1, record), which returns false when no callback is
+//     set (the record then still belongs to the caller);
+//   - calls SetCallback(nullptr) and CloseAll() first in its own destructor, so that the
+//     receive thread has ended before the derived part is destroyed.
+
+#include "base/CBuffer.h"
+#include "protocol/base/MsgHead.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class CChatSocketBase {
+public:
+    CChatSocketBase();
+    virtual ~CChatSocketBase();
+    CChatSocketBase(const CChatSocketBase&) = delete;
+    CChatSocketBase& operator=(const CChatSocketBase&) = delete;
+
+    // One complete message, on the receive thread. -1: not handled (logged only).
+    virtual int SocketWork(CBuffer* pBuffer);
+
+    void SetCallback(SocketMessageCallback lpSocketMessage);
+
+    // Connects (at most 10 s) and starts the receive thread. False on any failure.
+    bool ConnectServer(const char* szIP, int nPort);
+
+    // Sends the buffer's range [offset, data end) on the calling thread; the offset advances
+    // as bytes go out. With bNumbered the client's counter is incremented and the new value
+    // written as the header's sequence number, under the same lock as the send, so numbered
+    // messages from several threads go out whole and in number order. A failure is not
+    // reported here: the receive thread reports a broken connection.
+    void AddWriteBuffer(CBuffer* pBuffer, bool bNumbered = false);
+
+    // Shuts the connection down and waits for the receive thread. Only the first call acts.
+    void CloseAll();
+
+    bool IsConnected() const { return m_bConnected.load(); }
+
+    static constexpr int kSocketTimeoutSeconds = 150;
+    static constexpr int kConnectTimeoutSeconds = 10;
+
+protected:
+    // Calls the registered callback; false (nothing called) when none is set. Never reaches
+    // the receiver once SetCallback(nullptr) has returned.
+    bool Report(int nMessage, int nArg0, int nArg1, void* pObject);
+
+    // A header for a request of the buffer's full capacity: length, command, current time,
+    // sequence 0. The buffer must hold at least 16 bytes.
+    static void WriteRequestHead(CBuffer* pBuffer, uint32_t dwCommandID);
+
+    // Shuts the connection down in both directions (once); the descriptor is released later,
+    // after the receive thread has ended.
+    void ShutdownSocket();
+
+    uint32_t CurrentSequence();
+
+    std::atomic<int> m_nSocket{-1};
+    std::atomic<bool> m_bClosing{false};
+    std::atomic<bool> m_bConnected{false};
+    // Send and receive time-out of new connections (seconds).
+    int m_nTimeoutSeconds = kSocketTimeoutSeconds;
+
+private:
+    static void ReceiveThread(CChatSocketBase* pSocket);
+    void ReleaseDescriptor();
+
+    std::mutex m_callbackLock;
+    SocketMessageCallback m_lpSocketMessage = nullptr;
+    std::mutex m_sendLock;            // one whole message and its number at a time
+    uint32_t m_nSequence = 0;         // guarded by m_sendLock
+    int m_nDescriptor = -1;           // the open descriptor, closed once the thread has ended
+    std::thread m_hReceiveThread;
+};
