@@ -11,7 +11,7 @@ packages=(
   zlib1g-dev libminizip-dev
   libsqlite3-dev
   libxml2-dev libtinyxml2-dev rapidjson-dev
-  libpng-dev libjpeg-dev libtiff-dev libwebp-dev
+  libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev
   libgles2-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libopenal-dev
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei

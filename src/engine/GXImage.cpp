@@ -1,12 +1,17 @@
 #include "engine/GXImage.h"
 
 #include "engine/platform/GXFileUtils.h"
+#include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
@@ -112,6 +117,17 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
+// CMYK samples to opaque RGBA in place. Adobe's files (the usual writers of CMYK JPEG) store
+// the inks inverted, 255 meaning no ink.
+void cmykToRgba(unsigned char* pixels, size_t count, bool inverted) {
+    for (size_t i = 0; i < count; ++i, pixels += 4) {
+        unsigned ink[4];
+        for (int k = 0; k < 4; ++k) ink[k] = inverted ? pixels[k] : 255u - pixels[k];
+        for (int k = 0; k < 3; ++k) pixels[k] = static_cast<unsigned char>((ink[k] * ink[3] + 127) / 255);
+        pixels[3] = 255;
+    }
+}
+
 void jpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
 void jpegOutputMessage(j_common_ptr) {}
 
@@ -130,7 +146,10 @@ bool decodeJpeg(const unsigned char* data, size_t size, unsigned char** outPixel
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_RGBA;  // opaque: the fourth byte is 255
+    // Four-colour pictures come out as CMYK (libjpeg turns YCCK into CMYK) and are made RGB
+    // below; everything else comes out as RGBA, opaque: the fourth byte is 255.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     const unsigned width = cinfo.output_width;
     const unsigned height = cinfo.output_height;
@@ -147,6 +166,7 @@ bool decodeJpeg(const unsigned char* data, size_t size, unsigned char** outPixel
         JSAMPROW row = pixels + static_cast<size_t>(cinfo.output_scanline) * width * 4;
         if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) break;
     }
+    if (cmyk) cmykToRgba(pixels, static_cast<size_t>(width) * height, cinfo.saw_Adobe_marker != 0);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     *outPixels = pixels;
@@ -224,6 +244,250 @@ bool decodeTiff(const unsigned char* data, size_t size, unsigned char** outPixel
     return ok;
 }
 
+// ---- GIF ----
+
+struct GifSource {
+    const unsigned char* data;
+    size_t size;
+    size_t offset;
+};
+
+int gifRead(GifFileType* gif, GifByteType* out, int length) {
+    auto* src = static_cast<GifSource*>(gif->UserData);
+    if (length <= 0) return 0;
+    const size_t n = std::min(static_cast<size_t>(length), src->size - src->offset);
+    std::memcpy(out, src->data + src->offset, n);
+    src->offset += n;
+    return static_cast<int>(n);
+}
+
+struct GifCloser {
+    GifFileType* gif;
+    ~GifCloser() {
+        int error = 0;
+        if (gif != nullptr) DGifCloseFile(gif, &error);
+    }
+};
+
+// The first frame on the logical screen: pixels the frame leaves uncovered and those of its
+// transparent colour are clear.
+bool decodeGif(const unsigned char* data, size_t size, unsigned char** outPixels, unsigned* outW, unsigned* outH,
+               bool* alpha) {
+    GifSource source{data, size, 0};
+    int error = 0;
+    GifCloser file{DGifOpen(&source, gifRead, &error)};
+    GifFileType* gif = file.gif;
+    if (gif == nullptr) return false;
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
+        if (record == TERMINATE_RECORD_TYPE) return false;  // no frame at all
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+                GraphicsControlBlock control;
+                if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) {
+                    transparent = control.TransparentColor;
+                }
+            }
+            while (block != nullptr) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE) return false;
+        if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+        break;
+    }
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* colors = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+    if (colors == nullptr || colors->Colors == nullptr || frame.Width <= 0 || frame.Height <= 0 || frame.Left < 0 ||
+        frame.Top < 0) {
+        return false;
+    }
+    const unsigned long width = std::max<unsigned long>(static_cast<unsigned long>(gif->SWidth),
+                                                        static_cast<unsigned long>(frame.Left) + frame.Width);
+    const unsigned long height = std::max<unsigned long>(static_cast<unsigned long>(gif->SHeight),
+                                                         static_cast<unsigned long>(frame.Top) + frame.Height);
+    if (!sizeAcceptable(width, height)) return false;
+    std::unique_ptr<unsigned char[]> pixels(allocPixels(width, height));
+    std::unique_ptr<GifPixelType[]> line(new (std::nothrow) GifPixelType[static_cast<size_t>(frame.Width)]);
+    if (pixels == nullptr || line == nullptr) return false;
+    std::memset(pixels.get(), 0, static_cast<size_t>(width) * height * 4);
+    // A transparent colour, or a frame smaller than the screen, makes a picture with alpha.
+    const bool clear = transparent != NO_TRANSPARENT_COLOR || width != static_cast<unsigned long>(frame.Width) ||
+                       height != static_cast<unsigned long>(frame.Height);
+    // Interlaced frames store every 8th row from 0, every 8th from 4, every 4th from 2, then
+    // every 2nd from 1.
+    static const int kStart[4] = {0, 4, 2, 1};
+    static const int kStep[4] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = frame.Interlace ? kStart[pass] : 0;
+        const int step = frame.Interlace ? kStep[pass] : 1;
+        for (int y = start; y < frame.Height; y += step) {
+            if (DGifGetLine(gif, line.get(), frame.Width) == GIF_ERROR) return false;
+            unsigned char* out = pixels.get() + ((static_cast<size_t>(frame.Top) + y) * width + frame.Left) * 4;
+            for (int x = 0; x < frame.Width; ++x, out += 4) {
+                const int index = line[x];
+                if (index == transparent) continue;  // stays (0, 0, 0, 0)
+                if (index < colors->ColorCount) {
+                    out[0] = colors->Colors[index].Red;
+                    out[1] = colors->Colors[index].Green;
+                    out[2] = colors->Colors[index].Blue;
+                }
+                out[3] = 255;  // an index past the colour table is black
+            }
+        }
+    }
+    *outPixels = pixels.release();
+    *outW = static_cast<unsigned>(width);
+    *outH = static_cast<unsigned>(height);
+    *alpha = clear;
+    return true;
+}
+
+// ---- BMP ----
+
+uint32_t le32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// One colour channel of a 32-bit pixel under a contiguous bit mask, scaled to 0..255.
+struct MaskChannel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t max = 0;
+
+    explicit MaskChannel(uint32_t m) : mask(m) {
+        if (mask == 0) return;
+        while (((mask >> shift) & 1u) == 0) ++shift;
+        max = mask >> shift;
+    }
+    bool usable() const { return mask != 0 && (max & (max + 1)) == 0; }  // contiguous bits
+    unsigned char read(uint32_t pixel) const {
+        if (max == 0) return 0;
+        return static_cast<unsigned char>((static_cast<uint64_t>((pixel & mask) >> shift) * 255 + max / 2) / max);
+    }
+};
+
+// Uncompressed Windows bitmaps: 24-bit, 32-bit (plain or with channel masks) and 8-bit with a
+// colour table, bottom-up or top-down. A 32-bit file counts as having alpha when its header
+// gives an alpha mask, or, without masks, when any fourth byte is not 0.
+bool decodeBmp(const unsigned char* data, size_t size, unsigned char** outPixels, unsigned* outW, unsigned* outH,
+               bool* alpha) {
+    constexpr size_t kFileHeader = 14;
+    if (size < kFileHeader + 40) return false;
+    const uint32_t pixelOffset = le32(data + 10);
+    const unsigned char* info = data + kFileHeader;
+    const uint32_t infoSize = le32(info);
+    if (infoSize < 40 || infoSize > size - kFileHeader) return false;
+    const auto rawWidth = static_cast<int32_t>(le32(info + 4));
+    const auto rawHeight = static_cast<int32_t>(le32(info + 8));
+    const uint16_t bits = le16(info + 14);
+    const uint32_t compression = le32(info + 16);
+    uint32_t paletteCount = le32(info + 32);
+    if (rawWidth <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return false;
+    const bool topDown = rawHeight < 0;
+    const auto width = static_cast<unsigned long>(rawWidth);
+    const auto height = static_cast<unsigned long>(topDown ? -static_cast<int64_t>(rawHeight) : rawHeight);
+    if (!sizeAcceptable(width, height)) return false;
+
+    constexpr uint32_t kRgb = 0;
+    constexpr uint32_t kBitFields = 3;
+    constexpr uint32_t kAlphaBitFields = 6;
+    const bool masked = compression == kBitFields || compression == kAlphaBitFields;
+    if (!(bits == 24 && compression == kRgb) && !(bits == 8 && compression == kRgb) &&
+        !(bits == 32 && (compression == kRgb || masked))) {
+        return false;
+    }
+    uint32_t masks[4] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0};
+    size_t afterInfo = kFileHeader + infoSize;
+    if (masked) {
+        // A 40-byte header is followed by the masks; longer ones hold them.
+        const size_t count = compression == kAlphaBitFields ? 4 : 3;
+        const unsigned char* at = info + 40;
+        if (infoSize == 40) {
+            if (size - afterInfo < count * 4) return false;
+            afterInfo += count * 4;
+        } else if (infoSize < 40 + count * 4) {
+            return false;
+        }
+        for (size_t k = 0; k < count; ++k) masks[k] = le32(at + 4 * k);
+        if (infoSize >= 56 && compression == kBitFields) masks[3] = le32(info + 52);
+    }
+    const MaskChannel channels[4] = {MaskChannel(masks[0]), MaskChannel(masks[1]), MaskChannel(masks[2]),
+                                     MaskChannel(masks[3])};
+    if (masked) {
+        for (int k = 0; k < 3; ++k) {
+            if (!channels[k].usable()) return false;
+        }
+        if (masks[3] != 0 && !channels[3].usable()) return false;
+    }
+
+    unsigned char palette[256][4] = {};
+    if (bits == 8) {
+        if (paletteCount == 0) paletteCount = 256;
+        if (paletteCount > 256 || (size - afterInfo) / 4 < paletteCount) return false;
+        for (uint32_t i = 0; i < paletteCount; ++i) std::memcpy(palette[i], data + afterInfo + i * 4, 4);
+    }
+
+    const size_t stride = (static_cast<size_t>(bits) * width + 31) / 32 * 4;
+    if (pixelOffset > size || (size - pixelOffset) / stride < height) return false;
+    std::unique_ptr<unsigned char[]> pixels(allocPixels(width, height));
+    if (pixels == nullptr) return false;
+    bool anyAlphaByte = false;
+    for (unsigned long y = 0; y < height; ++y) {
+        const unsigned char* in = data + pixelOffset + (topDown ? y : height - 1 - y) * stride;
+        unsigned char* out = pixels.get() + y * width * 4;
+        for (unsigned long x = 0; x < width; ++x, out += 4) {
+            if (bits == 8) {
+                const unsigned index = in[x];
+                if (index < paletteCount) {
+                    out[0] = palette[index][2];
+                    out[1] = palette[index][1];
+                    out[2] = palette[index][0];
+                } else {
+                    out[0] = out[1] = out[2] = 0;
+                }
+                out[3] = 255;
+            } else if (bits == 24) {
+                out[0] = in[x * 3 + 2];
+                out[1] = in[x * 3 + 1];
+                out[2] = in[x * 3];
+                out[3] = 255;
+            } else {
+                const uint32_t px = le32(in + x * 4);
+                for (int k = 0; k < 3; ++k) out[k] = channels[k].read(px);
+                if (masked) {
+                    out[3] = masks[3] != 0 ? channels[3].read(px) : 255;
+                } else {
+                    out[3] = in[x * 4 + 3];
+                    anyAlphaByte = anyAlphaByte || out[3] != 0;
+                }
+            }
+        }
+    }
+    bool hasAlpha = bits == 32 && masked && masks[3] != 0;
+    if (bits == 32 && !masked) {
+        if (anyAlphaByte) {
+            hasAlpha = true;
+        } else {
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i * 4 + 3] = 255;
+        }
+    }
+    *outPixels = pixels.release();
+    *outW = static_cast<unsigned>(width);
+    *outH = static_cast<unsigned>(height);
+    *alpha = hasAlpha;
+    return true;
+}
+
 }  // namespace
 
 GXImage::~GXImage() { delete[] m_pData; }
@@ -281,6 +545,21 @@ bool GXImage::initWithDecoder(const unsigned char* data, size_t size) {
         if (!decodeTiff(data, size, &pixels, &width, &height, &alpha)) return false;
         return adopt(pixels, width, height, alpha);
     }
+    const bool gif = size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+    const bool bmp = size >= 2 && data[0] == 'B' && data[1] == 'M';
+    if (gif || bmp) {
+        unsigned char* pixels = nullptr;
+        unsigned width = 0;
+        unsigned height = 0;
+        bool alpha = false;
+        if (!(gif ? decodeGif(data, size, &pixels, &width, &height, &alpha)
+                  : decodeBmp(data, size, &pixels, &width, &height, &alpha))) {
+            return false;
+        }
+        if (alpha) premultiply(pixels, static_cast<size_t>(width) * height);
+        return adopt(pixels, width, height, alpha);
+    }
+    platform::logf("GXImage: {} bytes of data in no known image format", size);
     return false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A decoded picture: 8-bit RGBA pixels, top row first, with its size and two flags for the
-// texture code. Filled once by decoding a file or memory (PNG, JPEG and TIFF recognised by
-// their bytes; WebP by the format hint), by copying raw pixels, or by rendering a text with
-// FreeType (a CJK-capable fallback font found through fontconfig).
+// texture code. Filled once by decoding a file or memory (PNG, JPEG including CMYK, TIFF, the
+// first frame of a GIF and uncompressed BMP recognised by their bytes; WebP by the format
+// hint; other data is refused with a log line), by copying raw pixels, or by rendering a text
+// with FreeType (a CJK-capable fallback font found through fontconfig).
 
 #include "engine/GXGeometry.h"
 #include "engine/GXObject.h"

@@ -11,6 +11,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -265,15 +266,66 @@ private:
     std::unordered_map<char32_t, int> m_advances;
 };
 
+// The rows of a text as drawn: each line (split at "\n") wrapped to the width and held to
+// the height, as the platform measures a line constrained to (width, height). A line keeps
+// the rows that start inside the height (at least its first) and is as high as its rows but
+// never higher than the height; the rows of a line so held are drawn clipped to its band.
+struct PlacedRow {
+    Line line;
+    int top = 0;       // of the row, from the top of the text
+    int bandTop = 0;   // the line's band, from the top of the text
+    int bandBottom = 0;
+};
+
+struct TextBlock {
+    std::vector<PlacedRow> rows;
+    int width = 0;
+    int height = 0;
+};
+
+TextBlock placeText(TextFont& font, const std::vector<char32_t>& text, int maxWidth, int maxHeight) {
+    TextBlock block;
+    const int lineHeight = font.lineHeight();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && text[end] != U'\n') ++end;
+        const std::vector<char32_t> line(text.begin() + static_cast<long>(start),
+                                         text.begin() + static_cast<long>(end));
+        std::vector<Line> rows = font.layout(line, maxWidth);
+        if (maxHeight > 0) {
+            size_t kept = 1;
+            while (kept < rows.size() && static_cast<long>(kept) * lineHeight < maxHeight) ++kept;
+            rows.resize(std::min(rows.size(), kept));
+        }
+        const int full = static_cast<int>(rows.size()) * lineHeight;
+        const bool held = maxHeight > 0 && full > maxHeight;
+        const int height = held ? maxHeight : full;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            block.width = std::max(block.width, rows[r].width);
+            PlacedRow placed;
+            placed.top = block.height + static_cast<int>(r) * lineHeight;
+            placed.bandTop = held ? block.height : INT_MIN / 2;
+            placed.bandBottom = held ? block.height + height : INT_MAX / 2;
+            placed.line = std::move(rows[r]);
+            block.rows.push_back(std::move(placed));
+        }
+        block.height += height;
+        start = end + 1;
+    }
+    return block;
+}
+
 struct Coverage {
     int width;
     int height;
     std::vector<unsigned char> data;
     Coverage(int w, int h) : width(w), height(h), data(static_cast<size_t>(w) * static_cast<size_t>(h), 0) {}
-    void blit(const FT_Bitmap& bitmap, int left, int top) {
+    // Rows outside [clipTop, clipBottom) are left alone.
+    void blit(const FT_Bitmap& bitmap, int left, int top, int clipTop, int clipBottom) {
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const int y = top + static_cast<int>(row);
-            if (y < 0 || y >= height) continue;
+            if (y < 0 || y >= height || y < clipTop || y >= clipBottom) continue;
             const unsigned char* src = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
             for (unsigned col = 0; col < bitmap.width; ++col) {
                 const int x = left + static_cast<int>(col);
@@ -314,6 +366,12 @@ void boxBlur(Coverage& c, int radius) {
     c.data.swap(tmp);
 }
 
+// A constraint side in whole pixels; 0 (unconstrained) for a side not above 0.
+int constraintSide(float side) {
+    if (!(side > 0)) return 0;
+    return side >= 2147483647.0f ? 0 : std::max(1, static_cast<int>(side));
+}
+
 unsigned char toByte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -322,12 +380,9 @@ GXSize calculateStringSize(const char* text, const char* fontName, int fontSize,
     if (text == nullptr) return GXSizeZero;
     TextFont font(fontName, fontSize);
     if (!font.ok()) return GXSizeZero;
-    const int maxWidth = constraint.width > 0 ? static_cast<int>(constraint.width) : 0;
-    const std::vector<Line> lines = font.layout(decodeUtf8(text), maxWidth);
-    int width = 0;
-    for (const Line& line : lines) width = std::max(width, line.width);
-    const float height = static_cast<float>(lines.size()) * static_cast<float>(font.lineHeight());
-    return GXSize(std::ceil(static_cast<float>(width)), std::ceil(height));
+    const TextBlock block = placeText(font, decodeUtf8(text), constraintSide(constraint.width),
+                                      constraintSide(constraint.height));
+    return GXSize(std::ceil(static_cast<float>(block.width)), std::ceil(static_cast<float>(block.height)));
 }
 
 bool GXImage::initWithStringShadowStroke(const char* text, int width, int height, GXTextAlignMask alignMask,
@@ -340,11 +395,9 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
     if (!font.ok()) return false;
     const int boxW = std::max(width, 0);
     const int boxH = std::max(height, 0);
-    const std::vector<Line> lines = font.layout(decodeUtf8(text), boxW);
-    int measuredW = 0;
-    for (const Line& line : lines) measuredW = std::max(measuredW, line.width);
-    float dimW = std::ceil(static_cast<float>(measuredW));
-    float dimH = std::ceil(static_cast<float>(lines.size() * static_cast<size_t>(font.lineHeight())));
+    const TextBlock block = placeText(font, decodeUtf8(text), boxW, boxH);
+    float dimW = std::ceil(static_cast<float>(block.width));
+    float dimH = std::ceil(static_cast<float>(block.height));
 
     int startH = 0;
     if (boxH > dimH) {
@@ -382,15 +435,17 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
     if (stroke && strokeSize > 0) {
         if (FT_Stroker_New(FontLibrary::shared().library(), &stroker) != 0) stroker = nullptr;
     }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
+    for (const PlacedRow& row : block.rows) {
+        const Line& line = row.line;
+        const int clipTop = originY + row.bandTop;
+        const int clipBottom = originY + row.bandBottom;
         int penX = originX;
         if (horizontal == 3) {
             penX += (static_cast<int>(dimW) - line.width) / 2;
         } else if (horizontal == 2) {
             penX += static_cast<int>(dimW) - line.width;
         }
-        const int baseline = originY + static_cast<int>(i) * font.lineHeight() + font.ascender();
+        const int baseline = originY + row.top + font.ascender();
         for (char32_t c : line.chars) {
             FT_Face face = font.faceFor(c);
             font.setSize(face);
@@ -403,13 +458,15 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
                         if (FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1) == 0 &&
                             FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
                             auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
-                            outline.blit(bitmapGlyph->bitmap, penX + bitmapGlyph->left, baseline - bitmapGlyph->top);
+                            outline.blit(bitmapGlyph->bitmap, penX + bitmapGlyph->left, baseline - bitmapGlyph->top,
+                                         clipTop, clipBottom);
                         }
                         FT_Done_Glyph(glyph);
                     }
                 }
                 if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-                    fill.blit(face->glyph->bitmap, penX + face->glyph->bitmap_left, baseline - face->glyph->bitmap_top);
+                    fill.blit(face->glyph->bitmap, penX + face->glyph->bitmap_left, baseline - face->glyph->bitmap_top,
+                              clipTop, clipBottom);
                 }
             }
             penX += font.advance(c);

@@ -14,6 +14,12 @@ bool GXEaseElastic::initWithAction(GXActionInterval* action, float period) {
     return true;
 }
 
+float GXEaseElastic::swingPeriod() {
+    // The curves divide by the period: 0 takes the in-out curve's default and keeps it.
+    if (m_fPeriod == 0.0f) m_fPeriod = 0.3f * 1.5f;
+    return m_fPeriod;
+}
+
 GXEaseElasticIn* GXEaseElasticIn::create(GXActionInterval* action) { return create(action, 0.3f); }
 
 GXEaseElasticIn* GXEaseElasticIn::create(GXActionInterval* action, float period) {
@@ -29,9 +35,10 @@ GXObject* GXEaseElasticIn::copyWithZone(GXCopyZone* zone) {
 void GXEaseElasticIn::update(float time) {
     float newTime = time;
     if (time != 0.0f && time != 1.0f) {
-        const float s = m_fPeriod / 4.0f;
+        const float p = swingPeriod();
+        const float s = p / 4.0f;
         const float u = time - 1.0f;
-        newTime = std::pow(2.0f, 10.0f * u) * std::sin(-(u - s) * kTwoPi / m_fPeriod);
+        newTime = std::pow(2.0f, 10.0f * u) * std::sin(-(u - s) * kTwoPi / p);
     }
     GXActionEase::update(newTime);
 }
@@ -55,8 +62,9 @@ GXObject* GXEaseElasticOut::copyWithZone(GXCopyZone* zone) {
 void GXEaseElasticOut::update(float time) {
     float newTime = time;
     if (time != 0.0f && time != 1.0f) {
-        const float s = m_fPeriod / 4.0f;
-        newTime = std::pow(2.0f, -10.0f * time) * std::sin((time - s) * kTwoPi / m_fPeriod) + 1.0f;
+        const float p = swingPeriod();
+        const float s = p / 4.0f;
+        newTime = std::pow(2.0f, -10.0f * time) * std::sin((time - s) * kTwoPi / p) + 1.0f;
     }
     GXActionEase::update(newTime);
 }
@@ -81,7 +89,7 @@ GXObject* GXEaseElasticInOut::copyWithZone(GXCopyZone* zone) {
 void GXEaseElasticInOut::update(float time) {
     float newTime = time;
     if (time != 0.0f && time != 1.0f) {
-        if (m_fPeriod == 0.0f) m_fPeriod = 0.3f * 1.5f;
+        swingPeriod();
         const float s = m_fPeriod / 4.0f;
         const float u = time * 2.0f - 1.0f;
         if (u < 0.0f) {

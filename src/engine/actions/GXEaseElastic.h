@@ -15,6 +15,10 @@ public:
     void setPeriod(float period) { m_fPeriod = period; }
 
 protected:
+    // The period the curves divide by: a period of 0 becomes 0.45 (the float product
+    // 0.3 × 1.5) and is stored back, so no curve yields NaN.
+    float swingPeriod();
+
     float m_fPeriod = 0.3f;
 };
 

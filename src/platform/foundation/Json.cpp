@@ -11,7 +11,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
 #include <fmt/format.h>
 
 namespace platform {
@@ -20,19 +28,132 @@ namespace {
 // Matches the property-list reader, so whatever one reads the other can too.
 constexpr size_t kMaxDepth = 200;
 
+// Whether a number whose conversion is out of range lies below 1 in magnitude (it then
+// underflows) rather than above the largest double. `text` has JSON number syntax.
+bool belowOne(std::string_view text) {
+    size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+    int64_t scale = 0;  // decimal exponent of the first non-zero digit, before the exponent part
+    bool seen = false;
+    bool fraction = false;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            fraction = true;
+        } else if (!seen && c != '0') {
+            seen = true;
+            if (fraction) --scale;
+        } else if (!seen && fraction) {
+            --scale;
+        } else if (seen && !fraction) {
+            ++scale;
+        }
+    }
+    if (!seen) return true;  // zero never overflows
+    int64_t exponent = 0;
+    if (i < text.size()) {
+        ++i;
+        const bool negative = i < text.size() && text[i] == '-';
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        for (; i < text.size(); ++i) exponent = std::min<int64_t>(exponent * 10 + (text[i] - '0'), INT64_C(1) << 40);
+        if (negative) exponent = -exponent;
+    }
+    return scale + exponent < 0;
+}
+
+// A JSON number to a value: integers that fit in 64 bits stay integers; everything else is
+// the nearest double, with numbers too small for a double read as zero of their sign. A
+// number beyond the largest double gives nothing.
+std::optional<Value> readNumber(std::string_view text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        int64_t i = 0;
+        const auto [end, ec] = std::from_chars(first, last, i);
+        if (ec == std::errc() && end == last) return Value(i);
+    }
+    double d = 0;
+    const auto [end, ec] = std::from_chars(first, last, d);
+    if (ec == std::errc::result_out_of_range) {
+        if (!belowOne(text)) return std::nullopt;
+        return Value(text[0] == '-' ? -0.0 : 0.0);
+    }
+    if (ec != std::errc() || end != last) return std::nullopt;
+    return Value(d);
+}
+
+// A UTF-16 surrogate written as a "\u" escape without its partner: the position of its
+// backslash in `text`, or npos when every surrogate escape is paired. Backslashes outside
+// strings are syntax errors anyway, so escapes can be walked without tracking strings.
+size_t loneSurrogate(std::string_view text, size_t from) {
+    auto hexUnit = [&](size_t at, unsigned* out) {
+        if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return false;
+        unsigned v = 0;
+        for (size_t k = at + 2; k < at + 6; ++k) {
+            const char c = text[k];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return false;
+            v = v * 16 + static_cast<unsigned>(digit);
+        }
+        *out = v;
+        return true;
+    };
+    for (size_t i = text.find('\\', from); i != std::string_view::npos; i = text.find('\\', i)) {
+        unsigned v = 0;
+        if (!hexUnit(i, &v)) {
+            i += 2;  // any other escape, or a broken one the reader reports
+            continue;
+        }
+        if (v >= 0xD800 && v <= 0xDBFF) {
+            unsigned low = 0;
+            if (hexUnit(i + 6, &low) && low >= 0xDC00 && low <= 0xDFFF) {
+                i += 12;
+                continue;
+            }
+        }
+        if (v >= 0xD800 && v <= 0xDFFF) return i;
+        i += 6;
+    }
+    return std::string_view::npos;
+}
+
+// The text with every lone surrogate escape replaced by "\uFFFD", or nothing when there is none.
+std::optional<std::string> withoutLoneSurrogates(std::string_view text) {
+    size_t at = loneSurrogate(text, 0);
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string out;
+    out.reserve(text.size());
+    size_t done = 0;
+    while (at != std::string_view::npos) {
+        out.append(text, done, at - done);
+        out.append("\\uFFFD");
+        done = at + 6;
+        at = loneSurrogate(text, done);
+    }
+    out.append(text, done);
+    return out;
+}
+
 class Builder {
 public:
     bool Null() { return add(Value()); }
     bool Bool(bool b) { return add(Value(b)); }
-    bool Int(int i) { return add(Value(i)); }
-    bool Uint(unsigned u) { return add(Value(u)); }
-    bool Int64(int64_t i) { return add(Value(i)); }
-    bool Uint64(uint64_t u) {
-        if (u > static_cast<uint64_t>(INT64_MAX)) return add(Value(static_cast<double>(u)));
-        return add(Value(static_cast<int64_t>(u)));
+    // Numbers arrive as their text (the reader only checks the syntax); see readNumber.
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(int64_t) { return false; }
+    bool Uint64(uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        std::optional<Value> number = readNumber(std::string_view(s, n));
+        if (!number) {
+            m_tooBig = true;
+            return false;
+        }
+        return add(std::move(*number));
     }
-    bool Double(double d) { return add(Value(d)); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType n, bool) { return add(Value(std::string(s, n))); }
     bool Key(const char* s, rapidjson::SizeType n, bool) {
         m_keys.back().assign(s, n);
@@ -44,6 +165,7 @@ public:
     bool EndArray(rapidjson::SizeType) { return close(); }
 
     bool tooDeep() const { return m_tooDeep; }
+    bool tooBig() const { return m_tooBig; }
     Value take() { return std::move(m_root); }
 
 private:
@@ -77,6 +199,7 @@ private:
     std::vector<std::string> m_keys;
     Value m_root;
     bool m_tooDeep = false;
+    bool m_tooBig = false;
 };
 
 template <typename Writer>
@@ -126,15 +249,22 @@ void write(Writer& w, const Value& v) {
 }  // namespace
 
 std::optional<Value> Value::fromJson(std::string_view text, std::string* error) {
+    // A surrogate without its partner cannot be written as UTF-8: it reads as U+FFFD.
+    const std::optional<std::string> mended = withoutLoneSurrogates(text);
+    if (mended) text = *mended;
     rapidjson::MemoryStream stream(text.data(), text.size());
     Builder builder;
     rapidjson::Reader reader;
+    // Numbers come as text and are converted here: the reader's own conversion is not exact
+    // and, in its full-precision mode, reads outside its tables on some inputs.
     constexpr unsigned kFlags =
-        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+        rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
     if (result.IsError()) {
         if (error != nullptr) {
-            const char* what = builder.tooDeep() ? "nesting too deep" : rapidjson::GetParseError_En(result.Code());
+            const char* what = builder.tooDeep()  ? "nesting too deep"
+                               : builder.tooBig() ? "number too big for a double"
+                                                  : rapidjson::GetParseError_En(result.Code());
             *error = fmt::format("JSON: {} at offset {}", what, result.Offset());
         }
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include "engine/scene/SceneTestSupport.h"
 
 #include <cfloat>
+#include <cmath>
 #include <typeinfo>
 
 using namespace gx;
@@ -103,6 +104,31 @@ TEST_F(EaseTest, ElasticPeriods) {
     EXPECT_EQ(cases[2].ease->getPeriod(), 0.3f * 1.5f);
     EXPECT_FLOAT_EQ(cases[2].ease->getPeriod(), 0.45000002f);
     EXPECT_EQ(GXEaseElasticOut::create(inner)->getPeriod(), 0.3f);
+}
+
+// A period of 0 would divide by zero; every elastic curve takes the in-out curve's 0.45
+// instead, so the inner action never sees NaN.
+TEST_F(EaseTest, ElasticPeriodZeroGivesFiniteTimes) {
+    struct Case {
+        GXEaseElastic* ease;
+        float atHalf;
+    };
+    auto* inner = RecordingAction::create(1);
+    const Case cases[] = {
+        {GXEaseElasticIn::create(inner, 0.0f), 0.0239388888f},
+        {GXEaseElasticOut::create(inner, 0.0f), 0.976061111f},
+        {GXEaseElasticInOut::create(inner, 0.0f), 0.5f},
+    };
+    for (const Case& c : cases) {
+        inner->times.clear();
+        for (float t : {0.0f, 0.5f, 1.0f}) c.ease->update(t);
+        ASSERT_EQ(inner->times.size(), 3u);
+        for (float got : inner->times) EXPECT_TRUE(std::isfinite(got)) << typeid(*c.ease).name();
+        EXPECT_EQ(inner->times[0], 0.0f) << typeid(*c.ease).name();
+        EXPECT_NEAR(inner->times[1], c.atHalf, 1e-5f) << typeid(*c.ease).name();
+        EXPECT_EQ(inner->times[2], 1.0f) << typeid(*c.ease).name();
+        EXPECT_EQ(c.ease->getPeriod(), 0.3f * 1.5f) << typeid(*c.ease).name();
+    }
 }
 
 TEST_F(EaseTest, ReverseClassesAndPeriods) {

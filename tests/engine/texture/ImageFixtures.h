@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,10 @@ inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void put32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // colorType: PNG_COLOR_TYPE_RGBA (4 bytes a pixel), PNG_COLOR_TYPE_RGB (3), or
@@ -100,6 +106,154 @@ inline Bytes encodeJpeg(int width, int height) {
     return out;
 }
 
+// Four-colour JPEG of one colour given as the four stored samples. With the Adobe marker
+// (libjpeg writes it for CMYK and YCCK) readers take the samples as inverted inks.
+inline Bytes encodeCmykJpeg(int width, int height, const std::array<unsigned char, 4>& samples, bool ycck,
+                            bool adobeMarker) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, ycck ? JCS_YCCK : JCS_CMYK);
+    cinfo.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row;
+    for (int x = 0; x < width; ++x) row.insert(row.end(), samples.begin(), samples.end());
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(mem, mem + size);
+    std::free(mem);
+    return out;
+}
+
+struct GifFrame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    Bytes indices;          // rows top to bottom
+    int transparent = -1;   // colour index, or -1
+    bool interlaced = false;
+};
+
+// A GIF89a with a global colour table (a power of two of entries) and the given frames.
+inline Bytes encodeGif(int screenWidth, int screenHeight, const std::vector<GifColorType>& colors,
+                       const std::vector<GifFrame>& frames) {
+    Bytes out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out,
+                                [](GifFileType* g, const GifByteType* data, int n) {
+                                    auto* o = static_cast<Bytes*>(g->UserData);
+                                    o->insert(o->end(), data, data + n);
+                                    return n;
+                                },
+                                &error);
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* map = GifMakeMapObject(static_cast<int>(colors.size()), colors.data());
+    EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, map);
+    for (const GifFrame& frame : frames) {
+        if (frame.transparent >= 0) {
+            GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, frame.transparent};
+            GifByteType extension[4];
+            const size_t n = EGifGCBToExtension(&control, extension);
+            EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), extension);
+        }
+        EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, nullptr);
+        std::vector<int> order;
+        if (frame.interlaced) {
+            for (int pass = 0; pass < 4; ++pass) {
+                const int starts[4] = {0, 4, 2, 1};
+                const int steps[4] = {8, 8, 4, 2};
+                for (int y = starts[pass]; y < frame.height; y += steps[pass]) order.push_back(y);
+            }
+        } else {
+            for (int y = 0; y < frame.height; ++y) order.push_back(y);
+        }
+        for (int y : order) {
+            EGifPutLine(gif, const_cast<GifPixelType*>(frame.indices.data() + static_cast<size_t>(y) * frame.width),
+                        frame.width);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+enum class BmpKind { Rgb24, Rgb32, Masked32, Palette8 };
+
+// A Windows bitmap written field by field. `pixels` are RGBA, top row first (for Palette8:
+// one index a pixel and `palette` RGB entries). Rgb32 puts the alpha in the fourth byte;
+// Masked32 writes a 108-byte header with channel masks, alpha included. Rows are stored
+// bottom-up unless `topDown`.
+inline Bytes encodeBmp(BmpKind kind, int width, int height, const Bytes& pixels, bool topDown = false,
+                       const std::vector<std::array<unsigned char, 3>>& palette = {}) {
+    const int bits = kind == BmpKind::Rgb24 ? 24 : kind == BmpKind::Palette8 ? 8 : 32;
+    const uint32_t infoSize = kind == BmpKind::Masked32 ? 108 : 40;
+    const size_t stride = (static_cast<size_t>(bits) * width + 31) / 32 * 4;
+    const size_t paletteBytes = kind == BmpKind::Palette8 ? palette.size() * 4 : 0;
+    const size_t offset = 14 + infoSize + paletteBytes;
+    Bytes b(offset + stride * height, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, static_cast<uint32_t>(b.size()));
+    put32(b, 10, static_cast<uint32_t>(offset));
+    put32(b, 14, infoSize);
+    put32(b, 18, static_cast<uint32_t>(width));
+    put32(b, 22, static_cast<uint32_t>(topDown ? -height : height));
+    b[26] = 1;
+    b[28] = static_cast<unsigned char>(bits);
+    put32(b, 30, kind == BmpKind::Masked32 ? 3 : 0);
+    put32(b, 34, static_cast<uint32_t>(stride * height));
+    put32(b, 46, static_cast<uint32_t>(palette.size()));
+    if (kind == BmpKind::Masked32) {
+        // Red, green, blue and alpha masks; the pixel is read as a little-endian word.
+        put32(b, 54, 0x000000FFu);
+        put32(b, 58, 0x0000FF00u);
+        put32(b, 62, 0x00FF0000u);
+        put32(b, 66, 0xFF000000u);
+        put32(b, 70, 0x73524742u);  // "sRGB"
+    }
+    for (size_t i = 0; i < palette.size(); ++i) {
+        b[14 + infoSize + i * 4] = palette[i][2];
+        b[14 + infoSize + i * 4 + 1] = palette[i][1];
+        b[14 + infoSize + i * 4 + 2] = palette[i][0];
+    }
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = b.data() + offset + static_cast<size_t>(topDown ? y : height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (kind == BmpKind::Palette8) {
+                row[x] = pixels[i];
+                continue;
+            }
+            const unsigned char* p = &pixels[i * 4];
+            if (kind == BmpKind::Masked32) {
+                std::memcpy(row + x * 4, p, 4);  // R, G, B, A under the masks above
+            } else {
+                unsigned char* q = row + x * (bits / 8);
+                q[0] = p[2];
+                q[1] = p[1];
+                q[2] = p[0];
+                if (bits == 32) q[3] = p[3];
+            }
+        }
+    }
+    return b;
+}
+
 // A 4×4 RGBA TIFF with unassociated alpha 128 and colour (200, 0, 0).
 inline Bytes encodeTiff(const std::filesystem::path& scratch) {
     TIFF* tif = TIFFOpen(scratch.c_str(), "w");
@@ -138,10 +292,6 @@ inline Bytes encodeWebp(bool alpha) {
     Bytes bytes(out, out + n);
     WebPFree(out);
     return bytes;
-}
-
-inline void put32(Bytes& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // A version 2 file: header and `dataLength` (declared) with `actual` payload bytes.

@@ -1,14 +1,17 @@
-// Image decoding (PNG, JPEG, TIFF, WebP), raw pixels and text rendering.
+// Image decoding (PNG, JPEG including CMYK, TIFF, GIF, BMP, WebP), raw pixels and text rendering.
 #include "ImageFixtures.h"
 
 #include "engine/GXImage.h"
 #include "engine/platform/GXFileUtils.h"
 
 #include "engine/base/EngineTestSupport.h"
+#include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -102,6 +105,157 @@ TEST_F(ImageTest, BrokenInputFailsCleanly) {
     image->release();
 }
 
+std::vector<int> rgba(gx::GXImage* image, int x, int y) {
+    const unsigned char* p = pixel(image, x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// The first frame only, placed on the logical screen; uncovered pixels and the transparent
+// colour come out clear, which makes the picture premultiplied.
+TEST_F(ImageTest, GifFirstFrameOnItsScreen) {
+    const std::vector<GifColorType> colors = {{0, 0, 0}, {250, 0, 0}, {0, 200, 0}, {10, 20, 30}};
+    fixtures::GifFrame whole;
+    whole.width = 4;
+    whole.height = 2;
+    whole.indices = {1, 2, 3, 1, 3, 2, 1, 0};
+    fixtures::GifFrame second = whole;
+    second.indices.assign(8, 2);
+    Decoded opaque = decode(fixtures::encodeGif(4, 2, colors, {whole, second}));
+    ASSERT_TRUE(opaque.ok);
+    EXPECT_EQ(opaque.image->getWidth(), 4);
+    EXPECT_EQ(opaque.image->getHeight(), 2);
+    EXPECT_TRUE(opaque.image->hasAlpha());
+    EXPECT_FALSE(opaque.image->isPremultipliedAlpha());
+    EXPECT_EQ(rgba(opaque.image, 0, 0), (std::vector<int>{250, 0, 0, 255}));
+    EXPECT_EQ(rgba(opaque.image, 2, 0), (std::vector<int>{10, 20, 30, 255}));
+    EXPECT_EQ(rgba(opaque.image, 3, 1), (std::vector<int>{0, 0, 0, 255}));
+
+    // An interlaced 4×5 frame at (1, 1) on a 6×7 screen, colour 0 transparent; row y holds
+    // colour 1 + y % 3 except a transparent first column.
+    fixtures::GifFrame inner;
+    inner.left = 1;
+    inner.top = 1;
+    inner.width = 4;
+    inner.height = 5;
+    inner.transparent = 0;
+    inner.interlaced = true;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 4; ++x) inner.indices.push_back(static_cast<unsigned char>(x == 0 ? 0 : 1 + y % 3));
+    }
+    Decoded placed = decode(fixtures::encodeGif(6, 7, colors, {inner}), gx::kFmtPng);
+    ASSERT_TRUE(placed.ok);
+    EXPECT_EQ(placed.image->getWidth(), 6);
+    EXPECT_EQ(placed.image->getHeight(), 7);
+    EXPECT_TRUE(placed.image->isPremultipliedAlpha());
+    EXPECT_EQ(rgba(placed.image, 0, 0), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(rgba(placed.image, 1, 1), (std::vector<int>{0, 0, 0, 0}));
+    const std::vector<int> rowColors[3] = {{250, 0, 0, 255}, {0, 200, 0, 255}, {10, 20, 30, 255}};
+    for (int y = 0; y < 5; ++y) EXPECT_EQ(rgba(placed.image, 2, 1 + y), rowColors[y % 3]) << y;
+    EXPECT_EQ(rgba(placed.image, 5, 6), (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(ImageTest, UncompressedBmps) {
+    // 3×2 so that 24-bit rows carry padding: red, green, blue over white, half-clear grey, black.
+    const fixtures::Bytes px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
+                                255, 255, 255, 255, 100, 100, 100, 128, 0, 0, 0, 255};
+    fixtures::Bytes noAlpha = px;
+    for (size_t i = 3; i < noAlpha.size(); i += 4) noAlpha[i] = 0;  // fourth byte unused
+    struct Case {
+        const char* name;
+        fixtures::BmpKind kind;
+        fixtures::Bytes pixels;
+        bool topDown;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"24-bit", fixtures::BmpKind::Rgb24, px, false, false},
+        {"24-bit top-down", fixtures::BmpKind::Rgb24, px, true, false},
+        {"32-bit with alpha", fixtures::BmpKind::Rgb32, px, false, true},
+        {"32-bit, fourth byte 0", fixtures::BmpKind::Rgb32, noAlpha, false, false},
+        {"32-bit masks", fixtures::BmpKind::Masked32, px, true, true},
+    };
+    for (const Case& c : cases) {
+        Decoded d = decode(fixtures::encodeBmp(c.kind, 3, 2, c.pixels, c.topDown), gx::kFmtJpg);
+        ASSERT_TRUE(d.ok) << c.name;
+        EXPECT_EQ(d.image->getWidth(), 3) << c.name;
+        EXPECT_EQ(d.image->getHeight(), 2) << c.name;
+        EXPECT_EQ(d.image->isPremultipliedAlpha(), c.alpha) << c.name;
+        EXPECT_EQ(rgba(d.image, 0, 0), (std::vector<int>{255, 0, 0, 255})) << c.name;
+        EXPECT_EQ(rgba(d.image, 2, 0), (std::vector<int>{0, 0, 255, 255})) << c.name;
+        EXPECT_EQ(rgba(d.image, 0, 1), (std::vector<int>{255, 255, 255, 255})) << c.name;
+        const std::vector<int> grey =
+            c.alpha ? std::vector<int>{50, 50, 50, 128} : std::vector<int>{100, 100, 100, 255};
+        EXPECT_EQ(rgba(d.image, 1, 1), grey) << c.name;
+    }
+    // 8-bit with a three-colour table; 5 pixels a row, so rows are padded to 8 bytes.
+    const fixtures::Bytes indices = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0};
+    Decoded palette = decode(fixtures::encodeBmp(fixtures::BmpKind::Palette8, 5, 2, indices, false,
+                                                 {{{10, 20, 30}}, {{200, 0, 100}}, {{0, 0, 255}}}));
+    ASSERT_TRUE(palette.ok);
+    EXPECT_FALSE(palette.image->isPremultipliedAlpha());
+    EXPECT_EQ(rgba(palette.image, 1, 0), (std::vector<int>{200, 0, 100, 255}));
+    EXPECT_EQ(rgba(palette.image, 4, 0), (std::vector<int>{10, 20, 30, 255}));
+    EXPECT_EQ(rgba(palette.image, 0, 1), (std::vector<int>{0, 0, 255, 255}));
+}
+
+// CMYK and YCCK pictures go through libjpeg's colour conversion to CMYK and come out RGB.
+TEST_F(ImageTest, CmykAndYcckJpegs) {
+    struct Case {
+        bool ycck;
+        bool adobe;
+        std::array<unsigned char, 4> samples;
+    };
+    // (200, 100, 50) with no black: inverted inks under the Adobe marker, plain inks without.
+    const Case cases[] = {
+        {false, true, {200, 100, 50, 255}},
+        {true, true, {200, 100, 50, 255}},
+        {false, false, {55, 155, 205, 0}},
+    };
+    for (const Case& c : cases) {
+        Decoded d = decode(fixtures::encodeCmykJpeg(8, 8, c.samples, c.ycck, c.adobe));
+        ASSERT_TRUE(d.ok) << c.ycck << c.adobe;
+        EXPECT_FALSE(d.image->isPremultipliedAlpha());
+        const unsigned char* p = pixel(d.image, 5, 3);
+        EXPECT_NEAR(p[0], 200, 3) << c.ycck << c.adobe;
+        EXPECT_NEAR(p[1], 100, 3) << c.ycck << c.adobe;
+        EXPECT_NEAR(p[2], 50, 3) << c.ycck << c.adobe;
+        EXPECT_EQ(p[3], 255);
+    }
+    // Black ink halves each colour.
+    Decoded half = decode(fixtures::encodeCmykJpeg(8, 8, {200, 100, 50, 128}, false, true));
+    ASSERT_TRUE(half.ok);
+    EXPECT_NEAR(pixel(half.image, 0, 0)[0], 100, 3);
+}
+
+TEST_F(ImageTest, UnknownOrBrokenDataIsRefused) {
+    platform::LogCapture log;
+    EXPECT_FALSE(decode(fixtures::Bytes{'<', 's', 'v', 'g', '>'}).ok);
+    EXPECT_TRUE(log.contains("GXImage: 5 bytes of data in no known image format"));
+    const fixtures::Bytes gif =
+        fixtures::encodeGif(4, 4, {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 4, 4, fixtures::Bytes(16, 1), -1, false}});
+    const fixtures::Bytes bmp = fixtures::encodeBmp(fixtures::BmpKind::Rgb24, 4, 4, fixtures::Bytes(64, 9));
+    for (const fixtures::Bytes* whole : {&gif, &bmp}) {
+        ASSERT_TRUE(decode(*whole).ok);
+        // (A GIF needs its frame's closing block, not the trailer after it.)
+        for (size_t cut : {size_t{2}, size_t{13}, whole->size() / 2, whole->size() - 2}) {
+            EXPECT_FALSE(decode(fixtures::Bytes(whole->begin(), whole->begin() + static_cast<long>(cut))).ok) << cut;
+        }
+    }
+    // Compressed and 16-bit bitmaps are refused.
+    fixtures::Bytes rle = bmp;
+    rle[30] = 1;
+    EXPECT_FALSE(decode(rle).ok);
+    fixtures::Bytes sixteen = bmp;
+    sixteen[28] = 16;
+    EXPECT_FALSE(decode(sixteen).ok);
+    // A GIF whose frame lies on a 0×0 screen still decodes on the frame's extent.
+    const fixtures::Bytes noScreen =
+        fixtures::encodeGif(0, 0, {{0, 0, 0}, {1, 1, 1}}, {{0, 0, 2, 2, fixtures::Bytes(4, 1), -1, false}});
+    Decoded frameOnly = decode(noScreen);
+    ASSERT_TRUE(frameOnly.ok);
+    EXPECT_EQ(frameOnly.image->getWidth(), 2);
+}
+
 TEST_F(ImageTest, RawDataIsCheckedAgainstItsSize) {
     const fixtures::Bytes sixteen(16, 7);
     auto* image = new gx::GXImage();
@@ -152,6 +306,30 @@ TEST_F(ImageTest, CjkTextRendersWithInkedGlyphs) {
     const gx::GXSize wrapped = gx::calculateStringSize("你好世界你好世界", "Helvetica", 20, gx::GXSize(50, 0));
     EXPECT_LE(wrapped.width, 50);
     EXPECT_GE(wrapped.height, 3 * one.height);
+}
+
+// Each line is measured within the box's height too: a box lower than the text holds the
+// measure and the bitmap to the box, wrapped or not; the text is drawn clipped to it.
+TEST_F(ImageTest, TextIsHeldToTheBoxHeight) {
+    const gx::GXSize line = gx::calculateStringSize("你好", "Sans", 20, gx::GXSizeZero);
+    ASSERT_GT(line.height, 10);
+    const std::string longText = "你好世界你好世界你好世界你好世界你好世界你好世界你好世界你好";
+    ASSERT_GE(gx::calculateStringSize(longText.c_str(), "Sans", 20, gx::GXSize(200, 0)).height, 3 * line.height);
+    for (const std::string& text : {std::string("你好"), longText}) {
+        const gx::GXSize held = gx::calculateStringSize(text.c_str(), "Sans", 20, gx::GXSize(200, 10));
+        EXPECT_EQ(held.height, 10) << text;
+        EXPECT_LE(held.width, 200) << text;
+        auto* image = new gx::GXImage();
+        image->autorelease();
+        ASSERT_TRUE(image->initWithStringShadowStroke(text.c_str(), 200, 10, gx::kAlignTopLeft, "Sans", 20));
+        EXPECT_EQ(image->getWidth(), 200) << text;
+        EXPECT_EQ(image->getHeight(), 10) << text;
+        EXPECT_GE(inkRows(image).first, 0) << text;
+    }
+    // A box two and a bit lines high keeps the rows that start inside it.
+    const float box = 2 * line.height + 4;
+    EXPECT_EQ(gx::calculateStringSize(longText.c_str(), "Sans", 20, gx::GXSize(200, box)).height, box);
+    EXPECT_EQ(gx::calculateStringSize("你好", "Sans", 20, gx::GXSize(200, box)).height, line.height);
 }
 
 TEST_F(ImageTest, TextAlignsVerticallyInItsBoxAndLeavesShadowAndStrokeMargins) {

@@ -156,6 +156,66 @@ TEST(ValueJson, RealsComeBackExactly) {
     }
 }
 
+// Numbers are converted exactly; those too small for a double read as zero of their sign,
+// those too large fail the reading ("too big").
+TEST(ValueJson, NumbersReadExactlyOrFailCleanly) {
+    struct Case {
+        const char* text;
+        bool integer;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.0000000000000000001e-333", false, 0.0},
+        {"[232e-327]", false, 0.0},
+        {"[-232e-327]", false, -0.0},
+        {"[0.000001e-330]", false, 0.0},
+        {"[2.4703282292062328e-324]", false, 5e-324},
+        {"[2.2250738585072011e-308]", false, 2.2250738585072011e-308},
+        {"[1.7976931348623157e308]", false, 1.7976931348623157e308},
+        {"[0.1]", false, 0.1},
+        {"[123456789012345678901234567890]", false, 123456789012345678901234567890.0},
+        {"[9223372036854775808]", false, 9223372036854775808.0},
+        {"[9223372036854775807]", true, 9223372036854775807.0},
+        {"[-9223372036854775808]", true, -9223372036854775808.0},
+        {"[-0]", true, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto v = Value::fromJson(c.text, &error);
+        ASSERT_TRUE(v) << c.text << ": " << error;
+        const Value& n = v->isArray() ? (*v)[0] : *v;
+        EXPECT_EQ(n.isInteger(), c.integer) << c.text;
+        EXPECT_EQ(n.doubleValue(), c.value) << c.text;
+        EXPECT_EQ(std::signbit(n.doubleValue()), std::signbit(c.value)) << c.text;
+        if (c.integer) {
+            EXPECT_EQ(static_cast<double>(n.longLongValue()), c.value) << c.text;
+        }
+    }
+    EXPECT_EQ((*Value::fromJson("[9223372036854775807]"))[0].longLongValue(), INT64_MAX);
+    for (const char* text : {"[1e309]", "[-1.7976931348623159e308]", "{\"a\":[99e307]}", "1e400"}) {
+        std::string error;
+        EXPECT_FALSE(Value::fromJson(text, &error)) << text;
+        EXPECT_NE(error.find("too big"), std::string::npos) << text << ": " << error;
+    }
+}
+
+// A UTF-16 surrogate escape without its partner reads as U+FFFD, so every string is UTF-8.
+TEST(ValueJson, LoneSurrogatesReadAsReplacementCharacter) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    std::string error;
+    const auto v =
+        Value::fromJson(R"(["\udda2\u2026","\ud800","a\ud83d\ude00\udc00b","\\udda2","\ud83dx\ud83d"])", &error);
+    ASSERT_TRUE(v) << error;
+    EXPECT_EQ((*v)[0].string(), fffd + "\xE2\x80\xA6");
+    EXPECT_EQ((*v)[1].string(), fffd);
+    EXPECT_EQ((*v)[2].string(), "a\xF0\x9F\x98\x80" + fffd + "b");
+    EXPECT_EQ((*v)[3].string(), "\\udda2");
+    EXPECT_EQ((*v)[4].string(), fffd + "x" + fffd);
+    const auto again = Value::fromJson(v->toJson());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *v);
+}
+
 TEST(ValueJson, UnicodeEscapesDecodeToUtf8) {
     const auto v = Value::fromJson(R"(["\u4e2d\u6587","\ud83d\ude00","a\/b\n"])");
     ASSERT_TRUE(v);
@@ -174,7 +234,7 @@ TEST(ValueJson, WritesDatesBytesAndNonFiniteNumbers) {
 
 TEST(ValueJson, BrokenInputFailsClearly) {
     const std::string cases[] = {"", "{", "[1,]", R"({"a":})", "tru", "[1] x", R"({"a" 1})", "\"\xff\"",
-                                 R"("\ud800")", "01", "{\"a\":1,}", "[\"unterminated]"};
+                                 R"("\u12")", "01", "{\"a\":1,}", "[\"unterminated]", "[1e309]", "[1.5e]"};
     for (const auto& text : cases) {
         std::string error;
         EXPECT_FALSE(Value::fromJson(text, &error)) << text;
