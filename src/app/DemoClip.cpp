@@ -1,23 +1,51 @@
 #include "app/DemoClip.h"
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+
+extern char** environ;
 
 namespace {
 
 using Bytes = DemoClip::Bytes;
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+// Runs a program found on PATH with exactly these arguments (no shell, so no text of a path
+// is ever read as a command), its input and output on /dev/null. True when it exited with 0.
+bool run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    for (int fd : {0, 1, 2})
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+// ffmpeg with the options of every call, then `arguments`.
+bool ffmpeg(std::initializer_list<std::string> arguments) {
+    std::vector<std::string> all{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    all.insert(all.end(), arguments);
+    return run(all);
+}
 
 Bytes readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-const char* const kFfmpeg = "ffmpeg -nostdin -hide_banner -loglevel error -y";
 
 // Offsets of the NAL headers of an Annex B stream, with the start of each start code.
 struct Nal {
@@ -106,26 +134,33 @@ std::vector<Bytes> audioUnits(const Bytes& data) {
 
 }  // namespace
 
-bool DemoClip::toolsPresent() { return run("command -v ffmpeg") && run("command -v lame"); }
+bool DemoClip::toolsPresent() { return run({"ffmpeg", "-version"}) && run({"lame", "--version"}); }
 
 bool DemoClip::make(const std::filesystem::path& dir, int seconds, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const auto h264 = dir / "host.h264";
-    const auto wav = dir / "host.wav";
-    const auto mp3 = dir / "host.mp3";
+    // Absolute, so that no file name can be read by the tools as an option or a protocol.
+    const auto base = std::filesystem::absolute(dir, ec);
+    if (ec) {
+        error = "no folder for the media: " + ec.message();
+        return false;
+    }
+    const auto h264 = base / "host.h264";
+    const auto wav = base / "host.wav";
+    const auto mp3 = base / "host.mp3";
     const std::string frames = std::to_string(seconds * kFrameRate);
     const std::string gop = std::to_string(kFrameRate);
-    if (!run(std::string(kFfmpeg) + " -f lavfi -i testsrc=s=" + std::to_string(kWidth) + "x" +
-             std::to_string(kHeight) + ":r=" + std::to_string(kFrameRate) + " -frames:v " + frames +
-             " -c:v libx264 -profile:v baseline -pix_fmt yuv420p -bf 0 -threads 1 -x264-params keyint=" + gop +
-             ":min-keyint=" + gop + ":scenecut=0:repeat-headers=1:aud=1 -f h264 " + quoted(h264))) {
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    if (!ffmpeg({"-f", "lavfi", "-i", "testsrc=s=" + size + ":r=" + std::to_string(kFrameRate), "-frames:v", frames,
+                 "-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-bf", "0", "-threads", "1",
+                 "-x264-params", "keyint=" + gop + ":min-keyint=" + gop + ":scenecut=0:repeat-headers=1:aud=1",
+                 "-f", "h264", h264.string()})) {
         error = "ffmpeg could not make the H.264 test pattern";
         return false;
     }
-    if (!run(std::string(kFfmpeg) + " -f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(kSampleRate) +
-             " -t " + std::to_string(seconds) + " -ac 1 -c:a pcm_s16le " + quoted(wav)) ||
-        !run("lame --quiet -t -m m --cbr -b 64 " + quoted(wav) + " " + quoted(mp3))) {
+    if (!ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=" + std::to_string(kSampleRate), "-t",
+                 std::to_string(seconds), "-ac", "1", "-c:a", "pcm_s16le", wav.string()}) ||
+        !run({"lame", "--quiet", "-t", "-m", "m", "--cbr", "-b", "64", wav.string(), mp3.string()})) {
         error = "ffmpeg and lame could not make the MP3 tone";
         return false;
     }

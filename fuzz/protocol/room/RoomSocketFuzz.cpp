@@ -3,6 +3,7 @@
 // table takes the next 4 bytes as a raw command ID.
 
 #include "base/CBuffer.h"
+#include "platform/foundation/Log.h"
 #include "protocol/room/CRoomSocket.h"
 
 #include <cstddef>
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)init;
+    // The handlers log every message, many lines each: kept off the terminal (and dropped
+    // after each input) they no longer slow the run down to a crawl.
+    static platform::LogCapture quiet;
     CRoomSocket client;
     client.SetCallback(&FreeRecord);
     client.SetUserInfo("1000", "pw");
@@ -79,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CBuffer buffer(frame.data(), static_cast<uint32_t>(frame.size()));
         client.SocketWork(&buffer);
     }
+    quiet.clear();
     return 0;
 }

@@ -103,8 +103,9 @@ void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromUrl(const s
         platform::log("没有网络，从本地读取baseconfig.xml文件...");
         return;
     }
+    // Certificates are checked: the list decides what the room masks, so nobody on the path
+    // may swap it. A failed check is a failed download and falls back to the bundle's list.
     http::Request r = http::get(url);
-    r.verifyCertificates = false;
     auto self = shared_from_this();
     if (m_call) m_call->cancel();
     m_call = http::start(std::move(r), {

@@ -508,7 +508,7 @@ void AutoLogin::showActivity() {
         page + "?uidx=" + status->userid().value_or("(null)") + "&uid=" + user +
         "&pwd=" + platform::md5LowerHex(status->password().value_or("")) + "&udid=" + EventCount::getDeviceUdid();
     const std::string url = platform::percentEscape(address);
-    platform::logf("urlStr = {}", url);
+    platform::logf("urlStr = {}", platform::maskedAddress(url));
 
     auto window = platform::ui::Application::sharedApplication().keyWindow();
     auto presenter = window ? window->rootViewController() : nullptr;

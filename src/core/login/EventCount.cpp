@@ -58,7 +58,7 @@ std::string EventCount::getDeviceUdid() {
 std::optional<std::string> EventCount::md5(const std::optional<std::string>& text) { return Additions::md5(text); }
 
 void EventCount::send(const std::string& url) {
-    platform::logf("strUrl = {}", url);
+    platform::logf("strUrl = {}", platform::maskedAddress(url));
     auto request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
         url, "POST", platform::Value(), PRequest::kPostDataForm, {}, nullptr);
     request->disconnect();

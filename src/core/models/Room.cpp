@@ -119,7 +119,7 @@ void Room::getFavoriteRoomRoomId(int64_t uid, int64_t roomId) {
     if (!self) return;
     const std::string url = ServiceRoots::webRoot() + "favorites/create.aspx?action=get&uid=" + std::to_string(uid) +
                             "&id=" + std::to_string(roomId);
-    logf("strUrl = {}", url);
+    logf("strUrl = {}", platform::maskedAddress(url));
     start(PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
         url, "GET", Value(), PRequest::kPostDataForm, {}, self));
 }

@@ -166,7 +166,7 @@ std::optional<std::string> FileHelperAPI::getConfigFileDataByName(const std::str
 }
 
 std::optional<std::string> FileHelperAPI::getDataFromNetByUrl(const std::string& url) {
-    platform::logf("getDataFromNetByUrl...{}", url);
+    platform::logf("getDataFromNetByUrl...{}", platform::maskedAddress(url));
     return PSynchronousRequest::sendRequestToUsingVerbWithParameters(url, "GET");
 }
 

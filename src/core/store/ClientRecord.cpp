@@ -11,7 +11,7 @@ void ClientRecord::updateClientRecordSetDeviceTokenSetIsReceiveLevel(int64_t uid
                                                                      bool isReceive, int level) {
     platform::log("updateClientRecord by uid, DeviceToken, IsReceive...");
     platform::logf("updateClientRecord uid = {}, DeviceToken = {}, level = {}", uid,
-                   deviceToken ? *deviceToken : std::string("(null)"), level);
+                   platform::maskedSecret(deviceToken.has_value()), level);
     Value params = Value::dictionary({{"UID", std::to_string(uid)}});
     if (deviceToken) {
         params.set("DeviceToken", *deviceToken);

@@ -1,6 +1,8 @@
 #include "core/store/PDataBase.h"
 
 #include "core/models/Room.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
@@ -11,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -102,6 +105,13 @@ constexpr std::array<const char*, 4> kMoreIndexes = {
 
 const char* errorText(sqlite3* db) { return db != nullptr ? sqlite3_errmsg(db) : "no connection"; }
 
+// The result codes that say the file is not a sound database (not a lock, a full disk or a
+// missing file, which repair themselves or are not the file's fault).
+bool isDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 sqlite3* openConnection(const std::string& path) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -188,7 +198,16 @@ public:
     // For reads: true while a row is there.
     bool step() { return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_ROW; }
     // For writes: true when the statement ran to its end.
-    bool run() { return m_stmt != nullptr && sqlite3_step(m_stmt) == SQLITE_DONE; }
+    bool run() {
+        if (m_stmt == nullptr) return false;
+        m_result = sqlite3_step(m_stmt);
+        return m_result == SQLITE_DONE;
+    }
+    // Whether the statement failed (to prepare or to run) because the file is damaged.
+    bool failedForDamage(sqlite3* db) const {
+        const int code = m_stmt != nullptr ? m_result : (db != nullptr ? sqlite3_errcode(db) : SQLITE_OK);
+        return isDamage(code);
+    }
 
     int64_t int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
     int32_t int32(int column) const { return sqlite3_column_int(m_stmt, column); }
@@ -206,6 +225,7 @@ public:
 private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_index = 0;
+    int m_result = SQLITE_OK;
 };
 
 // The outcome line of a write.
@@ -217,12 +237,6 @@ void logWrite(const char* operation, bool done) {
     }
 }
 
-// A write of its own: prepares, binds `args`, runs and logs the outcome.
-template <class... Args>
-void runWrite(sqlite3* db, const char* sql, const char* operation, const Args&... args) {
-    Statement s(db, sql, args...);
-    logWrite(operation, s.run());
-}
 
 // The first column of the first row as a number, or `fallback` when there is no row.
 template <class... Args>
@@ -291,9 +305,91 @@ void PDataBase::setQueryPlanObserver(QueryPlanObserver observer) {
     g_planObserved.store(g_planObserver != nullptr, std::memory_order_release);
 }
 
+// A write of its own: prepares, binds `args` and runs. A write that fails because the file is
+// damaged sets the file aside, starts a new one (once per object) and runs again.
+template <class... Args>
+bool PDataBase::write(const char* sql, const Args&... args) {
+    for (int attempt = 0;; ++attempt) {
+        bool damaged = false;
+        {
+            Statement s(m_db, sql, args...);
+            if (s.run()) return true;
+            damaged = s.failedForDamage(m_db);
+        }
+        // Once per object: the file is set aside, a new one made, and the write runs again.
+        if (attempt > 0 || !damaged || !repairAfterDamage()) return false;
+    }
+}
+
+template <class... Args>
+void PDataBase::runWrite(const char* sql, const char* operation, const Args&... args) {
+    logWrite(operation, write(sql, args...));
+}
+
 fs::path PDataBase::databasePath() {
     return platform::paths::caches() / kFolder / kFileName;
 }
+
+namespace {
+
+// Why the database of `db` is not sound, or nothing when it is sound or cannot be looked at
+// for another reason (a lock, an I/O error): only damage counts.
+std::optional<std::string> damageOf(sqlite3* db) {
+    std::optional<std::string> damage;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &stmt, nullptr) != SQLITE_OK) {
+        if (isDamage(sqlite3_errcode(db))) damage = sqlite3_errmsg(db);
+    } else {
+        // A sound file gives the one row "ok"; a damaged one a row per fault.
+        std::string first;
+        int rows = 0;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (rows++ == 0) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                first = text != nullptr ? text : "";
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            if (isDamage(rc)) damage = sqlite3_errmsg(db);
+        } else if (rows != 1 || first != "ok") {
+            damage = first.empty() ? std::string("quick_check found faults") : first;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return damage;
+}
+
+std::mutex g_checkedMutex;
+std::set<std::string> g_checked;  // files checked by this process
+
+bool firstUseOf(const std::string& path) {
+    std::lock_guard lock(g_checkedMutex);
+    return g_checked.insert(path).second;
+}
+
+// Moves the damaged file (and its journals) to "<file>.damaged-<time>". False when it could
+// not be moved.
+bool setAside(const std::string& path, const std::string& reason) {
+    const std::string stamp = platform::formatDate(platform::Clock::current().wall(), "yyyyMMdd-HHmmss");
+    std::string aside = path + ".damaged-" + stamp;
+    std::error_code ec;
+    for (int n = 2; fs::exists(aside, ec); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    fs::rename(path, aside, ec);
+    if (ec) {
+        logf("{} is not a sound database ({}) and cannot be moved aside: {}", path, reason, ec.message());
+        return false;
+    }
+    // The journals belong to the damaged file: replayed into a new one they would damage it.
+    for (const char* journal : {"-wal", "-journal"}) {
+        if (fs::exists(path + journal, ec)) fs::rename(path + journal, aside + journal, ec);
+    }
+    fs::remove(path + "-shm", ec);
+    logf("{} is not a sound database ({}); moved aside as {}, a new one is made", path, reason, aside);
+    return true;
+}
+
+}  // namespace
 
 PDataBase::PDataBase() {
     try {
@@ -301,40 +397,84 @@ PDataBase::PDataBase() {
         std::error_code ec;
         if (!fs::is_directory(file.parent_path(), ec)) fs::create_directory(file.parent_path(), ec);
         m_cDataBasePath = file.string();
+        createTables(true);
+    } catch (const std::exception&) {
+        log("init database error!");
+    }
+}
 
-        sqlite3* db = openConnection(m_cDataBasePath);
+void PDataBase::createTables(bool check) {
+    sqlite3* db = openConnection(m_cDataBasePath);
+    // A damaged file would drop every write and read empty on every start: set it aside and
+    // start a new one. The full check runs the first time a process uses the file; later a
+    // file that cannot even be read as a database is caught by the first statement below,
+    // and damage deeper inside by the first write that meets it.
+    if (db != nullptr && check && firstUseOf(m_cDataBasePath)) {
+        if (const auto damage = damageOf(db)) {
+            sqlite3_close(db);
+            db = setAside(m_cDataBasePath, *damage) ? openConnection(m_cDataBasePath) : nullptr;
+        }
+    }
+    if (db == nullptr) {
+        logf("init database: cannot open {}", m_cDataBasePath);
+        return;
+    }
+    // Readers and writers of other connections no longer block each other, and commits
+    // are cheap. The mode stays with the file.
+    char* walError = nullptr;
+    int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, &walError);
+    if (rc != SQLITE_OK && isDamage(rc) && check) {
+        const std::string reason = walError != nullptr ? walError : errorText(db);
+        sqlite3_free(walError);
+        walError = nullptr;
+        sqlite3_close(db);
+        db = setAside(m_cDataBasePath, reason) ? openConnection(m_cDataBasePath) : nullptr;
         if (db == nullptr) {
             logf("init database: cannot open {}", m_cDataBasePath);
             return;
         }
-        // Readers and writers of other connections no longer block each other, and commits
-        // are cheap. The mode stays with the file.
-        char* walError = nullptr;
-        if (sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, &walError) != SQLITE_OK) {
-            logf("journal mode failed: {}", walError != nullptr ? walError : "");
-        }
-        sqlite3_free(walError);
-        for (const char* sql : kCreateTables) {
-            char* error = nullptr;
-            if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-                logf("create table failed: {}", error != nullptr ? error : "");
-            }
-            sqlite3_free(error);
-        }
-        auto createIndex = [db](const char* sql) {
-            char* error = nullptr;
-            if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-                logf("create index failed: {}", error != nullptr ? error : "");
-            }
-            sqlite3_free(error);
-        };
-        for (const char* sql : kCreateIndexes) createIndex(sql);
-        for (const char* sql : kMoreIndexes) createIndex(sql);
-        sqlite3_close(db);
-        log("init database success!");
-    } catch (const std::exception&) {
-        log("init database error!");
+        rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, &walError);
     }
+    if (rc != SQLITE_OK) logf("journal mode failed: {}", walError != nullptr ? walError : "");
+    sqlite3_free(walError);
+    for (const char* sql : kCreateTables) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            logf("create table failed: {}", error != nullptr ? error : "");
+        }
+        sqlite3_free(error);
+    }
+    auto createIndex = [db](const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            logf("create index failed: {}", error != nullptr ? error : "");
+        }
+        sqlite3_free(error);
+    };
+    for (const char* sql : kCreateIndexes) createIndex(sql);
+    for (const char* sql : kMoreIndexes) createIndex(sql);
+    sqlite3_close(db);
+    log("init database success!");
+}
+
+void PDataBase::checkFilesAgain() {
+    std::lock_guard lock(g_checkedMutex);
+    g_checked.clear();
+}
+
+bool PDataBase::repairAfterDamage() {
+    if (m_repaired) return false;
+    m_repaired = true;
+    const std::string reason = errorText(m_db);
+    const bool wasOpen = m_db != nullptr;
+    if (m_db != nullptr) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+    const bool moved = setAside(m_cDataBasePath, reason);
+    if (moved) createTables(false);
+    if (wasOpen) m_db = openConnection(m_cDataBasePath);
+    return moved && m_db != nullptr;
 }
 
 PDataBase::~PDataBase() {
@@ -363,11 +503,14 @@ void PDataBase::close() {
 void PDataBase::doBegin() {
     // Takes the write lock now, waiting for it: a batch that began as a reader could not
     // wait for a writer later and would lose its rows.
-    char* error = nullptr;
-    if (m_db == nullptr || sqlite3_exec(m_db, "begin immediate;", nullptr, nullptr, &error) != SQLITE_OK) {
-        logf("sqlite3_exec BEGIN_SQL error...{}", error != nullptr ? error : errorText(m_db));
+    for (int attempt = 0;; ++attempt) {
+        char* error = nullptr;
+        const int rc = m_db == nullptr ? SQLITE_MISUSE : sqlite3_exec(m_db, "begin immediate;", nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) logf("sqlite3_exec BEGIN_SQL error...{}", error != nullptr ? error : errorText(m_db));
+        sqlite3_free(error);
+        // A batch on a damaged file would lose every row: set it aside first (once).
+        if (rc == SQLITE_OK || attempt > 0 || !isDamage(rc) || !repairAfterDamage()) return;
     }
-    sqlite3_free(error);
 }
 
 void PDataBase::doCommit() {
@@ -383,11 +526,10 @@ void PDataBase::doCommit() {
 void PDataBase::insertRoomClassSetTitleSetIconUrlSetClassNumberSetSortField(int64_t roomClassId, Text title,
                                                                             Text iconUrl, int32_t classNumber,
                                                                             int32_t sortField) {
-    Statement s(m_db,
-                "insert or replace into room_class(id, room_class_id, title, icon_url, class_number, sort_field) "
-                "values (?, ?, ?, ?, ?, ?);",
-                roomClassId, roomClassId, title, iconUrl, classNumber, sortField);
-    if (!s.run()) log("insertRoomClass error, please checking...");
+    if (!write("insert or replace into room_class(id, room_class_id, title, icon_url, class_number, sort_field) "
+               "values (?, ?, ?, ?, ?, ?);",
+               roomClassId, roomClassId, title, iconUrl, classNumber, sortField))
+        log("insertRoomClass error, please checking...");
 }
 
 std::vector<RoomClass> PDataBase::getRoomClassLimitCount(int32_t count) {
@@ -406,7 +548,7 @@ std::vector<RoomClass> PDataBase::getRoomClassLimitCount(int32_t count) {
 }
 
 void PDataBase::deleteRoomClass() {
-    runWrite(m_db, "delete from room_class;", "deleteRoomClass");
+    runWrite("delete from room_class;", "deleteRoomClass");
 }
 
 // ---- rooms ----
@@ -414,11 +556,10 @@ void PDataBase::deleteRoomClass() {
 void PDataBase::insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
     int64_t roomId, Text title, Text iconUrl, int32_t memberCount, int32_t maxNumber, int64_t roomClassId, Text dxIp,
     Text wtIp, Text port) {
-    Statement s(m_db,
-                "insert or replace into room(id, room_id, title, icon_url, member_count, max_number, room_class_id, "
-                "room_dxip,room_wtip, room_port) values (?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
-                roomId, roomId, title, iconUrl, memberCount, maxNumber, roomClassId, dxIp, wtIp, port);
-    if (!s.run()) log("insertRoom error, please checking...");
+    if (!write("insert or replace into room(id, room_id, title, icon_url, member_count, max_number, room_class_id, "
+               "room_dxip,room_wtip, room_port) values (?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
+               roomId, roomId, title, iconUrl, memberCount, maxNumber, roomClassId, dxIp, wtIp, port))
+        log("insertRoom error, please checking...");
 }
 
 std::vector<std::shared_ptr<Room>> PDataBase::getRoomListCount(int32_t count) {
@@ -441,13 +582,13 @@ std::vector<std::shared_ptr<Room>> PDataBase::getRoomByID(int32_t roomId) {
 }
 
 void PDataBase::deleteRoom() {
-    runWrite(m_db, "delete from room;", "deleteRoom");
+    runWrite("delete from room;", "deleteRoom");
 }
 
 // ---- recent visits ----
 
 void PDataBase::insertRecentVisitRoomSetRoomIdSetVisitTime(int64_t uid, int64_t roomId, int32_t visitTime) {
-    runWrite(m_db, "insert or replace into recent_visit_room(id, uid, room_id, visit_time) values (?, ?, ?, ?);",
+    runWrite("insert or replace into recent_visit_room(id, uid, room_id, visit_time) values (?, ?, ?, ?);",
              "insertRecentVisitRoom", roomId, uid, roomId, visitTime);
 }
 
@@ -466,18 +607,18 @@ std::vector<std::shared_ptr<Room>> PDataBase::getRecentVisitRoomLimitCountSetRow
 }
 
 void PDataBase::deleteRecentVisitRoomByRoomID(int64_t roomId) {
-    runWrite(m_db, "delete from recent_visit_room where room_id = ? ;", "deleteRecentVisitRoomByRoomID", roomId);
+    runWrite("delete from recent_visit_room where room_id = ? ;", "deleteRecentVisitRoomByRoomID", roomId);
 }
 
 void PDataBase::deleteRecentVisitRoom() {
-    runWrite(m_db, "delete from recent_visit_room;", "deleteRecentVisitRoom");
+    runWrite("delete from recent_visit_room;", "deleteRecentVisitRoom");
 }
 
 // ---- saved logins and profiles ----
 
 void PDataBase::insertLoginSetNameSetPassWordSetLoginTime(int64_t uid, Text userName, Text password,
                                                           int32_t loginTime) {
-    runWrite(m_db, "insert or replace into login(id, uid, user_name, password, login_time) values (?, ?, ?, ?, ?);",
+    runWrite("insert or replace into login(id, uid, user_name, password, login_time) values (?, ?, ?, ?, ?);",
              "insertLogin", uid, uid, userName, password, loginTime);
 }
 
@@ -496,7 +637,7 @@ std::optional<BKUser> PDataBase::getLastLoginUser() {
 }
 
 void PDataBase::deleteLoginByUID(int64_t uid) {
-    runWrite(m_db, "delete from login where uid = ? ;", "deleteLoginByUID", uid);
+    runWrite("delete from login where uid = ? ;", "deleteLoginByUID", uid);
 }
 
 void PDataBase::
@@ -504,7 +645,7 @@ void PDataBase::
         int64_t uid, Text loginName, Text screenName, int64_t birthday, int32_t gender, Text province, Text city,
         Text status, Text expirationDate, int32_t level, int32_t frogLevel, int64_t experienceValue,
         int64_t upgradeRequirementsValue, int64_t point) {
-    runWrite(m_db,
+    runWrite(
              "insert or replace into user(id, uid, login_name, screen_name, birthday, gender, province, city, "
              "status, expiration_date, level, frog_level, experience_value, upgrade_requirements_value, point) "
              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
@@ -537,7 +678,7 @@ std::optional<BKUser> PDataBase::getUserByUID(int64_t uid) {
 }
 
 void PDataBase::deleteUser() {
-    runWrite(m_db, "delete from user;", "deleteUser");
+    runWrite("delete from user;", "deleteUser");
 }
 
 // ---- search words ----
@@ -576,12 +717,11 @@ bool hasKeyWord(sqlite3* db, const KeyWordTable& t, int64_t uid, std::string_vie
     return s.step();
 }
 
-void insertKeyWord(sqlite3* db, const KeyWordTable& t, int64_t uid, std::string_view word) {
-    if (hasKeyWord(db, t, uid, word)) {
-        log("keyword is exists, so don't insert!");
-        return;
-    }
-    runWrite(db, t.insert, "insertKeyWord", uid, PDataBase::Text(word));
+// Whether the word is new for the user (logged when it is not).
+bool keyWordIsNew(sqlite3* db, const KeyWordTable& t, int64_t uid, std::string_view word) {
+    if (!hasKeyWord(db, t, uid, word)) return true;
+    log("keyword is exists, so don't insert!");
+    return false;
 }
 
 std::vector<std::string> keyWordList(sqlite3* db, const KeyWordTable& t, int64_t uid, int32_t count) {
@@ -596,7 +736,8 @@ int32_t rowIdAfter(sqlite3* db, const KeyWordTable& t, int32_t count) {
 }  // namespace
 
 void PDataBase::insertKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
-    insertKeyWord(m_db, kRoomWords, uid, keyWord);
+    if (keyWordIsNew(m_db, kRoomWords, uid, keyWord))
+        runWrite(kRoomWords.insert, "insertKeyWord", uid, Text(keyWord));
 }
 std::vector<std::string> PDataBase::getKeyWordListSetRowCount(int64_t uid, int32_t count) {
     return keyWordList(m_db, kRoomWords, uid, count);
@@ -605,15 +746,16 @@ bool PDataBase::getKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
     return hasKeyWord(m_db, kRoomWords, uid, keyWord);
 }
 void PDataBase::deleteSearchKeyWordByUid(int64_t uid) {
-    runWrite(m_db, kRoomWords.deleteByUid, "deleteSearchKeyWordByUid", uid);
+    runWrite(kRoomWords.deleteByUid, "deleteSearchKeyWordByUid", uid);
 }
 void PDataBase::deleteSearchKeyWord(int32_t rowId) {
-    runWrite(m_db, kRoomWords.deleteUpTo, "deleteSearchKeyWord", rowId);
+    runWrite(kRoomWords.deleteUpTo, "deleteSearchKeyWord", rowId);
 }
 int32_t PDataBase::getRowID(int32_t count) { return rowIdAfter(m_db, kRoomWords, count); }
 
 void PDataBase::insertBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
-    insertKeyWord(m_db, kTitleWords, uid, keyWord);
+    if (keyWordIsNew(m_db, kTitleWords, uid, keyWord))
+        runWrite(kTitleWords.insert, "insertKeyWord", uid, Text(keyWord));
 }
 std::vector<std::string> PDataBase::getBriskoTitleKeyWordListSetRowCount(int64_t uid, int32_t count) {
     return keyWordList(m_db, kTitleWords, uid, count);
@@ -622,10 +764,10 @@ bool PDataBase::getBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view ke
     return hasKeyWord(m_db, kTitleWords, uid, keyWord);
 }
 void PDataBase::deleteBriskoTitleSearchKeyWordByUid(int64_t uid) {
-    runWrite(m_db, kTitleWords.deleteByUid, "deleteBriskoTitleSearchKeyWordByUid", uid);
+    runWrite(kTitleWords.deleteByUid, "deleteBriskoTitleSearchKeyWordByUid", uid);
 }
 void PDataBase::deleteBriskoTitleSearchKeyWord(int32_t rowId) {
-    runWrite(m_db, kTitleWords.deleteUpTo, "deleteBriskoTitleSearchKeyWord", rowId);
+    runWrite(kTitleWords.deleteUpTo, "deleteBriskoTitleSearchKeyWord", rowId);
 }
 int32_t PDataBase::getBriskoTitleRowID(int32_t count) { return rowIdAfter(m_db, kTitleWords, count); }
 
@@ -635,7 +777,7 @@ void PDataBase::insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRo
                                                                                         bool sound, bool receiveMsg,
                                                                                         bool roomVideo,
                                                                                         bool roomVoice) {
-    runWrite(m_db,
+    runWrite(
              "insert or replace into set_attribute (id, uid, msg_shake, msg_sound, receive_msg, room_video, "
              "room_voice) values (?, ?, ?, ?, ?, ?, ?);",
              "insertSetAttribute", uid, uid, int32_t{shake}, int32_t{sound}, int32_t{receiveMsg}, int32_t{roomVideo},
@@ -659,7 +801,7 @@ SetAttribute PDataBase::getSetAttributeByUID(int64_t uid) {
 }
 
 void PDataBase::deleteSetAttributeByUID(int64_t uid) {
-    runWrite(m_db, "delete from set_attribute where uid = ? ;", "deleteSetAttributeByUID", uid);
+    runWrite("delete from set_attribute where uid = ? ;", "deleteSetAttributeByUID", uid);
 }
 
 // ---- pushed and system messages ----
@@ -667,7 +809,7 @@ void PDataBase::deleteSetAttributeByUID(int64_t uid) {
 void PDataBase::insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
     int64_t uid, int64_t messageId, Text title, Text content, Text time, int32_t type, int32_t roomId,
     Text iconUrl, Text nickName) {
-    runWrite(m_db,
+    runWrite(
              "insert or replace into offmessage(id, uid, message_id, title, content, message_time, "
              "message_type,roomid,iconurl,nickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
              "insertOffMessage", messageId, uid, messageId, orEmpty(title), content, time, type, roomId,
@@ -690,7 +832,7 @@ int32_t PDataBase::getNotReadMessageCountByTypeSetType(int64_t uid, int32_t type
 }
 
 void PDataBase::updateMessageHasReadSetType(int64_t uid, int32_t type) {
-    runWrite(m_db, "update offmessage set message_has_read = 1 where message_type = ? and (uid = ? or uid = -1) ;",
+    runWrite("update offmessage set message_has_read = 1 where message_type = ? and (uid = ? or uid = -1) ;",
              "updateMessageHasRead", type, uid);
 }
 
@@ -716,11 +858,11 @@ std::vector<PushMessage> PDataBase::getMessageLimitCountByUidAndTypeSetTypeSetCo
 }
 
 void PDataBase::deleteMessageByMessageID(int64_t messageId) {
-    runWrite(m_db, "delete from offmessage where message_id = ? ;", "deleteMessageByMessageID", messageId);
+    runWrite("delete from offmessage where message_id = ? ;", "deleteMessageByMessageID", messageId);
 }
 
 void PDataBase::deleteMessageByType(int32_t type) {
-    runWrite(m_db, "delete from offmessage where message_type = ? ;", "deleteMessageByType", type);
+    runWrite("delete from offmessage where message_type = ? ;", "deleteMessageByType", type);
 }
 
 // ---- offline-chat conversations ----
@@ -729,7 +871,7 @@ void PDataBase::
     insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
         int64_t uid, int64_t fromUid, int32_t fromSex, int32_t unreadCount, Text content, Text time, int32_t roomId,
         Text iconUrl, Text fromNickName) {
-    runWrite(m_db,
+    runWrite(
              "insert or replace into offmessagelist(id, uid,fromid, fromsexid, unreadcount,content, "
              "message_time,roomid,iconurl,fromnickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
              "insertChatMessageList", std::nullopt, uid, fromUid, fromSex, unreadCount, content, time, roomId,
@@ -739,14 +881,14 @@ void PDataBase::
 void PDataBase::updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(int64_t uid, int64_t fromUid,
                                                                                Text content, Text time,
                                                                                int32_t unreadCount, int32_t roomId) {
-    runWrite(m_db,
+    runWrite(
              "update offmessagelist set unreadcount = ? , content =? , message_time = ?, roomid = ? "
              "where fromid = ? and (uid = ? or uid = -1) ;",
              "updateOffList", unreadCount, content, time, roomId, fromUid, uid);
 }
 
 void PDataBase::updateOffListIconUidSetFromIdSetIconUrl(int64_t uid, int64_t fromUid, Text iconUrl) {
-    runWrite(m_db, "update offmessagelist set iconurl = ?  where fromid = ? and (uid = ? or uid = -1) ;",
+    runWrite("update offmessagelist set iconurl = ?  where fromid = ? and (uid = ? or uid = -1) ;",
              "updateOffListIcon", iconUrl, fromUid, uid);
 }
 
@@ -771,16 +913,16 @@ std::vector<OffMsgListItem> PDataBase::getoffMsgListByUid(int64_t uid) {
 }
 
 void PDataBase::deleteOffListUserByUidFromUidRoomId(int64_t uid, int64_t fromUid, int32_t roomId) {
-    runWrite(m_db, "delete from offmessagelist where uid = ? and fromid = ? and roomid = ?;", "deleteOffListUser", uid,
+    runWrite("delete from offmessagelist where uid = ? and fromid = ? and roomid = ?;", "deleteOffListUser", uid,
              fromUid, roomId);
 }
 
 void PDataBase::deleteAllOffListByUid(int64_t uid) {
-    runWrite(m_db, "delete from offmessagelist where uid = ? ;", "deleteAllOffListByUid", uid);
+    runWrite("delete from offmessagelist where uid = ? ;", "deleteAllOffListByUid", uid);
 }
 
 void PDataBase::deleteAllOffListUserByUid(int64_t uid) {
-    runWrite(m_db, "delete from offmessagelist where uid = ? ;", "deleteAllOffListUserByUid", uid);
+    runWrite("delete from offmessagelist where uid = ? ;", "deleteAllOffListUserByUid", uid);
 }
 
 // ---- offline-chat messages ----
@@ -789,7 +931,7 @@ void PDataBase::
     insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
         int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
         int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName) {
-    runWrite(m_db,
+    runWrite(
              "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
              "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);",
              "insertChatMessage", std::nullopt, uid, fromUid, isSelf, fromSex, toSex, content, time, roomId,
@@ -798,7 +940,7 @@ void PDataBase::
 
 void PDataBase::updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(int64_t uid, int64_t fromUid, Text time,
                                                                           int32_t value) {
-    runWrite(m_db, "update chatmessage set fromsexid = ?  where uid = ? and fromid = ? and message_time=?;",
+    runWrite("update chatmessage set fromsexid = ?  where uid = ? and fromid = ? and message_time=?;",
              "updateChatMessageSendState", value, uid, fromUid, time);
 }
 
@@ -823,15 +965,15 @@ std::vector<BriskoChatMessage> PDataBase::getChatMessageListByUidFromUid(int64_t
 }
 
 void PDataBase::deleteMessageByIDUserId(int64_t rowId, int64_t uid) {
-    runWrite(m_db, "delete from chatmessage where id = ? and uid = ? ;", "deleteMessageByID", rowId, uid);
+    runWrite("delete from chatmessage where id = ? and uid = ? ;", "deleteMessageByID", rowId, uid);
 }
 
 void PDataBase::deleteAllMessageByUID(int64_t uid) {
-    runWrite(m_db, "delete from chatmessage where uid = ? ;", "deleteAllMessageByUID", uid);
+    runWrite("delete from chatmessage where uid = ? ;", "deleteAllMessageByUID", uid);
 }
 
 void PDataBase::deleteAllMessageByUIDBuddyUId(int64_t uid, int64_t buddyUid) {
-    runWrite(m_db, "delete from chatmessage where uid = ? and fromid = ?;", "deleteAllMessageByUIDBuddyUId", uid,
+    runWrite("delete from chatmessage where uid = ? and fromid = ?;", "deleteAllMessageByUIDBuddyUId", uid,
              buddyUid);
 }
 
@@ -840,7 +982,7 @@ void PDataBase::deleteAllMessageByUIDBuddyUId(int64_t uid, int64_t buddyUid) {
 // found through the index instead of stepping through every row.
 
 void PDataBase::insertOffMsgRegisterIsRegisterIsSetting(int64_t uid, int32_t isRegister, int32_t isSetting) {
-    runWrite(m_db, "insert or replace into offmsgregister(id, uid, isregister,issetting) values (?, ?, ?,?);",
+    runWrite("insert or replace into offmsgregister(id, uid, isregister,issetting) values (?, ?, ?,?);",
              "insertOffMsgRegister", std::nullopt, uid, isRegister, isSetting);
 }
 
@@ -853,14 +995,14 @@ int32_t PDataBase::getIsSettingByUid(int64_t uid) {
 }
 
 void PDataBase::deleteOffMsgRegister(int64_t uid) {
-    runWrite(m_db, "delete from offmsgregister where uid = ? ;", "deleteOffMsgRegister", uid);
+    runWrite("delete from offmsgregister where uid = ? ;", "deleteOffMsgRegister", uid);
 }
 
 // ---- debate marks ----
 
 void PDataBase::insertBriskoVoteRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId,
                                                              int32_t isVote) {
-    runWrite(m_db, "insert or replace into votelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);", "insertBriskoVote",
+    runWrite("insert or replace into votelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);", "insertBriskoVote",
              uid, roomId, topicId, isVote);
 }
 
@@ -877,7 +1019,7 @@ int32_t PDataBase::getIsVoteRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, 
 
 void PDataBase::insertBriskoShareRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId,
                                                               int32_t isVote) {
-    runWrite(m_db, "insert or replace into sharelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);",
+    runWrite("insert or replace into sharelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);",
              "insertBriskoShare", uid, roomId, topicId, isVote);
 }
 
@@ -890,7 +1032,7 @@ int32_t PDataBase::getIsShareRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid,
 
 void PDataBase::insertLocalNotiListByUidRoomIdTopicIdSegIndexNotiTag(int64_t uid, int32_t roomId, int32_t topicId,
                                                                      int32_t segIndex, int32_t notiTag) {
-    runWrite(m_db,
+    runWrite(
              "insert or replace into localnotilist(id, uid, roomid,topicid,segindex,notitag) "
              "values (?, ?, ?,?,?,?);",
              "insertLocalNotiList", std::nullopt, uid, roomId, topicId, segIndex, notiTag);
@@ -907,7 +1049,7 @@ void PDataBase::insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridx
                                                                                        int32_t topicId,
                                                                                        int32_t voiceIndex,
                                                                                        int64_t speakerId, Text url) {
-    runWrite(m_db,
+    runWrite(
              "insert or replace into briskovoicelist(id,uid,rommid,topicid, voiceindex, useruseridx,url) "
              "values(?,?, ?, ?, ?, ?, ?);",
              "insertVoiceList", std::nullopt, uid, roomId, topicId, voiceIndex, speakerId, url);
@@ -927,18 +1069,18 @@ std::vector<BriskoChatMessage> PDataBase::getVoiceListByUidRoomIdTopicIdIndexVoi
 }
 
 void PDataBase::deleteAllVoicesByUid(int64_t uid) {
-    runWrite(m_db, "delete from briskovoicelist where uid = ? ;", "deleteAllVoicesByUid", uid);
+    runWrite("delete from briskovoicelist where uid = ? ;", "deleteAllVoicesByUid", uid);
 }
 
 void PDataBase::deleteVoicesByUidRoomidTopicId(int64_t uid, int64_t roomId, int32_t topicId) {
-    runWrite(m_db, "delete from briskovoicelist where uid = ? and rommid = ? and topicid = ? ;", "deleteVoicesByUid",
+    runWrite("delete from briskovoicelist where uid = ? and rommid = ? and topicid = ? ;", "deleteVoicesByUid",
              uid, roomId, topicId);
 }
 
 // ---- flags ----
 
 void PDataBase::insertHangeRoomSetHangeStateSetRoomID(int32_t uid, int32_t state, int32_t roomId) {
-    runWrite(m_db, "insert or replace into set_hange_room(id,room_id,hange_state,uid) values(?, ?, ?, ?);",
+    runWrite("insert or replace into set_hange_room(id,room_id,hange_state,uid) values(?, ?, ?, ?);",
              "insertHangeRoom", std::nullopt, roomId, state, uid);
 }
 
@@ -947,12 +1089,12 @@ void PDataBase::updateHangeRoomSetHangeStateSetRoomID(int64_t uid, int32_t state
         log("db is released!");
         return;
     }
-    runWrite(m_db, "update set_hange_room set room_id = ?,hange_state = ? where uid = ?;", "updateHangeRoom", roomId,
+    runWrite("update set_hange_room set room_id = ?,hange_state = ? where uid = ?;", "updateHangeRoom", roomId,
              state, uid);
 }
 
 void PDataBase::deleteHangeRoom(int64_t uid) {
-    runWrite(m_db, "delete from set_hange_room where uid = ?;", "deleteHangeRoom", uid);
+    runWrite("delete from set_hange_room where uid = ?;", "deleteHangeRoom", uid);
 }
 
 std::map<std::string, std::string> PDataBase::getHangeType(int64_t uid) {
@@ -966,12 +1108,12 @@ std::map<std::string, std::string> PDataBase::getHangeType(int64_t uid) {
 }
 
 void PDataBase::insertScratchFlagSetScratchState(int32_t cellId, int32_t state) {
-    runWrite(m_db, "insert or replace into  set_scratch_flag(id,cell_id,scratch_state) values(?, ?, ?);",
+    runWrite("insert or replace into  set_scratch_flag(id,cell_id,scratch_state) values(?, ?, ?);",
              "insertScratchFlag", std::nullopt, cellId, state);
 }
 
 void PDataBase::updateScratchStateSetState(int32_t cellId, int32_t state) {
-    runWrite(m_db, "update set_scratch_flag set scratch_state = ? where cell_id = ?;", "updateScratchState", state,
+    runWrite("update set_scratch_flag set scratch_state = ? where cell_id = ?;", "updateScratchState", state,
              cellId);
 }
 
@@ -981,9 +1123,9 @@ int32_t PDataBase::getScratchType(int32_t cellId) {
 }
 
 void PDataBase::deleteScratchId(int32_t cellId) {
-    runWrite(m_db, "delete from set_scratch_flag where cell_id = ?;", "deleteScratchId", cellId);
+    runWrite("delete from set_scratch_flag where cell_id = ?;", "deleteScratchId", cellId);
 }
 
 void PDataBase::deleteAllScratchId(int32_t state) {
-    runWrite(m_db, "delete from set_scratch_flag where scratch_state = ?;", "deleteAllScratchId", state);
+    runWrite("delete from set_scratch_flag where scratch_state = ?;", "deleteAllScratchId", state);
 }

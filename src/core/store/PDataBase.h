@@ -17,6 +17,9 @@
 // than failing, and doBegin() takes the write lock at once, so concurrent writers never lose
 // a row.
 //
+// A write (or doBegin) that fails because the file has become damaged sets the file aside and
+// starts a new one, once per object, then runs again.
+//
 // Writes report their outcome only in the log; reads give an empty list, no object or the
 // documented default when nothing matched or the statement failed.
 //
@@ -58,13 +61,19 @@ public:
     static constexpr int kBusyTimeoutMs = 10000;
 
     // init: ensures the folder, the file, the eighteen tables and their indexes, and leaves
-    // the connection closed. Failures are logged; the object is usable all the same (its
-    // operations then fail).
+    // the connection closed. A file that is not a sound database is moved aside as
+    // "corvina.db.damaged-<time>" with a log line and a new one is made: the first init of
+    // a process checks the whole file (PRAGMA quick_check, a few milliseconds), later ones
+    // only that it reads as a database.
+    // Failures are logged; the object is usable all the same (its operations then fail).
     PDataBase();
     // Closes a connection left open.
     ~PDataBase();
     PDataBase(const PDataBase&) = delete;
     PDataBase& operator=(const PDataBase&) = delete;
+
+    // The next init checks the whole file again, as the first of a process does.
+    static void checkFilesAgain();
 
     // caches()/Corvina/corvina.db under the current data root.
     static std::filesystem::path databasePath();
@@ -249,6 +258,21 @@ public:
     void deleteAllScratchId(int32_t state);
 
 private:
+    // The eighteen tables and their indexes in the file (made when missing); with `check`,
+    // a file that is not a sound database is set aside first.
+    void createTables(bool check);
+    // After a statement failed because the file is damaged: sets the file aside as
+    // "corvina.db.damaged-<time>", makes a new one and reopens a connection that was open.
+    // Once per object; true when a sound file is open again.
+    bool repairAfterDamage();
+    // Runs one write; a write that fails for damage repairs the file and runs once more.
+    template <class... Args>
+    bool write(const char* sql, const Args&... args);
+    // write() and its log line ("<operation> success!" or "... error, please checking...").
+    template <class... Args>
+    void runWrite(const char* sql, const char* operation, const Args&... args);
+
     sqlite3* m_db = nullptr;
     std::string m_cDataBasePath;
+    bool m_repaired = false;
 };

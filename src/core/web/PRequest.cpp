@@ -168,7 +168,7 @@ void PRequest::deliver(F&& f, bool guarded) {
 
 void PRequest::connect() {
     const std::string address = serializeURLParamsHttpMethodCfStringEncoding(m_url, m_params, m_httpMethod, m_cfStringEncoding);
-    platform::logf("urlString: {}", address);
+    platform::logf("urlString: {}", platform::maskedAddress(address));
 
     http::Request r;
     r.method = m_httpMethod;

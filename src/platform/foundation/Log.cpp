@@ -1,6 +1,7 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -21,6 +22,42 @@ void log(std::string_view line) {
     std::lock_guard<std::mutex> guard(g_captureMutex);
     for (LogCapture* c : g_captures) c->append(line);
     if (!g_quiet) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+std::string maskedSecret(bool present) { return present ? std::string(kMaskedSecret) : std::string("(null)"); }
+
+namespace {
+bool secretName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (std::string_view word : {"pwd", "passw", "token", "secret"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+std::string maskedAddress(std::string_view address) {
+    const size_t query = address.find('?');
+    if (query == std::string_view::npos) return std::string(address);
+    std::string out(address.substr(0, query + 1));
+    size_t at = query + 1;
+    while (at <= address.size()) {
+        // One parameter runs to the next '&', ';' or '#'.
+        size_t end = address.find_first_of("&;#", at);
+        if (end == std::string_view::npos) end = address.size();
+        const std::string_view pair = address.substr(at, end - at);
+        const size_t equals = pair.find('=');
+        if (equals != std::string_view::npos && equals + 1 < pair.size() && secretName(pair.substr(0, equals))) {
+            out.append(pair.substr(0, equals + 1));
+            out.append(kMaskedSecret);
+        } else {
+            out.append(pair);
+        }
+        if (end == address.size()) break;
+        out.push_back(address[end]);
+        at = end + 1;
+    }
+    return out;
 }
 
 LogCapture::LogCapture(bool echo) : m_echo(echo), m_state(new State) {

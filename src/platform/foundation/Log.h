@@ -17,6 +17,18 @@ void logf(fmt::format_string<Args...> format, Args&&... args) {
     log(fmt::format(format, std::forward<Args>(args)...));
 }
 
+// What a log line shows in place of a secret (a password, a digest of one, a token).
+inline constexpr std::string_view kMaskedSecret = "******";
+
+// kMaskedSecret for a secret that is there, "(null)" for none: a line may say whether a
+// secret was given, never what it is.
+std::string maskedSecret(bool present);
+
+// `address` for a log line: the value of every parameter after the '?' whose name speaks of
+// a secret (contains "pwd", "passw", "token" or "secret", in any case) is kMaskedSecret.
+// The rest stays as it is.
+std::string maskedAddress(std::string_view address);
+
 // Collects every line logged, from any thread, while it lives. Captures nest.
 class LogCapture {
 public:

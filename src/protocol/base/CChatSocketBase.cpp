@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <utility>
 #include <system_error>
 
 namespace {
@@ -58,6 +59,7 @@ CChatSocketBase::CChatSocketBase() {
 CChatSocketBase::~CChatSocketBase() {
     SetCallback(nullptr);
     CloseAll();
+    StopWriter();
     if (m_hReceiveThread.joinable()) {
         if (m_hReceiveThread.get_id() == std::this_thread::get_id()) {
             platform::log("CChatSocketBase deleted on its own receive thread");
@@ -98,10 +100,12 @@ bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
             return false;
         }
         m_bClosing = true;
+        StopWriter();
         ShutdownSocket();
         m_hReceiveThread.join();
         m_bClosing = false;
     }
+    StopWriter();
     ReleaseDescriptor();
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -135,7 +139,15 @@ bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
     }
     platform::log("CChatSocketBase::ConnectServer success! ");
     m_bConnected = true;
+    {
+        std::lock_guard lock(m_sendLock);
+        m_sendQueue.clear();
+        m_nQueuedBytes = 0;
+        m_bWriterStop = false;
+        m_bWriterIdle = true;
+    }
     try {
+        m_hWriterThread = std::thread(&CChatSocketBase::WriterThread, this);
         m_hReceiveThread = std::thread(&CChatSocketBase::ReceiveThread, this);
     } catch (const std::system_error&) {
         platform::log("CChatSocketBase::ConnectServer fail! ");
@@ -149,32 +161,97 @@ void CChatSocketBase::AddWriteBuffer(CBuffer* pBuffer, bool bNumbered) {
     if (pBuffer == nullptr) return;
     try {
         std::lock_guard lock(m_sendLock);
-        if (m_nSocket.load() == -1) return;
+        if (m_nSocket.load() == -1 || m_bWriterStop) return;
         if (pBuffer->GetOffset() > pBuffer->GetDataEnd() || pBuffer->GetDataEnd() > pBuffer->GetBufferLen()) {
             platform::log("CChatSocketBase::AddWriteBuffer, bad range");
             return;
         }
         if (bNumbered && pBuffer->GetBufferLen() >= MSG_HEAD_LENGTH)
             WriteUInt32LE(pBuffer->GetBuffer() + 12, ++m_nSequence);
-        while (pBuffer->GetRemainLen() > 0) {
-            const int fd = m_nSocket.load();
-            if (fd < 0) break;
-            const ssize_t n = ::send(fd, pBuffer->GetCurrent(), pBuffer->GetRemainLen(), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                platform::logf("-------------m_nSocket nResult:{}", n);
-                break;
-            }
-            pBuffer->SetRange(pBuffer->GetOffset() + static_cast<uint32_t>(n), pBuffer->GetDataEnd());
+        const uint32_t length = pBuffer->GetRemainLen();
+        if (length == 0) return;
+        if (m_sendQueue.size() >= kMaxSendBacklogMessages || m_nQueuedBytes + length > kMaxSendBacklogBytes) {
+            // The peer stopped reading: waiting longer only grows the backlog.
+            platform::logf("CChatSocketBase::AddWriteBuffer, {} messages ({} bytes) not sent: connection lost",
+                           m_sendQueue.size(), m_nQueuedBytes);
+            m_sendQueue.clear();
+            m_nQueuedBytes = 0;
+            ShutdownSocket();
+            return;
         }
+        m_sendQueue.emplace_back(pBuffer->GetCurrent(), pBuffer->GetCurrent() + length);
+        m_nQueuedBytes += length;
+        m_bWriterIdle = false;
+        pBuffer->SetRange(pBuffer->GetDataEnd(), pBuffer->GetDataEnd());
+        m_sendWake.notify_all();
     } catch (...) {
         platform::log("CChatSocketBase::AddWriteBuffer,find catch!");
     }
 }
 
+void CChatSocketBase::WriterThread() {
+    std::unique_lock lock(m_sendLock);
+    for (;;) {
+        m_sendWake.wait(lock, [this] { return !m_sendQueue.empty() || m_bWriterStop; });
+        if (m_sendQueue.empty()) break;  // told to stop, and everything is sent
+        std::vector<unsigned char> message = std::move(m_sendQueue.front());
+        m_sendQueue.pop_front();
+        m_nQueuedBytes -= message.size();
+        lock.unlock();
+        bool sent = true;
+        for (size_t done = 0; done < message.size();) {
+            const int fd = m_nSocket.load();
+            if (fd < 0) {
+                sent = false;
+                break;
+            }
+            const ssize_t n = ::send(fd, message.data() + done, message.size() - done, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                // The peer is gone, or took nothing for the whole send time-out. A message
+                // cut short leaves the stream out of step: the connection is over.
+                platform::logf("-------------m_nSocket nResult:{}", n);
+                ShutdownSocket();
+                sent = false;
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        lock.lock();
+        if (!sent) {
+            m_sendQueue.clear();
+            m_nQueuedBytes = 0;
+        }
+        if (m_sendQueue.empty()) {
+            m_bWriterIdle = true;
+            m_sendWake.notify_all();
+        }
+    }
+    m_bWriterIdle = true;
+    m_sendWake.notify_all();
+}
+
+void CChatSocketBase::StopWriter() {
+    bool flushed = true;
+    {
+        std::unique_lock lock(m_sendLock);
+        m_bWriterStop = true;
+        m_sendWake.notify_all();
+        if (!m_hWriterThread.joinable()) return;
+        // What was queued before the close goes out, unless the peer does not take it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseFlushMs);
+        flushed = m_sendWake.wait_until(lock, deadline, [this] { return m_bWriterIdle && m_sendQueue.empty(); });
+        if (!flushed) platform::logf("CChatSocketBase: {} bytes not sent before the close", m_nQueuedBytes);
+    }
+    // A send still blocked fails once the connection is shut down.
+    if (!flushed) ShutdownSocket();
+    m_hWriterThread.join();
+}
+
 void CChatSocketBase::CloseAll() {
     platform::log("CloseAll ");
     if (m_bClosing.exchange(true)) return;
+    StopWriter();
     ShutdownSocket();
     if (!m_hReceiveThread.joinable()) {
         ReleaseDescriptor();

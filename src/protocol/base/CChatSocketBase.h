@@ -1,15 +1,17 @@
 #pragma once
 // Base of the TCP chat clients: one connection to a server given as dotted IPv4 text and a
 // port, one receive thread that cuts the stream into messages by the 16-byte header and hands
-// each to SocketWork on that thread, a blocking send path used on the caller's thread, and the
-// registered message callback through which handlers report.
+// each to SocketWork on that thread, one writer thread that sends the requests queued by any
+// thread (a caller never waits for the network), and the registered message callback through
+// which handlers report.
 //
 // A derived client:
 //   - overrides SocketWork(CBuffer*) with its command dispatch (ReadMsgHead(GetBuffer()),
 //     GetBufferLen() is the whole message length; the byte after it is 0). The buffer is only
 //     lent: copy what must outlive the call;
-//   - sends with AddWriteBuffer(pBuffer, bNumbered), which writes the whole range under one
-//     send lock and, when bNumbered, first stamps the next sequence number into the header;
+//   - sends with AddWriteBuffer(pBuffer, bNumbered), which queues a copy of the whole range
+//     under one send lock and, when bNumbered, first stamps the next sequence number into the
+//     header; the writer thread sends the queue in order;
 //   - reports with Report(code, arg0, arg1, record), which returns false when no callback is
 //     set (the record then still belongs to the caller);
 //   - calls SetCallback(nullptr) and CloseAll() first in its own destructor, so that the
@@ -19,9 +21,12 @@
 #include "protocol/base/MsgHead.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CChatSocketBase {
 public:
@@ -38,20 +43,30 @@ public:
     // Connects (at most 10 s) and starts the receive thread. False on any failure.
     bool ConnectServer(const char* szIP, int nPort);
 
-    // Sends the buffer's range [offset, data end) on the calling thread; the offset advances
-    // as bytes go out. With bNumbered the client's counter is incremented and the new value
-    // written as the header's sequence number, under the same lock as the send, so numbered
-    // messages from several threads go out whole and in number order. A failure is not
-    // reported here: the receive thread reports a broken connection.
+    // Queues the buffer's range [offset, data end) for the writer thread and returns at once;
+    // the offset moves to the data end. With bNumbered the client's counter is incremented
+    // and the new value written as the header's sequence number, under the same lock as the
+    // queueing, so numbered messages from several threads go out whole and in number order.
+    // Without a connection nothing is queued and the buffer is left as it was.
+    //
+    // A failure is not reported here: a send that fails (the peer gone, or kSocketTimeoutSeconds
+    // without progress) and a backlog over kMaxSendBacklogBytes or kMaxSendBacklogMessages
+    // (a peer that stopped reading) shut the connection down, and the receive thread reports
+    // the loss (1133).
     void AddWriteBuffer(CBuffer* pBuffer, bool bNumbered = false);
 
-    // Shuts the connection down and waits for the receive thread. Only the first call acts.
+    // Lets the writer send what is queued (waiting at most kCloseFlushMs for a peer that does
+    // not read), shuts the connection down and waits for both threads. Only the first call
+    // acts.
     void CloseAll();
 
     bool IsConnected() const { return m_bConnected.load(); }
 
     static constexpr int kSocketTimeoutSeconds = 150;
     static constexpr int kConnectTimeoutSeconds = 10;
+    static constexpr size_t kMaxSendBacklogBytes = 4 * 1024 * 1024;
+    static constexpr size_t kMaxSendBacklogMessages = 16384;
+    static constexpr int kCloseFlushMs = 2000;
 
 protected:
     // Calls the registered callback; false (nothing called) when none is set. Never reaches
@@ -76,12 +91,22 @@ protected:
 
 private:
     static void ReceiveThread(CChatSocketBase* pSocket);
+    void WriterThread();
+    // Ends the writer: it sends what is queued first, for at most kCloseFlushMs, unless
+    // the connection is shut down already.
+    void StopWriter();
     void ReleaseDescriptor();
 
     std::mutex m_callbackLock;
     SocketMessageCallback m_lpSocketMessage = nullptr;
-    std::mutex m_sendLock;            // one whole message and its number at a time
+    std::mutex m_sendLock;            // one whole message and its number at a time; the queue
+    std::condition_variable m_sendWake;
     uint32_t m_nSequence = 0;         // guarded by m_sendLock
-    int m_nDescriptor = -1;           // the open descriptor, closed once the thread has ended
+    std::deque<std::vector<unsigned char>> m_sendQueue;  // guarded by m_sendLock
+    size_t m_nQueuedBytes = 0;        // guarded by m_sendLock
+    bool m_bWriterStop = false;       // guarded by m_sendLock
+    bool m_bWriterIdle = true;        // guarded by m_sendLock: nothing queued or being sent
+    int m_nDescriptor = -1;           // the open descriptor, closed once the threads have ended
     std::thread m_hReceiveThread;
+    std::thread m_hWriterThread;
 };

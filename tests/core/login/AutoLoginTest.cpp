@@ -18,6 +18,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Md5.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -258,6 +259,23 @@ TEST_F(AutoLoginTest, SecondServerAcceptingSignsTheUserIn) {
     EXPECT_EQ(report->rawQuery, "type=4&mac=" + EventCount::getDeviceUdid() +
                                     "&idx=10086&phone=ios&canal=90509&series=" + EventCount::series());
     EXPECT_FALSE(log.contains("s3cret-pw"));
+}
+
+// The activity page's address carries the password's digest, which that service takes as
+// the password: the logged address masks it.
+TEST_F(AutoLoginTest, ActivityPageAddressIsLoggedWithoutThePasswordDigest) {
+    peers::TcpPeer server;
+    accept(server, "10086");
+    servers({server.port()});
+    status->setIsCheck(false);
+    platform::UserDefaults::standard().removeObjectForKey("BKLoginDate");  // first login of the day
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "s3cret-pw", false);
+    settle();
+    ASSERT_EQ(recorder->events.back(), "success");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log.contains("urlStr = "); }, 20s));
+    EXPECT_FALSE(log.contains(platform::md5LowerHex("s3cret-pw")));
+    EXPECT_TRUE(log.contains("&pwd=******&udid="));
+    EXPECT_TRUE(log.contains("uidx=10086&uid=alice"));
 }
 
 TEST_F(AutoLoginTest, LevelTenIsNotVip) {

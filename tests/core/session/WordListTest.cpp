@@ -7,6 +7,12 @@
 #include "platform/http/Reachability.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -79,6 +85,73 @@ TEST(WordList, WebOrBundleByReachability) {
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return !unreachable->isLoading(); }, 10s));
     ASSERT_TRUE(unreachable->strArray());
     EXPECT_EQ(unreachable->strArray()->size(), 20u);
+    Reachability::shared().clearStatus();
+}
+
+namespace {
+
+// An HTTPS server on 127.0.0.1 with a self-signed certificate made here, which no client
+// trusts. It serves a word list of its own, so a client that skipped the certificate check
+// would take that list.
+class UntrustedTlsServer {
+public:
+    UntrustedTlsServer() : m_key(EVP_EC_gen("P-256")), m_cert(X509_new()) {
+        X509_set_version(m_cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(m_cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(m_cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(m_cert), 3600);
+        X509_NAME* name = X509_get_subject_name(m_cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
+        X509_set_issuer_name(m_cert, name);
+        X509_set_pubkey(m_cert, m_key);
+        X509_sign(m_cert, m_key, EVP_sha256());
+        m_server = std::make_unique<httplib::SSLServer>(m_cert, m_key);
+        m_server->Get(ServiceWebPeer::kFilterPath, [this](const httplib::Request&, httplib::Response& response) {
+            ++m_served;
+            response.set_content(ServiceWebPeer::filterXml({"冒充的词"}), "text/xml");
+        });
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    }
+    ~UntrustedTlsServer() {
+        m_server->stop();
+        m_thread.join();
+        m_server.reset();
+        X509_free(m_cert);
+        EVP_PKEY_free(m_key);
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(m_port) + ServiceWebPeer::kFilterPath; }
+    int served() const { return m_served.load(); }
+
+private:
+    EVP_PKEY* m_key;
+    X509* m_cert;
+    std::unique_ptr<httplib::SSLServer> m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::atomic<int> m_served{0};
+};
+
+}  // namespace
+
+// The list decides what the room masks: a server whose certificate does not check out is a
+// failed download, and the bundle's list is used as for any failure.
+TEST(WordList, CertificateIsCheckedAndAFailureFallsBackToTheBundle) {
+    UntrustedTlsServer server;
+    Reachability::shared().setStatus(Reachability::Status::ReachableViaWiFi);
+    auto parser = SensitiveCharacterXmlParser::make();
+    parser->loadSensitiveCharacterConfigXmlFromUrl(server.url());
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !parser->isLoading(); }, 20s));
+    ASSERT_TRUE(parser->strArray());
+    EXPECT_EQ(parser->strArray()->size(), 20u);
+    EXPECT_EQ(parser->strArray()->front(), "法轮功");
+
+    auto onThread = SensitiveCharacterXmlParser::make();
+    onThread->loadSensitiveCharacterConfigXmlFromNetOnThread(server.url());
+    ASSERT_TRUE(onThread->strArray());
+    EXPECT_EQ(onThread->strArray()->size(), 20u);
+    EXPECT_EQ(server.served(), 0);  // no request got past the handshake
     Reachability::shared().clearStatus();
 }
 

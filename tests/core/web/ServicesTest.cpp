@@ -16,6 +16,8 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/UiTesting.h"
 
+#include "platform/foundation/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,8 +97,11 @@ TEST_F(WebServices, DeviceRecordFieldsAndOneFailureForNonJson) {
     auto heard = std::make_shared<RecordHeard>();
     auto loader = ClientRecord::make();
     loader->setDelegate(heard);
+    platform::LogCapture log;
     loader->updateClientRecordSetDeviceTokenSetIsReceiveLevel(123, std::string("ABCDEF0123"), false, 12);
     ASSERT_TRUE(runUntil([&] { return heard->total() > 0; }));
+    EXPECT_FALSE(log.contains("ABCDEF0123"));  // the push token never stands in a log line
+    EXPECT_TRUE(log.contains("DeviceToken = ******"));
     EXPECT_EQ(heard->finishes, std::vector<std::optional<std::string>>{std::nullopt});
     auto got = peer.waitPath(ServiceWebPeer::kClientRecordPath);
     ASSERT_TRUE(got);

@@ -1,6 +1,7 @@
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/Regex.h"
@@ -331,3 +332,23 @@ TEST(Regex, UserTextIsEscapedNeverCompiled) {
 }
 
 }  // namespace
+
+TEST(LogMasking, SecretParametersOfAnAddressAreMasked) {
+    const struct {
+        const char* address;
+        const char* logged;
+    } cases[] = {
+        {"http://h/p?uidx=1&uid=2000&pwd=0cc175b9c0f1b6a8&udid=AB", "http://h/p?uidx=1&uid=2000&pwd=******&udid=AB"},
+        {"http://h/p?DeviceToken=abcd;Password=x#access_token=t", "http://h/p?DeviceToken=******;Password=******#access_token=******"},
+        {"http://h/p?PWD=1&pwd=&token", "http://h/p?PWD=******&pwd=&token"},  // nothing to hide in the last two
+        {"http://h/p?a=1&b=2&", "http://h/p?a=1&b=2&"},
+        {"http://h/token=1", "http://h/token=1"},  // only parameters count
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(maskedAddress(c.address), c.logged);
+    }
+    EXPECT_EQ(maskedSecret(true), "******");
+    EXPECT_EQ(maskedSecret(false), "(null)");
+}

@@ -3,16 +3,20 @@
 #include "peers/base/TcpPeer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "protocol/base/CChatSocketBase.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -216,6 +220,87 @@ TEST_F(SocketBaseTest, NumberedSendsFromTwoThreadsGoOutWholeAndInNumberOrder) {
         ASSERT_FALSE(f.payload.empty());
         EXPECT_EQ(f.payload, std::string(f.payload.size(), f.payload[0])) << "frame " << i << " mixed";
     }
+}
+
+// A server that accepts and then reads nothing: the kernel's buffers fill, and a send that
+// waited for them would hold its caller for the whole send time-out. Sends from a timer of
+// the main loop must each return at once, and the growing backlog must end as a loss.
+TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof(address);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    platform::LogCapture capture;
+    auto client = std::make_unique<TestClient>(seen);
+    ASSERT_TRUE(client->ConnectServer("127.0.0.1", ntohs(address.sin_port)));
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+
+    const std::string payload(64 * 1024, 'x');
+    // Each turn: how long it took, and whether its thread gave up the processor of its own
+    // accord (a wait) rather than being preempted by the scheduler.
+    struct Turn {
+        std::chrono::steady_clock::duration took;
+        bool waited;
+    };
+    auto voluntarySwitches = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_nvcsw;
+    };
+    std::vector<Turn> turns;
+    auto timer = platform::RunLoop::main().scheduleTimer(1ms, true, [&](platform::Timer&) {
+        const long switches = voluntarySwitches();
+        const auto start = std::chrono::steady_clock::now();
+        client->sendRequest(0x805, payload);
+        turns.push_back({std::chrono::steady_clock::now() - start, voluntarySwitches() != switches});
+    });
+    const bool lost = platform::RunLoop::main().runUntil(
+        [&] {
+            std::lock_guard lock(seen.mutex);
+            return seen.lost >= 1;
+        },
+        60s);
+    timer->invalidate();
+    ASSERT_TRUE(lost);
+    ASSERT_FALSE(turns.empty());
+    // No turn waits for the network. On a loaded machine the scheduler may take the thread
+    // away for a while, which says nothing of the client, so only turns that waited of
+    // their own accord must stay under 5 ms; none may come near a send that waits for the
+    // peer (the socket's 150 s send time-out).
+    std::vector<double> ms;
+    long waitedLong = 0;
+    for (const auto& t : turns) {
+        ms.push_back(std::chrono::duration<double, std::milli>(t.took).count());
+        if (t.waited && t.took >= 5ms) ++waitedLong;
+    }
+    std::sort(ms.begin(), ms.end());
+    EXPECT_LE(waitedLong * 50, static_cast<long>(turns.size())) << waitedLong << " turns waited 5 ms or more";
+    EXPECT_LT(ms.back(), 1000.0);
+    std::printf("%zu sends until the loss: median %.3f ms, longest %.3f ms, %ld waited 5 ms or more\n",
+                ms.size(), ms[ms.size() / 2], ms.back(), waitedLong);
+    EXPECT_TRUE(capture.contains("not sent: connection lost"));
+    EXPECT_FALSE(client->IsConnected());
+    client.reset();  // returns without waiting for the peer
+    ::close(accepted);
+    ::close(listener);
+    std::lock_guard lock(seen.mutex);
+    EXPECT_EQ(seen.lost, 1);
+}
+
+// Requests queued just before the close still reach a server that reads.
+TEST_F(SocketBaseTest, RequestsQueuedBeforeTheCloseAreSent) {
+    auto client = connect();
+    for (int i = 0; i < 50; ++i) client->sendRequest(0x806, std::string(1000, 'q'));
+    client.reset();
+    ASSERT_TRUE(peer.waitFrame(49).has_value());
+    EXPECT_EQ(peer.commandCount(0x806), 50u);
+    EXPECT_EQ(peer.frames().back().sequence, 50u);
 }
 
 TEST_F(SocketBaseTest, SendWithoutSocketSendsNothing) {

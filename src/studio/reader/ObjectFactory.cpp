@@ -1,0 +1,91 @@
+#include "studio/reader/ObjectFactory.h"
+
+#include "engine/GXObject.h"
+
+namespace gx::extension {
+
+namespace {
+
+struct BuiltInType {
+    const char* className;
+    ObjectFactory::Instance creator;
+};
+
+// Creators for the table: a new widget or component (constructed, initialised, autoreleased;
+// null when init fails) and a reader's shared instance.
+template <typename T>
+gx::GXObject* createObject() {
+    return T::create();
+}
+
+template <typename T>
+gx::GXObject* sharedReader() {
+    return T::sharedInstance();
+}
+
+// Every widget, reader and component class of the studio, by its editor class name. The
+// plain widget is not here: editor files never name it.
+const std::vector<BuiltInType>& builtInTypes() {
+    static const std::vector<BuiltInType> types = {
+        // Lines of the form {"Button", &createObject<gx::ui::Button>} and
+        // {"ButtonReader", &sharedReader<ButtonReader>} go here as the classes land.
+    };
+    return types;
+}
+
+}  // namespace
+
+ObjectFactory::TypeEntry::TypeEntry(const std::string& name, Instance fn) : className(name), creator(fn) {
+    ObjectFactory::sharedInstance()->addType(*this);
+}
+
+ObjectFactory::TypeEntry::~TypeEntry() {
+    className.clear();
+    creator = nullptr;
+}
+
+ObjectFactory* ObjectFactory::sharedInstance() {
+    // Never destroyed, so lookups stay valid however late in the process they come.
+    static ObjectFactory* const factory = [] {
+        auto* made = new ObjectFactory();
+        for (const BuiltInType& type : builtInTypes()) {
+            TypeEntry entry;
+            entry.className = type.className;
+            entry.creator = type.creator;
+            made->addType(entry);
+        }
+        return made;
+    }();
+    return factory;
+}
+
+std::vector<std::string> ObjectFactory::builtInTypeNames() {
+    std::vector<std::string> names;
+    for (const BuiltInType& type : builtInTypes()) names.emplace_back(type.className);
+    return names;
+}
+
+void ObjectFactory::addType(const TypeEntry& entry) { m_typeMap.try_emplace(entry.className, entry); }
+
+gx::GXObject* ObjectFactory::instantiate(const std::string& name) {
+    const TypeEntry entry = m_typeMap[name];
+    return entry.creator != nullptr ? entry.creator() : nullptr;
+}
+
+gx::GXObject* ObjectFactory::instantiateWidget(std::string& name) {
+    if (name == "Panel") {
+        name = "Layout";
+    } else if (name == "TextArea") {
+        name = "Label";
+    } else if (name == "TextButton") {
+        name = "Button";
+    }
+    return instantiate(name);
+}
+
+const ObjectFactory::TypeEntry* ObjectFactory::findType(const std::string& name) const {
+    const auto it = m_typeMap.find(name);
+    return it != m_typeMap.end() ? &it->second : nullptr;
+}
+
+}  // namespace gx::extension
