@@ -93,24 +93,28 @@ int CMultiCommonUDP::SendQueue() {
     return result;
 }
 
-int CMultiCommonUDP::RecvLoop(const std::atomic<bool>& bStop) {
+int CMultiCommonUDP::RecvLoop(const std::atomic<bool>& bStop, int nMaxDatagrams) {
     uint8_t buffer[udp::kRecvBufferLen];
-    do {
+    int read = 0;
+    while (read < nMaxDatagrams) {
         uint32_t address = 0, port = 0;
         const int got = RecvFrom(buffer, sizeof buffer, address, port, 0);
-        if (got <= 0) return 0;
-        if (static_cast<size_t>(got) < udp::kMinDatagram) continue;
-        CBuffer packet(buffer, static_cast<uint32_t>(got));
-        const bool fromServer =
-            port == m_nServerPort && address != 0 && (address == m_dwServerAddr1 || address == m_dwServerAddr2);
-        if (fromServer) {
-            m_dwLastServerTick = AVGetTickCount();
-            OnServerData(&packet, address, port);
-        } else {
-            OnOtherData(&packet, address, port);
+        if (got < 0) break;  // empty (it would block), or closed
+        ++read;
+        if (static_cast<size_t>(got) >= udp::kMinDatagram) {
+            CBuffer packet(buffer, static_cast<uint32_t>(got));
+            const bool fromServer =
+                port == m_nServerPort && address != 0 && (address == m_dwServerAddr1 || address == m_dwServerAddr2);
+            if (fromServer) {
+                m_dwLastServerTick = AVGetTickCount();
+                OnServerData(&packet, address, port);
+            } else {
+                OnOtherData(&packet, address, port);
+            }
         }
-    } while (!bStop);
-    return 0;
+        if (bStop) break;
+    }
+    return read;
 }
 
 void CMultiCommonUDP::KeepAlive() {

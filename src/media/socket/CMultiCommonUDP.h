@@ -21,8 +21,12 @@ public:
     // Takes the datagram; it is freed once sent (or with the socket).
     virtual void AddSendBuffer(CBuffer* pBuffer);
     virtual void AddOtherBuffer(CBuffer* pBuffer);
-    // Reads every waiting datagram until none is left or `bStop` is set. Returns 0.
-    virtual int RecvLoop(const std::atomic<bool>& bStop);
+    // At most this many datagrams are read by one call of RecvLoop, so that a flood of
+    // datagrams cannot keep the owning thread from its other work.
+    static constexpr int kRecvBound = 256;
+    // Reads waiting datagrams until none is left, `bStop` is set or `nMaxDatagrams` were
+    // read. Returns the number read (when it is `nMaxDatagrams`, more may be waiting).
+    virtual int RecvLoop(const std::atomic<bool>& bStop, int nMaxDatagrams = kRecvBound);
     // Sends the queued datagrams to server address 1. Stops at the first failed send (that
     // datagram is lost, the rest stay queued) and returns its result; otherwise the result of
     // the last send, 0 when nothing was queued.

@@ -283,6 +283,16 @@ void CUDPSocket::RequestAVStatusList() {
 // ---- dispatch of the server's datagrams ------------------------------------------------
 
 int CUDPSocket::OnOtherData(CBuffer*, uint32_t address, uint32_t port) {
+    const uint32_t now = AVGetTickCount();
+    if (now - m_dwOtherAnswerTick >= 1000) {
+        m_dwOtherAnswerTick = now;
+        m_nOtherAnswers = 0;
+    }
+    if (m_nOtherAnswers >= kOtherAnswers) {
+        m_nUnanswered.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    ++m_nOtherAnswers;
     const UDPPacketPtr packet = MakeLogoutPacket(BaseHead(NextControlSeq()));
     SendData(packet->GetBuffer(), static_cast<int>(packet->GetBufferLen()), port, address);
     return 0;

@@ -40,6 +40,9 @@ class CUDPSocket : public CMultiCommonUDP, public IClientInterface {
 public:
     static constexpr int kSendQueueLimit = 251;
     static constexpr uint32_t kDeleteDelay = 30000;
+    // Datagrams from other addresses are answered with a logout, at most this many a second
+    // (a flood of them must not turn the client into a sender of as many).
+    static constexpr int kOtherAnswers = 10;
 
     CUDPSocket();
     ~CUDPSocket() override;
@@ -113,12 +116,17 @@ public:
     uint32_t GetInputServerPort() const { return m_nInputPort; }
     int GetTotalCount() const { return m_nTotalCount; }
     int GetLostCount() const { return m_nLostCount; }
+    // Media packets dropped because their sequence number or time did not fit the stream
+    // (forged or replayed datagrams), and datagrams from other addresses not answered.
+    uint32_t GetImplausibleCount() const { return m_nImplausible; }
+    uint32_t GetUnansweredCount() const { return m_nUnanswered; }
 
     // ---- used by the receive pipeline (UDP thread) ----
     // Sends command 99 at once, outside the queue.
     void SendResendRequest(const UDPResendEntry& entry);
     // Adds to the total and lost packet counts (negative values take off; never below 0).
     void AddCounts(int total, int lost);
+    void CountImplausible() { m_nImplausible.fetch_add(1, std::memory_order_relaxed); }
     IAVSocketMessage* GetSink() const { return m_pSink; }
 
     // Observation (tests, statistics).
@@ -176,6 +184,11 @@ protected:
     std::atomic<uint32_t> m_dwLoginSendTick{0};
     std::atomic<int> m_nTotalCount{0};
     std::atomic<int> m_nLostCount{0};
+    std::atomic<uint32_t> m_nImplausible{0};
+    std::atomic<uint32_t> m_nUnanswered{0};
+    // Answers to datagrams from other addresses: at most kOtherAnswers per second.
+    uint32_t m_dwOtherAnswerTick = 0;
+    int m_nOtherAnswers = 0;
     std::atomic<double> m_dServerLoss{0};
     std::atomic<bool> m_bOnMicrophone{false};
     std::atomic<uint32_t> m_dwControlSeq{0};

@@ -5,6 +5,9 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -19,7 +22,9 @@ bool BaseInfoAccepted(const TBASEINFO& info) {
 
 }  // namespace
 
-CUDPThread::CUDPThread() { AVTrace("CUDPThread start... %o\r\n", this); }
+CUDPThread::CUDPThread() : m_hWake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    AVTrace("CUDPThread start... %o\r\n", this);
+}
 
 CUDPThread::~CUDPThread() {
     AVTrace("CUDPThread start kill... %o\r\n", this);
@@ -30,6 +35,7 @@ CUDPThread::~CUDPThread() {
         AVTrace("CUDPThread start kill m_pInputSocket != NULL... %o\r\n", this);
         delete input;
     }
+    if (m_hWake != -1) ::close(m_hWake);
     AVTrace("CUDPThread end... %o\r\n", this);
 }
 
@@ -79,6 +85,10 @@ bool CUDPThread::Init(IAVSocketMessage* pSink, const TBASEINFO& baseInfo) {
         std::lock_guard<std::mutex> lock(m_WaitMutex);
         m_bLoopEnded = false;
     }
+    if (m_hWake != -1) {
+        uint64_t count = 0;  // a stop of an earlier run is forgotten
+        [[maybe_unused]] const ssize_t got = ::read(m_hWake, &count, sizeof count);
+    }
     return Start();
 }
 
@@ -92,13 +102,35 @@ void CUDPThread::StopThread() {
     CEventThread::StopThread();
     { std::lock_guard<std::mutex> lock(m_WaitMutex); }
     m_Wake.notify_all();
+    if (m_hWake != -1) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_hWake, &one, sizeof one);
+    }
 }
 
-void CUDPThread::WaitPeriod(uint32_t milliseconds) {
+bool CUDPThread::WaitPeriod(uint32_t milliseconds) {
     platform::Clock& clock = platform::Clock::current();
+    if (dynamic_cast<platform::SystemClock*>(&clock) != nullptr && m_hWake != -1) {
+        // Real time: sleep in poll, so that datagrams are read as they come rather than
+        // piling up in the socket's buffer until the next pass.
+        CUDPSocket* input = m_pInputSocket.load();
+        pollfd fds[3] = {{m_hWake, POLLIN, 0},
+                         {m_pSocket ? m_pSocket->GetHandle() : -1, POLLIN, 0},
+                         {input != nullptr ? input->GetHandle() : -1, POLLIN, 0}};
+        if (m_bStop) return false;
+        const int ready = ::poll(fds, 3, static_cast<int>(milliseconds));
+        // A pending error counts too: reading takes it off the socket.
+        return ready > 0 && (fds[1].revents | fds[2].revents) != 0;
+    }
     const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(milliseconds);
     std::unique_lock<std::mutex> lock(m_WaitMutex);
     while (!m_bStop && clock.monotonic() < deadline) clock.waitUntil(m_Wake, lock, deadline);
+    return false;
+}
+
+void CUDPThread::Drain() {
+    m_pSocket->RecvLoop(m_bStop);
+    if (CUDPSocket* input = m_pInputSocket.load()) input->RecvLoop(m_bStop);
 }
 
 int CUDPThread::Run() {
@@ -135,13 +167,18 @@ int CUDPThread::Run() {
             t90 = now;
             socket->DecayLoss();
         }
+        // The rest of the period, reading datagrams as they arrive: a bounded batch per
+        // wake, and the next pass on time however many wait.
         now = AVGetTickCount();
-        const int32_t rest = m_nPeriod - static_cast<int32_t>(now - start);
+        int32_t rest = m_nPeriod - static_cast<int32_t>(now - start);
         if (rest > 0) {
             AVTrace("socket thread %d %d\r\n", rest, m_nPeriod.load());
-            WaitPeriod(static_cast<uint32_t>(rest));
         } else {
             AVTrace("socket thread %d\r\n", rest);
+        }
+        while (rest > 0 && !m_bStop) {
+            if (WaitPeriod(static_cast<uint32_t>(rest))) Drain();
+            rest = m_nPeriod - static_cast<int32_t>(AVGetTickCount() - start);
         }
     }
     socket->SendLogout();

@@ -71,8 +71,11 @@ private:
     // Steps shared by Init and SetBaseInfo: addresses, numbers, delay, period, sink.
     void ApplyBaseInfo(const TBASEINFO& baseInfo);
     void PointInputSocket(uint32_t address, uint32_t port);
-    // Sleeps `milliseconds` on the program's clock unless the stop flag is set first.
-    void WaitPeriod(uint32_t milliseconds);
+    // Waits `milliseconds` on the program's clock unless the stop flag is set first. With
+    // the system clock the wait ends early when a socket becomes readable; true then.
+    bool WaitPeriod(uint32_t milliseconds);
+    // Reads what waits on both sockets, a bounded batch each.
+    void Drain();
 
     std::unique_ptr<CUDPSocket> m_pSocket;
     std::atomic<CUDPSocket*> m_pInputSocket{nullptr};  // owned; freed with the thread
@@ -82,6 +85,7 @@ private:
     std::atomic<int> m_nPeriod{kDefaultPeriod};
     std::atomic<IAVSocketMessage*> m_pSink{nullptr};
 
+    int m_hWake = -1;  // eventfd that ends a wait for readable sockets (stop)
     std::mutex m_WaitMutex;
     std::condition_variable m_Wake;
     bool m_bLoopEnded = false;  // guarded by m_WaitMutex

@@ -34,6 +34,7 @@ CUDPUser::CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* 
 CUDPUser::~CUDPUser() {
     FreeAll(m_ListA);
     FreeAll(m_ListB);
+    DropHeld();
 }
 
 void CUDPUser::StartClock(uint32_t time) {
@@ -60,25 +61,95 @@ void CUDPUser::ResetList(bool alternate) {
 void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h) {
     m_nStat2[h.dwSeq % 10].fetch_add(1, std::memory_order_relaxed);
     const bool alternate = IsAlternate(h.wCommandID);
-    CMyPtrList& list = alternate ? m_ListB : m_ListA;
+    const CMyPtrList& list = alternate ? m_ListB : m_ListA;
     const Key& key = alternate ? m_KeyB : m_KeyA;
-    if (IsLate(h, key)) {
-        AVTrace("AddAVData time is long %d %d %d %d %d %d\r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex, key.time,
-                key.seq);
+    if (m_bClockStarted) {
+        switch (Judge(h, list, key)) {
+            case Fit::Late:
+                AVTrace("AddAVData time is long %d %d %d %d %d %d\r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex,
+                        key.time, key.seq);
+                return;
+            case Fit::Implausible:
+                HoldForRestart(data, length, h);
+                return;
+            case Fit::Plausible:
+                // The running stream goes on: what was kept aside was forged or stray.
+                if (!m_Held.empty()) DropHeld();
+                break;
+        }
+    } else if (IsLate(h, key)) {
         return;
     }
+    Store(data, length, h);
+}
+
+CUDPUser::Fit CUDPUser::Judge(const UDPHead& h, const CMyPtrList& list, const Key& key) const {
+    const int32_t ahead = static_cast<int32_t>(h.dwTime - m_dwClock);
+    if (ahead > kAheadWindow || ahead < -kBehindWindow) return Fit::Implausible;
+    const bool played = key.seq != 0 || key.time != 0;
+    if (played && h.dwSeq <= key.seq) {
+        // A number already played: late when its time is not newer than what was played,
+        // a replay (or a restarted numbering) otherwise.
+        return static_cast<int32_t>(h.dwTime - key.time) > 0 ? Fit::Implausible : Fit::Late;
+    }
+    uint32_t newest = key.seq;
+    if (!list.IsEmpty()) newest = std::max(newest, SeqOf(static_cast<const CBuffer*>(list.GetTail())));
+    if (newest != 0 && h.dwSeq > newest && h.dwSeq - newest > kSeqWindow) return Fit::Implausible;
+    return Fit::Plausible;
+}
+
+void CUDPUser::DropHeld() {
+    for (CBuffer* b : m_Held) delete b;
+    m_Held.clear();
+}
+
+void CUDPUser::HoldForRestart(const uint8_t* data, size_t length, const UDPHead& h) {
+    m_pOwner->CountImplausible();
+    AVTrace("implausible av packet %d %d %d %d %d\r\n", m_dwUserID, h.wCommandID, h.dwTime, h.dwSeq, m_dwClock);
+    // A new numbering goes on from the last packet of its stream kept aside.
+    const CBuffer* last = nullptr;
+    for (const CBuffer* b : m_Held)
+        if (IsAlternate(CommandOf(b)) == IsAlternate(h.wCommandID)) last = b;
+    if (last != nullptr) {
+        const int32_t step = static_cast<int32_t>(h.dwTime - TimeOf(last));
+        const bool follows = h.dwSeq >= SeqOf(last) && h.dwSeq - SeqOf(last) <= static_cast<uint32_t>(kMaxUnitPackets) &&
+                             step >= 0 && step <= 5000;
+        if (!follows) DropHeld();
+    }
+    m_Held.push_back(new CBuffer(data, static_cast<uint32_t>(length)));
+    if (m_Held.size() < kRestartPackets) return;
+
+    // The sender restarted its numbering: what is kept belongs to the old one.
+    std::vector<CBuffer*> held;
+    held.swap(m_Held);
+    ResetList(false);
+    ResetList(true);
+    m_KeyA = Key{};
+    m_KeyB = Key{};
+    StartClock(TimeOf(held.front()));
+    AVTrace("init av time new %d %d %d %d %d %d \r\n", m_dwUserID, TimeOf(held.front()), SeqOf(held.front()),
+            IndexOf(held.front()), m_dwClock, 0);
+    for (CBuffer* b : held) {
+        UDPHead head;
+        if (UDPHead::Read(b->GetBuffer(), b->GetBufferLen(), head)) Store(b->GetBuffer(), b->GetBufferLen(), head);
+        delete b;
+    }
+}
+
+void CUDPUser::Store(const uint8_t* data, size_t length, const UDPHead& h) {
+    const bool alternate = IsAlternate(h.wCommandID);
+    CMyPtrList& list = alternate ? m_ListB : m_ListA;
     if (list.GetCount() > kMaxListPackets) delete static_cast<CBuffer*>(list.RemoveHead());
     const auto copy = [&] { return new CBuffer(data, static_cast<uint32_t>(length)); };
 
-    bool stored = false;
     if (list.IsEmpty()) {
         if (m_ListA.IsEmpty() && m_ListB.IsEmpty()) {
             StartClock(h.dwTime);
             AVTrace("init av time %d %d %d %d %d %d \r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex, m_dwClock, 0);
         }
         list.AddTail(copy());
-        stored = true;
     } else {
+        bool stored = false;
         CMyPtrList::POSITION position = list.GetTailPosition();
         while (position != nullptr && !stored) {
             const CMyPtrList::POSITION at = position;
@@ -92,23 +163,9 @@ void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h
                 return;
             }
         }
-        if (!stored) {
-            if (TimeOf(static_cast<const CBuffer*>(list.GetTail())) < h.dwTime) {
-                // The sender restarted its numbering: what is kept belongs to the old one.
-                ResetList(false);
-                if (alternate) ResetList(true);
-                StartClock(h.dwTime);
-                AVTrace("init av time new %d %d %d %d %d %d \r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex,
-                        m_dwClock, 0);
-                list.AddTail(copy());
-                stored = true;
-            } else {
-                // Older than every kept packet yet newer than what was played (IsLate above):
-                // a reordered packet of the oldest unit, which belongs at the head.
-                list.AddHead(copy());
-                stored = true;
-            }
-        }
+        // Older than every kept packet yet after what was played: a reordered packet of the
+        // oldest unit, which belongs at the head.
+        if (!stored) list.AddHead(copy());
     }
     if (IsParity(h.wCommandID)) m_bHasFec = true;
 }
@@ -262,7 +319,26 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
         }
     }
     const auto* head = static_cast<const CBuffer*>(list.GetHead());
-    if (!due(head)) return -1;
+    if (!due(head)) {
+        // A unit stamped later than a unit numbered after it must not hold that one back:
+        // when the next unit is due, the head is a forged or stray one and goes.
+        CMyPtrList::POSITION position = list.GetHeadPosition();
+        const CBuffer* next = nullptr;
+        while (position != nullptr) {
+            const auto* p = static_cast<const CBuffer*>(list.GetNext(position));
+            if (SeqOf(p) != SeqOf(head)) {
+                next = p;
+                break;
+            }
+        }
+        if (next == nullptr || !due(next)) return -1;
+        const uint32_t seq = SeqOf(head);
+        while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == seq)
+            delete static_cast<CBuffer*>(list.RemoveHead());
+        m_pOwner->CountImplausible();
+        AVTrace("implausible unit time %d %d\r\n", m_dwUserID, seq);
+        return 0;
+    }
 
     const Key taken{TimeOf(head), SeqOf(head), CountOf(head), IndexOf(head)};
     int n = 0;

@@ -27,6 +27,17 @@ public:
     static constexpr uint32_t kRecheckPeriod = 20;  // ms between checks of the re-send lists
     static constexpr uint32_t kMinRepeat = 150;     // ms, at least, between two requests of a packet
     static constexpr uint32_t kFecPeriod = 30;      // ms between parity recoveries
+    // The window a packet must fit once the stream runs: its time at most kAheadWindow ms
+    // after the media clock and kBehindWindow ms before it, its sequence number after the
+    // last unit played (a used number with a newer time is a replay) and at most kSeqWindow
+    // after the newest one kept.
+    static constexpr int32_t kAheadWindow = 10000;
+    static constexpr int32_t kBehindWindow = 60000;
+    static constexpr uint32_t kSeqWindow = 1000;
+    // Packets outside the window are dropped, but kept aside as the possible start of a new
+    // numbering (the sender restarted): this many of them in a row, with no packet of the
+    // running stream between them, restart the lists and the clock.
+    static constexpr size_t kRestartPackets = 3;
 
     CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* pOwner);
     ~CUDPUser();
@@ -48,6 +59,7 @@ public:
     int GetListCount(bool alternate) const { return (alternate ? m_ListB : m_ListA).GetCount(); }
     const std::vector<UDPResendEntry>& GetReSendList(bool alternate) const { return alternate ? m_ReSendB : m_ReSendA; }
     uint32_t GetMediaClock() const { return m_dwClock; }
+    size_t GetHeldCount() const { return m_Held.size(); }
 
     // Written on the UDP thread, read on the module's thread.
     std::atomic<bool> m_bVideoOpen;
@@ -68,8 +80,16 @@ private:
         uint32_t time = 0, seq = 0, count = 0, index = 0;
     };
 
+    enum class Fit { Plausible, Late, Implausible };
+
     void StartClock(uint32_t time);
     static bool IsLate(const UDPHead& head, const Key& key);
+    // Where a packet stands against the running stream's window.
+    Fit Judge(const UDPHead& head, const CMyPtrList& list, const Key& key) const;
+    // Keeps an implausible packet aside; enough of them in a row restart the stream.
+    void HoldForRestart(const uint8_t* data, size_t length, const UDPHead& head);
+    void DropHeld();
+    void Store(const uint8_t* data, size_t length, const UDPHead& head);
     // Restart of the sender's numbering: lists emptied, their marks and requests dropped.
     void ResetList(bool alternate);
     int FindGaps(CMyPtrList& list, Key& mark, bool alternate);
@@ -97,4 +117,5 @@ private:
     uint32_t m_dwNow = 0;  // tick of the running pass
     CBuffer* m_Unit[kMaxUnitPackets] = {};
     std::vector<uint8_t> m_UnitBytes;  // reused for every video unit
+    std::vector<CBuffer*> m_Held;      // packets of a possible new numbering, oldest first
 };

@@ -152,6 +152,11 @@ int AACDecoder_Decode(AACDecoderContext* pContext, const unsigned char* pData, i
     return nBytes;
 }
 
+void AACDecoder_Reset(AACDecoderContext* pContext) {
+    if (pContext == nullptr || pContext->hDecoder == nullptr) return;
+    avcodec_flush_buffers(pContext->hDecoder);
+}
+
 void AACDecoder_Close(AACDecoderContext* pContext) {
     if (pContext == nullptr) return;
     avcodec_free_context(&pContext->hDecoder);  // frees the configuration too

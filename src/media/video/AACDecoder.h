@@ -42,5 +42,7 @@ AACDecoderContext* AACDecoder_Open(unsigned int nSampleRate, int nChannels, int 
 // or when the PCM would not fit in nOutCapacity.
 int AACDecoder_Decode(AACDecoderContext* pContext, const unsigned char* pData, int nLength, unsigned char* pOut,
                       int nOutCapacity);
+// Drops the decoding state (overlap, pending frames) and keeps the configuration.
+void AACDecoder_Reset(AACDecoderContext* pContext);
 void AACDecoder_Close(AACDecoderContext* pContext);
 int AACDecoder_GetFrameSize(AACDecoderContext* pContext);

@@ -15,6 +15,13 @@ int AudioDecoder::Decode(const unsigned char* pData, int nLength, unsigned char*
     return AACDecoder_Decode(m_pContext, pData, nLength, pOut, nOutCapacity);
 }
 
+bool AudioDecoder::Restart(unsigned int nSampleRate, int nChannels) {
+    if (m_pContext == nullptr) return Open(nSampleRate, nChannels);
+    AACDecoder_Reset(m_pContext);
+    m_bOpened = true;
+    return true;
+}
+
 void AudioDecoder::Release() {
     delete this;
 }

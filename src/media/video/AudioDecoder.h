@@ -17,6 +17,9 @@ public:
     void Release() override;
     void Close() override;
     int GetFrameSize() override;
+    // Clears the decoding state but keeps the configuration (the one given for raw frames,
+    // or the one the LOAS stream carried, which comes again only every few frames).
+    bool Restart(unsigned int nSampleRate, int nChannels) override;
 
 private:
     AACDecoderContext* m_pContext = nullptr;

@@ -53,10 +53,11 @@ int CAudioDecoder::Decode(const unsigned char* pData, int nLength, unsigned char
     } catch (...) {
         n = 0;
     }
-    if (n == 0) {
+    if (n <= 0) {
+        // The next unit meets a decoder started afresh at its first frame.
         AVTrace("audio decode failed \r\n");
-        m_pDecoder->Close();
-        Open(m_nSampleRate, m_nChannels);
+        m_bOpened = m_pDecoder->Restart(m_nSampleRate, m_nChannels);
+        n = 0;
     }
     return n;
 }

@@ -3,7 +3,9 @@
 #include "media/video/IAudioDecoder.h"
 
 // Holds the audio decoder of a codec type: 0 MP3; 1 and 5 AAC in raw frames; 6 AAC in
-// LOAS frames; every other type has none. A unit that yields nothing restarts the decoder.
+// LOAS frames; every other type has none. A unit that yields nothing restarts the decoder
+// (IAudioDecoder::Restart); units that partly decode are played, so a restart after a loss
+// costs at most the frames that cannot be decoded without what was lost.
 class CAudioDecoder {
 public:
     explicit CAudioDecoder(int nCodecType);

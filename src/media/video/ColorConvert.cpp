@@ -66,8 +66,9 @@ inline void chromaTerms(const uint8_t* __restrict pU, const uint8_t* __restrict 
 
 // Plain loops that the compiler vectorises; one copy per instruction set, chosen at load
 // time. ThreadSanitizer's runtime is not up yet when such choices are made, so its builds
-// keep the one baseline copy.
-#if defined(__SANITIZE_THREAD__)
+// keep the one baseline copy; so do clang's (the fuzz build), whose clones are not reached
+// through the header's plain declarations.
+#if defined(__SANITIZE_THREAD__) || defined(__clang__)
 #define CORVINA_VECTOR_CLONES
 #else
 #define CORVINA_VECTOR_CLONES __attribute__((target_clones("avx2", "ssse3", "default")))

@@ -11,6 +11,9 @@ public:
     virtual void Release() = 0;
     virtual void Close() = 0;
     virtual int GetFrameSize() = 0;
+    // Starts decoding afresh after a unit that gave nothing: by default a new decoder. A
+    // decoder that learns its configuration from the stream keeps what it learnt.
+    virtual bool Restart(unsigned int nSampleRate, int nChannels) { return Open(nSampleRate, nChannels); }
 
 protected:
     virtual ~IAudioDecoder() = default;

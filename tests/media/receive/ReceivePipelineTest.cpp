@@ -3,6 +3,7 @@
 
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/CUDPUser.h"
+#include "media/socket/UDPHead.h"
 #include "peers/media/MediaPeer.h"
 #include "platform/foundation/Clock.h"
 
@@ -314,12 +315,137 @@ TEST_F(PipelineTest, ParityWithLengthsBeyondThePacketsIsSkipped) {
 TEST_F(PipelineTest, SenderRestartStartsOver) {
     stream.skipSeq(100);
     for (uint32_t i = 0; i < 3; ++i) Feed(stream.video(kT + 20 * i, Pattern(10, i))[0]);
+    // A new numbering far off in time: its first packets are kept aside until enough of
+    // them, with nothing of the old numbering between, show that the sender restarted.
     MediaStream restarted(kUser, 99);
-    Feed(restarted.video(kT + 100000, Pattern(10, 9))[0]);
-    EXPECT_EQ(User().GetListCount(false), 1);
+    for (uint32_t i = 0; i < CUDPUser::kRestartPackets; ++i) {
+        EXPECT_EQ(User().GetListCount(false), 3) << i;
+        Feed(restarted.video(kT + 100000 + 20 * i, Pattern(10, 9 + i))[0]);
+    }
+    EXPECT_EQ(User().GetListCount(false), static_cast<int>(CUDPUser::kRestartPackets));
+    EXPECT_EQ(User().GetHeldCount(), 0u);
     Pass(300);
     ASSERT_EQ(sink.units.size(), 1u);
     EXPECT_EQ(sink.units[0].time, kT + 100000);
+}
+
+// Both streams of a sender restart together: their new numberings, interleaved, restart
+// the lists once enough packets of them came in a row.
+TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
+    MediaStream alternate(kUser, 99, false, true);
+    for (uint32_t i = 0; i < 5; ++i) {
+        Feed(stream.video(kT + 20 * i, Pattern(10, i))[0]);
+        Feed(alternate.audio(kT + 20 * i, Pattern(10, i))[0]);
+        Pass(20);
+    }
+    Pass(300);
+    const size_t before = sink.units.size();
+    ASSERT_GT(before, 0u);
+    MediaStream restarted(kUser, 99), restartedAlternate(kUser, 99, false, true);
+    for (uint32_t i = 0; i < CUDPUser::kRestartPackets; ++i) {
+        Feed(restarted.video(kT + 200000 + 20 * i, Pattern(10, 20 + i))[0]);
+        Feed(restartedAlternate.audio(kT + 200000 + 20 * i, Pattern(10, 30 + i))[0]);
+    }
+    EXPECT_EQ(User().GetHeldCount(), 0u);
+    Pass(320);
+    ASSERT_GT(sink.units.size(), before);
+    EXPECT_GE(sink.units[before].time, kT + 200000);
+}
+
+// A forged or stray packet among a running stream: dropped and counted (late packets are
+// only dropped), and the stream plays on to its end.
+TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
+    enum Forgery { Replayed, FarTime, FarBehind, FarSequence, LaterThanItsSuccessor, Late };
+    struct Case {
+        const char* name;
+        Forgery forgery;
+        bool counted;
+    };
+    const Case cases[] = {{"replayed sequence number, current time", Replayed, true},
+                          {"time 4,000,000,000", FarTime, true},
+                          {"time 100 s behind the clock", FarBehind, true},
+                          {"sequence number 5000 ahead", FarSequence, true},
+                          {"next number, stamped 5 s later", LaterThanItsSuccessor, true},
+                          {"played number, its own time (late)", Late, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CUDPSocket fresh;
+        ASSERT_TRUE(fresh.Open(0));
+        fresh.SetServer(::inet_addr("127.0.0.1"), 0, peer.port());
+        fresh.SetOwnNumbers(7, 99);
+        Sink out;
+        fresh.SetSink(&out);
+        fresh.SetBasePlayDelay(300);
+        const Bytes login = loginResult({});
+        CBuffer datagram(login.data(), static_cast<uint32_t>(login.size()));
+        fresh.OnServerData(&datagram, 0, 0);
+        fresh.InsertUser(kUser);
+        const auto feed = [&](const Bytes& b) { fresh.OnAVPacket(reinterpret_cast<const uint8_t*>(b.data()), b.size()); };
+        const auto pass = [&](uint32_t ms) {
+            clock->advance(std::chrono::milliseconds(ms));
+            fresh.ProcessUsers();
+        };
+
+        MediaStream host(kUser, 99);
+        std::vector<Bytes> sent;
+        const uint32_t start = kT + 1000000;
+        // 2 s of audio every 20 ms; the forgery goes in after 1 s.
+        for (uint32_t i = 0; i < 100; ++i) {
+            sent.push_back(host.audio(start + 20 * i, Pattern(30, i))[0]);
+            feed(sent.back());
+            if (i == 50) {
+                Bytes forged = sent[20];
+                uint32_t time = start + 20 * i, seq = readHead(sent[20]).seq;
+                switch (c.forgery) {
+                    case Replayed: break;
+                    case FarTime: forged = sent.back(), time = 4000000000u, seq = readHead(forged).seq; break;
+                    case FarBehind: time = start + 20 * i - 100000; break;
+                    case FarSequence: seq = host.nextSeq() + 5000; break;
+                    case LaterThanItsSuccessor: seq = host.nextSeq(), time = start + 20 * i + 5000; break;
+                    case Late: time = start + 20 * 20; break;
+                }
+                auto* bytes = reinterpret_cast<uint8_t*>(forged.data());
+                udp::Put32(bytes + 4, time);
+                udp::Put32(bytes + 8, seq);
+                feed(forged);
+            }
+            pass(20);
+        }
+        for (int i = 0; i < 30; ++i) pass(20);
+        EXPECT_EQ(fresh.GetImplausibleCount(), c.counted ? 1u : 0u);
+        // Every unit of the stream played, in order, and nothing else (the one whose number
+        // the forgery took early gives way to it).
+        ASSERT_GE(out.units.size(), sent.size() - 1);
+        EXPECT_LE(out.units.size(), sent.size());
+        uint32_t last = 0;
+        for (const Unit& u : out.units) {
+            EXPECT_GT(u.time, last);
+            EXPECT_LT(u.time, start + 2000);
+            last = u.time;
+        }
+        EXPECT_EQ(out.units.back().time, start + 20 * 99);
+        fresh.SetSink(nullptr);
+    }
+}
+
+// Forged packets come one at a time among the stream's: none of them restarts it.
+TEST_F(PipelineTest, ForgeriesInARowWithTheStreamBetweenNeverRestartIt) {
+    std::vector<Bytes> sent;
+    for (uint32_t i = 0; i < 200; ++i) {
+        sent.push_back(stream.audio(kT + 20 * i, Pattern(30, i))[0]);
+        Feed(sent.back());
+        if (i >= 20 && i % 5 == 0) {
+            Bytes forged = sent[i - 20];  // played already
+            udp::Put32(reinterpret_cast<uint8_t*>(forged.data()) + 4, kT + 20 * i);
+            Feed(forged);
+        }
+        Pass(20);
+    }
+    for (int i = 0; i < 30; ++i) Pass(20);
+    EXPECT_EQ(socket.GetImplausibleCount(), 36u);
+    size_t audio = 0;
+    for (const Unit& u : sink.units) audio += u.command == 22;
+    EXPECT_EQ(audio, 200u);
 }
 
 TEST_F(PipelineTest, UnlistedUserGetsOneReceiveOff) {

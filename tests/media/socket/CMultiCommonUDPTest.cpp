@@ -9,6 +9,8 @@
 #include <arpa/inet.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -241,4 +243,36 @@ TEST(CKKSock, BindRefusesABadAddress) {
     sock.Close();
     EXPECT_TRUE(sock.IsClosed());
     sock.Close();
+}
+
+// A flood waiting in the socket is read in bounded batches (the owner gets back to its other
+// work between them) and read to the end over several calls; an empty datagram among it
+// does not end a batch.
+TEST_F(MediaSocketTest, WaitingDatagramsAreReadInBoundedBatchesToTheEnd) {
+    peers::UdpPeer stranger;
+    constexpr int kFlood = 600;
+    for (int i = 0; i < kFlood; ++i) {
+        ASSERT_TRUE(stranger.sendTo(std::string(24, static_cast<char>(i)), client));
+        if (i == 10) {
+            ASSERT_TRUE(stranger.sendTo(std::string(), client));
+        }
+    }
+    ASSERT_TRUE(server.sendTo(std::string(20, 't'), client));
+    std::atomic<bool> stop{false};
+    int total = 0, largest = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + 10s;
+    while (total < kFlood + 2 && std::chrono::steady_clock::now() < giveUp) {
+        pollfd fd{socket.GetHandle(), POLLIN, 0};
+        ::poll(&fd, 1, 100);
+        const int read = socket.RecvLoop(stop);
+        EXPECT_LE(read, CMultiCommonUDP::kRecvBound);
+        largest = std::max(largest, read);
+        total += read;
+    }
+    EXPECT_EQ(total, kFlood + 2);
+    EXPECT_EQ(largest, CMultiCommonUDP::kRecvBound);
+    ASSERT_EQ(socket.received.size(), static_cast<size_t>(kFlood + 1));  // the empty one reaches no hook
+    EXPECT_EQ(std::count_if(socket.received.begin(), socket.received.end(), [](const Received& r) { return r.fromServer; }),
+              1);
+    EXPECT_EQ(socket.RecvLoop(stop), 0);
 }

@@ -116,20 +116,29 @@ TEST(AudioOutMP3, TwoMonoFramesMakeOnePCMFrame) {
     EXPECT_GT(high >> 24, 0u);
 }
 
-TEST(AudioOutMP3, OneFrameUnitGivesNothingAndRestartsTheDecoder) {
+TEST(AudioOutMP3, UnitsOfOneFrameOrOfNoFrameAreRefusedAndTheStreamPlaysOn) {
     const auto frames = fixtures::makeMP3Frames("single", 44100, 0.5);
-    ASSERT_GE(frames.size(), 8u);
+    ASSERT_GE(frames.size(), 14u);
     auto out = makeAudioOut(0, 44100, 1);
-    Bytes first(4608), again(4608, 0);
+    Bytes first(4608);
     ASSERT_EQ(decode(*out, concat(frames, 0, 2), &first), 0);
     ASSERT_EQ(decode(*out, concat(frames, 2, 2)), 0);
+    // One frame is half a PCM frame: refused, and the decoder goes on with the stream.
     EXPECT_EQ(decode(*out, concat(frames, 4, 1)), -1);
-    // A fresh decoder: the stream's first unit decodes exactly as it did the first time
-    // (a decoder that kept its state would blend in the previous frames).
-    ASSERT_EQ(decode(*out, concat(frames, 0, 2), &again), 0);
-    EXPECT_EQ(again, first);
-    // Bytes that hold no frame give nothing either.
+    EXPECT_EQ(decode(*out, concat(frames, 5, 2)), 0);
+    // Bytes that hold no frame give nothing; the decoder restarts, fed the last units, and
+    // the stream's next units play.
     EXPECT_EQ(decode(*out, Bytes(300, 0)), -1);
+    EXPECT_EQ(decode(*out, concat(frames, 7, 2)), 0);
+    uint32_t low = 0, high = 0;
+    ASSERT_EQ(decode(*out, concat(frames, 9, 2), nullptr, &low, &high), 0);
+    EXPECT_GT(low & 0xff, 0u);
+    EXPECT_GT(high >> 24, 0u);
+    // A new decoder plays the stream's first unit as the first one did.
+    auto again = makeAudioOut(0, 44100, 1);
+    Bytes pcm(4608);
+    ASSERT_EQ(decode(*again, concat(frames, 0, 2), &pcm), 0);
+    EXPECT_EQ(pcm, first);
 }
 
 TEST(AudioOutMP3, TwoDecodersOnTwoThreadsMatchOne) {
