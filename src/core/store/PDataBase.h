@@ -43,6 +43,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +79,14 @@ public:
 
     // caches()/Corvina/corvina.db under the current data root.
     static std::filesystem::path databasePath();
+
+    // A debugging aid: while an observer is set, every statement an operation prepares is
+    // also explained ("explain query plan") on the same connection, and the observer gets
+    // the statement's text and the detail line of each step of its plan, such as "SEARCH
+    // login USING INTEGER PRIMARY KEY (rowid=?)" or "SCAN room". Any thread; nullptr
+    // removes it. Costs nothing while unset.
+    using QueryPlanObserver = std::function<void(std::string_view sql, const std::vector<std::string>& plan)>;
+    static void setQueryPlanObserver(QueryPlanObserver observer);
 
     // Opens the connection; false (logged) when the file cannot be opened. Opening an open
     // store keeps the connection it has.
