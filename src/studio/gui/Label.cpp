@@ -125,7 +125,11 @@ Widget* Label::newCloneInstance() { return Label::create(); }
 void Label::copyOwnProperties(Widget* model) {
     auto* other = dynamic_cast<Label*>(model);
     if (other == nullptr) return;
-    setFontName(other->m_sFontName);
+    // The stored name, but the renderer's own font: a model whose font was never set draws
+    // in the renderer's default, and so must the copy.
+    m_sFontName = other->m_sFontName;
+    m_pLabelRenderer->setFontName(other->m_pLabelRenderer->getFontName());
+    labelScaleChangedWithSize();
     setFontSize(static_cast<int>(other->m_pLabelRenderer->getFontSize()));
     setText(other->m_pLabelRenderer->getString());
     setTouchScaleChangeEnabled(other->m_bTouchScaleChangeEnabled);

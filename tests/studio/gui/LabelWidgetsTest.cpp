@@ -173,6 +173,18 @@ TEST_F(LabelWidgetsTest, AtlasLabelWithoutPropertiesDrawsNothing) {
     EXPECT_EQ(rgb(81, 45), (Rgb{75, 175, 100}));
 }
 
+TEST_F(LabelWidgetsTest, AtlasWithNegativeCellSizeDrawsNothing) {
+    LabelAtlas* label = placed(LabelAtlas::create(), 40, 40);
+    label->setProperties("0123", charMap(), -12, 16, "0");
+    label->setProperties("0123", charMap(), 12, -16, "0");
+    drawFrame();
+    EXPECT_FALSE(anyLit(0, 0, 320, 480));
+    // An empty start character counts as code 0.
+    label->setProperties("\x01", charMap(), 12, 16, "");
+    drawFrame();
+    EXPECT_EQ(rgb(45, 45), (Rgb{25, 225, 100}));
+}
+
 TEST_F(LabelWidgetsTest, AtlasStartCharacterIsASignedByte) {
     // A start character above 127 must not send the cell lookup out of the map.
     LabelAtlas* label = placed(LabelAtlas::create(), 40, 40);
@@ -208,6 +220,9 @@ TEST_F(LabelWidgetsTest, ClonesDrawLikeTheirModels) {
     label->setFontSize(16);
     label->setText("AB ab");
     label->setColor(_gxColorRGB{255, 200, 0});
+    // Never given a font: it draws in the renderer's default, and so must its copy.
+    Label* plain = placed(Label::create(), 20, 140);
+    plain->setText("AB ab");
     LabelAtlas* atlas = placed(LabelAtlas::create(), 20, 60);
     atlas->setProperties("2468", charMap(), 12, 16, "0");
     atlas->setIgnoreSize(false);
@@ -215,16 +230,21 @@ TEST_F(LabelWidgetsTest, ClonesDrawLikeTheirModels) {
     LabelBMFont* bitmap = placed(LabelBMFont::create(), 20, 100);
     bitmap->setFntFile(font().c_str());
     bitmap->setText("BAB");
-    for (Widget* model : std::initializer_list<Widget*>{label, atlas, bitmap}) {
+    for (Widget* model : std::initializer_list<Widget*>{label, atlas, bitmap, plain}) {
         SCOPED_TRACE(model->getDescription());
         Widget* copy = model->clone();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->getDescription(), model->getDescription());
+        if (auto* text = dynamic_cast<Label*>(model)) {
+            auto* copied = static_cast<Label*>(copy);
+            EXPECT_STREQ(copied->getLabelRenderer()->getFontName(), text->getLabelRenderer()->getFontName());
+            EXPECT_EQ(copied->getFontName(), text->getFontName());
+        }
         copy->setPosition(model->getPosition() + GXPoint(0, 200));
         m_scene->addChild(copy);
     }
     drawFrame();
-    for (const int y : {20, 60, 100}) {
+    for (const int y : {20, 60, 100, 140}) {
         SCOPED_TRACE(y);
         EXPECT_TRUE(anyLit(20, y, 100, 24));
         EXPECT_EQ(block(20, y, 100, 24), block(20, y + 200, 100, 24));
