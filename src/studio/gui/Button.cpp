@@ -247,6 +247,17 @@ std::string Button::getDescription() const { return "Button"; }
 
 // ---- Press states ----
 
+// A nine-slice renderer shows a flip as a negative scale; the press looks keep it.
+void Button::scaleRenderer(GXNode* renderer, float x, float y) {
+    renderer->setScaleX(m_bScale9Enabled && m_bFlipX ? -x : x);
+    renderer->setScaleY(m_bScale9Enabled && m_bFlipY ? -y : y);
+}
+
+void Button::runScaleTo(GXNode* renderer, float x, float y) {
+    renderer->runAction(GXScaleTo::create(kPressedActionDuration, m_bScale9Enabled && m_bFlipX ? -x : x,
+                                          m_bScale9Enabled && m_bFlipY ? -y : y));
+}
+
 void Button::showNormalState() {
     m_pButtonNormalRenderer->setVisible(true);
     m_pButtonClickedRenderer->setVisible(false);
@@ -255,17 +266,14 @@ void Button::showNormalState() {
         if (m_bPressedActionEnabled) {
             m_pButtonNormalRenderer->stopAllActions();
             m_pButtonClickedRenderer->stopAllActions();
-            m_pButtonNormalRenderer->runAction(GXScaleTo::create(
-                kPressedActionDuration, m_fNormalTextureScaleXInSize, m_fNormalTextureScaleYInSize));
-            m_pButtonClickedRenderer->setScaleX(m_fPressedTextureScaleXInSize);
-            m_pButtonClickedRenderer->setScaleY(m_fPressedTextureScaleYInSize);
+            runScaleTo(m_pButtonNormalRenderer, m_fNormalTextureScaleXInSize, m_fNormalTextureScaleYInSize);
+            scaleRenderer(m_pButtonClickedRenderer, m_fPressedTextureScaleXInSize, m_fPressedTextureScaleYInSize);
         }
     } else if (m_bScale9Enabled) {
         applyColorAndOpacityToRenderer();
     } else {
         m_pButtonNormalRenderer->stopAllActions();
-        m_pButtonNormalRenderer->setScaleX(m_fNormalTextureScaleXInSize);
-        m_pButtonNormalRenderer->setScaleY(m_fNormalTextureScaleYInSize);
+        scaleRenderer(m_pButtonNormalRenderer, m_fNormalTextureScaleXInSize, m_fNormalTextureScaleYInSize);
     }
 }
 
@@ -279,9 +287,8 @@ void Button::showPressedState() {
             m_pButtonClickedRenderer->stopAllActions();
             const float x = m_fPressedTextureScaleXInSize + kPressedScaleOffset;
             const float y = m_fPressedTextureScaleYInSize + kPressedScaleOffset;
-            m_pButtonClickedRenderer->runAction(GXScaleTo::create(kPressedActionDuration, x, y));
-            m_pButtonNormalRenderer->setScaleX(x);
-            m_pButtonNormalRenderer->setScaleY(y);
+            runScaleTo(m_pButtonClickedRenderer, x, y);
+            scaleRenderer(m_pButtonNormalRenderer, x, y);
         }
         return;
     }
@@ -292,8 +299,8 @@ void Button::showPressedState() {
         if (auto* rgba = dynamic_cast<GXRGBAProtocol*>(m_pButtonNormalRenderer)) rgba->setColor(kPressedGrey);
     } else {
         m_pButtonNormalRenderer->stopAllActions();
-        m_pButtonNormalRenderer->setScaleX(m_fNormalTextureScaleXInSize + kPressedScaleOffset);
-        m_pButtonNormalRenderer->setScaleY(m_fNormalTextureScaleYInSize + kPressedScaleOffset);
+        scaleRenderer(m_pButtonNormalRenderer, m_fNormalTextureScaleXInSize + kPressedScaleOffset,
+                      m_fNormalTextureScaleYInSize + kPressedScaleOffset);
     }
 }
 
@@ -301,10 +308,8 @@ void Button::showDisabledState() {
     m_pButtonNormalRenderer->setVisible(false);
     m_pButtonClickedRenderer->setVisible(false);
     m_pButtonDisableRenderer->setVisible(true);
-    m_pButtonNormalRenderer->setScaleX(m_fNormalTextureScaleXInSize);
-    m_pButtonNormalRenderer->setScaleY(m_fNormalTextureScaleYInSize);
-    m_pButtonClickedRenderer->setScaleX(m_fPressedTextureScaleXInSize);
-    m_pButtonClickedRenderer->setScaleY(m_fPressedTextureScaleYInSize);
+    scaleRenderer(m_pButtonNormalRenderer, m_fNormalTextureScaleXInSize, m_fNormalTextureScaleYInSize);
+    scaleRenderer(m_pButtonClickedRenderer, m_fPressedTextureScaleXInSize, m_fPressedTextureScaleYInSize);
 }
 
 // ---- Colour, opacity, flips ----

@@ -103,6 +103,9 @@ protected:
     void fitRenderer(State state);
     GXNode*& rendererOf(State state);
     void addTextureRenderers();
+    // The scales, made negative on a flipped axis in nine-slice mode.
+    void scaleRenderer(GXNode* renderer, float x, float y);
+    void runScaleTo(GXNode* renderer, float x, float y);
 
     GXNode* m_pButtonNormalRenderer = nullptr;
     GXNode* m_pButtonClickedRenderer = nullptr;

@@ -197,6 +197,28 @@ TEST_F(ButtonTest, NineSliceButtonKeepsItsCornersUnscaled) {
     EXPECT_EQ(rgb(171, 70), kBlack);
 }
 
+TEST_F(ButtonTest, FlippedNineSliceButtonStaysFlippedThroughItsLooks) {
+    Button* button = placed(40, 40);
+    button->loadTextures(solid("n.png", 20, 20, kRed).c_str(), solid("p.png", 20, 20, kGreen).c_str(),
+                         solid("d.png", 20, 20, kBlue).c_str());
+    button->setScale9Enabled(true);
+    button->setSize(GXSize(20, 20));
+    button->setPressedActionEnabled(true);
+    button->setFlipX(true);
+    GXNode* normal = button->getNormalRenderer();
+    EXPECT_FLOAT_EQ(normal->getScaleX(), -1.0f);
+    ASSERT_TRUE(button->onTouchBegan(touchAt(50, 50), nullptr));
+    EXPECT_FLOAT_EQ(normal->getScaleX(), -1.1f);
+    EXPECT_FLOAT_EQ(normal->getScaleY(), 1.1f);
+    button->onTouchEnded(touchAt(50, 50), nullptr);
+    ASSERT_TRUE(frameUntil([&] { return normal->numberOfRunningActions() == 0; }));
+    EXPECT_FLOAT_EQ(normal->getScaleX(), -1.0f);
+    button->setBright(false);
+    EXPECT_FLOAT_EQ(normal->getScaleX(), -1.0f);
+    EXPECT_FLOAT_EQ(button->getPressedRenderer()->getScaleX(), -1.0f);
+    EXPECT_FLOAT_EQ(normal->getScaleY(), 1.0f);
+}
+
 TEST_F(ButtonTest, DisabledButtonShowsItsDisabledTexture) {
     Button* button = placed(40, 40);
     button->loadTextures(solid("n.png", 20, 20, kRed).c_str(), solid("p.png", 20, 20, kGreen).c_str(),
