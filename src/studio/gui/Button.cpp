@@ -353,8 +353,9 @@ Widget* Button::newCloneInstance() { return Button::create(); }
 void Button::copyOwnProperties(Widget* model) {
     auto* other = dynamic_cast<Button*>(model);
     if (other == nullptr) return;
-    m_bPrevIgnoreSize = other->m_bPrevIgnoreSize;
     setScale9Enabled(other->m_bScale9Enabled);
+    // After the switch, which records the copied (nine-slice) ignore-size as the earlier one.
+    m_bPrevIgnoreSize = other->m_bPrevIgnoreSize;
     loadTextureNormal(other->m_normalFileName.c_str(), other->m_normalTexType);
     loadTexturePressed(other->m_clickedFileName.c_str(), other->m_pressedTexType);
     loadTextureDisabled(other->m_disabledFileName.c_str(), other->m_disabledTexType);

@@ -102,8 +102,9 @@ Widget* ImageView::newCloneInstance() { return ImageView::create(); }
 void ImageView::copyOwnProperties(Widget* model) {
     auto* other = dynamic_cast<ImageView*>(model);
     if (other == nullptr) return;
-    m_bPrevIgnoreSize = other->m_bPrevIgnoreSize;
     setScale9Enabled(other->m_bScale9Enabled);
+    // After the switch, which records the copied (nine-slice) ignore-size as the earlier one.
+    m_bPrevIgnoreSize = other->m_bPrevIgnoreSize;
     loadTexture(other->m_textureFile.c_str(), other->m_imageTexType);
     setCapInsets(other->m_capInsets);
 }

@@ -262,6 +262,10 @@ TEST_F(ButtonTest, CloneDrawsLikeItsModel) {
     m_scene->addChild(copy);
     drawFrame();
     EXPECT_EQ(block(20, 20, 80, 40), block(20, 200, 80, 40));
+    // Leaving nine-slice mode, the copy goes back to the model's earlier ignore-size.
+    copy->setScale9Enabled(false);
+    EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize());
+    expectSize(copy->getSize(), 30, 30);
 }
 
 }  // namespace

@@ -93,6 +93,17 @@ TEST_F(ImageViewTest, SwitchingNineSliceOffRestoresTheEarlierIgnoreSize) {
     }
 }
 
+TEST_F(ImageViewTest, CloneRemembersTheIgnoreSizeOfItsModelBeforeNineSlice) {
+    ImageView* model = ImageView::create();
+    model->loadTexture(solid("red.png", 24, 16, kRed).c_str());
+    model->setScale9Enabled(true);
+    auto* copy = static_cast<ImageView*>(model->clone());
+    ASSERT_NE(copy, nullptr);
+    copy->setScale9Enabled(false);
+    EXPECT_TRUE(copy->isIgnoreContentAdaptWithSize());
+    expectSize(copy->getSize(), 24, 16);
+}
+
 TEST_F(ImageViewTest, NullOrEmptyNameOrUnknownTypeLoadsNothing) {
     ImageView* view = ImageView::create();
     view->loadTexture(nullptr);
