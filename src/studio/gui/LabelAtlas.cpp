@@ -50,6 +50,8 @@ void LabelAtlas::setProperties(const std::string& stringValue, const std::string
                                           static_cast<unsigned int>(itemWidth > 0 ? itemWidth : 0),
                                           static_cast<unsigned int>(itemHeight > 0 ? itemHeight : 0),
                                           static_cast<unsigned int>(static_cast<int>(start)));
+    // Initialising the map resets the renderer's colour; the widget's stays in force.
+    pushColorAndOpacityToNode(m_pLabelAtlasRenderer);
     refreshAnchorPoint();
     labelAtlasScaleChangedWithSize();
 }

@@ -21,8 +21,9 @@ public:
     // Autoreleased new label; null when init fails.
     static LabelBMFont* create();
 
-    // A fresh renderer on the font file, showing the stored text. A null or empty name does
-    // nothing; a file that does not load leaves a renderer that shows nothing.
+    // A fresh renderer on the font file, in the widget's colour and opacity, showing the
+    // stored text. A null or empty name does nothing; a file that does not load leaves a
+    // renderer that shows nothing.
     void setFntFile(const char* fileName);
     // A null text does nothing; before a font file the text is only stored.
     void setText(const char* value);

@@ -134,6 +134,19 @@ TEST_F(LabelWidgetsTest, BitmapFontTextBeforeTheFontIsShownOnceTheFontIsSet) {
     EXPECT_EQ(label->getDescription(), "LabelBMFont");
 }
 
+TEST_F(LabelWidgetsTest, ColourSetBeforeTheFontOrMapIsKept) {
+    LabelBMFont* bitmap = placed(LabelBMFont::create(), 40, 40);
+    bitmap->setColor(_gxColorRGB{255, 0, 0});
+    bitmap->setText("A");
+    bitmap->setFntFile(font().c_str());
+    LabelAtlas* atlas = placed(LabelAtlas::create(), 40, 100);
+    atlas->setColor(_gxColorRGB{0, 0, 0});
+    atlas->setProperties("0", charMap(), 12, 16, "0");
+    drawFrame();
+    EXPECT_EQ(rgb(44, 45), kRed);
+    EXPECT_FALSE(anyLit(40, 100, 12, 16));
+}
+
 TEST_F(LabelWidgetsTest, MissingFontFileShowsNothingAndStillTakesText) {
     LabelBMFont* label = placed(LabelBMFont::create(), 40, 40);
     label->setText("AB");
