@@ -31,16 +31,21 @@ void CheckBox::createRenderer() {
     m_pFrontCrossRenderer = GXSprite::create();
     m_pBackGroundBoxDisabledRenderer = GXSprite::create();
     m_pFrontCrossDisabledRenderer = GXSprite::create();
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         GXNodeRGBA::addChild(sprite, kRendererZ, kRendererTag);
     }
+}
+
+std::array<GXSprite*, 5> CheckBox::allRenderers() const {
+    return {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
+            m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer};
 }
 
 // ---- Textures ----
 
 void CheckBox::loadTextures(const char* backGround, const char* backGroundSelected, const char* cross,
-                            const char* backGroundDisabled, const char* frontCrossDisabled, int resourceType) {
+                            const char* backGroundDisabled, const char* frontCrossDisabled,
+                            int resourceType) {
     loadTextureBackGround(backGround, resourceType);
     loadTextureBackGroundSelected(backGroundSelected, resourceType);
     loadTextureFrontCross(cross, resourceType);
@@ -53,8 +58,8 @@ void CheckBox::loadTextureBackGround(const char* file, int resourceType) {
 }
 
 void CheckBox::loadTextureBackGroundSelected(const char* file, int resourceType) {
-    loadInto(m_pBackGroundSelectedBoxRenderer, &m_backGroundSelectedFileName, &m_eBackGroundSelectedTexType, file,
-             resourceType);
+    loadInto(m_pBackGroundSelectedBoxRenderer, &m_backGroundSelectedFileName, &m_eBackGroundSelectedTexType,
+             file, resourceType);
 }
 
 void CheckBox::loadTextureFrontCross(const char* file, int resourceType) {
@@ -62,13 +67,13 @@ void CheckBox::loadTextureFrontCross(const char* file, int resourceType) {
 }
 
 void CheckBox::loadTextureBackGroundDisabled(const char* file, int resourceType) {
-    loadInto(m_pBackGroundBoxDisabledRenderer, &m_backGroundDisabledFileName, &m_eBackGroundDisabledTexType, file,
-             resourceType);
+    loadInto(m_pBackGroundBoxDisabledRenderer, &m_backGroundDisabledFileName, &m_eBackGroundDisabledTexType,
+             file, resourceType);
 }
 
 void CheckBox::loadTextureFrontCrossDisabled(const char* file, int resourceType) {
-    loadInto(m_pFrontCrossDisabledRenderer, &m_frontCrossDisabledFileName, &m_eFrontCrossDisabledTexType, file,
-             resourceType);
+    loadInto(m_pFrontCrossDisabledRenderer, &m_frontCrossDisabledFileName, &m_eFrontCrossDisabledTexType,
+             file, resourceType);
 }
 
 void CheckBox::loadInto(GXSprite* sprite, std::string* name, int* type, const char* file, int resourceType) {
@@ -95,8 +100,7 @@ void CheckBox::fit(GXSprite* sprite) {
 
 void CheckBox::onSizeChanged() {
     Widget::onSizeChanged();
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         fit(sprite);
     }
 }
@@ -117,13 +121,15 @@ void CheckBox::addEventListenerCheckBox(GXObject* target, SEL_SelectedStateEvent
 
 void CheckBox::selectedEvent() {
     if (m_pSelectedStateEventListener != nullptr && m_pfnSelectedStateEventSelector != nullptr) {
-        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this, CHECKBOX_STATE_EVENT_SELECTED);
+        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this,
+                                                                          CHECKBOX_STATE_EVENT_SELECTED);
     }
 }
 
 void CheckBox::unselectedEvent() {
     if (m_pSelectedStateEventListener != nullptr && m_pfnSelectedStateEventSelector != nullptr) {
-        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this, CHECKBOX_STATE_EVENT_UNSELECTED);
+        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this,
+                                                                          CHECKBOX_STATE_EVENT_UNSELECTED);
     }
 }
 
@@ -149,8 +155,7 @@ void CheckBox::onTouchEnded(GXTouch* touch, GXEvent*) {
 void CheckBox::setAnchorPoint(const GXPoint& anchor) {
     Widget::setAnchorPoint(anchor);
     if (m_pFrontCrossDisabledRenderer == nullptr) return;
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         sprite->setAnchorPoint(anchor);
     }
 }
@@ -188,36 +193,31 @@ void CheckBox::showDisabledState() {
 // ---- Colour, opacity, flips ----
 
 void CheckBox::applyColorToRenderer() {
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         pushColorToNode(sprite);
     }
 }
 
 void CheckBox::applyOpacityToRenderer() {
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         pushOpacityToNode(sprite);
     }
 }
 
 void CheckBox::applyColorAndOpacityToRenderer() {
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         pushColorAndOpacityToNode(sprite);
     }
 }
 
 void CheckBox::applyFlipX() {
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         sprite->setFlipX(m_bFlipX);
     }
 }
 
 void CheckBox::applyFlipY() {
-    for (GXSprite* sprite : {m_pBackGroundBoxRenderer, m_pBackGroundSelectedBoxRenderer, m_pFrontCrossRenderer,
-                             m_pBackGroundBoxDisabledRenderer, m_pFrontCrossDisabledRenderer}) {
+    for (GXSprite* sprite : allRenderers()) {
         sprite->setFlipY(m_bFlipY);
     }
 }
@@ -230,10 +230,13 @@ void CheckBox::copyOwnProperties(Widget* model) {
     auto* other = dynamic_cast<CheckBox*>(model);
     if (other == nullptr) return;
     loadTextureBackGround(other->m_backGroundFileName.c_str(), other->m_eBackGroundTexType);
-    loadTextureBackGroundSelected(other->m_backGroundSelectedFileName.c_str(), other->m_eBackGroundSelectedTexType);
+    loadTextureBackGroundSelected(other->m_backGroundSelectedFileName.c_str(),
+                                  other->m_eBackGroundSelectedTexType);
     loadTextureFrontCross(other->m_frontCrossFileName.c_str(), other->m_eFrontCrossTexType);
-    loadTextureBackGroundDisabled(other->m_backGroundDisabledFileName.c_str(), other->m_eBackGroundDisabledTexType);
-    loadTextureFrontCrossDisabled(other->m_frontCrossDisabledFileName.c_str(), other->m_eFrontCrossDisabledTexType);
+    loadTextureBackGroundDisabled(other->m_backGroundDisabledFileName.c_str(),
+                                  other->m_eBackGroundDisabledTexType);
+    loadTextureFrontCrossDisabled(other->m_frontCrossDisabledFileName.c_str(),
+                                  other->m_eFrontCrossDisabledTexType);
     setSelectedState(other->m_bIsSelected);
 }
 

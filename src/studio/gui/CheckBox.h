@@ -6,6 +6,7 @@
 
 #include "studio/gui/Widget.h"
 
+#include <array>
 #include <string>
 
 namespace gx {
@@ -79,6 +80,8 @@ public:
 protected:
     void loadInto(GXSprite* sprite, std::string* name, int* type, const char* file, int resourceType);
     void fit(GXSprite* sprite);
+    // The five sprites in drawing order.
+    std::array<GXSprite*, 5> allRenderers() const;
     void selectedEvent();
     void unselectedEvent();
 

@@ -24,7 +24,9 @@ void UIGXLabelAtlas::draw() {
     GXLabelAtlas::draw();
 }
 
-void UIGXLabelAtlas::updateDisplayedOpacity(unsigned char parentOpacity) { GXAtlasNode::setOpacity(parentOpacity); }
+void UIGXLabelAtlas::updateDisplayedOpacity(unsigned char parentOpacity) {
+    GXAtlasNode::setOpacity(parentOpacity);
+}
 
 // ---- LabelAtlas ----
 
@@ -104,8 +106,8 @@ Widget* LabelAtlas::newCloneInstance() { return LabelAtlas::create(); }
 void LabelAtlas::copyOwnProperties(Widget* model) {
     auto* other = dynamic_cast<LabelAtlas*>(model);
     if (other == nullptr) return;
-    setProperties(other->m_strStringValue, other->m_strCharMapFileName, other->m_nItemWidth, other->m_nItemHeight,
-                  other->m_strStartCharMap);
+    setProperties(other->m_strStringValue, other->m_strCharMapFileName, other->m_nItemWidth,
+                  other->m_nItemHeight, other->m_strStartCharMap);
 }
 
 }  // namespace gx::ui
