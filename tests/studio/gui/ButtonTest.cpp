@@ -93,17 +93,19 @@ TEST_F(ButtonTest, PressedActionScalesTheNormalTextureBackOnRelease) {
     ASSERT_TRUE(frameUntil([&] { return pressed->numberOfRunningActions() == 0; }));
     EXPECT_FLOAT_EQ(pressed->getScaleX(), 1.1f);
 
-    const auto released = std::chrono::steady_clock::now();
     button->onTouchEnded(touchAt(50, 50), nullptr);
     EXPECT_TRUE(normal->isVisible());
     EXPECT_FALSE(pressed->isVisible());
     EXPECT_FLOAT_EQ(pressed->getScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(normal->getScaleX(), 1.1f);  // not yet: the action runs from here
     EXPECT_EQ(normal->numberOfRunningActions(), 1u);
+    // Time for the action starts at the next frame; it needs 0.05 s of frames from there.
+    m_director->setNextDeltaTimeZero(true);
+    const auto released = std::chrono::steady_clock::now();
     ASSERT_TRUE(frameUntil([&] { return normal->numberOfRunningActions() == 0; }));
     EXPECT_FLOAT_EQ(normal->getScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(normal->getScaleY(), 1.0f);
-    EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(45));
+    EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(49));
 }
 
 TEST_F(ButtonTest, TitleStaysInTheMiddleWhateverTheAnchor) {
