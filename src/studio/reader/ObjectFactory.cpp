@@ -7,6 +7,7 @@
 #include "studio/gui/Label.h"
 #include "studio/gui/LabelAtlas.h"
 #include "studio/gui/LabelBMFont.h"
+#include "studio/gui/Layout.h"
 
 namespace gx::extension {
 
@@ -41,6 +42,7 @@ const std::vector<BuiltInType>& builtInTypes() {
         {"Label", &createObject<gx::ui::Label>},
         {"LabelAtlas", &createObject<gx::ui::LabelAtlas>},
         {"LabelBMFont", &createObject<gx::ui::LabelBMFont>},
+        {"Layout", &createObject<gx::ui::Layout>},
     };
     return types;
 }
