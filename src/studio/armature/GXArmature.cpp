@@ -395,7 +395,9 @@ void GXArmature::draw() {
             }
         } else if (type == kDisplayArmature) {
             auto* nested = static_cast<GXArmature*>(node);
-            if (m_textureAtlas != nullptr && nested->textureAtlas() != m_textureAtlas) flush(m_textureAtlas);
+            // The nested armature goes on filling the atlas being filled; it flushes it itself
+            // when its first image needs another one.
+            if (m_textureAtlas != nullptr) nested->setTextureAtlas(m_textureAtlas);
             nested->draw();
             m_textureAtlas = nested->textureAtlas();
         } else {
