@@ -48,6 +48,7 @@ public:
 struct BoneSpec {
     std::string name;
     std::string parent;
+    // Turns in radians, anticlockwise.
     float x = 0, y = 0, skew = 0;
     int z = 0;
     // Sprite display names; empty for none.
@@ -103,7 +104,8 @@ protected:
             bone->parentName = spec.parent;
             bone->x = spec.x;
             bone->y = spec.y;
-            bone->skewX = bone->skewY = spec.skew;
+            bone->skewX = -spec.skew;  // a turn: skew x = −skew y
+            bone->skewY = spec.skew;
             bone->zOrder = spec.z;
             for (const std::string& sprite : spec.sprites) {
                 GXSpriteDisplayData* display = GXSpriteDisplayData::create();
@@ -117,7 +119,8 @@ protected:
             GXFrameData* frame = GXFrameData::create();
             frame->x = spec.frameX;
             frame->y = spec.frameY;
-            frame->skewX = frame->skewY = spec.frameSkew;
+            frame->skewX = -spec.frameSkew;
+            frame->skewY = spec.frameSkew;
             frame->displayIndex = spec.displayIndex;
             track->addFrame(frame);
             movement->addMovementBone(track);
