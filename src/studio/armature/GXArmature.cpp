@@ -228,6 +228,13 @@ void GXArmature::reparentBone(GXBone* bone, const char* parentName) {
     bone->release();
 }
 
+void GXArmature::setArmatureAnimation(GXArmatureAnimation* animation) {
+    if (animation == m_animation) return;
+    if (animation != nullptr) animation->retain();
+    drop(m_animation);
+    m_animation = animation;
+}
+
 void GXArmature::setParentBone(GXBone* parentBone) {
     m_parentBone = parentBone;
     if (m_boneDictionary == nullptr) return;

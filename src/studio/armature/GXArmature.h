@@ -54,6 +54,8 @@ public:
     virtual void setBlendFunc(_gxBlendFunc blendFunc) override { m_blendFunc = blendFunc; }
     virtual _gxBlendFunc getBlendFunc() override { return m_blendFunc; }
     virtual GXArray* topBoneList() const { return m_topBoneList; }
+    // The armature owns its controller: the new one is retained, the old one released.
+    virtual void setArmatureAnimation(GXArmatureAnimation* animation);
     virtual GXArmatureAnimation* armatureAnimation() const { return m_animation; }
     virtual GXArmatureData* armatureData() const { return m_armatureData; }
     virtual void setArmatureData(GXArmatureData* data) { m_armatureData = data; }
@@ -74,11 +76,11 @@ public:
     // Builds the named bone of the data (its parents first); an existing one is returned.
     GXBone* buildBone(const std::string& name);
     // Content size and anchor from the bounding box, so that the origin stays at the position.
-    void refreshOffsetPoint();
+    virtual void refreshOffsetPoint();
     // The atlas (capacity 4 at first) of the texture, shared by nested armatures.
-    GXTextureAtlas* atlasForTexture(GXTexture2D* texture);
+    virtual GXTextureAtlas* atlasForTexture(GXTexture2D* texture);
     // Outlines every collider body of the shown displays.
-    void drawColliderContours();
+    virtual void drawColliderContours();
 
 private:
     void drawSetup();

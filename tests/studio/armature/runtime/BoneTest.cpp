@@ -3,6 +3,7 @@
 #include "RuntimeTestSupport.h"
 
 #include "platform/foundation/Log.h"
+#include "studio/armature/animation/GXArmatureAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,10 @@ TEST_F(BoneTest, AttachDetachAndReparent) {
     EXPECT_EQ(extra->armature(), nullptr);
     EXPECT_EQ(extra->parentBone(), nullptr);
     EXPECT_EQ(armature->getChildrenCount(), 3u);
+
+    GXArmatureAnimation* controller = GXArmatureAnimation::create(armature);
+    armature->setArmatureAnimation(controller);
+    EXPECT_EQ(armature->armatureAnimation(), controller);
     armature->update(0);
 }
 

@@ -209,6 +209,12 @@ TEST_F(DisplayTest, AContourColliderFollowsItsBone) {
     EXPECT_NEAR(vertex->x - x, 7.0f, 1e-3);
     EXPECT_NEAR(vertex->y - y, -3.0f, 1e-3);
 
+    // The debugging outline: one closed polygon per body.
+    frame(armature);
+    const unsigned int before = gx::drawCallCount;
+    armature->drawColliderContours();
+    EXPECT_EQ(gx::drawCallCount - before, 1u);
+
     // Hidden, the detector rests.
     bone->showDisplayAtIndex(-1, false);
     EXPECT_EQ(bone->colliderBodies(), nullptr);
