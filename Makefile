@@ -1,22 +1,47 @@
-# corvina: `make demo` runs the program, `make test` the whole suite; both install and build first.
+# corvina. `make` lists the targets; `make demo` builds and runs the program, `make test` the
+# whole suite. Every target checks the Debian packages first and configures the build once.
 JOBS ?= $(shell nproc)
 SANITIZE ?=
+comma := ,
 ifeq ($(SANITIZE),)
 BUILD ?= build
 else
 BUILD ?= build-$(subst $(comma),-,$(SANITIZE))
 endif
-comma := ,
 FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
+# Passed to the demo, e.g. `make demo ARGS=--verbose`.
+ARGS ?=
 
-.PHONY: setup configure build test demo bench fuzz clean
+.DEFAULT_GOAL := help
+.PHONY: help setup configure build test demo bench fuzz clean
+
+help:
+	@echo "corvina: the client of a live video and voice chat-room service"
+	@echo
+	@echo "  make demo     build the program alone and run 'corvina --demo' (ARGS=--verbose shows the log)"
+	@echo "  make test     build everything (tests, benchmarks, fuzz replays) and run the suite with ctest"
+	@echo "  make bench    build the benchmark programs and run each, one line per case"
+	@echo "  make fuzz     build the libFuzzer targets with clang into $(FUZZ_BUILD)/fuzz/"
+	@echo "  make build    build everything without running anything"
+	@echo "  make setup    check (and install with apt-get) the Debian packages the build needs"
+	@echo "  make clean    remove build/ and build-*/"
+	@echo
+	@echo "Variables: SANITIZE=address,undefined or SANITIZE=thread (builds into build-<sanitizers>/),"
+	@echo "JOBS=<n> (default: $(JOBS)), CMAKE_FLAGS=<more cmake options>."
 
 setup:
 	@bash scripts/setup-debian.sh
 
+# Configures once; afterwards the build re-runs cmake by itself when a CMakeLists.txt changes.
+# CMAKE_FLAGS always configure again.
 configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVINA_SANITIZE=$(SANITIZE) $(CMAKE_FLAGS) >/dev/null
+	@if [ ! -f $(BUILD)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ]; then \
+	  echo "configure: cmake into $(BUILD)/ (Release$(if $(SANITIZE),$(comma) sanitizers $(SANITIZE)))"; \
+	  mkdir -p $(BUILD); \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVINA_SANITIZE=$(SANITIZE) $(CMAKE_FLAGS) \
+	    > $(BUILD)/configure.log 2>&1 || { cat $(BUILD)/configure.log; exit 1; }; \
+	fi
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -24,17 +49,28 @@ build: configure
 test: build
 	@cd $(BUILD) && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $$TSAN_OPTIONS" ctest --output-on-failure -j $(JOBS)
 
-demo: build
-	@$(BUILD)/src/app/corvina --demo
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target corvina
+	@$(BUILD)/src/app/corvina --demo $(ARGS)
 
-bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+# The benchmark programs are the executables in $(BUILD)/bench/. Each prints one line per case
+# (repeated cases as their median); what the code under test logs goes to <program>.log there.
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $$(ninja -C $(BUILD) -t targets all | sed -n 's|^\(bench/[^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p')
+	@for b in $(BUILD)/bench/*; do \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
+	  echo "== $$(basename $$b)"; \
+	  if "$$b" --benchmark_color=false --benchmark_report_aggregates_only=true > "$$b.out" 2> "$$b.log"; then \
+	    awk '/^-+$$/ { table = 1 } table && !/_(mean|stddev|cv)( |$$)/' "$$b.out"; \
+	  else echo "   failed; see $$b.log"; fi; \
+	done
 
-# libFuzzer builds (clang); run one target by hand, e.g. build-fuzz/fuzz/room_socket_fuzz -max_total_time=60
+# libFuzzer builds (clang); run one target by hand on a copy of its seeds, e.g.
+# cp -r fuzz/protocol/framing/corpus /tmp/c && build-fuzz/fuzz/framing_fuzz -max_total_time=60 /tmp/c
 fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCORVINA_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target corvina_fuzzers
 
 clean:
-	rm -rf build build-* 
+	rm -rf build build-*

@@ -26,13 +26,14 @@ function(corvina_module name)
 endfunction()
 
 # corvina_test(<name> LABEL <label> SOURCES <files>... [DEPS <targets>...])
-# A GoogleTest program; each test case becomes a CTest test carrying the label.
+# A GoogleTest program; each test case becomes a CTest test carrying the label, named as
+# GoogleTest names it (parameterised cases: give INSTANTIATE_TEST_SUITE_P a name generator).
 function(corvina_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock corvina_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300)
 endfunction()
 
@@ -48,6 +49,7 @@ endfunction()
 # corvina_fuzz(<name> SOURCES <files>... CORPUS <dir> [DEPS <targets>...])
 # With CORVINA_FUZZ (clang) a libFuzzer program. Otherwise a replay program that runs the
 # target over every file of its seed corpus, registered as a CTest test labelled "fuzz".
+# The replay works in a folder of its own below the test's build folder.
 function(corvina_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -59,8 +61,11 @@ function(corvina_fuzz name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
     target_link_libraries(${name} PRIVATE corvina_fuzz_replay)
+    # Labelled "fuzz" and with its module, the first folder below fuzz/.
+    file(RELATIVE_PATH area ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" module "${area}")
     add_test(NAME fuzz_replay.${name} COMMAND ${name} ${ARG_CORPUS})
-    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "fuzz;${module}" TIMEOUT 120)
   endif()
 endfunction()
 

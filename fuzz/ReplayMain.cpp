@@ -1,11 +1,17 @@
 // Replays a fuzz target over its seed corpus: every file named on the command line,
 // or every file below a named folder. Used in the regular build, where libFuzzer is absent.
+//
+// The target works in a folder of its own below the current one (the test's folder in the
+// build): temporary files and Mesa's shader cache go there, and it is removed at the end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -19,6 +25,14 @@ static void replay(const std::filesystem::path& file, int& count) {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    std::string pattern = (fs::current_path() / "replay-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("replay: cannot make a work folder");
+        return 2;
+    }
+    const fs::path work(pattern);
+    ::setenv("TMPDIR", work.c_str(), 1);
+    ::setenv("MESA_SHADER_CACHE_DIR", (work / "mesa-shader-cache").c_str(), 1);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         const fs::path p(argv[i]);
@@ -32,5 +46,7 @@ int main(int argc, char** argv) {
     // An empty input always runs too, so a target with no corpus still executes once.
     LLVMFuzzerTestOneInput(nullptr, 0);
     std::printf("replayed %d inputs\n", count);
+    std::error_code ec;
+    fs::remove_all(work, ec);
     return 0;
 }

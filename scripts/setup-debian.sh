@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every build and test dependency of corvina with apt-get.
-# Idempotent and quiet: when everything is present it only checks and returns.
+# Idempotent: when everything is present it only checks (one line) and returns.
 set -euo pipefail
 
 packages=(
@@ -19,13 +19,18 @@ packages=(
   libpcre2-dev uthash-dev libfmt-dev libcpp-httplib-dev
 )
 
+printf 'setup: checking %d Debian packages (compilers, cmake, ninja, GoogleTest, FFmpeg, LAME, SQLite, Mesa, OpenAL, fonts, curl, …)' "${#packages[@]}"
+# One dpkg-query for the lot; a package it does not know is reported on stderr and missing.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/ install ok installed$/ { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  grep -qx "$p" <<<"$installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  echo ": all present"
+  exit 0
+fi
+echo ": ${#missing[@]} missing"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

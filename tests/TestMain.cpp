@@ -17,9 +17,22 @@ int main(int argc, char** argv) {
     // Mesa's software renderer draws on the calling thread: GL tests stay deterministic and
     // LeakSanitizer's exit scan does not trip over the renderer's worker threads.
     ::setenv("LP_NUM_THREADS", "0", 0);
+    // Mesa keeps its shader cache in the build folder (the one holding CMakeCache.txt above
+    // this program), not in the user's home.
+    std::error_code ec;
+    for (fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path(); !ec && !dir.empty();
+         dir = dir.parent_path()) {
+        if (fs::exists(dir / "CMakeCache.txt")) {
+            ::setenv("MESA_SHADER_CACHE_DIR", (dir / "mesa-shader-cache").c_str(), 0);
+            break;
+        }
+        if (dir == dir.root_path()) {
+            ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+            break;
+        }
+    }
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
-    std::error_code ec;
     fs::remove_all(root, ec);
     return rc;
 }

@@ -24,20 +24,27 @@ namespace {
 constexpr auto kPlayTimeout = std::chrono::seconds(15);
 constexpr int32_t kPlayDelayMs = 200;
 
-// An OpenAL sink that counts the bytes of the buffers it finished playing.
-class CountingSink final : public media::AudioSink {
+// What the OpenAL sinks of the step played, in order.
+struct Heard {
+    std::mutex mutex;
+    std::vector<uint8_t> pcm;
+};
+
+// An OpenAL sink that keeps the bytes of the buffers it finished playing.
+class KeepingSink final : public media::AudioSink {
 public:
-    explicit CountingSink(std::shared_ptr<std::atomic<uint64_t>> played) : m_played(std::move(played)) {}
+    explicit KeepingSink(std::shared_ptr<Heard> heard) : m_heard(std::move(heard)) {}
     bool open(const media::AudioFormat& format) override { return m_sink.open(format); }
     void submit(const uint8_t* data, size_t size) override {
-        m_sizes.push_back(size);
+        m_pending.emplace_back(data, data + size);
         m_sink.submit(data, size);
     }
     size_t collectPlayed() override {
         const size_t done = m_sink.collectPlayed();
-        for (size_t i = 0; i < done && !m_sizes.empty(); ++i) {
-            *m_played += m_sizes.front();
-            m_sizes.pop_front();
+        std::lock_guard lock(m_heard->mutex);
+        for (size_t i = 0; i < done && !m_pending.empty(); ++i) {
+            m_heard->pcm.insert(m_heard->pcm.end(), m_pending.front().begin(), m_pending.front().end());
+            m_pending.pop_front();
         }
         return done;
     }
@@ -46,18 +53,18 @@ public:
     void pause() override { m_sink.pause(); }
     void resume() override { m_sink.resume(); }
     void flush() override {
-        m_sizes.clear();
+        m_pending.clear();
         m_sink.flush();
     }
     void close() override {
-        m_sizes.clear();
+        m_pending.clear();
         m_sink.close();
     }
 
 private:
     media::OpenAlSink m_sink;
-    std::deque<size_t> m_sizes;  // unfinished buffers, oldest first (under the queue's lock)
-    std::shared_ptr<std::atomic<uint64_t>> m_played;
+    std::deque<std::vector<uint8_t>> m_pending;  // unfinished buffers, oldest first (under the queue's lock)
+    std::shared_ptr<Heard> m_heard;
 };
 
 // The audio output of the step: OpenAL, or a real-time recording sink when the audio queue
@@ -65,7 +72,7 @@ private:
 class AudioOutput {
 public:
     AudioOutput() {
-        media::AudioSink::setFactory([played = m_played] { return std::make_shared<CountingSink>(played); });
+        media::AudioSink::setFactory([heard = m_heard] { return std::make_shared<KeepingSink>(heard); });
         int status = media::AudioQueue::kNoErr;
         auto probe = media::AudioQueue::newOutput(media::AudioFormat::pcm16(DemoClip::kSampleRate, 1),
                                                   [](media::AudioQueue&, media::AudioQueueBuffer*) {}, &status);
@@ -88,15 +95,30 @@ public:
 
     bool recording() const { return m_device != nullptr; }
     uint64_t playedBytes() const {
-        if (m_device == nullptr) return *m_played;
+        if (m_device == nullptr) {
+            std::lock_guard lock(m_heard->mutex);
+            return m_heard->pcm.size();
+        }
         uint64_t bytes = 0;
         for (const auto& sink : m_device->openedSinks())
             bytes += sink->playedBuffers() == 0 ? 0 : sink->played().size();
         return bytes;
     }
+    std::vector<uint8_t> played() const {
+        if (m_device == nullptr) {
+            std::lock_guard lock(m_heard->mutex);
+            return m_heard->pcm;
+        }
+        std::vector<uint8_t> all;
+        for (const auto& sink : m_device->openedSinks()) {
+            const auto bytes = sink->played();
+            all.insert(all.end(), bytes.begin(), bytes.end());
+        }
+        return all;
+    }
 
 private:
-    std::shared_ptr<std::atomic<uint64_t>> m_played = std::make_shared<std::atomic<uint64_t>>(0);
+    std::shared_ptr<Heard> m_heard = std::make_shared<Heard>();
     std::shared_ptr<media::RecordingAudioDevice> m_device;
 };
 
@@ -153,7 +175,8 @@ std::shared_ptr<media::VideoView> videoViewIn(const platform::ui::View& parent) 
 
 }  // namespace
 
-bool DemoMedia::run(const Setup& setup, const DemoClip& clip, Result& result, std::string& error) {
+bool DemoMedia::run(const Setup& setup, const DemoClip& clip, const std::function<bool()>& stopped, Result& result,
+                    std::string& error) {
     AudioOutput audio;
     result.recordingSink = audio.recording();
     m_server.setUsers({{static_cast<uint32_t>(setup.host), 3}});
@@ -177,25 +200,33 @@ bool DemoMedia::run(const Setup& setup, const DemoClip& clip, Result& result, st
         enough = platform::RunLoop::main().runUntil(
             [&] {
                 if (view == nullptr) view = videoViewIn(*parent);
+                if (view != nullptr) {
+                    // Keeps a picture once every kFramesPerPicture frames, from the first.
+                    const int shown = view->drawCount();
+                    const int kept = static_cast<int>(result.pictures.size());
+                    if (shown > kept * kFramesPerPicture && kept * kFramesPerPicture < kFramesWanted)
+                        result.pictures.push_back({view->drawingWidth(), view->drawingHeight(), view->drawing()});
+                }
+                if (stopped()) return true;
                 return view != nullptr && view->drawCount() >= kFramesWanted && audio.playedBytes() >= kPcmWanted;
             },
             kPlayTimeout);
     }
     result.framesShown = view != nullptr ? view->drawCount() : 0;
-    result.pcmBytes = audio.playedBytes();
-    const bool written = view != nullptr && view->writePng(setup.picture);
+    result.pcm = audio.played();
+    result.pcmBytes = result.pcm.size();
 
     engine->CloseUser(setup.host);
     platform::RunLoop::main().runUntil([&] { return parent->subviews().empty(); }, std::chrono::seconds(2));
     engine->Release();
+    if (stopped()) {
+        error = "stopped";
+        return false;
+    }
     if (!enough) {
         error = "the host was not seen and heard within " + std::to_string(kPlayTimeout.count()) + " seconds (" +
                 std::to_string(result.framesShown) + " frames shown, " + std::to_string(result.pcmBytes) +
                 " PCM bytes played)";
-        return false;
-    }
-    if (!written) {
-        error = "the last frame could not be written to " + setup.picture.string();
         return false;
     }
     return true;

@@ -2,13 +2,15 @@
 // Step three of `corvina --demo`: a loopback media server relays a host's H.264 pictures and
 // MP3 sound at play-out pace, and the media engine shows the host in a video view and plays
 // the sound on the platform's audio output (a recording sink when there is no sound card).
+// It keeps a few of the pictures shown and the sound that was played.
 
 #include "app/DemoClip.h"
 #include "peers/media/MediaPeer.h"
 
 #include <cstdint>
-#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 class DemoMedia {
 public:
@@ -18,22 +20,32 @@ public:
         int32_t room = 0;
         int32_t self = 0;        // the signed-in user
         int32_t host = 0;        // the user to see and hear
-        std::filesystem::path picture;  // where the last frame is written as PNG
+    };
+    // One drawing of the view: RGB rows, top row first.
+    struct Picture {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgb;
     };
     struct Result {
         bool recordingSink = false;  // no sound device: the sound went to a recording sink
         int framesShown = 0;
         uint64_t pcmBytes = 0;
+        std::vector<Picture> pictures;  // every kFramesPerPicture-th frame shown, from the first
+        std::vector<uint8_t> pcm;       // what was played: 16-bit mono at DemoClip::kSampleRate
     };
 
     // Frames that must reach the view, and PCM that must be played, before the step ends.
     static constexpr int kFramesWanted = 40;
+    static constexpr int kFramesPerPicture = 10;
     static constexpr uint64_t kPcmWanted = DemoClip::kSampleRate;  // half a second, mono 16-bit
 
     uint16_t port() const { return m_server.port(); }
 
-    // Runs the step; false with the reason when something did not arrive in time.
-    bool run(const Setup& setup, const DemoClip& clip, Result& result, std::string& error);
+    // Runs the step; false with the reason when something did not arrive in time, or when
+    // `stopped` came to hold (checked whenever the main loop wakes).
+    bool run(const Setup& setup, const DemoClip& clip, const std::function<bool()>& stopped, Result& result,
+             std::string& error);
 
 private:
     peers::media::MediaPeer m_server;

@@ -53,7 +53,8 @@ bool DemoPeers::install(std::string& error) {
     m_web.setBaseConfig(base);
     m_web.setFilterList(peers::ServiceWebPeer::filterXml({"坏词"}));
     m_files.setItemConfig(peers::ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"}}, "2"));
-    m_files.setFaceSpecialConfig(peers::ConfigRoutes::faceSpecialConfigXml({}));
+    m_files.setFaceSpecialConfig(peers::ConfigRoutes::faceSpecialConfigXml(
+        {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
     if (!FileHelperAPI::saveConfigFile2LocationDirToFile(base, "baseconfig.xml")) {
         error = "cannot store the local base configuration";
         return false;

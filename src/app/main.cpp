@@ -1,30 +1,44 @@
 // The corvina program. `corvina --demo` runs the client end to end against loopback servers
 // that speak the service's protocols: it signs a demo user in, enters a room, and sees and
-// hears the room's host, printing what it got at each step.
+// hears the room's host. It prints a short transcript of each step and writes the host's
+// frames and sound into the output folder; the log goes to corvina.log in the data root.
+#include "app/Console.h"
+#include "app/DataRoot.h"
 #include "app/DemoClip.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
-#include "core/login/AutoLogin.h"
+#include "app/Interrupts.h"
+#include "app/Options.h"
 #include "core/config/BaseConfig.h"
+#include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/WaveFile.h"
+#include "platform/ui/images/Image.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr auto kDemoTimeout = std::chrono::seconds(20);
+constexpr int kClipSeconds = 3;
+constexpr const char* kIndent = "      ";
 
 // Hears how the login went.
 struct DemoLogin : AutoLoginDelegate {
@@ -37,133 +51,236 @@ struct DemoLogin : AutoLoginDelegate {
     }
 };
 
-// A data root of its own for the demo when none is set; removed afterwards.
-class DemoHome {
-public:
-    DemoHome() {
-        const char* set = std::getenv("CORVINA_HOME");
-        if (set != nullptr && *set != '\0') return;
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvina-demo-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) return;
-        m_dir = pattern;
-        ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    }
-    std::filesystem::path path() const {
-        const char* set = std::getenv("CORVINA_HOME");
-        return set != nullptr ? std::filesystem::path(set) : std::filesystem::temp_directory_path();
-    }
-    ~DemoHome() {
-        if (m_dir.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
+// The steps of the demo share these.
+struct Demo {
+    const Options& options;
+    const Interrupts& interrupts;
+    std::string error;
 
-private:
-    std::filesystem::path m_dir;
+    bool stopped() const { return interrupts.requested(); }
 };
 
-int fail(const std::string& line) {
-    fmt::print(stderr, "corvina demo: {}\n", line);
-    return 1;
+// Step one: the host's media, made with ffmpeg and lame. Absent tools skip the host's step.
+bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
+    made = false;
+    if (!DemoClip::toolsPresent()) {
+        Console::say("[1/4] host's media: ffmpeg or lame is not installed; the host will not be shown");
+        return true;
+    }
+    const fs::path dir = root.path() / "demo-media";
+    const bool ok = clip.make(dir, kClipSeconds, demo.error);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (!ok) return false;
+    made = true;
+    Console::say(fmt::format("[1/4] host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone ({} pictures, {} "
+                             "sound units)",
+                             kClipSeconds, clip.video.size(), clip.audio.size()));
+    return true;
 }
 
-// Step one: the configuration chain and the automatic login with the demo account.
-bool signIn(const DemoPeers& peers, std::string& error) {
+// Step two: the configuration chain and the automatic login with the demo account.
+bool signIn(Demo& demo, const DemoPeers& peers) {
     auto status = UserStatus::getGlobalUserStatus();
     status->loadConfigXmlData();
     const auto& config = status->baseConfig();
     if (!config || !config->loginServerList || config->loginServerList->empty()) {
-        error = "the base configuration names no login server";
+        demo.error = "the base configuration names no login server";
         return false;
     }
     auto listener = std::make_shared<DemoLogin>();
     auto login = AutoLogin::getAutoLogin();
     login->setDelegate(listener);
     login->doAutoLoginSetPasswordSetGuest(peers.account().user, peers.account().password, false);
-    const bool finished = platform::RunLoop::main().runUntil([&] { return listener->done; }, kDemoTimeout);
+    const bool finished = platform::RunLoop::main().runUntil(
+        [&] { return listener->done || demo.stopped(); }, kDemoTimeout);
     OffChatSocketManager::shareManager().disConnect();
+    if (demo.stopped()) return false;
     if (!finished) {
-        error = fmt::format("no login result within {} seconds", kDemoTimeout.count());
+        demo.error = fmt::format("no login result within {} seconds", kDemoTimeout.count());
         return false;
     }
     if (listener->failure) {
-        error = fmt::format("login failed with code {}", *listener->failure);
+        demo.error = fmt::format("login failed with code {}", *listener->failure);
         return false;
     }
-    fmt::print("signed in: {}\n", status->isLogin() ? "yes" : "no");
-    fmt::print("user number: {}\n", status->userid().value_or(""));
-    fmt::print("login name: {}\n", status->username().value_or(""));
-    fmt::print("name: {}\n", status->nickname().value_or(""));
-    fmt::print("level: {}\n", status->level());
-    fmt::print("VIP: {}\n", status->isVIP() ? "yes" : "no");
-    return true;
-}
-
-// Step two: into the room.
-bool enterRoom(DemoRoom& room, std::string& error) {
-    if (!room.enter(error)) return false;
-    fmt::print("room {}: entered\n", DemoRoom::kRoomID);
-    fmt::print("users in the room: {}\n", room.users().size());
-    for (const auto& user : room.users())
-        fmt::print("  {} {}{}\n", user.id, user.name, user.id == room.host() ? " (host, on the microphone)" : "");
-    for (const auto& line : room.chatLines()) fmt::print("chat {}: {}\n", line.from, line.text);
-    return true;
-}
-
-// Step three: the host seen and heard. Skipped (true) without the tools that make its media.
-bool seeHost(DemoMedia& media, const DemoRoom& room, const DemoPeers& peers, const std::filesystem::path& home,
-             std::string& error) {
-    if (!DemoClip::toolsPresent()) {
-        fmt::print("media: ffmpeg or lame is not installed; the host is not shown\n");
-        return true;
+    if (!status->isLogin()) {
+        demo.error = "the login finished but the user is not signed in";
+        return false;
     }
-    DemoClip clip;
-    const auto dir = home / "demo-media";
-    const bool made = clip.make(dir, 3, error);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    if (!made) return false;
+    Console::say(fmt::format("[2/4] sign in as \"{}\": signed in as user {} \"{}\", level {}{}", peers.account().user,
+                             status->userid().value_or(""), status->nickname().value_or(""), status->level(),
+                             status->isVIP() ? ", VIP" : ""));
+    return true;
+}
 
+// Step three: into the room.
+bool enterRoom(Demo& demo, DemoRoom& room) {
+    if (!room.enter(demo.error)) return false;
+    Console::say(fmt::format("[3/4] enter room {}: entered; {} users", DemoRoom::kRoomID, room.users().size()));
+    for (const auto& user : room.users())
+        Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
+                                 user.id == room.host() ? " (host, on the microphone)" : ""));
+    for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
+    return true;
+}
+
+// Writes the kept pictures as host-N.png and the sound as host-audio.wav into `out`.
+bool writeFiles(Demo& demo, const fs::path& out, const DemoMedia::Result& result) {
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+        demo.error = "cannot make the output folder " + out.string() + ": " + ec.message();
+        return false;
+    }
+    for (size_t i = 0; i < result.pictures.size(); ++i) {
+        const auto& picture = result.pictures[i];
+        platform::ui::Image::Pixels pixels;
+        pixels.width = picture.width;
+        pixels.height = picture.height;
+        pixels.data.resize(picture.rgb.size() / 3);
+        for (size_t p = 0; p < pixels.data.size(); ++p)
+            pixels.data[p] = {picture.rgb[3 * p], picture.rgb[3 * p + 1], picture.rgb[3 * p + 2], 255};
+        const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
+        const fs::path file = out / fmt::format("host-{}.png", i);
+        std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+        stream.write(png.data(), static_cast<std::streamsize>(png.size()));
+        stream.close();
+        if (png.empty() || !stream) {
+            demo.error = "cannot write " + file.string();
+            return false;
+        }
+    }
+    const fs::path wav = out / "host-audio.wav";
+    platform::media::WaveFile file;
+    if (!file.open(wav, platform::media::AudioFormat::pcm16(DemoClip::kSampleRate, 1)) ||
+        !file.append(result.pcm.data(), result.pcm.size()) || !file.finish()) {
+        demo.error = "cannot write " + wav.string();
+        return false;
+    }
+    return true;
+}
+
+// Step four: the host seen and heard, and the files written.
+bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers& peers, const DemoClip& clip) {
     DemoMedia::Setup setup;
     setup.serverHost = room.mediaHost();
     setup.serverPort = room.mediaPort();
     setup.room = static_cast<int32_t>(DemoRoom::kRoomID);
     setup.self = std::atoi(peers.account().number.c_str());
     setup.host = room.host();
-    setup.picture = std::filesystem::temp_directory_path() / "corvina-demo-last-frame.png";
     DemoMedia::Result result;
-    const bool ok = media.run(setup, clip, result, error);
-    if (result.recordingSink) fmt::print("audio: no sound device; the sound goes to a recording sink\n");
-    if (!ok) return false;
-    fmt::print("host {}: {} frames shown, {} PCM bytes played\n", setup.host, result.framesShown, result.pcmBytes);
-    fmt::print("last frame: {}\n", setup.picture.string());
+    if (!media.run(setup, clip, [&] { return demo.stopped(); }, result, demo.error)) return false;
+    Console::say(fmt::format("[4/4] see and hear host {}: {} frames shown, {:.1f} s of sound played", setup.host,
+                             result.framesShown,
+                             static_cast<double>(result.pcmBytes) / (2.0 * DemoClip::kSampleRate)));
+    if (result.recordingSink) Console::say(fmt::format("{}no sound device: the sound went to a recording sink", kIndent));
+    const fs::path out(demo.options.out);
+    if (!writeFiles(demo, out, result)) return false;
+    const std::string last = result.pictures.empty() ? "" : fmt::format(" … host-{}.png", result.pictures.size() - 1);
+    Console::say(fmt::format("files in {}: host-0.png{} (frames), host-audio.wav (what was heard, 16-bit PCM)",
+                             out.string(), last));
     return true;
 }
 
-int runDemo() {
-    DemoHome home;
-    DemoPeers peers;
-    DemoMedia media;  // its server's address goes into the room's reply
-    DemoRoom room(peers.account().number, peers.account().nickname, peers.account().password, media.port());
-    std::string error;
-    if (!peers.install(error)) return fail(error);
-    if (!signIn(peers, error)) return fail(error);
-    if (!enterRoom(room, error)) return fail(error);
-    if (!seeHost(media, room, peers, home.path(), error)) return fail(error);
-    room.leave();
-    return 0;
+int runDemo(const Options& options, const Interrupts& interrupts) {
+    Demo demo{options, interrupts, {}};
+    Console console;
+    const auto interrupted = [&] {
+        Console::say(fmt::format("interrupted by {}: stopped", Interrupts::name(interrupts.signal())));
+        return interrupts.exitStatus();
+    };
+    int status = exitcode::kOk;
+    {
+        DataRoot root;
+        std::string error;
+        if (!root.open(options.home, error)) {
+            console.warn("corvina: " + error);
+            return exitcode::kFailed;
+        }
+        const fs::path log = root.path() / "corvina.log";
+        if (!console.openLog(log, options.verbose, error)) {
+            console.warn("corvina: " + error);
+            return exitcode::kFailed;
+        }
+        // The sound library's own diagnostics go to the data root too, never to the console.
+        ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+        Console::say("corvina demo: sign in, enter a room, see and hear its host (against loopback servers)");
+        Console::say(fmt::format("data root: {}{}", root.path().string(),
+                                 root.temporary() ? " (temporary, removed at exit)" : ""));
+        Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
+        platform::log("corvina demo: started");
+
+        bool ok = false;
+        {
+            DemoPeers peers;
+            DemoMedia media;  // its server's address goes into the room's reply
+            DemoRoom room(peers.account().number, peers.account().nickname, peers.account().password, media.port());
+            DemoClip clip;
+            bool clipMade = false;
+            ok = peers.install(demo.error) && makeClip(demo, root, clip, clipMade) && !demo.stopped() &&
+                 signIn(demo, peers) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 (!clipMade || seeHost(demo, media, room, peers, clip));
+            room.leave();
+        }
+        platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
+        console.closeLog();
+        if (demo.stopped()) {
+            status = interrupted();
+        } else if (!ok) {
+            console.warn("corvina demo: " + demo.error);
+            status = exitcode::kFailed;
+            if (root.temporary()) {
+                // The data root goes with the program: the log of a failed run is kept.
+                const fs::path kept = fs::path(options.out) / "corvina.log";
+                std::error_code ec;
+                fs::create_directories(kept.parent_path(), ec);
+                fs::copy_file(log, kept, fs::copy_options::overwrite_existing, ec);
+                if (!ec) console.warn("the log is kept in " + kept.string());
+            }
+        } else {
+            Console::say("done");
+        }
+    }
+    if (demo.stopped() && status == exitcode::kOk) status = interrupted();
+    return status;
+}
+
+// Runs after every static of the program has been destroyed (it is registered before any is
+// made): by then each peer, client, worker and engine thread must have ended. One still
+// running is a fault, reported on standard error. (ThreadSanitizer keeps a thread of its own.)
+void reportThreadsLeft() {
+#ifndef __SANITIZE_THREAD__
+    std::error_code ec;
+    int count = 0;
+    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++count;
+    if (count > 1) std::fprintf(stderr, "corvina: %d threads still running at exit\n", count - 1);
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool demo = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--demo") == 0) demo = true;
-    if (!demo) {
-        fmt::print("corvina: client of the live video and voice chat-room service.\n"
-                   "Run `corvina --demo` to sign in, enter a room and see and hear its host, against loopback servers.\n");
-        return 0;
+    std::atexit(reportThreadsLeft);
+    std::string error;
+    const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "corvina: %s\n%s", error.c_str(), usageText().c_str());
+        return exitcode::kUsage;
     }
-    return runDemo();
+    switch (options->action) {
+    case Options::Action::Help: std::fputs(usageText().c_str(), stdout); return exitcode::kOk;
+    case Options::Action::Version: std::fputs(versionText().c_str(), stdout); return exitcode::kOk;
+    case Options::Action::Demo: break;
+    }
+    // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
+    // before it has cleaned up.
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = exitcode::kOk;
+    {
+        Interrupts interrupts;
+        status = runDemo(*options, interrupts);
+    }
+    std::fflush(stdout);
+    return status;
 }

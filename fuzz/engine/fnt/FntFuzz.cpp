@@ -46,10 +46,10 @@ void start() {
     std::string error;
     if (gx::GXEGLSurface::create(64, 64, &error) == nullptr) __builtin_trap();  // no GL, nothing to fuzz
     gx::GXDirector::sharedDirector()->setOpenGLView(gx::GXEGLView::sharedOpenGLView());
-    char dir[] = "/tmp/fnt-fuzz-XXXXXX";
-    if (::mkdtemp(dir) == nullptr) __builtin_trap();
-    writePage(std::string(dir) + "/page.png");
-    g_fontPath = std::string(dir) + "/font.fnt";
+    std::string dir = (std::filesystem::temp_directory_path() / "fnt-fuzz-XXXXXX").string();
+    if (::mkdtemp(dir.data()) == nullptr) __builtin_trap();
+    writePage(dir + "/page.png");
+    g_fontPath = dir + "/font.fnt";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         gx::GXPoolManager::sharedPoolManager()->push();
         gx::GXEGLSurface::create(16, 16);
-        char pattern[] = "/tmp/pvr-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
+        std::string pattern = (std::filesystem::temp_directory_path() / "pvr-fuzz-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        return made != nullptr ? pattern : std::filesystem::temp_directory_path().string();
     }();
     if (size < 1) return 0;
     static const char* const names[3] = {"/t.pvr", "/t.pvr.gz", "/t.pvr.gxz"};

@@ -8,6 +8,7 @@ constexpr const char* kWebRoot = "http://mobile.corvina.cn/";
 constexpr const char* kConfigHost = "http://config.corvina.cn/";
 constexpr const char* kPictureHost = "http://img.corvina.cn/";
 constexpr const char* kSiteRoot = "http://www.corvina.cn";
+constexpr const char* kOAuthHost = "http://oauth.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -15,6 +16,7 @@ struct Roots {
     std::string config = kConfigHost;
     std::string picture = kPictureHost;
     std::string site = kSiteRoot;
+    std::string oauth = kOAuthHost;
 };
 
 Roots& roots() {
@@ -74,10 +76,21 @@ void ServiceRoots::setSiteRoot(std::string root) {
     roots().site = withoutSlash(std::move(root));
 }
 
+std::string ServiceRoots::oauthHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().oauth;
+}
+
+void ServiceRoots::setOAuthHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().oauth = withSlash(std::move(host));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
     roots().config = kConfigHost;
     roots().picture = kPictureHost;
     roots().site = kSiteRoot;
+    roots().oauth = kOAuthHost;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The addresses of the service's web servers. Every web-service path is appended to the web
 // root (which ends in "/"); the word list lives on the configuration host, the special
-// emoticons on the picture host; the statistics
+// emoticons on the picture host, the sign-in pages of the QQ and Weibo log-ins on the OAuth
+// host; the statistics
 // reports and the activity page go to the site root (no trailing "/").
 //
 // The defaults are the production addresses; the demo and the tests point them at a
@@ -22,6 +23,10 @@ public:
 
     static std::string siteRoot();  // no trailing "/"
     static void setSiteRoot(std::string root);
+
+    // The host of the QQ and Sina Weibo sign-in pages ("OAuth/...").
+    static std::string oauthHost();  // ends in "/"
+    static void setOAuthHost(std::string host);
 
     // Back to the production addresses.
     static void reset();

@@ -56,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ConversionValues,
                                            ValueCase{255, 128, 128, {255, 255, 255}},
                                            ValueCase{255, 255, 128, {255, 226, 0}},    // blue sum wraps in 16 bits
                                            ValueCase{81, 90, 240, {253, 0, 0}},        // red
-                                           ValueCase{126, 128, 128, {127, 127, 127}}));
+                                           ValueCase{126, 128, 128, {127, 127, 127}}),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) {
+                             return "Y" + std::to_string(info.param.y) + "U" + std::to_string(info.param.u) + "V" +
+                                    std::to_string(info.param.v);
+                         });
 
 TEST(ColorConvert, ChromaIsSharedByTwoPixelsAndTwoRows) {
     // 16x4 picture: each 2x2 block gets its own chroma; luma varies per pixel.

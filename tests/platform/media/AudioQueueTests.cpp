@@ -101,7 +101,10 @@ TEST_P(AudioQueueTest, PlaysBuffersByteExactInOrderWithOneCallbackEachOnItsOwnTh
 
 INSTANTIATE_TEST_SUITE_P(Paces, AudioQueueTest,
                          ::testing::Values(RecordingAudioSink::Pace::RealTime,
-                                           RecordingAudioSink::Pace::AsFastAsPossible));
+                                           RecordingAudioSink::Pace::AsFastAsPossible),
+                         [](const auto& info) {
+                             return info.param == RecordingAudioSink::Pace::RealTime ? "RealTime" : "AsFastAsPossible";
+                         });
 
 TEST(AudioQueue, PausedQueueHoldsItsBuffersAndStopDropsThemWithoutCallbacks) {
     ScopedManualClock clock;

@@ -153,7 +153,8 @@ TEST_P(BadLengthTest, DropsTheConnectionWithExactlyOneReport) {
     EXPECT_TRUE(seen.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, BadLengthTest, ::testing::Values(0u, 15u, 0xA00001u));
+INSTANTIATE_TEST_SUITE_P(Lengths, BadLengthTest, ::testing::Values(0u, 15u, 0xA00001u),
+                         [](const auto& info) { return "Length" + std::to_string(info.param); });
 
 TEST_F(SocketBaseTest, PeerCloseGivesOneReport) {
     for (bool abrupt : {true, false}) {

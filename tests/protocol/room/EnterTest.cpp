@@ -18,6 +18,7 @@ using peers::readText;
 namespace {
 
 struct EnterCase {
+    const char* name;
     std::string password;
     int64_t roomID;
     std::string key;
@@ -64,10 +65,10 @@ TEST_P(RoomKeyTest, AnswersWithTheEnterRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, RoomKeyTest,
-    ::testing::Values(EnterCase{"secret", 0x180000000LL, "AB12cd", 0x1246},            // low 32 bits signed
-                      EnterCase{"abcdefghij0123456789", 123, "KEY45678", 0x1246},       // fills the field
-                      EnterCase{"abcdefghij0123456789X", 123, "KEY45678", 0x222}),      // digest form
-    [](const ::testing::TestParamInfo<EnterCase>& info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(EnterCase{"RoomIDKeepsItsLow32BitsSigned", "secret", 0x180000000LL, "AB12cd", 0x1246},
+                      EnterCase{"PasswordFillsTheField", "abcdefghij0123456789", 123, "KEY45678", 0x1246},
+                      EnterCase{"LongerPasswordGoesAsDigest", "abcdefghij0123456789X", 123, "KEY45678", 0x222}),
+    [](const ::testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
 
 struct ReplyCase {
     pr::EnterReply reply;

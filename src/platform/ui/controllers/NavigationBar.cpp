@@ -60,7 +60,22 @@ void NavigationBar::describeProperties(std::string& out) const {
     for (const auto& b : m_item->rightBarButtonItems())
         if (b) out += " right=" + b->describe();
     if (m_hasBack && !m_item->hidesBackButton() && m_item->leftBarButtonItems().empty()) out += " back";
-    if (m_background) out += " image=" + m_background->describe();
+    if (auto image = drawnBackgroundImage()) out += " image=" + image->describe();
+}
+
+namespace {
+std::shared_ptr<Image>& defaultBackground() {
+    static std::shared_ptr<Image> image;
+    return image;
+}
+}  // namespace
+
+std::shared_ptr<Image> NavigationBar::defaultBackgroundImage() { return defaultBackground(); }
+
+void NavigationBar::setDefaultBackgroundImage(std::shared_ptr<Image> image) { defaultBackground() = std::move(image); }
+
+std::shared_ptr<Image> NavigationBar::drawnBackgroundImage() const {
+    return m_background ? m_background : defaultBackground();
 }
 
 }  // namespace platform::ui

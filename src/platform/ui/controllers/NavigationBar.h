@@ -26,6 +26,12 @@ public:
     void setBarTintColor(std::optional<Color> color) { m_barTint = std::move(color); }
     const std::shared_ptr<Image>& backgroundImage() const { return m_background; }
     void setBackgroundImage(std::shared_ptr<Image> image) { m_background = std::move(image); }
+    // The picture every bar draws stretched over its bounds when it has no background image
+    // of its own (the program's look sets it once). Main thread.
+    static std::shared_ptr<Image> defaultBackgroundImage();
+    static void setDefaultBackgroundImage(std::shared_ptr<Image> image);
+    // What the bar draws: its own background image, else the class-wide one.
+    std::shared_ptr<Image> drawnBackgroundImage() const;
 
     // The item shown (owned by its controller).
     void showItem(NavigationItem* item, bool hasBack);

@@ -98,10 +98,10 @@ void NavigationController::pushViewControllerAnimated(const std::shared_ptr<View
         return;
     }
     auto from = topViewController();
-    show(from, controller, animated, [&] {
-        m_stack.push_back(controller);
-        adopt(controller);
-    });
+    // Adopted first, as on the phone: the pushed screen finds its navigation controller
+    // already when its view loads and when it is told it will appear.
+    adopt(controller);
+    show(from, controller, animated, [&] { m_stack.push_back(controller); });
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {

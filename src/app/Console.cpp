@@ -1,0 +1,89 @@
+#include "app/Console.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+Console::~Console() { closeLog(); }
+
+bool Console::openLog(const std::filesystem::path& file, bool verbose, std::string& error) {
+    closeLog();
+    const int log = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (log < 0) {
+        error = "cannot open the log file " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const int console = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    int pipeEnds[2] = {-1, -1};
+    if (console < 0 || (verbose && ::pipe2(pipeEnds, O_CLOEXEC) != 0)) {
+        error = std::string("cannot redirect standard error: ") + std::strerror(errno);
+        if (console >= 0) ::close(console);
+        ::close(log);
+        return false;
+    }
+    std::fflush(stderr);
+    m_console = console;
+    m_log = log;
+    if (verbose) {
+        ::dup2(pipeEnds[1], STDERR_FILENO);
+        ::close(pipeEnds[1]);
+        m_mirror = std::thread([this, from = pipeEnds[0]] { mirror(from); });
+    } else {
+        ::dup2(log, STDERR_FILENO);
+    }
+    return true;
+}
+
+void Console::mirror(int from) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        writeAll(m_log, buffer, static_cast<size_t>(n));
+        writeAll(m_console, buffer, static_cast<size_t>(n));
+    }
+    ::close(from);
+}
+
+void Console::closeLog() {
+    if (m_console < 0) return;
+    std::fflush(stderr);
+    // Standard error was the only writer of the mirror's pipe: the mirror reads to its end.
+    ::dup2(m_console, STDERR_FILENO);
+    if (m_mirror.joinable()) m_mirror.join();
+    ::close(m_console);
+    ::close(m_log);
+    m_console = -1;
+    m_log = -1;
+}
+
+void Console::say(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void Console::warn(std::string_view line) const {
+    std::string text(line);
+    text += '\n';
+    writeAll(m_console >= 0 ? m_console : STDERR_FILENO, text.data(), text.size());
+}

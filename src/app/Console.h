@@ -1,0 +1,36 @@
+#pragma once
+// What the program shows and what it logs. The transcript goes to standard output, flushed
+// line by line (also into a pipe). Log lines — the program's own and whatever the libraries
+// it uses write to standard error — go to a log file once it is open; with `verbose` they
+// are mirrored on the console's standard error as well.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+
+class Console {
+public:
+    Console() = default;
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Sends standard error to `file` (appended to, created with the usual permissions).
+    // False with the reason when the file cannot be opened; standard error is unchanged then.
+    bool openLog(const std::filesystem::path& file, bool verbose, std::string& error);
+    // Gives standard error back to the console and closes the log file. Idempotent.
+    void closeLog();
+
+    // One line of the transcript on standard output.
+    static void say(std::string_view line);
+    // One line on the console's standard error, even while the log is open.
+    void warn(std::string_view line) const;
+
+private:
+    void mirror(int from);
+
+    int m_console = -1;  // the console's standard error while the log is open
+    int m_log = -1;
+    std::thread m_mirror;  // verbose: copies what reaches standard error to log and console
+};

@@ -1,0 +1,45 @@
+#include "app/DataRoot.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <unistd.h>
+
+DataRoot::~DataRoot() {
+    if (!m_temporary) return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+bool DataRoot::open(const std::string& home, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string chosen = home;
+    if (chosen.empty()) {
+        if (const char* set = std::getenv("CORVINA_HOME"); set != nullptr && *set != '\0') chosen = set;
+    }
+    if (chosen.empty()) {
+        const fs::path temp = fs::temp_directory_path(ec);
+        if (ec) {
+            error = "no folder for temporary files: " + ec.message();
+            return false;
+        }
+        std::string pattern = (temp / "corvina-demo-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error = "cannot make a temporary data root in " + temp.string() + ": " +
+                    std::error_code(errno, std::generic_category()).message();
+            return false;
+        }
+        m_path = pattern;
+        m_temporary = true;
+    } else {
+        fs::create_directories(chosen, ec);
+        if (ec || !fs::is_directory(chosen)) {
+            error = "cannot use " + chosen + " as the data root" + (ec ? ": " + ec.message() : "");
+            return false;
+        }
+        m_path = fs::absolute(chosen, ec);
+        if (ec) m_path = chosen;
+    }
+    ::setenv("CORVINA_HOME", m_path.c_str(), 1);
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "app/Interrupts.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+Interrupts::Interrupts() {
+    sigemptyset(&m_set);
+    sigaddset(&m_set, SIGINT);
+    sigaddset(&m_set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
+    platform::RunLoop::main();  // made on this, the main thread, before the watcher can ask for it
+    m_watcher = std::thread([this] { watch(); });
+}
+
+Interrupts::~Interrupts() {
+    // By now the program has wound down: whatever signal the watcher sees next (this one, or
+    // one from outside that came first) ends its watch.
+    m_closing = true;
+    pthread_kill(m_watcher.native_handle(), SIGTERM);
+    m_watcher.join();
+}
+
+void Interrupts::watch() {
+    for (;;) {
+        siginfo_t info{};
+        const int got = sigwaitinfo(&m_set, &info);
+        if (got < 0) continue;  // EINTR
+        if (m_closing) return;
+        int expected = 0;
+        if (!m_signal.compare_exchange_strong(expected, got)) {
+            static const char kAgain[] = "corvina: interrupted again; quitting at once\n";
+            [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, kAgain, sizeof kAgain - 1);
+            ::_exit(128 + got);
+        }
+        // The stop runs inside whatever run of the main loop comes next, so it cannot fall
+        // between two runs; the wake gets a waiting predicate checked again.
+        auto& loop = platform::RunLoop::main();
+        loop.perform([] { platform::RunLoop::main().stop(); });
+        loop.wakeUp();
+    }
+}
+
+const char* Interrupts::name(int signal) {
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "a signal";
+    }
+}

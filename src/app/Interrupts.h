@@ -1,0 +1,33 @@
+#pragma once
+// SIGINT and SIGTERM for the whole program. Made first thing in main, before any thread
+// starts: it blocks both signals (every later thread inherits the mask) and takes them on a
+// watcher thread of its own. The first one is recorded and stops the main run loop, so that
+// the program winds down through its normal paths: peers and threads stopped, the temporary
+// data root removed. A second one ends the program at once.
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+class Interrupts {
+public:
+    Interrupts();
+    ~Interrupts();  // stops and joins the watcher; the mask stays
+    Interrupts(const Interrupts&) = delete;
+    Interrupts& operator=(const Interrupts&) = delete;
+
+    // The signal that arrived (SIGINT or SIGTERM), 0 while none did.
+    int signal() const { return m_signal.load(); }
+    bool requested() const { return signal() != 0; }
+    // 128 + the signal number, as a shell reports a program ended by it.
+    int exitStatus() const { return 128 + signal(); }
+    static const char* name(int signal);
+
+private:
+    void watch();
+
+    sigset_t m_set;
+    std::atomic<int> m_signal{0};
+    std::atomic<bool> m_closing{false};
+    std::thread m_watcher;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of the corvina program.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    enum class Action { Help, Version, Demo };
+
+    Action action = Action::Help;
+    bool verbose = false;
+    std::string home;            // --home DIR: the data root, kept afterwards
+    std::string out = "corvina-demo";  // --out DIR: where the demo puts its files
+
+    // Reads the arguments after the program name. nullopt with the reason in `error` for an
+    // unknown option, a missing or empty value, or options that ask for nothing to run.
+    static std::optional<Options> parse(const std::vector<std::string>& arguments, std::string& error);
+};
+
+// The text of --help.
+std::string usageText();
+// The text of --version.
+std::string versionText();
+
+// Exit statuses of the program.
+namespace exitcode {
+constexpr int kOk = 0;
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+}  // namespace exitcode

@@ -1,0 +1,89 @@
+#include "shell/ScreenRegistry.h"
+
+#include "platform/ui/views/View.h"
+#include "platform/ui/controllers/ViewController.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct Makers {
+    std::mutex mutex;
+    std::map<std::string, ScreenRegistry::ControllerMaker, std::less<>> controllers;
+    std::map<std::string, ScreenRegistry::ViewMaker, std::less<>> views;
+};
+
+Makers& makers() {
+    static Makers* m = new Makers();  // outlives static destruction
+    return *m;
+}
+
+template <typename Maker>
+Maker find(const std::map<std::string, Maker, std::less<>>& map, std::string_view name) {
+    const auto it = map.find(name);
+    return it == map.end() ? Maker() : it->second;
+}
+
+}  // namespace
+
+void ScreenRegistry::registerViewController(std::string name, ControllerMaker maker) {
+    std::lock_guard lock(makers().mutex);
+    makers().controllers[std::move(name)] = std::move(maker);
+}
+
+void ScreenRegistry::registerView(std::string name, ViewMaker maker) {
+    std::lock_guard lock(makers().mutex);
+    makers().views[std::move(name)] = std::move(maker);
+}
+
+std::shared_ptr<platform::ui::ViewController> ScreenRegistry::makeViewController(std::string_view name) {
+    ControllerMaker maker;
+    {
+        std::lock_guard lock(makers().mutex);
+        maker = find(makers().controllers, name);
+    }
+    if (!maker) {
+        platform::logf("ScreenRegistry: no screen registered as {}", name);
+        return nullptr;
+    }
+    auto made = maker();
+    if (!made) platform::logf("ScreenRegistry: the maker of {} gave nothing", name);
+    return made;
+}
+
+std::shared_ptr<platform::ui::View> ScreenRegistry::makeView(std::string_view name, const platform::ui::Rect& frame) {
+    ViewMaker maker;
+    {
+        std::lock_guard lock(makers().mutex);
+        maker = find(makers().views, name);
+    }
+    if (!maker) {
+        platform::logf("ScreenRegistry: no view registered as {}", name);
+        return nullptr;
+    }
+    auto made = maker(frame);
+    if (!made) platform::logf("ScreenRegistry: the maker of {} gave nothing", name);
+    return made;
+}
+
+bool ScreenRegistry::hasViewController(std::string_view name) {
+    std::lock_guard lock(makers().mutex);
+    return makers().controllers.find(name) != makers().controllers.end();
+}
+
+bool ScreenRegistry::hasView(std::string_view name) {
+    std::lock_guard lock(makers().mutex);
+    return makers().views.find(name) != makers().views.end();
+}
+
+void ScreenRegistry::reset() {
+    std::map<std::string, ControllerMaker, std::less<>> controllers;
+    std::map<std::string, ViewMaker, std::less<>> views;
+    {
+        std::lock_guard lock(makers().mutex);
+        controllers.swap(makers().controllers);
+        views.swap(makers().views);
+    }
+    // The makers (and what they captured) are released outside the lock.
+}

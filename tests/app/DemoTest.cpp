@@ -1,0 +1,200 @@
+// `corvina --demo` end to end against its loopback servers: the files it writes, what its
+// console shows, and an interrupted run.
+#include "ProgramRun.h"
+
+#include "platform/media/WaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool isEmptyFolder(const fs::path& dir) { return fs::is_directory(dir) && fs::is_empty(dir); }
+
+// A folder of the test's data root, made afresh.
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::path(std::getenv("CORVINA_HOME")) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// What a run of the program may touch besides its data root: a temporary folder, a home and
+// a runtime folder of its own (the sound library's client keeps its files there), all in the
+// test's data root. No data root is named: the program makes a temporary one.
+struct Sandbox {
+    fs::path tmp, home, runtime;
+
+    explicit Sandbox(const std::string& name)
+        : tmp(freshFolder(name + "/tmp")), home(freshFolder(name + "/home")), runtime(freshFolder(name + "/run")) {
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
+    std::map<std::string, std::string> env() const {
+        return {{"CORVINA_HOME", ""}, {"TMPDIR", tmp.string()}, {"HOME", home.string()},
+                {"XDG_RUNTIME_DIR", runtime.string()}};
+    }
+};
+
+// The tone's frequency from the median length of its periods (rising zero crossings), over
+// the part that is not silence; 0 when there is none.
+double toneFrequency(const std::vector<int16_t>& samples, double rate) {
+    std::vector<size_t> rises;
+    for (size_t i = 1; i < samples.size(); ++i)
+        if (samples[i - 1] < 0 && samples[i] >= 0) rises.push_back(i);
+    std::vector<size_t> periods;
+    for (size_t i = 1; i < rises.size(); ++i) {
+        const auto from = samples.begin() + static_cast<long>(rises[i - 1]);
+        const auto to = samples.begin() + static_cast<long>(rises[i]);
+        const auto [low, high] = std::minmax_element(from, to);
+        if (*high - *low > 4000) periods.push_back(rises[i] - rises[i - 1]);  // a loud period
+    }
+    if (periods.size() < 20) return 0;
+    std::nth_element(periods.begin(), periods.begin() + static_cast<long>(periods.size() / 2), periods.end());
+    return rate / static_cast<double>(periods[periods.size() / 2]);
+}
+
+bool isPng(const fs::path& path) { return readFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
+    const Sandbox box("files");
+    const fs::path home = freshFolder("files/root") / "data";
+    const fs::path out = freshFolder("files/work") / "pictures";  // not there yet: made by the program
+    apptest::ProgramRun run;
+    run.arguments = {"--demo", "--home", home.string(), "--out", out.string()};
+    run.env = box.env();
+    const apptest::ProgramResult r = run.run();
+    ASSERT_TRUE(r.exited) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("[3/4] enter room 50001: entered"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
+
+    // Frames host-0.png, host-1.png, … readable by everyone the umask lets read.
+    const auto expected = fs::perms(0666 & ~currentUmask());
+    int frames = 0;
+    while (fs::exists(out / ("host-" + std::to_string(frames) + ".png"))) {
+        const fs::path file = out / ("host-" + std::to_string(frames) + ".png");
+        EXPECT_TRUE(isPng(file)) << file;
+        EXPECT_EQ(fs::status(file).permissions(), expected) << file;
+        ++frames;
+    }
+    EXPECT_GE(frames, 2);
+
+    // What was heard: 16-bit PCM holding the host's 440 Hz tone.
+    const fs::path wav = out / "host-audio.wav";
+    EXPECT_EQ(fs::status(wav).permissions(), expected);
+    const std::string bytes = readFile(wav);
+    const auto info = platform::media::WaveFile::parse(bytes);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->format.bitsPerChannel, 16);
+    ASSERT_EQ(info->format.channels, 1);
+    std::vector<int16_t> samples(info->dataSize / 2);
+    std::memcpy(samples.data(), bytes.data() + info->dataOffset, samples.size() * 2);
+    EXPECT_GE(samples.size(), static_cast<size_t>(info->format.sampleRate / 2));
+    const double tone = toneFrequency(samples, info->format.sampleRate);
+    EXPECT_NEAR(tone, 440.0, 440.0 * 0.02);
+
+    // The log went to the file and none of its lines to the console.
+    const std::string log = readFile(home / "corvina.log");
+    EXPECT_NE(log.find("corvina demo: started"), std::string::npos);
+    std::set<std::string> console;
+    std::istringstream shown(r.out);
+    for (std::string line; std::getline(shown, line);) console.insert(line);
+    std::istringstream lines(log);
+    size_t logLines = 0;
+    for (std::string line; std::getline(lines, line); ++logLines)
+        EXPECT_EQ(console.count(line), 0u) << "log line on the console: " << line;
+    EXPECT_GT(logLines, 10u);
+    // Nothing is left in the temporary folder or the home; the data root asked for stays.
+    EXPECT_TRUE(isEmptyFolder(box.tmp));
+    EXPECT_TRUE(isEmptyFolder(box.home));
+    EXPECT_TRUE(fs::exists(home / "corvina.log"));
+}
+
+// SIGINT sent when a line of the transcript appears; the step after it must not be reached.
+struct InterruptCase {
+    const char* name;
+    const char* when;      // the transcript line that triggers it starts so
+    const char* notAfter;  // and this step is never reported
+};
+
+class Interrupted : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
+    const InterruptCase& c = GetParam();
+    const Sandbox box(std::string("interrupted-") + c.name);
+    const fs::path work = freshFolder(std::string("interrupted-") + c.name + "/work");
+    bool sent = false;
+    apptest::ProgramRun run;
+    run.arguments = {"--demo"};
+    run.workingDir = work;
+    run.env = box.env();
+    run.onOutLine = [&](const std::string& line, int pid) {
+        if (!sent && line.rfind(c.when, 0) == 0) {
+            ::kill(pid, SIGINT);
+            sent = true;
+        }
+    };
+    const apptest::ProgramResult r = run.run();
+    ASSERT_TRUE(sent) << r.out << r.err;
+    ASSERT_TRUE(r.exited) << r.out;
+    EXPECT_EQ(r.status, 130) << r.out << r.err;
+    EXPECT_NE(r.out.find("data root: " + box.tmp.string() + "/corvina-demo-"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("interrupted by SIGINT"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(c.notAfter), std::string::npos) << r.out;
+    // No thread outlived the run (the program checks once every static is gone), nothing was
+    // reported as a failure and no log line reached the console.
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(isEmptyFolder(box.tmp));
+    EXPECT_TRUE(isEmptyFolder(box.home));
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,
+                         ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "[2/4]"},
+                                           InterruptCase{"InTheRoom", "[3/4] enter room 50001: entered", "[4/4]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Demo, VerboseShowsTheLogOnStandardErrorAndEndsTheSame) {
+    const Sandbox box("verbose");
+    const fs::path work = freshFolder("verbose/work");
+    apptest::ProgramRun run;
+    run.arguments = {"--demo", "--verbose"};
+    run.workingDir = work;
+    run.env = box.env();
+    const apptest::ProgramResult r = run.run();
+    ASSERT_TRUE(r.exited) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("(also shown here)"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("corvina demo: started\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("corvina demo: done\n"), std::string::npos) << r.err;
+    // The default output folder, in the current one.
+    EXPECT_TRUE(isPng(work / "corvina-demo" / "host-0.png"));
+    EXPECT_TRUE(fs::exists(work / "corvina-demo" / "host-audio.wav"));
+    EXPECT_TRUE(isEmptyFolder(box.tmp));
+}
+
+}  // namespace

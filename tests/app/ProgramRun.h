@@ -1,0 +1,34 @@
+#pragma once
+// Runs the corvina program as a child process with its standard output and error captured.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+struct ProgramResult {
+    bool exited = false;  // ended by itself within the bound (else it was killed)
+    int status = -1;      // exit status when it exited normally; 128 + n when ended by signal n
+    std::string out;
+    std::string err;
+};
+
+struct ProgramRun {
+    std::vector<std::string> arguments;
+    std::filesystem::path workingDir;          // empty: the test's own
+    std::map<std::string, std::string> env;    // set (an empty value unsets) over the test's environment
+    std::chrono::seconds bound{90};
+    // Called with each complete line of standard output as it arrives, with the child's pid.
+    std::function<void(const std::string& line, int pid)> onOutLine;
+
+    ProgramResult run() const;
+};
+
+// The built program.
+std::filesystem::path program();
+
+}  // namespace apptest
