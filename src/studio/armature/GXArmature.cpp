@@ -143,12 +143,20 @@ bool GXArmature::initWithName(const char* name) {
         refreshOffsetPoint();
     } else {
         m_name = kNewArmatureName;
-        GXArmatureData* emptyArmature = GXArmatureData::create();
-        GXAnimationData* emptyAnimation = GXAnimationData::create();
-        emptyArmature->name = m_name;
-        emptyAnimation->name = m_name;
-        manager->putArmatureData(m_name.c_str(), emptyArmature, "");
-        manager->putAnimationData(m_name.c_str(), emptyAnimation, "");
+        // Empty armatures share the data registered by the first one: replacing it would leave
+        // the earlier armatures pointing at released data.
+        GXArmatureData* emptyArmature = manager->findArmatureData(kNewArmatureName);
+        if (emptyArmature == nullptr) {
+            emptyArmature = GXArmatureData::create();
+            emptyArmature->name = m_name;
+            manager->putArmatureData(m_name.c_str(), emptyArmature, "");
+        }
+        GXAnimationData* emptyAnimation = manager->findAnimationData(kNewArmatureName);
+        if (emptyAnimation == nullptr) {
+            emptyAnimation = GXAnimationData::create();
+            emptyAnimation->name = m_name;
+            manager->putAnimationData(m_name.c_str(), emptyAnimation, "");
+        }
         m_armatureData = emptyArmature;
         m_animation->setAnimationData(emptyAnimation);
     }

@@ -196,6 +196,15 @@ TEST_F(BoneTest, CreationByNameRefusesWhatItCannotBuild) {
     EXPECT_NE(manager()->findAnimationData("new_armature"), nullptr);
     EXPECT_EQ(empty->armatureData(), manager()->findArmatureData("new_armature"));
     EXPECT_EQ(empty->boneDictionary()->count(), 0u);
+    // A second empty armature shares the registered data instead of replacing it.
+    GXArmature* another = GXArmature::create(nullptr);
+    ASSERT_NE(another, nullptr);
+    EXPECT_EQ(another->armatureData(), empty->armatureData());
+    EXPECT_EQ(manager()->findArmatureData("new_armature"), empty->armatureData());
+    GXBone* bone = GXBone::create("added");
+    empty->attachBone(bone, nullptr);
+    EXPECT_EQ(bone->armature(), empty);
+    EXPECT_EQ(empty->topBoneList()->count(), 1u);
     frame(empty);
     EXPECT_EQ(draws(), 0u);
 }
