@@ -84,6 +84,14 @@ bool GXArmature::initWithName(const char* name) {
         // Refused up front, so that nothing half-built is left behind.
         armatureData = manager->findArmatureData(requested.c_str());
         animationData = manager->findAnimationData(requested.c_str());
+        // An armature shown inside itself (directly or further down) would nest without end.
+        for (GXBone* bone = m_parentBone; bone != nullptr && bone->armature() != nullptr;
+             bone = bone->armature()->parentBone()) {
+            if (bone->armature()->armatureName() == requested) {
+                platform::logf("GXArmature: cannot create \"{}\" inside itself", requested);
+                return false;
+            }
+        }
         if (armatureData == nullptr || animationData == nullptr || animationData->getMovementCount() == 0) {
             platform::logf("GXArmature: cannot create \"{}\": {}", requested,
                            armatureData == nullptr    ? "no armature data"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 using namespace gx;
 using namespace gx::extension;
@@ -207,6 +208,26 @@ TEST_F(BoneTest, CreationByNameRefusesWhatItCannotBuild) {
     EXPECT_EQ(empty->topBoneList()->count(), 1u);
     frame(empty);
     EXPECT_EQ(draws(), 0u);
+}
+
+TEST_F(BoneTest, AnArmatureShownInsideItselfIsNotBuilt) {
+    assemble("outer", 0.2f, {spec("a")});
+    assemble("inner", 0.2f, {spec("x")});
+    // outer shows inner, which shows outer again.
+    for (auto [owner, bone, shown] : {std::tuple{"outer", "a", "inner"}, std::tuple{"inner", "x", "outer"}}) {
+        GXArmatureDisplayData* display = GXArmatureDisplayData::create();
+        display->displayName = shown;
+        manager()->findArmatureData(owner)->findBone(bone)->addDisplay(display);
+    }
+    platform::LogCapture log;
+    GXArmature* armature = GXArmature::create("outer");
+    ASSERT_NE(armature, nullptr);
+    EXPECT_TRUE(log.contains("inside itself"));
+    GXBone* a = armature->findBone("a");
+    ASSERT_EQ(a->displayNodeType(), 1);
+    auto* inner = static_cast<GXArmature*>(a->displayNode());
+    EXPECT_EQ(inner->findBone("x")->displayNodeType(), 3);
+    frame(armature);
 }
 
 TEST_F(BoneTest, AnArmatureAdvancesOnlyWhileRunning) {
