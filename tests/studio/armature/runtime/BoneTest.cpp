@@ -230,6 +230,28 @@ TEST_F(BoneTest, AnArmatureShownInsideItselfIsNotBuilt) {
     frame(armature);
 }
 
+TEST_F(BoneTest, ZOrderFromTheTweenAndFromVersion03TheRestPose) {
+    struct Case {
+        float version;
+        int expected;
+    };
+    for (const Case& c : {Case{0.2f, 2}, Case{0.3f, 5}, Case{1.1f, 5}}) {
+        const std::string name = "z" + std::to_string(c.version);
+        BoneSpec bone = spec("b");
+        bone.z = 3;
+        assemble(name, c.version, {bone, spec("other")});
+        GXArmature* armature = GXArmature::create(name.c_str());
+        ASSERT_NE(armature, nullptr);
+        GXBone* b = armature->findBone("b");
+        EXPECT_EQ(b->getZOrder(), 3) << "the rest z, stored without reordering";
+        armature->sortAllChildren();
+        b->tweenData()->zOrder = 2;
+        b->refreshZOrder();
+        EXPECT_EQ(b->getZOrder(), c.expected) << c.version;
+        EXPECT_EQ(armature->isReorderChildDirty(), c.expected != 3) << c.version;
+    }
+}
+
 TEST_F(BoneTest, AnArmatureAdvancesOnlyWhileRunning) {
     assemble("sched", 0.2f, {spec("a")});
     GXArmature* armature = GXArmature::create("sched");
