@@ -3,6 +3,7 @@
 // reply (command 2) and a reader of the login request (command 8).
 
 #include "peers/base/Frame.h"
+#include "protocol/login/CLoginSocket.h"
 
 #include <string>
 #include <string_view>
@@ -11,10 +12,10 @@
 
 namespace peers::login {
 
-inline constexpr uint32_t kRequest = 8;
-inline constexpr uint32_t kAccount = 2;
-inline constexpr uint32_t kResult = 0x80000001;
-inline constexpr size_t kResultLength = 157;
+inline constexpr uint32_t kRequest = LOGIN_CMD_REQUEST;
+inline constexpr uint32_t kAccount = LOGIN_CMD_ACCOUNT;
+inline constexpr uint32_t kResult = LOGIN_CMD_RESULT;
+inline constexpr size_t kResultLength = LOGIN_RESULT_LENGTH;
 
 // Base64 of the GBK form of a UTF-8 text, as names travel in the XML records.
 std::string gbkBase64(std::string_view utf8);

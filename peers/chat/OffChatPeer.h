@@ -5,23 +5,24 @@
 // requests it sends.
 
 #include "peers/base/Frame.h"
+#include "protocol/offline/COffChatSocket.h"
 
 #include <string>
 #include <string_view>
 
 namespace peers::offchat {
 
-inline constexpr uint32_t kNotice = 9;
-inline constexpr uint32_t kChat = 0x235;
-inline constexpr uint32_t kLogin = 0x805;  // request and stored-message arrival
-inline constexpr uint32_t kLuxuryGift = 0x2401;
-inline constexpr uint32_t kGift = 0x102301;
-inline constexpr uint32_t kFireItem = 0x220218;
-inline constexpr uint32_t kKeepAlive = 0x1111111;
-inline constexpr uint32_t kHangUp = 0x1319364;
-inline constexpr uint32_t kStatus = 0x1319365;
-inline constexpr uint32_t kRegister = 0x1319366;
-inline constexpr uint32_t kReceipt = 0x1319500;
+inline constexpr uint32_t kNotice = OFFCHAT_CMD_NOTICE;
+inline constexpr uint32_t kChat = OFFCHAT_CMD_CHAT;
+inline constexpr uint32_t kLogin = OFFCHAT_CMD_LOGIN;  // request and stored-message arrival
+inline constexpr uint32_t kLuxuryGift = OFFCHAT_CMD_LUXURY_GIFT;
+inline constexpr uint32_t kGift = OFFCHAT_CMD_GIFT;
+inline constexpr uint32_t kFireItem = OFFCHAT_CMD_FIRE_ITEM;
+inline constexpr uint32_t kKeepAlive = OFFCHAT_CMD_KEEPALIVE;
+inline constexpr uint32_t kHangUp = OFFCHAT_CMD_HANGUP;
+inline constexpr uint32_t kStatus = OFFCHAT_CMD_STATUS;
+inline constexpr uint32_t kRegister = OFFCHAT_CMD_REGISTER;
+inline constexpr uint32_t kReceipt = OFFCHAT_CMD_RECEIPT;
 inline constexpr size_t kTailLength = 220;
 
 // Base64 of the GBK form of a UTF-8 text, as names travel.

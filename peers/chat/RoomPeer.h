@@ -11,10 +11,10 @@
 
 namespace peers::room {
 
-// Room key (0x1102175): the key text in an 8-byte field.
+// Room key (ROOM_CMD_ROOM_KEY): the key text in an 8-byte field.
 Bytes roomKey(std::string_view key);
 
-// Enter reply (0x80000220, 160 bytes).
+// Enter reply (ROOM_CMD_ENTER_REPLY, 160 bytes).
 struct EnterReply {
     uint8_t result = 0;
     char blockSysInfo = '0';       // offset 18
@@ -24,17 +24,17 @@ struct EnterReply {
 };
 Bytes enterReply(const EnterReply& reply);
 
-// Media server addresses (0x80020220, 316 bytes): "a;b;" and "p;q;" texts per carrier.
+// Media server addresses (ROOM_CMD_AV_SERVER_ADDRESS, 316 bytes): "a;b;" and "p;q;" texts per carrier.
 Bytes avServerAddress(std::string_view dxAddresses, std::string_view dxPorts, std::string_view wtAddresses,
                       std::string_view wtPorts);
 
-// Media configuration (0x1119251): set type, port of the server lists, XML body.
+// Media configuration (ROOM_CMD_AV_CONFIG): set type, port of the server lists, XML body.
 Bytes avConfig(int32_t setType, int32_t port, std::string_view xml);
 
-// Server ping (0x1111111).
+// Server ping (ROOM_CMD_SERVER_PING).
 Bytes ping();
 
-// Own balance (0x102159, 116 bytes) and own balance on entering (0x10102159, 200 bytes).
+// Own balance (ROOM_CMD_OWN_VALUES, 116 bytes) and own balance on entering (ROOM_CMD_AV_HEAD, 200 bytes).
 Bytes ownValues(int32_t cash, int32_t score, int32_t extra);
 Bytes avHead(int64_t cash, int32_t score, int32_t extra);
 
@@ -58,54 +58,54 @@ struct Host {
     int id = 0;
     int pos = 0;
 };
-// Compressed user list (0x281): users, microphone queue, hosts. `lengthField` replaces the
+// Compressed user list (ROOM_CMD_USER_LIST): users, microphone queue, hosts. `lengthField` replaces the
 // inflated length when not negative.
 Bytes userList(const std::vector<User>& users, const std::vector<int>& queue, const std::vector<Host>& hosts,
                int64_t lengthField = -1);
-Bytes usersEnter(const std::vector<User>& users);                  // 0x240
-Bytes userLeave(int id);                                           // 0x245
-Bytes roomInfo(std::string_view xml);                              // 0x100281
-// 0x2111, 0x2114, 0x80002180, 0x80002183: result at 16, user number text at 20.
+Bytes usersEnter(const std::vector<User>& users);                  // ROOM_CMD_USER_ENTER
+Bytes userLeave(int id);                                           // ROOM_CMD_USER_LEAVE
+Bytes roomInfo(std::string_view xml);                              // ROOM_CMD_ROOM_INFO
+// ROOM_CMD_MAC_ADD, ROOM_CMD_MAC_REMOVE, ROOM_CMD_SET_ADMIN, ROOM_CMD_SET_ADMIN40: result at 16, user number text at 20.
 Bytes resultAndUser(uint32_t command, int32_t result, int id);
-Bytes auchorChange(int32_t result, int id, int32_t seat);          // 0x80002130
-Bytes auchorLeave(int id);                                         // 0x80002140
-Bytes cancelAdmin(int id);                                         // 0x2190
+Bytes auchorChange(int32_t result, int id, int32_t seat);          // ROOM_CMD_AUCHOR_CHANGE
+Bytes auchorLeave(int id);                                         // ROOM_CMD_AUCHOR_LEAVE
+Bytes cancelAdmin(int id);                                         // ROOM_CMD_CANCEL_ADMIN
 
 // --- Chat, money, notices ---------------------------------------------------------------
-// Chat line 0x235: the XML goes out in GBK.
+// Chat line ROOM_CMD_CHAT: the XML goes out in GBK.
 Bytes chatLine(uint8_t kind, std::string_view target, std::string_view flag, std::string_view xmlUtf8);
-Bytes giftResult(int32_t index, int32_t result, int32_t from, int32_t to, int32_t cash, int32_t score);  // 0x102301
+Bytes giftResult(int32_t index, int32_t result, int32_t from, int32_t to, int32_t cash, int32_t score);  // ROOM_CMD_GIFT
 struct Luxury {
     int32_t index = 0, num = 0, result = 1, from = 0, to = 0, sendNum = 1, serial = 0;
     std::string fromName, toName, time = "12:00", advice;
     int32_t toPlatform = 0, fromPlatform = 0, secondFrom = 0;
 };
-Bytes luxury(const Luxury& gift);                                                        // 0x2401
-Bytes giftNotice(int32_t index, int32_t from, int32_t to, int32_t sendNum, int32_t itemNum);  // 0x220013
-Bytes addMoney(const std::vector<int32_t>& first11);                                     // 0x102157
-Bytes coinChange(int64_t type, int64_t cash, int32_t score);                             // 0x1119244
-Bytes smallBroadcast(uint8_t kind, std::string_view sender, int32_t cash, std::string_view xmlUtf8);  // 0x19106
-Bytes bigBroadcast(uint8_t kind, std::string_view sender, int32_t cash, std::string_view textUtf8);   // 0x1019107
-Bytes typedNotify(int32_t type, int32_t value);                                          // 0x19107
-Bytes tempPost(uint8_t kind, int32_t value, std::string_view noticeUtf8);                // 0x15106
-Bytes fireResult(uint32_t sequence, int32_t result, int32_t index, int32_t from, int32_t room, int32_t amount);  // 0x19813
+Bytes luxury(const Luxury& gift);                                                        // ROOM_CMD_LUXURY_GIFT
+Bytes giftNotice(int32_t index, int32_t from, int32_t to, int32_t sendNum, int32_t itemNum);  // ROOM_CMD_GIFT_NOTICE
+Bytes addMoney(const std::vector<int32_t>& first11);                                     // ROOM_CMD_ADD_MONEY
+Bytes coinChange(int64_t type, int64_t cash, int32_t score);                             // ROOM_CMD_COIN_CHANGE
+Bytes smallBroadcast(uint8_t kind, std::string_view sender, int32_t cash, std::string_view xmlUtf8);  // ROOM_CMD_SMALL_BROADCAST
+Bytes bigBroadcast(uint8_t kind, std::string_view sender, int32_t cash, std::string_view textUtf8);   // ROOM_CMD_BIG_BROADCAST
+Bytes typedNotify(int32_t type, int32_t value);                                          // ROOM_CMD_TYPED_NOTIFY
+Bytes tempPost(uint8_t kind, int32_t value, std::string_view noticeUtf8);                // ROOM_CMD_TEMP_POST
+Bytes fireResult(uint32_t sequence, int32_t result, int32_t index, int32_t from, int32_t room, int32_t amount);  // ROOM_CMD_FIRE_ITEM
 struct Firework {
     int32_t index = 500, from = 0;
     std::string fromName, roomName;
     int32_t room = 0, anonymous = 0, count = 1, amount = 0;
 };
-Bytes firework(const Firework& notice);                                                  // 0x220218
+Bytes firework(const Firework& notice);                                                  // ROOM_CMD_FIREWORK_NOTICE
 
 // --- Kicks, settings, other arrivals ------------------------------------------------------
 Bytes kickText(uint32_t command, uint8_t kind, std::string_view kicked, std::string_view subject,
                std::string_view adminID, std::string_view adminNameUtf8, std::string_view reasonUtf8,
-               int32_t barTime);                                                         // 0x275, 0x102155
-Bytes kickNumber(int32_t admin, int32_t kicked, std::string_view subject, std::string_view reasonUtf8);  // 0x1040
-Bytes setting(uint32_t command, uint8_t value);                                          // 0x8106, 0x19723
-Bytes audioStates(int32_t first, int32_t second);                                        // 0x19244
-Bytes privateMic(int32_t type, int32_t id, int32_t pos, int32_t privateType);           // 0x20009
+               int32_t barTime);                                                         // ROOM_CMD_KICK_USER, ROOM_CMD_KICK_USER_BY_ID
+Bytes kickNumber(int32_t admin, int32_t kicked, std::string_view subject, std::string_view reasonUtf8);  // ROOM_CMD_KICK_USER_EX
+Bytes setting(uint32_t command, uint8_t value);                                          // ROOM_CMD_BLOCK_SYSINFO, ROOM_CMD_VISITOR_PRIVATE
+Bytes audioStates(int32_t first, int32_t second);                                        // ROOM_CMD_AUDIO_STATES
+Bytes privateMic(int32_t type, int32_t id, int32_t pos, int32_t privateType);           // ROOM_CMD_PRIVATE_MIC
 Bytes searchAnswer(int32_t result, int32_t id, int32_t value, std::string_view nickBase64, int32_t v48,
-                   int32_t v52);                                                         // 0x129261
+                   int32_t v52);                                                         // ROOM_CMD_SEARCH_USER
 
 // --- Debate -------------------------------------------------------------------------------
 // A debate arrival with XML: form at 16, length at 28, text at 32.

@@ -3,11 +3,10 @@
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/RunLoop.h"
 #include "base/CAutoLock.h"
-#include "protocol/room/CGiftItem.h"
 #include "protocol/room/CRoomInfo.h"
-#include "protocol/room/CVoiceInfo.h"
 #include "protocol/base/MsgHead.h"
-#include "protocol/room/RoomRecords.h"
+#include "protocol/room/RoomCommands.h"
+#include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
 
@@ -15,7 +14,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <list>
 #include <map>
 #include <memory>
 
@@ -27,12 +25,7 @@ constexpr auto kEnterTimeout = std::chrono::seconds(10);
 // Queued by the demo itself after the client has ended: the pump stops on it.
 constexpr int kPumpStop = -1;
 
-constexpr int kEntered = 1134;
-constexpr int kUserListDone = 1127;
-constexpr int kFirstHost = 1136;
-constexpr int kPublicLine = 1126;
-constexpr int kPrivateLine = 1125;
-constexpr int kRefusedCodes[] = {1135, 1144, 1155};
+constexpr int kRefusedCodes[] = {WM_ENTERROOM_FAILED, WM_MULTIROOM_PWDERROR, WM_ROOM_CLOSED};
 
 struct DemoChat {
     int from;
@@ -50,27 +43,6 @@ peers::Bytes chatLine(const DemoChat& line) {
                                         {"Fr", room::base64Gbk(line.name)}, {"To", ""},
                                         {"CF", std::to_string(line.from)}, {"CT", "0"}, {"Ft", "宋体"},
                                         {"Fs", "12"}, {"Tx", line.text}}));
-}
-
-// Frees a report's record by the type its code carries (what the room screen does once it
-// has read it).
-void disposeRecord(const RoomMessage& m) {
-    void* p = m.pObject;
-    if (p == nullptr) return;
-    switch (m.nMessage) {
-    case 1125: case 1126: case 1166: delete static_cast<_TChatFontInfo*>(p); break;
-    case 1128: case 1129: delete static_cast<CGiftItem*>(p); break;
-    case 1150: delete static_cast<_TAVTempPost*>(p); break;
-    case 1139: delete static_cast<_TAVOddsRes*>(p); break;
-    case 1233: delete static_cast<_TPrivateMicInfo*>(p); break;
-    case 1234: delete static_cast<_TSearchUserInfo*>(p); break;
-    case 1324: case 1328: delete static_cast<_TBriskoInfo*>(p); break;
-    case 1325: delete static_cast<CVoiceInfo*>(p); break;
-    case 1326: delete static_cast<std::list<CVoiceInfoPtr>*>(p); break;
-    case 1330: delete static_cast<_TTalkValues9*>(p); break;
-    case 0x1319344: case 0x1319351: delete static_cast<_TTalkValues4*>(p); break;
-    default: delete[] static_cast<char*>(p); break;  // every other record is a text
-    }
 }
 
 }  // namespace
@@ -93,8 +65,8 @@ DemoRoom::DemoRoom(std::string userID, std::string nickname, std::string passwor
         peer.send(room::userList(people, {}, {{kHostID, 0}}), frame.client);
         for (const DemoChat& line : kChat) peer.send(chatLine(line), frame.client);
     };
-    m_server.on(0x1246, accept);  // enter after the room key
-    m_server.on(0x222, accept);   // enter with a password digest
+    m_server.on(ROOM_CMD_ENTER, accept);      // enter after the room key
+    m_server.on(ROOM_CMD_ENTER_MD5, accept);  // enter with a password digest
 }
 
 DemoRoom::~DemoRoom() { leave(); }
@@ -161,13 +133,16 @@ void DemoRoom::leave() {
 }
 
 void DemoRoom::handle(const RoomMessage& message) {
+    // The record, if any, is freed when this returns (what the room screen does once it has
+    // read it).
+    const platform::Value record = TakeRoomRecord(message.nMessage, message.pObject);
     switch (message.nMessage) {
-    case kEntered: m_entered = true; break;
-    case kUserListDone: m_listed = true; break;
-    case kFirstHost: m_host = message.nArg0; break;
-    case kPublicLine:
-    case kPrivateLine:
-        if (const auto* font = static_cast<const _TChatFontInfo*>(message.pObject))
+    case WM_ENTERROOM_SUCCESS: m_entered = true; break;
+    case ROOM_MSG_USER_LISTS_CHANGED: m_listed = true; break;
+    case ROOM_MSG_FIRST_HOST: m_host = message.nArg0; break;
+    case ROOM_MSG_PUBLIC_CHAT:
+    case ROOM_MSG_PRIVATE_CHAT:
+        if (const auto font = record.object<_TChatFontInfo>())
             m_lines.push_back({font->sFromName, font->sCharContent});
         break;
     case WM_CONNECTION_LOST:
@@ -182,7 +157,6 @@ void DemoRoom::handle(const RoomMessage& message) {
         }
         break;
     }
-    disposeRecord(message);
 }
 
 void DemoRoom::readRoom() {

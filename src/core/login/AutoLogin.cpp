@@ -358,16 +358,21 @@ void AutoLogin::loginSuccessed(const Value& record, const std::optional<std::str
     auto status = UserStatus::getGlobalUserStatus();
     cancelPreUserOffMsg();
 
-    status->setUsername(username);
-    status->setPassword(password);
-    status->setUserid(record["userid"].stringValue());
-    status->setIsLogin(true);
-    status->setIsGuest(isGuest);
     auto text = [&](std::string_view key) -> std::optional<std::string> {
         if (!record.contains(key)) return std::nullopt;
         return record[key].stringValue();
     };
-    status->setNickname(text("NickName"));
+    const int level = record["ConfigInfo"]["Level"].intValue();
+    // The new user as one change: no other thread sees the new id with the old name.
+    status->update([&](UserStatus::Session& s) {
+        s.username = username;
+        s.password = password;
+        s.userid = record["userid"].stringValue();
+        s.isLogin = true;
+        s.isGuest = isGuest;
+        s.nickname = text("NickName");
+        s.isVIP = UserStatus::isVIPLevel(level);
+    });
     status->setCurIP(text("CurIP"));
     status->setLastIP(text("LastIP"));
     status->setLoginTime(text("LoginTime"));
@@ -376,9 +381,7 @@ void AutoLogin::loginSuccessed(const Value& record, const std::optional<std::str
 
     registerCurrentUserOffMsg();
 
-    const int level = record["ConfigInfo"]["Level"].intValue();
     status->setLevel(level);
-    status->setIsVIPByLevel(level);
 
     const int64_t uid = number(status->userid());
     {

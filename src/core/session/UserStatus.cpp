@@ -28,3 +28,15 @@ bool UserStatus::testAndSetUpdateItemConfigXmlStatus(int expected, int desired) 
     m_updateItemConfigXmlStatus = desired;
     return true;
 }
+
+void UserStatus::signOut() {
+    update([](Session& s) {
+        s.isLogin = false;
+        s.isVIP = false;
+        s.userid.reset();
+        s.password.reset();
+        s.selRoom.reset();
+        s.enterRoom.reset();
+        s.hangupAnchorView.reset();
+    });
+}

@@ -4,8 +4,10 @@
 // Created on first use and never destroyed.
 //
 // Members that more than one thread touches (the user and login texts and flags, the rooms,
-// the room lists, the gifts) are read and written whole under the object's lock; the others
-// belong to the main thread. The gift-catalogue reload state has its own test-and-set.
+// the room lists, the gifts: the `Session` part) are read and written under the object's one
+// lock: one at a time through their accessors, or several together through update() and
+// snapshot(), so that a reader never sees half of a sign-in. The others belong to the main
+// thread. The gift-catalogue reload state has its own test-and-set.
 
 #include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/Clock.h"
@@ -32,6 +34,35 @@ class UserStatusConfigLoader;
 
 class UserStatus {
 public:
+    // The part shared between threads.
+    struct Session {
+        std::optional<std::string> username;
+        std::optional<std::string> password;
+        std::optional<std::string> nickname;
+        std::optional<std::string> userid;
+        std::optional<std::string> faceImageUrl;
+        int64_t userCash = 0;
+        int64_t userScore = 0;
+        bool isLogin = false;
+        bool isGuest = false;
+        bool isTest = false;
+        bool isVIP = false;
+        bool isCheck = false;
+        std::shared_ptr<Room> selRoom;
+        std::shared_ptr<Room> enterRoom;
+        std::shared_ptr<AnchorView> hangupAnchorView;
+        bool b_Replay = false;
+        bool needUpdateFavoriteRoomList = false;
+        platform::Value onlineUsersList;
+        platform::Value dicOnlineUsersMap;
+        platform::Value adminsList;
+        platform::Value dicAdminsMap;
+        platform::Value macUserList;
+        platform::Value dicMacUserMap;
+        std::vector<std::shared_ptr<Gift>> gifts;
+        std::vector<int> specialGiftList;
+    };
+
     // The reload states of the gift catalogue.
     static constexpr int kItemConfigCurrent = 2;
     static constexpr int kItemConfigWanted = 1;
@@ -61,56 +92,70 @@ public:
     void setDelegate(const std::shared_ptr<UserStatusDelegate>& d) { m_delegate = d; }
 
     // Shared between threads ------------------------------------------------------------
-    std::optional<std::string> username() const { std::lock_guard l(m_mutex); return m_username; }
-    void setUsername(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_username, v); }
-    std::optional<std::string> password() const { std::lock_guard l(m_mutex); return m_password; }
-    void setPassword(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_password, v); }
-    std::optional<std::string> nickname() const { std::lock_guard l(m_mutex); return m_nickname; }
-    void setNickname(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_nickname, v); }
-    std::optional<std::string> userid() const { std::lock_guard l(m_mutex); return m_userid; }
-    void setUserid(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_userid, v); }
-    std::optional<std::string> faceImageUrl() const { std::lock_guard l(m_mutex); return m_faceImageUrl; }
-    void setFaceImageUrl(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_faceImageUrl, v); }
-    int64_t userCash() const { std::lock_guard l(m_mutex); return m_userCash; }
-    void setUserCash(int64_t v) { std::lock_guard l(m_mutex); m_userCash = v; }
-    int64_t userScore() const { std::lock_guard l(m_mutex); return m_userScore; }
-    void setUserScore(int64_t v) { std::lock_guard l(m_mutex); m_userScore = v; }
-    bool isLogin() const { std::lock_guard l(m_mutex); return m_isLogin; }
-    void setIsLogin(bool v) { std::lock_guard l(m_mutex); m_isLogin = v; }
-    bool isGuest() const { std::lock_guard l(m_mutex); return m_isGuest; }
-    void setIsGuest(bool v) { std::lock_guard l(m_mutex); m_isGuest = v; }
-    bool isTest() const { std::lock_guard l(m_mutex); return m_isTest; }
-    void setIsTest(bool v) { std::lock_guard l(m_mutex); m_isTest = v; }
-    bool isVIP() const { std::lock_guard l(m_mutex); return m_isVIP; }
-    void setIsVIP(bool v) { std::lock_guard l(m_mutex); m_isVIP = v; }
-    bool isCheck() const { std::lock_guard l(m_mutex); return m_isCheck; }
-    void setIsCheck(bool v) { std::lock_guard l(m_mutex); m_isCheck = v; }
-    std::shared_ptr<Room> selRoom() const { std::lock_guard l(m_mutex); return m_selRoom; }
-    void setSelRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_selRoom, v); }
-    std::shared_ptr<Room> enterRoom() const { std::lock_guard l(m_mutex); return m_enterRoom; }
-    void setEnterRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_enterRoom, v); }
-    std::shared_ptr<AnchorView> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_hangupAnchorView; }
-    void setHangupAnchorView(std::shared_ptr<AnchorView> v) { std::lock_guard l(m_mutex); std::swap(m_hangupAnchorView, v); }
-    bool b_Replay() const { std::lock_guard l(m_mutex); return m_b_Replay; }
-    void setB_Replay(bool v) { std::lock_guard l(m_mutex); m_b_Replay = v; }
-    bool needUpdateFavoriteRoomList() const { std::lock_guard l(m_mutex); return m_needUpdateFavoriteRoomList; }
-    void setNeedUpdateFavoriteRoomList(bool v) { std::lock_guard l(m_mutex); m_needUpdateFavoriteRoomList = v; }
-    platform::Value onlineUsersList() const { std::lock_guard l(m_mutex); return m_onlineUsersList; }
-    void setOnlineUsersList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_onlineUsersList, v); }
-    platform::Value dicOnlineUsersMap() const { std::lock_guard l(m_mutex); return m_dicOnlineUsersMap; }
-    void setDicOnlineUsersMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_dicOnlineUsersMap, v); }
-    platform::Value adminsList() const { std::lock_guard l(m_mutex); return m_adminsList; }
-    void setAdminsList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_adminsList, v); }
-    platform::Value dicAdminsMap() const { std::lock_guard l(m_mutex); return m_dicAdminsMap; }
-    void setDicAdminsMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_dicAdminsMap, v); }
-    platform::Value macUserList() const { std::lock_guard l(m_mutex); return m_macUserList; }
-    void setMacUserList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_macUserList, v); }
-    platform::Value dicMacUserMap() const { std::lock_guard l(m_mutex); return m_dicMacUserMap; }
-    void setDicMacUserMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_dicMacUserMap, v); }
-    std::vector<std::shared_ptr<Gift>> gifts() const { std::lock_guard l(m_mutex); return m_gifts; }
-    void setGifts(std::vector<std::shared_ptr<Gift>> v) { std::lock_guard l(m_mutex); std::swap(m_gifts, v); }
-    std::vector<int> specialGiftList() const { std::lock_guard l(m_mutex); return m_specialGiftList; }
-    void setSpecialGiftList(std::vector<int> v) { std::lock_guard l(m_mutex); std::swap(m_specialGiftList, v); }
+    // Runs `change` on the shared part under the one lock: other threads see all of its
+    // changes or none. `change` must not call back into this object (the lock is not
+    // recursive).
+    template <typename Change>
+    void update(Change&& change) {
+        std::lock_guard l(m_mutex);
+        std::forward<Change>(change)(m_shared);
+    }
+    // A copy of the shared part taken under the one lock.
+    Session snapshot() const { std::lock_guard l(m_mutex); return m_shared; }
+    // Sign-out: not logged in, not VIP, no user id, password, selected, entered or hung-up
+    // room; in one step.
+    void signOut();
+
+    std::optional<std::string> username() const { std::lock_guard l(m_mutex); return m_shared.username; }
+    void setUsername(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.username, v); }
+    std::optional<std::string> password() const { std::lock_guard l(m_mutex); return m_shared.password; }
+    void setPassword(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.password, v); }
+    std::optional<std::string> nickname() const { std::lock_guard l(m_mutex); return m_shared.nickname; }
+    void setNickname(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.nickname, v); }
+    std::optional<std::string> userid() const { std::lock_guard l(m_mutex); return m_shared.userid; }
+    void setUserid(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.userid, v); }
+    std::optional<std::string> faceImageUrl() const { std::lock_guard l(m_mutex); return m_shared.faceImageUrl; }
+    void setFaceImageUrl(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.faceImageUrl, v); }
+    int64_t userCash() const { std::lock_guard l(m_mutex); return m_shared.userCash; }
+    void setUserCash(int64_t v) { std::lock_guard l(m_mutex); m_shared.userCash = v; }
+    int64_t userScore() const { std::lock_guard l(m_mutex); return m_shared.userScore; }
+    void setUserScore(int64_t v) { std::lock_guard l(m_mutex); m_shared.userScore = v; }
+    bool isLogin() const { std::lock_guard l(m_mutex); return m_shared.isLogin; }
+    void setIsLogin(bool v) { std::lock_guard l(m_mutex); m_shared.isLogin = v; }
+    bool isGuest() const { std::lock_guard l(m_mutex); return m_shared.isGuest; }
+    void setIsGuest(bool v) { std::lock_guard l(m_mutex); m_shared.isGuest = v; }
+    bool isTest() const { std::lock_guard l(m_mutex); return m_shared.isTest; }
+    void setIsTest(bool v) { std::lock_guard l(m_mutex); m_shared.isTest = v; }
+    bool isVIP() const { std::lock_guard l(m_mutex); return m_shared.isVIP; }
+    void setIsVIP(bool v) { std::lock_guard l(m_mutex); m_shared.isVIP = v; }
+    bool isCheck() const { std::lock_guard l(m_mutex); return m_shared.isCheck; }
+    void setIsCheck(bool v) { std::lock_guard l(m_mutex); m_shared.isCheck = v; }
+    std::shared_ptr<Room> selRoom() const { std::lock_guard l(m_mutex); return m_shared.selRoom; }
+    void setSelRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.selRoom, v); }
+    std::shared_ptr<Room> enterRoom() const { std::lock_guard l(m_mutex); return m_shared.enterRoom; }
+    void setEnterRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.enterRoom, v); }
+    std::shared_ptr<AnchorView> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_shared.hangupAnchorView; }
+    void setHangupAnchorView(std::shared_ptr<AnchorView> v) { std::lock_guard l(m_mutex); std::swap(m_shared.hangupAnchorView, v); }
+    bool b_Replay() const { std::lock_guard l(m_mutex); return m_shared.b_Replay; }
+    void setB_Replay(bool v) { std::lock_guard l(m_mutex); m_shared.b_Replay = v; }
+    bool needUpdateFavoriteRoomList() const { std::lock_guard l(m_mutex); return m_shared.needUpdateFavoriteRoomList; }
+    void setNeedUpdateFavoriteRoomList(bool v) { std::lock_guard l(m_mutex); m_shared.needUpdateFavoriteRoomList = v; }
+    platform::Value onlineUsersList() const { std::lock_guard l(m_mutex); return m_shared.onlineUsersList; }
+    void setOnlineUsersList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.onlineUsersList, v); }
+    platform::Value dicOnlineUsersMap() const { std::lock_guard l(m_mutex); return m_shared.dicOnlineUsersMap; }
+    void setDicOnlineUsersMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.dicOnlineUsersMap, v); }
+    platform::Value adminsList() const { std::lock_guard l(m_mutex); return m_shared.adminsList; }
+    void setAdminsList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.adminsList, v); }
+    platform::Value dicAdminsMap() const { std::lock_guard l(m_mutex); return m_shared.dicAdminsMap; }
+    void setDicAdminsMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.dicAdminsMap, v); }
+    platform::Value macUserList() const { std::lock_guard l(m_mutex); return m_shared.macUserList; }
+    void setMacUserList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.macUserList, v); }
+    platform::Value dicMacUserMap() const { std::lock_guard l(m_mutex); return m_shared.dicMacUserMap; }
+    void setDicMacUserMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.dicMacUserMap, v); }
+    std::vector<std::shared_ptr<Gift>> gifts() const { std::lock_guard l(m_mutex); return m_shared.gifts; }
+    void setGifts(std::vector<std::shared_ptr<Gift>> v) { std::lock_guard l(m_mutex); std::swap(m_shared.gifts, v); }
+    std::vector<int> specialGiftList() const { std::lock_guard l(m_mutex); return m_shared.specialGiftList; }
+    void setSpecialGiftList(std::vector<int> v) { std::lock_guard l(m_mutex); std::swap(m_shared.specialGiftList, v); }
 
     // Main thread -----------------------------------------------------------------------
     int gender() const { return m_gender; }
@@ -180,31 +225,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::optional<std::string> m_username;
-    std::optional<std::string> m_password;
-    std::optional<std::string> m_nickname;
-    std::optional<std::string> m_userid;
-    std::optional<std::string> m_faceImageUrl;
-    int64_t m_userCash = 0;
-    int64_t m_userScore = 0;
-    bool m_isLogin = false;
-    bool m_isGuest = false;
-    bool m_isTest = false;
-    bool m_isVIP = false;
-    bool m_isCheck = false;
-    std::shared_ptr<Room> m_selRoom;
-    std::shared_ptr<Room> m_enterRoom;
-    std::shared_ptr<AnchorView> m_hangupAnchorView;
-    bool m_b_Replay = false;
-    bool m_needUpdateFavoriteRoomList = false;
-    platform::Value m_onlineUsersList;
-    platform::Value m_dicOnlineUsersMap;
-    platform::Value m_adminsList;
-    platform::Value m_dicAdminsMap;
-    platform::Value m_macUserList;
-    platform::Value m_dicMacUserMap;
-    std::vector<std::shared_ptr<Gift>> m_gifts;
-    std::vector<int> m_specialGiftList;
+    Session m_shared;
 
     mutable std::mutex m_itemConfigMutex;
     int m_updateItemConfigXmlStatus = kItemConfigCurrent;

@@ -11,19 +11,23 @@
 
 using namespace roomsocket;
 
-CRoomSocket::CRoomSocket() : m_pRoomInfo(new CRoomInfo), m_pMyUserInfo(new CUserInfo) {}
+CRoomSocket::CRoomSocket()
+    : m_pRoomInfo(std::make_unique<CRoomInfo>()), m_pMyUserInfo(std::make_unique<CUserInfo>()) {}
 
 CRoomSocket::~CRoomSocket() {
+    Stop();
+    CAutoLock lock(&RoomDispatchLock());
+    m_pRoomInfo.reset();
+    m_pMyUserInfo.reset();
+}
+
+void CRoomSocket::Stop() {
     // No report reaches the receiver from here on, and a handler that is running finishes
     // before the receive thread ends.
     SetCallback(nullptr);
     CloseAll();
     CAutoLock lock(&RoomDispatchLock());
     m_bStop = true;
-    delete m_pRoomInfo;
-    m_pRoomInfo = nullptr;
-    delete m_pMyUserInfo;
-    m_pMyUserInfo = nullptr;
 }
 
 void CRoomSocket::SetCallback(SocketMessageCallback lpSocketMessage) {
@@ -103,70 +107,71 @@ int CRoomSocket::SocketWork(CBuffer* pBuffer) {
 
 int CRoomSocket::Dispatch(uint32_t dwCommandID, Msg p, uint32_t n) {
     switch (dwCommandID) {
-    case 0x1102175: DoGetRoomKey(p, n); return 0;
-    case 0x1111111: DoHeartBeat(p, n); return 0;
-    case 0x1119251: DoAVConfig(p, n); return 0;
-    case 0x80000220: return EnterServerResponse(p, n);
-    case 0x80020220: return DoAVServerAddress(p, n);
-    case 0x102159: return DoOwnValues(p, n);
-    case 0x10102159: return DoAVHead(p, n);
+    case ROOM_CMD_ROOM_KEY: DoGetRoomKey(p, n); return 0;
+    case ROOM_CMD_SERVER_PING: DoHeartBeat(p, n); return 0;
+    case ROOM_CMD_AV_CONFIG: DoAVConfig(p, n); return 0;
+    case ROOM_CMD_ENTER_REPLY: return EnterServerResponse(p, n);
+    case ROOM_CMD_AV_SERVER_ADDRESS: return DoAVServerAddress(p, n);
+    case ROOM_CMD_OWN_VALUES: return DoOwnValues(p, n);
+    case ROOM_CMD_AV_HEAD: return DoAVHead(p, n);
     // Room information, users, microphones.
-    case 0x100281: return ShowRoomInfo(p, n);
-    case 0x281: InitRoomUserCompass(p, n); return 0;
-    case 0x240: return DoUserEnter(p, n);
-    case 0x245: DoUserLeave(p, n); return 0;
-    case 0x2111: DoMacAdd(p, n); return 0;
-    case 0x2114: DoMacRemove(p, n); return 0;
-    case 0x80002130: DoAuchorChange(p, n); return 0;
-    case 0x80002140: DoAuchorLeave(p, n); return 0;
-    case 0x80002180: DoSetAdmin(p, n, 50); return 0;
-    case 0x80002183: DoSetAdmin(p, n, 40); return 0;
-    case 0x2190: return DoCancelAdmin(p, n);
+    case ROOM_CMD_ROOM_INFO: return ShowRoomInfo(p, n);
+    case ROOM_CMD_USER_LIST: InitRoomUserCompass(p, n); return 0;
+    case ROOM_CMD_USER_ENTER: return DoUserEnter(p, n);
+    case ROOM_CMD_USER_LEAVE: DoUserLeave(p, n); return 0;
+    case ROOM_CMD_MAC_ADD: DoMacAdd(p, n); return 0;
+    case ROOM_CMD_MAC_REMOVE: DoMacRemove(p, n); return 0;
+    case ROOM_CMD_AUCHOR_CHANGE: DoAuchorChange(p, n); return 0;
+    case ROOM_CMD_AUCHOR_LEAVE: DoAuchorLeave(p, n); return 0;
+    case ROOM_CMD_SET_ADMIN: DoSetAdmin(p, n, 50); return 0;
+    case ROOM_CMD_SET_ADMIN40: DoSetAdmin(p, n, 40); return 0;
+    case ROOM_CMD_CANCEL_ADMIN: return DoCancelAdmin(p, n);
     // Chat, gifts, coins, loudspeakers, notices, fireworks.
-    case 0x235: ShowChatContent(p, n); return 0;
-    case 0x236: platform::log("ShowColorWord"); return 0;
-    case 0x102301: return DoConferItemMultiNew(p, n);
-    case 0x2401: return DoConferItemMultiLuxurious(p, n);
-    case 0x220013: return DoGiftNotice(p, n);
-    case 0x102157: return DoAddMoney(p, n);
-    case 0x1119244: return DoCoinChange(p, n);
-    case 0x19106: DoSmallBroadcast(p, n); return 0;
-    case 0x1019107: DoBigBroadcast(p, n); return 0;
-    case 0x19107: return DoTypedNotify(p, n);
-    case 0x15106: DoRecTempPost(p, n); return 0;
-    case 0x19813: return DoFireItemResult(p, n);
-    case 0x220218: DoConferFireItem(p, n); return 0;
+    case ROOM_CMD_CHAT: ShowChatContent(p, n); return 0;
+    case ROOM_CMD_COLOR_WORD: platform::log("ShowColorWord"); return 0;
+    case ROOM_CMD_GIFT: return DoConferItemMultiNew(p, n);
+    case ROOM_CMD_LUXURY_GIFT: return DoConferItemMultiLuxurious(p, n);
+    case ROOM_CMD_GIFT_NOTICE: return DoGiftNotice(p, n);
+    case ROOM_CMD_ADD_MONEY: return DoAddMoney(p, n);
+    case ROOM_CMD_COIN_CHANGE: return DoCoinChange(p, n);
+    case ROOM_CMD_SMALL_BROADCAST: DoSmallBroadcast(p, n); return 0;
+    case ROOM_CMD_BIG_BROADCAST: DoBigBroadcast(p, n); return 0;
+    case ROOM_CMD_TYPED_NOTIFY: return DoTypedNotify(p, n);
+    case ROOM_CMD_TEMP_POST: DoRecTempPost(p, n); return 0;
+    case ROOM_CMD_FIRE_ITEM: return DoFireItemResult(p, n);
+    case ROOM_CMD_FIREWORK_NOTICE: DoConferFireItem(p, n); return 0;
     // Kicks and settings.
-    case 0x275: DoKickUser(p, n, false); return 0;
-    case 0x102155: DoKickUser(p, n, true); return 0;
-    case 0x1040: DoKickUserEx(p, n); return 0;
-    case 0x8106: return DoSetBlockSysInfo(p, n);
-    case 0x19723: return DoSetVisitorPrivate(p, n);
+    case ROOM_CMD_KICK_USER: DoKickUser(p, n, false); return 0;
+    case ROOM_CMD_KICK_USER_BY_ID: DoKickUser(p, n, true); return 0;
+    case ROOM_CMD_KICK_USER_EX: DoKickUserEx(p, n); return 0;
+    case ROOM_CMD_BLOCK_SYSINFO: return DoSetBlockSysInfo(p, n);
+    case ROOM_CMD_VISITOR_PRIVATE: return DoSetVisitorPrivate(p, n);
     // Other arrivals.
-    case 0x19244: DoChangeAudioStates(p, n); return 0;
-    case 0x20009: DoPrivateMic(p, n); return 0;
-    case 0x129261: DoSearchUserResult(p, n); return 0;
+    case ROOM_CMD_AUDIO_STATES: DoChangeAudioStates(p, n); return 0;
+    case ROOM_CMD_PRIVATE_MIC: DoPrivateMic(p, n); return 0;
+    case ROOM_CMD_SEARCH_USER: DoSearchUserResult(p, n); return 0;
     // Debate messages.
-    case 0x1119253: DoTalkVoice(p, n); return 0;
-    case 0x1119254:
+    case ROOM_CMD_TALK_VOICE: DoTalkVoice(p, n); return 0;
+    case ROOM_CMD_TALK_POST_COUNTS:
         if (n == 52) {
             auto pCounts = std::make_unique<_TTalkValues9>();
             // Nine values: the one at 16, the one at 44, zeros, the one at 44 again, the one at 48.
             const int a = ReadI32(p, 16), b = ReadI32(p, 44);
             *pCounts = {{a, b, 0, 0, 0, 0, 0, b, ReadI32(p, 48)}};
-            Post(1330, 1, 0, std::move(pCounts));
+            Post(ROOM_MSG_DEBATE_POST_COUNTS, 1, 0, std::move(pCounts));
         }
         return 0;
-    case 0x1319366:
+    case ROOM_CMD_TALK_ROOM_INFO:
         platform::log("ShowBriskoRoomInfo 0x1319366");
         ShowBriskoRoomInfo(p, n);
         return 0;
-    case 0x1319369: ShowBriskoRoomInfo(p, n); return 0;
-    case 0x1319367: DoTalkMessageList(p, n); return 0;
-    case 0x1319350: OnTalkBagInfo(p, n); return 0;
-    case 0x1319340: case 0x1319341: case 0x1319342: case 0x1319343: case 0x1319344: case 0x1319345:
-    case 0x1319346: case 0x1319347: case 0x1319348: case 0x1319349: case 0x1319351: case 0x1319354:
-    case 0x1319355:
+    case ROOM_CMD_TALK_ROOM_INFO_EX: ShowBriskoRoomInfo(p, n); return 0;
+    case ROOM_CMD_TALK_POST_LIST: DoTalkMessageList(p, n); return 0;
+    case ROOM_CMD_TALK_BAG_INFO: OnTalkBagInfo(p, n); return 0;
+    case ROOM_CMD_TALK_VOTE: case ROOM_CMD_TALK_VOTE_COUNTS: case ROOM_CMD_TALK_FINAL_VOTE_START:
+    case ROOM_CMD_TALK_VOTE_FINAL: case ROOM_CMD_TALK_RESULT: case ROOM_CMD_TALK_FANS: case ROOM_CMD_TALK_FANS_INFO:
+    case ROOM_CMD_TALK_USER_VALUES: case ROOM_CMD_TALK_COIN_BAG: case ROOM_CMD_TALK_VALUE: case ROOM_CMD_TALK_LEVEL:
+    case ROOM_CMD_TALK_FAN_COUNT: case ROOM_CMD_TALK_HOST_FANS:
         DoDebateReply(dwCommandID, p, n);
         return 0;
     default: return 0;

@@ -4,10 +4,13 @@
 // the message callback (code, two integers, a heap record the receiver owns), and writes the
 // room's requests. The room screen drives it through the RoomSocket_ functions.
 
+#include "platform/foundation/Value.h"
 #include "protocol/base/CChatSocketBase.h"
 #include "protocol/room/CGiftItem.h"
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/CUserInfo.h"
+#include "protocol/room/RoomCommands.h"
+#include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/TChatFontInfo.h"
 
@@ -20,19 +23,6 @@
 class CMutex;
 class CMyXml;
 struct _xmlNode;
-
-// Message codes of the room client.
-constexpr int WM_ENTERROOM_SUCCESS = 1134;
-constexpr int WM_ENTERROOM_FAILED = 1135;
-constexpr int WM_MULTIROOM_PWDERROR = 1144;
-constexpr int WM_ROOM_CLOSED = 1155;
-constexpr int WM_NOTIFY_SYSINFO = 1132;
-constexpr int WM_ADD_ITEMMESSAGE_LUXURIOUS = 1129;
-constexpr int WM_CHANGEAUDIO_STATES = 1162;
-constexpr int WM_NOTIFY_KICKED = 1228;
-constexpr int WM_KICKED = 1229;
-constexpr int WM_QUI_MULTIROOM = 1230;
-constexpr int WM_EXITAPP = 1231;
 
 class CRoomSocket : public CChatSocketBase {
 public:
@@ -91,8 +81,14 @@ public:
     void DoUpdateTalkLevel(int nUserID);
     void DoGetGangzhuFans(int nUserID);
 
-    CRoomInfo* m_pRoomInfo = nullptr;
-    CUserInfo* m_pMyUserInfo = nullptr;
+    // Stops handling: no report reaches the callback and the receive thread has ended when this
+    // returns; later arrivals are ignored. Not on the receive thread.
+    void Stop();
+
+    // The room's records, for the life of the client (the getters of RoomSocket.h hand out
+    // raw pointers to them).
+    std::unique_ptr<CRoomInfo> m_pRoomInfo;
+    std::unique_ptr<CUserInfo> m_pMyUserInfo;
     bool m_bGuestLogin = true;
     std::atomic<bool> m_bStop{false};
     bool m_bVPAllowed = false;
@@ -181,3 +177,12 @@ private:
     CMutex* m_pMutex = nullptr;
     std::list<int> m_listHiddenItem;
 };
+
+// Takes over the record that came with report `nMessage` (RoomMessages.h) and frees it when
+// the last holder lets go: records are shared objects of their own type (Value::object:
+// `_TChatFontInfo`, `CGiftItem`, `_TAVTempPost`, `_TAVOddsRes`, `_TPrivateMicInfo`,
+// `_TSearchUserInfo`, `_TBriskoInfo`, `CVoiceInfo`, `std::list<CVoiceInfoPtr>`,
+// `_TTalkValues9`, `_TTalkValues4`), texts are string values. Null for a null pointer; for a
+// code that carries no record of this client, a log line, a null value and the pointer left
+// alone (freeing it by a guessed type would be worse than keeping it).
+platform::Value TakeRoomRecord(int nMessage, void* pObject);

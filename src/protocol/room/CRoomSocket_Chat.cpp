@@ -60,19 +60,19 @@ int CRoomSocket::ShowChatContent(Msg p, uint32_t n) {
     const std::string flag = FixedText(p, n, 37, 3);
     if (kind == 1) {
         if (flag == "1")
-            Post(1124, 1, 0);
+            Post(ROOM_MSG_CHAT_NOTICE, 1, 0);
         else
-            Post(1125, 1, 0, std::move(pFont));
+            Post(ROOM_MSG_PRIVATE_CHAT, 1, 0, std::move(pFont));
     } else if (ToInt(target) == me) {
-        Post(1125, 1, 0, std::move(pFont));
+        Post(ROOM_MSG_PRIVATE_CHAT, 1, 0, std::move(pFont));
     } else if (kind == 5) {
-        Post(1124, 11, 0);
+        Post(ROOM_MSG_CHAT_NOTICE, 11, 0);
     } else if (kind == 4) {
-        Post(1124, 10, 0);
+        Post(ROOM_MSG_CHAT_NOTICE, 10, 0);
     } else if (kind == 6) {
-        Post(1124, 12, 0);
+        Post(ROOM_MSG_CHAT_NOTICE, 12, 0);
     } else {
-        Post(1126, 1, 0, std::move(pFont));
+        Post(ROOM_MSG_PUBLIC_CHAT, 1, 0, std::move(pFont));
     }
     return 0;
 }
@@ -90,7 +90,7 @@ int CRoomSocket::DoConferItemMultiNew(Msg p, uint32_t n) {
                 CAutoLock lock(&RoomRecordLock());
                 m_pMyUserInfo->m_nUserCash = cash;
             }
-            Post(1224, 0, 10);
+            Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
         } else if (to == me) {
             {
                 CAutoLock lock(&RoomRecordLock());
@@ -99,7 +99,7 @@ int CRoomSocket::DoConferItemMultiNew(Msg p, uint32_t n) {
                 else
                     m_pMyUserInfo->m_nUserCash = cash;
             }
-            Post(1224, 0, 0);
+            Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
         }
         break;
     case -1:
@@ -107,12 +107,12 @@ int CRoomSocket::DoConferItemMultiNew(Msg p, uint32_t n) {
             CAutoLock lock(&RoomRecordLock());
             m_pMyUserInfo->m_nUserCash = cash;
         }
-        Post(1224, 0, 0);
-        PostText(1132, 0, 0, "您的币不足，请充值!");
+        Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, "您的币不足，请充值!");
         break;
-    case -2: PostText(1132, 0, 0, "赠送道具失败!"); break;
-    case -3: PostText(1132, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
-    case -4: PostText(1132, 0, 0, "不能赠送道具给游客!"); break;
+    case -2: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!"); break;
+    case -3: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
+    case -4: PostText(WM_NOTIFY_SYSINFO, 0, 0, "不能赠送道具给游客!"); break;
     default: break;
     }
     return 0;
@@ -145,16 +145,16 @@ int CRoomSocket::DoConferItemMultiLuxurious(Msg p, uint32_t n) {
     const bool fromMe = g.nFromUserID == me;
     switch (result) {
     case 1:
-        if (fromMe) Post(1224, 0, 10);
-        if (g.nToUserID == me) Post(1224, 0, 0);
+        if (fromMe) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
+        if (g.nToUserID == me) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
         Post(WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0, std::move(pGift));
         break;
     case -1:
-        if (fromMe) Post(1224, 0, 0);
-        PostText(1132, 0, 0, fromMe ? "您的币不足,请充值!" : "");
+        if (fromMe) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, fromMe ? "您的币不足,请充值!" : "");
         break;
-    case -2: PostText(1132, 0, 0, "赠送道具失败!"); break;
-    case -3: PostText(1132, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
+    case -2: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!"); break;
+    case -3: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
     default: break;
     }
     return 0;
@@ -171,7 +171,7 @@ int CRoomSocket::DoGiftNotice(Msg p, uint32_t n) {
     if (pGift->nToUserID != MyUserID() &&
         std::find(m_listHiddenItem.begin(), m_listHiddenItem.end(), pGift->nItemIndex) != m_listHiddenItem.end())
         return 0;
-    Post(1128, 1, 0, std::move(pGift));
+    Post(ROOM_MSG_GIFT, 1, 0, std::move(pGift));
     return 0;
 }
 
@@ -180,7 +180,7 @@ int CRoomSocket::DoAddMoney(Msg p, uint32_t n) {
     if (n != 120) return -1;
     auto pOdds = std::make_unique<_TAVOddsRes>();
     std::memcpy(pOdds.get(), p + 16, sizeof(_TAVOddsRes));
-    Post(1139, 0, 0, std::move(pOdds));
+    Post(ROOM_MSG_LUCKY_WIN, 0, 0, std::move(pOdds));
     return 0;
 }
 
@@ -203,7 +203,7 @@ int CRoomSocket::DoCoinChange(Msg p, uint32_t n) {
         default: break;
         }
     }
-    Post(1224, 0, 0);
+    Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
     return 0;
 }
 
@@ -227,17 +227,17 @@ int CRoomSocket::DoSmallBroadcast(Msg p, uint32_t n) {
         auto pFont = std::make_unique<_TChatFontInfo>();
         pFont->sFromName = DecodeGbkBase64(ChildText(log, "Fr"));
         pFont->sCharContent = ChildText(log, "Tx");
-        Post(1166, 3, 0, std::move(pFont));
+        Post(ROOM_MSG_BROADCAST, 3, 0, std::move(pFont));
     } else if (kind == 2) {
         {
             CAutoLock lock(&RoomRecordLock());
             m_pMyUserInfo->m_nUserCash = ReadI32(p, 37);
         }
-        Post(1224, 0, 0);
+        Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
     } else if (fromMe && kind == 4) {
-        PostText(1132, 0, 0, "您的小喇叭被禁言,请联系客服!");
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, "您的小喇叭被禁言,请联系客服!");
     } else if (fromMe && kind == 5) {
-        PostText(1132, 0, 0, "小喇叭被官方临时关闭!");
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, "小喇叭被官方临时关闭!");
     }
     return 0;
 }
@@ -252,26 +252,26 @@ int CRoomSocket::DoBigBroadcast(Msg p, uint32_t n) {
         auto pFont = std::make_unique<_TChatFontInfo>();
         // The server's notice is GBK like every other text; the screen gets UTF-8.
         pFont->sCharContent = GbkToUtf8(std::string_view(reinterpret_cast<const char*>(p + 44), length));
-        Post(1166, 7, 0, std::move(pFont));
+        Post(ROOM_MSG_BROADCAST, 7, 0, std::move(pFont));
     } else if (kind == 2) {
         {
             CAutoLock lock(&RoomRecordLock());
             m_pMyUserInfo->m_nUserCash = ReadI32(p, 37);
         }
-        Post(1224, 0, 0);
+        Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
     } else if (fromMe && kind == 3) {
-        PostText(1132, 0, 0, "您的币不足,大喇叭发送失败,请充值!");
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, "您的币不足,大喇叭发送失败,请充值!");
     } else if (fromMe && kind == 4) {
-        PostText(1132, 0, 0, "您的大喇叭被禁言,请联系客服!");
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, "您的大喇叭被禁言,请联系客服!");
     } else if (fromMe && kind == 5) {
-        PostText(1132, 0, 0, "大喇叭被官方临时关闭!");
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, "大喇叭被官方临时关闭!");
     }
     return 0;
 }
 
 int CRoomSocket::DoTypedNotify(Msg p, uint32_t n) {
     if (n != 1536) return -1;
-    if (ReadI32(p, 1528) == 13) Post(1331, ReadI32(p, 1532), 0);
+    if (ReadI32(p, 1528) == 13) Post(ROOM_MSG_TYPED_NOTICE, ReadI32(p, 1532), 0);
     return 0;
 }
 
@@ -297,7 +297,7 @@ int CRoomSocket::DoRecTempPost(Msg p, uint32_t n) {
     pPost->nValue = ReadI32(p, 20);
     std::memcpy(pPost->szcon, notice.data(), notice.size());
     platform::log("tempPost->szcon = " + notice);
-    Post(1150, 0, 0, std::move(pPost));
+    Post(ROOM_MSG_NOTICE, 0, 0, std::move(pPost));
     platform::log("sValue = " + notice);
     return 0;
 }
@@ -307,9 +307,9 @@ int CRoomSocket::DoFireItemResult(Msg p, uint32_t n) {
     const int result = ReadI32(p, 68);
     if (result == 1) {
         ApplyFireItemResult(p, n);
-        Post(1224, 0, 10);
+        Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
     } else {
-        PostText(1132, 0, 0, result == -1 ? "" : "发送烟花财神失败!");
+        PostText(WM_NOTIFY_SYSINFO, 0, 0, result == -1 ? "" : "发送烟花财神失败!");
     }
     return 0;
 }
@@ -370,7 +370,7 @@ int CRoomSocket::DoConferFireItem(Msg p, uint32_t n) {
     platform::logf("firework dividend = {}", dividend);
     auto pFont = std::make_unique<_TChatFontInfo>();
     pFont->sCharContent = notice;
-    Post(1166, 11, 0, std::move(pFont));
-    Post(1224, 0, 0);
+    Post(ROOM_MSG_BROADCAST, 11, 0, std::move(pFont));
+    Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
     return 0;
 }

@@ -82,7 +82,7 @@ void CRoomSocket::TopicUpdate(CMyXml& xml) {
         copy = t;
     }
     // The receiver gets its own copy of the room's topic.
-    Post(1328, 1, 0, std::make_unique<_TBriskoInfo>(copy));
+    Post(ROOM_MSG_DEBATE_TOPIC_UPDATE, 1, 0, std::make_unique<_TBriskoInfo>(copy));
 }
 
 int CRoomSocket::DoTalkVoice(Msg p, uint32_t n) {
@@ -97,7 +97,7 @@ int CRoomSocket::DoTalkVoice(Msg p, uint32_t n) {
             xml.NextNode(1);
             while (const xmlNode* head = xml.NextNode(0)) ReadPost(head, *pVoice, false);
         }
-        Post(1325, 1, 0, std::move(pVoice));
+        Post(ROOM_MSG_DEBATE_POST, 1, 0, std::move(pVoice));
         break;
     }
     case 2: {
@@ -120,11 +120,11 @@ int CRoomSocket::DoTalkVoice(Msg p, uint32_t n) {
                 pList->push_back(std::move(v));
             }
         }
-        Post(1326, 1, 0, std::move(pList));
+        Post(ROOM_MSG_DEBATE_POSTS, 1, 0, std::move(pList));
         break;
     }
     case 4: TopicUpdate(xml); break;
-    case 5: Post(1329, 1, 0); break;
+    case 5: Post(ROOM_MSG_DEBATE_FORM5, 1, 0); break;
     default: break;
     }
     return 0;
@@ -137,7 +137,7 @@ int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
     CMyXml xml;
     if (!xml.LoadXml(text.c_str())) return 0;
     switch (ReadI32(p, 16)) {
-    case 5: Post(1329, 1, 0); break;
+    case 5: Post(ROOM_MSG_DEBATE_FORM5, 1, 0); break;
     case 4: TopicUpdate(xml); break;
     case 0: {
         auto pTopic = std::make_unique<_TBriskoInfo>();
@@ -176,7 +176,7 @@ int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
                 platform::logf("-------------------New cf----------------{}", t.nIsVote);
             }
         }
-        Post(1324, 1, 0, std::move(pTopic));
+        Post(ROOM_MSG_DEBATE_TOPIC, 1, 0, std::move(pTopic));
         break;
     }
     default: break;
@@ -198,7 +198,7 @@ int CRoomSocket::DoTalkMessageList(Msg p, uint32_t n) {
             m_pRoomInfo->AddVoice(std::move(v));
         }
     }
-    Post(1326, 1, 0);
+    Post(ROOM_MSG_DEBATE_POSTS, 1, 0);
     return 0;
 }
 
@@ -219,37 +219,38 @@ int CRoomSocket::OnTalkBagInfo(Msg p, uint32_t n) {
             }
         }
     }
-    Post(0x1319350, count, 0);
+    Post(static_cast<int>(ROOM_CMD_TALK_BAG_INFO), count, 0);
     return 0;
 }
 
 int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
     const auto code = static_cast<int>(dwCommandID);
-    const uint32_t need = dwCommandID == 0x1319342 ? 16 : (dwCommandID == 0x1319340 || dwCommandID == 0x1319343) ? 20
-                                                                                                                 : 36;
+    const uint32_t need = dwCommandID == ROOM_CMD_TALK_FINAL_VOTE_START                            ? 16
+                          : dwCommandID == ROOM_CMD_TALK_VOTE || dwCommandID == ROOM_CMD_TALK_VOTE_FINAL ? 20
+                                                                                                     : 36;
     if (n < need) return -1;
     switch (dwCommandID) {
-    case 0x1319340:
+    case ROOM_CMD_TALK_VOTE:
         platform::logf("押注返回包 {}", ReadI32(p, 16));
         Post(code, ReadI32(p, 16), 0);
         break;
-    case 0x1319341:
+    case ROOM_CMD_TALK_VOTE_COUNTS:
         platform::logf("刷新红蓝方的票数 nRed：{} nBlue：{}", ReadI32(p, 28), ReadI32(p, 24));
         Post(code, ReadI32(p, 24), ReadI32(p, 28));
         break;
-    case 0x1319342:
+    case ROOM_CMD_TALK_FINAL_VOTE_START:
         platform::log("---------------开始最终投票----------");
         Post(code, 1, 0);
         break;
-    case 0x1319343: Post(code, ReadI32(p, 16), 0); break;
-    case 0x1319344: {
+    case ROOM_CMD_TALK_VOTE_FINAL: Post(code, ReadI32(p, 16), 0); break;
+    case ROOM_CMD_TALK_RESULT: {
         platform::logf(" 1蓝赢 2 红赢  result:{}", ReadI32(p, 16));
         auto r = std::make_unique<_TTalkValues4>();
         *r = {{ReadI32(p, 16), ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32)}};
         Post(code, 1, 0, std::move(r));
         break;
     }
-    case 0x1319345: {
+    case ROOM_CMD_TALK_FANS: {
         platform::log("刷新与某个用户的关注信息 返回包");
         const int result = ReadI32(p, 16);
         platform::logf("{} {} {} {}", result, ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32));
@@ -259,12 +260,12 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
             PostText(code, ReadI32(p, 28), ReadI32(p, 32), IntToString(ReadI32(p, 24)));
         break;
     }
-    case 0x1319346:
+    case ROOM_CMD_TALK_FANS_INFO:
         platform::logf(" nAtNum:{} nFan:{}", ReadI32(p, 32), ReadI32(p, 16));
         PostText(code, ReadI32(p, 32), ReadI32(p, 16), IntToString(ReadI32(p, 28)));
         break;
-    case 0x1319347: PostText(code, ReadI32(p, 20), ReadI32(p, 32), IntToString(ReadI32(p, 24))); break;
-    case 0x1319348: {
+    case ROOM_CMD_TALK_USER_VALUES: PostText(code, ReadI32(p, 20), ReadI32(p, 32), IntToString(ReadI32(p, 24))); break;
+    case ROOM_CMD_TALK_COIN_BAG: {
         const int result = ReadI32(p, 16);
         if (result == -1) {
             platform::log("-----OnTalkCoinBag  币不足");
@@ -277,18 +278,18 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
         }
         break;
     }
-    case 0x1319349: Post(code, ReadI32(p, 32), 0); break;
-    case 0x1319351: {
+    case ROOM_CMD_TALK_VALUE: Post(code, ReadI32(p, 32), 0); break;
+    case ROOM_CMD_TALK_LEVEL: {
         auto r = std::make_unique<_TTalkValues4>();
         *r = {{ReadI32(p, 20), ReadI32(p, 32), ReadI32(p, 24), ReadI32(p, 28)}};
         Post(code, 1, 0, std::move(r));
         break;
     }
-    case 0x1319354:
+    case ROOM_CMD_TALK_FAN_COUNT:
         platform::logf("  粉丝数: {}", ReadI32(p, 32));
         Post(code, ReadI32(p, 32), 0);
         break;
-    case 0x1319355: Post(code, ReadI32(p, 32), 0); break;
+    case ROOM_CMD_TALK_HOST_FANS: Post(code, ReadI32(p, 32), 0); break;
     default: break;
     }
     return 0;
@@ -312,7 +313,7 @@ void CRoomSocket::SendTalkMessage(const CVoiceInfo& v) {
     CMyXml check;
     if (!check.LoadXml(xml.c_str())) platform::log("!xml.LoadXml((char*)sSendData.c_str())");
     CBuffer buffer(static_cast<uint32_t>(32 + xml.size()));
-    WriteRequestHead(&buffer, 0x1119253);
+    WriteRequestHead(&buffer, ROOM_CMD_TALK_VOICE);
     unsigned char* b = buffer.GetBuffer();
     WriteI32(b, 16, 1);
     WriteI32(b, 28, static_cast<int32_t>(xml.size()));
@@ -337,33 +338,33 @@ struct Field {
     } while (0)
 
 void CRoomSocket::LoadMoreTalkMessage(int nTopicID, int nStart, int nEnd) {
-    DEBATE_REQUEST(0x1319368, 56, {20, nTopicID}, {24, nStart}, {28, nEnd});
+    DEBATE_REQUEST(ROOM_CMD_TALK_MORE_POSTS, 56, {20, nTopicID}, {24, nStart}, {28, nEnd});
 }
 
 void CRoomSocket::DoTalkVote(int nTopicID, int nUserID, int nSide) {
     platform::log("发包押注");
-    DEBATE_REQUEST(0x1319340, 56, {20, nTopicID}, {28, nUserID}, {32, nSide}, {52, 4});
+    DEBATE_REQUEST(ROOM_CMD_TALK_VOTE, 56, {20, nTopicID}, {28, nUserID}, {32, nSide}, {52, 4});
 }
 
 void CRoomSocket::DoTalkVoteFinal(int nTopicID, int nSide) {
-    DEBATE_REQUEST(0x1319343, 56, {20, nTopicID}, {32, nSide});
+    DEBATE_REQUEST(ROOM_CMD_TALK_VOTE_FINAL, 56, {20, nTopicID}, {32, nSide});
 }
 
-void CRoomSocket::DoTalkFans(int nUserID) { DEBATE_REQUEST(0x1319345, 56, {28, nUserID}); }
+void CRoomSocket::DoTalkFans(int nUserID) { DEBATE_REQUEST(ROOM_CMD_TALK_FANS, 56, {28, nUserID}); }
 
-void CRoomSocket::DoGetTalkFansInfo(int nUserID) { DEBATE_REQUEST(0x1319346, 56, {28, nUserID}); }
+void CRoomSocket::DoGetTalkFansInfo(int nUserID) { DEBATE_REQUEST(ROOM_CMD_TALK_FANS_INFO, 56, {28, nUserID}); }
 
 void CRoomSocket::DoTalkCoinBag(int nCount, int nBagIndex) {
     platform::logf("用币购买幸运亲亲包裹nNum:{}nBagIdx{}", nCount, nBagIndex);
-    DEBATE_REQUEST(0x1319348, 56, {20, nBagIndex}, {32, nCount});
+    DEBATE_REQUEST(ROOM_CMD_TALK_COIN_BAG, 56, {20, nBagIndex}, {32, nCount});
 }
 
 void CRoomSocket::DoGetBagInfo() {
     CBuffer buffer(16);
-    WriteRequestHead(&buffer, 0x1319350);
+    WriteRequestHead(&buffer, ROOM_CMD_TALK_BAG_INFO);
     SendRequest(buffer, false);
 }
 
-void CRoomSocket::DoUpdateTalkLevel(int nUserID) { DEBATE_REQUEST(0x1319351, 56, {32, nUserID}); }
+void CRoomSocket::DoUpdateTalkLevel(int nUserID) { DEBATE_REQUEST(ROOM_CMD_TALK_LEVEL, 56, {32, nUserID}); }
 
-void CRoomSocket::DoGetGangzhuFans(int nUserID) { DEBATE_REQUEST(0x1319355, 56, {28, nUserID}); }
+void CRoomSocket::DoGetGangzhuFans(int nUserID) { DEBATE_REQUEST(ROOM_CMD_TALK_HOST_FANS, 56, {28, nUserID}); }

@@ -120,7 +120,7 @@ void CRoomSocket::EnterRoom() {
     platform::log("EnterRoom...");
     const EnterValues v = ReadEnterValues(*m_pMyUserInfo, *m_pRoomInfo);
     CBuffer buffer(148);
-    WriteRequestHead(&buffer, 0x1246);
+    WriteRequestHead(&buffer, ROOM_CMD_ENTER);
     unsigned char* b = buffer.GetBuffer();
     PutText(b, 48, 20, v.id);
     PutText(b, 68, 20, v.password);
@@ -135,7 +135,7 @@ void CRoomSocket::EnterRoomMd5() {
     platform::log("EnterRoomMd5...");
     const EnterValues v = ReadEnterValues(*m_pMyUserInfo, *m_pRoomInfo);
     CBuffer buffer(128);
-    WriteRequestHead(&buffer, 0x222);
+    WriteRequestHead(&buffer, ROOM_CMD_ENTER_MD5);
     unsigned char* b = buffer.GetBuffer();
     PutText(b, 16, 20, v.id);
     PutText(b, 36, 32, v.password);
@@ -267,7 +267,7 @@ int CRoomSocket::DoAVHead(Msg p, uint32_t n) {
 int CRoomSocket::DoHeartBeat(Msg, uint32_t) {
     platform::log("DoHeartBeat");
     CBuffer buffer(16);
-    WriteRequestHead(&buffer, 0x11111111);
+    WriteRequestHead(&buffer, ROOM_CMD_HEARTBEAT);
     SendRequest(buffer, true);
     return 0;
 }

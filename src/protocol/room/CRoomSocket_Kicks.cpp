@@ -46,7 +46,7 @@ int CRoomSocket::DoKickUser(Msg p, uint32_t n, bool bById) {
     if (kicked != myID) {
         CUserInfo* pAdmin = bById ? m_pRoomInfo->GetUser(adminID) : FindUser(ToInt(adminID));
         if (pAdmin != nullptr && MayShowKickNotice(pAdmin)) PostText(WM_NOTIFY_KICKED, 0, 0, kickNotice(subject, k));
-        Post(1131, ToInt(kicked), 0);
+        Post(ROOM_MSG_USER_LEFT, ToInt(kicked), 0);
         CMutex* pScreen = m_pMutex;
         if (pScreen != nullptr) pScreen->Lock();
         if (CUserInfo* pUser = m_pRoomInfo->GetUser(kicked)) RemoveUserLocked(pUser);
@@ -79,7 +79,7 @@ int CRoomSocket::DoKickUserEx(Msg p, uint32_t n) {
     if (kicked != myID) {
         CUserInfo* pAdmin = m_pRoomInfo->GetUser(IntToString(adminNumber));
         if (pAdmin != nullptr && MayShowKickNotice(pAdmin)) PostText(WM_NOTIFY_KICKED, 0, 0, kickNotice(subject, ""));
-        Post(1131, kickedNumber, 0);
+        Post(ROOM_MSG_USER_LEFT, kickedNumber, 0);
         CMutex* pScreen = m_pMutex;
         if (pScreen != nullptr) pScreen->Lock();
         if (CUserInfo* pUser = m_pRoomInfo->GetUser(kicked)) RemoveUserLocked(pUser);
@@ -95,12 +95,12 @@ int CRoomSocket::DoKickUserEx(Msg p, uint32_t n) {
 
 int CRoomSocket::DoSetBlockSysInfo(Msg p, uint32_t n) {
     if (n != 37) return -1;
-    platform::logf("dwCommandID = {:x}", 0x8106);
+    platform::logf("dwCommandID = {:x}", ROOM_CMD_BLOCK_SYSINFO);
     {
         CAutoLock lock(&RoomRecordLock());
         m_pRoomInfo->m_bBlockSysInfo = p[16] == 1 ? 1 : 0;
     }
-    Post(1232, 0, 0);
+    Post(ROOM_MSG_SETTINGS_CHANGED, 0, 0);
     return 0;
 }
 
@@ -111,7 +111,7 @@ int CRoomSocket::DoSetVisitorPrivate(Msg p, uint32_t n) {
         m_pRoomInfo->m_nVisitorPrivate = p[16];
     }
     platform::logf("pBuffer->GetBufferLen() = {}", n);
-    Post(1232, 0, 0);
+    Post(ROOM_MSG_SETTINGS_CHANGED, 0, 0);
     return 0;
 }
 
@@ -141,7 +141,7 @@ int CRoomSocket::DoPrivateMic(Msg p, uint32_t n) {
     platform::logf("私麦Pos = {}", pMic->nPos);
     platform::logf("私麦PrivateType = {}", pMic->nPrivateType);
     platform::logf("m_nPhoneStatus = {}", micState);
-    Post(1233, 0, 0, std::move(pMic));
+    Post(ROOM_MSG_PRIVATE_MIC, 0, 0, std::move(pMic));
     return 0;
 }
 
@@ -161,6 +161,6 @@ int CRoomSocket::DoSearchUserResult(Msg p, uint32_t n) {
     std::memcpy(pAnswer->sNickName, utf8.data(), std::min(utf8.size(), sizeof(pAnswer->sNickName)));
     pAnswer->nValue2 = ReadI32(p, 48);
     pAnswer->nValue3 = ReadI32(p, 52);
-    Post(1234, 0, 0, std::move(pAnswer));
+    Post(ROOM_MSG_SEARCH_USER, 0, 0, std::move(pAnswer));
     return 0;
 }

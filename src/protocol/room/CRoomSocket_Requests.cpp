@@ -115,7 +115,7 @@ void CRoomSocket::SendMessage(const _TChatFontInfo& f, int nPrivate) {
     platform::log("###########");
     CheckXml(xml);
     CBuffer buffer(static_cast<uint32_t>(44 + xml.size()));
-    WriteRequestHead(&buffer, 0x235);
+    WriteRequestHead(&buffer, ROOM_CMD_CHAT);
     unsigned char* b = buffer.GetBuffer();
     b[16] = static_cast<unsigned char>(nPrivate);
     const std::string to = Decimal(f.nToUserID);
@@ -152,7 +152,7 @@ void CRoomSocket::SendBroadCast(const _TChatFontInfo& f, const std::string& strM
     const std::string xml = CMyXml::BuildLogXml(tags, values, static_cast<int>(tags.size()));
     CheckXml(xml);
     CBuffer buffer(static_cast<uint32_t>(44 + xml.size()));
-    WriteRequestHead(&buffer, f.nSendType == 5 ? 0x1019107 : 0x19106);
+    WriteRequestHead(&buffer, f.nSendType == 5 ? ROOM_CMD_BIG_BROADCAST : ROOM_CMD_SMALL_BROADCAST);
     unsigned char* b = buffer.GetBuffer();
     b[16] = 1;
     PutText(b, 17, 20, strSenderID);
@@ -172,7 +172,7 @@ void CRoomSocket::SendTempPost(const std::string& strNotice, int nFlag) {
     const std::string notice = Base64Encode(CutGbk(Utf8ToGbk(strNotice), 597));
     const std::string xml = kHead + notice + "</Tx></TempLog>";
     CBuffer buffer(1024);
-    WriteRequestHead(&buffer, 0x15106);
+    WriteRequestHead(&buffer, ROOM_CMD_TEMP_POST);
     unsigned char* b = buffer.GetBuffer();
     b[16] = static_cast<unsigned char>(nFlag);
     WriteI32(b, 20, own.number);
@@ -183,7 +183,7 @@ void CRoomSocket::SendTempPost(const std::string& strNotice, int nFlag) {
 void CRoomSocket::SendColourBar(int nColourBarID, int nToUserID) {
     OWN_VALUES();
     CBuffer buffer(56);
-    WriteRequestHead(&buffer, 0x236);
+    WriteRequestHead(&buffer, ROOM_CMD_COLOR_WORD);
     unsigned char* b = buffer.GetBuffer();
     WriteI32(b, 20, nColourBarID);
     WriteI32(b, 24, own.number);
@@ -195,7 +195,7 @@ void CRoomSocket::SendHangupMsg(int nState) {
     OWN_VALUES();
     if (own.id.empty()) return;
     CBuffer buffer(24);
-    WriteRequestHead(&buffer, 0x1051);
+    WriteRequestHead(&buffer, ROOM_CMD_HANGUP);
     unsigned char* b = buffer.GetBuffer();
     WriteI32(b, 16, nState);
     WriteI32(b, 20, own.number);
@@ -205,7 +205,7 @@ void CRoomSocket::SendHangupMsg(int nState) {
 void CRoomSocket::SearchUserByUserId(int nUserID, int nPlatform, int nOwnPlatform) {
     OWN_VALUES();
     CBuffer buffer(56);
-    WriteRequestHead(&buffer, 0x129261);
+    WriteRequestHead(&buffer, ROOM_CMD_SEARCH_USER);
     unsigned char* b = buffer.GetBuffer();
     WriteI32(b, 20, nUserID);
     WriteI32(b, 24, own.number);
@@ -217,7 +217,7 @@ void CRoomSocket::SearchUserByUserId(int nUserID, int nPlatform, int nOwnPlatfor
 void CRoomSocket::ConferItem(int nItemIndex, int nToUserID, int nCount) {
     platform::log("ConferItem");
     CBuffer buffer(92);
-    WriteRequestHead(&buffer, 0x102301);
+    WriteRequestHead(&buffer, ROOM_CMD_GIFT);
     unsigned char* b = buffer.GetBuffer();
     b[16] = 1;
     WriteI32(b, 20, nItemIndex);
@@ -241,7 +241,7 @@ void CRoomSocket::ConferItemLuxurious(int nItemIndex, int nToUserID) {
     const std::string to = Base64Encode(CutUtf8(toName, 20));
     if (from.size() >= 50 || to.size() >= 50) return;
     CBuffer buffer(364);
-    WriteRequestHead(&buffer, 0x2401);
+    WriteRequestHead(&buffer, ROOM_CMD_LUXURY_GIFT);
     unsigned char* b = buffer.GetBuffer();
     WriteLuxuryGift(b, nItemIndex, own.number, nToUserID, from, to);
     const std::string time = LocalTimeText();
@@ -260,7 +260,7 @@ void CRoomSocket::ConferItemLuxuriousWorldProps(int nItemIndex, const std::strin
     const std::string to = Base64Encode(CutGbk(Utf8ToGbk(strToName), 20));
     if (from.size() >= 50 || to.size() >= 50) return;
     CBuffer buffer(364);
-    WriteRequestHead(&buffer, 0x2401);
+    WriteRequestHead(&buffer, ROOM_CMD_LUXURY_GIFT);
     unsigned char* b = buffer.GetBuffer();
     WriteLuxuryGift(b, nItemIndex, own.number, nToUserID, from, to);
     PutText(b, 160, 12, LocalTimeText().substr(0, 12));
@@ -281,7 +281,7 @@ void CRoomSocket::SendFireItem(std::unique_ptr<_TFireItem> pItem) {
     const std::string room = Base64Encode(own.roomName);
     if (from.size() >= 50 || room.size() >= 50) return;
     CBuffer buffer(352);
-    WriteRequestHead(&buffer, 0x19813);
+    WriteRequestHead(&buffer, ROOM_CMD_FIRE_ITEM);
     unsigned char* b = buffer.GetBuffer();
     std::memcpy(b + 16, pItem.get(), sizeof(_TFireItem));
     WriteI32(b, 68, 0);
@@ -295,7 +295,7 @@ void CRoomSocket::SendFireItemEx(int nItemIndex, int nValue, const char szText1[
     const std::string room = Base64Encode(CutUtf8(own.roomName, 20));
     if (from.size() >= 50 || room.size() >= 50) return;
     CBuffer buffer(352);
-    WriteRequestHead(&buffer, 0x19813);
+    WriteRequestHead(&buffer, ROOM_CMD_FIRE_ITEM);
     unsigned char* b = buffer.GetBuffer();
     b[16] = 0;
     if (szText1 != nullptr) std::memcpy(b + 17, szText1, 50);

@@ -80,7 +80,7 @@ int CRoomSocket::ShowRoomInfo(Msg p, uint32_t n) {
             room.m_nBriskoState = state = ToInt(ChildText(ri, "TP"));
         }
         platform::log(" 室长ID strMasterID:" + master);
-        Post(1332, state, 0);
+        Post(ROOM_MSG_DEBATE_STATE, state, 0);
         platform::logf("m_nBriskoState = {}", state);
     }
     if (xml.SelectNodes("//BD")) {
@@ -158,8 +158,8 @@ int CRoomSocket::InitRoomUser(const char* szXml) {
             m_pRoomInfo->SetMicSeat(id, ToInt(ChildText(host, "POS")));
         }
     }
-    if (firstHost > 0) Post(1136, firstHost, 0);
-    Post(1127, 0, 0);
+    if (firstHost > 0) Post(ROOM_MSG_FIRST_HOST, firstHost, 0);
+    Post(ROOM_MSG_USER_LISTS_CHANGED, 0, 0);
     return 0;
 }
 
@@ -219,10 +219,10 @@ int CRoomSocket::ReadUsers(CMyXml& xml, const char* szPath, bool bEnterCode) {
         if (!m_pRoomInfo->AddUser(raw)) continue;
         pUser.release();
         const int number = ToInt(id);
-        if (bEnterCode) Post(1130, number, 0);
+        if (bEnterCode) Post(ROOM_MSG_USER_ENTERED, number, 0);
         if (raw->m_nManagerLevel > 49) {
             m_pRoomInfo->AddAdmin(raw);
-            Post(1163, number, 0);
+            Post(ROOM_MSG_ADMIN_ENTERED, number, 0);
         }
         if (!myID.empty() && number == myNumber) {
             bool named = false;
@@ -236,7 +236,7 @@ int CRoomSocket::ReadUsers(CMyXml& xml, const char* szPath, bool bEnterCode) {
                 *m_pMyUserInfo = own;
                 named = !m_pMyUserInfo->m_sName.empty();
             }
-            if (named) Post(1224, 0, 0);
+            if (named) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
         }
     }
     return 0;
@@ -265,7 +265,7 @@ int CRoomSocket::DoUserLeave(Msg p, uint32_t n) {
     CUserInfo* pUser = m_pRoomInfo->GetUser(id);
     if (pUser == nullptr) return 0;
     RemoveUserLocked(pUser);
-    if (ToInt(id) != MyUserID()) Post(1131, ToInt(id), 0);
+    if (ToInt(id) != MyUserID()) Post(ROOM_MSG_USER_LEFT, ToInt(id), 0);
     return 0;
 }
 
@@ -278,7 +278,7 @@ int CRoomSocket::DoMacAdd(Msg p, uint32_t n) {
         SetMicState(pUser, 10);
         m_pRoomInfo->AddMacUser(pUser);
     }
-    Post(1227, result, ToInt(id));
+    Post(ROOM_MSG_MIC_QUEUE_JOINED, result, ToInt(id));
     return 0;
 }
 
@@ -290,7 +290,7 @@ int CRoomSocket::DoMacRemove(Msg p, uint32_t n) {
     if (pUser == nullptr) return 0;
     SetMicState(pUser, 0);
     m_pRoomInfo->RemoveMacUser(pUser);
-    Post(1226, result, ToInt(id));
+    Post(ROOM_MSG_MIC_QUEUE_LEFT, result, ToInt(id));
     return 0;
 }
 
@@ -306,9 +306,9 @@ int CRoomSocket::DoAuchorChange(Msg p, uint32_t n) {
     if (result == 1) {
         SetMicState(pUser, 1);
         m_pRoomInfo->AddAuchor(pUser);
-        Post(1137, seat, ToInt(id));
+        Post(ROOM_MSG_HOST_SEATED, seat, ToInt(id));
     } else if (ToInt(id) == MyUserID()) {
-        Post(1225, result, ToInt(id));
+        Post(ROOM_MSG_MIC_RESULT, result, ToInt(id));
     }
     return 0;
 }
@@ -320,7 +320,7 @@ int CRoomSocket::DoAuchorLeave(Msg p, uint32_t n) {
     if (pUser == nullptr) return 0;
     SetMicState(pUser, 0);
     m_pRoomInfo->RemoveMacUser(pUser);
-    Post(1138, ToInt(id), 0);
+    Post(ROOM_MSG_HOST_LEFT, ToInt(id), 0);
     return 0;
 }
 
@@ -335,7 +335,7 @@ int CRoomSocket::DoSetAdmin(Msg p, uint32_t n, int nLevel) {
         if (mine) m_pMyUserInfo->m_nManagerLevel = nLevel;
         if (pUser != nullptr) pUser->m_nManagerLevel = nLevel;
     }
-    Post(1127, 0, 0);
+    Post(ROOM_MSG_USER_LISTS_CHANGED, 0, 0);
     return 0;
 }
 
@@ -349,6 +349,6 @@ int CRoomSocket::DoCancelAdmin(Msg p, uint32_t n) {
         pUser->m_nManagerLevel = 0;
         if (number == ToInt(m_pMyUserInfo->m_sID)) m_pMyUserInfo->m_nManagerLevel = 0;
     }
-    Post(1127, 0, 0);
+    Post(ROOM_MSG_USER_LISTS_CHANGED, 0, 0);
     return 0;
 }

@@ -14,7 +14,7 @@ struct RoomMessage {
     int nMessage = 0;
     int nArg0 = 0;
     int nArg1 = 0;
-    void* pObject = nullptr;  // the record; the taker owns it
+    void* pObject = nullptr;  // the record; the taker owns it (TakeRoomRecord)
 };
 
 // The room screen's callback: queues the four values and returns at once.

@@ -1,26 +1,24 @@
 #include "protocol/room/RoomSocket.h"
 
 #include "platform/foundation/Log.h"
+#include "protocol/base/ClientHolder.h"
 
 #include <atomic>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <shared_mutex>
+#include <utility>
 
 namespace {
 
-std::shared_mutex g_roomSocketLock;          // guards g_pRoomSocket
-CRoomSocket* g_pRoomSocket = nullptr;
+ClientHolder<CRoomSocket> g_roomSocket([](CRoomSocket& client) { client.Stop(); });
 std::atomic<int> g_nSPInfo{-1};
 std::mutex g_spProbeLock;                    // one probe at a time
 
-// Runs `action` with the client under the shared lock; `fallback` without a client.
+// Runs `action` on the client; `fallback` without one.
 template <typename Action, typename Result>
 Result withClient(Action&& action, Result fallback) {
-    std::shared_lock lock(g_roomSocketLock);
-    if (g_pRoomSocket == nullptr) return fallback;
-    return action(*g_pRoomSocket);
+    return g_roomSocket.call(std::move(fallback), std::forward<Action>(action));
 }
 
 template <typename Action>
@@ -33,21 +31,14 @@ std::string text(const char* sz) { return sz != nullptr ? std::string(sz) : std:
 }  // namespace
 
 int RoomSocket_Init() {
-    std::unique_lock lock(g_roomSocketLock);
-    delete g_pRoomSocket;
-    g_pRoomSocket = nullptr;
-    g_pRoomSocket = new CRoomSocket;
+    g_roomSocket.replace();
     return 0;
 }
 
 int RoomSocket_Uninit() {
     platform::log("RoomSocket_Uninit");
-    std::unique_lock lock(g_roomSocketLock);
-    if (g_pRoomSocket != nullptr) {
-        platform::log("delete g_pRoomSocket");
-        delete g_pRoomSocket;
-        g_pRoomSocket = nullptr;
-    }
+    if (!g_roomSocket.empty()) platform::log("delete g_pRoomSocket");
+    g_roomSocket.retire();
     platform::log("RoomSocket_Uninit end");
     return 0;
 }
@@ -77,14 +68,14 @@ int RoomSocket_SetGuestLogin(int bGuest) {
 }
 
 int RoomSocket_ConnectServer(const char* szServerIP, int nPort) {
-    return withClient(
-        [&](CRoomSocket& s) {
+    // Not while Init or Uninit stops a client: a connection made then would outlive the stop.
+    return g_roomSocket.callExclusive(
+        -1, [&](CRoomSocket& s) {
             char szAddress[128] = {};
             if (szServerIP != nullptr && std::strlen(szServerIP) < sizeof(szAddress))
                 std::strcpy(szAddress, szServerIP);
             return s.ConnectServer(szAddress, nPort) ? 0 : -1;
-        },
-        -1);
+        });
 }
 
 int RoomSocket_GetSPInfo() {
@@ -100,11 +91,11 @@ int RoomSocket_GetSPInfo() {
 }
 
 CUserInfo* RoomSocket_GetMyUserInfo() {
-    return withClient([](CRoomSocket& s) { return s.m_pMyUserInfo; }, static_cast<CUserInfo*>(nullptr));
+    return withClient([](CRoomSocket& s) { return s.m_pMyUserInfo.get(); }, static_cast<CUserInfo*>(nullptr));
 }
 
 CRoomInfo* RoomSocket_GetRoomInfo() {
-    return withClient([](CRoomSocket& s) { return s.m_pRoomInfo; }, static_cast<CRoomInfo*>(nullptr));
+    return withClient([](CRoomSocket& s) { return s.m_pRoomInfo.get(); }, static_cast<CRoomInfo*>(nullptr));
 }
 
 CUserInfo* RoomSocket_FindUser(int nUserID) {

@@ -3,10 +3,11 @@
 // and does nothing when no client exists; otherwise it forwards to the client and returns 0
 // (a request handed over, not one known to have reached the server).
 //
-// The functions may be called from any thread: a lock guards the global client, so a call
-// never meets a client being deleted. RoomSocket_Uninit returns after the receive thread has
-// ended; no callback arrives after it. The message callback must not call these functions
-// (it runs on the receive thread, which RoomSocket_Uninit waits for).
+// The functions may be called from any thread. A call racing with RoomSocket_Uninit runs on
+// the old client (which lives until the call returns) or finds none. RoomSocket_Init and
+// RoomSocket_Uninit stop the old client and return after its receive thread has ended; no
+// callback arrives after them. The message callback runs on that receive thread, so it must
+// not call RoomSocket_Init, RoomSocket_Uninit or RoomSocket_ConnectServer.
 
 #include "protocol/room/CRoomSocket.h"
 

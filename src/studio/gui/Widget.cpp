@@ -5,6 +5,7 @@
 #include "engine/GXMacros.h"
 #include "engine/GXTouch.h"
 #include "platform/foundation/Log.h"
+#include "studio/gui/Layout.h"
 
 #include <cstring>
 
@@ -455,10 +456,20 @@ bool Widget::hitTest(const GXPoint& point) {
     return local.x >= left && local.x <= left + m_size.width && local.y >= bottom && local.y <= bottom + m_size.height;
 }
 
-bool Widget::isInsideClippingParents(const GXPoint&) {
-    // No container clips yet: nothing above a widget can hide a point.
+bool Widget::isInsideClippingParents(const GXPoint& point) {
     m_bAffectByClipping = false;
-    return true;
+    Layout* clipping = nullptr;
+    for (Widget* parent = getWidgetParent(); parent != nullptr; parent = parent->getWidgetParent()) {
+        auto* layout = dynamic_cast<Layout*>(parent);
+        if (layout != nullptr && layout->isClippingEnabled()) {
+            clipping = layout;
+            break;
+        }
+    }
+    if (clipping == nullptr) return true;
+    m_bAffectByClipping = true;
+    if (!clipping->hitTest(point)) return false;
+    return clipping->isInsideClippingParents(point);
 }
 
 bool Widget::onTouchBegan(GXTouch* touch, GXEvent*) {

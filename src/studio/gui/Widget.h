@@ -214,9 +214,12 @@ public:
     const GXPoint& getTouchMovePos() const { return m_touchMovePos; }
     const GXPoint& getTouchEndPos() const { return m_touchEndPos; }
 
-    // Whether the point lies inside every clipping layout above this widget. True until the
-    // clipping layout exists.
+    // Whether the point lies inside every clipping layout above this widget.
     bool isInsideClippingParents(const GXPoint& point);
+    // Set while a clipping layout lies above the widget (by isInsideClippingParents).
+    bool isAffectByClipping() const { return m_bAffectByClipping; }
+    // Whether the last touch began on this widget.
+    bool isHitted() const { return m_bHitted; }
 
     // newCloneInstance, copyProperties from this widget, then cloneChildrenFrom this widget.
     // Autoreleased.

@@ -1,6 +1,7 @@
 #include "studio/reader/ObjectFactory.h"
 
 #include "engine/GXObject.h"
+#include "studio/gui/Layout.h"
 
 namespace gx::extension {
 
@@ -29,6 +30,7 @@ const std::vector<BuiltInType>& builtInTypes() {
     static const std::vector<BuiltInType> types = {
         // Lines of the form {"Button", &createObject<gx::ui::Button>} and
         // {"ButtonReader", &sharedReader<ButtonReader>} go here as the classes land.
+        {"Layout", &createObject<gx::ui::Layout>},
     };
     return types;
 }

@@ -67,3 +67,73 @@ TEST(UserStatus, ReloadStateTestAndSetAcrossThreads) {
         ASSERT_EQ(status->updateItemConfigXmlStatus(), UserStatus::kItemConfigReloading);
     }
 }
+
+// Sign-ins of two users, one after the other, on one thread; snapshots on another: a
+// snapshot shows one whole user, never the new user id with the old name or login state.
+TEST(UserStatus, ASnapshotNeverMixesTwoSignIns) {
+    UserStatus status;
+    struct User {
+        const char* id;
+        const char* name;
+        bool guest;
+    };
+    const User users[] = {{"1001", "甲", false}, {"2002", "乙", true}};
+    const auto signIn = [&](const User& u) {
+        status.update([&](UserStatus::Session& s) {
+            s.userid = u.id;
+            s.nickname = u.name;
+            s.username = u.name;
+            s.isGuest = u.guest;
+            s.isLogin = true;
+        });
+    };
+    signIn(users[0]);
+    std::atomic<bool> done{false};
+    std::atomic<int> mixed{0};
+    std::atomic<int> reads{0};
+    std::latch started(1);
+    std::thread reader([&] {
+        started.count_down();
+        while (!done.load()) {
+            const UserStatus::Session s = status.snapshot();
+            ++reads;
+            const bool first = s.userid == users[0].id;
+            const User& u = first ? users[0] : users[1];
+            if (s.userid != u.id || s.nickname != u.name || s.username != u.name || s.isGuest != u.guest || !s.isLogin)
+                ++mixed;
+        }
+    });
+    started.wait();
+    for (int i = 0; i < 20000; ++i) signIn(users[i % 2]);
+    done = true;
+    reader.join();
+    EXPECT_EQ(mixed.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    // The accessors read the same state.
+    EXPECT_EQ(status.userid(), users[1].id);
+    EXPECT_EQ(status.nickname(), users[1].name);
+}
+
+TEST(UserStatus, SignOutClearsTheUserAndTheRoomsInOneStep) {
+    UserStatus status;
+    status.update([](UserStatus::Session& s) {
+        s.isLogin = true;
+        s.isVIP = true;
+        s.userid = "1001";
+        s.password = "pw";
+        s.username = "alice";
+        s.nickname = "甲";
+    });
+    status.signOut();
+    const UserStatus::Session s = status.snapshot();
+    EXPECT_FALSE(s.isLogin);
+    EXPECT_FALSE(s.isVIP);
+    EXPECT_EQ(s.userid, std::nullopt);
+    EXPECT_EQ(s.password, std::nullopt);
+    EXPECT_EQ(s.selRoom, nullptr);
+    EXPECT_EQ(s.enterRoom, nullptr);
+    EXPECT_EQ(s.hangupAnchorView, nullptr);
+    // Nothing else changes.
+    EXPECT_EQ(s.username, "alice");
+    EXPECT_EQ(s.nickname, "甲");
+}

@@ -173,13 +173,13 @@ TEST(OffChatRequests, FramesAreByteExact) {
         bool numbered;
     };
     const std::vector<Expect> expected = {
-        {0x805, PayloadWriter().u32(4321).u8(0).payload(), false},
-        {0x1111111, {}, true},
-        {0x1111111, {}, true},
-        {0x1319366, PayloadWriter().u32(123).u8('1').zeros(3).payload(), false},
-        {0x1319366, PayloadWriter().u32(77).u8('0').zeros(3).payload(), false},
-        {0x1319365, PayloadWriter().text("10001|20005", 1024).payload(), false},
-        {0x235, PayloadWriter().u8(0).text("20005", 23).u32(static_cast<uint32_t>(xml.size())).bytes(xml).bytes(tail)
+        {OFFCHAT_CMD_LOGIN, PayloadWriter().u32(4321).u8(0).payload(), false},
+        {OFFCHAT_CMD_KEEPALIVE, {}, true},
+        {OFFCHAT_CMD_KEEPALIVE, {}, true},
+        {OFFCHAT_CMD_REGISTER, PayloadWriter().u32(123).u8('1').zeros(3).payload(), false},
+        {OFFCHAT_CMD_REGISTER, PayloadWriter().u32(77).u8('0').zeros(3).payload(), false},
+        {OFFCHAT_CMD_STATUS, PayloadWriter().text("10001|20005", 1024).payload(), false},
+        {OFFCHAT_CMD_CHAT, PayloadWriter().u8(0).text("20005", 23).u32(static_cast<uint32_t>(xml.size())).bytes(xml).bytes(tail)
                     .payload(), false},
     };
     uint32_t lastNumber = 0;
@@ -189,7 +189,7 @@ TEST(OffChatRequests, FramesAreByteExact) {
         ASSERT_TRUE(frame);
         EXPECT_GE(frame->time, before);
         EXPECT_LE(frame->time, before + 60);
-        uint32_t sequence = expected[i].command == 0x235 ? 99 : 0;
+        uint32_t sequence = expected[i].command == OFFCHAT_CMD_CHAT ? 99 : 0;
         if (expected[i].numbered) {
             EXPECT_GT(frame->sequence, lastNumber);
             lastNumber = sequence = frame->sequence;
@@ -377,7 +377,7 @@ TEST(OffChatArrivals, SystemNoticeHangUpStatusAndReceipt) {
     EXPECT_EQ(feed(client, off::systemNotice(4, 'A', "2024-06-01", "活动开始", "http://x.example/p")), 0);
     EXPECT_EQ(feed(client, off::hangUp(1, 77, 7001, 10001)), 0);
     EXPECT_EQ(feed(client, off::statusAnswer("10001:1|20005:0")), 0);
-    EXPECT_EQ(feed(client, off::receipt(1, 0x235, 99)), 0);
+    EXPECT_EQ(feed(client, off::receipt(1, OFFCHAT_CMD_CHAT, 99)), 0);
     EXPECT_EQ(feed(client, peers::makeFrame(off::kKeepAlive)), 0);
     EXPECT_EQ(feed(client, peers::makeFrame(0x4242, "xyz")), 0);
     const std::vector<Report> r = recorder.reports();
@@ -411,7 +411,7 @@ TEST(OffChatArrivals, SystemNoticeHangUpStatusAndReceipt) {
     EXPECT_EQ(r[3].arg1, 99);
     const auto* receipt = r[3].as<_TSendReceipt>();
     EXPECT_EQ(receipt->nRet, 1);
-    EXPECT_EQ(receipt->nCommid, 0x235);
+    EXPECT_EQ(receipt->nCommid, static_cast<int32_t>(OFFCHAT_CMD_CHAT));
     EXPECT_EQ(receipt->nSerialNumber, 99);
 }
 

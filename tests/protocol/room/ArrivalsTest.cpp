@@ -52,7 +52,10 @@ TEST(RoomUsers, CompressedListFillsRecordsQueueAndSeats) {
     me.lvs = "1;9999;2";
     feed(*client, pr::userList({me, user(2001, "管理员", "50#3#0#0#0#0#0#0#0#0#0#0#0#0#0"), user(2002, "张三")},
                                {2002}, {{2001, 0}, {2002, 2}}));
-    EXPECT_EQ(posted(), (std::vector<Posted>{{1224, 0, 0}, {1163, 2001, 0}, {1136, 2001, 0}, {1127, 0, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0},
+                                             {ROOM_MSG_ADMIN_ENTERED, 2001, 0},
+                                             {ROOM_MSG_FIRST_HOST, 2001, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0}}));
     CRoomInfo& room = *client->m_pRoomInfo;
     EXPECT_EQ(room.m_mapUserList.size(), 3u);
     EXPECT_EQ(room.m_mapUserList["2002"]->m_sName, "张三");
@@ -75,7 +78,7 @@ TEST(RoomUsers, BrokenListsChangeNothing) {
         pr::userList(users, {}, {}, 5000),             // wrong inflated length
         pr::userList(users, {}, {}, 100LL << 20),      // beyond the cap
         pr::truncatedByOne(pr::userList(users, {}, {})),
-        peers::PayloadWriter().u32(0).frame(0x281),    // empty list
+        peers::PayloadWriter().u32(0).frame(ROOM_CMD_USER_LIST),    // empty list
     };
     for (const auto& list : lists) {
         auto client = makeClient();
@@ -120,7 +123,8 @@ TEST(RoomUsers, UserFieldsFromInfo) {
     EXPECT_EQ(ua.m_nKing, 0);  // "9999;" without a leading ';'
     const CUserInfo& ub = *client->m_pRoomInfo->m_mapUserList["2002"];
     EXPECT_TRUE(ub.m_bInfo15);
-    EXPECT_EQ(posted(), (std::vector<Posted>{{1130, 2001, 0}, {1130, 2002, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_USER_ENTERED, 2001, 0},
+                                             {ROOM_MSG_USER_ENTERED, 2002, 0}}));
 
     auto allowed = makeClient();
     feed(*allowed, pr::enterReply({0, '0', 1}));
@@ -134,11 +138,11 @@ TEST(RoomUsers, EnterLeaveMicrophonesAndRanks) {
     CUserInfo* other = room.m_mapUserList["2002"];
     feed(*client, pr::usersEnter({user(2002, "changed")}));  // already there: untouched
     EXPECT_EQ(other->m_sName, "张三");
-    feed(*client, pr::resultAndUser(0x2111, 0, 2002));  // refused: queue unchanged, still posted
-    feed(*client, pr::resultAndUser(0x2111, 1, 9999));  // absent: still posted
-    feed(*client, pr::resultAndUser(0x2111, 1, 2002));
+    feed(*client, pr::resultAndUser(ROOM_CMD_MAC_ADD, 0, 2002));  // refused: queue unchanged, still posted
+    feed(*client, pr::resultAndUser(ROOM_CMD_MAC_ADD, 1, 9999));  // absent: still posted
+    feed(*client, pr::resultAndUser(ROOM_CMD_MAC_ADD, 1, 2002));
     EXPECT_EQ(other->m_nMicState, 10);
-    feed(*client, pr::resultAndUser(0x2114, 1, 2002));
+    feed(*client, pr::resultAndUser(ROOM_CMD_MAC_REMOVE, 1, 2002));
     EXPECT_EQ(other->m_nMicState, 0);
     EXPECT_TRUE(room.m_listMacList.empty());
     feed(*client, pr::auchorChange(1, 2002, 1));
@@ -146,19 +150,27 @@ TEST(RoomUsers, EnterLeaveMicrophonesAndRanks) {
     feed(*client, pr::auchorChange(0, kMe, 1));   // own refusal
     feed(*client, pr::auchorChange(0, 2002, 1));  // another's refusal: nothing
     feed(*client, pr::auchorLeave(2002));
-    feed(*client, pr::resultAndUser(0x80002180, 1, 2002));  // result 1: nothing
-    feed(*client, pr::resultAndUser(0x80002180, 0, 2002));
+    feed(*client, pr::resultAndUser(ROOM_CMD_SET_ADMIN, 1, 2002));  // result 1: nothing
+    feed(*client, pr::resultAndUser(ROOM_CMD_SET_ADMIN, 0, 2002));
     EXPECT_EQ(other->m_nManagerLevel, 50);
-    feed(*client, pr::resultAndUser(0x80002183, 0, kMe));
+    feed(*client, pr::resultAndUser(ROOM_CMD_SET_ADMIN40, 0, kMe));
     EXPECT_EQ(client->m_pMyUserInfo->m_nManagerLevel, 40);
     feed(*client, pr::cancelAdmin(kMe));
     EXPECT_EQ(client->m_pMyUserInfo->m_nManagerLevel, 0);
     feed(*client, pr::userLeave(2002));
-    feed(*client, pr::userLeave(kMe));  // own leave: no 1131
+    feed(*client, pr::userLeave(kMe));  // own leave: no ROOM_MSG_USER_LEFT
     feed(*client, pr::userLeave(4444)); // absent: nothing
-    EXPECT_EQ(posted(), (std::vector<Posted>{{1227, 0, 2002}, {1227, 1, 9999}, {1227, 1, 2002}, {1226, 1, 2002},
-                                             {1137, 1, 2002}, {1225, 0, kMe}, {1138, 2002, 0}, {1127, 0, 0},
-                                             {1127, 0, 0}, {1127, 0, 0}, {1131, 2002, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_MIC_QUEUE_JOINED, 0, 2002},
+                                             {ROOM_MSG_MIC_QUEUE_JOINED, 1, 9999},
+                                             {ROOM_MSG_MIC_QUEUE_JOINED, 1, 2002},
+                                             {ROOM_MSG_MIC_QUEUE_LEFT, 1, 2002},
+                                             {ROOM_MSG_HOST_SEATED, 1, 2002},
+                                             {ROOM_MSG_MIC_RESULT, 0, kMe},
+                                             {ROOM_MSG_HOST_LEFT, 2002, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0},
+                                             {ROOM_MSG_USER_LISTS_CHANGED, 0, 0},
+                                             {ROOM_MSG_USER_LEFT, 2002, 0}}));
     EXPECT_EQ(room.m_mapUserList.size(), 1u);
     EXPECT_EQ(room.m_mapAuchorList.count("2002"), 0u);  // no dangling host entry
 }
@@ -179,7 +191,7 @@ TEST(RoomInfoArrival, StoresTheRoomAndKeepsTheHighestBulletin) {
     EXPECT_EQ(room.m_nAgID, 12);
     EXPECT_EQ(client->m_nBulletinID, 5);
     EXPECT_EQ(client->m_sBulletin, "five");
-    EXPECT_EQ(posted(), (std::vector<Posted>{{1332, 3, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_DEBATE_STATE, 3, 0}}));
 
     Recorder::instance().clear();
     feed(*client, pr::roomInfo("<R><BD><CT>" + pr::base64Gbk(std::string(1500, 'x')) + "</CT><ID>9</ID></BD><agID></agID></R>"));
@@ -201,13 +213,13 @@ TEST(RoomChat, DecisionTable) {
     const ChatCase cases[] = {
         {"own line", 3, "2002", "", kMe, {}, false},
         {"own private line", 1, "2002", "", kMe, {}, false},
-        {"private refused", 1, "", "1", 2002, {{1124, 1, 0}}, false},
-        {"private", 1, "", "", 2002, {{1125, 1, 0}}, true},
-        {"whisper to me", 5, "1000", "", 2002, {{1125, 1, 0}}, true},
-        {"kind 5 to another", 5, "2001", "", 2002, {{1124, 11, 0}}, false},
-        {"kind 4 to another", 4, "2001", "", 2002, {{1124, 10, 0}}, false},
-        {"kind 6 to another", 6, "2001", "", 2002, {{1124, 12, 0}}, false},
-        {"public", 3, "2001", "", 2002, {{1126, 1, 0}}, true},
+        {"private refused", 1, "", "1", 2002, {{ROOM_MSG_CHAT_NOTICE, 1, 0}}, false},
+        {"private", 1, "", "", 2002, {{ROOM_MSG_PRIVATE_CHAT, 1, 0}}, true},
+        {"whisper to me", 5, "1000", "", 2002, {{ROOM_MSG_PRIVATE_CHAT, 1, 0}}, true},
+        {"kind 5 to another", 5, "2001", "", 2002, {{ROOM_MSG_CHAT_NOTICE, 11, 0}}, false},
+        {"kind 4 to another", 4, "2001", "", 2002, {{ROOM_MSG_CHAT_NOTICE, 10, 0}}, false},
+        {"kind 6 to another", 6, "2001", "", 2002, {{ROOM_MSG_CHAT_NOTICE, 12, 0}}, false},
+        {"public", 3, "2001", "", 2002, {{ROOM_MSG_PUBLIC_CHAT, 1, 0}}, true},
     };
     for (const ChatCase& c : cases) {
         auto client = makeClient(std::to_string(kMe));
@@ -249,7 +261,7 @@ struct MoneyCase {
     const char* name;
     peers::Bytes frame;
     std::vector<Posted> expect;
-    std::vector<std::string> texts;  // texts of the 1132 reports, in order
+    std::vector<std::string> texts;  // texts of the WM_NOTIFY_SYSINFO reports, in order
     int cash, score;
 };
 
@@ -273,48 +285,48 @@ TEST(RoomMoney, TabledReports) {
     pr::Luxury luxGone = lux;
     luxGone.result = -3;
     const MoneyCase cases[] = {
-        {"gift to self", pr::giftResult(5, 1, kMe, kMe, 800, 9), {{1224, 0, 10}}, {}, 800, 0},
-        {"gift to me, cash index", pr::giftResult(15000, 1, 2002, kMe, 700, 9), {{1224, 0, 0}}, {}, 700, 0},
-        {"gift to me, score index", pr::giftResult(9000, 1, 2002, kMe, 700, 9), {{1224, 0, 0}}, {}, 0, 9},
+        {"gift to self", pr::giftResult(5, 1, kMe, kMe, 800, 9), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 800, 0},
+        {"gift to me, cash index", pr::giftResult(15000, 1, 2002, kMe, 700, 9), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 700, 0},
+        {"gift to me, score index", pr::giftResult(9000, 1, 2002, kMe, 700, 9), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 0, 9},
         {"gift between others", pr::giftResult(5, 1, 2001, 2002, 700, 9), {}, {}, 0, 0},
-        {"gift, poor", pr::giftResult(5, -1, kMe, 2002, 3, 0), {{1224, 0, 0}, {1132, 0, 0}}, {"您的币不足，请充值!"}, 3, 0},
-        {"gift failed", pr::giftResult(5, -2, kMe, 2002, 3, 0), {{1132, 0, 0}}, {"赠送道具失败!"}, 0, 0},
-        {"gift, receiver gone", pr::giftResult(5, -3, kMe, 2002, 3, 0), {{1132, 0, 0}}, {"赠送失败，你的赠与对象离开了聊天室!"}, 0, 0},
-        {"gift to a guest", pr::giftResult(5, -4, kMe, 2002, 3, 0), {{1132, 0, 0}}, {"不能赠送道具给游客!"}, 0, 0},
+        {"gift, poor", pr::giftResult(5, -1, kMe, 2002, 3, 0), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足，请充值!"}, 3, 0},
+        {"gift failed", pr::giftResult(5, -2, kMe, 2002, 3, 0), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"赠送道具失败!"}, 0, 0},
+        {"gift, receiver gone", pr::giftResult(5, -3, kMe, 2002, 3, 0), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"赠送失败，你的赠与对象离开了聊天室!"}, 0, 0},
+        {"gift to a guest", pr::giftResult(5, -4, kMe, 2002, 3, 0), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"不能赠送道具给游客!"}, 0, 0},
         {"gift, other result", pr::giftResult(5, 7, kMe, 2002, 3, 0), {}, {}, 0, 0},
-        {"luxury sent", pr::luxury(lux), {{1224, 0, 10}, {1129, 1, 0}}, {}, 0, 0},
-        {"luxury received", pr::luxury(luxToMe), {{1224, 0, 0}, {1129, 1, 0}}, {}, 0, 0},
-        {"luxury, poor", pr::luxury(luxPoor), {{1224, 0, 0}, {1132, 0, 0}}, {"您的币不足,请充值!"}, 0, 0},
-        {"luxury, another poor", pr::luxury(luxPoorOther), {{1132, 0, 0}}, {""}, 0, 0},
-        {"luxury, second sender", pr::luxury(luxSecond), {{1224, 0, 0}, {1132, 0, 0}}, {"您的币不足,请充值!"}, 0, 0},
-        {"luxury, receiver gone", pr::luxury(luxGone), {{1132, 0, 0}}, {"赠送失败，你的赠与对象离开了聊天室!"}, 0, 0},
-        {"coins type 3", pr::coinChange(3, 50, 6), {{1224, 0, 0}}, {}, 0, 0},
-        {"coins type 5", pr::coinChange(5, 0x100000032LL, 6), {{1224, 0, 0}}, {}, 50, 0},
-        {"coins type 6", pr::coinChange(6, 50, 6), {{1224, 0, 0}}, {}, 0, 6},
-        {"coins type 7", pr::coinChange(7, 50, 6), {{1224, 0, 0}}, {}, 50, 6},
-        {"small, another", pr::smallBroadcast(1, "2002", 0, pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"Tx", "hi"}})), {{1166, 3, 0}}, {}, 0, 0},
+        {"luxury sent", pr::luxury(lux), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}, {WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0}}, {}, 0, 0},
+        {"luxury received", pr::luxury(luxToMe), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0}}, {}, 0, 0},
+        {"luxury, poor", pr::luxury(luxPoor), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足,请充值!"}, 0, 0},
+        {"luxury, another poor", pr::luxury(luxPoorOther), {{WM_NOTIFY_SYSINFO, 0, 0}}, {""}, 0, 0},
+        {"luxury, second sender", pr::luxury(luxSecond), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足,请充值!"}, 0, 0},
+        {"luxury, receiver gone", pr::luxury(luxGone), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"赠送失败，你的赠与对象离开了聊天室!"}, 0, 0},
+        {"coins type 3", pr::coinChange(3, 50, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 0, 0},
+        {"coins type 5", pr::coinChange(5, 0x100000032LL, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 50, 0},
+        {"coins type 6", pr::coinChange(6, 50, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 0, 6},
+        {"coins type 7", pr::coinChange(7, 50, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 50, 6},
+        {"small, another", pr::smallBroadcast(1, "2002", 0, pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"Tx", "hi"}})), {{ROOM_MSG_BROADCAST, 3, 0}}, {}, 0, 0},
         {"small, mine", pr::smallBroadcast(1, "1000", 0, pr::logXml({{"Tx", "hi"}})), {}, {}, 0, 0},
-        {"small, balance", pr::smallBroadcast(2, "1000", 40, ""), {{1224, 0, 0}}, {}, 40, 0},
-        {"small, muted", pr::smallBroadcast(4, "1000", 0, ""), {{1132, 0, 0}}, {"您的小喇叭被禁言,请联系客服!"}, 0, 0},
-        {"small, closed", pr::smallBroadcast(5, "1000", 0, ""), {{1132, 0, 0}}, {"小喇叭被官方临时关闭!"}, 0, 0},
+        {"small, balance", pr::smallBroadcast(2, "1000", 40, ""), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 40, 0},
+        {"small, muted", pr::smallBroadcast(4, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"您的小喇叭被禁言,请联系客服!"}, 0, 0},
+        {"small, closed", pr::smallBroadcast(5, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"小喇叭被官方临时关闭!"}, 0, 0},
         {"small, another muted", pr::smallBroadcast(4, "2002", 0, ""), {}, {}, 0, 0},
-        {"big, mine", pr::bigBroadcast(1, "1000", 0, "<b>大喇叭</b>"), {{1166, 7, 0}}, {}, 0, 0},
-        {"big, balance", pr::bigBroadcast(2, "1000", 41, ""), {{1224, 0, 0}}, {}, 41, 0},
-        {"big, poor", pr::bigBroadcast(3, "1000", 0, ""), {{1132, 0, 0}}, {"您的币不足,大喇叭发送失败,请充值!"}, 0, 0},
-        {"big, muted", pr::bigBroadcast(4, "1000", 0, ""), {{1132, 0, 0}}, {"您的大喇叭被禁言,请联系客服!"}, 0, 0},
-        {"big, closed", pr::bigBroadcast(5, "1000", 0, ""), {{1132, 0, 0}}, {"大喇叭被官方临时关闭!"}, 0, 0},
-        {"firework, own", pr::fireResult(0, 1, 502, kMe, 50001, 90), {{1224, 0, 10}}, {}, 90, 0},
-        {"firework, other room", pr::fireResult(0, 1, 502, kMe, 50002, 90), {{1224, 0, 10}}, {}, 0, 0},
-        {"firework, numbered 10", pr::fireResult(10, 1, 502, kMe, 50001, 90), {{1224, 0, 10}}, {}, 0, 0},
-        {"firework, another's", pr::fireResult(0, 1, 503, 2002, 50001, 90), {{1224, 0, 10}}, {}, 90, 0},
-        {"wealth below level 50", pr::fireResult(0, 1, 510, 2002, 50001, 90), {{1224, 0, 10}}, {}, 0, 0},
-        {"firework refused", pr::fireResult(0, -1, 502, kMe, 50001, 90), {{1132, 0, 0}}, {""}, 0, 0},
-        {"firework failed", pr::fireResult(0, 0, 502, kMe, 50001, 90), {{1132, 0, 0}}, {"发送烟花财神失败!"}, 0, 0},
-        {"typed notice", pr::typedNotify(13, 8), {{1331, 8, 0}}, {}, 0, 0},
+        {"big, mine", pr::bigBroadcast(1, "1000", 0, "<b>大喇叭</b>"), {{ROOM_MSG_BROADCAST, 7, 0}}, {}, 0, 0},
+        {"big, balance", pr::bigBroadcast(2, "1000", 41, ""), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 41, 0},
+        {"big, poor", pr::bigBroadcast(3, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足,大喇叭发送失败,请充值!"}, 0, 0},
+        {"big, muted", pr::bigBroadcast(4, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"您的大喇叭被禁言,请联系客服!"}, 0, 0},
+        {"big, closed", pr::bigBroadcast(5, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"大喇叭被官方临时关闭!"}, 0, 0},
+        {"firework, own", pr::fireResult(0, 1, 502, kMe, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 90, 0},
+        {"firework, other room", pr::fireResult(0, 1, 502, kMe, 50002, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 0, 0},
+        {"firework, numbered 10", pr::fireResult(10, 1, 502, kMe, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 0, 0},
+        {"firework, another's", pr::fireResult(0, 1, 503, 2002, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 90, 0},
+        {"wealth below level 50", pr::fireResult(0, 1, 510, 2002, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 0, 0},
+        {"firework refused", pr::fireResult(0, -1, 502, kMe, 50001, 90), {{WM_NOTIFY_SYSINFO, 0, 0}}, {""}, 0, 0},
+        {"firework failed", pr::fireResult(0, 0, 502, kMe, 50001, 90), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"发送烟花财神失败!"}, 0, 0},
+        {"typed notice", pr::typedNotify(13, 8), {{ROOM_MSG_TYPED_NOTICE, 8, 0}}, {}, 0, 0},
         {"other typed notice", pr::typedNotify(12, 8), {}, {}, 0, 0},
-        {"room notice", pr::tempPost(1, 2, "通知"), {{1150, 0, 0}}, {}, 0, 0},
+        {"room notice", pr::tempPost(1, 2, "通知"), {{ROOM_MSG_NOTICE, 0, 0}}, {}, 0, 0},
         {"empty room notice", pr::tempPost(1, 2, ""), {}, {}, 0, 0},
-        {"winnings", pr::addMoney({0, 0, 0, 501, 2002, 0, 0, 1, 2, 3, 4}), {{1139, 0, 0}}, {}, 0, 0},
+        {"winnings", pr::addMoney({0, 0, 0, 501, 2002, 0, 0, 1, 2, 3, 4}), {{ROOM_MSG_LUCKY_WIN, 0, 0}}, {}, 0, 0},
     };
     for (const MoneyCase& c : cases) {
         auto client = makeClient(std::to_string(kMe));
@@ -322,7 +334,7 @@ TEST(RoomMoney, TabledReports) {
         EXPECT_EQ(posted(), c.expect) << c.name;
         std::vector<std::string> texts;
         for (const Event& e : Recorder::instance().events())
-            if (e.code == 1132) texts.push_back(e.text);
+            if (e.code == WM_NOTIFY_SYSINFO) texts.push_back(e.text);
         EXPECT_EQ(texts, c.texts) << c.name;
         EXPECT_EQ(client->m_pMyUserInfo->m_nUserCash, c.cash) << c.name;
         EXPECT_EQ(client->m_pMyUserInfo->m_nScore, c.score) << c.name;
@@ -371,7 +383,7 @@ TEST(RoomMoney, RecordsCarryTheirFields) {
     EXPECT_EQ(events[2].odds->nValues1[3], 501);
     EXPECT_EQ(events[2].odds->nValues1[10], 4);
     EXPECT_EQ(events[3].text, "大喇叭");  // the GBK notice arrives as UTF-8
-    EXPECT_EQ(events[4].code, 1128);
+    EXPECT_EQ(events[4].code, ROOM_MSG_GIFT);
     EXPECT_EQ(events[4].gift->nItemIndex, 77);
     EXPECT_EQ(events[4].gift->nItemNum, 2);
 }
@@ -399,10 +411,10 @@ TEST(RoomMoney, FireworkNoticeHtml) {
         feed(*client, pr::firework(c.f));
         const auto events = Recorder::instance().events();
         ASSERT_EQ(events.size(), 2u);
-        EXPECT_EQ(events[0].code, 1166);
+        EXPECT_EQ(events[0].code, ROOM_MSG_BROADCAST);
         EXPECT_EQ(events[0].arg0, 11);
         EXPECT_EQ(events[0].text, c.html);
-        EXPECT_EQ(events[1].code, 1224);
+        EXPECT_EQ(events[1].code, ROOM_MSG_OWN_VALUES_CHANGED);
         EXPECT_FALSE(events[1].hasRecord);
     }
 }
@@ -410,8 +422,8 @@ TEST(RoomMoney, FireworkNoticeHtml) {
 TEST(RoomKicks, TheUserIsSentOutAndStops) {
     {
         auto client = roomWithUsers();
-        feed(*client, pr::kickText(0x275, 0, "1000", "", "2001", "管理员", "刷屏", 30));
-        EXPECT_EQ(posted(), (std::vector<Posted>{{1229, 0, 30}, {1230, 0, 0}}));
+        feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 0, "1000", "", "2001", "管理员", "刷屏", 30));
+        EXPECT_EQ(posted(), (std::vector<Posted>{{WM_KICKED, 0, 30}, {WM_QUI_MULTIROOM, 0, 0}}));
         EXPECT_EQ(Recorder::instance().events()[0].text, "刷屏被管理员(2001)");
         feed(*client, pr::chatLine(3, "", "", pr::logXml({{"CF", "2002"}})));
         EXPECT_EQ(Recorder::instance().count(), 2u);  // nothing handled any more
@@ -419,19 +431,19 @@ TEST(RoomKicks, TheUserIsSentOutAndStops) {
     }
     {
         auto client = roomWithUsers();
-        feed(*client, pr::kickText(0x102155, 0, "1000", "", "2001", "管理员", "刷屏", 0));
-        EXPECT_EQ(posted(), (std::vector<Posted>{{1230, 0, 0}, {1229, 0, -1}}));
+        feed(*client, pr::kickText(ROOM_CMD_KICK_USER_BY_ID, 0, "1000", "", "2001", "管理员", "刷屏", 0));
+        EXPECT_EQ(posted(), (std::vector<Posted>{{WM_QUI_MULTIROOM, 0, 0}, {WM_KICKED, 0, -1}}));
         EXPECT_EQ(Recorder::instance().events()[1].text, "刷屏被管理员(2001)");
     }
     {
         auto client = roomWithUsers();
         feed(*client, pr::kickNumber(2001, kMe, "", "广告"));
-        EXPECT_EQ(posted(), (std::vector<Posted>{{1230, 0, 0}, {1231, 0, 2001}}));
+        EXPECT_EQ(posted(), (std::vector<Posted>{{WM_QUI_MULTIROOM, 0, 0}, {WM_EXITAPP, 0, 2001}}));
         EXPECT_EQ(Recorder::instance().events()[1].text, "广告被管理员(1000)");
     }
     {
         auto client = roomWithUsers();
-        feed(*client, pr::kickText(0x275, 1, "1000", "", "2001", "管理员", "刷屏", 30));  // kind 1: ignored
+        feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 1, "1000", "", "2001", "管理员", "刷屏", 30));  // kind 1: ignored
         EXPECT_TRUE(Recorder::instance().events().empty());
     }
 }
@@ -441,26 +453,26 @@ TEST(RoomKicks, AnotherUserLeavesUnderTheScreenMutex) {
     CMutex screen;
     client->SetMutex(&screen);
     screen.Lock();
-    std::thread receive([&] { feed(*client, pr::kickText(0x275, 0, "2002", "", "2001", "管理员", "刷屏", 0)); });
-    ASSERT_TRUE(Recorder::instance().waitCount(2));  // the notice and 1131 come first
+    std::thread receive([&] { feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 0, "2002", "", "2001", "管理员", "刷屏", 0)); });
+    ASSERT_TRUE(Recorder::instance().waitCount(2));  // the notice and ROOM_MSG_USER_LEFT come first
     EXPECT_EQ(client->m_pRoomInfo->GetUser("2002") != nullptr, true);  // still there while the screen reads
     screen.Unlock();
     receive.join();
     EXPECT_EQ(client->m_pRoomInfo->GetUser("2002"), nullptr);
-    EXPECT_EQ(posted(), (std::vector<Posted>{{1228, 0, 0}, {1131, 2002, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{WM_NOTIFY_KICKED, 0, 0}, {ROOM_MSG_USER_LEFT, 2002, 0}}));
     EXPECT_EQ(Recorder::instance().events()[0].text, " 被管理员请出房间");
 }
 
 TEST(RoomKicks, NoticesAndAbsentAdministrators) {
     {
         auto client = roomWithUsers();
-        feed(*client, pr::kickText(0x275, 0, "2002", "12345678901234567890", "5555", "某人", "刷屏", 0));
-        EXPECT_EQ(posted(), (std::vector<Posted>{{1131, 2002, 0}}));  // administrator not in the room
+        feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 0, "2002", "12345678901234567890", "5555", "某人", "刷屏", 0));
+        EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_USER_LEFT, 2002, 0}}));  // administrator not in the room
         EXPECT_EQ(client->m_pRoomInfo->GetUser("2002"), nullptr);
     }
     {
         auto client = roomWithUsers();
-        feed(*client, pr::kickText(0x102155, 0, "2002", "12345678901234567890", "2001", "管理员", "刷屏", 0));
+        feed(*client, pr::kickText(ROOM_CMD_KICK_USER_BY_ID, 0, "2002", "12345678901234567890", "2001", "管理员", "刷屏", 0));
         ASSERT_EQ(Recorder::instance().count(), 2u);
         EXPECT_EQ(Recorder::instance().events()[0].text,
                   "12345678901234567890 因为刷屏被管理员(2001)被管理员请出房间");
@@ -468,7 +480,7 @@ TEST(RoomKicks, NoticesAndAbsentAdministrators) {
     {
         auto client = roomWithUsers();
         feed(*client, pr::kickNumber(2001, 2002, "subject", "x"));
-        EXPECT_EQ(posted(), (std::vector<Posted>{{1228, 0, 0}, {1131, 2002, 0}}));
+        EXPECT_EQ(posted(), (std::vector<Posted>{{WM_NOTIFY_KICKED, 0, 0}, {ROOM_MSG_USER_LEFT, 2002, 0}}));
         EXPECT_EQ(Recorder::instance().events()[0].text, "subject 因为被管理员请出房间");
         EXPECT_EQ(client->m_pRoomInfo->GetUser("2002"), nullptr);
     }
@@ -486,28 +498,32 @@ TEST(RoomKicks, HiddenAdministratorTable) {
         client->m_pRoomInfo->GetUser("2001")->m_nManagerLevel = 500;
         client->m_pMyUserInfo->m_nManagerLevel = c.myManagerLevel;
         client->m_pMyUserInfo->m_nLevel = c.myLevel;
-        feed(*client, pr::kickText(0x275, 0, "2002", "", "2001", "管理员", "刷屏", 0));
+        feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 0, "2002", "", "2001", "管理员", "刷屏", 0));
         const auto codes = Recorder::instance().codes();
-        EXPECT_EQ(codes.front() == 1228, c.shown) << c.myManagerLevel << "/" << c.myLevel;
-        EXPECT_EQ(codes.back(), 1131);
+        EXPECT_EQ(codes.front() == WM_NOTIFY_KICKED, c.shown) << c.myManagerLevel << "/" << c.myLevel;
+        EXPECT_EQ(codes.back(), ROOM_MSG_USER_LEFT);
     }
 }
 
 TEST(RoomSettings, SettingsAudioPrivateMicAndSearch) {
     auto client = roomWithUsers();
-    feed(*client, pr::setting(0x8106, 1));
+    feed(*client, pr::setting(ROOM_CMD_BLOCK_SYSINFO, 1));
     EXPECT_EQ(client->m_pRoomInfo->m_bBlockSysInfo, 1);
-    feed(*client, pr::setting(0x8106, 2));
+    feed(*client, pr::setting(ROOM_CMD_BLOCK_SYSINFO, 2));
     EXPECT_EQ(client->m_pRoomInfo->m_bBlockSysInfo, 0);
-    feed(*client, pr::setting(0x19723, 2));
+    feed(*client, pr::setting(ROOM_CMD_VISITOR_PRIVATE, 2));
     EXPECT_EQ(client->m_pRoomInfo->m_nVisitorPrivate, 2);
     feed(*client, pr::audioStates(3, 4));
     feed(*client, pr::audioStates(3, 4) + std::string(4, '\0'));  // wrong length: nothing
     feed(*client, pr::privateMic(1, 2002, 2, 3));
     feed(*client, pr::privateMic(1, 4444, 2, 3));  // not in the room
     feed(*client, pr::searchAnswer(1, 2002, 9, pr::base64Gbk("张三"), 5, 6));
-    EXPECT_EQ(posted(), (std::vector<Posted>{{1232, 0, 0}, {1232, 0, 0}, {1232, 0, 0}, {1162, 3, 4}, {1233, 0, 0},
-                                             {1234, 0, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_SETTINGS_CHANGED, 0, 0},
+                                             {ROOM_MSG_SETTINGS_CHANGED, 0, 0},
+                                             {ROOM_MSG_SETTINGS_CHANGED, 0, 0},
+                                             {WM_CHANGEAUDIO_STATES, 3, 4},
+                                             {ROOM_MSG_PRIVATE_MIC, 0, 0},
+                                             {ROOM_MSG_SEARCH_USER, 0, 0}}));
     const auto events = Recorder::instance().events();
     EXPECT_EQ(events[4].privateMic->nUserID, 2002);
     EXPECT_EQ(events[4].privateMic->nPrivateType, 3);
@@ -540,10 +556,10 @@ TEST(RoomArrivals, TruncatedByOneByteIsIgnored) {
         pr::tempPost(1, 2, "通知"),
         pr::fireResult(0, 0, 502, kMe, 50001, 90),
         pr::firework({503, 2002, "a", "b", 50001, 0, 1, 1}),
-        pr::kickText(0x275, 0, "2002", "", "2001", "a", "b", 0),
-        pr::kickText(0x102155, 0, "2002", "", "2001", "a", "b", 0),
-        pr::setting(0x8106, 1),
-        pr::setting(0x19723, 1),
+        pr::kickText(ROOM_CMD_KICK_USER, 0, "2002", "", "2001", "a", "b", 0),
+        pr::kickText(ROOM_CMD_KICK_USER_BY_ID, 0, "2002", "", "2001", "a", "b", 0),
+        pr::setting(ROOM_CMD_BLOCK_SYSINFO, 1),
+        pr::setting(ROOM_CMD_VISITOR_PRIVATE, 1),
         pr::audioStates(1, 2),
         pr::privateMic(1, 2002, 2, 3),
         pr::searchAnswer(1, 2002, 9, "", 5, 6),
@@ -557,9 +573,9 @@ TEST(RoomArrivals, TruncatedByOneByteIsIgnored) {
         EXPECT_EQ(client->m_pMyUserInfo->m_nUserCash, 0);
     }
     // Layouts that end in a text: a shorter text is read, never beyond the message.
-    const peers::Bytes texts[] = {pr::userLeave(2002), pr::resultAndUser(0x2111, 1, 2002),
-                                  pr::resultAndUser(0x2114, 1, 2002), pr::auchorLeave(2002),
-                                  pr::resultAndUser(0x80002180, 0, 2002), pr::kickNumber(2001, 2002, "", "x")};
+    const peers::Bytes texts[] = {pr::userLeave(2002), pr::resultAndUser(ROOM_CMD_MAC_ADD, 1, 2002),
+                                  pr::resultAndUser(ROOM_CMD_MAC_REMOVE, 1, 2002), pr::auchorLeave(2002),
+                                  pr::resultAndUser(ROOM_CMD_SET_ADMIN, 0, 2002), pr::kickNumber(2001, 2002, "", "x")};
     for (const auto& frame : texts) {
         auto client = roomWithUsers();
         feed(*client, pr::truncatedByOne(frame));

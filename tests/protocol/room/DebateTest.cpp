@@ -28,29 +28,29 @@ struct Reply {
 
 TEST(RoomDebate, RepliesPostTheirTabledCodes) {
     const Reply replies[] = {
-        {"bet", pr::fields(0x1319340, 56, {{16, -3}}), 0x1319340, -3, 0, "", {}},
-        {"counts", pr::fields(0x1319341, 56, {{24, 11}, {28, 12}}), 0x1319341, 11, 12, "", {}},
-        {"final vote starts", pr::fields(0x1319342, 16, {}), 0x1319342, 1, 0, "", {}},
-        {"final vote", pr::fields(0x1319343, 56, {{16, 2}}), 0x1319343, 2, 0, "", {}},
-        {"result", pr::fields(0x1319344, 56, {{16, 1}, {24, 5}, {28, 6}, {32, 7}}), 0x1319344, 1, 0, "", {1, 5, 6, 7}},
-        {"follow refused", pr::fields(0x1319345, 56, {{16, -1}}), 0x1319345, -1, 0, "", {}},
-        {"follow", pr::fields(0x1319345, 56, {{16, 1}, {24, 1000}, {28, 2002}, {32, 3}}), 0x1319345, 2002, 3, "1000", {}},
-        {"fans", pr::fields(0x1319346, 56, {{16, 4}, {28, 2002}, {32, 2}}), 0x1319346, 2, 4, "2002", {}},
-        {"0x1319347", pr::fields(0x1319347, 56, {{20, 1}, {24, 2002}, {32, 3}}), 0x1319347, 1, 3, "2002", {}},
-        {"bags, poor", pr::fields(0x1319348, 56, {{16, -1}}), 0x1319348, -1, 0, "", {}},
-        {"bags bought", pr::fields(0x1319348, 56, {{16, 1}, {24, 1000}, {32, 5}}), 0x1319348, 1, 5, "1000", {}},
-        {"0x1319349", pr::fields(0x1319349, 56, {{32, 8}}), 0x1319349, 8, 0, "", {}},
-        {"level", pr::fields(0x1319351, 56, {{20, 1}, {24, 2}, {28, 3}, {32, 4}}), 0x1319351, 1, 0, "", {1, 4, 2, 3}},
-        {"fan count", pr::fields(0x1319354, 56, {{32, 77}}), 0x1319354, 77, 0, "", {}},
-        {"host fans", pr::fields(0x1319355, 56, {{32, 78}}), 0x1319355, 78, 0, "", {}},
-        {"vote counts", pr::fields(0x1119254, 52, {{16, 1}, {44, 2}, {48, 3}}), 1330, 1, 0, "", {1, 2, 0, 0, 0, 0, 0, 2, 3}},
-        {"bag contents", pr::debateXml(0x1319350, 0, "<a><item><idx>4</idx><p>2</p><num>1</num></item>"
+        {"bet", pr::fields(ROOM_CMD_TALK_VOTE, 56, {{16, -3}}), ROOM_CMD_TALK_VOTE, -3, 0, "", {}},
+        {"counts", pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, 11}, {28, 12}}), ROOM_CMD_TALK_VOTE_COUNTS, 11, 12, "", {}},
+        {"final vote starts", pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 16, {}), ROOM_CMD_TALK_FINAL_VOTE_START, 1, 0, "", {}},
+        {"final vote", pr::fields(ROOM_CMD_TALK_VOTE_FINAL, 56, {{16, 2}}), ROOM_CMD_TALK_VOTE_FINAL, 2, 0, "", {}},
+        {"result", pr::fields(ROOM_CMD_TALK_RESULT, 56, {{16, 1}, {24, 5}, {28, 6}, {32, 7}}), ROOM_CMD_TALK_RESULT, 1, 0, "", {1, 5, 6, 7}},
+        {"follow refused", pr::fields(ROOM_CMD_TALK_FANS, 56, {{16, -1}}), ROOM_CMD_TALK_FANS, -1, 0, "", {}},
+        {"follow", pr::fields(ROOM_CMD_TALK_FANS, 56, {{16, 1}, {24, 1000}, {28, 2002}, {32, 3}}), ROOM_CMD_TALK_FANS, 2002, 3, "1000", {}},
+        {"fans", pr::fields(ROOM_CMD_TALK_FANS_INFO, 56, {{16, 4}, {28, 2002}, {32, 2}}), ROOM_CMD_TALK_FANS_INFO, 2, 4, "2002", {}},
+        {"0x1319347", pr::fields(ROOM_CMD_TALK_USER_VALUES, 56, {{20, 1}, {24, 2002}, {32, 3}}), ROOM_CMD_TALK_USER_VALUES, 1, 3, "2002", {}},
+        {"bags, poor", pr::fields(ROOM_CMD_TALK_COIN_BAG, 56, {{16, -1}}), ROOM_CMD_TALK_COIN_BAG, -1, 0, "", {}},
+        {"bags bought", pr::fields(ROOM_CMD_TALK_COIN_BAG, 56, {{16, 1}, {24, 1000}, {32, 5}}), ROOM_CMD_TALK_COIN_BAG, 1, 5, "1000", {}},
+        {"0x1319349", pr::fields(ROOM_CMD_TALK_VALUE, 56, {{32, 8}}), ROOM_CMD_TALK_VALUE, 8, 0, "", {}},
+        {"level", pr::fields(ROOM_CMD_TALK_LEVEL, 56, {{20, 1}, {24, 2}, {28, 3}, {32, 4}}), ROOM_CMD_TALK_LEVEL, 1, 0, "", {1, 4, 2, 3}},
+        {"fan count", pr::fields(ROOM_CMD_TALK_FAN_COUNT, 56, {{32, 77}}), ROOM_CMD_TALK_FAN_COUNT, 77, 0, "", {}},
+        {"host fans", pr::fields(ROOM_CMD_TALK_HOST_FANS, 56, {{32, 78}}), ROOM_CMD_TALK_HOST_FANS, 78, 0, "", {}},
+        {"vote counts", pr::fields(ROOM_CMD_TALK_POST_COUNTS, 52, {{16, 1}, {44, 2}, {48, 3}}), ROOM_MSG_DEBATE_POST_COUNTS, 1, 0, "", {1, 2, 0, 0, 0, 0, 0, 2, 3}},
+        {"bag contents", pr::debateXml(ROOM_CMD_TALK_BAG_INFO, 0, "<a><item><idx>4</idx><p>2</p><num>1</num></item>"
                                                      "<item><idx>4</idx><p>3</p><num>6</num></item></a>"),
-         0x1319350, 6, 0, "", {}},
-        {"bag without the item", pr::debateXml(0x1319350, 0, "<a><item><idx>1</idx><p>3</p><num>1</num></item></a>"),
-         0x1319350, 0, 0, "", {}},
-        {"form 5", pr::debateXml(0x1119253, 5, "<a/>"), 1329, 1, 0, "", {}},
-        {"details form 5", pr::debateXml(0x1319369, 5, "<a/>"), 1329, 1, 0, "", {}},
+         ROOM_CMD_TALK_BAG_INFO, 6, 0, "", {}},
+        {"bag without the item", pr::debateXml(ROOM_CMD_TALK_BAG_INFO, 0, "<a><item><idx>1</idx><p>3</p><num>1</num></item></a>"),
+         ROOM_CMD_TALK_BAG_INFO, 0, 0, "", {}},
+        {"form 5", pr::debateXml(ROOM_CMD_TALK_VOICE, 5, "<a/>"), ROOM_MSG_DEBATE_FORM5, 1, 0, "", {}},
+        {"details form 5", pr::debateXml(ROOM_CMD_TALK_ROOM_INFO_EX, 5, "<a/>"), ROOM_MSG_DEBATE_FORM5, 1, 0, "", {}},
     };
     for (const Reply& r : replies) {
         auto client = makeClient();
@@ -64,14 +64,14 @@ TEST(RoomDebate, RepliesPostTheirTabledCodes) {
         EXPECT_EQ(events[0].ints, r.ints) << r.name;
     }
     const peers::Bytes silent[] = {
-        pr::fields(0x1319345, 56, {{16, 0}}),     // other follow result
-        pr::fields(0x1319348, 56, {{16, 2}}),     // other bag result
-        pr::fields(0x1119254, 56, {{16, 1}}),     // wrong length
-        pr::fields(0x1319341, 24, {}),            // too short for its fields
-        pr::debateXml(0x1119253, 3, "<a/>"),
-        pr::debateXml(0x1119253, 1, "<a>"),       // does not parse
-        pr::truncatedByOne(pr::debateXml(0x1319366, 0, "<topic/>")),
-        pr::fields(0x236, 56, {}),                // colour word: received and ignored
+        pr::fields(ROOM_CMD_TALK_FANS, 56, {{16, 0}}),     // other follow result
+        pr::fields(ROOM_CMD_TALK_COIN_BAG, 56, {{16, 2}}),     // other bag result
+        pr::fields(ROOM_CMD_TALK_POST_COUNTS, 56, {{16, 1}}),     // wrong length
+        pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 24, {}),            // too short for its fields
+        pr::debateXml(ROOM_CMD_TALK_VOICE, 3, "<a/>"),
+        pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>"),       // does not parse
+        pr::truncatedByOne(pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0, "<topic/>")),
+        pr::fields(ROOM_CMD_COLOR_WORD, 56, {}),                // colour word: received and ignored
     };
     for (const auto& frame : silent) {
         auto client = makeClient();
@@ -82,12 +82,12 @@ TEST(RoomDebate, RepliesPostTheirTabledCodes) {
 
 TEST(RoomDebate, PostsAndPostLists) {
     auto client = makeClient();
-    feed(*client, pr::debateXml(0x1119253, 1, "<a>" + post(1, "甲") + post(3, "丙") + "</a>"));
-    feed(*client, pr::debateXml(0x1119253, 1, "<a/>"));
-    feed(*client, pr::debateXml(0x1119253, 2, "<A><voice><head><topicID>7</topicID><index>2</index><name>n</name>"
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>" + post(1, "甲") + post(3, "丙") + "</a>"));
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a/>"));
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_VOICE, 2, "<A><voice><head><topicID>7</topicID><index>2</index><name>n</name>"
                                               "<title>t</title><date>d</date><time1>a</time1><time2>b</time2><cash>4</cash>"
                                               "</head><head><topicID>8</topicID></head></voice></A>"));
-    feed(*client, pr::debateXml(0x1319367, 0, "<x><voice>" + post(1, "甲", "<bGZ>1</bGZ>") + post(2, "乙") + "</voice></x>"));
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_POST_LIST, 0, "<x><voice>" + post(1, "甲", "<bGZ>1</bGZ>") + post(2, "乙") + "</voice></x>"));
     const auto events = Recorder::instance().events();
     ASSERT_EQ(events.size(), 4u);
     ASSERT_TRUE(events[0].voice);
@@ -102,13 +102,13 @@ TEST(RoomDebate, PostsAndPostLists) {
     EXPECT_EQ(v.m_nWidth, 4);
     EXPECT_EQ(v.m_nDevice, 1);
     EXPECT_EQ(events[1].voice->m_nVoiceIndex, 0);  // no node: the default record
-    EXPECT_EQ(events[2].code, 1326);
+    EXPECT_EQ(events[2].code, ROOM_MSG_DEBATE_POSTS);
     ASSERT_EQ(events[2].voices.size(), 2u);
     EXPECT_EQ(events[2].voices[0].m_nVoiceIndex, 2);
     EXPECT_EQ(events[2].voices[0].m_sUserID, "n");
     EXPECT_EQ(events[2].voices[0].m_sTime2, "b");
     EXPECT_EQ(events[2].voices[0].m_nCash, 4);
-    EXPECT_EQ(events[3].code, 1326);
+    EXPECT_EQ(events[3].code, ROOM_MSG_DEBATE_POSTS);
     EXPECT_FALSE(events[3].hasRecord);
     std::list<CVoiceInfoPtr> list;
     client->m_pRoomInfo->GetVoiceList(list);
@@ -117,7 +117,7 @@ TEST(RoomDebate, PostsAndPostLists) {
     EXPECT_EQ(list.front()->m_nCash, 9);
     EXPECT_EQ(list.back()->m_sUserName, "乙");
     // A new list replaces the old one; the posts handed out stay valid.
-    feed(*client, pr::debateXml(0x1319367, 0, "<x><voice>" + post(5, "戊") + "</voice></x>"));
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_POST_LIST, 0, "<x><voice>" + post(5, "戊") + "</voice></x>"));
     EXPECT_EQ(list.front()->m_sUserName, "甲");
     std::list<CVoiceInfoPtr> again;
     client->m_pRoomInfo->GetVoiceList(again);
@@ -127,21 +127,21 @@ TEST(RoomDebate, PostsAndPostLists) {
 
 TEST(RoomDebate, TopicUpdatesAndDetails) {
     auto client = makeClient();
-    feed(*client, pr::debateXml(0x1119253, 4, "<x><topic><head><topicID>7</topicID><index>2</index><idx>2002</idx>"
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_VOICE, 4, "<x><topic><head><topicID>7</topicID><index>2</index><idx>2002</idx>"
                                               "<name>主持</name><title>a long title</title><date>d</date>"
                                               "<time1>1</time1><time2>2</time2></head></topic></x>"));
-    feed(*client, pr::debateXml(0x1319366, 4, "<x><topic><head><title>short</title></head></topic></x>"));
-    feed(*client, pr::debateXml(0x1319366, 0, "<x><topic><time>now</time><head><voiceindex>3</voiceindex>"
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 4, "<x><topic><head><title>short</title></head></topic></x>"));
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0, "<x><topic><time>now</time><head><voiceindex>3</voiceindex>"
                                               "<useridx>2002</useridx><topicID>9</topicID><title>" + pr::base64Gbk("辩题") +
                                               "</title><userusername>" + pr::base64Gbk("主持") + "</userusername><tip1>" +
                                               pr::base64Gbk(std::string(60, 'b')) + "</tip1><tip2>" + pr::base64Gbk("红方") +
                                               "</tip2><vote1>10</vote1><vote2>20</vote2><votetime>30</votetime>"
                                               "<time1>t1</time1><time2>t2</time2></head></topic></x>"));
-    feed(*client, pr::debateXml(0x1319369, 0, "<x><topic><head/><voteInfo><nMyVote>1</nMyVote><nGZVote>2</nGZVote>"
+    feed(*client, pr::debateXml(ROOM_CMD_TALK_ROOM_INFO_EX, 0, "<x><topic><head/><voteInfo><nMyVote>1</nMyVote><nGZVote>2</nGZVote>"
                                               "<nIsVote>1</nIsVote></voteInfo></topic></x>"));
     const auto events = Recorder::instance().events();
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0].code, 1328);
+    EXPECT_EQ(events[0].code, ROOM_MSG_DEBATE_TOPIC_UPDATE);
     EXPECT_NE(events[0].raw, &client->m_pRoomInfo->m_tBriskoInfo);  // a copy, not the room's own record
     EXPECT_STREQ(events[0].topic->szTitle, "a long title");
     EXPECT_STREQ(events[0].topic->szName, "主持");
@@ -149,7 +149,7 @@ TEST(RoomDebate, TopicUpdatesAndDetails) {
     EXPECT_STREQ(events[1].topic->szTitle, "short");  // no trace of the longer title
     EXPECT_EQ(events[1].topic->nTopicID, 0);
     EXPECT_STREQ(client->m_pRoomInfo->m_tBriskoInfo.szTitle, "short");
-    EXPECT_EQ(events[2].code, 1324);
+    EXPECT_EQ(events[2].code, ROOM_MSG_DEBATE_TOPIC);
     const _TBriskoInfo& t = *events[2].topic;
     EXPECT_STREQ(t.szServerTime, "now");
     EXPECT_EQ(t.nIndex, 3);

@@ -43,7 +43,7 @@ TEST_P(RoomKeyTest, AnswersWithTheEnterRequest) {
     const std::string& b = frame->payload;
     const std::string room = std::to_string(static_cast<int32_t>(static_cast<uint32_t>(c.roomID)));
     EXPECT_EQ(frame->sequence, 1u);
-    if (c.command == 0x1246) {
+    if (c.command == ROOM_CMD_ENTER) {
         EXPECT_EQ(frame->length, 148u);
         EXPECT_EQ(b.substr(0, 32), std::string(c.key) + std::string(32 - c.key.size(), '\0'));
         EXPECT_EQ(readText(b, 32, 20), "1000");
@@ -65,9 +65,10 @@ TEST_P(RoomKeyTest, AnswersWithTheEnterRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, RoomKeyTest,
-    ::testing::Values(EnterCase{"RoomIDKeepsItsLow32BitsSigned", "secret", 0x180000000LL, "AB12cd", 0x1246},
-                      EnterCase{"PasswordFillsTheField", "abcdefghij0123456789", 123, "KEY45678", 0x1246},
-                      EnterCase{"LongerPasswordGoesAsDigest", "abcdefghij0123456789X", 123, "KEY45678", 0x222}),
+    ::testing::Values(EnterCase{"RoomIDKeepsItsLow32BitsSigned", "secret", 0x180000000LL, "AB12cd", ROOM_CMD_ENTER},
+                      EnterCase{"PasswordFillsTheField", "abcdefghij0123456789", 123, "KEY45678", ROOM_CMD_ENTER},
+                      EnterCase{"LongerPasswordGoesAsDigest", "abcdefghij0123456789X", 123, "KEY45678",
+                                ROOM_CMD_ENTER_MD5}),
     [](const ::testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
 
 struct ReplyCase {
@@ -78,12 +79,12 @@ struct ReplyCase {
 
 TEST(RoomEnter, EachReplyGivesItsCode) {
     const ReplyCase cases[] = {
-        {{0, '1', 1, 0, "0"}, 1134, 1, 0, 1, 0},
-        {{0, '0', 0, 0, "1"}, 1134, 0, 0, 0, 1},
-        {{2}, 1144, 0, 0, 0, 0},
-        {{9}, 1155, 9, 0, 0, 0},
-        {{11, '0', 0, 77}, 1135, 11, 77, 0, 0},
-        {{7}, 1135, 7, 0, 0, 0},
+        {{0, '1', 1, 0, "0"}, WM_ENTERROOM_SUCCESS, 1, 0, 1, 0},
+        {{0, '0', 0, 0, "1"}, WM_ENTERROOM_SUCCESS, 0, 0, 0, 1},
+        {{2}, WM_MULTIROOM_PWDERROR, 0, 0, 0, 0},
+        {{9}, WM_ROOM_CLOSED, 9, 0, 0, 0},
+        {{11, '0', 0, 77}, WM_ENTERROOM_FAILED, 11, 77, 0, 0},
+        {{7}, WM_ENTERROOM_FAILED, 7, 0, 0, 0},
     };
     for (const ReplyCase& c : cases) {
         auto client = makeClient();
@@ -220,7 +221,7 @@ TEST(RoomEnter, PingsAreAnsweredInOrder) {
     ASSERT_TRUE(client->ConnectServer(peer.host(), peer.port()));
     ASSERT_TRUE(peer.waitClients(1));
     for (int i = 0; i < 3; ++i) peer.send(pr::ping(), -1, i == 1 ? 1 : 0);  // one of them byte by byte
-    auto third = peer.waitCommand(0x11111111, peers::kDefaultWait, 2);
+    auto third = peer.waitCommand(ROOM_CMD_HEARTBEAT, peers::kDefaultWait, 2);
     ASSERT_TRUE(third.has_value());
     const auto frames = peer.frames();
     ASSERT_EQ(frames.size(), 3u);
@@ -268,7 +269,7 @@ TEST(RoomFlat, UninitWaitsForARunningHandler) {
     std::atomic<bool> uninitDone{false};
     std::atomic<bool> doneWhileInHandler{false};
     Recorder::instance().setHook([&](int code) {
-        if (code != 1134) return;
+        if (code != WM_ENTERROOM_SUCCESS) return;
         std::unique_lock lock(m);
         inHandler = true;
         cv.notify_all();
@@ -298,7 +299,7 @@ TEST(RoomFlat, UninitWaitsForARunningHandler) {
     cv.notify_all();
     uninit.join();
     EXPECT_FALSE(doneWhileInHandler.load());
-    EXPECT_EQ(Recorder::instance().codes(), std::vector<int>{1134});
+    EXPECT_EQ(Recorder::instance().codes(), std::vector<int>{WM_ENTERROOM_SUCCESS});
     peer.send(pr::enterReply({2}));  // the connection is gone: nothing more arrives
     EXPECT_TRUE(peer.waitClosed(0));
     EXPECT_EQ(Recorder::instance().count(), 1u);

@@ -155,48 +155,48 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
     small.nSendType = 4;
 
     const RequestCase cases[] = {
-        {"chat", [] { RoomSocket_SendMessage(font(), 1, 0); }, 0x235, false,
+        {"chat", [] { RoomSocket_SendMessage(font(), 1, 0); }, ROOM_CMD_CHAT, false,
          PayloadWriter().u8(1).text("2002", 20).zeros(3).u32(static_cast<uint32_t>(chatXml.size())).bytes(chatXml).payload()},
-        {"small loudspeaker", [&] { RoomSocket_SendBroadCast(small, "喇叭&", "1000", 1, 1); }, 0x19106, false,
+        {"small loudspeaker", [&] { RoomSocket_SendBroadCast(small, "喇叭&", "1000", 1, 1); }, ROOM_CMD_SMALL_BROADCAST, false,
          PayloadWriter().u8(1).text("1000", 20).zeros(3).u32(static_cast<uint32_t>(speakerXml.size())).bytes(speakerXml).payload()},
-        {"big loudspeaker", [&] { RoomSocket_SendBroadCast(big, "喇叭&", "1000", 1, 1); }, 0x1019107, false,
+        {"big loudspeaker", [&] { RoomSocket_SendBroadCast(big, "喇叭&", "1000", 1, 1); }, ROOM_CMD_BIG_BROADCAST, false,
          PayloadWriter().u8(1).text("1000", 20).zeros(3).u32(static_cast<uint32_t>(speakerXml.size())).bytes(speakerXml).payload()},
-        {"notice", [] { RoomSocket_SendTempPost("通知", 1); }, 0x15106, true,
+        {"notice", [] { RoomSocket_SendTempPost("通知", 1); }, ROOM_CMD_TEMP_POST, true,
          PayloadWriter().u8(1).zeros(3).i32(1000).text(noticeXml, 1000).payload()},
-        {"colour word", [] { RoomSocket_SendColourBar(9, 2002); }, 0x236, false,
+        {"colour word", [] { RoomSocket_SendColourBar(9, 2002); }, ROOM_CMD_COLOR_WORD, false,
          PayloadWriter().zeros(4).i32(9).i32(1000).i32(2002).zeros(24).payload()},
-        {"hang-up", [] { RoomSocket_SendHangupMsg(0); }, 0x1051, false, PayloadWriter().i32(0).i32(1000).payload()},
-        {"user search", [] { RoomSocket_SearchUserByUserId(2002, 2, 1); }, 0x129261, true,
+        {"hang-up", [] { RoomSocket_SendHangupMsg(0); }, ROOM_CMD_HANGUP, false, PayloadWriter().i32(0).i32(1000).payload()},
+        {"user search", [] { RoomSocket_SearchUserByUserId(2002, 2, 1); }, ROOM_CMD_SEARCH_USER, true,
          PayloadWriter().zeros(4).i32(2002).i32(1000).zeros(20).i32(2).i32(1).payload()},
-        {"gift", [] { RoomSocket_ConferItem(501, 2002, 3); }, 0x102301, true,
+        {"gift", [] { RoomSocket_ConferItem(501, 2002, 3); }, ROOM_CMD_GIFT, true,
          PayloadWriter().u8(1).zeros(3).i32(501).zeros(16).i32(2002).zeros(16).i32(3).zeros(28).payload()},
-        {"luxury gift", [] { RoomSocket_ConferItemLuxurious(2001, 2002, 1); }, 0x2401, true,
+        {"luxury gift", [] { RoomSocket_ConferItemLuxurious(2001, 2002, 1); }, ROOM_CMD_LUXURY_GIFT, true,
          PayloadWriter().i32(2001).zeros(8).i32(1000).i32(2002).zeros(16).i32(1).i32(0).text(name, 50)
              .text(b64("张三"), 50).text(time, 26).zeros(348 - 170).payload()},
-        {"world prop", [] { RoomSocket_SendWorldProps(2002, "世界", 3003, "远方", 2, 1); }, 0x2401, true,
+        {"world prop", [] { RoomSocket_SendWorldProps(2002, "世界", 3003, "远方", 2, 1); }, ROOM_CMD_LUXURY_GIFT, true,
          PayloadWriter().i32(2002).zeros(8).i32(1000).i32(3003).zeros(16).i32(1).i32(0).text(pr::base64Gbk("我的名字"), 50)
              .text(pr::base64Gbk("远方"), 50).text(time.substr(0, 12), 12).text(pr::gbk("世界"), 50).zeros(50).u8(1).zeros(3)
              .i32(2).zeros(8).i32(1).i32(3).zeros(60).i32(1).i32(1).payload()},
-        {"fire item", [&] { RoomSocket_SendFireItem(new _TFireItem(item)); }, 0x19813, true, fireExpected},
-        {"fire item, field by field", [&] { RoomSocket_SendFireItemEx(&item); }, 0x19813, true, fireEx},
-        {"debate post", [&] { RoomSocket_SendTalkMessage(voice); }, 0x1119253, false,
+        {"fire item", [&] { RoomSocket_SendFireItem(new _TFireItem(item)); }, ROOM_CMD_FIRE_ITEM, true, fireExpected},
+        {"fire item, field by field", [&] { RoomSocket_SendFireItemEx(&item); }, ROOM_CMD_FIRE_ITEM, true, fireEx},
+        {"debate post", [&] { RoomSocket_SendTalkMessage(voice); }, ROOM_CMD_TALK_VOICE, false,
          PayloadWriter().i32(1).zeros(8).u32(static_cast<uint32_t>(voiceXml.size())).bytes(voiceXml).payload()},
-        {"older posts", [] { RoomSocket_LoadMoreTalkMessage(7, 1, 20); }, 0x1319368, false,
-         pr::fields(0x1319368, 56, {{20, 7}, {24, 1}, {28, 20}}).substr(16)},
-        {"vote", [] { RoomSocket_DoTalkVote(7, 1000, 2); }, 0x1319340, false,
-         pr::fields(0x1319340, 56, {{20, 7}, {28, 1000}, {32, 2}, {52, 4}}).substr(16)},
-        {"final vote", [] { RoomSocket_DoTalkVoteFinal(7, 1); }, 0x1319343, false,
-         pr::fields(0x1319343, 56, {{20, 7}, {32, 1}}).substr(16)},
-        {"follow", [] { RoomSocket_DoTalkFans(2002); }, 0x1319345, false, pr::fields(0x1319345, 56, {{28, 2002}}).substr(16)},
-        {"fan relation", [] { RoomSocket_DoGetTalkFansInfo(2002); }, 0x1319346, false,
-         pr::fields(0x1319346, 56, {{28, 2002}}).substr(16)},
-        {"lucky bags", [] { RoomSocket_DoTalkCoinBag(5, 4); }, 0x1319348, false,
-         pr::fields(0x1319348, 56, {{20, 4}, {32, 5}}).substr(16)},
-        {"bag contents", [] { RoomSocket_DoGetBagInfo(); }, 0x1319350, false, ""},
-        {"debate level", [] { RoomSocket_DoUpdateTalkLevel(2002); }, 0x1319351, false,
-         pr::fields(0x1319351, 56, {{32, 2002}}).substr(16)},
-        {"host fans", [] { RoomSocket_DoGetGangzhuFans(2002); }, 0x1319355, false,
-         pr::fields(0x1319355, 56, {{28, 2002}}).substr(16)},
+        {"older posts", [] { RoomSocket_LoadMoreTalkMessage(7, 1, 20); }, ROOM_CMD_TALK_MORE_POSTS, false,
+         pr::fields(ROOM_CMD_TALK_MORE_POSTS, 56, {{20, 7}, {24, 1}, {28, 20}}).substr(16)},
+        {"vote", [] { RoomSocket_DoTalkVote(7, 1000, 2); }, ROOM_CMD_TALK_VOTE, false,
+         pr::fields(ROOM_CMD_TALK_VOTE, 56, {{20, 7}, {28, 1000}, {32, 2}, {52, 4}}).substr(16)},
+        {"final vote", [] { RoomSocket_DoTalkVoteFinal(7, 1); }, ROOM_CMD_TALK_VOTE_FINAL, false,
+         pr::fields(ROOM_CMD_TALK_VOTE_FINAL, 56, {{20, 7}, {32, 1}}).substr(16)},
+        {"follow", [] { RoomSocket_DoTalkFans(2002); }, ROOM_CMD_TALK_FANS, false, pr::fields(ROOM_CMD_TALK_FANS, 56, {{28, 2002}}).substr(16)},
+        {"fan relation", [] { RoomSocket_DoGetTalkFansInfo(2002); }, ROOM_CMD_TALK_FANS_INFO, false,
+         pr::fields(ROOM_CMD_TALK_FANS_INFO, 56, {{28, 2002}}).substr(16)},
+        {"lucky bags", [] { RoomSocket_DoTalkCoinBag(5, 4); }, ROOM_CMD_TALK_COIN_BAG, false,
+         pr::fields(ROOM_CMD_TALK_COIN_BAG, 56, {{20, 4}, {32, 5}}).substr(16)},
+        {"bag contents", [] { RoomSocket_DoGetBagInfo(); }, ROOM_CMD_TALK_BAG_INFO, false, ""},
+        {"debate level", [] { RoomSocket_DoUpdateTalkLevel(2002); }, ROOM_CMD_TALK_LEVEL, false,
+         pr::fields(ROOM_CMD_TALK_LEVEL, 56, {{32, 2002}}).substr(16)},
+        {"host fans", [] { RoomSocket_DoGetGangzhuFans(2002); }, ROOM_CMD_TALK_HOST_FANS, false,
+         pr::fields(ROOM_CMD_TALK_HOST_FANS, 56, {{28, 2002}}).substr(16)},
     };
     uint32_t lastSequence = 0;
     for (const RequestCase& c : cases) {
@@ -226,7 +226,7 @@ TEST_F(RoomRequests, RequestsThatAreNotSent) {
     RoomSocket_SendColourBar(1, 2);                // this one goes out
     auto frame = peer.waitFrame(0);
     ASSERT_TRUE(frame.has_value());
-    EXPECT_EQ(frame->command, 0x236u);
+    EXPECT_EQ(frame->command, ROOM_CMD_COLOR_WORD);
     EXPECT_EQ(peer.frameCount(), 1u);
 }
 
@@ -260,22 +260,22 @@ TEST_F(RoomRequests, TwoSendersAndPingAnswersNeverInterleave) {
     for (int i = 0; i < kPings; ++i) peer.send(pr::ping());
     a.join();
     b.join();
-    ASSERT_TRUE(peer.waitCommand(0x11111111, peers::kDefaultWait, kPings - 1).has_value());
-    ASSERT_TRUE(peer.waitCommand(0x235, peers::kDefaultWait, kLines - 1).has_value());
-    ASSERT_TRUE(peer.waitCommand(0x129261, peers::kDefaultWait, kLines - 1).has_value());
+    ASSERT_TRUE(peer.waitCommand(ROOM_CMD_HEARTBEAT, peers::kDefaultWait, kPings - 1).has_value());
+    ASSERT_TRUE(peer.waitCommand(ROOM_CMD_CHAT, peers::kDefaultWait, kLines - 1).has_value());
+    ASSERT_TRUE(peer.waitCommand(ROOM_CMD_SEARCH_USER, peers::kDefaultWait, kLines - 1).has_value());
     EXPECT_EQ(peer.badLengthCount(), 0u);
     const auto frames = peer.frames();
     const std::string chatPayload = [&] {
         for (const auto& f : frames)
-            if (f.command == 0x235) return f.payload;
+            if (f.command == ROOM_CMD_CHAT) return f.payload;
         return std::string();
     }();
     uint32_t lastSequence = 0;
     for (const auto& f : frames) {
-        if (f.command == 0x235) {
+        if (f.command == ROOM_CMD_CHAT) {
             EXPECT_EQ(f.payload, chatPayload);
         }
-        if (f.command == 0x11111111 || f.command == 0x129261) {
+        if (f.command == ROOM_CMD_HEARTBEAT || f.command == ROOM_CMD_SEARCH_USER) {
             EXPECT_GT(f.sequence, lastSequence);  // numbers in send order over both threads
             lastSequence = f.sequence;
         }
@@ -374,7 +374,7 @@ TEST(RoomScreenLink, FireItemFillRulesAndQueue) {
     feed(*client, pr::tempPost(1, 2, "通知"));
     auto message = RoomScreen_TakeMessage(std::chrono::seconds(5));
     ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(message->nMessage, 1150);
+    EXPECT_EQ(message->nMessage, ROOM_MSG_NOTICE);
     std::unique_ptr<_TAVTempPost> record(static_cast<_TAVTempPost*>(message->pObject));
     EXPECT_STREQ(record->szcon, "通知");
 }

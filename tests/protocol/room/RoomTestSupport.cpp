@@ -1,5 +1,7 @@
 #include "RoomTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 namespace roomtest {
@@ -17,71 +19,26 @@ void Recorder::Callback(int nMessage, int nArg0, int nArg1, void* pObject) {
     e.hasRecord = pObject != nullptr;
     e.raw = pObject;
     if (pObject != nullptr) {
-        switch (nMessage) {
-        case 1125: case 1126: case 1166: {
-            std::unique_ptr<_TChatFontInfo> r(static_cast<_TChatFontInfo*>(pObject));
-            e.text = r->sCharContent;
-            e.font = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1128: case 1129: {
-            std::unique_ptr<CGiftItem> r(static_cast<CGiftItem*>(pObject));
-            e.gift = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1150: {
-            std::unique_ptr<_TAVTempPost> r(static_cast<_TAVTempPost*>(pObject));
-            e.text = r->szcon;
-            e.notice = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1139: {
-            std::unique_ptr<_TAVOddsRes> r(static_cast<_TAVOddsRes*>(pObject));
-            e.odds = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1233: {
-            std::unique_ptr<_TPrivateMicInfo> r(static_cast<_TPrivateMicInfo*>(pObject));
-            e.privateMic = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1234: {
-            std::unique_ptr<_TSearchUserInfo> r(static_cast<_TSearchUserInfo*>(pObject));
-            e.search = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1324: case 1328: {
-            std::unique_ptr<_TBriskoInfo> r(static_cast<_TBriskoInfo*>(pObject));
-            e.topic = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1325: {
-            std::unique_ptr<CVoiceInfo> r(static_cast<CVoiceInfo*>(pObject));
-            e.voice = std::shared_ptr<std::remove_reference_t<decltype(*r)>>(std::move(r));
-            break;
-        }
-        case 1326: {
-            std::unique_ptr<std::list<CVoiceInfoPtr>> r(static_cast<std::list<CVoiceInfoPtr>*>(pObject));
-            for (const auto& v : *r) e.voices.push_back(*v);
-            break;
-        }
-        case 1330: {
-            std::unique_ptr<_TTalkValues9> r(static_cast<_TTalkValues9*>(pObject));
-            e.ints.assign(std::begin(r->nValues), std::end(r->nValues));
-            break;
-        }
-        case 0x1319344: case 0x1319351: {
-            std::unique_ptr<_TTalkValues4> r(static_cast<_TTalkValues4*>(pObject));
-            e.ints.assign(std::begin(r->nValues), std::end(r->nValues));
-            break;
-        }
-        default: {
-            // Every other record is a text.
-            std::unique_ptr<char[]> r(static_cast<char*>(pObject));
-            e.text = r.get();
-            break;
-        }
-        }
+        // The record as the room screen takes it over; a copy of what it said stays here.
+        const platform::Value record = TakeRoomRecord(nMessage, pObject);
+        if (record.isNull()) ADD_FAILURE() << "code " << nMessage << " came with a record of no known type";
+        if (record.isString()) e.text = record.string();
+        e.font = record.object<_TChatFontInfo>();
+        e.gift = record.object<CGiftItem>();
+        e.notice = record.object<_TAVTempPost>();
+        e.odds = record.object<_TAVOddsRes>();
+        e.privateMic = record.object<_TPrivateMicInfo>();
+        e.search = record.object<_TSearchUserInfo>();
+        e.topic = record.object<_TBriskoInfo>();
+        e.voice = record.object<CVoiceInfo>();
+        if (e.font) e.text = e.font->sCharContent;
+        if (e.notice) e.text = e.notice->szcon;
+        if (const auto list = record.object<std::list<CVoiceInfoPtr>>())
+            for (const auto& v : *list) e.voices.push_back(*v);
+        if (const auto counts = record.object<_TTalkValues9>())
+            e.ints.assign(std::begin(counts->nValues), std::end(counts->nValues));
+        if (const auto values = record.object<_TTalkValues4>())
+            e.ints.assign(std::begin(values->nValues), std::end(values->nValues));
     }
     Recorder& self = instance();
     std::function<void(int)> hook;

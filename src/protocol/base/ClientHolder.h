@@ -1,0 +1,76 @@
+#pragma once
+// The one global client behind a set of flat functions (RoomSocket_, LoginSocket_,
+// OffChatSocket_). A call takes a reference to the current client under a short pointer lock
+// and runs on it outside that lock, so a call racing with Uninit either runs on the old client
+// (which stays alive until the call returns) or finds no client. Replacing and retiring run one
+// at a time with the calls that must not meet them (connecting); the old client is stopped
+// outside the pointer lock: its reports end and its receive thread is joined before Uninit
+// returns, so these must not run on that receive thread (from inside the callback).
+
+#include <memory>
+#include <mutex>
+#include <utility>
+
+template <typename Client>
+class ClientHolder {
+public:
+    // `stop` ends the old client's reports and waits for its receive thread.
+    constexpr explicit ClientHolder(void (*stop)(Client&)) : m_stop(stop) {}
+    ClientHolder(const ClientHolder&) = delete;
+    ClientHolder& operator=(const ClientHolder&) = delete;
+
+    // Retires the current client, if any, then makes a new one.
+    void replace() {
+        std::lock_guard life(m_lifeLock);
+        retireLocked();
+        auto fresh = std::make_shared<Client>();
+        std::lock_guard lock(m_pointerLock);
+        m_client = std::move(fresh);
+    }
+
+    // Takes the current client out and stops it; the object itself goes with the last call
+    // still running on it. False when there was none.
+    bool retire() {
+        std::lock_guard life(m_lifeLock);
+        return retireLocked();
+    }
+
+    // `action(Client&)` on the current client, or `noClient` without one.
+    template <typename Result, typename Action>
+    Result call(Result noClient, Action&& action) const {
+        const std::shared_ptr<Client> client = current();
+        if (!client) return noClient;
+        return std::forward<Action>(action)(*client);
+    }
+
+    // The same, one at a time with replace() and retire().
+    template <typename Result, typename Action>
+    Result callExclusive(Result noClient, Action&& action) {
+        std::lock_guard life(m_lifeLock);
+        return call(std::move(noClient), std::forward<Action>(action));
+    }
+
+    bool empty() const { return current() == nullptr; }
+
+private:
+    std::shared_ptr<Client> current() const {
+        std::lock_guard lock(m_pointerLock);
+        return m_client;
+    }
+
+    bool retireLocked() {
+        std::shared_ptr<Client> old;
+        {
+            std::lock_guard lock(m_pointerLock);
+            old.swap(m_client);
+        }
+        if (!old) return false;
+        m_stop(*old);
+        return true;
+    }
+
+    void (*const m_stop)(Client&);
+    std::mutex m_lifeLock;             // replace, retire and exclusive calls, one at a time
+    mutable std::mutex m_pointerLock;  // held only to copy or swap the pointer
+    std::shared_ptr<Client> m_client;
+};
