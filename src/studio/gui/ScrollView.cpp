@@ -513,4 +513,13 @@ void ScrollView::copyOwnProperties(Widget* model) {
     setInertiaScrollEnabled(view->m_bInertiaScrollEnabled);
 }
 
+void ScrollView::cloneChildrenFrom(Widget* model) {
+    auto* view = dynamic_cast<ScrollView*>(model);
+    if (view == nullptr) {
+        Layout::cloneChildrenFrom(model);
+        return;
+    }
+    m_pInnerContainer->cloneChildrenFrom(view->m_pInnerContainer);
+}
+
 }  // namespace gx::ui

@@ -97,6 +97,8 @@ public:
     void createRenderer() override;
     Widget* newCloneInstance() override;
     void copyOwnProperties(Widget* model) override;
+    // The model's inner children, cloned into this view's inner container.
+    void cloneChildrenFrom(Widget* model) override;
 
     virtual void setDirection(ScrollDirection direction);
     ScrollDirection getDirection() const { return m_eDirection; }

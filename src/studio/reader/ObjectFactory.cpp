@@ -2,6 +2,8 @@
 
 #include "engine/GXObject.h"
 #include "studio/gui/Layout.h"
+#include "studio/gui/ListView.h"
+#include "studio/gui/PageView.h"
 #include "studio/gui/ScrollView.h"
 
 namespace gx::extension {
@@ -33,6 +35,8 @@ const std::vector<BuiltInType>& builtInTypes() {
         // {"ButtonReader", &sharedReader<ButtonReader>} go here as the classes land.
         {"Layout", &createObject<gx::ui::Layout>},
         {"ScrollView", &createObject<gx::ui::ScrollView>},
+        {"ListView", &createObject<gx::ui::ListView>},
+        {"PageView", &createObject<gx::ui::PageView>},
     };
     return types;
 }

@@ -218,7 +218,12 @@ TEST_F(ScrollViewTest, CloneCopiesTheScrollSettings) {
     EXPECT_TRUE(copy->isBounceEnabled());
     EXPECT_FALSE(copy->isInertiaScrollEnabled());
     EXPECT_EQ(copy->getInnerContainerSize().height, 900.0f);
-    EXPECT_EQ(copy->getChildrenCount(), 1u);
+    ASSERT_EQ(copy->getChildrenCount(), 1u);
+    auto* child = dynamic_cast<Widget*>(copy->getChildren()->objectAtIndex(0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->getParent(), copy->getInnerContainer());
+    EXPECT_EQ(child->getSize().width, 20.0f);  // the model's child, not its inner container
+    EXPECT_EQ(copy->getInnerContainer()->getParent(), copy);
 }
 
 }  // namespace
