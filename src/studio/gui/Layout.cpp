@@ -753,7 +753,7 @@ void Layout::copyOwnProperties(Widget* model) {
     setBackGroundGradientColors(layout->m_gStartColor, layout->m_gEndColor);
     setBackGroundColorOpacity(layout->m_cOpacity);
     setBackGroundColorVector(layout->m_alongVector);
-    setLayoutType(layout->m_eLayoutType);
+    setLayoutType(layout->getLayoutType());  // a scroll view answers with its inner container's
     setClippingEnabled(layout->m_bClippingEnabled);
     setClippingType(layout->m_eClippingType);
 }

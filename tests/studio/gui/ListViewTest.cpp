@@ -141,6 +141,13 @@ TEST_F(ListViewTest, CloneCopiesTheItems) {
     EXPECT_EQ(copy->getGravity(), LISTVIEW_GRAVITY_RIGHT);
     EXPECT_NE(copy->getItemTemplate(), nullptr);
     EXPECT_EQ(copy->getDescription(), "ListView");
+    // The clone stacks its items like the model: the inner container's layout type was copied.
+    EXPECT_EQ(copy->getInnerContainer()->getLayoutType(), LAYOUT_LINEAR_VERTICAL);
+    group->addWidget(copy);
+    start();
+    EXPECT_FLOAT_EQ(item(copy, 0)->getTopInParent(), 100.0f);
+    EXPECT_FLOAT_EQ(item(copy, 1)->getTopInParent(), 50.0f);
+    EXPECT_FLOAT_EQ(item(copy, 1)->getRightInParent(), 200.0f);
     std::string name = "ListView";
     EXPECT_NE(dynamic_cast<ListView*>(extension::ObjectFactory::sharedInstance()->instantiate(name)), nullptr);
 }

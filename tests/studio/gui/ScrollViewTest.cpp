@@ -211,6 +211,7 @@ TEST_F(ScrollViewTest, CloneCopiesTheScrollSettings) {
     makeView(900, true);
     view->setDirection(SCROLLVIEW_DIR_BOTH);
     view->setInertiaScrollEnabled(false);
+    view->setLayoutType(LAYOUT_LINEAR_VERTICAL);
     view->addChild(scrolltest::box(20, 20));
     auto* copy = dynamic_cast<ScrollView*>(view->clone());
     ASSERT_NE(copy, nullptr);
@@ -218,6 +219,7 @@ TEST_F(ScrollViewTest, CloneCopiesTheScrollSettings) {
     EXPECT_TRUE(copy->isBounceEnabled());
     EXPECT_FALSE(copy->isInertiaScrollEnabled());
     EXPECT_EQ(copy->getInnerContainerSize().height, 900.0f);
+    EXPECT_EQ(copy->getLayoutType(), LAYOUT_LINEAR_VERTICAL);  // read through the model's inner container
     ASSERT_EQ(copy->getChildrenCount(), 1u);
     auto* child = dynamic_cast<Widget*>(copy->getChildren()->objectAtIndex(0));
     ASSERT_NE(child, nullptr);
