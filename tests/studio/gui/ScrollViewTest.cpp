@@ -192,6 +192,70 @@ TEST_F(ScrollViewTest, AChildLosesItsTouchToTheScrollPastFivePoints) {
     EXPECT_EQ(button->events.back(), TOUCH_EVENT_CANCELED);
 }
 
+TEST_F(ScrollViewTest, DragLimitsByDirection) {
+    // A 300 × 300 view over 600 × 600, dragged by (dx, dy) from its centre. The container keeps
+    // its left edge on the view's; only vertical scrolling keeps the top edges together while
+    // the container grows, so in the other directions it grows upwards.
+    struct Case {
+        ScrollDirection direction;
+        bool bounce;
+        float dx, dy;
+        float left, top;
+        std::vector<ScrollViewEventType> events;
+    };
+    const Case cases[] = {
+        {SCROLLVIEW_DIR_HORIZONTAL, false, -100, -50, -100, 600, {}},
+        {SCROLLVIEW_DIR_HORIZONTAL, false, -400, 0, -300, 600, {SCROLLVIEW_EVENT_SCROLL_TO_RIGHT}},
+        {SCROLLVIEW_DIR_HORIZONTAL, false, 50, 0, 0, 600, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT}},
+        {SCROLLVIEW_DIR_HORIZONTAL, true, 150, 0, 100, 600, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT}},
+        {SCROLLVIEW_DIR_BOTH, false, -50, 50, -50, 350, {}},
+        {SCROLLVIEW_DIR_BOTH, false, 50, -50, 0, 300, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT, SCROLLVIEW_EVENT_SCROLL_TO_TOP}},
+        {SCROLLVIEW_DIR_BOTH, true, 150, -150, 100, 200, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT, SCROLLVIEW_EVENT_SCROLL_TO_TOP}},
+        {SCROLLVIEW_DIR_BOTH, false, -400, 400, -300, 600,
+         {SCROLLVIEW_EVENT_SCROLL_TO_RIGHT, SCROLLVIEW_EVENT_SCROLL_TO_BOTTOM}},
+        {SCROLLVIEW_DIR_NONE, false, -50, 50, 0, 600, {}},
+    };
+    for (const Case& c : cases) {
+        ScrollView* v = ScrollView::create();
+        v->setSize(GXSize(300, 300));
+        v->setDirection(c.direction);
+        v->setInnerContainerSize(GXSize(600, 600));
+        v->setBounceEnabled(c.bounce);
+        EventLog events;
+        v->addEventListenerScrollView(&events, scrollvieweventselector(EventLog::onScroll));
+        v->beginDrag(GXPoint(150, 150));
+        v->continueDrag(GXPoint(150 + c.dx, 150 + c.dy));
+        EXPECT_FLOAT_EQ(v->getInnerContainer()->getLeftInParent(), c.left) << c.direction << " " << c.dx;
+        EXPECT_FLOAT_EQ(v->getInnerContainer()->getTopInParent(), c.top) << c.direction << " " << c.dx;
+        EXPECT_EQ(events.events, c.events) << c.direction << " " << c.dx;
+    }
+}
+
+TEST_F(ScrollViewTest, ACornerBounceReturnsDiagonally) {
+    view = ScrollView::create();
+    view->setSize(GXSize(300, 300));
+    view->setDirection(SCROLLVIEW_DIR_BOTH);
+    view->setInnerContainerSize(GXSize(600, 600));
+    view->setBounceEnabled(true);
+    view->addEventListenerScrollView(&log, scrollvieweventselector(EventLog::onScroll));
+    group->addWidget(view);
+    start();
+    view->beginDrag(GXPoint(150, 150));
+    view->continueDrag(GXPoint(250, 50));  // past the top-left corner: left edge 100, top edge 200
+    view->endDrag(GXPoint(250, 50));
+    ASSERT_TRUE(view->isBouncing());
+    log.events.clear();
+    frame(0.1);  // half the way: the speed is √2 × 100 ÷ 0.2
+    EXPECT_NEAR(view->getInnerContainer()->getLeftInParent(), 50.0f, 0.5f);
+    EXPECT_NEAR(view->getInnerContainer()->getTopInParent(), 250.0f, 0.5f);
+    frame(0.15);
+    EXPECT_FLOAT_EQ(view->getInnerContainer()->getLeftInParent(), 0.0f);
+    EXPECT_FLOAT_EQ(view->getInnerContainer()->getTopInParent(), 300.0f);
+    EXPECT_TRUE(log.has(SCROLLVIEW_EVENT_BOUNCE_LEFT));
+    EXPECT_TRUE(log.has(SCROLLVIEW_EVENT_BOUNCE_TOP));
+    EXPECT_FALSE(view->isBouncing());
+}
+
 TEST_F(ScrollViewTest, AZeroSizeViewTakesADragAndARelease) {
     for (bool bounce : {false, true}) {
         ScrollView* v = ScrollView::create();
