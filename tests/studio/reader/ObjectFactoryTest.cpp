@@ -43,7 +43,8 @@ void registerType(const std::string& name, ObjectFactory::Instance creator) {
     const ObjectFactory::TypeEntry entry(name, creator);
 }
 
-using ObjectFactoryTest = scenetest::DirectorTest;
+// Some widgets make GL objects when created (the clipping stencil of the scroll views).
+using ObjectFactoryTest = scenetest::DirectorGLTest;
 
 TEST_F(ObjectFactoryTest, FirstRegistrationOfANameStays) {
     ObjectFactory* factory = ObjectFactory::sharedInstance();
