@@ -2,6 +2,7 @@
 
 #include "engine/GXObject.h"
 #include "studio/gui/Layout.h"
+#include "studio/gui/LoadingBar.h"
 
 namespace gx::extension {
 
@@ -31,6 +32,7 @@ const std::vector<BuiltInType>& builtInTypes() {
         // Lines of the form {"Button", &createObject<gx::ui::Button>} and
         // {"ButtonReader", &sharedReader<ButtonReader>} go here as the classes land.
         {"Layout", &createObject<gx::ui::Layout>},
+        {"LoadingBar", &createObject<gx::ui::LoadingBar>},
     };
     return types;
 }
