@@ -3,6 +3,7 @@
 #include "engine/GXObject.h"
 #include "studio/gui/Layout.h"
 #include "studio/gui/LoadingBar.h"
+#include "studio/gui/Slider.h"
 
 namespace gx::extension {
 
@@ -33,6 +34,7 @@ const std::vector<BuiltInType>& builtInTypes() {
         // {"ButtonReader", &sharedReader<ButtonReader>} go here as the classes land.
         {"Layout", &createObject<gx::ui::Layout>},
         {"LoadingBar", &createObject<gx::ui::LoadingBar>},
+        {"Slider", &createObject<gx::ui::Slider>},
     };
     return types;
 }
