@@ -4,6 +4,7 @@
 #include "studio/gui/Layout.h"
 #include "studio/gui/LoadingBar.h"
 #include "studio/gui/Slider.h"
+#include "studio/gui/TextField.h"
 
 namespace gx::extension {
 
@@ -35,6 +36,7 @@ const std::vector<BuiltInType>& builtInTypes() {
         {"Layout", &createObject<gx::ui::Layout>},
         {"LoadingBar", &createObject<gx::ui::LoadingBar>},
         {"Slider", &createObject<gx::ui::Slider>},
+        {"TextField", &createObject<gx::ui::TextField>},
     };
     return types;
 }
