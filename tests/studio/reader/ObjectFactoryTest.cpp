@@ -43,7 +43,8 @@ void registerType(const std::string& name, ObjectFactory::Instance creator) {
     const ObjectFactory::TypeEntry entry(name, creator);
 }
 
-using ObjectFactoryTest = scenetest::DirectorTest;
+// On GL: the built-in widgets make sprites and labels, which need the shaders.
+using ObjectFactoryTest = scenetest::DirectorGLTest;
 
 TEST_F(ObjectFactoryTest, FirstRegistrationOfANameStays) {
     ObjectFactory* factory = ObjectFactory::sharedInstance();
