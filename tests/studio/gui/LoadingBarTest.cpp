@@ -4,12 +4,16 @@
 
 #include "LeafWidgetSupport.h"
 #include "engine/sprites/GXSprite.h"
+#include "engine/sprites/GXSpriteFrameCache.h"
+#include "fixtures/studio/ArmatureFixtures.h"
+#include "studio/gui/Slider.h"
 #include "studio/gui/GXScale9Sprite.h"
 #include "studio/reader/ObjectFactory.h"
 
 using namespace gx;
 using namespace leafwidgets;
 using gx::ui::LoadingBar;
+using gx::ui::Slider;
 
 namespace {
 
@@ -122,6 +126,41 @@ TEST_F(LoadingBarTest, CloneAndFactory) {
 
     GXObject* made = gx::extension::ObjectFactory::sharedInstance()->instantiate("LoadingBar");
     EXPECT_NE(dynamic_cast<LoadingBar*>(made), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Sprite-frame names (resource type 1) load like files; other types and empty names load
+// nothing.
+TEST_F(LoadingBarTest, SpriteFrameNamesLoadAndUnknownTypesDoNot) {
+    studiofixtures::writeSpriteSheet(m_dir, "sheet", {"bar.png", "ball.png"});
+    GXSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile((m_dir / "sheet.plist").c_str());
+    ASSERT_NE(GXSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("bar.png"), nullptr);
+
+    LoadingBar* bar = LoadingBar::create();
+    bar->loadTexture("bar.png", 2);
+    bar->loadTexture("", 1);
+    bar->loadTexture(nullptr, 1);
+    expectSize(bar->getContentSize(), 0, 0);
+    bar->loadTexture("bar.png", 1);
+    expectSize(bar->getContentSize(), 16, 16);
+    EXPECT_FLOAT_EQ(bar->getTotalLength(), 16);
+    bar->setScale9Enabled(true);
+    auto* scale9 = dynamic_cast<gx::extension::GXScale9Sprite*>(bar->getRendererNode());
+    ASSERT_NE(scale9, nullptr);
+    expectSize(scale9->getSourceSize(), 16, 16);
+
+    Slider* slider = Slider::create();
+    slider->loadBarTexture("bar.png", 1);
+    slider->loadBallTextures("ball.png", "ball.png", "ball.png", 1);
+    EXPECT_FLOAT_EQ(slider->getBarLength(), 16);
+    expectSize(slider->getSlidBallDisabledRenderer()->getContentSize(), 16, 16);
+    slider->setScale9Enabled(true);
+    auto* sliderBar = dynamic_cast<gx::extension::GXScale9Sprite*>(slider->getBarRenderer());
+    ASSERT_NE(sliderBar, nullptr);
+    expectSize(sliderBar->getSourceSize(), 16, 16);
 }
 
 }  // namespace
