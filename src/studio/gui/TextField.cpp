@@ -240,7 +240,7 @@ void TextField::reportTextFieldEvent(TextFiledEventType event) {
 }
 
 void TextField::update(float) {
-    // The listener may drop the widget; keep it alive until the marks are handled.
+    // The listener may drop the widget; it stays alive until the frame's pool drains.
     retain();
     if (m_pTextFieldRenderer->getAttachWithIME()) {
         m_pTextFieldRenderer->setAttachWithIME(false);
@@ -260,7 +260,7 @@ void TextField::update(float) {
         reportTextFieldEvent(TEXTFIELD_EVENT_DELETE_BACKWARD);
         textfieldRendererScaleChangedWithSize();
     }
-    release();
+    autorelease();
 }
 
 void TextField::setAnchorPoint(const GXPoint& anchorPoint) {

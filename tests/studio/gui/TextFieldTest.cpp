@@ -179,6 +179,27 @@ TEST_F(TextFieldTest, EventsReachTheListenerOnTheNextUpdateInOrder) {
     EXPECT_EQ(m_listener.events, (std::vector<int>{0, 1, 2, 3}));
 }
 
+class RemovingListener : public GXObject {
+public:
+    void event(GXObject* sender, gx::ui::TextFiledEventType type) {
+        events.push_back(static_cast<int>(type));
+        static_cast<TextField*>(sender)->removeFromParent();
+    }
+    std::vector<int> events;
+};
+
+TEST_F(TextFieldTest, ListenerMayRemoveTheFieldWhileItReports) {
+    TextField* f = field();
+    RemovingListener remover;
+    f->addEventListenerTextField(&remover, textfieldeventselector(RemovingListener::event));
+    ASSERT_TRUE(f->getTextFieldRenderer()->attachWithIME());
+    type("x");
+    frame();
+    frame();
+    EXPECT_EQ(remover.events, (std::vector<int>{0, 2}));
+    EXPECT_EQ(m_scene->getChildrenCount(), 0u);
+}
+
 TEST_F(TextFieldTest, TouchOutsideTheFieldLeavesTheKeyboardAlone) {
     TextField* f = field();
     EXPECT_FALSE(f->onTouchBegan(touchAt(10, 10), nullptr));
@@ -194,6 +215,15 @@ TEST_F(TextFieldTest, FitCloneAndFactory) {
     ASSERT_GT(content.width, 0);
     EXPECT_NEAR(f->getTextFieldRenderer()->getScaleX() * content.width, 200, 1e-3);
     EXPECT_NEAR(f->getTextFieldRenderer()->getScaleY() * content.height, 40, 1e-3);
+    // Text box and alignments go to the renderer without a fit.
+    const float scaleX = f->getTextFieldRenderer()->getScaleX();
+    f->setTextAreaSize(GXSize(120, 30));
+    f->setTextHorizontalAlignment(kGXTextAlignmentRight);
+    f->setTextVerticalAlignment(kGXVerticalTextAlignmentBottom);
+    expectSize(f->getTextFieldRenderer()->getDimensions(), 120, 30);
+    EXPECT_EQ(f->getTextFieldRenderer()->getHorizontalAlignment(), kGXTextAlignmentRight);
+    EXPECT_EQ(f->getTextFieldRenderer()->getVerticalAlignment(), kGXVerticalTextAlignmentBottom);
+    EXPECT_FLOAT_EQ(f->getTextFieldRenderer()->getScaleX(), scaleX);
     f->setTouchSize(GXSize(30, 10));
     expectSize(f->getTouchSize(), 30, 10);
 
