@@ -1,19 +1,28 @@
 // Entry point of every test program: each run gets a fresh, private data root
-// (CORVINA_HOME) that is removed afterwards, so no test sees another's files.
+// (CORVINA_HOME) that is removed afterwards, so no test sees another's files. A death test's
+// child process keeps the root of the run that started it.
+#include "support/DataRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <unistd.h>
+#include <memory>
+#include <string_view>
+
+namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "corvina-test-XXXXXX").string();
-    char* made = ::mkdtemp(pattern.data());
-    if (made == nullptr) return 2;
-    const fs::path root(made);
-    ::setenv("CORVINA_HOME", made, 1);
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]).find("gtest_internal_run_death_test") != std::string_view::npos)
+            deathTestChild = true;
+    }
+    std::unique_ptr<testsupport::ScopedDataRoot> root;
+    if (!deathTestChild || std::getenv("CORVINA_HOME") == nullptr) {
+        root = std::make_unique<testsupport::ScopedDataRoot>();
+        if (root->path().empty()) return 2;
+    }
     // Mesa's software renderer draws on the calling thread: GL tests stay deterministic and
     // LeakSanitizer's exit scan does not trip over the renderer's worker threads.
     ::setenv("LP_NUM_THREADS", "0", 0);
@@ -32,7 +41,5 @@ int main(int argc, char** argv) {
         }
     }
     ::testing::InitGoogleTest(&argc, argv);
-    const int rc = RUN_ALL_TESTS();
-    fs::remove_all(root, ec);
-    return rc;
+    return RUN_ALL_TESTS();
 }

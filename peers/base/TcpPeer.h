@@ -23,9 +23,8 @@
 
 namespace peers {
 
-using namespace std::chrono_literals;
 using Timeout = std::chrono::milliseconds;
-inline constexpr Timeout kDefaultWait = 10s;
+inline constexpr Timeout kDefaultWait = std::chrono::seconds(10);
 
 class TcpPeer {
 public:

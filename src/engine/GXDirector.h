@@ -6,10 +6,15 @@
 // time step, scheduled updates and actions, a visit of the running scene, buffer swap, and
 // the drain of the autorelease pool. Paused, it draws 4 times a second without stepping the
 // scheduler. Main thread only.
+//
+// Threads: every class of the engine belongs to the main thread unless its header says
+// otherwise; the director, the scheduler and node child changes check it in debug and
+// sanitizer builds (CORVINA_ASSERT_MAIN_THREAD).
 
 #include "engine/GXGeometry.h"
 #include "engine/GXObject.h"
 #include "engine/GXTypeInfo.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace gx {
 
@@ -74,7 +79,7 @@ public:
     GXScene* getRunningScene() const { return m_pRunningScene; }
     double getAnimationInterval() const { return m_dAnimationInterval; }
     bool isDisplayStats() const { return m_bDisplayStats; }
-    void setDisplayStats(bool displayStats) { m_bDisplayStats = displayStats; }
+    void setDisplayStats(bool displayStats) { CORVINA_ASSERT_MAIN_THREAD(); m_bDisplayStats = displayStats; }
     float getSecondsPerFrame() const { return m_fSecondsPerFrame; }
     float getFrameRate() const { return m_fFrameRate; }
     unsigned int getTotalFrames() const { return m_uTotalFrames; }
@@ -83,9 +88,9 @@ public:
     GXNode* getNotificationNode() const { return m_pNotificationNode; }
     void setNotificationNode(GXNode* node);
     GXDirectorDelegate* getDelegate() const { return m_pProjectionDelegate; }
-    void setDelegate(GXDirectorDelegate* delegate) { m_pProjectionDelegate = delegate; }
+    void setDelegate(GXDirectorDelegate* delegate) { CORVINA_ASSERT_MAIN_THREAD(); m_pProjectionDelegate = delegate; }
     // The next frame's delta is taken as 0.
-    void setNextDeltaTimeZero(bool zero) { m_bNextDeltaTimeZero = zero; }
+    void setNextDeltaTimeZero(bool zero) { CORVINA_ASSERT_MAIN_THREAD(); m_bNextDeltaTimeZero = zero; }
 
     GXEGLView* getOpenGLView() const { return m_pobOpenGLView; }
     // Gathers the GL capabilities, takes the view's design size as the window size, builds
@@ -126,7 +131,7 @@ public:
     // Tears everything down and destroys the director (next sharedDirector() builds anew).
     void purgeDirector();
     // The next mainLoop purges the director instead of drawing.
-    void setPurgeDirectorInNextLoop() { m_bPurgeDirectorInNextLoop = true; }
+    void setPurgeDirectorInNextLoop() { CORVINA_ASSERT_MAIN_THREAD(); m_bPurgeDirectorInNextLoop = true; }
 
     // Shared caches made by other parts of the engine register how to purge them; the
     // director purges them, in registration order, before the texture cache. Registering a

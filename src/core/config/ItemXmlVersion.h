@@ -3,7 +3,7 @@
 // is. The check runs on the main run loop after the caller returns.
 //
 // A version reply reader (JSON {"code", "msg", "data"} with "ver", and the local copy's
-// "NewVer") is kept for a version service; nothing feeds it yet.
+// "NewVer") is kept beside the check, which does not consult it.
 
 #include "core/config/ItemXmlVersionDelegate.h"
 

@@ -114,10 +114,7 @@ bool AutoLogin::isGuest() const {
     return m_isGuest;
 }
 
-bool AutoLogin::isWaiting() const {
-    std::lock_guard lock(m_stepMutex);
-    return m_state == State::Waiting;
-}
+bool AutoLogin::isWaiting() const { return m_state.load() == State::Waiting; }
 
 // ---- the attempt ----------------------------------------------------------------------
 
@@ -160,6 +157,9 @@ void AutoLogin::doAutoLoginSetPasswordSetGuest(std::optional<std::string> userna
         }
     }
     doLogin();
+    // The retry timer runs only while an answer is awaited, so an attempt that has already
+    // failed cannot be failed again by it.
+    if (!m_testMode && m_state == State::Waiting) startLoopTimer();
 }
 
 void AutoLogin::doLogin() {
@@ -209,7 +209,6 @@ void AutoLogin::doLogin() {
             platform::logf("AutoLogin: login request failed: {}", e.what());
         }
         m_state = State::Waiting;
-        if (!m_testMode) startLoopTimer();
         return;
     }
 }
@@ -240,12 +239,21 @@ void AutoLogin::failAttempt(int code) {
     reportFailed(code);
 }
 
+// The timer belongs to the calling thread's run loop. When it fires there it only hands the
+// step to the login operation queue: the step may connect, and a connection must not block
+// the caller's loop (the main thread's, for a login started there). A tick that finds the
+// previous one still waiting for its turn is dropped.
 void AutoLogin::startLoopTimer() {
     stopLoopTimer();
     std::weak_ptr<AutoLogin> weak = weak_from_this();
-    m_loopTimer = platform::RunLoop::main().scheduleTimer(
-        std::chrono::duration_cast<platform::Nanos>(kLoopInterval), false, [weak](platform::Timer& timer) {
-            if (auto self = weak.lock()) self->loopTimerCount(timer);
+    auto tickQueued = std::make_shared<std::atomic<bool>>(false);
+    m_loopTimer = platform::RunLoop::current().scheduleTimer(
+        std::chrono::duration_cast<platform::Nanos>(kLoopInterval), true, [weak, tickQueued](platform::Timer& timer) {
+            if (tickQueued->exchange(true)) return;
+            queueInstance().addOperation([weak, tickQueued, fired = timer.shared_from_this()] {
+                tickQueued->store(false);
+                if (auto self = weak.lock()) self->loopTimerCount(*fired);
+            });
         });
 }
 
@@ -254,12 +262,20 @@ void AutoLogin::stopLoopTimer() {
     m_loopTimer.reset();
 }
 
-void AutoLogin::loopTimerCount(platform::Timer& timer) {
+// No answer 3 seconds after a connection: the next server, while the pass lasts. At the end
+// of the list the timer stops for good; the attempt then waits for the last server's answer
+// (or a dropped connection), and fails only when this completed its third pass.
+void AutoLogin::loopTimerCount(const platform::Timer& timer) {
     std::lock_guard step(m_stepMutex);
-    if (m_loopTimer.get() != &timer || m_state != State::Waiting) return;  // stopped meanwhile
-    m_loopTimer.reset();
+    if (m_loopTimer.get() != &timer || !timer.isValid() || m_state != State::Waiting) return;  // stopped meanwhile
     platform::log("AutoLogin: no answer from the login server");
-    connectionFailed();
+    if (++m_index < static_cast<int>(m_servers.size())) {
+        doLogin();
+        return;
+    }
+    m_index = 0;
+    stopLoopTimer();
+    if (++m_loopCount >= kPasses) failAttempt(kFailed);
 }
 
 // ---- reports of the login client ------------------------------------------------------
@@ -285,16 +301,16 @@ void AutoLogin::autoLoginHandleMessage(const Value& userInfo) {
         platform::log("AutoLogin: report of an ended connection ignored");
         return;
     }
+    // Any report of the awaited connection stops the retry timer.
+    stopLoopTimer();
     switch (nMessage) {
     case WM_LOGIN_FAILED:
-        stopLoopTimer();
         platform::log("auto login failed...");
         m_state = State::Idle;
         LoginSocket_Uninit();
         reportFailed(arg0);
         return;
     case WM_LOGIN_SUCCESS: {
-        stopLoopTimer();
         platform::log("auto login success...");
         m_state = State::Idle;
         Value record = loginRecord(arg0);

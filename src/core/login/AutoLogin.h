@@ -1,8 +1,9 @@
 #pragma once
 // The one login driver. An attempt tries the configured login servers in list order: a
-// server that refuses the connection, drops it before answering, or leaves the request
-// unanswered for 3 seconds counts as failed and the next one is tried; after three passes
-// over the list the attempt fails with 5. A refusal by the server (1035) fails it with the
+// server that refuses the connection or drops it before answering counts as failed and the
+// next one is tried; after three passes over the list the attempt fails with 5. A server
+// that leaves the request unanswered is left for the next one only by the retry timer
+// (below). A refusal by the server (1035) fails it with the
 // server's code. An accepted login (1034) fills the session, switches the offline-message
 // registration to the new user, stores the account and reports the login (not for a guest),
 // uploads the push token, posts "ReconnectRoomServer", fetches the user's photo and debate
@@ -14,9 +15,14 @@
 //   login->doAutoLoginSetPasswordSetGuest("alice", "secret", false);
 //
 // doAutoLoginSetPasswordSetGuest may be called from any thread; its first connection is made
-// on the calling thread. Later steps run on the login operation queue (the client's
-// reports) or the main thread (the retry timer); they run one at a time. A new attempt
-// starts over at the first server, whatever the state of the last one.
+// on the calling thread. While the request waits for its answer, a 3-second retry timer on
+// the calling thread's run loop moves on to the next server, once per server (one pass over
+// the list at most). A caller on a thread whose loop does not run (a background queue)
+// never sees that timer fire: a slow server there is waited for, and only a failed or
+// dropped connection moves the attempt on. Every later step, including the connections the
+// timer asks for, runs on the login operation queue, one at a time: a connection never
+// blocks the main thread because of the timer. A new attempt starts over at the first
+// server, whatever the state of the last one.
 
 #include "core/login/AutoLoginDelegate.h"
 #include "core/store/ClientRecordDelegate.h"
@@ -24,6 +30,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -64,7 +71,7 @@ public:
     std::optional<std::string> username() const;
     std::optional<std::string> password() const;
     bool isGuest() const;
-    // Whether the retry timer is waiting for an answer.
+    // Whether a login request waits for its answer.
     bool isWaiting() const;
 
     // The login record of an accepted login: "userid" (the user number as text) and, when
@@ -98,7 +105,7 @@ private:
     void failAttempt(int code);
     void startLoopTimer();
     void stopLoopTimer();
-    void loopTimerCount(platform::Timer& timer);
+    void loopTimerCount(const platform::Timer& timer);
     void autoLoginHandleMessage(const platform::Value& userInfo);
 
     // Main thread.
@@ -119,7 +126,7 @@ private:
     bool m_isGuest = false;
 
     mutable std::mutex m_stepMutex;  // one attempt step at a time; guards the members below
-    State m_state = State::Idle;
+    std::atomic<State> m_state{State::Idle};  // written with m_stepMutex held
     bool m_testMode = false;
     std::vector<Server> m_servers;
     int m_index = 0;

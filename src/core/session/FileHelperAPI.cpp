@@ -8,6 +8,7 @@
 #include "platform/http/Http.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <condition_variable>
 #include <map>
@@ -85,6 +86,17 @@ Image cachedOrFetched(const std::string& url, const std::string& folder, double 
     f.cv.notify_all();
     return image;
 }
+
+// Pictures with transparency are flattened onto white: JPEG keeps no alpha.
+Image opaque(Image image) {
+    if (image && image->hasTransparency()) return image->flattenedOntoColor(platform::ui::Color::whiteColor());
+    return image;
+}
+
+Image decodePicture(std::string_view bytes) { return opaque(platform::ui::Image::imageWithData(bytes)); }
+
+int pixelWidth(const Image& image) { return image->pixels() ? image->pixels()->width : 0; }
+int pixelHeight(const Image& image) { return image->pixels() ? image->pixels()->height : 0; }
 
 unsigned hexPair(std::string_view pair) {
     unsigned value = 0;
@@ -176,9 +188,9 @@ bool FileHelperAPI::saveImageSaveImageNameToLocationDirCompressionQuality(const 
         platform::log("save image error...");
         return false;
     }
-    auto jpeg = image->encodeJpeg(quality);
+    const std::string jpeg = opaque(image)->jpegData(quality);
     const fs::path file = fullPath(folder, name);
-    if (!jpeg || !platform::paths::ensureFolder(file.parent_path()) || !platform::writeFileAtomically(file, *jpeg)) {
+    if (jpeg.empty() || !platform::paths::ensureFolder(file.parent_path()) || !platform::writeFileAtomically(file, jpeg)) {
         platform::log("save image error...");
         return false;
     }
@@ -203,7 +215,7 @@ Image FileHelperAPI::getImageByNameFromLocationDir(const std::string& name, cons
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return nullptr;
     auto data = platform::readFile(file);
-    return data ? CacheImage::decode(*data) : nullptr;
+    return data ? decodePicture(*data) : nullptr;
 }
 
 Image FileHelperAPI::getImageByUrl(const std::string& url) {
@@ -214,7 +226,7 @@ Image FileHelperAPI::getImageByUrl(const std::string& url) {
         platform::log("------------ get image by url from intent error...");
         return nullptr;
     }
-    return CacheImage::decode(result.body);
+    return decodePicture(result.body);
 }
 
 bool FileHelperAPI::isImageExistsInLocationDir(const std::string& url, const std::string& folder) {
@@ -235,7 +247,7 @@ Image FileHelperAPI::getGiftImagePicRootUrl(const std::string& name, const std::
         const fs::path file = platform::paths::bundleFile(name);
         if (fs::is_regular_file(file, ec)) {
             if (auto data = platform::readFile(file)) {
-                if (Image image = CacheImage::decode(*data)) return image;
+                if (Image image = decodePicture(*data)) return image;
             }
         }
     }
@@ -244,21 +256,23 @@ Image FileHelperAPI::getGiftImagePicRootUrl(const std::string& name, const std::
 
 Image FileHelperAPI::imageWithImageScaleToSize(const Image& image, double width, double height) {
     if (!image) return nullptr;
-    return image->scaled(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+    constexpr double kMaxSide = 16384;
+    const double w = std::clamp(std::round(width), 1.0, kMaxSide), h = std::clamp(std::round(height), 1.0, kMaxSide);
+    return image->scaledToSize(platform::ui::Size{w, h}, 1);
 }
 
 Image FileHelperAPI::imageScale(const Image& image) { return imageScaleMaxSize(image, 640); }
 
 Image FileHelperAPI::imageScaleMaxWidth(const Image& image, int maxWidth) {
     if (!image || maxWidth <= 0) return image;
-    const double w = image->width(), h = image->height();
+    const double w = pixelWidth(image), h = pixelHeight(image);
     if (!(w > maxWidth)) return image;
     return imageWithImageScaleToSize(image, maxWidth, h / (w / maxWidth));
 }
 
 Image FileHelperAPI::imageScaleMaxSize(const Image& image, int maxSize) {
     if (!image || maxSize <= 0) return image;
-    const double w = image->width(), h = image->height();
+    const double w = pixelWidth(image), h = pixelHeight(image);
     if (maxSize >= static_cast<int>(std::max(w, h))) return image;
     if (w > h) return imageWithImageScaleToSize(image, maxSize, h / (w / maxSize));
     return imageWithImageScaleToSize(image, w / (h / maxSize), maxSize);

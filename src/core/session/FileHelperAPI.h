@@ -8,7 +8,7 @@
 // that would leave its folder ("a/b", "..") is refused. Safe to call from any thread;
 // concurrent asks for the same picture share one download.
 
-#include "core/session/CacheImage.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/views/Color.h"
 
 #include <filesystem>
@@ -35,7 +35,9 @@ public:
     // A GET of `url` (10-second time-out); nothing when the exchange failed.
     static std::optional<std::string> getDataFromNetByUrl(const std::string& url);
 
-    using Image = std::shared_ptr<CacheImage>;
+    // Pictures are platform images of scale 1, opaque: transparency is flattened onto white
+    // when a picture is read and when it is written (as JPEG). Sizes below are in pixels.
+    using Image = std::shared_ptr<platform::ui::Image>;
     static bool saveImageSaveImageNameToLocationDirCompressionQuality(const Image& image, const std::string& name,
                                                                       const std::string& folder, double quality);
     static bool saveGiftImageSaveGiftImageName(const Image& image, const std::string& url);

@@ -9,7 +9,9 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -126,6 +128,32 @@ sqlite3* openConnection(const std::string& path) {
     return db;
 }
 
+// The query plan observer (a debugging aid); the flag spares the lock while none is set.
+std::atomic<bool> g_planObserved{false};
+std::mutex g_planMutex;
+std::shared_ptr<PDataBase::QueryPlanObserver> g_planObserver;
+
+// Explains `sql` on `db` and hands the plan's detail lines to the observer, if one is set.
+void reportPlan(sqlite3* db, const char* sql) {
+    std::shared_ptr<PDataBase::QueryPlanObserver> observer;
+    {
+        std::lock_guard lock(g_planMutex);
+        observer = g_planObserver;
+    }
+    if (!observer) return;
+    std::vector<std::string> plan;
+    sqlite3_stmt* explain = nullptr;
+    const std::string text = std::string("explain query plan ") + sql;
+    if (sqlite3_prepare_v2(db, text.c_str(), -1, &explain, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(explain) == SQLITE_ROW) {
+            const auto* detail = reinterpret_cast<const char*>(sqlite3_column_text(explain, 3));
+            plan.emplace_back(detail != nullptr ? detail : "");
+        }
+    }
+    sqlite3_finalize(explain);
+    (*observer)(sql, plan);
+}
+
 // One prepared statement: prepare, bind by position (from 1), step, finalize.
 class Statement {
 public:
@@ -134,7 +162,9 @@ public:
             if (db != nullptr) logf("sqlite3_prepare_v2 failed: {} ({})", errorText(db), sql);
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
+            return;
         }
+        if (g_planObserved.load(std::memory_order_acquire)) reportPlan(db, sql);
     }
     // Prepares `sql` and binds `args` in order (std::nullopt binds NULL).
     template <class... Args>
@@ -268,6 +298,12 @@ std::vector<std::shared_ptr<Room>> readRooms(Statement& s) {
 }
 
 }  // namespace
+
+void PDataBase::setQueryPlanObserver(QueryPlanObserver observer) {
+    std::lock_guard lock(g_planMutex);
+    g_planObserver = observer ? std::make_shared<QueryPlanObserver>(std::move(observer)) : nullptr;
+    g_planObserved.store(g_planObserver != nullptr, std::memory_order_release);
+}
 
 // A write of its own: prepares, binds `args` and runs. A write that fails because the file is
 // damaged sets the file aside, starts a new one (once per object) and runs again.

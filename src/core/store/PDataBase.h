@@ -20,8 +20,10 @@
 // A write (or doBegin) that fails because the file has become damaged sets the file aside and
 // starts a new one, once per object, then runs again.
 //
-// Writes report their outcome only in the log; reads give an empty list, no object or the
-// documented default when nothing matched or the statement failed.
+// Writes report their outcome only in the log; reads give an empty list, no object, false,
+// or the number named beside the read (0 for counts and flags, -1 for the row ids, 1 for the
+// registration flag, 2 for a scratch state; the settings read gives all switches on) when
+// nothing matched or the statement failed.
 //
 // Texts are UTF-8. A text argument given as std::nullopt is stored as NULL (which a "not
 // null" column refuses: the insert fails and is logged) unless the operation says it stores
@@ -41,6 +43,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +79,14 @@ public:
 
     // caches()/Corvina/corvina.db under the current data root.
     static std::filesystem::path databasePath();
+
+    // A debugging aid: while an observer is set, every statement an operation prepares is
+    // also explained ("explain query plan") on the same connection, and the observer gets
+    // the statement's text and the detail line of each step of its plan, such as "SEARCH
+    // login USING INTEGER PRIMARY KEY (rowid=?)" or "SCAN room". Any thread; nullptr
+    // removes it. Costs nothing while unset.
+    using QueryPlanObserver = std::function<void(std::string_view sql, const std::vector<std::string>& plan)>;
+    static void setQueryPlanObserver(QueryPlanObserver observer);
 
     // Opens the connection; false (logged) when the file cannot be opened. Opening an open
     // store keeps the connection it has.

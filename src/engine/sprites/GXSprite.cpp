@@ -16,6 +16,7 @@
 #include "engine/textures/GXTexture2D.h"
 #include "engine/textures/GXTextureAtlas.h"
 #include "engine/textures/GXTextureCache.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <cstddef>
 #include <cstring>
@@ -404,6 +405,7 @@ void GXSprite::addChild(GXNode* child, int zOrder) {
 }
 
 void GXSprite::addChild(GXNode* child, int zOrder, int tag) {
+    CORVINA_ASSERT_MAIN_THREAD();
     GX_ASSERT(child != nullptr, "Argument must be non-nil");
     if (m_pobBatchNode != nullptr) {
         auto* childSprite = dynamic_cast<GXSprite*>(child);
@@ -424,6 +426,7 @@ void GXSprite::addChild(GXNode* child, int zOrder, int tag) {
 }
 
 void GXSprite::removeChild(GXNode* child, bool cleanup) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (child == nullptr || m_pChildren == nullptr || !m_pChildren->containsObject(child)) return;
     if (m_pobBatchNode != nullptr) {
         if (auto* sprite = dynamic_cast<GXSprite*>(child)) m_pobBatchNode->removeSpriteFromAtlas(sprite);
@@ -432,6 +435,7 @@ void GXSprite::removeChild(GXNode* child, bool cleanup) {
 }
 
 void GXSprite::removeAllChildrenWithCleanup(bool cleanup) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_pobBatchNode != nullptr && m_pChildren != nullptr) {
         for (GXObject* object : *m_pChildren) {
             if (auto* sprite = dynamic_cast<GXSprite*>(object)) m_pobBatchNode->removeSpriteFromAtlas(sprite);
@@ -442,6 +446,7 @@ void GXSprite::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void GXSprite::reorderChild(GXNode* child, int zOrder) {
+    CORVINA_ASSERT_MAIN_THREAD();
     GX_ASSERT(child != nullptr, "Child must be non-nil");
     if (zOrder == child->getZOrder()) return;
     if (m_pobBatchNode != nullptr && !m_bReorderChildDirty) {

@@ -1,55 +1,17 @@
 #include "engine/support/base64.h"
 
-#include <cstddef>
+#include "platform/foundation/Base64.h"
+
+#include <cstring>
 #include <new>
+#include <string_view>
 
 namespace gx {
 
 namespace {
 
-int symbolValue(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-// Decodes into `out` (room for `capacity` bytes); false on error.
-bool base64DecodeInto(const unsigned char* in, size_t inLength, unsigned char* out, size_t capacity,
-                      size_t* outLength) {
-    size_t written = 0;
-    unsigned int group = 0;
-    int pending = 0;
-    auto put = [&](unsigned int byte) {
-        if (written < capacity) out[written++] = static_cast<unsigned char>(byte);
-    };
-    for (size_t i = 0; i < inLength; ++i) {
-        const unsigned char c = in[i];
-        if (c == '=') {
-            if (pending == 1) return false;
-            if (pending == 2) put(group >> 4);
-            if (pending == 3) {
-                put(group >> 10);
-                put((group >> 2) & 0xFF);
-            }
-            pending = 0;
-            break;
-        }
-        const int v = symbolValue(c);
-        if (v < 0) continue;
-        group = (group << 6) | static_cast<unsigned int>(v);
-        if (++pending == 4) {
-            put((group >> 16) & 0xFF);
-            put((group >> 8) & 0xFF);
-            put(group & 0xFF);
-            group = 0;
-            pending = 0;
-        }
-    }
-    *outLength = written;
-    return true;
+bool isSymbol(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
 }  // namespace
@@ -58,17 +20,25 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char**
     if (out == nullptr) return 0;
     *out = nullptr;
     if (in == nullptr && inLength > 0) return 0;
-    // Sized with integers: at most three bytes for every four symbols, plus one.
-    const size_t capacity = static_cast<size_t>(inLength) / 4 * 3 + 3;
-    auto* buffer = new (std::nothrow) unsigned char[capacity];
-    if (buffer == nullptr) return 0;
-    size_t length = 0;
-    if (!base64DecodeInto(in, inLength, buffer, capacity, &length) || length > 0x7FFFFFFF) {
-        delete[] buffer;
-        return 0;
+    std::string_view text(reinterpret_cast<const char*>(in), inLength);
+    // The engine's files end the data at the first '='; without one, only whole groups of
+    // four symbols count. Either way the foundation's decoder then sees no padding.
+    const size_t padding = text.find('=');
+    const bool padded = padding != std::string_view::npos;
+    if (padded) text = text.substr(0, padding);
+    size_t symbols = 0, wholeGroupsEnd = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!isSymbol(text[i])) continue;
+        if (++symbols % 4 == 0) wholeGroupsEnd = i + 1;
     }
+    if (!padded) text = text.substr(0, wholeGroupsEnd);
+    const auto decoded = platform::base64Decode(text, platform::Base64Garbage::Ignore);
+    if (!decoded || decoded->size() > 0x7FFFFFFF) return 0;
+    auto* buffer = new (std::nothrow) unsigned char[decoded->size() + 1];
+    if (buffer == nullptr) return 0;
+    std::memcpy(buffer, decoded->data(), decoded->size());
     *out = buffer;
-    return static_cast<int>(length);
+    return static_cast<int>(decoded->size());
 }
 
 }  // namespace gx

@@ -12,6 +12,7 @@
 #include "engine/textures/GXTextureAtlas.h"
 #include "engine/textures/GXTextureCache.h"
 #include "engine/tilemap/GXTMXXMLParser.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <cstdint>
 
@@ -250,6 +251,7 @@ int GXTMXLayer::vertexZForPos(const GXPoint& pos) {
 void GXTMXLayer::addChild(GXNode*, int, int) {}
 
 void GXTMXLayer::removeChild(GXNode* child, bool cleanup) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto* sprite = dynamic_cast<GXSprite*>(child);
     if (sprite == nullptr || m_pChildren == nullptr || !m_pChildren->containsObject(sprite)) return;
     const unsigned int atlasIndex = sprite->getAtlasIndex();

@@ -67,6 +67,28 @@ void AACDecoder_MakeConfig(unsigned int nSampleRate, unsigned char aConfig[4]) {
     aConfig[3] = 0;
 }
 
+void AACDecoder_MakeHEConfig(unsigned int nSampleRate, unsigned char aConfig[kAACHEConfigBytes]) {
+    unsigned char aCore[4];
+    AACDecoder_MakeConfig(nSampleRate, aCore);
+    uint64_t nBits = 0;
+    int nCount = 0;
+    const auto put = [&](unsigned int nValue, int nWidth) {
+        nBits = (nBits << nWidth) | (nValue & ((1u << nWidth) - 1));
+        nCount += nWidth;
+    };
+    put(aCore[0], 8);
+    put(aCore[1], 8);
+    put(0x2b7, 11);                                                    // sync extension
+    put(5, 5);                                                         // SBR
+    put(1, 1);                                                         // present
+    put(static_cast<unsigned int>(AACDecoder_SampleRateIndex(nSampleRate)), 4);
+    put(0x548, 11);                                                    // sync extension
+    put(0, 1);                                                         // no parametric stereo
+    put(0, kAACHEConfigBytes * 8 - nCount);
+    for (int i = 0; i < kAACHEConfigBytes; ++i)
+        aConfig[i] = static_cast<unsigned char>(nBits >> (8 * (kAACHEConfigBytes - 1 - i)));
+}
+
 AACDecoderContext* AACDecoder_Open(unsigned int nSampleRate, int nChannels, int nFraming) {
     if (nFraming != 0 && nFraming != 1) return nullptr;
     // A LOAS frame is 2048 bytes a channel; callers size their PCM buffers for at most two
@@ -84,14 +106,14 @@ AACDecoderContext* AACDecoder_Open(unsigned int nSampleRate, int nChannels, int 
         return nullptr;
     }
     if (nFraming == 0) {
-        auto* pConfig = static_cast<uint8_t*>(av_mallocz(4 + AV_INPUT_BUFFER_PADDING_SIZE));
+        auto* pConfig = static_cast<uint8_t*>(av_mallocz(kAACHEConfigBytes + AV_INPUT_BUFFER_PADDING_SIZE));
         if (pConfig == nullptr) {
             AACDecoder_Close(pContext);
             return nullptr;
         }
-        AACDecoder_MakeConfig(nSampleRate, pConfig);
+        AACDecoder_MakeHEConfig(nSampleRate, pConfig);
         pContext->hDecoder->extradata = pConfig;
-        pContext->hDecoder->extradata_size = 4;
+        pContext->hDecoder->extradata_size = kAACHEConfigBytes;
     }
     if (avcodec_open2(pContext->hDecoder, pCodec, nullptr) < 0) {
         AACDecoder_Close(pContext);

@@ -28,12 +28,10 @@
 
 namespace platform::http {
 
-using namespace std::chrono_literals;
-
 using Headers = std::vector<std::pair<std::string, std::string>>;
 using Fields = std::vector<std::pair<std::string, std::string>>;  // kept in the caller's order
 
-inline constexpr Nanos kDefaultTimeout = 10s;
+inline constexpr Nanos kDefaultTimeout = std::chrono::seconds(10);
 // The one boundary of every multipart body this client builds.
 inline constexpr std::string_view kMultipartBoundary = "664jqnlrjquhovcypfwu93vbskgb158a17ucvicnbyuj4wp";
 // Escaped in parameter values besides what a URL may not contain.

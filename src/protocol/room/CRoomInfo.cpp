@@ -75,6 +75,14 @@ CUserInfo* CRoomInfo::GetUser(const std::string& strID) {
     return it->second;
 }
 
+bool CRoomInfo::CopyUser(const std::string& strID, CUserInfo& copy) {
+    CAutoLock lock(&RoomRecordLock());
+    auto it = m_mapUserList.find(strID);
+    if (it == m_mapUserList.end()) return false;
+    copy = *it->second;
+    return true;
+}
+
 bool CRoomInfo::AddAuchor(CUserInfo* pUser) {
     CAutoLock lock(&RoomRecordLock());
     if (pUser == nullptr || m_mapAuchorList.count(pUser->m_sID) != 0) return false;

@@ -28,6 +28,9 @@ public:
     bool AddUser(CUserInfo* pUser);
     int DeleteUser(const std::string& strID);
     CUserInfo* GetUser(const std::string& strID);
+    // Copies the user's record in one locked lookup, so that the copy stays good when the
+    // receive thread deletes the user right after. False when the user is not in the room.
+    bool CopyUser(const std::string& strID, CUserInfo& copy);
     bool AddAuchor(CUserInfo* pUser);
     bool AddAdmin(CUserInfo* pUser);
     int DeleteAdmin(const std::string& strID);

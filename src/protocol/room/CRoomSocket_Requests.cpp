@@ -229,14 +229,12 @@ void CRoomSocket::ConferItem(int nItemIndex, int nToUserID, int nCount) {
 
 void CRoomSocket::ConferItemLuxurious(int nItemIndex, int nToUserID) {
     platform::log("ConferItemLuxurious");
-    CUserInfo* pReceiver = m_pRoomInfo->GetUser(IntToString(nToUserID));
-    if (pReceiver == nullptr) return;
+    // The receiver may leave (and its record be deleted) on the receive thread at any
+    // moment: take its name in the same locked lookup that finds it.
+    CUserInfo receiver;
+    if (!m_pRoomInfo->CopyUser(IntToString(nToUserID), receiver)) return;
     OWN_VALUES();
-    std::string toName;
-    {
-        CAutoLock lock(&RoomRecordLock());
-        toName = pReceiver->m_sName;
-    }
+    const std::string& toName = receiver.m_sName;
     const std::string from = Base64Encode(CutUtf8(own.name, 20));
     const std::string to = Base64Encode(CutUtf8(toName, 20));
     if (from.size() >= 50 || to.size() >= 50) return;

@@ -152,9 +152,9 @@ int CRoomSocket::InitRoomUser(const char* szXml) {
             const int id = ToInt(ChildText(host, "ID"));
             if (id < 0) continue;
             if (firstHost == 0) firstHost = id;
-            CUserInfo* pUser = m_pRoomInfo->GetUser(IntToString(id));
-            if (pUser == nullptr) continue;
-            m_pRoomInfo->AddAuchor(pUser);
+            // A host who is not in the user list still takes its seat: the screen is told of
+            // every host, and finds each on its seat.
+            if (CUserInfo* pUser = m_pRoomInfo->GetUser(IntToString(id))) m_pRoomInfo->AddAuchor(pUser);
             m_pRoomInfo->SetMicSeat(id, ToInt(ChildText(host, "POS")));
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
-// What the room client needs of the live-room screen until that screen exists: a message
-// callback that only queues (it never calls back into the client, so the client may call it
-// under its dispatch lock), and the rules by which the screen fills a fire item.
+// What the room client needs of the live-room screen: a message callback that only queues
+// (it never calls back into the client, so the client may call it under its dispatch lock),
+// and the rules by which the screen fills a fire item.
 
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/RoomRecords.h"

@@ -1,6 +1,12 @@
 #include "studio/reader/ObjectFactory.h"
 
 #include "engine/GXObject.h"
+#include "studio/gui/Button.h"
+#include "studio/gui/CheckBox.h"
+#include "studio/gui/ImageView.h"
+#include "studio/gui/Label.h"
+#include "studio/gui/LabelAtlas.h"
+#include "studio/gui/LabelBMFont.h"
 #include "studio/gui/Layout.h"
 #include "studio/gui/LoadingBar.h"
 #include "studio/gui/Slider.h"
@@ -33,6 +39,12 @@ const std::vector<BuiltInType>& builtInTypes() {
     static const std::vector<BuiltInType> types = {
         // Lines of the form {"Button", &createObject<gx::ui::Button>} and
         // {"ButtonReader", &sharedReader<ButtonReader>} go here as the classes land.
+        {"Button", &createObject<gx::ui::Button>},
+        {"CheckBox", &createObject<gx::ui::CheckBox>},
+        {"ImageView", &createObject<gx::ui::ImageView>},
+        {"Label", &createObject<gx::ui::Label>},
+        {"LabelAtlas", &createObject<gx::ui::LabelAtlas>},
+        {"LabelBMFont", &createObject<gx::ui::LabelBMFont>},
         {"Layout", &createObject<gx::ui::Layout>},
         {"LoadingBar", &createObject<gx::ui::LoadingBar>},
         {"Slider", &createObject<gx::ui::Slider>},

@@ -15,6 +15,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Reachability.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ struct Chain : ::testing::Test {
 
     // Runs the main loop until `done`, then until nothing is left to run.
     void settle(const std::function<bool()>& done) {
-        ASSERT_TRUE(RunLoop::main().runUntil(done, 20s));
+        ASSERT_TRUE(testsupport::runUntil(done));
         while (RunLoop::main().runOnce()) {
         }
     }

@@ -5,6 +5,7 @@
 #include "core/login/EventCount.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/store/PDataBase.h"
+#include "core/web/InterWebView.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "peers/base/TcpPeer.h"
@@ -19,13 +20,33 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/Wait.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/views/Color.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/app/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -125,8 +146,32 @@ struct AutoLoginTest : ::testing::Test {
         status->setBaseConfig(config);
     }
 
+    // Ends an attempt left waiting: a new one without a password fails at once and deletes
+    // the login client, so no report of the old one counts any more.
+    void abandonAttempt() {
+        autoLogin->doAutoLoginSetPasswordSetGuest("alice", std::nullopt, false);
+        settle();
+        ASSERT_EQ(recorder->events.back(), "failed:5");
+    }
+
+    // Runs the main loop until the delegate heard the result, for 20 s at most (also with a
+    // manual clock installed, whose time only passes when moved).
     void settle() {
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->ended(); }, 20s));
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!cv.wait_for(lock, 20s, [&] { return done; })) RunLoop::main().stop();
+        });
+        const bool ended = RunLoop::main().runUntil([&] { return recorder->ended(); }, 20s);
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+        ASSERT_TRUE(ended);
         while (RunLoop::main().runOnce()) {
         }
     }
@@ -228,7 +273,7 @@ TEST_F(AutoLoginTest, ActivityPageAddressIsLoggedWithoutThePasswordDigest) {
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "s3cret-pw", false);
     settle();
     ASSERT_EQ(recorder->events.back(), "success");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log.contains("urlStr = "); }, 20s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return log.contains("urlStr = "); }));
     EXPECT_FALSE(log.contains(platform::md5LowerHex("s3cret-pw")));
     EXPECT_TRUE(log.contains("&pwd=******&udid="));
     EXPECT_TRUE(log.contains("uidx=10086&uid=alice"));
@@ -314,27 +359,129 @@ TEST_F(AutoLoginTest, DropBeforeAnyResultCountsAsAFailedConnection) {
     EXPECT_FALSE(status->isLogin());
 }
 
-// An account record that cannot be read reports nothing and leaves the connection open: the
-// 3-second timer moves on, and after three passes the attempt fails once.
-TEST_F(AutoLoginTest, UnreadableAccountRecordTimesOutToTheNextServer) {
+// An account record that cannot be read reports nothing and leaves the connection open.
+// Started on the main thread, the 3-second timer moves on to the next server once per
+// server and then stops: the attempt waits for the last server from then on.
+TEST_F(AutoLoginTest, UnreadableAccountRecordMovesOnOncePerServerThenWaits) {
     platform::ScopedManualClock clock;
     peers::TcpPeer broken;
     broken.reply(login::kRequest, {login::resultReply(0, "10086"), login::accountReplyRaw("<user><LV>1")});
     servers({broken.port(), broken.port()});
-    // Started on the main thread, every step up to the next wait runs inside these calls.
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
-    for (int step = 0; step < 6; ++step) {
-        ASSERT_TRUE(broken.waitCommand(login::kRequest, peers::kDefaultWait, step)) << step;
-        ASSERT_TRUE(autoLogin->isWaiting()) << step;
-        EXPECT_TRUE(recorder->events.empty()) << step;
+    for (size_t request = 0; request < 2; ++request) {
+        ASSERT_TRUE(broken.waitCommand(login::kRequest, peers::kDefaultWait, request)) << request;
+        AutoLogin::loginOperationQueue().waitUntilAllOperationsAreFinished();
+        ASSERT_TRUE(autoLogin->isWaiting()) << request;
         RunLoop::main().advance(AutoLogin::kLoopInterval);
+        AutoLogin::loginOperationQueue().waitUntilAllOperationsAreFinished();
     }
+    // One pass made: no timer is left, and nothing moves however long the server stays silent.
+    EXPECT_EQ(RunLoop::main().scheduledCount(), 0u);
+    RunLoop::main().advance(4 * AutoLogin::kLoopInterval);
+    AutoLogin::loginOperationQueue().waitUntilAllOperationsAreFinished();
     while (RunLoop::main().runOnce()) {
     }
-    EXPECT_EQ(recorder->events, std::vector<std::string>{"failed:5"});
-    EXPECT_EQ(broken.commandCount(login::kRequest), 6u);
-    EXPECT_FALSE(autoLogin->isWaiting());
+    EXPECT_EQ(broken.commandCount(login::kRequest), 2u);
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_TRUE(autoLogin->isWaiting());
     EXPECT_FALSE(status->isLogin());
+    abandonAttempt();
+}
+
+// The login screens start the attempt on a background queue, whose thread runs no loop: a
+// server that takes longer than the retry interval to answer is waited for, not left.
+TEST_F(AutoLoginTest, SlowServerReachedFromABackgroundQueueSignsIn) {
+    platform::ScopedManualClock clock;
+    platform::UserDefaults::standard().setObjectForKey(
+        platform::Value(platform::formatDate(clock->wall(), "yyyy-MM-dd")), "BKLoginDate");
+    peers::TcpPeer slow;
+    slow.on(login::kRequest, [](peers::TcpPeer&, const peers::Frame&) {});  // answers later
+    servers({slow.port(), slow.port()});
+    std::promise<void> started;
+    platform::dispatch::async(platform::dispatch::globalQueue(), [this, &started] {
+        autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+        started.set_value();
+    });
+    ASSERT_EQ(started.get_future().wait_for(20s), std::future_status::ready);
+    ASSERT_TRUE(slow.waitCommand(login::kRequest));
+    // Well past three retry intervals on every clock the timer could have used.
+    for (int second = 0; second < 10; ++second) {
+        RunLoop::main().advance(std::chrono::seconds(1));
+        AutoLogin::loginOperationQueue().waitUntilAllOperationsAreFinished();
+    }
+    EXPECT_EQ(slow.commandCount(login::kRequest), 1u);
+    EXPECT_TRUE(recorder->events.empty());
+    ASSERT_TRUE(autoLogin->isWaiting());
+
+    slow.send(login::resultReply(0, "10086"));
+    slow.send(login::accountReply(account("11")));
+    settle();
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"reconnect", "success"}));
+    EXPECT_EQ(status->userid(), "10086");
+    EXPECT_EQ(slow.clientCount(), 1u);
+}
+
+// A listening socket whose accept queue is full: the kernel drops further connection
+// attempts, so a connect to it blocks until its time limit or until the socket is closed.
+class DroppingServer {
+public:
+    DroppingServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_fd, 0) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        // One connection nobody accepts fills the queue.
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    }
+    ~DroppingServer() {
+        close();
+        if (m_filler >= 0) ::close(m_filler);
+    }
+    uint16_t port() const { return m_port; }
+    // Refuses from now on: a pending attempt fails at its next retry.
+    void close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    int m_filler = -1;
+    uint16_t m_port = 0;
+};
+
+// Started on the main thread, the retry timer fires on the main loop; the connection it asks
+// for is made on the login queue, so a server that drops connection attempts never stalls
+// the main thread.
+TEST_F(AutoLoginTest, RetryTimerNeverConnectsOnTheMainThread) {
+    platform::ScopedManualClock clock;
+    peers::TcpPeer silent;
+    silent.on(login::kRequest, [](peers::TcpPeer&, const peers::Frame&) {});
+    DroppingServer dropping;
+    ASSERT_NE(dropping.port(), 0);
+    servers({silent.port(), dropping.port()});
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+    ASSERT_TRUE(silent.waitCommand(login::kRequest));
+
+    const auto before = std::chrono::steady_clock::now();
+    RunLoop::main().advance(AutoLogin::kLoopInterval);  // the timer asks for the second server
+    const auto blocked = std::chrono::steady_clock::now() - before;
+    EXPECT_LT(blocked, 100ms);
+
+    // The second server refuses at last: the failure-driven rotation goes back to the first.
+    dropping.close();
+    ASSERT_TRUE(silent.waitCommand(login::kRequest, 20s, 1));
+    EXPECT_EQ(connectedPorts(log), (std::vector<std::string>{std::to_string(silent.port()),
+                                                             std::to_string(dropping.port()),
+                                                             std::to_string(silent.port())}));
+    EXPECT_TRUE(recorder->events.empty());
+    abandonAttempt();
 }
 
 TEST_F(AutoLoginTest, OfflineRegistrationSwitchesToTheNewUser) {
@@ -371,4 +518,161 @@ TEST_F(AutoLoginTest, OfflineRegistrationSwitchesToTheNewUser) {
     EXPECT_EQ(store.getIsRegisterByUid(777), 1);
     EXPECT_EQ(store.getIsRegisterByUid(10086), 1);
     store.close();
+}
+
+// The user information's photo: a missing, null, empty or one-blank value means no photo.
+TEST_F(AutoLoginTest, PhotoOfOneBlankCountsAsNone) {
+    struct Case {
+        const char* photo;  // the JSON value, or nullptr for no "photo" key
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {{"\" \"", std::nullopt},
+                          {"\"\"", std::nullopt},
+                          {"null", std::nullopt},
+                          {nullptr, std::nullopt},
+                          {"\"a.jpg\"", "http://a.jpg"}};
+    peers::TcpPeer server;
+    accept(server, "10086");
+    servers({server.port()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photo ? c.photo : "(no photo)");
+        std::string data = R"({"gender":1,"tlevel":2)";
+        if (c.photo != nullptr) data += std::string(R"(,"photo":)") + c.photo;
+        web.route(peers::UserRoutes::kUserInfoPath, peers::WebReply::json(R"({"code":"A00006","data":)" + data + "}}"));
+        status->setFaceImageUrl("http://earlier.jpg");
+        recorder->events.clear();
+        autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+        settle();
+        EXPECT_EQ(recorder->events.back(), "success");
+        EXPECT_EQ(status->faceImageUrl(), c.expected);
+        EXPECT_EQ(status->bkLevel(), 2);
+    }
+}
+
+// The daily activity page on the manual clock, with a window to present it on.
+struct ActivityPageTest : AutoLoginTest {
+    static constexpr const char* kPagePath = "/event/zhuaji/index.aspx";
+    platform::ScopedManualClock clock;  // before SetUp: "today" is the manual clock's day
+    std::shared_ptr<platform::ui::ViewController> root = std::make_shared<platform::ui::ViewController>();
+    std::shared_ptr<platform::ui::Window> window;
+    peers::TcpPeer server;
+
+    void SetUp() override {
+        AutoLoginTest::SetUp();
+        ServiceRoots::setSiteRoot("http://127.0.0.1:" + std::to_string(web.port()));
+        window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        accept(server, "10086", "3");
+        servers({server.port()});
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.removeObjectForKey("BKLoginDate");  // no page shown yet
+        defaults.removeObjectForKey("7DayVip");
+        defaults.removeObjectForKey("haveChanged7DayVipPwd");
+    }
+    void TearDown() override {
+        status->setIsCheck(false);
+        closePage();
+        window.reset();
+        AutoLoginTest::TearDown();
+    }
+    // Signs in and lets the page's delays (1 s, then 0.3 s for the address) pass.
+    void signIn(const std::string& user, const std::string& password, bool guest = false) {
+        recorder->events.clear();
+        autoLogin->doAutoLoginSetPasswordSetGuest(user, password, guest);
+        settle();
+        ASSERT_EQ(recorder->events.back(), "success");
+        RunLoop::main().advance(1s);
+        RunLoop::main().advance(300ms);
+    }
+    size_t pagesShown() const { return log.count("urlStr = "); }
+    void closePage() {
+        if (root->presentedViewController()) root->dismissViewControllerAnimatedCompletion(false);
+        while (RunLoop::main().runOnce()) {
+        }
+    }
+};
+
+TEST_F(ActivityPageTest, PageAddressLookAndOncePerDay) {
+    signIn("alice", "Pw-9");
+    ASSERT_EQ(pagesShown(), 1u);
+    EXPECT_EQ(platform::UserDefaults::standard().stringForKey("BKLoginDate"),
+              platform::formatDate(clock->wall(), "yyyy-MM-dd"));
+    auto nav = std::dynamic_pointer_cast<platform::ui::NavigationController>(root->presentedViewController());
+    ASSERT_TRUE(nav);
+    EXPECT_FALSE(nav->navigationBar()->isTranslucent());
+    EXPECT_EQ(nav->navigationBar()->barTintColor(), platform::ui::Color::fromHexString("#3d82c9"));
+    ASSERT_EQ(nav->viewControllers().size(), 1u);
+    auto page = std::dynamic_pointer_cast<InterWebView>(nav->viewControllers()[0]);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isWebBack());
+    EXPECT_TRUE(page->isPresent());
+    // User index, user name, lower-case MD5 of the password, device id.
+    const auto request = web.waitPath(kPagePath);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->queryValue("uidx"), "10086");
+    EXPECT_EQ(request->queryValue("uid"), "alice");
+    EXPECT_EQ(request->queryValue("pwd"), "fb768e5dddc844c214cbec7c40b0c988");
+    EXPECT_EQ(request->queryValue("udid"), EventCount::getDeviceUdid());
+    closePage();
+
+    // Once a day: a second login the same day shows nothing, the first of the next day does.
+    signIn("alice", "Pw-9");
+    EXPECT_EQ(pagesShown(), 1u);
+    EXPECT_FALSE(root->presentedViewController());
+    clock->setWall(clock->wall() + std::chrono::hours(24));
+    signIn("alice", "Pw-9");
+    EXPECT_EQ(pagesShown(), 2u);
+    EXPECT_TRUE(root->presentedViewController());
+}
+
+TEST_F(ActivityPageTest, WhoSeesThePage) {
+    struct Case {
+        const char* name;
+        std::string user;
+        bool guest;
+        bool review;
+        const char* trialVip;      // "7DayVip", or nullptr
+        bool trialPasswordChanged;  // "haveChanged7DayVipPwd"
+        bool shown;
+    };
+    const Case cases[] = {
+        {"an account", "alice", false, false, nullptr, false, true},
+        {"a guest", "guest01", true, false, nullptr, false, false},
+        {"review mode", "alice", false, true, nullptr, false, false},
+        {"the trial VIP on its first password", "2000777", false, false, "2000777", false, false},
+        {"the trial VIP with a changed password", "2000777", false, false, "2000777", true, true},
+        {"another 2000 account", "2000777", false, false, "2000999", false, true},
+    };
+    auto& defaults = platform::UserDefaults::standard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.removeObjectForKey("BKLoginDate");
+        if (c.trialVip != nullptr)
+            defaults.setObjectForKey(platform::Value(c.trialVip), "7DayVip");
+        else
+            defaults.removeObjectForKey("7DayVip");
+        defaults.setBoolForKey(c.trialPasswordChanged, "haveChanged7DayVipPwd");
+        status->setIsCheck(c.review);
+        const size_t before = pagesShown();
+        signIn(c.user, "pw", c.guest);
+        EXPECT_EQ(pagesShown() - before, c.shown ? 1u : 0u);
+        EXPECT_EQ(root->presentedViewController() != nullptr, c.shown);
+        closePage();
+    }
+}
+
+// Signed out again before the page comes up: a toast asks to sign in, and no page shows.
+TEST_F(ActivityPageTest, SignedOutBeforeThePageShowsAToast) {
+    recorder->events.clear();
+    autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);
+    settle();
+    status->setIsLogin(false);
+    RunLoop::main().advance(1s);
+    bool toast = false;
+    for (const auto& view : platform::ui::Application::sharedApplication().alertWindow()->subviews())
+        if (auto t = std::dynamic_pointer_cast<platform::ui::Toast>(view)) toast = toast || t->text() == " 请先登录";
+    EXPECT_TRUE(toast);
+    EXPECT_EQ(pagesShown(), 0u);
+    EXPECT_FALSE(root->presentedViewController());
 }

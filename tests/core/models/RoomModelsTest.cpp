@@ -10,6 +10,7 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using peers::WebRequest;
 
 namespace {
 
-bool runUntil(const std::function<bool()>& done, Nanos timeout = 10s) { return RunLoop::main().runUntil(done, timeout); }
+using testsupport::runUntil;
 
 Value json(std::string_view text) {
     auto value = Value::fromJson(text);
@@ -257,7 +258,7 @@ TEST_F(Models, LateReplyOfAnOlderLoadIsIgnored) {
         const std::string cid = request.queryValue("cid").value_or("");
         {
             std::unique_lock<std::mutex> lock(mutex);
-            cv.wait_for(lock, 10s, [&] { return released.count(cid) > 0; });
+            testsupport::waitFor(cv, lock, [&] { return released.count(cid) > 0; });
         }
         std::vector<std::string> items = {RoomListRoutes::roomJson(kRooms[cid == "1" ? 0 : 1])};
         {
@@ -285,7 +286,7 @@ TEST_F(Models, LateReplyOfAnOlderLoadIsIgnored) {
 
     auto waitAnswered = [&](int n) {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, 10s, [&] { return answered == n; });
+        return testsupport::waitFor(cv, lock, [&] { return answered == n; });
     };
     release("1");
     ASSERT_TRUE(waitAnswered(1));

@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Reachability.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(BaseConfigLoading, WebCopyIsCachedNotReported) {
     peer.setBaseConfig("\n\n  " + served + "\n");
     loader->loadBaseConfigXmlFromNet(peer.url("bkurl/baseconfig.xml"));
     EXPECT_EQ(peer.requestCount(), 0u);  // queued: runs after the caller returns
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return peer.requestCount() == 1; }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return peer.requestCount() == 1; }));
     RunLoop::main().runOnce();
     EXPECT_TRUE(heard->configs.empty());
     EXPECT_TRUE(heard->failures.empty());

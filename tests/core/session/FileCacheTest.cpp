@@ -7,6 +7,7 @@
 #include "platform/foundation/Paths.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <thread>
 
@@ -17,7 +18,11 @@ using peers::WebPeer;
 using peers::WebReply;
 
 namespace {
-std::string jpeg(int w, int h) { return *CacheImage::make(w, h, 200, 30, 40)->encodeJpeg(0.9); }
+using platform::ui::Image;
+FileHelperAPI::Image picture(int w, int h, const ui::Color& colour = ui::Color::whiteColor()) {
+    return Image::imageWithColor(colour, ui::Size{static_cast<double>(w), static_cast<double>(h)});
+}
+std::string jpeg(int w, int h) { return picture(w, h, ui::Color::colorWithRedGreenBlueAlpha(200 / 255.0, 30 / 255.0, 40 / 255.0, 1))->jpegData(0.9); }
 size_t entries(const fs::path& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
@@ -32,12 +37,12 @@ TEST(FileCache, FoldersAndMd5Names) {
 
     const std::string url = "http://img.corvina.cn/item/550.jpg";
     EXPECT_FALSE(fs::exists(paths::dataRoot() / "Library/Caches/ZodaDizu"));
-    ASSERT_TRUE(FileHelperAPI::saveGiftImageSaveGiftImageName(CacheImage::make(8, 8), url));
+    ASSERT_TRUE(FileHelperAPI::saveGiftImageSaveGiftImageName(picture(8, 8), url));
     const fs::path file = paths::dataRoot() / "Library/Caches/ZodaDizu/gift" / md5UpperHex(url);
     EXPECT_TRUE(fs::is_regular_file(file));
     auto back = FileHelperAPI::getImageByNameFromLocationDir(md5UpperHex(url), FileHelperAPI::getGiftPath());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->width(), 8);
+    EXPECT_EQ(back->size().width, 8);
     EXPECT_TRUE(FileHelperAPI::isImageExistsInLocationDir(url, FileHelperAPI::getGiftPath()));
     EXPECT_FALSE(FileHelperAPI::isImageExistsInLocation(url));
 }
@@ -78,8 +83,8 @@ TEST(FileCache, DownloadsAndOnePerPictureForConcurrentAsks) {
     for (auto& t : askers) t.join();
     for (const auto& image : got) {
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->width(), 64);
-        EXPECT_EQ(image->height(), 48);
+        EXPECT_EQ(image->size().width, 64);
+        EXPECT_EQ(image->size().height, 48);
     }
     EXPECT_EQ(peer.requestCount("/images/a.jpg"), 1u);
     EXPECT_TRUE(FileHelperAPI::isImageExistsInLocation(url));
@@ -146,18 +151,64 @@ TEST(FileCache, ScalingTable) {
         int w, h, expectW, expectH;
     };
     for (const Case c : {Case{1280, 960, 640, 480}, Case{640, 960, 427, 640}, Case{500, 300, 500, 300}}) {
-        auto image = CacheImage::make(c.w, c.h);
+        auto image = picture(c.w, c.h);
         auto scaled = FileHelperAPI::imageScale(image);
-        EXPECT_EQ(scaled->width(), c.expectW);
-        EXPECT_EQ(scaled->height(), c.expectH);
+        EXPECT_EQ(scaled->size().width, c.expectW);
+        EXPECT_EQ(scaled->size().height, c.expectH);
         if (c.w <= 640 && c.h <= 640) {
             EXPECT_EQ(scaled, image);
         }
     }
-    auto wide = FileHelperAPI::imageScaleMaxWidth(CacheImage::make(400, 100), 200);
-    EXPECT_EQ(wide->width(), 200);
-    EXPECT_EQ(wide->height(), 50);
+    auto wide = FileHelperAPI::imageScaleMaxWidth(picture(400, 100), 200);
+    EXPECT_EQ(wide->size().width, 200);
+    EXPECT_EQ(wide->size().height, 50);
     EXPECT_EQ(FileHelperAPI::imageScale(nullptr), nullptr);
-    EXPECT_EQ(CacheImage::decode("garbage"), nullptr);
-    EXPECT_EQ(CacheImage::decode(std::string("\xFF\xD8\xFF\xE0 broken", 11)), nullptr);
+    // Damaged pictures in the cache read as none.
+    const std::string folder = FileHelperAPI::getImagePath();
+    for (const std::string& bad : {std::string("garbage"), std::string("\xFF\xD8\xFF\xE0 broken", 11)}) {
+        ASSERT_TRUE(FileHelperAPI::saveSomethingToFileToLocationDir(bad, "bad", folder));
+        EXPECT_EQ(FileHelperAPI::getImageByNameFromLocationDir("bad", folder), nullptr);
+    }
+}
+
+// A cached PNG with transparency reads back opaque, flattened onto white exactly as libpng's
+// own reader flattens it; saving it writes an opaque JPEG.
+TEST(FileCache, TransparencyIsFlattenedOntoWhite) {
+    Image::Pixels px;
+    px.width = 256;
+    px.height = 3;
+    for (int y = 0; y < px.height; ++y)
+        for (int a = 0; a < px.width; ++a)
+            px.data.push_back(ui::Rgba{static_cast<uint8_t>(y * 100), static_cast<uint8_t>(255 - a), 30, static_cast<uint8_t>(a)});
+    const std::string png = Image::imageWithPixels(px)->pngData();
+    ASSERT_FALSE(png.empty());
+
+    png_image reader{};
+    reader.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&reader, png.data(), png.size()));
+    reader.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> expected(PNG_IMAGE_SIZE(reader));
+    png_color white{255, 255, 255};
+    ASSERT_TRUE(png_image_finish_read(&reader, &white, expected.data(), 0, nullptr));
+
+    const std::string folder = FileHelperAPI::getImagePath();
+    ASSERT_TRUE(FileHelperAPI::saveSomethingToFileToLocationDir(png, "alpha", folder));
+    auto flat = FileHelperAPI::getImageByNameFromLocationDir("alpha", folder);
+    ASSERT_TRUE(flat);
+    EXPECT_FALSE(flat->hasTransparency());
+    for (int y = 0; y < px.height; ++y) {
+        for (int x = 0; x < px.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * px.width + x) * 3;
+            ASSERT_EQ(flat->pixelAt(x, y), (ui::Rgba{expected[i], expected[i + 1], expected[i + 2], 255})) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(flat->pixelAt(0, 0), (ui::Rgba{255, 255, 255, 255}));  // clear is white
+
+    // Written from a transparent picture: white where it was clear.
+    ASSERT_TRUE(FileHelperAPI::saveImageSaveImageNameToLocationDirCompressionQuality(
+        picture(16, 16, ui::Color::clearColor()), "clear", folder, 1.0));
+    auto back = FileHelperAPI::getImageByNameFromLocationDir("clear", folder);
+    ASSERT_TRUE(back);
+    const ui::Rgba p = back->pixelAt(8, 8);
+    EXPECT_GE(std::min({p.r, p.g, p.b}), 250);
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Reachability.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -68,7 +69,7 @@ TEST(WordList, WebOrBundleByReachability) {
     auto online = SensitiveCharacterXmlParser::make();
     online->loadSensitiveCharacterConfigXmlFromUrl(url);
     EXPECT_FALSE(online->strArray());  // until the download is parsed
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return online->strArray().has_value(); }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return online->strArray().has_value(); }));
     EXPECT_EQ(online->strArray(), Words({"网上的词", "另一个"}));
 
     // A failed download falls back to the bundle's list.
@@ -76,13 +77,13 @@ TEST(WordList, WebOrBundleByReachability) {
         peer.route(ServiceWebPeer::kFilterPath, WebReply::text("<html>error</html>", "text/html", status));
         auto failed = SensitiveCharacterXmlParser::make();
         failed->loadSensitiveCharacterConfigXmlFromUrl(url);
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return !failed->isLoading(); }, 10s));
+        ASSERT_TRUE(testsupport::runUntil([&] { return !failed->isLoading(); }));
         ASSERT_TRUE(failed->strArray());
         EXPECT_EQ(failed->strArray()->size(), 20u);
     }
     auto unreachable = SensitiveCharacterXmlParser::make();
     unreachable->loadSensitiveCharacterConfigXmlFromUrl("http://127.0.0.1:1/bkurl/filter/filter.xml");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !unreachable->isLoading(); }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !unreachable->isLoading(); }));
     ASSERT_TRUE(unreachable->strArray());
     EXPECT_EQ(unreachable->strArray()->size(), 20u);
     Reachability::shared().clearStatus();
@@ -142,7 +143,7 @@ TEST(WordList, CertificateIsCheckedAndAFailureFallsBackToTheBundle) {
     Reachability::shared().setStatus(Reachability::Status::ReachableViaWiFi);
     auto parser = SensitiveCharacterXmlParser::make();
     parser->loadSensitiveCharacterConfigXmlFromUrl(server.url());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !parser->isLoading(); }, 20s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !parser->isLoading(); }));
     ASSERT_TRUE(parser->strArray());
     EXPECT_EQ(parser->strArray()->size(), 20u);
     EXPECT_EQ(parser->strArray()->front(), "法轮功");

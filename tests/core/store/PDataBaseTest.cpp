@@ -467,30 +467,61 @@ TEST_F(PDataBaseTest, FileFromAnOlderRunOpens) {
     EXPECT_EQ(raw.count("sqlite_master where type = 'index' and tbl_name = 'offmsgregister'"), 1);
 }
 
-// The readers that look rows up by user, key or category use an index instead of a scan.
+// The operations that look rows up by user, key or category: the store reports the plan of
+// every statement it prepares, and none of them scans a table.
 TEST_F(PDataBaseTest, LookupsUseIndexes) {
-    { PDataBase init; }
-    Raw raw;
-    const std::vector<std::string> queries = {
-        "select isregister from offmsgregister where uid = 1 order by id desc limit 1",
-        "select isvote from votelist where roomid = 1 and topicid = 2 and uid = 3 order by rowid desc limit 1",
-        "select isvote from sharelist where roomid = 1 and topicid = 2 and uid = 3 order by rowid desc limit 1",
-        "select notitag from localnotilist where uid = 1 and roomid = 2 and topicid = 3 order by id desc limit 1",
-        "select id from briskovoicelist where uid = 1 and rommid = 2 and topicid = 3 and voiceindex = 4 "
-        "and useruseridx = 5 and url = 'u' order by id",
-        "select id from chatmessage where fromid = 1 and (uid = 2 or uid = -1) order by id",
-        "select count(id) from offmessage where message_has_read < 1 and message_type = 1 and (uid = 2 or uid = -1)",
-        "select id from offmessagelist where (uid = 2 or uid = -1)",
-        "select room_id from room where room_class_id = 1 order by id limit 10",
-        "select key_word from search_key_word where uid = 1 and key_word = 'a'",
-        "select room_id from set_hange_room where uid = 1 order by id desc limit 1",
-        "select scratch_state from set_scratch_flag where cell_id = 1 order by id desc limit 1",
+    struct Case {
+        const char* name;
+        std::function<void(PDataBase&)> run;
     };
-    for (const auto& q : queries) {
-        for (const auto& step : raw.rows("explain query plan " + q)) {
-            EXPECT_EQ(step.find("SCAN"), std::string::npos) << q << " -> " << step;
+    const std::vector<Case> cases = {
+        {"getIsRegisterByUid", [](PDataBase& db) { db.getIsRegisterByUid(1); }},
+        {"getIsSettingByUid", [](PDataBase& db) { db.getIsSettingByUid(1); }},
+        {"getIsVote", [](PDataBase& db) { db.getIsVoteRoomIDSetUidSetTopicid(1, 2, 3); }},
+        {"getIsShare", [](PDataBase& db) { db.getIsShareRoomIDSetUidSetTopicid(1, 2, 3); }},
+        {"getNotiTag", [](PDataBase& db) { db.getNotiTagByUidRoomIdTopicId(1, 2, 3); }},
+        {"getVoiceList", [](PDataBase& db) { db.getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(1, 2, 3, 4, 5, "u"); }},
+        {"getChatMessageList", [](PDataBase& db) { db.getChatMessageListByUidFromUid(2, 1); }},
+        {"updateChatMessageSendState",
+         [](PDataBase& db) { db.updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(2, 1, "t", 1); }},
+        {"deleteAllMessageByUIDBuddyUId", [](PDataBase& db) { db.deleteAllMessageByUIDBuddyUId(2, 1); }},
+        {"getNotReadMessageCount", [](PDataBase& db) { db.getNotReadMessageCountByTypeSetType(2, 1); }},
+        {"getMessageTypeList", [](PDataBase& db) { db.getMessageTypeListByUID(2); }},
+        {"getMessageLimitCount", [](PDataBase& db) { db.getMessageLimitCountByUidAndTypeSetTypeSetCount(2, 1, 10); }},
+        {"updateMessageHasRead", [](PDataBase& db) { db.updateMessageHasReadSetType(2, 1); }},
+        {"deleteMessageByMessageID", [](PDataBase& db) { db.deleteMessageByMessageID(7); }},
+        {"getoffMsgList", [](PDataBase& db) { db.getoffMsgListByUid(2); }},
+        {"updateOffList", [](PDataBase& db) { db.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(2, 1, "c", "t", 0, 0); }},
+        {"getRoomLimitCount", [](PDataBase& db) { db.getRoomLimitCountSetRowCount(1, 10); }},
+        {"getRoomByID", [](PDataBase& db) { db.getRoomByID(5); }},
+        {"getUserByUID", [](PDataBase& db) { db.getUserByUID(5); }},
+        {"getSetAttributeByUID", [](PDataBase& db) { db.getSetAttributeByUID(5); }},
+        {"getKeyWord", [](PDataBase& db) { db.getKeyWordSetKeyWord(1, "a"); }},
+        {"getKeyWordList", [](PDataBase& db) { db.getKeyWordListSetRowCount(1, 10); }},
+        {"getBriskoTitleKeyWord", [](PDataBase& db) { db.getBriskoTitleKeyWordSetKeyWord(1, "a"); }},
+        {"getHangeType", [](PDataBase& db) { db.getHangeType(1); }},
+        {"getScratchType", [](PDataBase& db) { db.getScratchType(1); }},
+    };
+    PDataBase db;
+    ASSERT_TRUE(db.open());
+    std::vector<std::pair<std::string, std::vector<std::string>>> seen;
+    PDataBase::setQueryPlanObserver([&seen](std::string_view sql, const std::vector<std::string>& plan) {
+        seen.emplace_back(std::string(sql), plan);
+    });
+    for (const Case& c : cases) {
+        seen.clear();
+        c.run(db);
+        EXPECT_FALSE(seen.empty()) << c.name << ": no statement reported";
+        for (const auto& [sql, plan] : seen) {
+            EXPECT_FALSE(plan.empty()) << c.name << ": " << sql;
+            for (const auto& step : plan) EXPECT_EQ(step.find("SCAN"), std::string::npos) << c.name << ": " << sql << " -> " << step;
         }
     }
+    PDataBase::setQueryPlanObserver(nullptr);
+    seen.clear();
+    db.getIsRegisterByUid(1);
+    EXPECT_TRUE(seen.empty());
+    db.close();
 }
 
 // ---- a damaged file ----

@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using peers::WebReply;
 
 namespace {
 
-bool runUntil(const std::function<bool()>& done, Nanos timeout = 10s) { return RunLoop::main().runUntil(done, timeout); }
+using testsupport::runUntil;
 
 struct Recorder : PRequestDeletegate {
     std::vector<std::string> events, chunks;

@@ -15,6 +15,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/UiTesting.h"
+#include "support/Wait.h"
 
 #include "platform/foundation/Log.h"
 
@@ -30,7 +31,7 @@ using peers::WebReply;
 
 namespace {
 
-bool runUntil(const std::function<bool()>& done, Nanos timeout = 10s) { return RunLoop::main().runUntil(done, timeout); }
+using testsupport::runUntil;
 
 struct WebServices : ::testing::Test {
     ServiceWebPeer peer;
@@ -235,7 +236,9 @@ TEST_F(WebServices, VersionCheckOffersNewerVersionAndOpensStore) {
         const size_t before = peer.requestCount(ServiceWebPeer::kAppVersionPath);
         CheckVersion::checkVersion();
         ASSERT_TRUE(peer.waitPath(ServiceWebPeer::kAppVersionPath, 10s, before));
-        const bool shown = runUntil([] { return ui::UiTesting::topAlert() != nullptr; }, c.alert ? 10s : 300ms);
+        const auto alertShown = [] { return ui::UiTesting::topAlert() != nullptr; };
+        // No alert: the loop runs a short while to see that none comes.
+        const bool shown = c.alert ? runUntil(alertShown) : RunLoop::main().runUntil(alertShown, 300ms);
         EXPECT_EQ(shown, c.alert);
     }
     auto alert = std::dynamic_pointer_cast<ui::AlertView>(ui::UiTesting::topAlert());

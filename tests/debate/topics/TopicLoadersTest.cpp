@@ -10,6 +10,7 @@
 #include "peers/web/DebateRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using platform::Value;
 
 namespace {
 
-bool runUntil(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, 10s); }
+using testsupport::runUntil;
 
 Value json(std::string_view text) {
     auto value = Value::fromJson(text);
@@ -232,7 +233,7 @@ struct HeldReplies {
         return [this, key, body](const WebRequest& request) {
             const std::string value = request.queryValue(key).value_or("");
             std::unique_lock<std::mutex> lock(mutex);
-            cv.wait_for(lock, 10s, [&] { return released.count(value) > 0; });
+            testsupport::waitFor(cv, lock, [&] { return released.count(value) > 0; });
             ++answered;
             cv.notify_all();
             return reply(body);
@@ -245,7 +246,7 @@ struct HeldReplies {
     }
     bool waitAnswered(int n) {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, 10s, [&] { return answered == n; });
+        return testsupport::waitFor(cv, lock, [&] { return answered == n; });
     }
 };
 

@@ -5,29 +5,22 @@
 
 #include "engine/GXAutoreleasePool.h"
 #include "engine/platform/GXEGLSurface.h"
+#include "support/GLBootstrap.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <string>
 
 namespace enginetest {
 
 class GLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // No display needed: EGL's surfaceless platform with the software rasteriser.
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         gx::GXPoolManager::sharedPoolManager()->push();
-        std::string error;
-        m_surface = gx::GXEGLSurface::create(surfaceWidth(), surfaceHeight(), &error);
-        ASSERT_NE(m_surface, nullptr) << "GL could not start on this machine (EGL on Mesa, no display needed): "
-                                      << error;
+        testsupport::startHeadlessGL(surfaceWidth(), surfaceHeight(), &m_surface);
     }
     void TearDown() override {
         gx::GXPoolManager::sharedPoolManager()->pop();
         gx::GXPoolManager::purgePoolManager();
-        if (gx::GXEGLSurface* surface = gx::GXEGLSurface::current()) surface->removeFromSuperview();
+        testsupport::stopHeadlessGL();
     }
     virtual int surfaceWidth() const { return 64; }
     virtual int surfaceHeight() const { return 64; }

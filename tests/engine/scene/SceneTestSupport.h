@@ -12,6 +12,7 @@
 #include "engine/platform/GXEGLView.h"
 #include "engine/shaders/gxGLStateCache.h"
 #include "platform/foundation/Clock.h"
+#include "support/GLBootstrap.h"
 
 #include <gtest/gtest.h>
 
@@ -113,18 +114,15 @@ protected:
 class DirectorGLTest : public DirectorTest {
 protected:
     void SetUp() override {
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        std::string error;
-        m_surface = gx::GXEGLSurface::create(320, 480, &error);
-        ASSERT_NE(m_surface, nullptr) << "GL could not start on this machine (EGL on Mesa, no display needed): "
-                                      << error;
+        testsupport::startHeadlessGL(320, 480, &m_surface);
+        if (m_surface == nullptr) return;
         gx::invalidateGLStateCache();
         DirectorTest::SetUp();
         m_director->setOpenGLView(gx::GXEGLView::sharedOpenGLView());
     }
     void TearDown() override {
         DirectorTest::TearDown();
-        if (gx::GXEGLSurface* surface = gx::GXEGLSurface::current()) surface->removeFromSuperview();
+        testsupport::stopHeadlessGL();
     }
     // RGBA of one pixel of the last frame, in scene coordinates (origin bottom left).
     std::vector<unsigned char> pixel(int x, int y) { return m_surface->readPixels(x, y, 1, 1); }

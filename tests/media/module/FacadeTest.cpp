@@ -8,6 +8,7 @@
 #include "peers/media/MediaPeer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/RecordingAudioDevice.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,6 @@ protected:
         if (p->subviews().size() != 1) return nullptr;
         return std::dynamic_pointer_cast<platform::media::VideoView>(p->subviews()[0]);
     }
-    bool RunUntil(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, 20s); }
 
     std::shared_ptr<RecordingAudioDevice> device =
         RecordingAudioDevice::install(RecordingAudioDevice::Pace::AsFastAsPossible);
@@ -147,7 +147,7 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
     auto view = ViewOf(parent);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->frame().origin.x, 320);
-    ASSERT_TRUE(RunUntil([&] { return view->drawCount() >= 1; }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return view->drawCount() >= 1; }));
     EXPECT_EQ(view->drawing(), DefaultDrawing());
 
     // The server relays the host's units in time order, with two other bytes on audio.
@@ -166,9 +166,9 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
 
     auto output = engine->GetOutput(kUser);
     ASSERT_NE(output, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return output->GetVideoPlay()->GetFrameCount() == 1 + static_cast<int>(video.size()); }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return output->GetVideoPlay()->GetFrameCount() == 1 + static_cast<int>(video.size()); }));
     const Bytes last(reference.end() - kWidth * kHeight * 3, reference.end());
-    EXPECT_TRUE(RunUntil([&] { return MeanDifference(view->drawing(), last) < 3.0; }));
+    EXPECT_TRUE(testsupport::runUntil([&] { return MeanDifference(view->drawing(), last) < 3.0; }));
 
     ASSERT_FALSE(device->openedSinks().empty());
     auto sink = device->openedSinks()[0];
@@ -184,7 +184,7 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
     // Closing the user ends its play thread and its player; releasing ends the rest.
     engine->CloseUser(kUser);
     EXPECT_EQ(engine->GetOutputCount(), 0);
-    EXPECT_TRUE(RunUntil([&] { return parent->subviews().empty(); }));
+    EXPECT_TRUE(testsupport::runUntil([&] { return parent->subviews().empty(); }));
     EXPECT_TRUE(WaitFor([&] { return ThreadCount() == baseline + 1; }));  // the UDP thread
     engine->Release();
     engine = nullptr;
@@ -207,10 +207,10 @@ TEST_F(EngineTest, OpeningAUserTwiceLeavesOneOutputShowingTheDefaultFrame) {
     engine->OpenUser(kUser, parent, 0, 0, kWidth, kHeight);
     engine->OpenUser(kUser, parent, 0, 0, kWidth, kHeight);
     EXPECT_EQ(engine->GetOutputCount(), 1);
-    ASSERT_TRUE(RunUntil([&] { return parent->subviews().size() == 1; }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return parent->subviews().size() == 1; }));
     auto view = ViewOf(parent);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return view->drawCount() >= 1; }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return view->drawCount() >= 1; }));
     EXPECT_EQ(view->drawing(), DefaultDrawing());
     engine->CloseUser(12);  // never opened
     EXPECT_EQ(engine->GetOutputCount(), 1);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/RecordingAudioDevice.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ protected:
     std::shared_ptr<platform::media::VideoView> View() { return output.GetVideoPlay()->view(); }
     // Runs the main loop until the view has been drawn `draws` times.
     bool Drawn(int draws) {
-        return platform::RunLoop::main().runUntil([&] { return View()->drawCount() >= draws; }, 10s);
+        return testsupport::runUntil([&] { return View()->drawCount() >= draws; });
     }
     void Show(const Bytes& rgb) { output.AddVideo(rgb.data(), static_cast<int>(rgb.size())); }
 
@@ -194,7 +195,7 @@ TEST_F(ViewTest, FramesFromAnotherThreadAreDrawnOnTheMainThread) {
         for (uint8_t v = 1; v <= 50; ++v) Show(Picture(v, v));
     });
     // Drawn while the producer writes the next frames.
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return View()->drawing() == Picture(50, 50); }, 10s));
+    EXPECT_TRUE(testsupport::runUntil([&] { return View()->drawing() == Picture(50, 50); }));
     producer.join();
     EXPECT_EQ(output.GetVideoPlay()->GetFrameCount(), 50);
 }

@@ -6,11 +6,13 @@
 #include "media/manager/CPlayThread.h"
 #include "media/util/AVUtil.h"
 #include "platform/foundation/Clock.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -28,6 +30,7 @@ public:
     bool DecodeVideoData(const uint8_t* bytes, int) override {
         std::lock_guard<std::mutex> lock(mutex);
         video.push_back(bytes[0]);
+        changed.notify_all();
         return true;
     }
     bool DecodeAudioData(const uint8_t* bytes, int) override {
@@ -37,6 +40,7 @@ public:
         }
         std::lock_guard<std::mutex> lock(mutex);
         audio.push_back(bytes[0]);
+        changed.notify_all();
         return true;
     }
     int32_t GetAudioBufferCount() override { return buffers; }
@@ -49,8 +53,14 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return audio;
     }
+    // Waits until `audios` audio and `videos` video units were decoded.
+    bool WaitDecoded(size_t audios, size_t videos) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return testsupport::waitFor(changed, lock, [&] { return audio.size() == audios && video.size() == videos; });
+    }
 
     std::mutex mutex;
+    std::condition_variable changed;
     std::vector<int> video;
     std::vector<int> audio;
     std::atomic<int> buffers{0};
@@ -190,11 +200,11 @@ TEST_F(PlayThreadTest, AudioGoesFirstInAPassAndOneUnitOfEachPerPass) {
     AddVideo(4);
     ASSERT_TRUE(thread.Start());
     // The loop runs its first pass at once and then rests until the clock moves.
-    ASSERT_TRUE(moduletest::WaitFor([&] { return output.Audio().size() == 1 && output.Video().size() == 1; }));
+    ASSERT_TRUE(output.WaitDecoded(1, 1));
     EXPECT_EQ(thread.GetAudioCount(), 1);
     EXPECT_EQ(thread.GetVideoCount(), 1);
     Advance(10);
-    ASSERT_TRUE(moduletest::WaitFor([&] { return output.Audio().size() == 2 && output.Video().size() == 2; }));
+    ASSERT_TRUE(output.WaitDecoded(2, 2));
     thread.StopThread();
     EXPECT_TRUE(output.deleted);
     EXPECT_EQ(output.Audio(), (std::vector<int>{1, 2}));

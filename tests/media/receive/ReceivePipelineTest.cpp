@@ -160,6 +160,44 @@ TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
     EXPECT_EQ(peer.countCommand(99), made);  // never asked for again
 }
 
+// A request is repeated every play delay / 3, but never more often than every 150 ms.
+TEST_F(PipelineTest, RepeatSpacingIsAThirdOfThePlayDelayAtLeast150ms) {
+    struct Case {
+        int playDelay;
+        uint32_t spacing;
+    };
+    const Case cases[] = {{300, 150}, {450, 150}, {600, 200}, {900, 300}};
+    uint32_t clockMs = 0;  // media time since the first packet
+    const auto pass = [&] {
+        Pass(20);
+        clockMs += 20;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playDelay);
+        socket.SetBasePlayDelay(c.playDelay);
+        // Two units stamped now: a whole one, then one with its middle packet lost (a
+        // request for the unit at the head of the list would be dropped at once).
+        for (const auto& p : stream.video(kT + clockMs, Pattern(300, 1))) Feed(p);
+        const auto unit = stream.video(kT + clockMs, Pattern(2500, static_cast<uint32_t>(c.playDelay)));
+        Feed(unit[0]);
+        Feed(unit[2]);
+        for (int i = 0; i < 10 && ReSend().empty(); ++i) pass();
+        ASSERT_EQ(ReSend().size(), 1u);
+        const uint32_t requestedAt = ReSend()[0].dwTick;
+        uint32_t elapsed = 0;
+        while (ReSend().size() == 1 && ReSend()[0].dwTick == requestedAt && elapsed < 1000) {
+            pass();
+            elapsed += 20;
+        }
+        ASSERT_EQ(ReSend().size(), 1u) << "the unit played out before its request was repeated";
+        // The passes run every 20 ms: the repeat comes with the first one past the spacing.
+        EXPECT_EQ(elapsed, (c.spacing / 20 + 1) * 20);
+        // The units play out, the second incomplete, and its request ends with it.
+        for (int i = 0; i < 100 && !ReSend().empty(); ++i) pass();
+        ASSERT_TRUE(ReSend().empty());
+    }
+}
+
 TEST_F(PipelineTest, MissingUnitsAskedWholeThenNarrowed) {
     const auto first = stream.video(kT, Pattern(100, 1));
     stream.skipSeq(2);

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "support/Wait.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -22,9 +23,9 @@ std::vector<SinkCall> RecordingSink::Calls() {
     return m_calls;
 }
 
-bool RecordingSink::WaitRelease(std::chrono::milliseconds bound) {
+bool RecordingSink::WaitRelease() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_cv.wait_for(lock, bound, [this] { return m_released; });
+    return testsupport::waitFor(m_cv, lock, [this] { return m_released; });
 }
 
 uint32_t LoopbackAddress() { return ::inet_addr("127.0.0.1"); }
@@ -60,6 +61,6 @@ bool SessionTest::WaitCount(uint16_t command, size_t n, size_t startAt) {
     return peer.udp()
         .waitMatching(
             [&](const peers::Datagram& d) { return peers::media::commandOf(d.bytes) == command && ++seen >= n; },
-            10s, startAt)
+            testsupport::kWaitBound, startAt)
         .has_value();
 }

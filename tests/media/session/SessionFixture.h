@@ -27,7 +27,7 @@ public:
     void OnAVData(uint32_t user, int command, uint32_t time, const uint8_t* bytes, int length) override;
     void OnRelease() override;
     std::vector<SinkCall> Calls();
-    bool WaitRelease(std::chrono::milliseconds bound = std::chrono::seconds(10));
+    bool WaitRelease();
     // Runs inside OnAVData (tests of re-entry).
     std::function<void(uint32_t user, int command)> onData;
 

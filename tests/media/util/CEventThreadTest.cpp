@@ -1,4 +1,5 @@
 #include "media/util/CEventThread.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
     }
     bool WaitEntered(int times) {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, 10s, [&] { return m_entered >= times; });
+        return testsupport::waitFor(m_cv, lock, [&] { return m_entered >= times; });
     }
     int Finished() {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 using namespace peers;
+using namespace std::chrono_literals;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(Dispatch, SyncToMainFromAWorkerRunsOnTheMainThread) {
         done = true;  // only after the main loop answered
         RunLoop::main().wakeUp();
     });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 30s));
+    EXPECT_TRUE(testsupport::runUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_TRUE(onMain);
 }
@@ -37,7 +38,7 @@ TEST(Dispatch, MainAsyncKeepsOrderAndRunsOnTheLoop) {
     std::vector<int> seen;
     for (int i = 0; i < 5; ++i) dispatch::async(dispatch::mainQueue(), [&seen, i] { seen.push_back(i); });
     EXPECT_TRUE(seen.empty());  // not before the loop runs
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return seen.size() == 5; }, 30s));
+    EXPECT_TRUE(testsupport::runUntil([&] { return seen.size() == 5; }));
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
@@ -57,7 +58,7 @@ TEST(Dispatch, GlobalQueuesRunOnABoundedPoolAndAnswerOnMain) {
             dispatch::async(dispatch::mainQueue(), [&] { ++answered; });
         });
     }
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return answered == kTasks; }, 30s));
+    EXPECT_TRUE(testsupport::runUntil([&] { return answered == kTasks; }));
     std::lock_guard<std::mutex> guard(mutex);
     EXPECT_LE(threads.size(), dispatch::globalPoolSize());
 }
@@ -77,5 +78,5 @@ TEST(Dispatch, AfterFollowsTheManualClockOnMainAndGlobalQueues) {
     EXPECT_FALSE(globalRan);
     RunLoop::main().advance(1s);
     EXPECT_EQ(order, (std::vector<std::string>{"main1", "main2"}));
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return globalRan.load(); }, 30s));
+    EXPECT_TRUE(testsupport::runUntil([&] { return globalRan.load(); }));
 }

@@ -1,5 +1,6 @@
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,7 @@ TEST(OperationQueue, RunsUpToItsMaximumConcurrency) {
                 const int pairEnd = (arrived / 2 + 1) * 2;
                 ++arrived;
                 cv.notify_all();
-                cv.wait_for(lock, 10s, [&] { return arrived >= pairEnd; });
+                testsupport::waitFor(cv, lock, [&] { return arrived >= pairEnd; });
             }
             --inFlight;
         });

@@ -5,6 +5,7 @@
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ using peers::WebRequest;
 
 namespace {
 
-bool runUntil(const std::function<bool()>& done, Nanos timeout = 10s) {
-    return RunLoop::main().runUntil(done, timeout);
-}
+using testsupport::runUntil;
 
 // Records every callback of one request, in order.
 struct Recorder {

@@ -7,6 +7,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/app/Screen.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
         platform::RunLoop::main().runOnce();
         platform::ui::Application::sharedApplication().reset();
     }
-    static bool runUntil(const std::function<bool()>& predicate) {
-        return platform::RunLoop::main().runUntil(predicate, std::chrono::seconds(20));
-    }
 };
+
+// Screen tests wait through the shared run-loop wait.
+using testsupport::runUntil;

@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "protocol/base/CChatSocketBase.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +39,9 @@ struct Seen {
     bool badBuffer = false;             // a buffer without the right range or spare NUL
 
     template <typename Pred>
-    bool waitFor(Pred pred, std::chrono::seconds bound = 20s) {
+    bool waitFor(Pred pred) {
         std::unique_lock lock(mutex);
-        const auto deadline = platform::Clock::now() + bound;
-        while (!pred()) {
-            if (platform::Clock::current().waitUntil(cv, lock, deadline) == std::cv_status::timeout)
-                return pred();
-        }
-        return true;
+        return testsupport::waitFor(cv, lock, std::move(pred));
     }
 };
 
@@ -261,12 +257,11 @@ TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) 
         client->sendRequest(0x805, payload);
         turns.push_back({std::chrono::steady_clock::now() - start, voluntarySwitches() != switches});
     });
-    const bool lost = platform::RunLoop::main().runUntil(
+    const bool lost = testsupport::runUntil(
         [&] {
             std::lock_guard lock(seen.mutex);
             return seen.lost >= 1;
-        },
-        60s);
+        });
     timer->invalidate();
     ASSERT_TRUE(lost);
     ASSERT_FALSE(turns.empty());

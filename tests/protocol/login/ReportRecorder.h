@@ -3,6 +3,7 @@
 // current at a time; records are adopted by a per-program function that knows their types.
 
 #include "platform/foundation/Clock.h"
+#include "support/Wait.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -63,15 +64,10 @@ public:
         std::lock_guard lock(m_mutex);
         m_reports.clear();
     }
-    // True once at least `n` reports arrived (waits at most `bound`).
-    bool waitCount(size_t n, std::chrono::seconds bound = std::chrono::seconds(10)) const {
+    // True once at least `n` reports arrived.
+    bool waitCount(size_t n) const {
         std::unique_lock lock(m_mutex);
-        const auto deadline = platform::Clock::now() + bound;
-        while (m_reports.size() < n) {
-            if (platform::Clock::current().waitUntil(m_cv, lock, deadline) == std::cv_status::timeout)
-                return m_reports.size() >= n;
-        }
-        return true;
+        return testsupport::waitFor(m_cv, lock, [&] { return m_reports.size() >= n; });
     }
 
 private:

@@ -70,6 +70,23 @@ TEST(RoomUsers, CompressedListFillsRecordsQueueAndSeats) {
     EXPECT_EQ(client->m_pMyUserInfo->m_nKing, 9999);
 }
 
+// Every host with a number of 0 or more takes its seat, whether or not it is in the user
+// list; only a user who is there enters the host map. A seat outside 0..2 is ignored.
+TEST(RoomUsers, HostAbsentFromTheListStillTakesItsSeat) {
+    auto client = makeClient(std::to_string(kMe));
+    feed(*client, pr::userList({user(2001, "甲")}, {}, {{2001, 0}, {3003, 1}, {4004, 3}, {5005, -1}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{1136, 2001, 0}, {1127, 0, 0}}));
+    CRoomInfo& room = *client->m_pRoomInfo;
+    EXPECT_EQ(room.m_nMicUser[0], 2001);
+    EXPECT_EQ(room.m_nMicUser[1], 3003);
+    EXPECT_EQ(room.m_nMicUser[2], -1);
+    EXPECT_EQ(room.m_mapAuchorList.size(), 1u);
+    EXPECT_EQ(room.m_mapAuchorList.count("2001"), 1u);
+    int seats[3] = {};
+    room.GetAnchorList(seats);
+    EXPECT_EQ(seats[1], 3003);
+}
+
 TEST(RoomUsers, BrokenListsChangeNothing) {
     const std::vector<pr::User> users{user(2001, "a"), user(2002, "b")};
     const size_t realLength = pr::userList(users, {}, {}).size();

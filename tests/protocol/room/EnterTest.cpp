@@ -4,6 +4,7 @@
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Log.h"
 #include "protocol/room/RoomSocket.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -283,7 +284,7 @@ TEST(RoomFlat, UninitWaitsForARunningHandler) {
     peer.send(pr::enterReply({0}));
     {
         std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return inHandler; }));
+        ASSERT_TRUE(testsupport::waitFor(cv, lock, [&] { return inHandler; }));
     }
     platform::LogCapture log;
     std::thread uninit([&] {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -377,6 +378,34 @@ TEST(RoomScreenLink, FireItemFillRulesAndQueue) {
     EXPECT_EQ(message->nMessage, ROOM_MSG_NOTICE);
     std::unique_ptr<_TAVTempPost> record(static_cast<_TAVTempPost*>(message->pObject));
     EXPECT_STREQ(record->szcon, "通知");
+}
+
+// The receiver of a luxury gift leaves and comes back on the receive thread while the screen
+// keeps sending it gifts: the request never reads a record that the leave deleted.
+TEST(RoomRequestsRace, LuxuryGiftWhileTheReceiverLeaves) {
+    auto client = makeClient("1000");
+    pr::User receiver;
+    receiver.id = 2002;
+    receiver.account = "zs";
+    receiver.nick = "张三";
+    const peers::Bytes enter = pr::usersEnter({receiver});
+    const peers::Bytes leave = pr::userLeave(2002);
+    std::atomic<bool> done{false};
+    std::thread receiveThread([&] {
+        for (int i = 0; i < 3000; ++i) {
+            feed(*client, enter);
+            feed(*client, leave);
+        }
+        done = true;
+    });
+    int sent = 0;
+    while (!done.load()) {
+        client->ConferItemLuxurious(2001, 2002);
+        ++sent;
+    }
+    receiveThread.join();
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(client->m_pRoomInfo->m_mapUserList.count("2002"), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "RoomTestSupport.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,9 @@ size_t Recorder::count() const {
     return m_events.size();
 }
 
-bool Recorder::waitCount(size_t count, std::chrono::milliseconds timeout) const {
+bool Recorder::waitCount(size_t count) const {
     std::unique_lock lock(m_mutex);
-    return m_cv.wait_for(lock, timeout, [&] { return m_events.size() >= count; });
+    return testsupport::waitFor(m_cv, lock, [&] { return m_events.size() >= count; });
 }
 
 void Recorder::setHook(std::function<void(int)> hook) {

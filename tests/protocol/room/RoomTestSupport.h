@@ -47,7 +47,7 @@ public:
     std::vector<int> codes() const;
     size_t count() const;
     // Waits (bounded) until `count` events have arrived.
-    bool waitCount(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool waitCount(size_t count) const;
     // Runs inside the callback before the event is stored (for a slow handler).
     void setHook(std::function<void(int)> hook);
 

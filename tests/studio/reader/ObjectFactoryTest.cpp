@@ -43,7 +43,7 @@ void registerType(const std::string& name, ObjectFactory::Instance creator) {
     const ObjectFactory::TypeEntry entry(name, creator);
 }
 
-// On GL: the built-in widgets make sprites and labels, which need the shaders.
+// The built-in widgets make sprites, which need GL.
 using ObjectFactoryTest = scenetest::DirectorGLTest;
 
 TEST_F(ObjectFactoryTest, FirstRegistrationOfANameStays) {

@@ -3,6 +3,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -34,6 +35,7 @@ std::string ActionSheet::buttonTitleAtIndex(int index) const {
 }
 
 void ActionSheet::showInView(const std::shared_ptr<View>&) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_visible) return;
     m_visible = true;
     const Rect s = Screen::mainScreen().bounds();
@@ -43,6 +45,7 @@ void ActionSheet::showInView(const std::shared_ptr<View>&) {
 }
 
 bool ActionSheet::tapButtonAtIndex(int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_visible || index < 0 || index >= numberOfButtons()) return false;
     auto self = shared_from_this();
     if (auto d = delegate()) d->actionSheetClickedButtonAtIndex(*this, index);
@@ -51,6 +54,7 @@ bool ActionSheet::tapButtonAtIndex(int index) {
 }
 
 void ActionSheet::dismissWithClickedButtonIndexAnimated(int index, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_visible) return;
     auto self = shared_from_this();
     if (auto d = delegate()) d->actionSheetWillDismissWithButtonIndex(*this, index);

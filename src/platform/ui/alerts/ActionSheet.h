@@ -4,6 +4,7 @@
 // tells the delegate clicked(N) and did-dismiss(N).
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <string>
 #include <vector>
@@ -30,7 +31,10 @@ public:
 
     const std::string& title() const { return m_title; }
     std::shared_ptr<ActionSheetDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<ActionSheetDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<ActionSheetDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
     int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }
     std::string buttonTitleAtIndex(int index) const;
     int cancelButtonIndex() const { return m_cancelIndex; }

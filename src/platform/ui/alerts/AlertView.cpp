@@ -3,6 +3,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +27,7 @@ std::shared_ptr<AlertView> AlertView::initWithTitleMessageDelegateCancelButtonTi
 }
 
 int AlertView::addButtonWithTitle(std::string title) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_buttons.push_back(std::move(title));
     return static_cast<int>(m_buttons.size()) - 1;
 }
@@ -41,6 +43,7 @@ int AlertView::firstOtherButtonIndex() const {
 }
 
 void AlertView::show() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_visible) return;
     auto self = std::static_pointer_cast<AlertView>(shared_from_this());
     if (auto d = delegate()) d->willPresentAlertView(*this);
@@ -52,6 +55,7 @@ void AlertView::show() {
 }
 
 bool AlertView::tapButtonAtIndex(int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_visible || index < 0 || index >= numberOfButtons()) return false;
     auto self = shared_from_this();
     if (auto d = delegate()) d->alertViewClickedButtonAtIndex(*this, index);
@@ -60,6 +64,7 @@ bool AlertView::tapButtonAtIndex(int index) {
 }
 
 void AlertView::dismissWithClickedButtonIndexAnimated(int index, bool /*animated*/) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_visible) return;
     auto self = shared_from_this();
     if (auto d = delegate()) d->alertViewWillDismissWithButtonIndex(*this, index);

@@ -4,6 +4,7 @@
 // tells the delegate clicked(N), then will-dismiss and did-dismiss(N), and takes it away.
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <string>
 #include <vector>
@@ -31,11 +32,14 @@ public:
     AlertView();
 
     const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
+    void setTitle(std::string title) { CORVINA_ASSERT_MAIN_THREAD(); m_title = std::move(title); }
     const std::string& message() const { return m_message; }
-    void setMessage(std::string message) { m_message = std::move(message); }
+    void setMessage(std::string message) { CORVINA_ASSERT_MAIN_THREAD(); m_message = std::move(message); }
     std::shared_ptr<AlertViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
 
     int addButtonWithTitle(std::string title);
     int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }

@@ -1,6 +1,7 @@
 #include "platform/ui/alerts/ProgressHUD.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <chrono>
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 namespace platform::ui {
 
 std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(const std::shared_ptr<View>& view, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!view) return nullptr;
     auto hud = std::make_shared<ProgressHUD>(view->bounds());
     view->addSubview(hud);
@@ -15,6 +17,7 @@ std::shared_ptr<ProgressHUD> ProgressHUD::showHUDAddedTo(const std::shared_ptr<V
 }
 
 bool ProgressHUD::hideHUDForView(const std::shared_ptr<View>& view, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!view) return false;
     const auto& subs = view->subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
@@ -27,11 +30,13 @@ bool ProgressHUD::hideHUDForView(const std::shared_ptr<View>& view, bool animate
 }
 
 void ProgressHUD::hide(bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     RunLoop::main().cancelPerforms(this, "hide");
     removeFromSuperview();
 }
 
 void ProgressHUD::hideAfterDelay(bool animated, double seconds) {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::weak_ptr<View> weak = weak_from_this();
     RunLoop::main().performAfter(
         std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds > 0 ? seconds : 0)),
@@ -42,6 +47,7 @@ void ProgressHUD::hideAfterDelay(bool animated, double seconds) {
 }
 
 void ProgressHUD::setCustomView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_customView) m_customView->removeFromSuperview();
     m_customView = std::move(view);
     if (m_customView) {

@@ -3,6 +3,7 @@
 // theirs (111110) to find and remove it.
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,16 +21,19 @@ public:
     enum class Mode { Indeterminate = 0, Determinate = 1, DeterminateHorizontalBar = 2, AnnularDeterminate = 3,
                       CustomView = 4, Text = 5 };
     Mode mode() const { return m_mode; }
-    void setMode(Mode mode) { m_mode = mode; }
+    void setMode(Mode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_mode = mode; }
     double progress() const { return m_progress; }
-    void setProgress(double progress) { m_progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0); }
+    void setProgress(double progress) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
+    }
     const std::shared_ptr<View>& customView() const { return m_customView; }
     void setCustomView(std::shared_ptr<View> view);
 
     const std::string& labelText() const { return m_label; }
-    void setLabelText(std::string text) { m_label = std::move(text); }
+    void setLabelText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_label = std::move(text); }
     const std::string& detailsLabelText() const { return m_details; }
-    void setDetailsLabelText(std::string text) { m_details = std::move(text); }
+    void setDetailsLabelText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_details = std::move(text); }
     void hide(bool animated);
     // Removed on the main run loop after `seconds`.
     void hideAfterDelay(bool animated, double seconds);

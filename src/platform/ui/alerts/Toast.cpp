@@ -6,6 +6,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <chrono>
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 namespace platform::ui {
 
 std::shared_ptr<Toast> Toast::showText(std::string text, double seconds) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto toast = std::make_shared<Toast>();
     toast->m_text = std::move(text);
     toast->m_duration = seconds;
@@ -36,6 +38,7 @@ std::shared_ptr<Toast> Toast::showText(std::string text, double seconds) {
 }
 
 void Toast::dismiss() {
+    CORVINA_ASSERT_MAIN_THREAD();
     RunLoop::main().cancelPerforms(this, "toast");
     removeFromSuperview();
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/controllers/ImagePickerController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +28,7 @@ void ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType type, b
 void ImagePickerController::resetSourceTypes() { sources() = {true, false, true}; }
 
 void ImagePickerController::setSourceType(ImagePickerSourceType type) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!isSourceTypeAvailable(type)) {
         platform::logf("ImagePickerController: source type {} is not available", static_cast<int>(type));
         return;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/images/Image.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -40,9 +41,12 @@ public:
     // Refused (logged) for a source the device lacks.
     void setSourceType(ImagePickerSourceType type);
     bool allowsEditing() const { return m_allowsEditing; }
-    void setAllowsEditing(bool allows) { m_allowsEditing = allows; }
+    void setAllowsEditing(bool allows) { CORVINA_ASSERT_MAIN_THREAD(); m_allowsEditing = allows; }
     std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<ImagePickerControllerDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<ImagePickerControllerDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
 
     // The user's choice; false without an original picture.
     bool pick(std::shared_ptr<Image> original, std::shared_ptr<Image> edited = nullptr);

@@ -1,6 +1,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -9,6 +10,7 @@ constexpr double kMargin = 5;
 }
 
 void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto old = subviews();
     for (const auto& v : old) v->removeFromSuperview();
     m_item = item;

@@ -5,6 +5,7 @@
 
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <memory>
 
@@ -17,15 +18,21 @@ public:
     explicit NavigationBar(const Rect& frame) : View(frame) {}
 
     int barStyle() const { return m_barStyle; }
-    void setBarStyle(int style) { m_barStyle = style; }
+    void setBarStyle(int style) { CORVINA_ASSERT_MAIN_THREAD(); m_barStyle = style; }
     bool isTranslucent() const { return m_translucent; }
-    void setTranslucent(bool translucent) { m_translucent = translucent; }
+    void setTranslucent(bool translucent) { CORVINA_ASSERT_MAIN_THREAD(); m_translucent = translucent; }
     const std::optional<Color>& tintColor() const { return m_tint; }
-    void setTintColor(std::optional<Color> color) { m_tint = std::move(color); }
+    void setTintColor(std::optional<Color> color) { CORVINA_ASSERT_MAIN_THREAD(); m_tint = std::move(color); }
     const std::optional<Color>& barTintColor() const { return m_barTint; }
-    void setBarTintColor(std::optional<Color> color) { m_barTint = std::move(color); }
+    void setBarTintColor(std::optional<Color> color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_barTint = std::move(color);
+    }
     const std::shared_ptr<Image>& backgroundImage() const { return m_background; }
-    void setBackgroundImage(std::shared_ptr<Image> image) { m_background = std::move(image); }
+    void setBackgroundImage(std::shared_ptr<Image> image) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_background = std::move(image);
+    }
     // The picture every bar draws stretched over its bounds when it has no background image
     // of its own (the program's look sets it once). Main thread.
     static std::shared_ptr<Image> defaultBackgroundImage();

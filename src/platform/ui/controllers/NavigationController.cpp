@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
 }
 
 void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool /*animated*/) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_barHidden = hidden;
     navigationBar()->setHidden(hidden);
 }
@@ -70,6 +72,7 @@ void NavigationController::refreshBar() {
 
 void NavigationController::show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
                                 bool animated, const std::function<void()>& changeStack) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto keep = shared_from_this();
     const bool shown = isBeingShown() && from != to;
     if (to && isViewLoaded()) to->view();
@@ -92,6 +95,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
 }
 
 void NavigationController::pushViewControllerAnimated(const std::shared_ptr<ViewController>& controller, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!controller) return;
     if (controller->parentViewController() || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end()) {
         platform::logf("Warning: {} is already in a container; not pushed", controller->className());
@@ -105,6 +109,7 @@ void NavigationController::pushViewControllerAnimated(const std::shared_ptr<View
 }
 
 std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_stack.size() < 2) return nullptr;
     auto from = m_stack.back();
     auto to = m_stack[m_stack.size() - 2];
@@ -117,6 +122,7 @@ std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewControllerAnimated(
     const std::shared_ptr<ViewController>& controller, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = std::find(m_stack.begin(), m_stack.end(), controller);
     if (it == m_stack.end() || it + 1 == m_stack.end()) return {};
     std::vector<std::shared_ptr<ViewController>> popped(it + 1, m_stack.end());
@@ -129,12 +135,14 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
 }
 
 std::vector<std::shared_ptr<ViewController>> NavigationController::popToRootViewControllerAnimated(bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_stack.empty()) return {};
     return popToViewControllerAnimated(m_stack.front(), animated);
 }
 
 void NavigationController::setViewControllersAnimated(std::vector<std::shared_ptr<ViewController>> controllers,
                                                       bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::erase(controllers, nullptr);
     auto from = topViewController();
     auto to = controllers.empty() ? nullptr : controllers.back();

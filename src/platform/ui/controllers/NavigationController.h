@@ -5,6 +5,7 @@
 
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -39,11 +40,17 @@ public:
 
     std::shared_ptr<NavigationBar> navigationBar();
     bool isNavigationBarHidden() const { return m_barHidden; }
-    void setNavigationBarHidden(bool hidden) { setNavigationBarHiddenAnimated(hidden, false); }
+    void setNavigationBarHidden(bool hidden) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setNavigationBarHiddenAnimated(hidden, false);
+    }
     void setNavigationBarHiddenAnimated(bool hidden, bool animated);
 
     std::shared_ptr<NavigationControllerDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<NavigationControllerDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<NavigationControllerDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
 
     void loadView() override;
     std::string className() const override { return "NavigationController"; }

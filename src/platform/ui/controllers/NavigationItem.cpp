@@ -1,13 +1,16 @@
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
 void NavigationItem::setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_left.clear();
     if (item) m_left.push_back(std::move(item));
 }
 
 void NavigationItem::setRightBarButtonItem(std::shared_ptr<BarButtonItem> item) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_right.clear();
     if (item) m_right.push_back(std::move(item));
 }

@@ -3,6 +3,7 @@
 // view, and the bar buttons on each side.
 
 #include "platform/ui/controls/BarButtonItem.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <memory>
 #include <string>
@@ -15,22 +16,34 @@ class View;
 class NavigationItem {
 public:
     const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
+    void setTitle(std::string title) { CORVINA_ASSERT_MAIN_THREAD(); m_title = std::move(title); }
     const std::shared_ptr<View>& titleView() const { return m_titleView; }
-    void setTitleView(std::shared_ptr<View> view) { m_titleView = std::move(view); }
+    void setTitleView(std::shared_ptr<View> view) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_titleView = std::move(view);
+    }
 
     std::shared_ptr<BarButtonItem> leftBarButtonItem() const { return m_left.empty() ? nullptr : m_left.front(); }
     void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item);
     const std::vector<std::shared_ptr<BarButtonItem>>& leftBarButtonItems() const { return m_left; }
-    void setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) { m_left = std::move(items); }
+    void setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_left = std::move(items);
+    }
     std::shared_ptr<BarButtonItem> rightBarButtonItem() const { return m_right.empty() ? nullptr : m_right.front(); }
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item);
     const std::vector<std::shared_ptr<BarButtonItem>>& rightBarButtonItems() const { return m_right; }
-    void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) { m_right = std::move(items); }
+    void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_right = std::move(items);
+    }
     const std::shared_ptr<BarButtonItem>& backBarButtonItem() const { return m_back; }
-    void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) { m_back = std::move(item); }
+    void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_back = std::move(item);
+    }
     bool hidesBackButton() const { return m_hidesBackButton; }
-    void setHidesBackButton(bool hides) { m_hidesBackButton = hides; }
+    void setHidesBackButton(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesBackButton = hides; }
 
 private:
     std::string m_title;

@@ -4,6 +4,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ std::shared_ptr<PhotoBrowser> PhotoBrowser::make(std::vector<Photo> photos, std:
 }
 
 void PhotoBrowser::show(size_t index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto window = Application::sharedApplication().keyWindow();
     if (!window) window = Application::sharedApplication().alertWindow();
     setFrame(window->bounds());
@@ -43,6 +45,7 @@ void PhotoBrowser::show(size_t index) {
 }
 
 void PhotoBrowser::dismiss() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!superview()) return;
     auto self = shared_from_this();
     removeFromSuperview();
@@ -56,6 +59,7 @@ size_t PhotoBrowser::currentIndex() const {
 }
 
 void PhotoBrowser::setCurrentIndex(size_t index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_photos.empty()) return;
     index = std::min(index, m_photos.size() - 1);
     m_pages->setContentOffset({m_pages->bounds().width() * static_cast<double>(index), 0});

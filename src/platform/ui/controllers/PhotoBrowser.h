@@ -6,6 +6,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/images/WebImageView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 
@@ -26,7 +27,10 @@ public:
     void show(size_t index = 0);
     void dismiss();
     bool isVisible() const { return superview() != nullptr; }
-    void setDidDismiss(std::function<void()> handler) { m_didDismiss = std::move(handler); }
+    void setDidDismiss(std::function<void()> handler) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_didDismiss = std::move(handler);
+    }
 
     const std::vector<Photo>& photos() const { return m_photos; }
     size_t currentIndex() const;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -55,6 +56,7 @@ void SideMenuController::placeRoot() {
 }
 
 void SideMenuController::setRootControllerAnimated(const std::shared_ptr<ViewController>& controller, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!controller) return;
     auto old = m_root;
     if (old == controller) {
@@ -78,6 +80,7 @@ void SideMenuController::setRootControllerAnimated(const std::shared_ptr<ViewCon
 }
 
 void SideMenuController::setLeftViewController(const std::shared_ptr<ViewController>& controller) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_left == controller) return;
     const bool wasShown = m_leftShown;
     if (wasShown) showRootController(false);
@@ -87,6 +90,7 @@ void SideMenuController::setLeftViewController(const std::shared_ptr<ViewControl
 }
 
 void SideMenuController::showLeftController(bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_left || m_leftShown) return;
     auto change = [&] {
         m_leftShown = true;
@@ -101,6 +105,7 @@ void SideMenuController::showLeftController(bool animated) {
 }
 
 void SideMenuController::showRootController(bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_leftShown) return;
     auto change = [&] {
         m_leftShown = false;

@@ -3,6 +3,7 @@
 // bottom. A tap on a slot asks the controller to select it.
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 
@@ -14,12 +15,18 @@ class TabBar : public View {
 public:
     explicit TabBar(const Rect& frame) : View(frame) {}
 
-    void setItems(std::vector<TabBarItem*> items) { m_items = std::move(items); }
+    void setItems(std::vector<TabBarItem*> items) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_items = std::move(items);
+    }
     const std::vector<TabBarItem*>& items() const { return m_items; }
     size_t selectedIndex() const { return m_selected; }
-    void setSelectedIndex(size_t index) { m_selected = index; }
+    void setSelectedIndex(size_t index) { CORVINA_ASSERT_MAIN_THREAD(); m_selected = index; }
     // Called with the slot index on a tap.
-    void setTapHandler(std::function<void(size_t)> handler) { m_onTap = std::move(handler); }
+    void setTapHandler(std::function<void(size_t)> handler) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_onTap = std::move(handler);
+    }
 
     void touchesBegan(const Touches& touches) override;
     void touchesEnded(const Touches& touches) override;

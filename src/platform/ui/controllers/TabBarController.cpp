@@ -2,6 +2,7 @@
 
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ std::shared_ptr<ViewController> TabBarController::selectedViewController() const
 }
 
 void TabBarController::setViewControllersAnimated(std::vector<std::shared_ptr<ViewController>> controllers, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::erase(controllers, nullptr);
     auto old = selectedViewController();
     auto keepIndex = m_selected;
@@ -74,6 +76,7 @@ void TabBarController::setViewControllersAnimated(std::vector<std::shared_ptr<Vi
 }
 
 void TabBarController::select(size_t index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index >= m_controllers.size() || index == m_selected) return;
     auto from = selectedViewController();
     auto to = m_controllers[index];
@@ -91,14 +94,16 @@ void TabBarController::select(size_t index) {
     else change();
 }
 
-void TabBarController::setSelectedIndex(size_t index) { select(index); }
+void TabBarController::setSelectedIndex(size_t index) { CORVINA_ASSERT_MAIN_THREAD(); select(index); }
 
 void TabBarController::setSelectedViewController(const std::shared_ptr<ViewController>& controller) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = std::find(m_controllers.begin(), m_controllers.end(), controller);
     if (it != m_controllers.end()) select(static_cast<size_t>(it - m_controllers.begin()));
 }
 
 bool TabBarController::selectFromBar(size_t index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index >= m_controllers.size()) return false;
     auto keep = shared_from_this();
     auto target = m_controllers[index];

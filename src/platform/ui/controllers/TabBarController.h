@@ -5,6 +5,7 @@
 
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -36,7 +37,10 @@ public:
 
     std::shared_ptr<TabBar> tabBar();
     std::shared_ptr<TabBarControllerDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<TabBarControllerDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<TabBarControllerDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
 
     // Re-applies the hides-bottom-bar rule (called by navigation screens on push and pop).
     void updateBottomBar();

@@ -7,6 +7,7 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ ViewController::~ViewController() {
 }
 
 std::shared_ptr<View> ViewController::view() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_view) {
         loadView();
         if (!m_view) setView(View::make(Screen::mainScreen().bounds()));
@@ -28,6 +30,7 @@ std::shared_ptr<View> ViewController::view() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_view) m_view->m_viewController.reset();
     m_view = std::move(view);
     if (m_view) m_view->m_viewController = weak_from_this();
@@ -40,12 +43,14 @@ void ViewController::loadView() {
 }
 
 void ViewController::setTitle(std::string title) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_title = title;
     m_navigationItem.setTitle(title);
     m_tabBarItem.setTitle(std::move(title));
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!child || child.get() == this) return;
     if (auto old = child->parentViewController(); old && old.get() != this) child->removeFromParentViewController();
     if (std::find(m_children.begin(), m_children.end(), child) == m_children.end()) m_children.push_back(child);
@@ -53,6 +58,7 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
 }
 
 void ViewController::removeFromParentViewController() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto parent = m_parent.lock();
     if (!parent) return;
     auto self = shared_from_this();
@@ -88,6 +94,7 @@ std::vector<std::shared_ptr<ViewController>> ViewController::appearanceChildren(
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto keep = shared_from_this();
     if (appearing) {
         if (m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing) return;
@@ -105,6 +112,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto keep = shared_from_this();
     const auto children = std::move(m_transitionChildren);
     m_transitionChildren.clear();
@@ -122,6 +130,7 @@ void ViewController::endAppearanceTransition() {
 
 void ViewController::transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
                                  bool animated, const std::function<void()>& between) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (to) to->view();
     if (from) from->beginAppearanceTransition(false, animated);
     if (to) to->beginAppearanceTransition(true, animated);
@@ -138,6 +147,7 @@ std::shared_ptr<ViewController> ViewController::presentationRoot() {
 
 void ViewController::presentViewControllerAnimatedCompletion(const std::shared_ptr<ViewController>& controller,
                                                              bool animated, std::function<void()> completion) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!controller) return;
     auto presenter = presentationRoot();
     if (presenter->m_presented) {
@@ -166,6 +176,7 @@ void ViewController::presentViewControllerAnimatedCompletion(const std::shared_p
 }
 
 void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std::function<void()> completion) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto root = presentationRoot();
     std::shared_ptr<ViewController> presenter;
     if (root->m_presented) {

@@ -10,6 +10,7 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/app/Responder.h"
 #include "platform/ui/controllers/TabBarItem.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 #include <memory>
@@ -48,7 +49,7 @@ public:
     NavigationItem& navigationItem() { return m_navigationItem; }
     TabBarItem& tabBarItem() { return m_tabBarItem; }
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
-    void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBar = hides; }
+    void setHidesBottomBarWhenPushed(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesBottomBar = hides; }
 
     // Containment.
     std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
@@ -86,7 +87,10 @@ protected:
     // The children whose appearance follows this controller's: by default those whose
     // views are inside this view.
     virtual std::vector<std::shared_ptr<ViewController>> appearanceChildren() const;
-    void setParent(const std::shared_ptr<ViewController>& parent) { m_parent = parent; }
+    void setParent(const std::shared_ptr<ViewController>& parent) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_parent = parent;
+    }
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -12,16 +13,19 @@ std::shared_ptr<ActivityIndicatorView> ActivityIndicatorView::initWithActivityIn
 ActivityIndicatorView::ActivityIndicatorView(const Rect& frame) : View(frame) { setHidden(true); }
 
 void ActivityIndicatorView::startAnimating() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_animating = true;
     setHidden(false);
 }
 
 void ActivityIndicatorView::stopAnimating() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_animating = false;
     if (m_hidesWhenStopped) setHidden(true);
 }
 
 void ActivityIndicatorView::setHidesWhenStopped(bool hides) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_hidesWhenStopped = hides;
     if (!m_animating) setHidden(hides);
 }

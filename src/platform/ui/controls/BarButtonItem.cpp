@@ -1,6 +1,7 @@
 #include "platform/ui/controls/BarButtonItem.h"
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -42,6 +43,7 @@ std::shared_ptr<BarButtonItem> BarButtonItem::initWithBarButtonSystemItemTargetA
 }
 
 void BarButtonItem::setTargetAction(const std::shared_ptr<void>& target, Action action) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_target = target;
     m_hasTarget = target != nullptr;
     m_action = std::move(action);

@@ -3,6 +3,7 @@
 // target action (a custom view handles its own touches).
 
 #include "platform/ui/images/Image.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 #include <memory>
@@ -28,19 +29,22 @@ public:
                                                                                   Action action);
 
     const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { m_title = std::move(title); }
+    void setTitle(std::string title) { CORVINA_ASSERT_MAIN_THREAD(); m_title = std::move(title); }
     const std::shared_ptr<Image>& image() const { return m_image; }
     const std::shared_ptr<View>& customView() const { return m_customView; }
-    void setCustomView(std::shared_ptr<View> view) { m_customView = std::move(view); }
+    void setCustomView(std::shared_ptr<View> view) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_customView = std::move(view);
+    }
     Style style() const { return m_style; }
-    void setStyle(Style style) { m_style = style; }
+    void setStyle(Style style) { CORVINA_ASSERT_MAIN_THREAD(); m_style = style; }
     SystemItem systemItem() const { return m_systemItem; }
     double width() const { return m_width; }  // fixed spaces; may be negative
-    void setWidth(double width) { m_width = width; }
+    void setWidth(double width) { CORVINA_ASSERT_MAIN_THREAD(); m_width = width; }
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    void setEnabled(bool enabled) { CORVINA_ASSERT_MAIN_THREAD(); m_enabled = enabled; }
     int tag() const { return m_tag; }
-    void setTag(int tag) { m_tag = tag; }
+    void setTag(int tag) { CORVINA_ASSERT_MAIN_THREAD(); m_tag = tag; }
     void setTargetAction(const std::shared_ptr<void>& target, Action action);
 
     // What a tap does: the action, when enabled and its target lives.

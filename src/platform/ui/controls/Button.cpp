@@ -1,4 +1,5 @@
 #include "platform/ui/controls/Button.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -27,6 +28,7 @@ const T* Button::lookup(const std::map<ControlState, T>& values, ControlState st
 }
 
 void Button::setTitleForState(std::string title, ControlState state) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_titles[state] = std::move(title);
     refresh();
 }
@@ -37,6 +39,7 @@ std::string Button::titleForState(ControlState state) const {
 }
 
 void Button::setTitleColorForState(const Color& color, ControlState state) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_titleColors[state] = color;
     refresh();
 }
@@ -47,6 +50,7 @@ Color Button::titleColorForState(ControlState state) const {
 }
 
 void Button::setImageForState(std::shared_ptr<Image> image, ControlState state) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_images[state] = std::move(image);
     refresh();
 }
@@ -57,6 +61,7 @@ std::shared_ptr<Image> Button::imageForState(ControlState state) const {
 }
 
 void Button::setBackgroundImageForState(std::shared_ptr<Image> image, ControlState state) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_backgrounds[state] = std::move(image);
 }
 

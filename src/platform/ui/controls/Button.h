@@ -7,6 +7,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <map>
 
@@ -40,15 +41,27 @@ public:
     std::shared_ptr<ImageView> imageView();
 
     const EdgeInsets& contentEdgeInsets() const { return m_contentInsets; }
-    void setContentEdgeInsets(const EdgeInsets& insets) { m_contentInsets = insets; }
+    void setContentEdgeInsets(const EdgeInsets& insets) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_contentInsets = insets;
+    }
     const EdgeInsets& titleEdgeInsets() const { return m_titleInsets; }
-    void setTitleEdgeInsets(const EdgeInsets& insets) { m_titleInsets = insets; }
+    void setTitleEdgeInsets(const EdgeInsets& insets) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_titleInsets = insets;
+    }
     const EdgeInsets& imageEdgeInsets() const { return m_imageInsets; }
-    void setImageEdgeInsets(const EdgeInsets& insets) { m_imageInsets = insets; }
+    void setImageEdgeInsets(const EdgeInsets& insets) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_imageInsets = insets;
+    }
     bool adjustsImageWhenHighlighted() const { return m_adjustsImage; }
-    void setAdjustsImageWhenHighlighted(bool adjusts) { m_adjustsImage = adjusts; }
+    void setAdjustsImageWhenHighlighted(bool adjusts) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_adjustsImage = adjusts;
+    }
     bool showsTouchWhenHighlighted() const { return m_showsTouch; }
-    void setShowsTouchWhenHighlighted(bool shows) { m_showsTouch = shows; }
+    void setShowsTouchWhenHighlighted(bool shows) { CORVINA_ASSERT_MAIN_THREAD(); m_showsTouch = shows; }
 
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;

@@ -1,6 +1,7 @@
 #include "platform/ui/controls/Control.h"
 
 #include "platform/ui/app/Touch.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -9,11 +10,13 @@ constexpr double kDragMargin = 70;
 }
 
 void Control::addTarget(const std::shared_ptr<void>& target, Action action, ControlEvents events) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!action || events == 0) return;
     m_targets.push_back({target, target != nullptr, std::move(action), events});
 }
 
 void Control::removeTarget(const std::shared_ptr<void>& target, ControlEvents events) {
+    CORVINA_ASSERT_MAIN_THREAD();
     for (auto it = m_targets.begin(); it != m_targets.end();) {
         const bool match = !target || (it->hasTarget && it->target.lock() == target);
         if (match) it->events &= ~events;
@@ -39,6 +42,7 @@ void Control::sendActionsForControlEvents(ControlEvents events) {
 }
 
 void Control::setEnabled(bool enabled) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_enabled == enabled) return;
     m_enabled = enabled;
     if (!enabled) m_highlighted = false;
@@ -46,12 +50,14 @@ void Control::setEnabled(bool enabled) {
 }
 
 void Control::setSelected(bool selected) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_selected == selected) return;
     m_selected = selected;
     stateChanged();
 }
 
 void Control::setHighlighted(bool highlighted) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_highlighted == highlighted) return;
     m_highlighted = highlighted;
     stateChanged();

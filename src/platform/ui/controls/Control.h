@@ -4,6 +4,7 @@
 // leaves the control by more than 70 points counts as outside.
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,10 @@ public:
     // The action runs for `events` while `target` lives (held weakly); a null target
     // means always. Actions run in the order they were added.
     void addTarget(const std::shared_ptr<void>& target, Action action, ControlEvents events);
-    void addAction(Action action, ControlEvents events) { addTarget(nullptr, std::move(action), events); }
+    void addAction(Action action, ControlEvents events) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        addTarget(nullptr, std::move(action), events);
+    }
     // Removes the actions of `target` (every action for a null target) for `events`.
     void removeTarget(const std::shared_ptr<void>& target, ControlEvents events = ControlEvent::AllEvents);
     size_t actionCount(ControlEvents events = ControlEvent::AllEvents) const;

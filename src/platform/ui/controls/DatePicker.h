@@ -3,6 +3,7 @@
 // the wheels would) sends value-changed; setting it from code does not.
 
 #include "platform/ui/controls/Control.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <chrono>
 
@@ -18,13 +19,13 @@ public:
 
     Date date() const { return m_date; }
     void setDate(Date date);
-    void setDateAnimated(Date date, bool /*animated*/) { setDate(date); }
+    void setDateAnimated(Date date, bool /*animated*/) { CORVINA_ASSERT_MAIN_THREAD(); setDate(date); }
     const std::optional<Date>& minimumDate() const { return m_min; }
     void setMinimumDate(std::optional<Date> date);
     const std::optional<Date>& maximumDate() const { return m_max; }
     void setMaximumDate(std::optional<Date> date);
     Mode datePickerMode() const { return m_mode; }
-    void setDatePickerMode(Mode mode) { m_mode = mode; }
+    void setDatePickerMode(Mode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_mode = mode; }
     // The user turns the wheels to `date`.
     void pickDate(Date date);
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -15,11 +16,14 @@ public:
     explicit ImageView(const Rect& frame = {});
 
     const std::shared_ptr<Image>& image() const { return m_image; }
-    void setImage(std::shared_ptr<Image> image) { m_image = std::move(image); }
+    void setImage(std::shared_ptr<Image> image) { CORVINA_ASSERT_MAIN_THREAD(); m_image = std::move(image); }
     const std::shared_ptr<Image>& highlightedImage() const { return m_highlightedImage; }
-    void setHighlightedImage(std::shared_ptr<Image> image) { m_highlightedImage = std::move(image); }
+    void setHighlightedImage(std::shared_ptr<Image> image) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_highlightedImage = std::move(image);
+    }
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted) { m_highlighted = highlighted; }
+    void setHighlighted(bool highlighted) { CORVINA_ASSERT_MAIN_THREAD(); m_highlighted = highlighted; }
     // The image on screen now.
     std::shared_ptr<Image> currentImage() const;
     Size sizeThatFits(Size) const override { return m_image ? m_image->size() : Size{}; }

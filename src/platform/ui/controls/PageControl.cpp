@@ -1,4 +1,5 @@
 #include "platform/ui/controls/PageControl.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -8,11 +9,15 @@ namespace platform::ui {
 std::shared_ptr<PageControl> PageControl::make(const Rect& frame) { return std::make_shared<PageControl>(frame); }
 
 void PageControl::setNumberOfPages(int pages) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_pages = std::max(0, pages);
     setCurrentPage(m_current);
 }
 
-void PageControl::setCurrentPage(int page) { m_current = std::clamp(page, 0, std::max(0, m_pages - 1)); }
+void PageControl::setCurrentPage(int page) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_current = std::clamp(page, 0, std::max(0, m_pages - 1));
+}
 
 void PageControl::endTracking(Point p, bool inside) {
     if (!inside || m_pages < 2) return;

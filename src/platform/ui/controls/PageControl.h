@@ -3,6 +3,7 @@
 // and sends value-changed.
 
 #include "platform/ui/controls/Control.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -17,11 +18,17 @@ public:
     // Clamped to the pages.
     void setCurrentPage(int page);
     bool hidesForSinglePage() const { return m_hidesForSingle; }
-    void setHidesForSinglePage(bool hides) { m_hidesForSingle = hides; }
+    void setHidesForSinglePage(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesForSingle = hides; }
     const std::optional<Color>& pageIndicatorTintColor() const { return m_tint; }
-    void setPageIndicatorTintColor(std::optional<Color> c) { m_tint = std::move(c); }
+    void setPageIndicatorTintColor(std::optional<Color> c) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_tint = std::move(c);
+    }
     const std::optional<Color>& currentPageIndicatorTintColor() const { return m_currentTint; }
-    void setCurrentPageIndicatorTintColor(std::optional<Color> c) { m_currentTint = std::move(c); }
+    void setCurrentPageIndicatorTintColor(std::optional<Color> c) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_currentTint = std::move(c);
+    }
 
     std::string className() const override { return "PageControl"; }
 

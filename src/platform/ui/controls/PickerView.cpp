@@ -1,4 +1,5 @@
 #include "platform/ui/controls/PickerView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -17,6 +18,7 @@ int PickerView::selectedRowInComponent(int c) const {
 }
 
 void PickerView::selectRowInComponentAnimated(int row, int c, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (c < 0 || c >= numberOfComponents()) return;
     const int rows = m_rows[static_cast<size_t>(c)];
     if (rows == 0) return;
@@ -32,6 +34,7 @@ bool PickerView::pickRow(int row, int c) {
 }
 
 void PickerView::reloadAllComponents() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto ds = m_dataSource.lock();
     const int n = ds ? std::max(0, ds->numberOfComponentsInPickerView(*this)) : 0;
     m_rows.assign(static_cast<size_t>(n), 0);
@@ -40,6 +43,7 @@ void PickerView::reloadAllComponents() {
 }
 
 void PickerView::reloadComponent(int c) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto ds = m_dataSource.lock();
     if (!ds || c < 0 || c >= numberOfComponents()) return;
     const int rows = std::max(0, ds->pickerViewNumberOfRowsInComponent(*this, c));

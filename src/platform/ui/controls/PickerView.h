@@ -4,6 +4,7 @@
 // delegate, selecting from code does not.
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -31,8 +32,15 @@ public:
     static std::shared_ptr<PickerView> make(const Rect& frame = {});
     explicit PickerView(const Rect& frame = {}) : View(frame) {}
 
-    void setDataSource(const std::shared_ptr<PickerViewDataSource>& ds) { m_dataSource = ds; reloadAllComponents(); }
-    void setDelegate(const std::shared_ptr<PickerViewDelegate>& d) { m_delegate = d; }
+    void setDataSource(const std::shared_ptr<PickerViewDataSource>& ds) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_dataSource = ds;
+        reloadAllComponents();
+    }
+    void setDelegate(const std::shared_ptr<PickerViewDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
 
     int numberOfComponents() const { return static_cast<int>(m_rows.size()); }
     int numberOfRowsInComponent(int component) const;

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/ProgressView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@ namespace platform::ui {
 std::shared_ptr<ProgressView> ProgressView::make(const Rect& frame) { return std::make_shared<ProgressView>(frame); }
 
 void ProgressView::setProgress(double progress) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_progress = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
 }
 

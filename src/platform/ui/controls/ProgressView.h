@@ -2,6 +2,7 @@
 // A progress bar, 0…1.
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -12,11 +13,14 @@ public:
 
     double progress() const { return m_progress; }
     void setProgress(double progress);
-    void setProgressAnimated(double progress, bool /*animated*/) { setProgress(progress); }
+    void setProgressAnimated(double progress, bool /*animated*/) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setProgress(progress);
+    }
     const std::optional<Color>& progressTintColor() const { return m_tint; }
-    void setProgressTintColor(std::optional<Color> c) { m_tint = std::move(c); }
+    void setProgressTintColor(std::optional<Color> c) { CORVINA_ASSERT_MAIN_THREAD(); m_tint = std::move(c); }
     const std::optional<Color>& trackTintColor() const { return m_track; }
-    void setTrackTintColor(std::optional<Color> c) { m_track = std::move(c); }
+    void setTrackTintColor(std::optional<Color> c) { CORVINA_ASSERT_MAIN_THREAD(); m_track = std::move(c); }
 
     std::string className() const override { return "ProgressView"; }
 

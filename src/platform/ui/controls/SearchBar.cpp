@@ -1,4 +1,5 @@
 #include "platform/ui/controls/SearchBar.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -59,9 +60,15 @@ std::shared_ptr<TextField> SearchBar::textField() {
 }
 
 std::string SearchBar::text() const { return m_field ? m_field->text() : std::string(); }
-void SearchBar::setText(std::string text) { textField()->setText(std::move(text)); }
+void SearchBar::setText(std::string text) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    textField()->setText(std::move(text));
+}
 std::string SearchBar::placeholder() const { return m_field ? m_field->placeholder() : std::string(); }
-void SearchBar::setPlaceholder(std::string placeholder) { textField()->setPlaceholder(std::move(placeholder)); }
+void SearchBar::setPlaceholder(std::string placeholder) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    textField()->setPlaceholder(std::move(placeholder));
+}
 
 bool SearchBar::tapCancelButton() {
     if (!m_showsCancel) return false;

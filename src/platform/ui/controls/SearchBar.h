@@ -4,6 +4,7 @@
 // tells search-button-clicked.
 
 #include "platform/ui/text/TextField.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -34,16 +35,28 @@ public:
     std::string placeholder() const;
     void setPlaceholder(std::string placeholder);
     const std::string& prompt() const { return m_prompt; }
-    void setPrompt(std::string prompt) { m_prompt = std::move(prompt); }
+    void setPrompt(std::string prompt) { CORVINA_ASSERT_MAIN_THREAD(); m_prompt = std::move(prompt); }
     bool showsCancelButton() const { return m_showsCancel; }
-    void setShowsCancelButton(bool shows, bool /*animated*/ = false) { m_showsCancel = shows; }
+    void setShowsCancelButton(bool shows, bool /*animated*/ = false) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_showsCancel = shows;
+    }
     std::shared_ptr<SearchBarDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<SearchBarDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<SearchBarDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
 
     // The field inside (made on first use).
     std::shared_ptr<TextField> textField();
-    bool becomeFirstResponder() override { return textField()->becomeFirstResponder(); }
-    bool resignFirstResponder() override { return textField()->resignFirstResponder(); }
+    bool becomeFirstResponder() override {
+        CORVINA_ASSERT_MAIN_THREAD();
+        return textField()->becomeFirstResponder();
+    }
+    bool resignFirstResponder() override {
+        CORVINA_ASSERT_MAIN_THREAD();
+        return textField()->resignFirstResponder();
+    }
     bool isFirstResponderInside() const { return m_field && m_field->isFirstResponder(); }
     void pressSearch() { textField()->pressReturn(); }
     // Only while the cancel button shows.

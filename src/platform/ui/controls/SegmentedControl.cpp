@@ -1,4 +1,5 @@
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -11,16 +12,19 @@ std::shared_ptr<SegmentedControl> SegmentedControl::initWithItems(std::vector<st
 }
 
 void SegmentedControl::setTitleForSegmentAtIndex(std::string title, size_t index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index < m_titles.size()) m_titles[index] = std::move(title);
 }
 
 void SegmentedControl::insertSegmentWithTitleAtIndexAnimated(std::string title, size_t index, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     index = std::min(index, m_titles.size());
     m_titles.insert(m_titles.begin() + static_cast<std::ptrdiff_t>(index), std::move(title));
     if (m_selected >= static_cast<int>(index)) ++m_selected;
 }
 
 void SegmentedControl::removeSegmentAtIndexAnimated(size_t index, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index >= m_titles.size()) return;
     m_titles.erase(m_titles.begin() + static_cast<std::ptrdiff_t>(index));
     if (m_selected == static_cast<int>(index)) m_selected = kNoSegment;
@@ -28,11 +32,13 @@ void SegmentedControl::removeSegmentAtIndexAnimated(size_t index, bool) {
 }
 
 void SegmentedControl::removeAllSegments() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_titles.clear();
     m_selected = kNoSegment;
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_selected = index >= 0 && index < static_cast<int>(m_titles.size()) ? index : kNoSegment;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/controls/Slider.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +10,19 @@ namespace platform::ui {
 std::shared_ptr<Slider> Slider::make(const Rect& frame) { return std::make_shared<Slider>(frame); }
 
 void Slider::setValue(double value) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (std::isnan(value)) return;
     m_value = std::clamp(value, m_min, std::max(m_min, m_max));
 }
 
 void Slider::setMinimumValue(double v) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_min = v;
     setValue(m_value);
 }
 
 void Slider::setMaximumValue(double v) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_max = v;
     setValue(m_value);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/images/Image.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -15,16 +16,25 @@ public:
     double value() const { return m_value; }
     // Clamped to the range; from code, no event.
     void setValue(double value);
-    void setValueAnimated(double value, bool /*animated*/) { setValue(value); }
+    void setValueAnimated(double value, bool /*animated*/) { CORVINA_ASSERT_MAIN_THREAD(); setValue(value); }
     double minimumValue() const { return m_min; }
     void setMinimumValue(double v);
     double maximumValue() const { return m_max; }
     void setMaximumValue(double v);
     bool isContinuous() const { return m_continuous; }
-    void setContinuous(bool continuous) { m_continuous = continuous; }
-    void setThumbImageForState(std::shared_ptr<Image> image, ControlState) { m_thumb = std::move(image); }
-    void setMinimumTrackImageForState(std::shared_ptr<Image> image, ControlState) { m_minTrack = std::move(image); }
-    void setMaximumTrackImageForState(std::shared_ptr<Image> image, ControlState) { m_maxTrack = std::move(image); }
+    void setContinuous(bool continuous) { CORVINA_ASSERT_MAIN_THREAD(); m_continuous = continuous; }
+    void setThumbImageForState(std::shared_ptr<Image> image, ControlState) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_thumb = std::move(image);
+    }
+    void setMinimumTrackImageForState(std::shared_ptr<Image> image, ControlState) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_minTrack = std::move(image);
+    }
+    void setMaximumTrackImageForState(std::shared_ptr<Image> image, ControlState) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_maxTrack = std::move(image);
+    }
 
     std::string className() const override { return "Slider"; }
 

@@ -2,6 +2,7 @@
 // An on/off switch; a tap flips it and sends value-changed.
 
 #include "platform/ui/controls/Control.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -11,10 +12,13 @@ public:
     explicit Switch(const Rect& frame = {}) : Control(Rect(frame.x(), frame.y(), 51, 31)) {}
 
     bool isOn() const { return m_on; }
-    void setOn(bool on) { m_on = on; }
-    void setOnAnimated(bool on, bool /*animated*/) { m_on = on; }
+    void setOn(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_on = on; }
+    void setOnAnimated(bool on, bool /*animated*/) { CORVINA_ASSERT_MAIN_THREAD(); m_on = on; }
     const std::optional<Color>& onTintColor() const { return m_onTint; }
-    void setOnTintColor(std::optional<Color> color) { m_onTint = std::move(color); }
+    void setOnTintColor(std::optional<Color> color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_onTint = std::move(color);
+    }
 
     std::string className() const override { return "Switch"; }
 

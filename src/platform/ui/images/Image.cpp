@@ -267,6 +267,46 @@ std::shared_ptr<Image> Image::grayscaleImage() const {
     return copy;
 }
 
+bool Image::hasTransparency() const {
+    if (!m_pixels) return false;
+    return std::any_of(m_pixels->data.begin(), m_pixels->data.end(), [](const Rgba& p) { return p.a != 255; });
+}
+
+std::shared_ptr<Image> Image::flattenedOntoColor(const Color& background) const {
+    if (!m_pixels) return std::make_shared<Image>(*this);
+    // 8-bit tables to and from linear light; libpng composites on these values.
+    static const auto tables = [] {
+        struct {
+            uint8_t toLinear[256], fromLinear[256];
+        } t{};
+        for (int i = 0; i < 256; ++i) {
+            t.toLinear[i] = static_cast<uint8_t>(std::floor(255 * std::pow(i / 255.0, 2.2) + 0.5));
+            t.fromLinear[i] = static_cast<uint8_t>(std::floor(255 * std::pow(i / 255.0, 1 / 2.2) + 0.5));
+        }
+        return t;
+    }();
+    const Rgba bg{toByte(background.red()), toByte(background.green()), toByte(background.blue()), 255};
+    const unsigned bgLinear[3] = {tables.toLinear[bg.r], tables.toLinear[bg.g], tables.toLinear[bg.b]};
+    Pixels flat = *m_pixels;
+    for (Rgba& p : flat.data) {
+        if (p.a == 255) continue;
+        if (p.a == 0) {
+            p = bg;
+            continue;
+        }
+        const unsigned a = p.a;
+        uint8_t* channels[3] = {&p.r, &p.g, &p.b};
+        for (int c = 0; c < 3; ++c) {
+            const unsigned mixed = (tables.toLinear[*channels[c]] * a + bgLinear[c] * (255 - a) + 127) / 255;
+            *channels[c] = tables.fromLinear[mixed];
+        }
+        p.a = 255;
+    }
+    auto copy = std::make_shared<Image>(*this);
+    copy->m_pixels = std::make_shared<const Pixels>(std::move(flat));
+    return copy;
+}
+
 std::string Image::pngData() const {
     if (!m_pixels || m_pixels->data.empty()) return {};
     png_image image{};

@@ -6,7 +6,8 @@
 // imageNamed() reads bundle files through libpng and libjpeg, preferring "name@2x.png"
 // on a scale-2 screen; a name with no file still gives an image of that name without
 // pixels (size 0), so screens built before their pictures keep working — isInBundle()
-// tells the two apart. Copies share their pixels.
+// tells the two apart. Copies share their pixels. An image never changes once made, so any
+// thread may use one.
 
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
@@ -77,6 +78,12 @@ public:
     std::shared_ptr<Image> croppedToRect(const Rect& rect) const;
     // A grey copy (luminance 0.299 R + 0.587 G + 0.114 B), alpha kept.
     std::shared_ptr<Image> grayscaleImage() const;
+    // An opaque copy: every pixel composited onto `background` (its alpha ignored) in linear
+    // light with gamma 2.2 on 8-bit values, giving the same pixels as libpng's reader does
+    // when it flattens a PNG onto a background. An image without pixels comes back as it is.
+    std::shared_ptr<Image> flattenedOntoColor(const Color& background) const;
+    // Whether any pixel is less than opaque.
+    bool hasTransparency() const;
 
     // Encodings; empty for an image without pixels or when encoding fails. JPEG quality is
     // 0…1 (clamped); alpha is dropped.

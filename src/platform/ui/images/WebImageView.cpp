@@ -1,6 +1,7 @@
 #include "platform/ui/images/WebImageView.h"
 
 #include "platform/ui/images/WebImageCache.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -17,6 +18,7 @@ void WebImageView::cancelCurrentImageLoad() {
 
 void WebImageView::setImageWithURLPlaceholderImage(const std::string& url, std::shared_ptr<Image> placeholder,
                                                    Completion completion) {
+    CORVINA_ASSERT_MAIN_THREAD();
     cancelCurrentImageLoad();
     m_url = url;
     m_placeholder = std::move(placeholder);

@@ -5,6 +5,7 @@
 // previous request.
 
 #include "platform/ui/controls/ImageView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 
@@ -18,7 +19,10 @@ public:
     explicit WebImageView(const Rect& frame = {}) : ImageView(frame) {}
     ~WebImageView() override;
 
-    void setImageWithURL(const std::string& url) { setImageWithURLPlaceholderImage(url, nullptr); }
+    void setImageWithURL(const std::string& url) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setImageWithURLPlaceholderImage(url, nullptr);
+    }
     void setImageWithURLPlaceholderImage(const std::string& url, std::shared_ptr<Image> placeholder,
                                          Completion completion = nullptr);
     void cancelCurrentImageLoad();

@@ -1,6 +1,7 @@
 #include "platform/ui/lists/RefreshFooterView.h"
 
 #include "platform/ui/views/ScrollView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ RefreshFooterView::~RefreshFooterView() {
 }
 
 void RefreshFooterView::setScrollView(const std::shared_ptr<ScrollView>& scrollView) {
+    CORVINA_ASSERT_MAIN_THREAD();
     free();
     if (!scrollView) return;
     m_scrollView = scrollView;
@@ -78,6 +80,7 @@ void RefreshFooterView::watch(ScrollView& s, int event) {
 }
 
 void RefreshFooterView::beginRefreshing() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_refreshing) return;
     auto s = m_scrollView.lock();
     if (!s) return;
@@ -91,6 +94,7 @@ void RefreshFooterView::beginRefreshing() {
 }
 
 void RefreshFooterView::endRefreshing() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_refreshing) return;
     m_refreshing = false;
     m_statusLabel->setText(kPullText);

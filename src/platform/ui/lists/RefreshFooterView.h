@@ -6,6 +6,7 @@
 
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -30,7 +31,10 @@ public:
     ~RefreshFooterView() override;
 
     std::shared_ptr<RefreshFooterViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<RefreshFooterViewDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<RefreshFooterViewDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
     std::shared_ptr<ScrollView> scrollView() const { return m_scrollView.lock(); }
     // Attaches the footer below the content of `scrollView` (detaching it from any other).
     void setScrollView(const std::shared_ptr<ScrollView>& scrollView);

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/views/ScrollView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -30,6 +31,7 @@ RefreshTableHeaderView::RefreshTableHeaderView(const Rect& frame) : View(frame) 
 }
 
 void RefreshTableHeaderView::setState(State state) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_state = state;
     switch (state) {
         case State::Normal: m_statusLabel->setText(kPullText); break;

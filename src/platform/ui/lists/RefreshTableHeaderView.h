@@ -8,6 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -38,10 +39,16 @@ public:
     explicit RefreshTableHeaderView(const Rect& frame);
 
     std::shared_ptr<RefreshTableHeaderViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<RefreshTableHeaderViewDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<RefreshTableHeaderViewDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
     // The content offset (negative: pulled down) at which a lift refreshes.
     double triggerOffset() const { return m_trigger; }
-    void setTriggerOffset(double offset) { m_trigger = offset < 0 ? offset : -offset; }
+    void setTriggerOffset(double offset) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_trigger = offset < 0 ? offset : -offset;
+    }
     State state() const { return m_state; }
     const std::shared_ptr<Label>& statusLabel() const { return m_statusLabel; }
     const std::shared_ptr<Label>& lastUpdatedLabel() const { return m_lastUpdatedLabel; }

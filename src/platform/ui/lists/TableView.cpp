@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,11 +37,13 @@ TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame
 TableView::~TableView() = default;
 
 void TableView::setDelegate(const std::shared_ptr<TableViewDelegate>& delegate) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_tableDelegate = delegate;
     ScrollView::setDelegate(delegate);
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_tableHeaderView) m_tableHeaderView->removeFromSuperview();
     m_tableHeaderView = std::move(view);
     if (m_tableHeaderView) addSubview(m_tableHeaderView);
@@ -48,6 +51,7 @@ void TableView::setTableHeaderView(std::shared_ptr<View> view) {
 }
 
 void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_tableFooterView) m_tableFooterView->removeFromSuperview();
     m_tableFooterView = std::move(view);
     if (m_tableFooterView) addSubview(m_tableFooterView);
@@ -55,6 +59,7 @@ void TableView::setTableFooterView(std::shared_ptr<View> view) {
 }
 
 void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_backgroundView) m_backgroundView->removeFromSuperview();
     m_backgroundView = std::move(view);
     if (m_backgroundView) insertSubviewAtIndex(m_backgroundView, 0);
@@ -144,6 +149,7 @@ void TableView::placeSectionViews() {
 }
 
 void TableView::reloadData() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_loaded = true;
     hideDeleteConfirmation();
     const auto visible = std::move(m_visible);
@@ -155,14 +161,17 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>&, TableViewRowAnimation) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_updateDepth == 0) reloadData();
 }
 
 void TableView::reloadSectionsWithRowAnimation(const std::vector<int>&, TableViewRowAnimation) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_updateDepth == 0) reloadData();
 }
 
 void TableView::insertRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto ds = dataSource();
     // Keep the selection on its row.
     if (m_selected) {
@@ -185,6 +194,7 @@ void TableView::insertRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPa
 }
 
 void TableView::deleteRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto ds = dataSource();
     if (m_selected) {
         if (std::find(paths.begin(), paths.end(), *m_selected) != paths.end()) {
@@ -209,9 +219,10 @@ void TableView::deleteRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPa
     if (m_updateDepth == 0) reloadData();
 }
 
-void TableView::beginUpdates() { ++m_updateDepth; }
+void TableView::beginUpdates() { CORVINA_ASSERT_MAIN_THREAD(); ++m_updateDepth; }
 
 void TableView::endUpdates() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_updateDepth == 0) return;
     if (--m_updateDepth == 0) reloadData();
 }
@@ -321,6 +332,7 @@ std::shared_ptr<View> TableView::headerViewForSection(int section) const {
 
 void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& p, TableViewScrollPosition position,
                                                                bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     layoutIfNeeded();
     if (!validRow(p)) {
         platform::logf("TableView: no row {} in section {} to scroll to", p.row, p.section);
@@ -398,6 +410,7 @@ void TableView::tile() {
 
 void TableView::selectRowAtIndexPathAnimatedScrollPosition(const std::optional<IndexPath>& p, bool animated,
                                                            TableViewScrollPosition position) {
+    CORVINA_ASSERT_MAIN_THREAD();
     layoutIfNeeded();
     if (m_selected) {
         if (auto it = m_visible.find(*m_selected); it != m_visible.end()) it->second->setSelectedAnimated(false, animated);
@@ -410,6 +423,7 @@ void TableView::selectRowAtIndexPathAnimatedScrollPosition(const std::optional<I
 }
 
 void TableView::deselectRowAtIndexPathAnimated(const IndexPath& p, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (auto it = m_visible.find(p); it != m_visible.end()) it->second->setSelectedAnimated(false, animated);
     if (m_selected == p) m_selected.reset();
 }
@@ -468,12 +482,14 @@ void TableView::editingChangedFor(TableViewCell& cell, const IndexPath& p) {
 }
 
 void TableView::setEditingAnimated(bool editing, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     hideDeleteConfirmation();
     m_editing = editing;
     for (const auto& [p, cell] : m_visible) editingChangedFor(*cell, p);
 }
 
 bool TableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath& p) {
+    CORVINA_ASSERT_MAIN_THREAD();
     layoutIfNeeded();
     auto ds = dataSource();
     auto d = delegate();
@@ -497,6 +513,7 @@ bool TableView::showDeleteConfirmationForRowAtIndexPath(const IndexPath& p) {
 }
 
 void TableView::hideDeleteConfirmation() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_confirming) return;
     const IndexPath p = *m_confirming;
     m_confirming.reset();

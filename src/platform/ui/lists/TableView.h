@@ -15,6 +15,7 @@
 
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <compare>
 #include <map>
@@ -95,24 +96,39 @@ public:
 
     TableViewStyle style() const { return m_style; }
     std::shared_ptr<TableViewDataSource> dataSource() const { return m_dataSource.lock(); }
-    void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource) { m_dataSource = dataSource; }
+    void setDataSource(const std::shared_ptr<TableViewDataSource>& dataSource) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_dataSource = dataSource;
+    }
     std::shared_ptr<TableViewDelegate> delegate() const { return m_tableDelegate.lock(); }
     void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
 
     double rowHeight() const { return m_rowHeight; }
-    void setRowHeight(double height) { m_rowHeight = height; }
+    void setRowHeight(double height) { CORVINA_ASSERT_MAIN_THREAD(); m_rowHeight = height; }
     double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
-    void setSectionHeaderHeight(double height) { m_sectionHeaderHeight = height; }
+    void setSectionHeaderHeight(double height) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_sectionHeaderHeight = height;
+    }
     double sectionFooterHeight() const { return m_sectionFooterHeight; }
-    void setSectionFooterHeight(double height) { m_sectionFooterHeight = height; }
+    void setSectionFooterHeight(double height) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_sectionFooterHeight = height;
+    }
     TableViewCellSeparatorStyle separatorStyle() const { return m_separatorStyle; }
-    void setSeparatorStyle(TableViewCellSeparatorStyle style) { m_separatorStyle = style; }
+    void setSeparatorStyle(TableViewCellSeparatorStyle style) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_separatorStyle = style;
+    }
     const Color& separatorColor() const { return m_separatorColor; }
-    void setSeparatorColor(const Color& color) { m_separatorColor = color; }
+    void setSeparatorColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_separatorColor = color; }
     bool allowsSelection() const { return m_allowsSelection; }
-    void setAllowsSelection(bool allows) { m_allowsSelection = allows; }
+    void setAllowsSelection(bool allows) { CORVINA_ASSERT_MAIN_THREAD(); m_allowsSelection = allows; }
     bool allowsSelectionDuringEditing() const { return m_allowsSelectionDuringEditing; }
-    void setAllowsSelectionDuringEditing(bool allows) { m_allowsSelectionDuringEditing = allows; }
+    void setAllowsSelectionDuringEditing(bool allows) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_allowsSelectionDuringEditing = allows;
+    }
     const std::shared_ptr<View>& tableHeaderView() const { return m_tableHeaderView; }
     void setTableHeaderView(std::shared_ptr<View> view);
     const std::shared_ptr<View>& tableFooterView() const { return m_tableFooterView; }
@@ -159,7 +175,7 @@ public:
 
     // Editing ------------------------------------------------------------------------------
     bool isEditing() const { return m_editing; }
-    void setEditing(bool editing) { setEditingAnimated(editing, false); }
+    void setEditing(bool editing) { CORVINA_ASSERT_MAIN_THREAD(); setEditingAnimated(editing, false); }
     void setEditingAnimated(bool editing, bool animated);
     // The row whose delete confirmation shows, if any.
     std::optional<IndexPath> rowShowingDeleteConfirmation() const { return m_confirming; }

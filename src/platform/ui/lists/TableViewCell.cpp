@@ -1,6 +1,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 
 #include "platform/ui/lists/TableView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -58,11 +59,13 @@ std::shared_ptr<ImageView> TableViewCell::imageView() {
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_accessoryType = type;
     setNeedsLayout();
 }
 
 void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_accessoryView) m_accessoryView->removeFromSuperview();
     m_accessoryView = std::move(view);
     if (m_accessoryView) addSubview(m_accessoryView);
@@ -70,23 +73,32 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
 }
 
 void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_backgroundView) m_backgroundView->removeFromSuperview();
     m_backgroundView = std::move(view);
     if (m_backgroundView) insertSubviewAtIndex(m_backgroundView, 0);
     setNeedsLayout();
 }
 
-void TableViewCell::setSelectedAnimated(bool selected, bool) { m_selected = selected; }
+void TableViewCell::setSelectedAnimated(bool selected, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_selected = selected;
+}
 
-void TableViewCell::setHighlightedAnimated(bool highlighted, bool) { m_highlighted = highlighted; }
+void TableViewCell::setHighlightedAnimated(bool highlighted, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_highlighted = highlighted;
+}
 
 void TableViewCell::setEditingAnimated(bool editing, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_editing = editing;
     if (!editing) hideDeleteConfirmation();
     setNeedsLayout();
 }
 
 void TableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> onTap) {
+    CORVINA_ASSERT_MAIN_THREAD();
     hideDeleteConfirmation();
     auto button = Button::make(Rect(bounds().width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, bounds().height()));
     button->setTitleForState(title, ControlStates::Normal);
@@ -98,6 +110,7 @@ void TableViewCell::showDeleteConfirmation(const std::string& title, std::functi
 }
 
 void TableViewCell::hideDeleteConfirmation() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_deleteButton) return;
     auto button = std::move(m_deleteButton);
     m_deleteButton.reset();
@@ -106,6 +119,7 @@ void TableViewCell::hideDeleteConfirmation() {
 }
 
 void TableViewCell::showEditingControl(bool show, std::function<void()> onTap) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_editingControl) {
         m_editingControl->removeFromSuperview();
         m_editingControl.reset();

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -43,15 +44,21 @@ public:
     const std::shared_ptr<View>& accessoryView() const { return m_accessoryView; }
     void setAccessoryView(std::shared_ptr<View> view);
     TableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
-    void setSelectionStyle(TableViewCellSelectionStyle style) { m_selectionStyle = style; }
+    void setSelectionStyle(TableViewCellSelectionStyle style) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_selectionStyle = style;
+    }
     const std::shared_ptr<View>& backgroundView() const { return m_backgroundView; }
     void setBackgroundView(std::shared_ptr<View> view);
     const std::shared_ptr<View>& selectedBackgroundView() const { return m_selectedBackgroundView; }
-    void setSelectedBackgroundView(std::shared_ptr<View> view) { m_selectedBackgroundView = std::move(view); }
+    void setSelectedBackgroundView(std::shared_ptr<View> view) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_selectedBackgroundView = std::move(view);
+    }
 
     bool isSelected() const { return m_selected; }
     virtual void setSelectedAnimated(bool selected, bool animated);
-    void setSelected(bool selected) { setSelectedAnimated(selected, false); }
+    void setSelected(bool selected) { CORVINA_ASSERT_MAIN_THREAD(); setSelectedAnimated(selected, false); }
     bool isHighlighted() const { return m_highlighted; }
     virtual void setHighlightedAnimated(bool highlighted, bool animated);
 

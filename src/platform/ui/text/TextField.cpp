@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/Utf16.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,7 @@ TextField::~TextField() {
 }
 
 bool TextField::becomeFirstResponder() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
     auto self = std::static_pointer_cast<TextField>(shared_from_this());
@@ -33,6 +35,7 @@ bool TextField::becomeFirstResponder() {
 }
 
 bool TextField::resignFirstResponder() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!isFirstResponder()) return true;
     auto self = shared_from_this();
     if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
@@ -43,6 +46,7 @@ bool TextField::resignFirstResponder() {
 void TextField::firstResponderTakenOver() { endEditing(false); }
 
 void TextField::endEditing(bool hideKeyboard) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto self = std::static_pointer_cast<TextField>(shared_from_this());
     if (isFirstResponder()) setFirstResponder(nullptr);
     if (!m_editing) return;
@@ -67,9 +71,13 @@ bool TextField::replaceText(Range range, const std::string& replacement) {
     return true;
 }
 
-bool TextField::insertText(const std::string& text) { return replaceText({Utf16::length(m_text), 0}, text); }
+bool TextField::insertText(const std::string& text) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    return replaceText({Utf16::length(m_text), 0}, text);
+}
 
 bool TextField::deleteBackward() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto chars = Utf16::decode(m_text);
     if (chars.empty()) return false;
     const size_t units = chars.back().codePoint >= 0x10000 ? 2 : 1;

@@ -10,6 +10,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextInputTraits.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -44,36 +45,48 @@ public:
     ~TextField() override;
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
+    void setText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_text = std::move(text); }
     const std::string& placeholder() const { return m_placeholder; }
-    void setPlaceholder(std::string placeholder) { m_placeholder = std::move(placeholder); }
+    void setPlaceholder(std::string placeholder) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_placeholder = std::move(placeholder);
+    }
     const Font& font() const { return m_font; }
-    void setFont(const Font& font) { m_font = font; }
+    void setFont(const Font& font) { CORVINA_ASSERT_MAIN_THREAD(); m_font = font; }
     const Color& textColor() const { return m_textColor; }
-    void setTextColor(const Color& color) { m_textColor = color; }
+    void setTextColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_textColor = color; }
     TextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(TextAlignment alignment) { m_alignment = alignment; }
+    void setTextAlignment(TextAlignment alignment) { CORVINA_ASSERT_MAIN_THREAD(); m_alignment = alignment; }
     BorderStyle borderStyle() const { return m_border; }
-    void setBorderStyle(BorderStyle style) { m_border = style; }
+    void setBorderStyle(BorderStyle style) { CORVINA_ASSERT_MAIN_THREAD(); m_border = style; }
     ViewMode clearButtonMode() const { return m_clearMode; }
-    void setClearButtonMode(ViewMode mode) { m_clearMode = mode; }
+    void setClearButtonMode(ViewMode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_clearMode = mode; }
     bool isSecureTextEntry() const { return m_traits.secureTextEntry; }
-    void setSecureTextEntry(bool secure) { m_traits.secureTextEntry = secure; }
+    void setSecureTextEntry(bool secure) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.secureTextEntry = secure; }
     KeyboardType keyboardType() const { return m_traits.keyboardType; }
-    void setKeyboardType(KeyboardType type) { m_traits.keyboardType = type; }
+    void setKeyboardType(KeyboardType type) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.keyboardType = type; }
     ReturnKeyType returnKeyType() const { return m_traits.returnKeyType; }
-    void setReturnKeyType(ReturnKeyType type) { m_traits.returnKeyType = type; }
-    void setAutocorrection(bool on) { m_traits.autocorrection = on; }
-    void setAutocapitalization(int type) { m_traits.autocapitalization = type; }
+    void setReturnKeyType(ReturnKeyType type) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.returnKeyType = type; }
+    void setAutocorrection(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.autocorrection = on; }
+    void setAutocapitalization(int type) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.autocapitalization = type; }
     // A view shown instead of the keyboard; its height is the keyboard's.
     const std::shared_ptr<View>& inputView() const { return m_inputView; }
-    void setInputView(std::shared_ptr<View> view) { m_inputView = std::move(view); }
+    void setInputView(std::shared_ptr<View> view) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_inputView = std::move(view);
+    }
     const std::shared_ptr<View>& leftView() const { return m_leftView; }
-    void setLeftView(std::shared_ptr<View> view) { m_leftView = std::move(view); }
-    void setLeftViewMode(ViewMode mode) { m_leftViewMode = mode; }
+    void setLeftView(std::shared_ptr<View> view) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_leftView = std::move(view);
+    }
+    void setLeftViewMode(ViewMode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_leftViewMode = mode; }
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<TextFieldDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<TextFieldDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
 
     bool isEditing() const { return m_editing; }
     bool canBecomeFirstResponder() const override { return isEnabled(); }

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/Utf16.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -24,6 +25,7 @@ Size TextView::contentSize() const {
 }
 
 bool TextView::becomeFirstResponder() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (isFirstResponder()) return true;
     if (!canBecomeFirstResponder()) return false;
     auto self = std::static_pointer_cast<View>(shared_from_this());
@@ -37,6 +39,7 @@ bool TextView::becomeFirstResponder() {
 }
 
 bool TextView::resignFirstResponder() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!isFirstResponder()) return true;
     auto self = shared_from_this();
     if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) return false;
@@ -45,6 +48,7 @@ bool TextView::resignFirstResponder() {
 }
 
 void TextView::endEditing(bool hideKeyboard) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto self = std::static_pointer_cast<View>(shared_from_this());
     if (isFirstResponder()) setFirstResponder(nullptr);
     if (!m_editing) return;
@@ -67,9 +71,13 @@ bool TextView::replaceText(Range range, const std::string& replacement) {
     return true;
 }
 
-bool TextView::insertText(const std::string& text) { return replaceText({Utf16::length(m_text), 0}, text); }
+bool TextView::insertText(const std::string& text) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    return replaceText({Utf16::length(m_text), 0}, text);
+}
 
 bool TextView::deleteBackward() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto chars = Utf16::decode(m_text);
     if (chars.empty()) return false;
     const size_t units = chars.back().codePoint >= 0x10000 ? 2 : 1;

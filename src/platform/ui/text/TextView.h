@@ -10,6 +10,7 @@
 #include "platform/ui/text/TextInputTraits.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/ScrollView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -39,23 +40,27 @@ public:
     ~TextView() override;
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { m_text = std::move(text); }
+    void setText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_text = std::move(text); }
     const Font& font() const { return m_font; }
-    void setFont(const Font& font) { m_font = font; }
+    void setFont(const Font& font) { CORVINA_ASSERT_MAIN_THREAD(); m_font = font; }
     const Color& textColor() const { return m_textColor; }
-    void setTextColor(const Color& color) { m_textColor = color; }
+    void setTextColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_textColor = color; }
     TextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(TextAlignment a) { m_alignment = a; }
+    void setTextAlignment(TextAlignment a) { CORVINA_ASSERT_MAIN_THREAD(); m_alignment = a; }
     bool isEditable() const { return m_editable; }
-    void setEditable(bool editable) { m_editable = editable; }
+    void setEditable(bool editable) { CORVINA_ASSERT_MAIN_THREAD(); m_editable = editable; }
     ReturnKeyType returnKeyType() const { return m_traits.returnKeyType; }
-    void setReturnKeyType(ReturnKeyType t) { m_traits.returnKeyType = t; }
+    void setReturnKeyType(ReturnKeyType t) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.returnKeyType = t; }
     KeyboardType keyboardType() const { return m_traits.keyboardType; }
-    void setKeyboardType(KeyboardType t) { m_traits.keyboardType = t; }
+    void setKeyboardType(KeyboardType t) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.keyboardType = t; }
     const std::shared_ptr<View>& inputView() const { return m_inputView; }
-    void setInputView(std::shared_ptr<View> view) { m_inputView = std::move(view); }
+    void setInputView(std::shared_ptr<View> view) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_inputView = std::move(view);
+    }
     std::shared_ptr<TextViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<TextViewDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
         m_delegate = d;
         ScrollView::setDelegate(d);
     }

@@ -3,6 +3,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -56,11 +57,13 @@ void BlurModalView::build(const std::shared_ptr<View>& content) {
 }
 
 void BlurModalView::show() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto window = Application::sharedApplication().keyWindow();
     showInView(window ? std::static_pointer_cast<View>(window) : Application::sharedApplication().alertWindow());
 }
 
 void BlurModalView::showInView(const std::shared_ptr<View>& parent) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!parent) return;
     setFrame(parent->bounds());
     m_content->setCenter(bounds().center());
@@ -70,6 +73,7 @@ void BlurModalView::showInView(const std::shared_ptr<View>& parent) {
 }
 
 void BlurModalView::hide() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!superview()) return;
     auto self = shared_from_this();
     removeFromSuperview();

@@ -6,6 +6,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 
@@ -23,9 +24,12 @@ public:
     void showInView(const std::shared_ptr<View>& parent);
     void hide();
     bool isVisible() const { return superview() != nullptr; }
-    void setDidHide(std::function<void()> handler) { m_didHide = std::move(handler); }
+    void setDidHide(std::function<void()> handler) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_didHide = std::move(handler);
+    }
     double blurRadius() const { return m_blurRadius; }
-    void setBlurRadius(double radius) { m_blurRadius = radius; }
+    void setBlurRadius(double radius) { CORVINA_ASSERT_MAIN_THREAD(); m_blurRadius = radius; }
     const std::shared_ptr<Button>& dismissButton() const { return m_dismiss; }
     const std::shared_ptr<View>& contentView() const { return m_content; }
 

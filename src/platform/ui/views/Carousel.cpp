@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ std::shared_ptr<Carousel> Carousel::make(const Rect& frame) { return std::make_s
 Carousel::~Carousel() { RunLoop::main().cancelPerforms(this); }
 
 void Carousel::setType(CarouselType type) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_type = type;
     setNeedsLayout();
 }
@@ -42,6 +44,7 @@ double Carousel::clampOffset(double offset) const {
 }
 
 void Carousel::reloadData() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto ds = dataSource();
     auto d = delegate();
     for (auto& [i, v] : m_items) v->removeFromSuperview();
@@ -74,6 +77,7 @@ void Carousel::reloadData() {
 }
 
 void Carousel::loadVisible() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto ds = dataSource();
     auto d = delegate();
     const double w = bounds().width();
@@ -154,6 +158,7 @@ void Carousel::moveTo(double offset) {
 }
 
 void Carousel::scrollToItemAtIndexAnimated(int index, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_count <= 0) return;
     double target = m_wrap ? index : std::clamp(index, 0, m_count - 1);
     if (m_wrap) {

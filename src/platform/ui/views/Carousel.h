@@ -12,6 +12,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -66,13 +67,19 @@ public:
     ~Carousel() override;
 
     std::shared_ptr<CarouselDataSource> dataSource() const { return m_dataSource.lock(); }
-    void setDataSource(const std::shared_ptr<CarouselDataSource>& d) { m_dataSource = d; }
+    void setDataSource(const std::shared_ptr<CarouselDataSource>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_dataSource = d;
+    }
     std::shared_ptr<CarouselDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<CarouselDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<CarouselDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
     CarouselType type() const { return m_type; }
     void setType(CarouselType type);
     bool isScrollEnabled() const { return m_scrollEnabled; }
-    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    void setScrollEnabled(bool enabled) { CORVINA_ASSERT_MAIN_THREAD(); m_scrollEnabled = enabled; }
 
     void reloadData();
     int numberOfItems() const { return m_count; }
@@ -80,7 +87,10 @@ public:
     bool isWrapEnabled() const { return m_wrap; }
     // The item at the centre (0 when there are none).
     int currentItemIndex() const;
-    void setCurrentItemIndex(int index) { scrollToItemAtIndexAnimated(index, false); }
+    void setCurrentItemIndex(int index) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        scrollToItemAtIndexAnimated(index, false);
+    }
     // In items: 2.5 means halfway between items 2 and 3.
     double scrollOffset() const { return m_offset; }
     void scrollToItemAtIndexAnimated(int index, bool animated);

@@ -1,6 +1,7 @@
 #include "platform/ui/views/ExpandingButtonBar.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <chrono>
 #include <numbers>
@@ -67,6 +68,7 @@ void ExpandingButtonBar::later(bool appear, bool animated) {
 }
 
 void ExpandingButtonBar::showButtonsAnimated(bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_expanded) return;
     auto self = shared_from_this();
     if (auto d = delegate()) d->expandingBarWillAppear(*this);
@@ -76,6 +78,7 @@ void ExpandingButtonBar::showButtonsAnimated(bool animated) {
 }
 
 void ExpandingButtonBar::hideButtonsAnimated(bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_expanded) return;
     auto self = shared_from_this();
     if (auto d = delegate()) d->expandingBarWillDisappear(*this);

@@ -4,6 +4,7 @@
 // both directions; "did" comes on the main run loop after the animation's duration.
 
 #include "platform/ui/controls/Button.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -33,12 +34,15 @@ public:
     ~ExpandingButtonBar() override;
 
     std::shared_ptr<ExpandingButtonBarDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<ExpandingButtonBarDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<ExpandingButtonBarDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
     const std::shared_ptr<Button>& button() const { return m_button; }
     const std::vector<std::shared_ptr<Button>>& buttons() const { return m_buttons; }
     bool isExpanded() const { return m_expanded; }
     bool spins() const { return m_spin; }
-    void setSpin(bool spin) { m_spin = spin; }
+    void setSpin(bool spin) { CORVINA_ASSERT_MAIN_THREAD(); m_spin = spin; }
     void showButtonsAnimated(bool animated);
     void hideButtonsAnimated(bool animated);
     void toggleMainButton();

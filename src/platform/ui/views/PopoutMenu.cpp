@@ -1,4 +1,5 @@
 #include "platform/ui/views/PopoutMenu.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <cmath>
 #include <numbers>
@@ -50,6 +51,7 @@ std::shared_ptr<PopoutMenu> PopoutMenu::make(const Rect& frame, std::vector<std:
 }
 
 void PopoutMenu::setStartPoint(Point p) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_startPoint = p;
     setNeedsLayout();
     layoutIfNeeded();
@@ -87,6 +89,7 @@ void PopoutMenu::close() {
 }
 
 void PopoutMenu::select(const PopoutMenuItem* item) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto self = shared_from_this();
     int index = -1;
     for (size_t i = 0; i < m_items.size(); ++i)

@@ -4,6 +4,7 @@
 // area it is given (the screen's view); while closed only the start button takes touches.
 
 #include "platform/ui/controls/Button.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -41,7 +42,10 @@ public:
     explicit PopoutMenu(const Rect& frame) : View(frame) {}
 
     std::shared_ptr<PopoutMenuDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<PopoutMenuDelegate>& d) { m_delegate = d; }
+    void setDelegate(const std::shared_ptr<PopoutMenuDelegate>& d) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = d;
+    }
     const std::vector<std::shared_ptr<PopoutMenuItem>>& items() const { return m_items; }
     const std::shared_ptr<Button>& startButton() const { return m_start; }
     // Where the start button sits (its centre); the bottom left corner by default.

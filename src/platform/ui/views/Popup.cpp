@@ -4,10 +4,12 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
 std::shared_ptr<Popup> Popup::presentView(const std::shared_ptr<View>& content, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!content) return nullptr;
     auto window = Application::sharedApplication().keyWindow();
     if (!window) window = Application::sharedApplication().alertWindow();
@@ -21,6 +23,7 @@ std::shared_ptr<Popup> Popup::presentView(const std::shared_ptr<View>& content, 
 }
 
 void Popup::dismissAnimated(bool, std::function<void()> completion) {
+    CORVINA_ASSERT_MAIN_THREAD();
     removeFromSuperview();
     if (completion) RunLoop::main().perform(std::move(completion));
 }

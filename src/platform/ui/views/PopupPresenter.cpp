@@ -1,6 +1,7 @@
 #include "platform/ui/views/PopupPresenter.h"
 
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <map>
 
@@ -34,6 +35,7 @@ std::map<const ViewController*, Shown>& shown() {
 void PopupPresenter::presentPopupViewControllerAnimationType(const std::shared_ptr<ViewController>& presenter,
                                                              const std::shared_ptr<ViewController>& popup,
                                                              PopupAnimationType type) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!presenter || !popup) return;
     dismissPopupViewControllerWithAnimationType(presenter, type);
     auto host = presenter->view();
@@ -48,6 +50,7 @@ void PopupPresenter::presentPopupViewControllerAnimationType(const std::shared_p
 
 void PopupPresenter::dismissPopupViewControllerWithAnimationType(const std::shared_ptr<ViewController>& presenter,
                                                                  PopupAnimationType) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!presenter) return;
     auto it = shown().find(presenter.get());
     if (it == shown().end()) return;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,16 +62,19 @@ std::shared_ptr<ScrollView> ScrollView::make(const Rect& frame) { return std::ma
 ScrollView::~ScrollView() { RunLoop::main().cancelPerforms(this); }
 
 void ScrollView::setContentSize(Size size) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_contentSize = size;
     setNeedsLayout();
 }
 
 void ScrollView::setContentInset(const EdgeInsets& insets) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_contentInset = insets;
     setNeedsLayout();
 }
 
 void ScrollView::setScrollEnabled(bool enabled) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_scrollEnabled = enabled;
     if (m_pan) m_pan->setEnabled(enabled);
 }
@@ -103,12 +107,14 @@ void ScrollView::moveTo(Point offset) {
 }
 
 int ScrollView::addObserver(Observer observer) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!observer) return 0;
     m_observers.emplace_back(m_nextObserver, std::move(observer));
     return m_nextObserver++;
 }
 
 void ScrollView::removeObserver(int id) {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::erase_if(m_observers, [id](const auto& o) { return o.first == id; });
 }
 
@@ -118,6 +124,7 @@ void ScrollView::notify(Event event) {
 }
 
 void ScrollView::setContentOffsetAnimated(Point offset, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     moveTo(offset);
     if (!animated) return;
     std::weak_ptr<View> weak = weak_from_this();
@@ -133,6 +140,7 @@ void ScrollView::setContentOffsetAnimated(Point offset, bool animated) {
 }
 
 void ScrollView::scrollRectToVisibleAnimated(const Rect& rect, bool animated) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const Rect visible = bounds();
     Point target = visible.origin;
     if (rect.minX() < visible.minX()) target.x = rect.minX();

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/ui/views/View.h"
+#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -44,7 +45,10 @@ public:
     virtual Size contentSize() const { return m_contentSize; }
     void setContentSize(Size size);
     Point contentOffset() const { return bounds().origin; }
-    void setContentOffset(Point offset) { setContentOffsetAnimated(offset, false); }
+    void setContentOffset(Point offset) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setContentOffsetAnimated(offset, false);
+    }
     void setContentOffsetAnimated(Point offset, bool animated);
     const EdgeInsets& contentInset() const { return m_contentInset; }
     void setContentInset(const EdgeInsets& insets);
@@ -52,21 +56,27 @@ public:
     void scrollRectToVisibleAnimated(const Rect& rect, bool animated);
 
     bool isPagingEnabled() const { return m_paging; }
-    void setPagingEnabled(bool paging) { m_paging = paging; }
+    void setPagingEnabled(bool paging) { CORVINA_ASSERT_MAIN_THREAD(); m_paging = paging; }
     bool bounces() const { return m_bounces; }
-    void setBounces(bool bounces) { m_bounces = bounces; }
+    void setBounces(bool bounces) { CORVINA_ASSERT_MAIN_THREAD(); m_bounces = bounces; }
     bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
-    void setAlwaysBounceVertical(bool on) { m_alwaysBounceVertical = on; }
+    void setAlwaysBounceVertical(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_alwaysBounceVertical = on; }
     bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
-    void setAlwaysBounceHorizontal(bool on) { m_alwaysBounceHorizontal = on; }
+    void setAlwaysBounceHorizontal(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_alwaysBounceHorizontal = on; }
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled);
     bool showsVerticalScrollIndicator() const { return m_showsVertical; }
-    void setShowsVerticalScrollIndicator(bool shows) { m_showsVertical = shows; }
+    void setShowsVerticalScrollIndicator(bool shows) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_showsVertical = shows;
+    }
     bool showsHorizontalScrollIndicator() const { return m_showsHorizontal; }
-    void setShowsHorizontalScrollIndicator(bool shows) { m_showsHorizontal = shows; }
+    void setShowsHorizontalScrollIndicator(bool shows) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_showsHorizontal = shows;
+    }
     bool scrollsToTop() const { return m_scrollsToTop; }
-    void setScrollsToTop(bool on) { m_scrollsToTop = on; }
+    void setScrollsToTop(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_scrollsToTop = on; }
     void flashScrollIndicators() { ++m_flashCount; }
     int flashCount() const { return m_flashCount; }
 
@@ -79,7 +89,10 @@ public:
     Point maximumContentOffset() const;
 
     std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) { m_delegate = delegate; }
+    void setDelegate(const std::shared_ptr<ScrollViewDelegate>& delegate) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = delegate;
+    }
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
 
     // Watchers besides the delegate (refresh footers): called after the delegate for

@@ -6,6 +6,7 @@
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/app/Window.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -32,6 +33,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& frame) {
+    CORVINA_ASSERT_MAIN_THREAD();
     Size size = frame.size;
     if (!m_transform.isIdentity()) {
         // Keep the untransformed size when the transform only moves or turns by right angles.
@@ -49,6 +51,7 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const bool resized = bounds.size != m_bounds.size;
     m_bounds = bounds;
     noteChanged();
@@ -57,26 +60,31 @@ void View::setBounds(const Rect& bounds) {
 }
 
 void View::setCenter(Point center) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_center = center;
     noteChanged();
 }
 
 void View::setTransform(const AffineTransform& transform) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_transform = transform;
     noteChanged();
 }
 
 void View::setAlpha(double alpha) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
     noteChanged();
 }
 
 void View::setHidden(bool hidden) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_hidden = hidden;
     if (hidden) endEditing(true);
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_backgroundColor = std::move(color);
     noteChanged();
 }
@@ -154,40 +162,52 @@ void View::movedToWindow() {
     for (const auto& s : subs) s->movedToWindow();
 }
 
-void View::addSubview(const std::shared_ptr<View>& view) { attach(view, m_subviews.size()); }
+void View::addSubview(const std::shared_ptr<View>& view) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    attach(view, m_subviews.size());
+}
 
-void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index) { attach(view, index); }
+void View::insertSubviewAtIndex(const std::shared_ptr<View>& view, size_t index) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    attach(view, index);
+}
 
 void View::insertSubviewAboveSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), sibling);
     if (it == m_subviews.end()) return addSubview(view);
     attach(view, static_cast<size_t>(it - m_subviews.begin()) + 1);
 }
 
 void View::insertSubviewBelowSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), sibling);
     if (it == m_subviews.end()) return addSubview(view);
     attach(view, static_cast<size_t>(it - m_subviews.begin()));
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
     std::rotate(it, it + 1, m_subviews.end());
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (it == m_subviews.end()) return;
     std::rotate(m_subviews.begin(), it, it + 1);
 }
 
 void View::exchangeSubviewAtIndexWithSubviewAtIndex(size_t a, size_t b) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (a >= m_subviews.size() || b >= m_subviews.size()) return;
     std::swap(m_subviews[a], m_subviews[b]);
 }
 
 void View::removeFromSuperview() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto parent = m_superview.lock();
     if (!parent) return;
     auto self = std::static_pointer_cast<View>(shared_from_this());
@@ -211,6 +231,7 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 // Layout --------------------------------------------------------------------------------
 
 void View::layoutIfNeeded() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();
@@ -223,6 +244,7 @@ void View::layoutIfNeeded() {
 }
 
 void View::sizeToFit() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const Size fit = sizeThatFits(m_bounds.size);
     Rect f = frame();
     f.size = fit;
@@ -306,6 +328,7 @@ Responder* View::nextResponder() const {
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!recognizer) return;
     if (auto old = recognizer->view()) old->removeGestureRecognizer(recognizer);
     m_recognizers.push_back(recognizer);
@@ -313,6 +336,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = std::find(m_recognizers.begin(), m_recognizers.end(), recognizer);
     if (it == m_recognizers.end()) return;
     (*it)->m_view.reset();
@@ -320,6 +344,7 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
 }
 
 bool View::endEditing(bool /*force*/) {
+    CORVINA_ASSERT_MAIN_THREAD();
     Responder* fr = Responder::firstResponder();
     auto* v = dynamic_cast<View*>(fr);
     if (v == nullptr || !v->isDescendantOfView(this)) return true;
@@ -343,18 +368,35 @@ void View::animateWithDurationDelayOptionsAnimationsCompletion(double duration, 
     Animator::shared().runBlock(duration, delay, options, animations, std::move(completion));
 }
 
-void View::beginAnimationsContext(std::string name) { Animator::shared().begin(std::move(name)); }
-void View::setAnimationDuration(double seconds) { Animator::shared().setDuration(seconds); }
-void View::setAnimationDelay(double seconds) { Animator::shared().setDelay(seconds); }
-void View::setAnimationCurve(int /*curve*/) {}
-void View::setAnimationRepeatCount(double count) { Animator::shared().setRepeatCount(count); }
-void View::setAnimationRepeatAutoreverses(bool autoreverses) { Animator::shared().setAutoreverses(autoreverses); }
+void View::beginAnimationsContext(std::string name) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    Animator::shared().begin(std::move(name));
+}
+void View::setAnimationDuration(double seconds) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    Animator::shared().setDuration(seconds);
+}
+void View::setAnimationDelay(double seconds) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    Animator::shared().setDelay(seconds);
+}
+void View::setAnimationCurve(int /*curve*/) { CORVINA_ASSERT_MAIN_THREAD();}
+void View::setAnimationRepeatCount(double count) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    Animator::shared().setRepeatCount(count);
+}
+void View::setAnimationRepeatAutoreverses(bool autoreverses) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    Animator::shared().setAutoreverses(autoreverses);
+}
 void View::setAnimationDidStopHandler(std::function<void(const std::string&, bool)> handler) {
+    CORVINA_ASSERT_MAIN_THREAD();
     Animator::shared().setStopHandler(std::move(handler));
 }
 void View::commitAnimations() { Animator::shared().commit(); }
 
 void View::addAnimationForKey(const std::shared_ptr<Animation>& animation, const std::string& key) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!animation) return;
     removeAnimationForKey(key);
     m_animations[key] = animation;
@@ -373,6 +415,7 @@ std::vector<std::string> View::animationKeys() const {
 }
 
 void View::removeAnimationForKey(const std::string& key) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto it = m_animations.find(key);
     if (it == m_animations.end()) return;
     auto animation = it->second;
@@ -381,6 +424,7 @@ void View::removeAnimationForKey(const std::string& key) {
 }
 
 void View::removeAllAnimations() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto all = std::move(m_animations);
     m_animations.clear();
     for (auto& [k, a] : all) Animator::shared().stopLayerAnimation(a);

@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -75,6 +76,7 @@ bool WebView::ask(const http::Request& request, WebViewNavigationType type) {
 }
 
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
+    CORVINA_ASSERT_MAIN_THREAD();
     Entry e;
     e.isHTML = true;
     e.html = html;
@@ -83,12 +85,14 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
 }
 
 void WebView::loadRequest(const http::Request& request) {
+    CORVINA_ASSERT_MAIN_THREAD();
     Entry e;
     e.request = request;
     start(e, WebViewNavigationType::Other, true);
 }
 
 void WebView::reload() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_index < 0) return;
     const Entry e = m_history[static_cast<size_t>(m_index)];
     start(e, WebViewNavigationType::Reload, false);
@@ -113,6 +117,7 @@ void WebView::goForward() {
 }
 
 void WebView::stopLoading() {
+    CORVINA_ASSERT_MAIN_THREAD();
     ++m_generation;
     if (m_call) m_call->cancel();
     m_call.reset();

@@ -14,6 +14,7 @@
 
 #include "platform/http/Http.h"
 #include "platform/ui/views/ScrollView.h"
+#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 
@@ -48,7 +49,10 @@ public:
     ~WebView() override;
 
     std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { m_delegate = delegate; }
+    void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_delegate = delegate;
+    }
     std::shared_ptr<ScrollView> scrollView();
 
     void loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL);
@@ -69,7 +73,10 @@ public:
 
     // Scripts ---------------------------------------------------------------------------
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
-    void setScriptEvaluator(ScriptEvaluator evaluator) { m_evaluator = std::move(evaluator); }
+    void setScriptEvaluator(ScriptEvaluator evaluator) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_evaluator = std::move(evaluator);
+    }
     const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
     void clearEvaluatedScripts() { m_scripts.clear(); }
 
@@ -81,9 +88,9 @@ public:
     void navigateFromPage(const std::string& address, WebViewNavigationType type = WebViewNavigationType::Other);
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
-    void setScalesPageToFit(bool scales) { m_scalesPageToFit = scales; }
+    void setScalesPageToFit(bool scales) { CORVINA_ASSERT_MAIN_THREAD(); m_scalesPageToFit = scales; }
     unsigned dataDetectorTypes() const { return m_dataDetectors; }
-    void setDataDetectorTypes(unsigned types) { m_dataDetectors = types; }
+    void setDataDetectorTypes(unsigned types) { CORVINA_ASSERT_MAIN_THREAD(); m_dataDetectors = types; }
 
     // Resolves `address` against `base` (absolute addresses and other schemes stay).
     static std::string resolveURL(const std::string& base, const std::string& address);

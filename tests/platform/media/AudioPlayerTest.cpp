@@ -6,6 +6,7 @@
 #include "platform/media/SystemSound.h"
 #include "platform/media/WaveFile.h"
 #include "platform/media/MediaTestFiles.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST_F(AudioPlayerTest, LameMadeMp3PlaysToItsEndAndReportsFinished) {
     EXPECT_EQ(player->volume(), 1.0f);
     ASSERT_TRUE(player->prepareToPlay());
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->finished == 1; }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return log->finished == 1; }));
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(log->decodeErrors, 0);
     auto sinks = device->openedSinks();
@@ -74,7 +75,7 @@ TEST_F(AudioPlayerTest, WaveLoopsAndVolumeAreApplied) {
     player->setNumberOfLoops(2);
     player->setVolume(0.5f);
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->finished == 1; }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return log->finished == 1; }));
     const auto played = device->openedSinks()[0]->played();
     ASSERT_EQ(played.size(), 3u * 2000 * 2);
     const auto sample = [&](size_t i) { return static_cast<int16_t>(played[2 * i] | (played[2 * i + 1] << 8)); };
@@ -131,7 +132,7 @@ TEST_F(AudioPlayerTest, SystemSoundPlaysOnceAndLetsGo) {
     ASSERT_NE(id, 0u);
     EXPECT_EQ(SystemSound::create(paths::temporary() / "missing.wav"), 0u);
     ASSERT_TRUE(SystemSound::play(id));
-    ASSERT_TRUE(RunLoop::main().runUntil([] { return SystemSound::playingCount() == 0; }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([] { return SystemSound::playingCount() == 0; }));
     EXPECT_EQ(device->openedSinks()[0]->played().size(), 1600u);
     SystemSound::dispose(id);
     EXPECT_FALSE(SystemSound::play(id));

@@ -2,6 +2,7 @@
 #include "platform/services/PaymentQueue.h"
 #include "platform/services/ProductsRequest.h"
 #include "platform/services/ServiceScript.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ protected:
         ServiceScript::shared().reset();
     }
     bool runUntilEvents(const StoreLog& log, size_t n) {
-        return RunLoop::main().runUntil([&] { return log.events.size() >= n; }, 10s);
+        return testsupport::runUntil([&] { return log.events.size() >= n; });
     }
 };
 

@@ -179,25 +179,46 @@ TEST(AudioOutAAC, LoasFramesDecodeToTheirChannelsFrameSize) {
     }
 }
 
-TEST(AudioOutAAC, RawLCFramesOfTheWrongSizeAreRefused) {
-    // Types 1 and 5 expect HE-AAC (2048 samples of mono a frame); an LC stream at half
-    // the rate decodes to half of that and is refused.
-    const auto frames = fixtures::makeRawAACFrames("raw", 22050, 1, 0.5);
-    ASSERT_GE(frames.size(), 5u);
-    for (int type : {1, 5}) {
-        auto out = makeAudioOut(type, 44100, 1);
-        for (size_t i = 0; i < 5; ++i) EXPECT_EQ(decode(*out, frames[i]), -1) << "type " << type << " frame " << i;
-        EXPECT_EQ(out->GetFrameSize(), 4096);
+// Number of sign changes over the samples (a tone of f Hz at rate r gives about 2 f n / r).
+int signChanges(const Bytes& pcm, size_t bytes) {
+    int changes = 0;
+    int16_t last = 0;
+    for (size_t i = 0; i + 1 < bytes; i += 2) {
+        int16_t sample;
+        std::memcpy(&sample, pcm.data() + i, 2);
+        if (i > 0 && (sample < 0) != (last < 0)) ++changes;
+        last = sample;
     }
-    // The layer itself decodes them and reports the bytes actually produced.
+    return changes;
+}
+
+// Types 1 and 5 carry HE-AAC: each unit decodes to 2048 samples of one channel at the full
+// rate (4096 bytes). The stream here is AAC LC at half the rate (Debian has no HE-AAC
+// encoder); the decoder, told of SBR, brings it up to the full rate.
+TEST(AudioOutAAC, HEAACTypesDeliverTheirFrameSize) {
+    const auto frames = fixtures::makeRawAACFrames("heaac", 22050, 1, 0.5);
+    ASSERT_GE(frames.size(), 10u) << "ffmpeg could not make the AAC stream";
+    for (int type : {1, 5}) {
+        SCOPED_TRACE(type);
+        auto out = makeAudioOut(type, 44100, 1);
+        Bytes pcm(4096, 0);
+        uint32_t low = 0, high = 0;
+        for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(decode(*out, frames[i], &pcm, &low, &high), 0) << i;
+        EXPECT_EQ(out->GetFrameSize(), 4096);
+        EXPECT_NE(low, 0u);
+        EXPECT_NE(high, 0u);
+        // The 440 Hz tone at 44100 Hz: about 41 sign changes in 2048 samples.
+        const int changes = signChanges(pcm, 4096);
+        EXPECT_GE(changes, 36);
+        EXPECT_LE(changes, 46);
+    }
+    // The layer reports the bytes it produced; too little room is an error, not an overrun.
     AACDecoderContext* context = AACDecoder_Open(44100, 1, 0);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(AACDecoder_GetFrameSize(context), 4096);
     Bytes pcm(8192);
-    int produced = 0;
-    for (size_t i = 0; i < 5; ++i) produced = AACDecoder_Decode(context, frames[i].data(), static_cast<int>(frames[i].size()), pcm.data(), 8192);
-    EXPECT_EQ(produced, 2048);
-    // Too little room is an error, not an overrun.
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(AACDecoder_Decode(context, frames[i].data(), static_cast<int>(frames[i].size()), pcm.data(), 8192), 4096);
     EXPECT_EQ(AACDecoder_Decode(context, frames[5].data(), static_cast<int>(frames[5].size()), pcm.data(), 1000), 0);
     AACDecoder_Close(context);
 }
@@ -213,6 +234,20 @@ TEST(AACLayer, ConfigurationAndFraming) {
         unsigned char config[4] = {0xff, 0xff, 0xff, 0xff};
         AACDecoder_MakeConfig(c.rate, config);
         EXPECT_EQ(0, std::memcmp(config, c.config, 4)) << c.rate;
+    }
+    // What the raw-frame decoder gets: the same first 16 bits, SBR at the full rate, no
+    // parametric stereo.
+    struct HECase {
+        unsigned rate;
+        unsigned char config[kAACHEConfigBytes];
+    };
+    const HECase heCases[] = {{44100, {0x13, 0x88, 0x56, 0xe5, 0xa5, 0x48, 0x00}},
+                              {48000, {0x13, 0x08, 0x56, 0xe5, 0x9d, 0x48, 0x00}}};
+    for (const HECase& c : heCases) {
+        unsigned char config[kAACHEConfigBytes];
+        std::memset(config, 0xff, sizeof(config));
+        AACDecoder_MakeHEConfig(c.rate, config);
+        EXPECT_EQ(0, std::memcmp(config, c.config, sizeof(config))) << c.rate;
     }
     EXPECT_EQ(AACDecoder_SampleRateIndex(96000), 0);
     EXPECT_EQ(AACDecoder_SampleRateIndex(7350), 12);

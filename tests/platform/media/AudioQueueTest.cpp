@@ -1,6 +1,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/media/AudioQueue.h"
 #include "platform/media/RecordingAudioDevice.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ struct DoneLog {
     }
     bool waitFor(size_t n) {
         std::unique_lock<std::mutex> lock(mutex);
-        return cv.wait_for(lock, 10s, [&] { return buffers.size() >= n; });
+        return testsupport::waitFor(cv, lock, [&] { return buffers.size() >= n; });
     }
     size_t count() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -186,6 +187,6 @@ TEST(AudioQueue, CallbackMayPauseStopAndDisposeItsQueue) {
         queue->start();
     }
     std::unique_lock<std::mutex> lock(m);
-    ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return calls == 1 && !queue; }));
+    ASSERT_TRUE(testsupport::waitFor(cv, lock, [&] { return calls == 1 && !queue; }));
     RecordingAudioDevice::uninstall();
 }

@@ -9,6 +9,7 @@
 #include "platform/services/TencentOAuth.h"
 #include "platform/services/TencentWeibo.h"
 #include "platform/services/WXApi.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ protected:
         WXApi::reset();
         FeedbackClient::sharedInstance().reset();
     }
-    bool waitLines(size_t n) { return RunLoop::main().runUntil([&] { return heard->lines.size() >= n; }, 10s); }
+    bool waitLines(size_t n) { return testsupport::runUntil([&] { return heard->lines.size() >= n; }); }
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
     ServiceScript& script = ServiceScript::shared();
 };

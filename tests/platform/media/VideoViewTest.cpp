@@ -1,6 +1,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/VideoView.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -43,7 +44,7 @@ TEST(VideoView, PngShowsTheLastFrameScaledAndUpright) {
     });
     player.join();
     EXPECT_FALSE(view->writePng(paths::temporary() / "none.png"));  // not drawn yet
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return view->drawCount() == 1; }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return view->drawCount() == 1; }));
 
     const auto path = paths::temporary() / "frame.png";
     ASSERT_TRUE(view->writePng(path));

@@ -7,6 +7,7 @@
 #include "platform/media/MediaTestFiles.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/media/RecordingAudioDevice.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ protected:
                 states.push_back(static_cast<AudioStreamer::State>(n.userInfo[AudioStreamer::StateKey].intValue()));
             });
         streamer->start();
-        EXPECT_TRUE(RunLoop::main().runUntil(
-            [&] { return !states.empty() && states.back() == AudioStreamer::State::Stopped; }, 20s));
+        EXPECT_TRUE(testsupport::runUntil(
+            [&] { return !states.empty() && states.back() == AudioStreamer::State::Stopped; }));
         return states;
     }
     std::shared_ptr<RecordingAudioDevice> device;

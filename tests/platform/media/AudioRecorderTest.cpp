@@ -7,6 +7,7 @@
 #include "platform/media/AudioSession.h"
 #include "platform/media/FileCaptureSource.h"
 #include "platform/media/ToneCaptureSource.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F(AudioRecorderTest, OneKilohertzToneGivesItsDecibelReadingsAndAWaveFile) {
     EXPECT_DOUBLE_EQ(recorder->currentTime(), 1.5);
     recorder->stop();
     EXPECT_EQ(recorder->currentTime(), 0.0);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->calls == 1; }, 10s));
+    ASSERT_TRUE(testsupport::runUntil([&] { return delegate->calls == 1; }));
     EXPECT_TRUE(delegate->flag);
 
     auto bytes = readFile(path);

@@ -1,0 +1,30 @@
+#pragma once
+// Helpers shared by the image widgets for their texture renderers, which are either plain
+// sprites or nine-slice sprites. Main thread only.
+
+#include "engine/GXGeometry.h"
+
+namespace gx {
+class GXNode;
+}
+
+namespace gx::ui::renderer {
+
+// Resource type 0 loads an image file through the texture cache, 1 a sprite frame by name;
+// any other type loads nothing. In nine-slice mode the insets are applied afterwards
+// whatever the type (a nine-slice renderer without parts ignores them).
+void load(GXNode* renderer, bool scale9, const char* file, int resourceType, const GXRect& capInsets);
+
+// Nine-slice renderer: the preferred size; plain renderer: the scales that stretch its
+// content to `size`. True with the scales the renderer now has in `scale` (1 in nine-slice
+// mode); false when a plain renderer's content has no width or height (its scale becomes 1).
+bool stretch(GXNode* renderer, bool scale9, const GXSize& size, GXPoint* scale);
+
+// A plain sprite takes the flag; a nine-slice renderer shows it by a scale of −1.
+void flipX(GXNode* renderer, bool scale9, bool flip);
+void flipY(GXNode* renderer, bool scale9, bool flip);
+
+// A new empty renderer of the mode, autoreleased.
+GXNode* make(bool scale9);
+
+}  // namespace gx::ui::renderer

@@ -1,0 +1,25 @@
+#include "support/DataRoot.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <unistd.h>
+
+namespace testsupport {
+
+ScopedDataRoot::ScopedDataRoot() {
+    namespace fs = std::filesystem;
+    if (const char* previous = std::getenv("CORVINA_HOME")) m_previous = previous;
+    std::string pattern = (fs::temp_directory_path() / "corvina-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    m_path = pattern;
+    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
+}
+
+ScopedDataRoot::~ScopedDataRoot() {
+    if (m_previous) ::setenv("CORVINA_HOME", m_previous->c_str(), 1);
+    else ::unsetenv("CORVINA_HOME");
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+}
+
+}  // namespace testsupport
