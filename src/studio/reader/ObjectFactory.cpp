@@ -11,6 +11,9 @@
 #include "studio/gui/ListView.h"
 #include "studio/gui/PageView.h"
 #include "studio/gui/ScrollView.h"
+#include "studio/gui/LoadingBar.h"
+#include "studio/gui/Slider.h"
+#include "studio/gui/TextField.h"
 
 namespace gx::extension {
 
@@ -49,6 +52,9 @@ const std::vector<BuiltInType>& builtInTypes() {
         {"ScrollView", &createObject<gx::ui::ScrollView>},
         {"ListView", &createObject<gx::ui::ListView>},
         {"PageView", &createObject<gx::ui::PageView>},
+        {"LoadingBar", &createObject<gx::ui::LoadingBar>},
+        {"Slider", &createObject<gx::ui::Slider>},
+        {"TextField", &createObject<gx::ui::TextField>},
     };
     return types;
 }
