@@ -143,7 +143,7 @@ void Layout::doLayout() {
 }
 
 void Layout::doLinearVertical() {
-    const GXSize size = getSize();
+    const GXSize size = m_size;
     float top = size.height;
     for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
         Widget* child = widgetAt(m_widgetChildren, i);
@@ -172,7 +172,7 @@ void Layout::doLinearVertical() {
 }
 
 void Layout::doLinearHorizontal() {
-    const GXSize size = getSize();
+    const GXSize size = m_size;
     float left = 0.0f;
     for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) {
         Widget* child = widgetAt(m_widgetChildren, i);
@@ -199,7 +199,7 @@ void Layout::doLinearHorizontal() {
 }
 
 void Layout::doRelative() {
-    const GXSize size = getSize();
+    const GXSize size = m_size;
     const float W = size.width;
     const float H = size.height;
     // The children's relative names, first child first (as WidgetFinder::findByRelativeName
@@ -753,7 +753,7 @@ void Layout::copyOwnProperties(Widget* model) {
     setBackGroundGradientColors(layout->m_gStartColor, layout->m_gEndColor);
     setBackGroundColorOpacity(layout->m_cOpacity);
     setBackGroundColorVector(layout->m_alongVector);
-    setLayoutType(layout->m_eLayoutType);
+    setLayoutType(layout->getLayoutType());  // a scroll view answers with its inner container's
     setClippingEnabled(layout->m_bClippingEnabled);
     setClippingType(layout->m_eClippingType);
 }

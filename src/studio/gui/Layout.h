@@ -118,6 +118,8 @@ public:
     // The stencil shape node while stencil clipping is on, else null.
     GXDrawNode* getClippingStencil() const { return m_pClippingStencil; }
     bool isLayoutDirty() const { return m_bDoLayoutDirty; }
+    // The children are placed again in the next draw pass.
+    void requestDoLayout() { m_bDoLayoutDirty = true; }
 
     // The stencil bits of the GL surface, queried when stencil clipping is first switched on
     // (−1 before).

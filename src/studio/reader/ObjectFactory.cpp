@@ -8,6 +8,12 @@
 #include "studio/gui/LabelAtlas.h"
 #include "studio/gui/LabelBMFont.h"
 #include "studio/gui/Layout.h"
+#include "studio/gui/ListView.h"
+#include "studio/gui/PageView.h"
+#include "studio/gui/ScrollView.h"
+#include "studio/gui/LoadingBar.h"
+#include "studio/gui/Slider.h"
+#include "studio/gui/TextField.h"
 
 namespace gx::extension {
 
@@ -43,6 +49,12 @@ const std::vector<BuiltInType>& builtInTypes() {
         {"LabelAtlas", &createObject<gx::ui::LabelAtlas>},
         {"LabelBMFont", &createObject<gx::ui::LabelBMFont>},
         {"Layout", &createObject<gx::ui::Layout>},
+        {"ScrollView", &createObject<gx::ui::ScrollView>},
+        {"ListView", &createObject<gx::ui::ListView>},
+        {"PageView", &createObject<gx::ui::PageView>},
+        {"LoadingBar", &createObject<gx::ui::LoadingBar>},
+        {"Slider", &createObject<gx::ui::Slider>},
+        {"TextField", &createObject<gx::ui::TextField>},
     };
     return types;
 }

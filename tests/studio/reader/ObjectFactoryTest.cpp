@@ -43,7 +43,7 @@ void registerType(const std::string& name, ObjectFactory::Instance creator) {
     const ObjectFactory::TypeEntry entry(name, creator);
 }
 
-// The built-in widgets make sprites, which need GL.
+// The built-in widgets make sprites and clipping stencils, which need GL.
 using ObjectFactoryTest = scenetest::DirectorGLTest;
 
 TEST_F(ObjectFactoryTest, FirstRegistrationOfANameStays) {
