@@ -3,21 +3,21 @@
 // Relative: a chain where each child sits below its predecessor, in widget order (one pass)
 // and in reverse order (one child placed per pass, the worst case).
 
+#include "GuiBenchSupport.h"
+
 #include "engine/GXDirector.h"
 #include "engine/layers_scenes/GXScene.h"
-#include "engine/platform/GXEGLSurface.h"
-#include "engine/platform/GXEGLView.h"
 #include "engine/platform/GXGL.h"
-#include "engine/shaders/gxGLStateCache.h"
 #include "studio/gui/Layout.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
 using namespace gx;
 using namespace gx::ui;
+using guibench::startGL;
+using guibench::stopGL;
 
 namespace {
 
@@ -47,25 +47,6 @@ Layout* buildLayout(int kind) {
         layout->addChild(child);
     }
     return layout;
-}
-
-bool startGL(benchmark::State& state) {
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::string error;
-    if (GXEGLSurface::create(320, 480, &error) == nullptr) {
-        state.SkipWithError(("GL could not start: " + error).c_str());
-        return false;
-    }
-    invalidateGLStateCache();
-    GXDirector* director = GXDirector::sharedDirector();
-    director->setOpenGLView(GXEGLView::sharedOpenGLView());
-    director->setProjection(kGXDirectorProjection2D);
-    return true;
-}
-
-void stopGL() {
-    GXDirector::sharedDirector()->purgeDirector();
-    if (GXEGLSurface* surface = GXEGLSurface::current()) surface->removeFromSuperview();
 }
 
 void BM_LayoutPass(benchmark::State& state) {

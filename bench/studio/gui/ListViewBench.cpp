@@ -3,22 +3,20 @@
 // and 1,000 items; and one frame of dragging a 1,000-item list (update, layout and drawing,
 // finished on the GPU).
 
+#include "GuiBenchSupport.h"
+
 #include "engine/GXAutoreleasePool.h"
 #include "engine/GXDirector.h"
 #include "engine/layers_scenes/GXScene.h"
-#include "engine/platform/GXEGLSurface.h"
-#include "engine/platform/GXEGLView.h"
 #include "engine/platform/GXGL.h"
-#include "engine/shaders/gxGLStateCache.h"
 #include "studio/gui/ListView.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
-
 using namespace gx;
 using namespace gx::ui;
+using guibench::startGL;
+using guibench::stopGL;
 
 namespace {
 
@@ -34,25 +32,6 @@ ListView* buildList(int items) {
         list->appendItem(item);
     }
     return list;
-}
-
-bool startGL(benchmark::State& state) {
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::string error;
-    if (GXEGLSurface::create(320, 480, &error) == nullptr) {
-        state.SkipWithError(("GL could not start: " + error).c_str());
-        return false;
-    }
-    invalidateGLStateCache();
-    GXDirector* director = GXDirector::sharedDirector();
-    director->setOpenGLView(GXEGLView::sharedOpenGLView());
-    director->setProjection(kGXDirectorProjection2D);
-    return true;
-}
-
-void stopGL() {
-    GXDirector::sharedDirector()->purgeDirector();
-    if (GXEGLSurface* surface = GXEGLSurface::current()) surface->removeFromSuperview();
 }
 
 void BM_ListAppendAndRefresh(benchmark::State& state) {

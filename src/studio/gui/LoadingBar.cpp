@@ -1,7 +1,7 @@
 #include "studio/gui/LoadingBar.h"
 
 #include "engine/sprites/GXSprite.h"
-#include "studio/gui/WidgetRenderers.h"
+#include "studio/gui/TextureRenderer.h"
 
 namespace gx::ui {
 
@@ -46,9 +46,9 @@ void LoadingBar::loadTexture(const char* texture, int resourceType) {
     if (texture == nullptr || *texture == '\0') return;
     m_eRenderBarTexType = resourceType;
     m_strTextureFile = texture;
-    renderers::loadRenderer(m_pBarRenderer, m_bScale9Enabled, m_strTextureFile, resourceType);
+    renderer::load(m_pBarRenderer, m_bScale9Enabled, m_strTextureFile.c_str(), resourceType);
     if (m_bScale9Enabled && (resourceType == 0 || resourceType == 1)) {
-        renderers::setCapInsets(m_pBarRenderer, m_capInsets);
+        renderer::setCapInsets(m_pBarRenderer, m_capInsets);
     }
     pushColorAndOpacityToNode(m_pBarRenderer);
     m_barRendererTextureSize = m_pBarRenderer->getContentSize();
@@ -60,7 +60,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     if (enabled == m_bScale9Enabled) return;
     m_bScale9Enabled = enabled;
     removeNode(m_pBarRenderer);
-    m_pBarRenderer = renderers::makeRenderer(m_bScale9Enabled);
+    m_pBarRenderer = renderer::make(m_bScale9Enabled);
     loadTexture(m_strTextureFile.c_str(), m_eRenderBarTexType);
     addNode(m_pBarRenderer, kBarRendererZ, kRendererTag);
     applyDirectionLook();
@@ -77,7 +77,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
 
 void LoadingBar::setCapInsets(const GXRect& capInsets) {
     m_capInsets = capInsets;
-    if (m_bScale9Enabled) renderers::setCapInsets(m_pBarRenderer, capInsets);
+    if (m_bScale9Enabled) renderer::setCapInsets(m_pBarRenderer, capInsets);
 }
 
 void LoadingBar::setPercent(int percent) {
@@ -87,9 +87,9 @@ void LoadingBar::setPercent(int percent) {
     m_nPercent = percent;
     const float fraction = static_cast<float>(percent) / 100.0f;
     if (m_bScale9Enabled) {
-        renderers::setPreferredSize(m_pBarRenderer, GXSize(m_fTotalLength * fraction, m_size.height));
+        renderer::setPreferredSize(m_pBarRenderer, GXSize(m_fTotalLength * fraction, m_size.height));
     } else {
-        renderers::cutPlainSprite(m_pBarRenderer, fraction * m_barRendererTextureSize.width);
+        renderer::cutPlainSprite(m_pBarRenderer, fraction * m_barRendererTextureSize.width);
     }
 }
 
@@ -115,8 +115,8 @@ void LoadingBar::barRendererScaleChangedWithSize() {
     if (!m_bIgnoreSize) {
         m_fTotalLength = m_size.width;
         if (m_bScale9Enabled) {
-            renderers::setPreferredSize(m_pBarRenderer,
-                                        GXSize(m_fTotalLength * static_cast<float>(m_nPercent) / 100.0f, m_size.height));
+            renderer::setPreferredSize(m_pBarRenderer,
+                                       GXSize(m_fTotalLength * static_cast<float>(m_nPercent) / 100.0f, m_size.height));
         } else {
             const GXSize& texture = m_barRendererTextureSize;
             if (texture.width <= 0.0f || texture.height <= 0.0f) {

@@ -2,7 +2,7 @@
 
 #include "engine/GXTouch.h"
 #include "engine/sprites/GXSprite.h"
-#include "studio/gui/WidgetRenderers.h"
+#include "studio/gui/TextureRenderer.h"
 
 namespace gx::ui {
 
@@ -55,7 +55,7 @@ void Slider::loadBarTexture(const char* fileName, int resourceType) {
     if (fileName == nullptr || *fileName == '\0') return;
     m_strTextureFile = fileName;
     m_eBarTexType = resourceType;
-    renderers::loadRenderer(m_pBarRenderer, m_bScale9Enabled, m_strTextureFile, resourceType);
+    renderer::load(m_pBarRenderer, m_bScale9Enabled, m_strTextureFile.c_str(), resourceType);
     pushColorAndOpacityToNode(m_pBarRenderer);
     barRendererScaleChangedWithSize();
     progressBarRendererScaleChangedWithSize();
@@ -65,7 +65,7 @@ void Slider::loadProgressBarTexture(const char* fileName, int resourceType) {
     if (fileName == nullptr || *fileName == '\0') return;
     m_strProgressBarTextureFile = fileName;
     m_eProgressBarTexType = resourceType;
-    renderers::loadRenderer(m_pProgressBarRenderer, m_bScale9Enabled, m_strProgressBarTextureFile, resourceType);
+    renderer::load(m_pProgressBarRenderer, m_bScale9Enabled, m_strProgressBarTextureFile.c_str(), resourceType);
     pushColorAndOpacityToNode(m_pProgressBarRenderer);
     m_pProgressBarRenderer->setAnchorPoint(GXPoint(0.0f, 0.5f));
     m_progressBarTextureSize = m_pProgressBarRenderer->getContentSize();
@@ -107,8 +107,8 @@ void Slider::setScale9Enabled(bool enabled) {
     m_bScale9Enabled = enabled;
     removeNode(m_pBarRenderer);
     removeNode(m_pProgressBarRenderer);
-    m_pBarRenderer = renderers::makeRenderer(m_bScale9Enabled);
-    m_pProgressBarRenderer = renderers::makeRenderer(m_bScale9Enabled);
+    m_pBarRenderer = renderer::make(m_bScale9Enabled);
+    m_pProgressBarRenderer = renderer::make(m_bScale9Enabled);
     m_pProgressBarRenderer->setAnchorPoint(GXPoint(0.0f, 0.5f));
     loadBarTexture(m_strTextureFile.c_str(), m_eBarTexType);
     loadProgressBarTexture(m_strProgressBarTextureFile.c_str(), m_eProgressBarTexType);
@@ -127,12 +127,12 @@ void Slider::setScale9Enabled(bool enabled) {
 
 void Slider::setCapInsetsBarRenderer(const GXRect& capInsets) {
     m_capInsetsBarRenderer = capInsets;
-    if (m_bScale9Enabled) renderers::setCapInsets(m_pBarRenderer, capInsets);
+    if (m_bScale9Enabled) renderer::setCapInsets(m_pBarRenderer, capInsets);
 }
 
 void Slider::setCapInsetsProgressBarRenderer(const GXRect& capInsets) {
     m_capInsetsProgressBarRenderer = capInsets;
-    if (m_bScale9Enabled) renderers::setCapInsets(m_pProgressBarRenderer, capInsets);
+    if (m_bScale9Enabled) renderer::setCapInsets(m_pProgressBarRenderer, capInsets);
 }
 
 // ---- Percent ----
@@ -144,10 +144,10 @@ void Slider::setPercent(int percent) {
     const float fraction = static_cast<float>(percent) / 100.0f;
     m_pSlidBallRenderer->setPosition(GXPoint(m_fBarLength * -0.5f + fraction * m_fBarLength, 0.0f));
     if (m_bScale9Enabled) {
-        renderers::setPreferredSize(m_pProgressBarRenderer,
-                                    GXSize(fraction * m_fBarLength, m_progressBarTextureSize.height));
+        renderer::setPreferredSize(m_pProgressBarRenderer,
+                                   GXSize(fraction * m_fBarLength, m_progressBarTextureSize.height));
     } else {
-        renderers::cutPlainSprite(m_pProgressBarRenderer, fraction * m_progressBarTextureSize.width);
+        renderer::cutPlainSprite(m_pProgressBarRenderer, fraction * m_progressBarTextureSize.width);
     }
 }
 
@@ -224,7 +224,7 @@ void Slider::barRendererScaleChangedWithSize() {
     } else {
         m_fBarLength = m_size.width;
         if (m_bScale9Enabled) {
-            renderers::setPreferredSize(m_pBarRenderer, m_size);
+            renderer::setPreferredSize(m_pBarRenderer, m_size);
         } else {
             const GXSize& content = m_pBarRenderer->getContentSize();
             if (content.width <= 0.0f || content.height <= 0.0f) {
@@ -243,7 +243,7 @@ void Slider::progressBarRendererScaleChangedWithSize() {
     const GXSize& texture = m_progressBarTextureSize;
     if (!m_bIgnoreSize) {
         if (m_bScale9Enabled) {
-            renderers::setPreferredSize(m_pProgressBarRenderer, m_size);
+            renderer::setPreferredSize(m_pProgressBarRenderer, m_size);
             m_progressBarTextureSize = m_pProgressBarRenderer->getContentSize();
         } else {
             if (texture.width <= 0.0f || texture.height <= 0.0f) {

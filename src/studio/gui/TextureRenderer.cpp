@@ -7,7 +7,7 @@ using gx::extension::GXScale9Sprite;
 
 namespace gx::ui::renderer {
 
-void load(GXNode* renderer, bool scale9, const char* file, int resourceType, const GXRect& capInsets) {
+void load(GXNode* renderer, bool scale9, const char* file, int resourceType) {
     if (renderer == nullptr || file == nullptr || *file == '\0') return;
     if (scale9) {
         auto* sprite = dynamic_cast<GXScale9Sprite*>(renderer);
@@ -17,7 +17,6 @@ void load(GXNode* renderer, bool scale9, const char* file, int resourceType, con
         } else if (resourceType == 1) {
             sprite->initWithSpriteFrameName(file);
         }
-        sprite->setCapInsets(capInsets);
         return;
     }
     auto* sprite = dynamic_cast<GXSprite*>(renderer);
@@ -27,6 +26,12 @@ void load(GXNode* renderer, bool scale9, const char* file, int resourceType, con
     } else if (resourceType == 1) {
         sprite->initWithSpriteFrameName(file);
     }
+}
+
+void load(GXNode* renderer, bool scale9, const char* file, int resourceType, const GXRect& capInsets) {
+    if (renderer == nullptr || file == nullptr || *file == '\0') return;
+    load(renderer, scale9, file, resourceType);
+    if (scale9) setCapInsets(renderer, capInsets);
 }
 
 bool stretch(GXNode* renderer, bool scale9, const GXSize& size, GXPoint* scale) {
@@ -69,6 +74,22 @@ void flipY(GXNode* renderer, bool scale9, bool flip) {
 GXNode* make(bool scale9) {
     if (scale9) return GXScale9Sprite::create();
     return GXSprite::create();
+}
+
+void cutPlainSprite(GXNode* renderer, float width) {
+    auto* sprite = dynamic_cast<GXSprite*>(renderer);
+    if (sprite == nullptr) return;
+    const GXRect& current = sprite->getTextureRect();
+    const GXRect rect(current.origin.x, current.origin.y, width, current.size.height);
+    sprite->setTextureRect(rect, sprite->isTextureRectRotated(), rect.size);
+}
+
+void setCapInsets(GXNode* renderer, const GXRect& insets) {
+    if (auto* sprite = dynamic_cast<GXScale9Sprite*>(renderer)) sprite->setCapInsets(insets);
+}
+
+void setPreferredSize(GXNode* renderer, const GXSize& size) {
+    if (auto* sprite = dynamic_cast<GXScale9Sprite*>(renderer)) sprite->setPreferredSize(size);
 }
 
 }  // namespace gx::ui::renderer

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the leaf-widget tests: a running director on a 320×480 Mesa surface with a 2D
 // projection (scene coordinates are pixels), image files written per test, touches at scene
-// points and a bounded frame loop for animations.
+// points, pixel read-back and a bounded frame loop for animations.
 
 #include "engine/scene/SceneTestSupport.h"
 #include "engine/sprites/SpriteTestSupport.h"
@@ -33,6 +33,13 @@ inline Rgb framePicture(int x, int y) {
     const bool yBorder = y < 10 || y >= 20;
     if (xBorder && yBorder) return kRed;
     if (xBorder || yBorder) return kGreen;
+    return kBlue;
+}
+
+// Red for the first 30 columns, green up to column 60, blue after.
+inline Rgb stripes(int x, int) {
+    if (x < 30) return kRed;
+    if (x < 60) return kGreen;
     return kBlue;
 }
 

@@ -2,7 +2,7 @@
 // the nine-slice bar resized; out-of-range and too-early percents are dropped.
 #include "studio/gui/LoadingBar.h"
 
-#include "LeafWidgetSupport.h"
+#include "GuiTestSupport.h"
 #include "engine/sprites/GXSprite.h"
 #include "engine/sprites/GXSpriteFrameCache.h"
 #include "fixtures/studio/ArmatureFixtures.h"
@@ -11,18 +11,18 @@
 #include "studio/reader/ObjectFactory.h"
 
 using namespace gx;
-using namespace leafwidgets;
+using namespace guitest;
 using gx::ui::LoadingBar;
 using gx::ui::Slider;
 
 namespace {
 
-class LoadingBarTest : public LeafWidgetGLTest {
+class LoadingBarTest : public GuiGLTest {
 protected:
     // A plain bar on the 200 × 20 stripes, its middle at (160, 240).
     LoadingBar* plainBar() {
         LoadingBar* bar = LoadingBar::create();
-        bar->loadTexture(image("bar.png", 200, 20, stripes).c_str());
+        bar->loadTexture(png("bar.png", 200, 20, stripes).c_str());
         bar->setPosition(GXPoint(160, 240));
         m_scene->addChild(bar);
         return bar;
@@ -39,7 +39,7 @@ TEST_F(LoadingBarTest, PlainLeftBarShowsTheLeftPartOfItsTexture) {
     EXPECT_EQ(bar->getPercent(), 30);
     EXPECT_FLOAT_EQ(sprite(bar)->getTextureRect().size.width, 60);
     EXPECT_FLOAT_EQ(sprite(bar)->getTextureRect().origin.x, 0);
-    frame();
+    drawFrame();
     // The bar's left end is at x 60: 30 red pixels, 30 green, then nothing.
     EXPECT_EQ(rgb(65, 240), kRed);
     EXPECT_EQ(rgb(105, 240), kGreen);
@@ -62,7 +62,7 @@ TEST_F(LoadingBarTest, PercentBeforeAnyTextureOrSizeIsLost) {
     EXPECT_FLOAT_EQ(bar->getTotalLength(), 0);
     bar->setPercent(40);
     EXPECT_EQ(bar->getPercent(), 100);
-    bar->loadTexture(image("bar.png", 200, 20, stripes).c_str());
+    bar->loadTexture(png("bar.png", 200, 20, stripes).c_str());
     EXPECT_EQ(bar->getPercent(), 100);
     EXPECT_FLOAT_EQ(sprite(bar)->getTextureRect().size.width, 200);
 }
@@ -75,7 +75,7 @@ TEST_F(LoadingBarTest, RightBarIsFlippedAndGrowsFromTheRightEnd) {
     EXPECT_TRUE(sprite(bar)->isFlipX());
     EXPECT_FLOAT_EQ(sprite(bar)->getAnchorPoint().x, 1);
     EXPECT_FLOAT_EQ(sprite(bar)->getPosition().x, 100);
-    frame();
+    drawFrame();
     // Right end at x 260: the mirrored left 60 texture pixels.
     EXPECT_EQ(rgb(255, 240), kRed);
     EXPECT_EQ(rgb(215, 240), kGreen);
@@ -97,7 +97,7 @@ TEST_F(LoadingBarTest, NineSliceBarIsResizedToThePercentOfItsLength) {
     EXPECT_FALSE(bar->isIgnoreContentAdaptWithSize());
     bar->setIgnoreSize(true);  // refused in nine-slice mode
     EXPECT_FALSE(bar->isIgnoreContentAdaptWithSize());
-    bar->loadTexture(image("bar.png", 200, 20, stripes).c_str());
+    bar->loadTexture(png("bar.png", 200, 20, stripes).c_str());
     bar->setSize(GXSize(300, 20));
     bar->setPercent(50);
     auto* scale9 = dynamic_cast<gx::extension::GXScale9Sprite*>(bar->getRendererNode());

@@ -2,13 +2,13 @@
 // (plain) or resized (nine-slice), press states on the ball, and a bar without length.
 #include "studio/gui/Slider.h"
 
-#include "LeafWidgetSupport.h"
+#include "GuiTestSupport.h"
 #include "engine/sprites/GXSprite.h"
 #include "studio/gui/GXScale9Sprite.h"
 #include "studio/reader/ObjectFactory.h"
 
 using namespace gx;
-using namespace leafwidgets;
+using namespace guitest;
 using gx::extension::GXScale9Sprite;
 using gx::ui::Slider;
 
@@ -28,14 +28,14 @@ public:
     std::vector<float> ballX;
 };
 
-class SliderTest : public LeafWidgetGLTest {
+class SliderTest : public GuiGLTest {
 protected:
     // A plain slider on a white 200 × 20 bar with the stripes as progress bar, its middle at
     // (160, 240), reporting to m_listener.
     Slider* slider() {
         Slider* s = Slider::create();
-        s->loadBarTexture(image("bar.png", 200, 20, [](int, int) { return kWhite; }).c_str());
-        s->loadProgressBarTexture(image("progress.png", 200, 20, stripes).c_str());
+        s->loadBarTexture(png("bar.png", 200, 20, [](int, int) { return kWhite; }).c_str());
+        s->loadProgressBarTexture(png("progress.png", 200, 20, stripes).c_str());
         s->setPosition(GXPoint(160, 240));
         s->addEventListenerSlider(&m_listener, sliderpercentchangedselector(SliderListener::changed));
         m_scene->addChild(s);
@@ -98,7 +98,7 @@ TEST_F(SliderTest, PlainProgressBarShowsTheLeftPartOfItsTexture) {
     ASSERT_NE(progress, nullptr);
     EXPECT_FLOAT_EQ(progress->getTextureRect().size.width, 80);
     EXPECT_FLOAT_EQ(progress->getScaleX(), 1);
-    frame();
+    drawFrame();
     // From the bar's left end at x 60: 30 red, 30 green, 20 blue, then the white bar.
     EXPECT_EQ(rgb(65, 240), kRed);
     EXPECT_EQ(rgb(105, 240), kGreen);
@@ -131,7 +131,7 @@ TEST_F(SliderTest, NineSliceProgressBarIsResizedToThePercentOfTheBar) {
 }
 
 TEST_F(SliderTest, BarLoadInNineSliceModeFallsBackToTheDefaultCut) {
-    const std::string file = image("bar.png", 200, 20, [](int, int) { return kWhite; });
+    const std::string file = png("bar.png", 200, 20, [](int, int) { return kWhite; });
     Slider* s = Slider::create();
     s->setScale9Enabled(true);
     s->loadBarTexture(file.c_str());
@@ -171,12 +171,12 @@ TEST_F(SliderTest, BarWithoutLengthTakesATouchAndChangesNothing) {
     EXPECT_EQ(s->getPercent(), 30);
     EXPECT_FLOAT_EQ(s->getSlidBallRenderer()->getPosition().x, ball.x);
     EXPECT_TRUE(m_listener.percents.empty());
-    frame();  // draws without trouble
+    drawFrame();  // draws without trouble
 }
 
 TEST_F(SliderTest, PressStatesSwitchTheBall) {
     Slider* s = slider();
-    const std::string ball = image("ball.png", 10, 10, [](int, int) { return kRed; });
+    const std::string ball = png("ball.png", 10, 10, [](int, int) { return kRed; });
     s->loadBallTextures(ball.c_str(), ball.c_str(), ball.c_str());
     auto visible = [&] {
         return std::vector<bool>{s->getSlidBallNormalRenderer()->isVisible(), s->getSlidBallPressedRenderer()->isVisible(),

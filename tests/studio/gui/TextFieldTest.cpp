@@ -2,14 +2,14 @@
 // password display, the style character rule, and the events reported one frame late.
 #include "studio/gui/TextField.h"
 
-#include "LeafWidgetSupport.h"
+#include "GuiTestSupport.h"
 #include "engine/text_input/GXIMEDispatcher.h"
 #include "studio/reader/ObjectFactory.h"
 
 #include <cstring>
 
 using namespace gx;
-using namespace leafwidgets;
+using namespace guitest;
 using gx::ui::TextField;
 
 namespace {
@@ -20,7 +20,7 @@ public:
     std::vector<int> events;
 };
 
-class TextFieldTest : public LeafWidgetGLTest {
+class TextFieldTest : public GuiGLTest {
 protected:
     // A running field at (160, 240), 200 × 40, reporting to m_listener.
     TextField* field() {
@@ -30,7 +30,7 @@ protected:
         f->setPosition(GXPoint(160, 240));
         f->addEventListenerTextField(&m_listener, textfieldeventselector(FieldListener::event));
         m_scene->addChild(f);
-        frame();
+        drawFrame();
         return f;
     }
     static GXIMEDispatcher* ime() { return GXIMEDispatcher::sharedDispatcher(); }
@@ -86,11 +86,11 @@ TEST_F(TextFieldTest, TypingAtTheMaximumInsertsNothingAndReportsNothing) {
     f->setMaxLength(3);
     f->setText("abc");
     ASSERT_TRUE(f->getTextFieldRenderer()->attachWithIME());
-    frame();
+    drawFrame();
     m_listener.events.clear();
     type("d");
     ime()->dispatchInsertText("ef", 2);
-    frame();
+    drawFrame();
     EXPECT_STREQ(f->getStringValue(), "abc");
     EXPECT_TRUE(m_listener.events.empty());
 }
@@ -142,11 +142,11 @@ TEST_F(TextFieldTest, LoneNewlineDetachesWithoutAnInsertEvent) {
     TextField* f = field();
     ASSERT_TRUE(f->getTextFieldRenderer()->attachWithIME());
     type("hi");
-    frame();
+    drawFrame();
     m_listener.events.clear();
     type("\n");
     EXPECT_EQ(ime()->getAttachedDelegate(), nullptr);
-    frame();
+    drawFrame();
     EXPECT_EQ(m_listener.events, std::vector<int>{1});
     EXPECT_STREQ(f->getStringValue(), "hi");
 }
@@ -157,16 +157,16 @@ TEST_F(TextFieldTest, EventsReachTheListenerOnTheNextUpdateInOrder) {
     EXPECT_TRUE(f->onTouchBegan(touchAt(160, 240), nullptr));
     EXPECT_EQ(ime()->getAttachedDelegate(), static_cast<GXIMEDelegate*>(f->getTextFieldRenderer()));
     EXPECT_TRUE(m_listener.events.empty());
-    frame();
+    drawFrame();
     EXPECT_EQ(m_listener.events, std::vector<int>{0});
     type("a");
     EXPECT_EQ(m_listener.events.size(), 1u);
-    frame();
+    drawFrame();
     m_surface->deleteBackward();
-    frame();
+    drawFrame();
     f->didNotSelectSelf();
     EXPECT_EQ(ime()->getAttachedDelegate(), nullptr);
-    frame();
+    drawFrame();
     EXPECT_EQ(m_listener.events, (std::vector<int>{0, 2, 3, 1}));
 
     // All four marks at once come out in the fixed order.
@@ -175,7 +175,7 @@ TEST_F(TextFieldTest, EventsReachTheListenerOnTheNextUpdateInOrder) {
     type("b");
     m_surface->deleteBackward();
     f->didNotSelectSelf();
-    frame();
+    drawFrame();
     EXPECT_EQ(m_listener.events, (std::vector<int>{0, 1, 2, 3}));
 }
 
@@ -194,8 +194,8 @@ TEST_F(TextFieldTest, ListenerMayRemoveTheFieldWhileItReports) {
     f->addEventListenerTextField(&remover, textfieldeventselector(RemovingListener::event));
     ASSERT_TRUE(f->getTextFieldRenderer()->attachWithIME());
     type("x");
-    frame();
-    frame();
+    drawFrame();
+    drawFrame();
     EXPECT_EQ(remover.events, (std::vector<int>{0, 2}));
     EXPECT_EQ(m_scene->getChildrenCount(), 0u);
 }
