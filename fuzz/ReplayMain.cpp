@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     }
     const fs::path work(pattern);
     ::setenv("TMPDIR", work.c_str(), 1);
-    ::setenv("MESA_SHADER_CACHE_DIR", (work / "mesa-shader-cache").c_str(), 1);
+    // No shader cache on disk, and no cache-writer thread left running at exit.
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         const fs::path p(argv[i]);

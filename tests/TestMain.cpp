@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 
-namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     bool deathTestChild = false;
@@ -26,20 +24,9 @@ int main(int argc, char** argv) {
     // Mesa's software renderer draws on the calling thread: GL tests stay deterministic and
     // LeakSanitizer's exit scan does not trip over the renderer's worker threads.
     ::setenv("LP_NUM_THREADS", "0", 0);
-    // Mesa keeps its shader cache in the build folder (the one holding CMakeCache.txt above
-    // this program), not in the user's home.
-    std::error_code ec;
-    for (fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path(); !ec && !dir.empty();
-         dir = dir.parent_path()) {
-        if (fs::exists(dir / "CMakeCache.txt")) {
-            ::setenv("MESA_SHADER_CACHE_DIR", (dir / "mesa-shader-cache").c_str(), 0);
-            break;
-        }
-        if (dir == dir.root_path()) {
-            ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-            break;
-        }
-    }
+    // No shader cache on disk: nothing is written outside the data root, and no cache-writer
+    // thread is still running when LeakSanitizer stops the process at exit.
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

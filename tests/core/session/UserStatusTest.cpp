@@ -104,7 +104,9 @@ TEST(UserStatus, ASnapshotNeverMixesTwoSignIns) {
         }
     });
     started.wait();
-    for (int i = 0; i < 20000; ++i) signIn(users[i % 2]);
+    // At least 20,000 sign-ins, and on until the reader has run (a loaded machine may start it
+    // late); the last one signs in users[1].
+    for (int i = 0; i < 20000 || reads.load() < 100 || i % 2 != 0; ++i) signIn(users[i % 2]);
     done = true;
     reader.join();
     EXPECT_EQ(mixed.load(), 0);
