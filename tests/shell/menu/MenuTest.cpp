@@ -3,6 +3,7 @@
 #include "MenuTestSupport.h"
 
 #include "core/util/Additions.h"
+#include "peers/web/ServiceWebPeer.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -290,4 +291,31 @@ TEST_F(MenuTest, LoginLeavesTheHungUpRoomFirst) {
         drain();
     }
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+TEST_F(MenuTest, FaceImageComesFromTheUsersPhotoPage) {
+    peers::ServiceWebPeer web;
+    ServiceRoots::setWebRoot(web.baseUrl());
+    signIn("10086", "alice");
+    struct Case {
+        std::string reply;
+        std::string url;  // empty: the placeholder
+    };
+    const std::vector<Case> cases = {
+        {R"({"code":"A00006","msg":"","hasPhoto":"1","photo":"img.corvina.cn/u/1.jpg"})", "http://img.corvina.cn/u/1.jpg"},
+        {R"({"code":"A00006","msg":"","hasPhoto":"0","photo":"img.corvina.cn/u/1.jpg"})", ""},
+        {R"({"code":"A40000","msg":"no"})", ""},
+        {"not json", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
+        web.route("/user/getUserPhotoBuyidx.aspx", peers::WebReply::json(c.reply));
+        const size_t before = web.requests().size();
+        menu->userFaceImageView()->setImageWithURLPlaceholderImage("http://img.corvina.cn/u/old.jpg", nullptr);
+        menu->getFaceImage();
+        ASSERT_TRUE(runUntil([&] { return menu->userFaceImageView()->imageURL() != "http://img.corvina.cn/u/old.jpg"; }));
+        EXPECT_EQ(menu->userFaceImageView()->imageURL(), c.url);
+        ASSERT_GT(web.requests().size(), before);
+        EXPECT_EQ(web.requests().back().queryValue("uidx"), "10086");
+    }
 }
