@@ -111,7 +111,7 @@ gx::ui::Widget* GUIReader::loadWidgetFromJson(const char* fileName) {
     unsigned long size = 0;
     std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "r", &size));
     if (bytes == nullptr || size == 0 || bytes[0] == 0) {
-        gx::printLog("read json file[%s] error!\n", name);
+        gx::printLog("read json file[%s] error!", name);
         return nullptr;
     }
     rapidjson::Document document;

@@ -102,7 +102,7 @@ gx::ui::Widget* WidgetPropertiesReader::buildDocumentFromJson(const rapidjson::V
     if (designWidth > 0.0f && designHeight > 0.0f) {
         GUIReader::sharedInstance()->recordFileDesignSize(name, gx::GXSize(designWidth, designHeight));
     } else {
-        gx::printLog("Read design size error!\n");
+        gx::printLog("Read design size error!");
         GUIReader::sharedInstance()->recordFileDesignSize(name, gx::GXDirector::sharedDirector()->getWinSize());
     }
 
