@@ -128,11 +128,12 @@ struct Reader {
         readEasing(element, frame->tweenEasing);
 
         if (const XMLElement* color = element.FirstChildElement("colorTransform")) {
-            // Each channel is 2.55 × the multiplier (percent) plus the offset.
+            // Each channel is 2.55 × the multiplier (percent) plus the offset, the product in
+            // single precision so that a multiplier of 100 gives the full 255.
             auto channel = [&](const char* offsetName, int offset, const char* multiplierName, int multiplier) {
                 color->QueryIntAttribute(offsetName, &offset);
                 color->QueryIntAttribute(multiplierName, &multiplier);
-                return clampToInt(2.55 * multiplier + offset);
+                return clampToInt(static_cast<double>(2.55f * static_cast<float>(multiplier)) + offset);
             };
             frame->a = channel("a", 0, "aM", 100);
             frame->r = channel("r", 0, "rM", 100);
@@ -268,6 +269,7 @@ struct Reader {
 }  // namespace
 
 void GXDataReaderHelper::loadXmlText(std::string_view text, ArmatureLoadContext& context) {
+    if (text.empty()) return;
     tinyxml2::XMLDocument document;
     if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return;
     const XMLElement* root = document.FirstChildElement();
