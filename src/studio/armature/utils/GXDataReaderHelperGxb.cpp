@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gx::extension {
@@ -54,21 +55,22 @@ struct Reader {
     void readNodeGxb(const GxbNode& node, GXBaseData& data) const {
         const bool colorObject = context.documentVersion >= kVersionColorObject;
         for (const GxbNode& member : children(&node)) {
-            if (is(member, "x")) {
+            const std::string_view key = member.getName(loader);
+            if (key == "x") {
                 data.x = real(&member) * context.contentScale;
-            } else if (is(member, "y")) {
+            } else if (key == "y") {
                 data.y = real(&member) * context.contentScale;
-            } else if (is(member, "z")) {
+            } else if (key == "z") {
                 data.zOrder = integer(&member);
-            } else if (is(member, "kX")) {
+            } else if (key == "kX") {
                 data.skewX = real(&member);
-            } else if (is(member, "kY")) {
+            } else if (key == "kY") {
                 data.skewY = real(&member);
-            } else if (is(member, "cX")) {
+            } else if (key == "cX") {
                 data.scaleX = real(&member);
-            } else if (is(member, "cY")) {
+            } else if (key == "cY") {
                 data.scaleY = real(&member);
-            } else if (colorObject && is(member, "color")) {
+            } else if (colorObject && key == "color") {
                 readColor(member, data);
                 data.hasColor = true;
             }
@@ -107,17 +109,18 @@ struct Reader {
                 if (const GxbNode* skin = children(keys.at(2)).at(0)) {
                     GXBaseData& s = sprite->skin;
                     for (const GxbNode& member : children(skin)) {
-                        if (is(member, "x")) {
+                        const std::string_view key = member.getName(loader);
+                        if (key == "x") {
                             s.x = real(&member) * context.contentScale;
-                        } else if (is(member, "y")) {
+                        } else if (key == "y") {
                             s.y = real(&member) * context.contentScale;
-                        } else if (is(member, "cX")) {
+                        } else if (key == "cX") {
                             s.scaleX = real(&member);
-                        } else if (is(member, "cY")) {
+                        } else if (key == "cY") {
                             s.scaleY = real(&member);
-                        } else if (is(member, "kX")) {
+                        } else if (key == "kX") {
                             s.skewX = real(&member);
-                        } else if (is(member, "kY")) {
+                        } else if (key == "kY") {
                             s.skewY = real(&member);
                         }
                     }
@@ -134,7 +137,8 @@ struct Reader {
             case GXDisplayData::kParticle: {
                 auto particle = make<GXParticleDisplayData>();
                 for (const GxbNode& member : keys) {
-                    if (is(member, "plist")) particle->displayName = context.baseDirectory + text(&member);
+                    const std::string_view key = member.getName(loader);
+                    if (key == "plist") particle->displayName = context.baseDirectory + text(&member);
                 }
                 display.reset(particle.release());
                 break;
@@ -152,11 +156,12 @@ struct Reader {
         bone->init();
         readNodeGxb(node, *bone);
         for (const GxbNode& member : children(&node)) {
-            if (is(member, "name")) {
+            const std::string_view key = member.getName(loader);
+            if (key == "name") {
                 bone->name = text(&member);
-            } else if (is(member, "parent")) {
+            } else if (key == "parent") {
                 bone->parentName = text(&member);
-            } else if (is(member, "display_data")) {
+            } else if (key == "display_data") {
                 for (const GxbNode& item : children(&member)) {
                     if (Held<GXDisplayData> display = readDisplayGxb(item)) bone->addDisplay(display.get());
                 }
@@ -184,23 +189,24 @@ struct Reader {
         readNodeGxb(node, *frame);
         const bool lengths = context.documentVersion < kVersionStartFrames;
         for (const GxbNode& member : children(&node)) {
-            if (is(member, "twE")) {
+            const std::string_view key = member.getName(loader);
+            if (key == "twE") {
                 frame->tweenEasing = integer(&member);
-            } else if (is(member, "dI")) {
+            } else if (key == "dI") {
                 frame->displayIndex = integer(&member);
-            } else if (is(member, "bd_src")) {
+            } else if (key == "bd_src") {
                 frame->blendFunc.src = static_cast<unsigned int>(integer(&member));
-            } else if (is(member, "bd_dst")) {
+            } else if (key == "bd_dst") {
                 frame->blendFunc.dst = static_cast<unsigned int>(integer(&member));
-            } else if (is(member, "tweenFrame")) {
+            } else if (key == "tweenFrame") {
                 frame->tweenEnabled = boolean(&member);
-            } else if (is(member, "evt")) {
+            } else if (key == "evt") {
                 frame->eventName = text(&member);
-            } else if (is(member, "dr")) {
+            } else if (key == "dr") {
                 if (lengths) frame->duration = integer(&member);
-            } else if (is(member, "fi")) {
+            } else if (key == "fi") {
                 if (!lengths) frame->frameIndex = integer(&member);
-            } else if (is(member, "twEP")) {
+            } else if (key == "twEP") {
                 std::vector<float> values;
                 for (const GxbNode& item : children(&member)) values.push_back(real(&item));
                 frame->setEasingParams(values.data(), static_cast<int>(values.size()));
@@ -214,11 +220,12 @@ struct Reader {
         track->init();
         const bool lengths = context.documentVersion < kVersionStartFrames;
         for (const GxbNode& member : children(&node)) {
-            if (is(member, "name")) {
+            const std::string_view key = member.getName(loader);
+            if (key == "name") {
                 track->name = text(&member);
-            } else if (is(member, "dl")) {
+            } else if (key == "dl") {
                 track->delay = real(&member);
-            } else if (is(member, "frame_data")) {
+            } else if (key == "frame_data") {
                 for (const GxbNode& item : children(&member)) {
                     Held<GXFrameData> frame = readFrameGxb(item);
                     track->addFrame(frame.get());
@@ -238,21 +245,22 @@ struct Reader {
         auto movement = make<GXMovementData>();
         movement->scale = 1.0f;
         for (const GxbNode& member : children(&node)) {
-            if (is(member, "name")) {
+            const std::string_view key = member.getName(loader);
+            if (key == "name") {
                 movement->name = text(&member);
-            } else if (is(member, "lp")) {
+            } else if (key == "lp") {
                 movement->loop = boolean(&member);
-            } else if (is(member, "drTW")) {
+            } else if (key == "drTW") {
                 movement->durationTween = integer(&member);
-            } else if (is(member, "to")) {
+            } else if (key == "to") {
                 movement->durationTo = integer(&member);
-            } else if (is(member, "dr")) {
+            } else if (key == "dr") {
                 movement->duration = integer(&member);
-            } else if (is(member, "sc")) {
+            } else if (key == "sc") {
                 movement->scale = real(&member);
-            } else if (is(member, "twE")) {
+            } else if (key == "twE") {
                 movement->tweenEasing = integer(&member);
-            } else if (is(member, "mov_bone_data")) {
+            } else if (key == "mov_bone_data") {
                 for (const GxbNode& item : children(&member)) movement->addMovementBone(readMovementBoneGxb(item).get());
             }
         }
@@ -262,9 +270,10 @@ struct Reader {
     Held<GXAnimationData> readAnimationGxb(const GxbNode& node) const {
         auto animation = make<GXAnimationData>();
         for (const GxbNode& member : children(&node)) {
-            if (is(member, "name")) {
+            const std::string_view key = member.getName(loader);
+            if (key == "name") {
                 animation->name = text(&member);
-            } else if (is(member, "mov_data")) {
+            } else if (key == "mov_data") {
                 for (const GxbNode& item : children(&member)) animation->addMovement(readMovementGxb(item).get());
             }
         }
@@ -276,7 +285,8 @@ struct Reader {
         auto contour = make<GXContourData>();
         contour->init();
         for (const GxbNode& member : children(&node)) {
-            if (!is(member, "vertex")) continue;
+            const std::string_view key = member.getName(loader);
+            if (key != "vertex") continue;
             const Children points = children(&member);
             for (int i = points.size() - 1; i >= 0; --i) {
                 const Children xy = children(points.at(i));
@@ -291,17 +301,18 @@ struct Reader {
         auto texture = make<GXTextureData>();
         texture->init();
         for (const GxbNode& member : children(&node)) {
-            if (is(member, "name")) {
+            const std::string_view key = member.getName(loader);
+            if (key == "name") {
                 texture->name = text(&member);
-            } else if (is(member, "width")) {
+            } else if (key == "width") {
                 texture->width = real(&member);
-            } else if (is(member, "height")) {
+            } else if (key == "height") {
                 texture->height = real(&member);
-            } else if (is(member, "pX")) {
+            } else if (key == "pX") {
                 texture->pivotX = real(&member);
-            } else if (is(member, "pY")) {
+            } else if (key == "pY") {
                 texture->pivotY = real(&member);
-            } else if (is(member, "contour_data")) {
+            } else if (key == "contour_data") {
                 for (const GxbNode& item : children(&member)) texture->addContour(readContourGxb(item).get());
             }
         }
@@ -324,19 +335,20 @@ void GXDataReaderHelper::loadBinaryText(std::string_view bytes, ArmatureLoadCont
 
     const Children members = reader.children(root);
     for (const GxbNode& member : members) {
-        if (reader.is(member, "content_scale")) {
+        const std::string_view key = member.getName(loader);
+        if (key == "content_scale") {
             context.contentScale = reader.real(&member);
-        } else if (reader.is(member, "armature_data")) {
+        } else if (key == "armature_data") {
             for (const GxbNode& item : reader.children(&member)) {
                 Held<GXArmatureData> armature = reader.readArmatureGxb(item);
                 manager->putArmatureData(armature->name.c_str(), armature.get(), file);
             }
-        } else if (reader.is(member, "animation_data")) {
+        } else if (key == "animation_data") {
             for (const GxbNode& item : reader.children(&member)) {
                 Held<GXAnimationData> animation = reader.readAnimationGxb(item);
                 manager->putAnimationData(animation->name.c_str(), animation.get(), file);
             }
-        } else if (reader.is(member, "texture_data")) {
+        } else if (key == "texture_data") {
             for (const GxbNode& item : reader.children(&member)) {
                 Held<GXTextureData> texture = reader.readTextureGxb(item);
                 manager->putTextureData(texture->name.c_str(), texture.get(), file);
@@ -346,7 +358,8 @@ void GXDataReaderHelper::loadBinaryText(std::string_view bytes, ArmatureLoadCont
 
     if (members.size() == 0 || !manager->autoLoadsSpriteSheets()) return;
     for (const GxbNode& member : members) {
-        if (!reader.is(member, "config_file_path")) continue;
+        const std::string_view key = member.getName(loader);
+        if (key != "config_file_path") continue;
         for (const GxbNode& item : reader.children(&member)) {
             std::string name = reader.text(&item);
             // A name without a "." is taken whole.
