@@ -140,6 +140,13 @@ int NewTaskRoutes::heldCompletions() const {
     return m_state->heldCompletions;
 }
 
+bool NewTaskRoutes::waitHeld(int awards, int completions, Timeout timeout) const {
+    std::unique_lock lock(m_state->mutex);
+    return m_state->cv.wait_for(lock, timeout, [&] {
+        return m_state->heldAwards == awards && m_state->heldCompletions == completions;
+    });
+}
+
 std::vector<NewTaskRoutes::Completion> NewTaskRoutes::completions() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->completions;

@@ -50,6 +50,8 @@ public:
     // How many requests of each route are waiting on a hold.
     int heldAwards() const;
     int heldCompletions() const;
+    // Blocks until this many requests of each route wait on a hold (false after `timeout`).
+    bool waitHeld(int awards, int completions, Timeout timeout = kDefaultWait) const;
 
     std::vector<Completion> completions() const;
     // Decodes a level-up parameter (exposed for tests of the route itself).

@@ -96,6 +96,7 @@ void UserGuidePopView::hidePopView() {
 void UserGuidePopView::cancelBtnClick() { hidePopView(); }
 
 void UserGuidePopView::goFinishBtnClick() {
+    if (m_hiding) return;  // the other button was first
     m_isGoFinishBtnClick = true;
     hidePopView();
 }
