@@ -11,6 +11,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <fstream>
 
@@ -18,8 +20,14 @@ namespace gx {
 
 namespace {
 
-// From the premultiplied colours GL blends into to straight alpha, rows top first.
+// From the premultiplied colours GL blends into to straight alpha, rows top first: each
+// colour times 255 / alpha, rounded, through a table of 16.16 factors by alpha.
 GXSurfaceView::Frame frameFrom(const std::vector<unsigned char>& bottomUp, int width, int height) {
+    static const std::array<uint32_t, 256> kFactors = [] {
+        std::array<uint32_t, 256> factors{};
+        for (uint32_t a = 1; a < 256; ++a) factors[a] = ((255u << 16) + a / 2) / a;
+        return factors;
+    }();
     GXSurfaceView::Frame frame;
     frame.width = width;
     frame.height = height;
@@ -29,10 +37,11 @@ GXSurfaceView::Frame frameFrom(const std::vector<unsigned char>& bottomUp, int w
         const unsigned char* from = bottomUp.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
         unsigned char* to = frame.rgba.data() + static_cast<size_t>(y) * rowBytes;
         for (size_t i = 0; i < rowBytes; i += 4) {
-            const unsigned a = from[i + 3];
+            const uint32_t a = from[i + 3];
+            const uint32_t factor = kFactors[a];
             for (size_t c = 0; c < 3; ++c) {
-                const unsigned v = from[i + c];
-                to[i + c] = a == 0 ? 0 : static_cast<unsigned char>(std::min(255u, (v * 255 + a / 2) / a));
+                const uint32_t v = (from[i + c] * factor + (1u << 15)) >> 16;
+                to[i + c] = static_cast<unsigned char>(v > 255 ? 255 : v);
             }
             to[i + 3] = static_cast<unsigned char>(a);
         }
