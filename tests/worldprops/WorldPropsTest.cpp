@@ -31,6 +31,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -391,6 +393,19 @@ TEST_F(WorldPropsTest, AProcessThatPlayedAPropExitsCleanly) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status)) << type;
         EXPECT_EQ(WEXITSTATUS(status), 0) << type;
+    }
+}
+
+TEST_F(WorldPropsTest, TheShippedPropsAreTheGeneratorsOutput) {
+    for (const char* name :
+         {"Spacecraft.ArmJson", "Spacecraft0.plist", "Spacecraft0.png", "导弹2.ArmJson", "导弹20.plist", "导弹20.png"}) {
+        const auto read = [](const fs::path& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string shipped = read(fs::path(WORLDPROPS_SHIPPED_RESOURCES) / name);
+        EXPECT_FALSE(shipped.empty()) << name;
+        EXPECT_TRUE(shipped == read(m_root / name)) << name << ": run worldprops_assets resources";
     }
 }
 
