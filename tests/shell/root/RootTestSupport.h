@@ -32,6 +32,10 @@ struct RootTest : ScreenTest {
                 return std::make_shared<Named>(n);
             });
         }
+        PDataBase store;
+        store.open();
+        store.deleteMessageByType(RootViewController::kInviteMessageType);
+        store.close();
         root = RootViewController::make();
         show(root);
         auto& bars = JBInfoBarManager::sharedManager();
