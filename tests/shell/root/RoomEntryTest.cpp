@@ -150,6 +150,16 @@ struct RoomEntryTest : ScreenTest {
         return rows;
     }
 
+    // The report of `path` with this "type" (reports may arrive in any order).
+    std::optional<peers::WebRequest> report(const char* path, const std::string& type) {
+        for (size_t nth = 0; nth < 4; ++nth) {
+            auto request = web.waitPath(path, peers::kDefaultWait, nth);
+            if (!request) return std::nullopt;
+            if (request->queryValue("type") == type) return request;
+        }
+        return std::nullopt;
+    }
+
     static std::vector<std::string> toastTexts() {
         std::vector<std::string> texts;
         for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
@@ -203,9 +213,7 @@ TEST_F(RoomEntryTest, AnEntryMakesThePanelTheRecordsAndTheScreen) {
     EXPECT_EQ(visits[0]->roomId(), 80001);
     EXPECT_EQ(visits[0]->visitTime(), std::chrono::duration_cast<std::chrono::seconds>(
                                           platform::Clock::current().wall().time_since_epoch()).count());
-    auto report = web.waitPath(peers::UserRoutes::kMobileInfoPath);
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->queryValue("type"), "7");
+    ASSERT_TRUE(report(peers::UserRoutes::kMobileInfoPath, "7"));
     // The panel: tagged, at the right edge 20 points down, invisible, behind the window's views.
     ASSERT_EQ(panels.size(), 1u);
     auto v = panels[0]->view();
@@ -224,6 +232,10 @@ TEST_F(RoomEntryTest, TheUsedInvitationIsForgotten) {
         entry->pushToRoom(room(80001));
         ASSERT_TRUE(pushed(before + 1));
         EXPECT_EQ(UserStatus::getGlobalUserStatus()->dicRefroomInfo().isNull(), refRoom == 80001);
+        // A used invitation is not announced again.
+        platform::LogCapture log;
+        entry->showInviteRoomMsgBar();
+        EXPECT_EQ(log.contains(RoomEntry::kNoReferrer), refRoom == 80001);
         navigation->popViewControllerAnimated(false);
     }
 }
@@ -306,9 +318,8 @@ TEST_F(RoomEntryTest, AnotherRoomLeavesTheHungUpOneFirst) {
     ASSERT_TRUE(pushed(2));
     EXPECT_EQ(panels.size(), 2u);
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->enterRoom(), other);
-    auto online = web.waitPath(peers::UserRoutes::kMobileInfoPath, peers::kDefaultWait, 1);
+    auto online = report(peers::UserRoutes::kMobileInfoPath, "8");
     ASSERT_TRUE(online);
-    EXPECT_EQ(online->queryValue("type"), "8");
     EXPECT_EQ(online->queryValue("time"), "95");
     auto talk = web.waitPath(peers::UserRoutes::kTalkInfoPath);
     ASSERT_TRUE(talk);
@@ -456,9 +467,7 @@ TEST_F(RoomEntryTest, HangUpHandlers) {
     EXPECT_EQ(kept->exits, 1);
     EXPECT_FALSE(status->hangupAnchorView());
     EXPECT_FALSE(panels[0]->view()->superview());
-    auto online = web.waitPath(peers::UserRoutes::kMobileInfoPath, peers::kDefaultWait, 1);
-    ASSERT_TRUE(online);
-    EXPECT_EQ(online->queryValue("type"), "8");
+    ASSERT_TRUE(report(peers::UserRoutes::kMobileInfoPath, "8"));
 
     // No kept screen: a toast and the entered room forgotten.
     status->setEnterRoom(room(80009));
