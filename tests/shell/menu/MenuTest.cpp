@@ -312,3 +312,18 @@ TEST_F(MenuTest, FaceImageComesFromTheUsersPhotoPage) {
         EXPECT_EQ(web.requests().back().queryValue("uidx"), "10086");
     }
 }
+
+TEST_F(MenuTest, TheApplicationDelegateIsReachedThroughTheApplication) {
+    ASSERT_EQ(AppDelegate::shared(), app);
+    EXPECT_EQ(app->rootViewController(), std::dynamic_pointer_cast<IRootViewController>(tabs));
+    auto& application = Application::sharedApplication();
+    EXPECT_EQ(app->applicationSupportedInterfaceOrientationsForWindow(application, window.get()),
+              AppDelegate::kOrientationMaskPortrait);
+    app->setAllowRotation(true);
+    EXPECT_EQ(app->applicationSupportedInterfaceOrientationsForWindow(application, window.get()),
+              AppDelegate::kOrientationMaskAllButUpsideDown);
+    app->setCurrentBriskoId("18_305_3");
+    EXPECT_EQ(app->currentBriskoId(), "18_305_3");
+    application.setDelegate(nullptr);
+    EXPECT_FALSE(AppDelegate::shared());
+}
