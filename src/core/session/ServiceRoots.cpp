@@ -9,6 +9,9 @@ constexpr const char* kConfigHost = "http://config.corvina.cn/";
 constexpr const char* kPictureHost = "http://img.corvina.cn/";
 constexpr const char* kSiteRoot = "http://www.corvina.cn";
 constexpr const char* kOAuthHost = "http://oauth.corvina.cn/";
+constexpr const char* kPaymentRoot = "http://pay.corvina.cn/";
+constexpr const char* kPaymentRoot2 = "http://pay2.corvina.cn/";
+constexpr const char* kValidateCodeRoot = "http://active.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -17,6 +20,9 @@ struct Roots {
     std::string picture = kPictureHost;
     std::string site = kSiteRoot;
     std::string oauth = kOAuthHost;
+    std::string payment = kPaymentRoot;
+    std::string payment2 = kPaymentRoot2;
+    std::string validateCode = kValidateCodeRoot;
 };
 
 Roots& roots() {
@@ -86,6 +92,36 @@ void ServiceRoots::setOAuthHost(std::string host) {
     roots().oauth = withSlash(std::move(host));
 }
 
+std::string ServiceRoots::paymentRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().payment;
+}
+
+void ServiceRoots::setPaymentRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().payment = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::paymentRoot2() {
+    std::lock_guard lock(roots().mutex);
+    return roots().payment2;
+}
+
+void ServiceRoots::setPaymentRoot2(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().payment2 = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::validateCodeRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().validateCode;
+}
+
+void ServiceRoots::setValidateCodeRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().validateCode = withSlash(std::move(root));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
@@ -93,4 +129,7 @@ void ServiceRoots::reset() {
     roots().picture = kPictureHost;
     roots().site = kSiteRoot;
     roots().oauth = kOAuthHost;
+    roots().payment = kPaymentRoot;
+    roots().payment2 = kPaymentRoot2;
+    roots().validateCode = kValidateCodeRoot;
 }
