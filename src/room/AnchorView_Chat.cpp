@@ -149,7 +149,10 @@ void AnchorView::displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFont
     font.reset();
     platform::logf("喇叭信息: fromUserName: {}, fromUserId: {},content: {}", fromName, fromId, content);
 
-    const std::string text = MessageUtil::replayHttpLink(content);
+    // A user's loudspeaker text is escaped but for its links; the firework notice (kind 11)
+    // is HTML the room client made, with the names in it escaped.
+    const std::string text =
+        MessageUtil::replayHttpLink(broadcastType == 11 ? content : MessageUtil::escapeHtmlOutsideAnchors(content));
     const platform::Value sender =
         UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, fromId);
     const std::string userLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, fromName);

@@ -214,10 +214,8 @@ std::string MessageUtil::escapeLinkArgument(std::string_view text) {
 }
 
 std::string MessageUtil::replayHttpLink(std::string_view text) {
-    std::string out;
-    size_t at = 0;
+    std::string out(text);
     for (const platform::Regex::Match& m : anchorRegex().allMatches(text)) {
-        out += escapeHtml(text.substr(at, m.offset() - at));
         const std::string anchor = m.group(0);
         const auto links = linkRegex().allMatches(anchor);
         const auto texts = anchorTextRegex().allMatches(anchor);
@@ -227,7 +225,17 @@ std::string MessageUtil::replayHttpLink(std::string_view text) {
             const std::string t = texts.front().group(0);
             visible = t.size() >= 5 ? t.substr(1, t.size() - 5) : std::string();
         }
-        out += linkSpan(escapeLinkArgument(address), escapeHtml(visible));
+        out = replaceAll(out, anchor, linkSpan(escapeLinkArgument(address), escapeHtml(visible)));
+    }
+    return out;
+}
+
+std::string MessageUtil::escapeHtmlOutsideAnchors(std::string_view text) {
+    std::string out;
+    size_t at = 0;
+    for (const platform::Regex::Match& m : anchorRegex().allMatches(text)) {
+        out += escapeHtml(text.substr(at, m.offset() - at));
+        out += m.group(0);
         at = m.offset() + m.length();
     }
     out += escapeHtml(text.substr(at));

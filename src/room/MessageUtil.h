@@ -7,8 +7,9 @@
 // Escaping: texts and names that come from other users are HTML-escaped by the callers
 // before markup is added (escapeHtml); values placed inside touchAt('…') / touchHttp('…')
 // are escaped for the script string and the attribute (escapeLinkArgument). Fixed words of
-// server-made system lines pass as they are. replayHttpLink escapes the loudspeaker text
-// around the anchors it recognises and the anchors' address and visible text.
+// server-made system lines pass as they are. replayHttpLink escapes the address and visible
+// text of the anchors it turns into links; escapeHtmlOutsideAnchors escapes a loudspeaker
+// text but for those anchors.
 
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/Value.h"
@@ -86,6 +87,8 @@ public:
     // A value for touchAt('…') / touchHttp('…') inside a double-quoted onClick attribute:
     // escaped for the script string, then for the attribute.
     static std::string escapeLinkArgument(std::string_view text);
+    // `text` HTML-escaped except for the "<a href…</a>" anchors that replayHttpLink takes.
+    static std::string escapeHtmlOutsideAnchors(std::string_view text);
     // Every occurrence of `what` (ASCII letters compared without case) replaced.
     static std::string replaceAll(std::string_view text, std::string_view what, std::string_view with);
 };
