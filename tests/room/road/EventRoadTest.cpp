@@ -248,3 +248,30 @@ TEST_F(EventRoadTest, CoinsAndRoomFlagsComeFromTheClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration is reloaded on the main thread while the event thread formats lines with
+// it, and the user map changes per record meanwhile (run under ThreadSanitizer).
+TEST_F(EventRoadTest, AConfigurationReloadWhileLinesAreFormatted) {
+    constexpr int kCount = 300;
+    std::thread receiver([] {
+        for (int i = 0; i < kCount; ++i)
+            RoomSocketMessageCallback(ROOM_MSG_PUBLIC_CHAT, 1, 0, chat(kZhang, "/[MRF_100001 /{GZ 坏词 " + std::to_string(i)));
+    });
+    auto status = UserStatus::getGlobalUserStatus();
+    for (int i = 0; i < 50; ++i) {
+        fillSession();
+        status->setLevel(i);
+        status->setInRoomMasterId(std::to_string(i));
+        status->setM_bBlockSysInfo(i % 2);
+        status->setRoomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(3000 + i), person(i));
+        status->removeRoomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(3000 + i - 1));
+    }
+    receiver.join();
+    settle();
+    EXPECT_EQ(recorder->lines("PublicMessage").size(), 0u);  // level 5 with a listed word: every line dropped
+    EXPECT_EQ(recorder->handledCodes().size(), static_cast<size_t>(kCount));
+}
+
+}  // namespace
