@@ -114,7 +114,7 @@ TEST_F(ChatLinesTest, ALoudspeakerAndAFireworkNotice) {
     fire.roomName = "大厅";
     fire.room = 50001;
     room.peer().send(pr::firework(fire));
-    ASSERT_TRUE(recorder->waitLines("BroadcastMessage", 2));
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));  // each after its "BroadcastMessage"
     const auto lines = recorder->lines("BroadcastMessage");
     EXPECT_EQ(lines[0].html,
               // The loudspeaker record names no sender id: the grey name without a link.
@@ -181,7 +181,8 @@ TEST_F(ChatLinesTest, PublicLinesWaitForTheFirstEntry) {
     anchor->setM_bShowPubChat(false);
     say(3, "", kZhang, "张三", "看不见");
     say(1, "", kZhang, "张三", "私聊照常");
-    ASSERT_TRUE(recorder->waitLines("PrivateMessage", 1));
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));
+    settle();
     const auto lines = recorder->lines("PublicMessage");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].html.find("私聊照常"), std::string::npos);
