@@ -1,7 +1,7 @@
-// Loading a writer-made GUI JSON file of 200 widgets (containers with background images and
-// leaf widgets of every class) on a 320×480 Mesa surface. Its images are in the texture cache
-// before the clock starts, so the figure is the reading and building alone: time per load, and
-// per widget.
+// Loading a writer-made GUI JSON file of 200 widgets on a 320×480 Mesa surface: panels only
+// (argument 0), or containers with leaf widgets of every class (argument 1; the labels' text
+// rendering dominates). Its images are in the texture cache before the clock starts, so the
+// figure is the reading and building alone: time per load, and per widget.
 
 #include "GuiBenchSupport.h"
 
@@ -35,7 +35,7 @@ void BM_LoadGuiJson(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
     GuiDocument doc;
-    doc.root = widgetTree(kWidgets);
+    doc.root = widgetTree(kWidgets, state.range(0) != 0);
     giveBackgrounds(doc.root);
     const std::string path = (dir / "bench.json").string();
     writeGuiFile(path, doc.text());
@@ -57,7 +57,7 @@ void BM_LoadGuiJson(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     guibench::stopGL();
 }
-BENCHMARK(BM_LoadGuiJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGuiJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
