@@ -86,6 +86,8 @@ public:
     // Hands the properties to a custom widget's registered parser; none is registered here.
     void applyCustomProperties(const std::string& className, gx::ui::Widget* widget,
                                const rapidjson::Value& customProperties) override;
+    // The binary form: no tree is built from it here (null); applyReaderToBinary hands the
+    // options node to the reader.
     gx::ui::Widget* buildFromBinary(GxbLoader* loader, GxbNode* root, const char* fileName) override;
     gx::ui::Widget* widgetFromBinaryNode(GxbLoader* loader, GxbNode* node) override;
     void applyReaderToBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget, GxbLoader* loader,
