@@ -329,6 +329,12 @@ void OffChatSocketManager::setRecTimer() {
 
 // ---- timers (main thread) ---------------------------------------------------------------
 
+void OffChatSocketManager::stopTimers() {
+    stopHeartTimer();
+    stopNetTimer();
+    stopChatTimer();
+}
+
 void OffChatSocketManager::startHeartTimer() {
     stopHeartTimer();
     m_heartTimer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(kHeartBeatSeconds), true,

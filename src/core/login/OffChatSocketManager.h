@@ -129,6 +129,8 @@ public:
     int64_t loginUid() const { return m_loginUid.load(std::memory_order_acquire); }
     // Blocks until every queued event has been handled (tests, shutdown).
     void waitUntilEventsHandled();
+    // Stops the heartbeat, reconnect and talk-stamp timers (main thread; shutdown, tests).
+    void stopTimers();
 
     OffChatSocketManager(const OffChatSocketManager&) = delete;
     OffChatSocketManager& operator=(const OffChatSocketManager&) = delete;
