@@ -293,6 +293,7 @@ void OffChatSocketManager::disConnect() {
     onMain([this] { stopHeartTimer(); });
     OffChatSocket_Uninit();
     m_connected.store(false, std::memory_order_release);
+    m_loginUid.store(0, std::memory_order_release);
 }
 
 bool OffChatSocketManager::connectedToNetWork() const { return platform::Reachability::shared().connected(); }

@@ -125,7 +125,7 @@ public:
     // The serial number of a message date "yyyy-MM-dd HH:mm:ss" in local time: seconds since
     // 1970; 0 when the date cannot be read.
     static int32_t serialNumberOfDate(const std::string& date);
-    // The signed-in user of the last loginWithUID made while connected; 0 when none.
+    // The user of the last loginWithUID made while connected; 0 when none or after disConnect.
     int64_t loginUid() const { return m_loginUid.load(std::memory_order_acquire); }
     // Blocks until every queued event has been handled (tests, shutdown).
     void waitUntilEventsHandled();
