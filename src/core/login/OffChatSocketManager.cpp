@@ -478,6 +478,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
 
     PDataBase store;
     store.open();
+    store.doBegin();  // the two writes of one message in one transaction
     std::optional<OffMsgListItem> conversation;
     for (auto& item : store.getoffMsgListByUid(own))
         if (item.fromUid == message->fromId) {
@@ -495,6 +496,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
     store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
         own, message->fromId, 0, message->fromsex, message->tosex, message->messageContent, message->date,
         static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName, message->toUserName);
+    store.doCommit();
     int64_t unread = 0;
     for (const auto& item : store.getoffMsgListByUid(own)) unread += item.unReadCount;
     store.close();
