@@ -146,8 +146,8 @@ TEST_P(ContentTest, StoredOrPostedByStyle) {
         if (!posted) return;
         EXPECT_EQ(posts[0].second["command"].stringValue(), "2053");
         EXPECT_EQ(posted->fromType, 1);
-        if (std::string(c.name) != "gift") EXPECT_EQ(posted->messageContent, c.content);
-        else EXPECT_EQ(posted->messageContent, "10");
+        // Gift texts are made only for storage.
+        EXPECT_EQ(posted->messageContent, std::string(c.name) == "gift" ? std::string("10") : c.content);
         EXPECT_EQ(posted->voiceURL, c.record.sMsg);
         if (std::string(c.name) == "systemNotice") {
             EXPECT_EQ(posted->toId, kUser);
@@ -162,7 +162,9 @@ TEST_P(ContentTest, StoredOrPostedByStyle) {
     if (!c.kept) return;
     EXPECT_EQ(stored[0].messageContent, c.content);
     EXPECT_EQ(stored[0].fromsex, std::string(c.name) == "gift" ? 3 : 1);
-    if (std::string(c.name) == "systemNotice") EXPECT_EQ(stored[0].imageUrl, "http://example.cn/award");
+    if (std::string(c.name) == "systemNotice") {
+        EXPECT_EQ(stored[0].imageUrl, "http://example.cn/award");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentTest, ::testing::Combine(::testing::ValuesIn(contentCases()), ::testing::Values(1, 0)),
