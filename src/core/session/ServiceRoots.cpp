@@ -9,6 +9,7 @@ constexpr const char* kConfigHost = "http://config.corvina.cn/";
 constexpr const char* kPictureHost = "http://img.corvina.cn/";
 constexpr const char* kSiteRoot = "http://www.corvina.cn";
 constexpr const char* kOAuthHost = "http://oauth.corvina.cn/";
+constexpr const char* kGameHost = "http://h5game.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -17,6 +18,7 @@ struct Roots {
     std::string picture = kPictureHost;
     std::string site = kSiteRoot;
     std::string oauth = kOAuthHost;
+    std::string game = kGameHost;
 };
 
 Roots& roots() {
@@ -86,6 +88,16 @@ void ServiceRoots::setOAuthHost(std::string host) {
     roots().oauth = withSlash(std::move(host));
 }
 
+std::string ServiceRoots::gameHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().game;
+}
+
+void ServiceRoots::setGameHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().game = withSlash(std::move(host));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
@@ -93,4 +105,5 @@ void ServiceRoots::reset() {
     roots().picture = kPictureHost;
     roots().site = kSiteRoot;
     roots().oauth = kOAuthHost;
+    roots().game = kGameHost;
 }
