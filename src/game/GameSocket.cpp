@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -51,6 +52,7 @@ bool GameSocket::open(uint32_t address, uint16_t port) {
     m_thread = std::thread([this, address, port] {
         run(address, port);
         g_liveThreads.fetch_sub(1);
+        platform::RunLoop::main().wakeUp();
     });
     return true;
 }
