@@ -7,6 +7,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/media/SystemSound.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -284,6 +285,8 @@ void HPlatformViewController::playVoice(const std::filesystem::path& path) {
                 old = std::exchange(music->player, player);
             }
             if (old) old->stop();
+            // The main loop looks at the page's player anew.
+            platform::RunLoop::main().wakeUp();
         });
         return;
     }
