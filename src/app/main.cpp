@@ -5,6 +5,7 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
+#include "app/DemoGame.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
@@ -14,6 +15,7 @@
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
+#include "game/HPlatformLibrary.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/WaveFile.h"
@@ -183,6 +185,16 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     return true;
 }
 
+// After the steps: the game page with a page model, against a loopback game server.
+bool playGame(Demo& demo) {
+    DemoGame game;
+    if (!game.play(kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say(fmt::format("game page: connected to the game server {}, sent a {}-byte packet; the page's script calls:",
+                             game.host(), game.bytesSent()));
+    for (const auto& call : game.scriptCalls()) Console::say(fmt::format("{}{}", kIndent, call));
+    return true;
+}
+
 int runDemo(const Options& options, const Interrupts& interrupts) {
     Demo demo{options, interrupts, {}};
     Console console;
@@ -222,6 +234,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  signIn(demo, peers) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
+            ok = ok && !demo.stopped() && playGame(demo);
         }
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
         console.closeLog();
@@ -276,6 +289,7 @@ int main(int argc, char** argv) {
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.
     std::signal(SIGPIPE, SIG_IGN);
+    IHPlatformLibrary::install(HPlatformLibrary::shared());
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

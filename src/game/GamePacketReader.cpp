@@ -28,14 +28,19 @@ std::string compact(std::string_view text) {
 
 // U+2028 and U+2029 end a line of script; inside a JSON text they become escapes.
 std::string escapeLineSeparators(std::string text) {
-    for (size_t at = text.find("\xE2\x80"); at != std::string::npos; at = text.find("\xE2\x80", at + 1)) {
-        if (at + 2 >= text.size()) break;
-        const char last = text[at + 2];
-        if (last == '\xA8' || last == '\xA9') {
-            text.replace(at, 3, last == '\xA8' ? "\\u2028" : "\\u2029");
+    if (text.find("\xE2\x80") == std::string::npos) return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+            (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+            out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out.push_back(text[i]);
         }
     }
-    return text;
+    return out;
 }
 
 }  // namespace

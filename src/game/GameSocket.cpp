@@ -104,30 +104,26 @@ void GameSocket::run(uint32_t address, uint16_t port) {
 }
 
 void GameSocket::send(std::string packet) {
-    if (m_closed.load()) return;
     {
         std::lock_guard lock(m_sendMutex);
+        if (m_closed.load()) return;
         m_pending.push_back(std::move(packet));
-        if (m_draining) return;
-        m_draining = true;
+        // The connection's own writer writes the packets one by one, in the order given.
+        if (!m_writer.joinable()) m_writer = std::thread([this] { drain(); });
     }
-    // One worker task at a time writes the packets, in the order they were given.
-    platform::dispatch::async(platform::dispatch::globalQueue(), [self = shared_from_this()] { self->drain(); });
+    m_sendReady.notify_one();
 }
 
 void GameSocket::drain() {
+    std::unique_lock lock(m_sendMutex);
     for (;;) {
-        std::string packet;
-        {
-            std::lock_guard lock(m_sendMutex);
-            if (m_pending.empty()) {
-                m_draining = false;
-                return;
-            }
-            packet = std::move(m_pending.front());
-            m_pending.pop_front();
-        }
+        m_sendReady.wait(lock, [&] { return !m_pending.empty() || m_closed.load(); });
+        if (m_closed.load()) return;
+        std::string packet = std::move(m_pending.front());
+        m_pending.pop_front();
+        lock.unlock();
         write(packet);
+        lock.lock();
     }
 }
 
@@ -147,7 +143,12 @@ void GameSocket::write(const std::string& packet) {
 }
 
 void GameSocket::close() {
-    if (m_closed.exchange(true)) return;
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (m_closed.exchange(true)) return;
+        m_pending.clear();
+    }
+    m_sendReady.notify_all();
     // The descriptor stays valid until the thread is gone and no write holds it.
     if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
     if (m_wakeFd >= 0) {
@@ -155,6 +156,7 @@ void GameSocket::close() {
         [[maybe_unused]] const ssize_t n = ::write(m_wakeFd, &one, sizeof one);
     }
     if (m_thread.joinable()) m_thread.join();
+    if (m_writer.joinable()) m_writer.join();
     std::lock_guard lock(m_fdMutex);
     if (m_fd >= 0) ::close(m_fd);
     if (m_wakeFd >= 0) ::close(m_wakeFd);

@@ -2,7 +2,8 @@
 // The game page's connection to its game server: IPv4 TCP, connected without blocking the
 // main thread. One thread per connection connects and then reads, cutting what arrives into
 // packets (GamePacketReader); the connect result and every packet go to the main queue, in
-// order. Sends run on a worker queue, one write per packet, in the order given.
+// order. Sends run on the connection's writer thread, one write per packet, in the order
+// given.
 //
 // close() shuts the connection down both ways, wakes and joins the thread, and only then
 // closes the descriptor; a send still queued afterwards writes nothing. Closing is also
@@ -11,6 +12,7 @@
 #include "game/GamePacketReader.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,7 +37,7 @@ public:
     GameSocket(const GameSocket&) = delete;
     GameSocket& operator=(const GameSocket&) = delete;
 
-    // Queues `packet` for one write on a worker queue.
+    // Queues `packet` for one write on the writer thread.
     void send(std::string packet);
     // Idempotent. Not from the socket's own thread.
     void close();
@@ -60,6 +62,7 @@ private:
     std::atomic<bool> m_closed{false};
     std::thread m_thread;
     std::mutex m_sendMutex;
+    std::condition_variable m_sendReady;
     std::deque<std::string> m_pending;  // guarded by m_sendMutex
-    bool m_draining = false;            // a worker task is writing m_pending
+    std::thread m_writer;               // started by the first send
 };

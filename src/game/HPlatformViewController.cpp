@@ -340,7 +340,9 @@ void HPlatformViewController::startDownloadThread() {
         m_downloads->stop = false;
         m_downloads->running = true;
     }
-    m_downloadThread = std::thread(&HPlatformViewController::downloadVoiceFile, m_downloads, self());
+    // The thread holds the page weakly: the page's end is what stops it.
+    m_downloadThread = std::thread(&HPlatformViewController::downloadVoiceFile, m_downloads,
+                                   std::weak_ptr<HPlatformViewController>(self()));
 }
 
 void HPlatformViewController::stopDownloadThread() {

@@ -26,6 +26,12 @@ TEST_F(GamePageTest, ModalPageIsMadeOnceAndLoadsHalfASecondLater) {
     EXPECT_TRUE(page->logEnabled());
     // Unknown handler names are ignored.
     EXPECT_FALSE(page->bridge()->pageCallHandler("noSuchHandler", Value::dictionary()));
+    // Closed, the page goes, and its download thread with it.
+    std::weak_ptr<HPlatformViewController> weak = page;
+    page.reset();
+    HPlatformLibrary::dismissModalViewController();
+    advance(1);
+    ASSERT_TRUE(runUntil([&] { return weak.expired(); }));
 }
 
 TEST_F(GamePageTest, PushedPageHidesTheBottomBarAndOtherModesShowNothing) {
