@@ -6,6 +6,7 @@
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
 #include "app/DemoGame.h"
+#include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
@@ -113,6 +114,14 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     Console::say(fmt::format("[2/4] sign in as \"{}\": signed in as user {} \"{}\", level {}{}", peers.account().user,
                              status->userid().value_or(""), status->nickname().value_or(""), status->level(),
                              status->isVIP() ? ", VIP" : ""));
+    return true;
+}
+
+// After the sign-in: the side menu's header and rows, and what each row shows.
+bool walkMenu() {
+    DemoMenu menu;
+    Console::say(fmt::format("{}side menu:", kIndent));
+    for (const auto& line : menu.walk()) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
 }
 
@@ -231,7 +240,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoClip clip;
             bool clipMade = false;
             ok = peers.install(demo.error) && makeClip(demo, root, clip, clipMade) && !demo.stopped() &&
-                 signIn(demo, peers) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             ok = ok && !demo.stopped() && playGame(demo);

@@ -1,12 +1,14 @@
 // Loading writer-made ArmJson files of 1 MB and 2 MB through the armature data manager (time
-// per load and the peak resident memory it reaches), and addArmatureFiles repeated on a file
-// already loaded, where only the sprite sheet is added again.
+// per load and the peak resident memory it reaches), a 2 MB document from its JSON, gxb and
+// zlib-compressed gxb files side by side, and addArmatureFiles repeated on a file already
+// loaded, where only the sprite sheet is added again.
 
 #include "engine/GXDirector.h"
 #include "engine/platform/GXEGLSurface.h"
 #include "engine/platform/GXEGLView.h"
 #include "engine/shaders/gxGLStateCache.h"
 #include "fixtures/studio/ArmatureFixtures.h"
+#include "fixtures/studio/GxbWriter.h"
 #include "studio/armature/utils/GXArmatureDataManager.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +62,34 @@ void BM_LoadArmJson(benchmark::State& state) {
     state.counters["peak_rss_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
 }
 BENCHMARK(BM_LoadArmJson)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// One 2 MB document in three files. The gxb form holds at most 255 children per node, so the
+// document has fewer, longer movements (12 bones, 24 keyframes per track) than BM_LoadArmJson's.
+void BM_LoadForms(benchmark::State& state) {
+    static const std::string json = [] {
+        studiofixtures::ArmJsonOptions options;
+        options.bones = 12;
+        options.framesPerTrack = 24;
+        return studiofixtures::armJsonOfSize(std::size_t{2} << 20, options);
+    }();
+    static const char* const names[] = {"form.ArmJson", "form.gxb", "form-zlib.gxb"};
+    const int form = static_cast<int>(state.range(0));
+    const fs::path file = workFolder() / names[form];
+    studiofixtures::writeFile(file, form == 0 ? json : studiofixtures::gxb(json, form == 2));
+    GXArmatureDataManager* manager = GXArmatureDataManager::sharedInstance();
+    for (auto _ : state) {
+        manager->addConfigFile(file.c_str());
+        benchmark::DoNotOptimize(manager->findArmatureData("hero"));
+        state.PauseTiming();
+        if (manager->findAnimationData("hero") == nullptr) state.SkipWithError("nothing loaded");
+        manager->removeConfigFileData(file.c_str());
+        state.ResumeTiming();
+    }
+    state.SetLabel(form == 0 ? "json" : form == 1 ? "gxb" : "gxb zlib");
+    state.counters["file_MiB"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
+    state.counters["json_MiB"] = static_cast<double>(json.size()) / (1 << 20);
+}
+BENCHMARK(BM_LoadForms)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_AddArmatureFilesAgain(benchmark::State& state) {
     static gx::GXEGLSurface* surface = [] {

@@ -3,6 +3,7 @@
 #include "engine/scene/SceneTestSupport.h"
 #include "engine/sprites/GXSpriteFrameCache.h"
 #include "fixtures/studio/ArmatureFixtures.h"
+#include "fixtures/studio/GxbWriter.h"
 #include "studio/armature/utils/GXArmatureDataManager.h"
 #include "studio/armature/utils/GXDataReaderHelper.h"
 
@@ -274,6 +275,51 @@ TEST_F(ArmatureFilesTest, ArmatureFilesAddOnlyTheGivenSheet) {
     EXPECT_EQ(record->armatures.size(), 2u) << "pilot and its nested armature, once";
     EXPECT_EQ(record->spriteSheets.size(), 2u) << "the sheet is added again";
     manager()->removeConfigFileData(path.c_str());
+}
+
+TEST_F(ArmatureFilesTest, BinaryAndXmlFiles) {
+    // A gxb twin, zlib-compressed, loads its records and the sheets it names.
+    studiofixtures::ArmJsonOptions options;
+    options.name = "binhero";
+    options.configFilePaths = {"binhero0.png"};
+    const fs::path folder = m_root / "a" / "b";
+    const std::string binary = (folder / "binhero.gxb").string();
+    studiofixtures::writeFile(binary, studiofixtures::gxb(studiofixtures::armJson(options), true));
+    studiofixtures::writeSpriteSheet(folder, "binhero0", studiofixtures::spriteFrameNames(options));
+    manager()->addConfigFile(binary.c_str());
+    ASSERT_NE(manager()->findArmatureData("binhero"), nullptr);
+    EXPECT_NE(manager()->findAnimationData("binhero_inner"), nullptr);
+    EXPECT_NE(frame("binhero_0.png"), nullptr);
+    EXPECT_EQ(manager()->recordFor(binary.c_str())->spriteSheets,
+              std::vector<std::string>{(folder / "binhero0.plist").string()});
+
+    // The XML form loads through its extension; it never adds sheets of its own.
+    studiofixtures::ArmatureXmlOptions xmlOptions;
+    xmlOptions.name = "xmlfile";
+    const std::string xml = (folder / "xmlfile.xml").string();
+    studiofixtures::writeFile(xml, studiofixtures::armatureXml(xmlOptions));
+    manager()->addConfigFile(xml.c_str());
+    EXPECT_NE(manager()->findArmatureData("xmlfile"), nullptr);
+    EXPECT_NE(manager()->findAnimationData("xmlfile"), nullptr);
+    EXPECT_NE(manager()->findTextureData("xmlfile_0"), nullptr);
+    EXPECT_TRUE(manager()->recordFor(xml.c_str())->spriteSheets.empty());
+
+    // Unreadable files of either form load nothing and stay registered.
+    const std::string brokenXml = (folder / "broken.xml").string();
+    studiofixtures::writeFile(brokenXml, "<skeleton><armatures><armature name=\"brokenxml\">");
+    const std::string brokenGxb = (folder / "broken.gxb").string();
+    studiofixtures::writeFile(brokenGxb, studiofixtures::gxb(studiofixtures::armJson(options)).substr(0, 100));
+    for (const std::string& path : {brokenXml, brokenGxb}) {
+        manager()->addConfigFile(path.c_str());
+        EXPECT_TRUE(loaded(path)) << path;
+        EXPECT_TRUE(manager()->recordFor(path.c_str())->armatures.empty()) << path;
+    }
+    EXPECT_EQ(manager()->findArmatureData("brokenxml"), nullptr);
+
+    for (const std::string& path : {binary, xml, brokenXml, brokenGxb}) manager()->removeConfigFileData(path.c_str());
+    EXPECT_EQ(manager()->findArmatureData("binhero"), nullptr);
+    EXPECT_EQ(frame("binhero_0.png"), nullptr);
+    EXPECT_EQ(manager()->findArmatureData("xmlfile"), nullptr);
 }
 
 TEST_F(ArmatureFilesTest, ExtensionsAndUnreadableFiles) {

@@ -3,6 +3,7 @@
 #include "engine/platform/GXFileUtils.h"
 #include "studio/armature/datas/GXDatas.h"
 #include "studio/armature/utils/GXArmatureDataManager.h"
+#include "studio/armature/utils/GXDataReaderSupport.h"
 #include "studio/reader/JsonFieldHelper.h"
 
 #include <algorithm>
@@ -10,35 +11,45 @@
 
 namespace gx::extension {
 
+namespace readersupport {
+
+// Older documents store each keyframe's skew on its own turn; walk back from the last
+// keyframe so that consecutive keyframes never differ by more than half a turn.
+void unwrapSkews(GXArray* frames) {
+    if (frames->count() < 2) return;
+    for (unsigned int j = frames->count() - 1; j >= 1; --j) {
+        auto* current = static_cast<GXFrameData*>(frames->objectAtIndex(j));
+        auto* previous = static_cast<GXFrameData*>(frames->objectAtIndex(j - 1));
+        for (auto field : {&GXBaseData::skewX, &GXBaseData::skewY}) {
+            const double d = static_cast<double>(current->*field) - static_cast<double>(previous->*field);
+            if (d < -kPi || d > kPi) {
+                previous->*field = static_cast<float>(static_cast<double>(previous->*field) + (d < 0 ? -2.0 : 2.0) * kPi);
+            }
+        }
+    }
+}
+
+void appendClosingFrame(GXMovementBoneData& track) {
+    if (track.frames->count() == 0) return;
+    auto closing = make<GXFrameData>();
+    closing->copyValues(static_cast<GXFrameData*>(track.frames->lastObject()));
+    closing->frameIndex = clampToInt(track.duration);
+    track.addFrame(closing.get());
+}
+
+}  // namespace readersupport
+
 namespace {
 
+using namespace readersupport;
 using Value = rapidjson::Value;
 
 std::vector<std::string> g_loadedArmatureFiles;
-
-constexpr double kPi = 3.141592653589793;
-
-// Versions of the editor's data from which the documents changed.
-constexpr float kVersionStartFrames = 0.3f;   // keyframes carry start frames, not lengths
-constexpr float kVersionNoSkewUnwrap = 1.0f;  // skews of consecutive keyframes are stored unwrapped
-constexpr float kVersionColorObject = 1.1f;   // a node's colour is an object under "color"
 
 JsonFieldHelper& json() { return *JsonFieldHelper::sharedInstance(); }
 
 // An owning reference for a record being read: released when the reader is done with it,
 // after its parent or the manager retained it.
-template <typename T>
-struct Releaser {
-    void operator()(T* object) const { object->release(); }
-};
-template <typename T>
-using Held = std::unique_ptr<T, Releaser<T>>;
-
-template <typename T>
-Held<T> make() {
-    return Held<T>(new T());
-}
-
 void setString(std::string& field, const Value& node, const char* key) {
     if (const char* value = json().getStringValue(node, key)) field = value;
 }
@@ -156,21 +167,6 @@ Held<GXFrameData> readFrame(const Value& node, const ArmatureLoadContext& contex
     return frame;
 }
 
-// Older documents store each keyframe's skew on its own turn; walk back from the last
-// keyframe so that consecutive keyframes never differ by more than half a turn.
-void unwrapSkews(GXArray* frames) {
-    for (unsigned int j = frames->count() - 1; j >= 1; --j) {
-        auto* current = static_cast<GXFrameData*>(frames->objectAtIndex(j));
-        auto* previous = static_cast<GXFrameData*>(frames->objectAtIndex(j - 1));
-        for (auto field : {&GXBaseData::skewX, &GXBaseData::skewY}) {
-            const double d = static_cast<double>(current->*field) - static_cast<double>(previous->*field);
-            if (d < -kPi || d > kPi) {
-                previous->*field = static_cast<float>(static_cast<double>(previous->*field) + (d < 0 ? -2.0 : 2.0) * kPi);
-            }
-        }
-    }
-}
-
 Held<GXMovementBoneData> readMovementBone(const Value& node, const ArmatureLoadContext& context) {
     JsonFieldHelper& h = json();
     auto track = make<GXMovementBoneData>();
@@ -184,19 +180,14 @@ Held<GXMovementBoneData> readMovementBone(const Value& node, const ArmatureLoadC
         Held<GXFrameData> frame = readFrame(h.getArrayMemberItem(node, "frame_data", i), context);
         track->addFrame(frame.get());
         if (lengths) {
-            frame->frameIndex = static_cast<int>(track->duration);
+            frame->frameIndex = clampToInt(track->duration);
             track->duration += static_cast<float>(frame->duration);
         }
     }
 
     if (context.documentVersion < kVersionNoSkewUnwrap && track->frames->count() > 1) unwrapSkews(track->frames);
 
-    if (lengths && track->frames->count() > 0) {
-        auto closing = make<GXFrameData>();
-        closing->copyValues(static_cast<GXFrameData*>(track->frames->lastObject()));
-        closing->frameIndex = static_cast<int>(track->duration);
-        track->addFrame(closing.get());
-    }
+    if (lengths) appendClosingFrame(*track);
     return track;
 }
 
@@ -282,8 +273,14 @@ void GXDataReaderHelper::loadFile(const std::string& path) {
     std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), binary ? "rb" : "r", &size));
     const std::string_view text(reinterpret_cast<const char*>(bytes.get()), bytes ? size : 0);
 
-    if (extension == ".json" || extension == ".ArmJson") loadJsonText(text, context);
-    // ".xml" and ".gxb" have readers of their own; any other extension loads nothing.
+    if (extension == ".xml") {
+        loadXmlText(text, context);
+    } else if (extension == ".json" || extension == ".ArmJson") {
+        loadJsonText(text, context);
+    } else if (binary) {
+        loadBinaryText(text, context);
+    }
+    // Any other extension loads nothing.
 }
 
 void GXDataReaderHelper::forgetFile(const std::string& path) {

@@ -39,6 +39,11 @@ public:
     void forgetFile(const std::string& path);
     // The JSON form: parses `text` and registers what it defines.
     void loadJsonText(std::string_view text, ArmatureLoadContext& context);
+    // The XML form of the older exporter: parses `text` and registers what it defines.
+    void loadXmlText(std::string_view text, ArmatureLoadContext& context);
+    // The binary form: opens `bytes` as a gxb file and registers what it defines. A file the
+    // container refuses, or whose root is not an object, loads nothing.
+    void loadBinaryText(std::string_view bytes, ArmatureLoadContext& context);
 
     // The paths loaded so far, as they were given.
     static const std::vector<std::string>& loadedArmatureFiles();
