@@ -2,7 +2,6 @@
 
 #include "account/RegisterService.h"
 #include "account/RegisterSupport.h"
-#include "core/login/AutoLogin.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
@@ -166,12 +165,7 @@ void NormalRegisterViewController::normalRegister() {
                 return;
             }
             custom::addProgressingViewWithMessage(*screen, "正在登录中，请稍后....");
-            // The login driver holds its delegate weakly; the login itself starts off the main thread.
-            auto login = AutoLogin::getAutoLogin();
-            login->setDelegate(std::static_pointer_cast<AutoLoginDelegate>(screen));
-            platform::dispatch::async(platform::dispatch::globalQueue(), [login, name, password] {
-                login->doAutoLoginSetPasswordSetGuest(name, password, false);
-            });
+            RegisterSupport::startLogin(std::static_pointer_cast<AutoLoginDelegate>(screen), name, password);
         },
         [weak] {
             if (auto screen = weak.lock()) custom::removeProgressingView(*screen);

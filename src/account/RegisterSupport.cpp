@@ -1,9 +1,11 @@
 #include "account/RegisterSupport.h"
 
+#include "core/login/AutoLogin.h"
 #include "core/login/EventCount.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Regex.h"
 #include "platform/services/AdTracking.h"
 #include "platform/ui/alerts/Toast.h"
@@ -107,4 +109,13 @@ void RegisterSupport::doLoginResult(ViewController& screen, int code, size_t dep
     default:
         break;
     }
+}
+
+void RegisterSupport::startLogin(const std::shared_ptr<AutoLoginDelegate>& delegate, const std::string& user,
+                                 const std::string& password) {
+    static auto* queue = new platform::OperationQueue(1);  // outlives static destruction
+    auto login = AutoLogin::getAutoLogin();
+    // The driver holds its delegate weakly: a screen that goes away needs no clearing.
+    login->setDelegate(delegate);
+    queue->addOperation([login, user, password] { login->doAutoLoginSetPasswordSetGuest(user, password, false); });
 }

@@ -3,6 +3,7 @@
 // label and link), the terms shown in a blurred modal view, and the end of a registration
 // once its login has answered.
 
+#include "core/login/AutoLoginDelegate.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <functional>
@@ -48,4 +49,8 @@ public:
     // the one at count − (depth − 1), shows the navigation bar, sets the light status bar and
     // posts "registeSuccess"; 1, 3 and 5 remove the indicator and show their texts.
     static void doLoginResult(platform::ui::ViewController& screen, int code, size_t depth);
+    // Makes `delegate` the login driver's delegate and starts the login of the new account on
+    // a worker queue (whose thread ends when it is idle).
+    static void startLogin(const std::shared_ptr<AutoLoginDelegate>& delegate, const std::string& user,
+                           const std::string& password);
 };

@@ -2,7 +2,6 @@
 
 #include "account/RegisterService.h"
 #include "account/RegisterSupport.h"
-#include "core/login/AutoLogin.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/alerts/Toast.h"
@@ -85,12 +84,8 @@ void SetPasswordViewController::phoneNumberRegister() {
             if (status == "0") {
                 platform::services::MobClick::eventLabel("register_success", screen->m_phoneNumber);
                 custom::addProgressingViewWithMessage(*screen, "正在登录中，请稍后....");
-                // The login driver holds its delegate weakly; the login itself starts off the main thread.
-                auto login = AutoLogin::getAutoLogin();
-                login->setDelegate(std::static_pointer_cast<AutoLoginDelegate>(screen));
-                platform::dispatch::async(platform::dispatch::globalQueue(), [login, user = screen->m_phoneNumber, password] {
-                    login->doAutoLoginSetPasswordSetGuest(user, password, false);
-                });
+                RegisterSupport::startLogin(std::static_pointer_cast<AutoLoginDelegate>(screen), screen->m_phoneNumber,
+                                            password);
             } else if (status == "1") {
                 Toast::showText("该号码已注册");
             } else {
