@@ -61,7 +61,9 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     password->enterPassword()->setText(kPassword);
     password->finishRegisterAction();
     const bool done = loop.runUntil([&] { return registered || stopped(); }, timeout);
-    OffChatSocketManager::shareManager().disConnect();
+    auto& offline = OffChatSocketManager::shareManager();
+    offline.disConnect();
+    offline.waitUntilEventsHandled();
     if (!done || stopped()) {
         error = "the registration did not end signed in";
         return false;

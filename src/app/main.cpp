@@ -2,6 +2,7 @@
 // that speak the service's protocols: it signs a demo user in, enters a room, and sees and
 // hears the room's host. It prints a short transcript of each step and writes the host's
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
+#include "app/BKWorldPropsViewRegistration.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
@@ -18,6 +19,9 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
+#include "core/store/PDataBase.h"
+#include "core/models/OffMsgListItem.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "game/HPlatformLibrary.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -32,7 +36,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +60,42 @@ struct DemoLogin : AutoLoginDelegate {
         done = true;
         failure = code;
     }
+};
+
+// Collects a line for each message the offline-message manager stores, on its queue's
+// thread, and wakes the main loop.
+class OfflineLines {
+public:
+    OfflineLines() {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "offchat.new.message", this, [this](const platform::Notification& n) {
+                PDataBase store;
+                store.open();
+                const auto rows = store.getoffMsgListByUid(OffChatSocketManager::shareManager().loginUid());
+                store.close();
+                std::string line = "offline message";
+                if (!rows.empty()) line += fmt::format(" from {}: {}", rows.front().strFromNickName, rows.front().content);
+                line += fmt::format(" (unread {})", n.userInfo["UnReadcount"].stringValue());
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_lines.push_back(std::move(line));
+                }
+                platform::RunLoop::main().wakeUp();
+            });
+    }
+    ~OfflineLines() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+    size_t count() const {
+        std::lock_guard lock(m_mutex);
+        return m_lines.size();
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_lines);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
 };
 
 // The steps of the demo share these.
@@ -97,9 +139,11 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     auto login = AutoLogin::getAutoLogin();
     login->setDelegate(listener);
     login->doAutoLoginSetPasswordSetGuest(peers.account().user, peers.account().password, false);
+    // The offline channel stays open: each message the offline server delivers is printed
+    // with the unread count (the manager stores it in the background).
+    OfflineLines offline;
     const bool finished = platform::RunLoop::main().runUntil(
         [&] { return listener->done || demo.stopped(); }, kDemoTimeout);
-    OffChatSocketManager::shareManager().disConnect();
     if (demo.stopped()) return false;
     if (!finished) {
         demo.error = fmt::format("no login result within {} seconds", kDemoTimeout.count());
@@ -116,7 +160,10 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     Console::say(fmt::format("[2/4] sign in as \"{}\": signed in as user {} \"{}\", level {}{}", peers.account().user,
                              status->userid().value_or(""), status->nickname().value_or(""), status->level(),
                              status->isVIP() ? ", VIP" : ""));
-    return true;
+    const size_t expected = std::size(DemoPeers::kOfflineLines);
+    platform::RunLoop::main().runUntil([&] { return offline.count() >= expected || demo.stopped(); }, kDemoTimeout);
+    for (const auto& line : offline.take()) Console::say(kIndent + line);
+    return !demo.stopped();
 }
 
 // After the sign-in: the side menu's header and rows, and what each row shows.
@@ -255,6 +302,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
+            auto& offline = OffChatSocketManager::shareManager();
+            offline.disConnect();
+            offline.waitUntilEventsHandled();
             ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && registerAccount(demo, peers);
         }
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
@@ -296,6 +346,7 @@ void reportThreadsLeft() {
 
 int main(int argc, char** argv) {
     std::atexit(reportThreadsLeft);
+    registerBKWorldPropsView();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

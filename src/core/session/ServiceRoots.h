@@ -32,6 +32,14 @@ public:
     static std::string paymentRoot();  // ends in "/"
     static void setPaymentRoot(std::string root);
 
+    // The second payment server, whose recharge page is "mobilepay/paystr.aspx".
+    static std::string paymentRoot2();  // ends in "/"
+    static void setPaymentRoot2(std::string root);
+
+    // The validation-code picture service ("active/getcode/...").
+    static std::string validateCodeRoot();  // ends in "/"
+    static void setValidateCodeRoot(std::string root);
+
     // The game platform's host: its guest-login page ("guest/login?...") and the games.
     static std::string gameHost();  // ends in "/"
     static void setGameHost(std::string host);
