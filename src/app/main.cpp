@@ -5,6 +5,7 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
+#include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
@@ -114,6 +115,14 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     return true;
 }
 
+// After the sign-in: the side menu's header and rows, and what each row shows.
+bool walkMenu() {
+    DemoMenu menu;
+    Console::say(fmt::format("{}side menu:", kIndent));
+    for (const auto& line : menu.walk()) Console::say(fmt::format("{}{}", kIndent, line));
+    return true;
+}
+
 // Step three: into the room.
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
@@ -219,7 +228,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoClip clip;
             bool clipMade = false;
             ok = peers.install(demo.error) && makeClip(demo, root, clip, clipMade) && !demo.stopped() &&
-                 signIn(demo, peers) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
         }

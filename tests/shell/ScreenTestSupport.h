@@ -95,6 +95,7 @@ protected:
         ServiceRoots::setPictureHost(kNowhere);
         ServiceRoots::setSiteRoot(kNowhere);
         ServiceRoots::setOAuthHost(kNowhere);
+        ServiceRoots::setPaymentRoot(kNowhere);
         EventCount::setAdAttributionHost(kNowhere);
     }
 

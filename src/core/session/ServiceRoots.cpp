@@ -9,6 +9,7 @@ constexpr const char* kConfigHost = "http://config.corvina.cn/";
 constexpr const char* kPictureHost = "http://img.corvina.cn/";
 constexpr const char* kSiteRoot = "http://www.corvina.cn";
 constexpr const char* kOAuthHost = "http://oauth.corvina.cn/";
+constexpr const char* kPaymentRoot = "http://pay.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -17,6 +18,7 @@ struct Roots {
     std::string picture = kPictureHost;
     std::string site = kSiteRoot;
     std::string oauth = kOAuthHost;
+    std::string payment = kPaymentRoot;
 };
 
 Roots& roots() {
@@ -86,6 +88,16 @@ void ServiceRoots::setOAuthHost(std::string host) {
     roots().oauth = withSlash(std::move(host));
 }
 
+std::string ServiceRoots::paymentRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().payment;
+}
+
+void ServiceRoots::setPaymentRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().payment = withSlash(std::move(root));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
@@ -93,4 +105,5 @@ void ServiceRoots::reset() {
     roots().picture = kPictureHost;
     roots().site = kSiteRoot;
     roots().oauth = kOAuthHost;
+    roots().payment = kPaymentRoot;
 }

@@ -2,7 +2,7 @@
 // The addresses of the service's web servers. Every web-service path is appended to the web
 // root (which ends in "/"); the word list lives on the configuration host, the special
 // emoticons on the picture host, the sign-in pages of the QQ and Weibo log-ins on the OAuth
-// host; the statistics
+// host, the recharge pages on the payment root; the statistics
 // reports and the activity page go to the site root (no trailing "/").
 //
 // The defaults are the production addresses; the demo and the tests point them at a
@@ -27,6 +27,10 @@ public:
     // The host of the QQ and Sina Weibo sign-in pages ("OAuth/...").
     static std::string oauthHost();  // ends in "/"
     static void setOAuthHost(std::string host);
+
+    // The base address of the payment pages ("MobilePay/...").
+    static std::string paymentRoot();  // ends in "/"
+    static void setPaymentRoot(std::string root);
 
     // Back to the production addresses.
     static void reset();

@@ -153,18 +153,30 @@ void GXBone::update(float dt) {
     }
 
     if (m_transformDirty) {
+        // From data version 0.3 the tween data holds offsets from the rest pose. They are added
+        // here without being written back: the tween data stays offsets, so a bone made dirty
+        // while its tween does not run (a parent moving, a finished movement) does not add its
+        // rest pose again on every update, and a transition starts from the offsets as they are.
+        float x = m_tweenData->x;
+        float y = m_tweenData->y;
+        float skewX = m_tweenData->skewX;
+        float skewY = m_tweenData->skewY;
+        float scaleX = m_tweenData->scaleX;
+        float scaleY = m_tweenData->scaleY;
         if (m_dataVersion >= 0.3f) {
-            // The tween data holds offsets from the rest pose.
-            GXTransformMath::nodeConcat(*m_tweenData, *m_boneData);
-            m_tweenData->scaleX -= 1.0f;
-            m_tweenData->scaleY -= 1.0f;
+            x += m_boneData->x;
+            y += m_boneData->y;
+            skewX += m_boneData->skewX;
+            skewY += m_boneData->skewY;
+            scaleX = (scaleX + m_boneData->scaleX) - 1.0f;
+            scaleY = (scaleY + m_boneData->scaleY) - 1.0f;
         }
-        m_worldInfo->x = m_obPosition.x + m_tweenData->x;
-        m_worldInfo->y = m_obPosition.y + m_tweenData->y;
-        m_worldInfo->scaleX = m_fScaleX * m_tweenData->scaleX;
-        m_worldInfo->scaleY = m_fScaleY * m_tweenData->scaleY;
-        m_worldInfo->skewX = m_fRotationX + m_fSkewX + m_tweenData->skewX;
-        m_worldInfo->skewY = m_fSkewY + m_tweenData->skewY - m_fRotationY;
+        m_worldInfo->x = m_obPosition.x + x;
+        m_worldInfo->y = m_obPosition.y + y;
+        m_worldInfo->scaleX = m_fScaleX * scaleX;
+        m_worldInfo->scaleY = m_fScaleY * scaleY;
+        m_worldInfo->skewX = m_fRotationX + m_fSkewX + skewX;
+        m_worldInfo->skewY = m_fSkewY + skewY - m_fRotationY;
 
         if (m_parentBone != nullptr) {
             composeWithParent(m_parentBone);

@@ -14,6 +14,8 @@
 #include "studio/gui/LoadingBar.h"
 #include "studio/gui/Slider.h"
 #include "studio/gui/TextField.h"
+#include "studio/reader/ContainerReaders.h"
+#include "studio/reader/WidgetReader.h"
 
 namespace gx::extension {
 
@@ -55,6 +57,11 @@ const std::vector<BuiltInType>& builtInTypes() {
         {"LoadingBar", &createObject<gx::ui::LoadingBar>},
         {"Slider", &createObject<gx::ui::Slider>},
         {"TextField", &createObject<gx::ui::TextField>},
+        {"WidgetReader", &sharedReader<WidgetReader>},
+        {"LayoutReader", &sharedReader<LayoutReader>},
+        {"ScrollViewReader", &sharedReader<ScrollViewReader>},
+        {"ListViewReader", &sharedReader<ListViewReader>},
+        {"PageViewReader", &sharedReader<PageViewReader>},
     };
     return types;
 }

@@ -1,0 +1,64 @@
+// Loading a writer-made GUI JSON file of 200 widgets (containers with background images and
+// leaf widgets of every class) on a 320×480 Mesa surface. Its images are in the texture cache
+// before the clock starts, so the figure is the reading and building alone: time per load, and
+// per widget.
+
+#include "GuiBenchSupport.h"
+
+#include "fixtures/studio/ArmatureFixtures.h"
+#include "fixtures/studio/GuiFixtures.h"
+
+#include "engine/GXAutoreleasePool.h"
+#include "engine/textures/GXTextureCache.h"
+#include "studio/gui/Widget.h"
+#include "studio/reader/GUIReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace studiofixtures;
+
+namespace {
+
+constexpr int kWidgets = 200;
+
+void giveBackgrounds(GuiWidget& w) {
+    if (w.className == "Panel") w.options.set("backGroundImageData", resource("Panel.png"));
+    for (GuiWidget& child : w.children) giveBackgrounds(child);
+}
+
+void BM_LoadGuiJson(benchmark::State& state) {
+    if (!guibench::startGL(state)) return;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
+    GuiDocument doc;
+    doc.root = widgetTree(kWidgets);
+    giveBackgrounds(doc.root);
+    const std::string path = (dir / "bench.json").string();
+    writeGuiFile(path, doc.text());
+    for (const char* image : {"Panel", "Button", "CheckBox", "ImageView", "LabelAtlas", "LoadingBar", "Slider"}) {
+        writeSpriteSheet(dir, image, {"frame"});
+        gx::GXTextureCache::sharedTextureCache()->addImage((dir / (std::string(image) + ".png")).string().c_str());
+    }
+
+    gx::extension::GUIReader* reader = gx::extension::GUIReader::sharedInstance();
+    for (auto _ : state) {
+        gx::GXPoolManager::sharedPoolManager()->push();
+        gx::ui::Widget* root = reader->loadWidgetFromJson(path.c_str());
+        benchmark::DoNotOptimize(root);
+        if (root == nullptr) state.SkipWithError("the file did not load");
+        gx::GXPoolManager::sharedPoolManager()->pop();
+    }
+    state.counters["per_widget"] = benchmark::Counter(static_cast<double>(state.iterations()) * widgetCount(doc.root),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::filesystem::remove_all(dir);
+    guibench::stopGL();
+}
+BENCHMARK(BM_LoadGuiJson)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+// Writes the GUI reader fuzz target's seeds into the folder given: writer-made documents of
+// both versions with every container, leaf widgets, resource references, textures lists and
+// animation sections, plus a few malformed ones.
+#include "fixtures/studio/GuiFixtures.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    using namespace studiofixtures;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path dir(argv[1]);
+    int n = 0;
+    auto seed = [&](const std::string& text) { writeGuiFile(dir / ("seed-" + std::to_string(n++) + ".json"), text); };
+
+    GuiDocument tree;
+    tree.root = widgetTree(30);
+    tree.textures = {"a.plist", "missing.plist"};
+    tree.animation = animationSection(
+        {timelineAction("a", 0.1f, {timelineNode(2, {moveFrame(0, 1, 2), moveFrame(5, 3, 4, 21)})}),
+         timelineAction("b", 0.2f, {timelineNode(3, {moveFrame(0, 0, 0, -1)})}, true)});
+    seed(tree.text());
+
+    for (const char* version : {"0.2.4.9", "1.2.300", ""}) {
+        GuiDocument doc = tree;
+        doc.version = version;
+        seed(doc.text());
+    }
+
+    GuiDocument relative;
+    relative.root = widget("Panel", "root", 0, 0, 200, 200);
+    relative.root.options.set("layoutType", 3).set("clipAble", true).set("backGroundScale9Enable", true);
+    relative.root.options.set("backGroundImageData", resource("bg.png", 0));
+    GuiWidget child = widget("Button", "b", 0, 0, 20, 20);
+    child.options.set("layoutParameter", Json::object().set("type", 2).set("align", 5).set("relativeToName", "x"));
+    relative.root.add(child);
+    GuiWidget linear = widget("ListView", "l", 0, 0, 50, 50);
+    linear.options.set("direction", 2).set("gravity", 7);
+    linear.add(widget("Label", "label"));
+    linear.add(widget("Panel", "p"));
+    relative.root.add(linear);
+    relative.designHeight = 0;
+    seed(relative.text());
+
+    GuiDocument deep;
+    deep.root = nestedPanels(40);
+    seed(deep.text());
+
+    GuiDocument pages;
+    pages.root = widget("PageView", "pages", 0, 0, 100, 100);
+    pages.root.add(widget("Panel", "p0"));
+    pages.root.add(widget("Button", "not a page"));
+    pages.root.options.set("customProperty", "{}");
+    seed(pages.text());
+
+    seed(R"({"version": "1.2.0.0", "widgetTree": {"classname": "Panel", "options": {"width": -5, "height": 1e39, "opacity": -1, "colorType": 77, "layoutType": -3}, "children": [{"classname": "ScrollView", "options": {"direction": 1e30, "innerWidth": -1}}]}})");
+    seed(R"({"version": "1.2.0.0", "textures": [5, null, "x.plist"], "designWidth": "480", "widgetTree": {"classname": null}, "animation": {"actionlist": [{"actionnodelist": [{"ActionTag": 0, "actionframelist": [{"frameid": 2147483647, "opacity": 99999, "colorr": -1}, {"frameid": -2147483648, "rotation": 1e300}]}]}]}})");
+    seed(R"({"version": "9", "widgetTree": []})");
+    return 0;
+}

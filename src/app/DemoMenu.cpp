@@ -1,0 +1,105 @@
+#include "app/DemoMenu.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "shell/AppDelegate.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/menu/MeunViewController.h"
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+
+namespace {
+
+// What a controller shows: the screen inside a navigation controller, else itself.
+std::string describe(const std::shared_ptr<ViewController>& controller) {
+    if (!controller) return "nothing";
+    if (auto navigation = std::dynamic_pointer_cast<NavigationController>(controller)) {
+        if (navigation->viewControllers().empty()) return "an empty NavigationController";
+        return navigation->viewControllers().front()->className() + " (in a NavigationController)";
+    }
+    return controller->className();
+}
+
+}  // namespace
+
+DemoMenu::DemoMenu() {
+    auto& application = Application::sharedApplication();
+    auto app = AppDelegate::shared();
+    if (!app) {
+        app = AppDelegate::make();
+        application.setDelegate(app);
+    }
+    if (!app->tabBarController()) {
+        auto tabs = std::make_shared<TabBarController>();
+        tabs->setViewControllersAnimated({std::make_shared<ViewController>(), std::make_shared<ViewController>()});
+        app->setTabBarController(tabs);
+    }
+    auto menu = MeunViewController::make();
+    auto container = SideMenuController::initWithRootViewController(app->tabBarController());
+    container->setLeftViewController(menu);
+    app->setLeftController(menu);
+    app->setMenuController(container);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(container);
+    window->makeKeyAndVisible();
+    app->setWindow(window);
+}
+
+DemoMenu::~DemoMenu() {
+    if (auto app = AppDelegate::shared()) {
+        app->setWindow(nullptr);
+        app->setMenuController(nullptr);
+        app->setLeftController(nullptr);
+    }
+}
+
+std::vector<std::string> DemoMenu::walk() {
+    std::vector<std::string> lines;
+    auto app = AppDelegate::shared();
+    auto menu = std::dynamic_pointer_cast<MeunViewController>(app->leftController());
+    auto container = app->menuController();
+    container->showLeftController(false);
+    menu->viewWillAppear(false);
+    menu->tableView()->layoutIfNeeded();
+    lines.push_back(fmt::format("header: {} | {} | [{}]", menu->userNameLabel()->text(), menu->userIdLabel()->text(),
+                                menu->editBtn()->titleForState(ControlStates::Normal)));
+    // The screen each row makes by name (the hall row shows the tab bar controller).
+    const std::vector<std::vector<std::string>> screens = {
+        {"", "MyFavoriteView", "RecentVisitView"}, {"RechargeView"}, {"SetView", "FeedbackThreadViewController", "AboutMe"}};
+    auto& table = *menu->tableView();
+    for (int s = 0; s < table.numberOfSections(); ++s) {
+        for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
+            const std::string& title = menu->dataList()[static_cast<size_t>(s)][static_cast<size_t>(r)];
+            const size_t toasts = UiTesting::findByClass("Toast").size();
+            menu->tableViewDidSelectRowAtIndexPath(table, IndexPath{s, r});
+            platform::RunLoop::main().runOnce();
+            std::string result;
+            const std::string& screen = screens[static_cast<size_t>(s)][static_cast<size_t>(r)];
+            if (!screen.empty() && !ScreenRegistry::hasViewController(screen)) {
+                result = screen + " is not built yet: the centre stays " + describe(container->rootViewController());
+            } else if (auto presented = container->presentedViewController()) {
+                result = "presented " + describe(presented);
+                container->dismissViewControllerAnimatedCompletion(false);
+            } else if (auto shown = UiTesting::findByClass("Toast"); shown.size() > toasts) {
+                result = "toast \"" + std::static_pointer_cast<Toast>(shown.back())->text() + "\"";
+            } else {
+                result = "centre " + describe(container->rootViewController());
+            }
+            lines.push_back(fmt::format("row {}.{} {}: {}", s, r, title, result));
+        }
+    }
+    menu->backToHall();
+    lines.push_back("backToHall: centre " + describe(container->rootViewController()));
+    return lines;
+}

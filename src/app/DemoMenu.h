@@ -1,0 +1,20 @@
+#pragma once
+// A step of `corvina --demo`: the main window as the start-up builds it (the application
+// delegate, the side-menu container with the tab bar controller in its centre and the side
+// menu on its left). After the sign-in it prints the menu's header and its seven rows, then
+// chooses each row in turn and prints what lands in the centre (or is presented over it).
+// Screens of modules not built yet are reported as such. Main thread.
+
+#include <string>
+#include <vector>
+
+class DemoMenu {
+public:
+    DemoMenu();
+    ~DemoMenu();
+    DemoMenu(const DemoMenu&) = delete;
+    DemoMenu& operator=(const DemoMenu&) = delete;
+
+    // The transcript lines of the walk through the menu.
+    std::vector<std::string> walk();
+};

@@ -1,0 +1,99 @@
+#pragma once
+// The application delegate: the process-wide holder of the main window, the tab bar
+// controller, the side-menu container and its menu, the share screen and the sharing
+// clients, the current debate topic and the rotation switch. Screens everywhere reach it
+// through AppDelegate::shared() (the platform application's delegate). The program (and a
+// screen test) makes it, installs it on the application and fills the members; the start-up
+// and the life-cycle entries build on it.
+//
+// Main thread, but for currentBriskoId, allowRotation and isShareSuc, which any thread may
+// read and set.
+
+#include "platform/ui/app/Application.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace platform::ui {
+class SideMenuController;
+class TabBarController;
+class ViewController;
+class Window;
+}  // namespace platform::ui
+namespace platform::services {
+class SinaWeibo;
+class TencentWeibo;
+}  // namespace platform::services
+
+class ClientRecord;
+class IRootViewController;
+
+class AppDelegate : public platform::ui::ApplicationDelegate {
+public:
+    // Orientation masks answered to the platform.
+    static constexpr unsigned kOrientationMaskPortrait = 1u << 1;
+    static constexpr unsigned kOrientationMaskPortraitUpsideDown = 1u << 2;
+    static constexpr unsigned kOrientationMaskLandscapeRight = 1u << 3;
+    static constexpr unsigned kOrientationMaskLandscapeLeft = 1u << 4;
+    static constexpr unsigned kOrientationMaskAllButUpsideDown =
+        kOrientationMaskPortrait | kOrientationMaskLandscapeLeft | kOrientationMaskLandscapeRight;
+
+    static std::shared_ptr<AppDelegate> make() { return std::make_shared<AppDelegate>(); }
+    // The platform application's delegate when it is an AppDelegate, else nullptr.
+    static std::shared_ptr<AppDelegate> shared();
+
+    const std::shared_ptr<platform::ui::Window>& window() const { return m_window; }
+    void setWindow(std::shared_ptr<platform::ui::Window> w) { m_window = std::move(w); }
+    // The two-tab controller of the hall and the offline-message list.
+    const std::shared_ptr<platform::ui::TabBarController>& tabBarController() const { return m_tabBarController; }
+    void setTabBarController(std::shared_ptr<platform::ui::TabBarController> c) { m_tabBarController = std::move(c); }
+    // The tab bar controller's own operations; nullptr (and a log line) when it has none.
+    std::shared_ptr<IRootViewController> rootViewController() const;
+    // The side-menu container at the root of the window.
+    const std::shared_ptr<platform::ui::SideMenuController>& menuController() const { return m_menuController; }
+    void setMenuController(std::shared_ptr<platform::ui::SideMenuController> c) { m_menuController = std::move(c); }
+    // The side menu (a MeunViewController).
+    const std::shared_ptr<platform::ui::ViewController>& leftController() const { return m_leftController; }
+    void setLeftController(std::shared_ptr<platform::ui::ViewController> c) { m_leftController = std::move(c); }
+    // The one share screen.
+    const std::shared_ptr<platform::ui::ViewController>& appCon() const { return m_appCon; }
+    void setAppCon(std::shared_ptr<platform::ui::ViewController> c) { m_appCon = std::move(c); }
+    const std::shared_ptr<platform::services::SinaWeibo>& sinaweib() const { return m_sinaweib; }
+    void setSinaweib(std::shared_ptr<platform::services::SinaWeibo> c) { m_sinaweib = std::move(c); }
+    const std::shared_ptr<platform::services::SinaWeibo>& sinaweibo() const { return m_sinaweibo; }
+    void setSinaweibo(std::shared_ptr<platform::services::SinaWeibo> c) { m_sinaweibo = std::move(c); }
+    const std::shared_ptr<platform::services::TencentWeibo>& tenXWb() const { return m_tenXWb; }
+    void setTenXWb(std::shared_ptr<platform::services::TencentWeibo> c) { m_tenXWb = std::move(c); }
+    // The last device-record upload.
+    const std::shared_ptr<ClientRecord>& clientRecord() const { return m_clientRecord; }
+    void setClientRecord(std::shared_ptr<ClientRecord> r) { m_clientRecord = std::move(r); }
+
+    // The debate topic the user is in now ("<room>_<topic>_3"), empty when none.
+    std::string currentBriskoId() const;
+    void setCurrentBriskoId(std::string id);
+    // While set, windows may turn to every orientation but upside-down.
+    bool allowRotation() const { return m_allowRotation.load(); }
+    void setAllowRotation(bool allow) { m_allowRotation.store(allow); }
+    unsigned applicationSupportedInterfaceOrientationsForWindow(platform::ui::Application& app,
+                                                                const platform::ui::Window* window) const;
+    // The last share to WeChat succeeded.
+    bool isShareSuc() const { return m_isShareSuc.load(); }
+    void setIsShareSuc(bool ok) { m_isShareSuc.store(ok); }
+
+private:
+    std::shared_ptr<platform::ui::Window> m_window;
+    std::shared_ptr<platform::ui::TabBarController> m_tabBarController;
+    std::shared_ptr<platform::ui::SideMenuController> m_menuController;
+    std::shared_ptr<platform::ui::ViewController> m_leftController;
+    std::shared_ptr<platform::ui::ViewController> m_appCon;
+    std::shared_ptr<platform::services::SinaWeibo> m_sinaweib;
+    std::shared_ptr<platform::services::SinaWeibo> m_sinaweibo;
+    std::shared_ptr<platform::services::TencentWeibo> m_tenXWb;
+    std::shared_ptr<ClientRecord> m_clientRecord;
+    mutable std::mutex m_mutex;
+    std::string m_currentBriskoId;
+    std::atomic<bool> m_allowRotation{false};
+    std::atomic<bool> m_isShareSuc{false};
+};
