@@ -27,6 +27,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -42,28 +43,59 @@ const Color kLightGray{0.78, 0.78, 0.8, 1};
 
 // --- Fonts ---
 
-// The CJK font the engine uses, regular and bold, matched once through fontconfig and kept for
-// the life of the process.
+// The CJK font the engine uses, found once through a fontconfig configuration of our own
+// (given back at exit, with fontconfig's loader state) and opened with FreeType; bold is
+// synthesised. The faces are kept for the life of the process.
+std::string fontFile(int& index) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    static FcConfig* s_config = nullptr;
+    s_config = config;
+    std::atexit([] {
+        if (s_config != nullptr) FcConfigDestroy(s_config);
+        FcFini();
+    });
+    std::string file;
+    if (config == nullptr) return file;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(config, pattern, &result)) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(found, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<const char*>(path);
+        FcPatternGetInteger(found, FC_INDEX, 0, &index);
+        FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
 cairo_font_face_t* fontFace(bool bold) {
     static cairo_font_face_t* faces[2] = {nullptr, nullptr};
-    cairo_font_face_t*& face = faces[bold ? 1 : 0];
-    if (face == nullptr) {
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
-        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-        if (bold) FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-        FcPatternDestroy(pattern);
-        face = found != nullptr ? cairo_ft_font_face_create_for_pattern(found) : cairo_toy_font_face_create(
-                                                                                      "sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                                                                                      bold ? CAIRO_FONT_WEIGHT_BOLD
-                                                                                           : CAIRO_FONT_WEIGHT_NORMAL);
-        if (found != nullptr) FcPatternDestroy(found);
+    static bool looked = false;
+    if (!looked) {
+        looked = true;
+        int index = 0;
+        const std::string file = fontFile(index);
+        FT_Library library = nullptr;
+        if (!file.empty() && FT_Init_FreeType(&library) == 0) {
+            for (int i = 0; i < 2; ++i) {
+                FT_Face face = nullptr;
+                if (FT_New_Face(library, file.c_str(), index, &face) != 0) continue;
+                faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);
+                if (i == 1) cairo_ft_font_face_set_synthesize(faces[i], CAIRO_FT_SYNTHESIZE_BOLD);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (faces[i] == nullptr) {
+                faces[i] = cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                                                      i == 1 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            }
+        }
     }
-    return face;
+    return faces[bold ? 1 : 0];
 }
 
 bool isBold(const Font& font) { return font.fontName().find("Bold") != std::string::npos; }
