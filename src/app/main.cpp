@@ -167,10 +167,15 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
 }
 
 // After the sign-in: the side menu's header and rows, and what each row shows.
-bool walkMenu() {
+bool walkMenu(const Demo& demo) {
     DemoMenu menu;
     Console::say(fmt::format("{}side menu:", kIndent));
-    for (const auto& line : menu.walk()) Console::say(fmt::format("{}{}", kIndent, line));
+    const fs::path out(demo.options.out);
+    for (const auto& line : menu.walk(out)) Console::say(fmt::format("{}{}", kIndent, line));
+    if (!menu.pictures().empty()) {
+        Console::say(fmt::format("{}screens drawn in {}: {} … {} (each with its description, .txt)", kIndent, out.string(),
+                                 menu.pictures().front(), menu.pictures().back()));
+    }
     return true;
 }
 
@@ -299,7 +304,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoClip clip;
             bool clipMade = false;
             ok = peers.install(demo.error) && makeClip(demo, root, clip, clipMade) && !demo.stopped() &&
-                 signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 signIn(demo, peers) && walkMenu(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();

@@ -104,6 +104,18 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     }
     EXPECT_GE(frames, 2);
 
+    // The screens the demo passed, drawn, each beside its text description.
+    int screens = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("screen-", 0) != 0 || entry.path().extension() != ".png") continue;
+        ++screens;
+        EXPECT_TRUE(isPng(entry.path())) << name;
+        EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".txt"))) << name;
+    }
+    EXPECT_TRUE(fs::exists(out / "screen-00-MeunViewController.png"));
+    EXPECT_GE(screens, 2);
+
     // What was heard: 16-bit PCM holding the host's 440 Hz tone.
     const fs::path wav = out / "host-audio.wav";
     EXPECT_EQ(fs::status(wav).permissions(), expected);
