@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -267,10 +268,8 @@ void reportThreadsLeft() {
 #endif
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    std::atexit(reportThreadsLeft);
+int run(int argc, char** argv) {
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -292,4 +291,18 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::atexit(reportThreadsLeft);
+    // An exception that escapes the application is logged and the program returns.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        platform::logf("exception:{}", e.what());
+        std::fflush(stdout);
+        return 0;
+    }
 }
