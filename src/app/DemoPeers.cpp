@@ -4,9 +4,13 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/ServiceRoots.h"
 #include "peers/chat/LoginPeer.h"
+#include "peers/chat/OffChatPeer.h"
+#include "platform/foundation/Charset.h"
 #include "platform/http/Reachability.h"
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace login = peers::login;
 
@@ -30,6 +34,22 @@ DemoPeers::DemoPeers() {
                   frame.client);
     });
     m_users.setUser({m_account.number, 1, 3, "", m_account.nickname});
+    // The offline-message server delivers two lines from the demo partner after the login.
+    std::vector<peers::Bytes> lines;
+    for (const char* text : kOfflineLines) {
+        peers::offchat::Tail tail;
+        tail.time = "2024-05-01 10:00:00";
+        tail.fromId = kPartnerNumber;
+        tail.fromName = peers::offchat::gbkBase64(kPartnerName);
+        tail.fromSex = 2;
+        tail.toId = std::atoi(m_account.number.c_str());
+        tail.toName = peers::offchat::gbkBase64(m_account.nickname);
+        tail.roomIdx = 7001;
+        tail.platform = 1;
+        const auto xml = platform::utf8ToGbk(std::string("<Log><Tx>") + text + "</Tx></Log>");
+        lines.push_back(peers::offchat::liveChat(xml.value_or(""), tail));
+    }
+    m_offline.reply(peers::offchat::kLogin, std::move(lines));
 }
 
 DemoPeers::~DemoPeers() {

@@ -22,6 +22,11 @@ public:
         int level = 11;
     };
 
+    // The partner whose lines the offline-message server delivers after the login.
+    static constexpr int kPartnerNumber = 20005;
+    static constexpr const char* kPartnerName = "小红";
+    static constexpr const char* kOfflineLines[] = {"你好，在吗？", "晚上来房间看直播吧"};
+
     DemoPeers();
     ~DemoPeers();
     DemoPeers(const DemoPeers&) = delete;
