@@ -5,7 +5,7 @@
 // through AppDelegate::shared() (the platform application's delegate).
 //
 // The program makes it, hands it the tab bar controller (with its two tabs), the first
-// window, the bar manager and the engine's pause and resume hooks, installs it on the
+// window and the engine's pause and resume hooks, installs it on the
 // application and launches: the start-up (review mode, store and referrer ids, analytics,
 // push registration, the bars over the tab bar, launch counting, the sharing clients and the
 // main window) runs in applicationDidFinishLaunchingWithOptions. The push, address, WeChat
@@ -40,7 +40,6 @@ class TencentWeibo;
 }  // namespace platform::services
 
 class ClientRecord;
-class IJBInfoBarManager;
 class IRootViewController;
 
 class AppDelegate : public platform::ui::ApplicationDelegate,
@@ -111,9 +110,6 @@ public:
     static std::string executablePath();
     static void setExecutablePath(std::optional<std::string> path);
 
-    // The bar manager whose information and hang-up bars lie over the tab bar.
-    const std::shared_ptr<IJBInfoBarManager>& infoBarManager() const { return m_infoBarManager; }
-    void setInfoBarManager(std::shared_ptr<IJBInfoBarManager> m) { m_infoBarManager = std::move(m); }
     // The engine application's background and foreground operations.
     void setEngineHooks(std::function<void()> pause, std::function<void()> resume) {
         m_pauseEngine = std::move(pause);
@@ -168,7 +164,6 @@ private:
     void makeSharingClients();
     void showPushAlert(const std::string& message, std::function<void()> start);
 
-    std::shared_ptr<IJBInfoBarManager> m_infoBarManager;
     std::function<void()> m_pauseEngine;
     std::function<void()> m_resumeEngine;
     // What "启动" of the shown push alert does.

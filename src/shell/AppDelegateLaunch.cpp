@@ -22,9 +22,11 @@
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/TabBarController.h"
-#include "shell/IJBInfoBarManager.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/bars/HangupBar.h"
+#include "shell/bars/JBInfoBar.h"
+#include "shell/bars/JBInfoBarManager.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -213,15 +215,13 @@ void AppDelegate::layOutMainWindow() {
     m_window->addSubview(view);
     view->setBackgroundColor(ui::Color::clearColor());
 
-    if (!m_infoBarManager) {
-        platform::log("AppDelegate: launched without the information bar manager");
-        return;
-    }
+    auto& bars = JBInfoBarManager::sharedManager();
     const auto barFrame = tabBar->frame();
-    m_infoBarManager->initInfoBarWithFrame({0, barFrame.origin.y, barFrame.size.width, kInfoBarHeight});
+    bars.initInfoBarWithFrame({0, barFrame.origin.y, barFrame.size.width, kInfoBarHeight});
     auto root = rootViewController();
     std::shared_ptr<ui::View> tabBarView = root ? root->tabBarView() : nullptr;
-    for (const auto& bar : {m_infoBarManager->infoBar(), m_infoBarManager->hangupBar()}) {
+    for (const std::shared_ptr<ui::View>& bar : {std::shared_ptr<ui::View>(bars.infoBar()),
+                                                 std::shared_ptr<ui::View>(bars.hangupBar())}) {
         if (!bar) continue;
         if (tabBarView && tabBarView->superview() == view)
             view->insertSubviewBelowSubview(bar, tabBarView);

@@ -1,10 +1,9 @@
 #pragma once
-// The application delegate as the program launches it: the first window, a stand-in for the
-// hall's tab bar controller (with the custom bottom bar), a stand-in for the bar manager and
-// one for the share screen, the web peer as web and site root, an offline-message peer.
+// The application delegate as the program launches it: the first window, the main tab bar
+// controller (its two tab screens not registered: plain screens), the shared bar manager, a
+// stand-in for the share screen, the web peer as web and site root, an offline-message peer.
 
 #include "shell/ScreenTestSupport.h"
-#include "shell/menu/MenuTestSupport.h"
 
 #include "core/login/OffChatSocketManager.h"
 #include "engine/GXDirector.h"
@@ -13,28 +12,18 @@
 #include "platform/services/SinaWeibo.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controllers/TabBarController.h"
 #include "shell/AppDelegate.h"
-#include "shell/IJBInfoBarManager.h"
+#include "shell/bars/HangupBar.h"
+#include "shell/bars/JBInfoBar.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/tabbar/RootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-class BarsStandIn : public IJBInfoBarManager {
-public:
-    void initInfoBarWithFrame(const platform::ui::Rect& frame) override {
-        frames.push_back(frame);
-        m_info = std::make_shared<platform::ui::View>(frame);
-        m_hangup = std::make_shared<platform::ui::View>(frame);
-    }
-    std::shared_ptr<platform::ui::View> infoBar() const override { return m_info; }
-    std::shared_ptr<platform::ui::View> hangupBar() const override { return m_hangup; }
-    std::vector<platform::ui::Rect> frames;
-
-private:
-    std::shared_ptr<platform::ui::View> m_info;
-    std::shared_ptr<platform::ui::View> m_hangup;
-};
 
 class ShareStandIn : public platform::ui::ViewController, public platform::services::SinaWeiboDelegate {
 public:
@@ -45,8 +34,7 @@ struct AppDelegateTest : ScreenTest {
     peers::ServiceWebPeer web;
     peers::TcpPeer offline;
     std::shared_ptr<AppDelegate> app = AppDelegate::make();
-    std::shared_ptr<RootStandIn> tabs = makeTabs();
-    std::shared_ptr<BarsStandIn> bars = std::make_shared<BarsStandIn>();
+    std::shared_ptr<RootViewController> tabs = RootViewController::make();
     std::shared_ptr<ShareStandIn> share;
     std::shared_ptr<platform::ui::Window> firstWindow;
     std::vector<std::string> hooks;
@@ -79,24 +67,18 @@ struct AppDelegateTest : ScreenTest {
         prepare();
         if (!reachable) ServiceRoots::setWebRoot(kNowhere);
         app = AppDelegate::make();
-        tabs = makeTabs();
-        bars = std::make_shared<BarsStandIn>();
-    }
-
-    static std::shared_ptr<RootStandIn> makeTabs() {
-        auto made = std::make_shared<RootStandIn>();
-        made->setViewControllersAnimated({std::make_shared<platform::ui::ViewController>(),
-                                          std::make_shared<platform::ui::ViewController>()});
-        return made;
+        JBInfoBarManager::sharedManager().reset();
+        tabs = RootViewController::make();
     }
     ~AppDelegateTest() override {
         OffChatSocketManager::shareManager().disConnect();
+        JBInfoBarManager::sharedManager().reset();
         AppDelegate::setExecutablePath(std::nullopt);
         gx::GXDirector::sharedDirector()->resume();
     }
 
-    // The program's part: the first window, the tab bar controller, the bar manager and the
-    // engine hooks handed over, then the launch.
+    // The program's part: the first window, the tab bar controller and the engine hooks handed
+    // over, then the launch.
     bool launch(const platform::Value& options = platform::Value()) {
         auto& application = platform::ui::Application::sharedApplication();
         application.setDelegate(app);
@@ -104,7 +86,6 @@ struct AppDelegateTest : ScreenTest {
         firstWindow->makeKeyAndVisible();
         app->setWindow(firstWindow);
         app->setTabBarController(tabs);
-        app->setInfoBarManager(bars);
         app->setEngineHooks([this] { hooks.push_back("pause"); }, [this] { hooks.push_back("resume"); });
         return application.launchWithOptions(options);
     }
@@ -113,8 +94,7 @@ struct AppDelegateTest : ScreenTest {
     void relaunch() {
         platform::ui::Application::sharedApplication().reset();
         app = AppDelegate::make();
-        tabs = makeTabs();
-        bars = std::make_shared<BarsStandIn>();
+        tabs = RootViewController::make();
         launch();
     }
 

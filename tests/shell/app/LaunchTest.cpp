@@ -196,19 +196,26 @@ TEST_F(LaunchTest, TheMainWindow) {
 
         // The platform's bar hidden, the two bars just below the custom bar.
         EXPECT_TRUE(tabs->tabBar()->isHidden());
-        ASSERT_EQ(bars->frames.size(), 1u);
+        auto& bars = JBInfoBarManager::sharedManager();
+        ASSERT_TRUE(bars.infoBar());
+        ASSERT_TRUE(bars.hangupBar());
         const auto barFrame = tabs->tabBar()->frame();
-        EXPECT_EQ(bars->frames[0].origin.y, barFrame.origin.y);
-        EXPECT_EQ(bars->frames[0].size.width, barFrame.size.width);
-        EXPECT_EQ(bars->frames[0].size.height, 50);
+        // Made with the frame at the hidden bar's y, 50 high: each waits (hidden) with its
+        // centre two heights below that y.
+        for (const std::shared_ptr<platform::ui::View>& bar : {std::shared_ptr<platform::ui::View>(bars.infoBar()),
+                                                              std::shared_ptr<platform::ui::View>(bars.hangupBar())}) {
+            EXPECT_EQ(bar->frame().size.width, barFrame.size.width);
+            EXPECT_EQ(bar->frame().size.height, 50);
+            EXPECT_EQ(bar->center().y, barFrame.origin.y + 100);
+        }
         const auto& subviews = tabs->view()->subviews();
         auto at = [&](const std::shared_ptr<platform::ui::View>& v) {
             return std::find(subviews.begin(), subviews.end(), v) - subviews.begin();
         };
         const auto custom = at(tabs->tabBarView());
         ASSERT_LT(static_cast<size_t>(custom), subviews.size());
-        EXPECT_EQ(at(bars->infoBar()), custom - 2);
-        EXPECT_EQ(at(bars->hangupBar()), custom - 1);
+        EXPECT_EQ(at(bars.infoBar()), custom - 2);
+        EXPECT_EQ(at(bars.hangupBar()), custom - 1);
     }
 }
 
