@@ -11,6 +11,7 @@
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
+#include "app/DemoStart.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
 #include "core/config/BaseConfig.h"
@@ -165,6 +166,30 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     return !demo.stopped();
 }
 
+// Before the sign-in: the program starts through the application delegate.
+bool startApplication(Demo& demo) {
+    const auto lines = DemoStart::launch();
+    if (lines.empty()) {
+        demo.error = "the application did not launch";
+        return false;
+    }
+    Console::say("launched: the main window");
+    for (const auto& line : lines) Console::say(kIndent + line);
+    return true;
+}
+
+// A push of type 3 for the signed-in user, and the alert it shows.
+bool deliverPush(Demo& demo) {
+    const auto lines = DemoStart::deliverPush(UserStatus::getGlobalUserStatus()->userid().value_or(""));
+    if (lines.empty()) {
+        demo.error = "the push showed no alert";
+        return false;
+    }
+    Console::say(fmt::format("{}push of type 3:", kIndent));
+    for (const auto& line : lines) Console::say(kIndent + line);
+    return true;
+}
+
 // After the sign-in: the side menu's header and rows, and what each row shows.
 bool walkMenu() {
     DemoMenu menu;
@@ -287,8 +312,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoRoom room(peers.account().number, peers.account().nickname, peers.account().password, media.port());
             DemoClip clip;
             bool clipMade = false;
-            ok = peers.install(demo.error) && makeClip(demo, root, clip, clipMade) && !demo.stopped() &&
-                 signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+            ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
+                 !demo.stopped() && signIn(demo, peers) && walkMenu() && deliverPush(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();
