@@ -12,8 +12,6 @@ BKAppDelegate g_appDelegate;
 
 }  // namespace
 
-BKAppDelegate& engineApplication() { return g_appDelegate; }
-
 void connectEngineHooks(AppDelegate& delegate) {
     delegate.setEngineHooks([] { g_appDelegate.pauseEngine(); }, [] { g_appDelegate.resumeEngine(); });
 }

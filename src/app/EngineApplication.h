@@ -3,8 +3,6 @@
 // application delegate, whose background and foreground entries pause and resume it.
 
 class AppDelegate;
-class BKAppDelegate;
 
-BKAppDelegate& engineApplication();
 // Gives `delegate` the engine application's pauseEngine and resumeEngine as its hooks.
 void connectEngineHooks(AppDelegate& delegate);
