@@ -43,6 +43,7 @@ DemoMenu::DemoMenu() {
         app = AppDelegate::make();
         application.setDelegate(app);
     }
+    if (app->menuController() && app->window()) return;  // the launch built the main window
     if (!app->tabBarController()) app->setTabBarController(RootViewController::make());
     auto menu = MeunViewController::make();
     auto container = SideMenuController::initWithRootViewController(app->tabBarController());

@@ -92,6 +92,11 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("[3/4] enter room 50001: entered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
+    // Started through the application delegate: the main window's tree, then a push's alert.
+    for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
+                             "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",
+                             "alert \"Vemora\": 今晚八点，新主播首秀 [关闭] [启动]"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
     // Frames host-0.png, host-1.png, … readable by everyone the umask lets read.
     const auto expected = fs::perms(0666 & ~currentUmask());
