@@ -5,6 +5,7 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
+#include "app/DemoChat.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
@@ -18,6 +19,7 @@
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/WaveFile.h"
@@ -169,6 +171,15 @@ bool walkMenu() {
     return true;
 }
 
+// After the sign-in: a line to the demo partner over the offline channel, and its receipt.
+bool chatWithPartner(Demo& demo) {
+    DemoChat chat;
+    for (const auto& line : chat.run(DemoPeers::kPartnerNumber, DemoPeers::kPartnerName, kDemoTimeout,
+                                     [&] { return demo.stopped(); }))
+        Console::say(kIndent + line);
+    return !demo.stopped();
+}
+
 // Step three: into the room.
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
@@ -274,12 +285,14 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoClip clip;
             bool clipMade = false;
             ok = peers.install(demo.error) && makeClip(demo, root, clip, clipMade) && !demo.stopped() &&
-                 signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 signIn(demo, peers) && walkMenu() && chatWithPartner(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
+            // The worker queues' threads (the chat history's reader) end with the demo.
+            platform::dispatch::stopGlobalWorkers();
         }
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
         console.closeLog();
