@@ -6,6 +6,14 @@
 // the partner's online state in its title, deletes messages, and writes the last message back
 // into the conversation list when it is left. Main thread; notifications from other threads
 // are moved there.
+//
+// Observed: "DISPLAY_NEWCHAT_MESSAGE" / "DISPLAY_OFFCHAT_MESSAGE" (user info "object": the
+// BriskoChatMessage), "DoGetMessageRec" (user info "nRet", "nSerialNumber"),
+// "UPDETA_OFFLISTUSERS_STATUS" (object: a Value dictionary buddy key -> state text),
+// "DID_DOWNLOAD_USER_AVATAR" (object: a Value dictionary whose "USER" holds the
+// OffMsgListItem as Value::object), "appwillTerminate", "enterBackGround" and the keyboard's
+// will-show and will-hide. A receipt marks the newest message of its date that is still
+// sending, and only that message's stored row.
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
