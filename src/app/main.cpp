@@ -7,6 +7,7 @@
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
 #include "app/DemoChat.h"
+#include "app/DemoGame.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
@@ -20,6 +21,7 @@
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "game/HPlatformLibrary.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -250,6 +252,16 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     return true;
 }
 
+// After the steps: the game page with a page model, against a loopback game server.
+bool playGame(Demo& demo) {
+    DemoGame game;
+    if (!game.play(kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say(fmt::format("game page: connected to the game server {}, sent a {}-byte packet; the page's script calls:",
+                             game.host(), game.bytesSent()));
+    for (const auto& call : game.scriptCalls()) Console::say(fmt::format("{}{}", kIndent, call));
+    return true;
+}
+
 int runDemo(const Options& options, const Interrupts& interrupts) {
     Demo demo{options, interrupts, {}};
     Console console;
@@ -292,6 +304,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
+            ok = ok && !demo.stopped() && playGame(demo);
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
         }
@@ -349,6 +362,7 @@ int main(int argc, char** argv) {
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.
     std::signal(SIGPIPE, SIG_IGN);
+    IHPlatformLibrary::install(HPlatformLibrary::shared());
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

@@ -53,6 +53,24 @@ void onError(void*, xmlErrorPtr error) {
 
 }  // namespace
 
+std::optional<std::vector<std::string>> SensitiveCharacterXmlParser::strArray() const {
+    auto list = words();
+    if (!list) return std::nullopt;
+    return *list;
+}
+
+void SensitiveCharacterXmlParser::setStrArray(std::optional<std::vector<std::string>> words) {
+    std::shared_ptr<const std::vector<std::string>> list;
+    if (words) list = std::make_shared<const std::vector<std::string>>(std::move(*words));
+    std::lock_guard lock(m_wordsMutex);
+    m_strArray.swap(list);
+}
+
+std::shared_ptr<const std::vector<std::string>> SensitiveCharacterXmlParser::words() const {
+    std::lock_guard lock(m_wordsMutex);
+    return m_strArray;
+}
+
 bool SensitiveCharacterXmlParser::parserXmlData(std::string_view data) {
     platform::log("loadFaceConfigXml parserXmlData...");
     xmlSAXHandler handler;
@@ -62,11 +80,13 @@ bool SensitiveCharacterXmlParser::parserXmlData(std::string_view data) {
     handler.endElement = onEndElement;
     handler.characters = onCharacters;
     handler.serror = onError;
-    SaxState state{&m_strArray, std::nullopt};
+    std::optional<std::vector<std::string>> parsed;
+    SaxState state{&parsed, std::nullopt};
     const int rc = data.size() > static_cast<size_t>(INT32_MAX)
                        ? -1
                        : xmlSAXUserParseMemory(&handler, &state, data.data(), static_cast<int>(data.size()));
     platform::log(rc == 0 ? "获取指定路径的xml文件成功" : "获取指定路径的xml文件失败");
+    if (parsed) setStrArray(std::move(parsed));
     return rc == 0;
 }
 
@@ -94,7 +114,7 @@ void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromLocation() 
 void SensitiveCharacterXmlParser::downloadFailed(const std::string& why) {
     platform::logf("{}", why);
     // The filter must not stay off for the session: the bundle has a list.
-    if (!m_strArray) loadSensitiveCharacterConfigXmlFromLocation();
+    if (!hasList()) loadSensitiveCharacterConfigXmlFromLocation();
 }
 
 void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromUrl(const std::string& url) {
@@ -120,7 +140,7 @@ void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromUrl(const s
                 return;
             }
             self->parserXmlData(body);
-            if (!self->m_strArray) self->downloadFailed("sensitive word list download holds no list");
+            if (!self->hasList()) self->downloadFailed("sensitive word list download holds no list");
         },
     });
 }

@@ -1,13 +1,16 @@
 #pragma once
 // The sensitive-word list "filter.xml": one word per "string" element of "filter". Loaded
 // from the web when the network is reachable, else from the bundle; a download that fails
-// (or gives no list) falls back to the bundle's list. Main thread.
+// (or gives no list) falls back to the bundle's list. Loading runs on the main thread; the
+// list itself may be read from any thread (the room filters chat lines on its event thread):
+// it is replaced whole under a lock and read as a copy or a shared snapshot.
 //
 // Until a list is in, strArray() is absent: readers treat that as an empty list.
 
 #include "platform/http/Http.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,8 +33,10 @@ public:
     // Parses a list document; returns whether it parsed without error.
     bool parserXmlData(std::string_view data);
 
-    const std::optional<std::vector<std::string>>& strArray() const { return m_strArray; }
-    void setStrArray(std::optional<std::vector<std::string>> words) { m_strArray = std::move(words); }
+    std::optional<std::vector<std::string>> strArray() const;
+    void setStrArray(std::optional<std::vector<std::string>> words);
+    // The list as it is now, shared (null before a list is in).
+    std::shared_ptr<const std::vector<std::string>> words() const;
     // Whether a download is running.
     bool isLoading() const { return m_call != nullptr; }
 
@@ -45,6 +50,9 @@ public:
 private:
     void downloadFailed(const std::string& why);
 
-    std::optional<std::vector<std::string>> m_strArray;
+    bool hasList() const { return words() != nullptr; }
+
+    mutable std::mutex m_wordsMutex;
+    std::shared_ptr<const std::vector<std::string>> m_strArray;
     platform::http::CallPtr m_call;
 };

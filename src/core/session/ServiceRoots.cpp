@@ -10,6 +10,9 @@ constexpr const char* kPictureHost = "http://img.corvina.cn/";
 constexpr const char* kSiteRoot = "http://www.corvina.cn";
 constexpr const char* kOAuthHost = "http://oauth.corvina.cn/";
 constexpr const char* kPaymentRoot = "http://pay.corvina.cn/";
+constexpr const char* kPaymentRoot2 = "http://pay2.corvina.cn/";
+constexpr const char* kValidateCodeRoot = "http://active.corvina.cn/";
+constexpr const char* kGameHost = "http://h5game.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -19,6 +22,9 @@ struct Roots {
     std::string site = kSiteRoot;
     std::string oauth = kOAuthHost;
     std::string payment = kPaymentRoot;
+    std::string payment2 = kPaymentRoot2;
+    std::string validateCode = kValidateCodeRoot;
+    std::string game = kGameHost;
 };
 
 Roots& roots() {
@@ -98,6 +104,36 @@ void ServiceRoots::setPaymentRoot(std::string root) {
     roots().payment = withSlash(std::move(root));
 }
 
+std::string ServiceRoots::paymentRoot2() {
+    std::lock_guard lock(roots().mutex);
+    return roots().payment2;
+}
+
+void ServiceRoots::setPaymentRoot2(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().payment2 = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::validateCodeRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().validateCode;
+}
+
+void ServiceRoots::setValidateCodeRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().validateCode = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::gameHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().game;
+}
+
+void ServiceRoots::setGameHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().game = withSlash(std::move(host));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
@@ -106,4 +142,7 @@ void ServiceRoots::reset() {
     roots().site = kSiteRoot;
     roots().oauth = kOAuthHost;
     roots().payment = kPaymentRoot;
+    roots().payment2 = kPaymentRoot2;
+    roots().validateCode = kValidateCodeRoot;
+    roots().game = kGameHost;
 }

@@ -1,5 +1,6 @@
 #include "core/session/UserStatus.h"
 
+#include "core/config/SensitiveCharacterXmlParser.h"
 #include "platform/foundation/Log.h"
 
 UserStatus::UserStatus() = default;
@@ -39,4 +40,57 @@ void UserStatus::signOut() {
         s.enterRoom.reset();
         s.hangupAnchorView.reset();
     });
+}
+
+std::shared_ptr<const std::vector<std::string>> UserStatus::sensitiveWords() const {
+    const auto parser = sensitiveXmlParser();
+    return parser ? parser->words() : nullptr;
+}
+
+platform::Value& UserStatus::roomUserMapLocked(RoomUserMap map) {
+    switch (map) {
+    case RoomUserMap::Admins: return m_shared.dicAdminsMap;
+    case RoomUserMap::MacUsers: return m_shared.dicMacUserMap;
+    case RoomUserMap::OnlineUsers: break;
+    }
+    return m_shared.dicOnlineUsersMap;
+}
+
+const platform::Value& UserStatus::roomUserMapLocked(RoomUserMap map) const {
+    return const_cast<UserStatus*>(this)->roomUserMapLocked(map);
+}
+
+platform::Value UserStatus::roomUser(RoomUserMap map, std::string_view userId) const {
+    std::lock_guard l(m_mutex);
+    return roomUserMapLocked(map).get(userId);
+}
+
+bool UserStatus::hasRoomUser(RoomUserMap map, std::string_view userId) const {
+    std::lock_guard l(m_mutex);
+    return roomUserMapLocked(map).contains(userId);
+}
+
+void UserStatus::setRoomUser(RoomUserMap map, std::string_view userId, platform::Value record) {
+    platform::Value old;
+    std::lock_guard l(m_mutex);
+    platform::Value& users = roomUserMapLocked(map);
+    if (!users.isDictionary()) users = platform::Value(platform::Value::Dictionary());
+    platform::Value& slot = users.mutableDictionary()->slot(userId);
+    std::swap(slot, record);  // the old record is freed after the lock is let go
+    old = std::move(record);
+}
+
+bool UserStatus::removeRoomUser(RoomUserMap map, std::string_view userId) {
+    std::lock_guard l(m_mutex);
+    return roomUserMapLocked(map).remove(userId);
+}
+
+size_t UserStatus::roomUserCount(RoomUserMap map) const {
+    std::lock_guard l(m_mutex);
+    return roomUserMapLocked(map).size();
+}
+
+void UserStatus::setRoomUserMap(RoomUserMap map, platform::Value users) {
+    std::lock_guard l(m_mutex);
+    std::swap(roomUserMapLocked(map), users);
 }

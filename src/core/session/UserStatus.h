@@ -6,8 +6,9 @@
 // Members that more than one thread touches (the user and login texts and flags, the rooms,
 // the room lists, the gifts: the `Session` part) are read and written under the object's one
 // lock: one at a time through their accessors, or several together through update() and
-// snapshot(), so that a reader never sees half of a sign-in. The others belong to the main
-// thread. The gift-catalogue reload state has its own test-and-set.
+// snapshot(), so that a reader never sees half of a sign-in. So are the members the room's
+// event thread reads (the configuration maps, the word list, the room flags). The others
+// belong to the main thread. The gift-catalogue reload state has its own test-and-set.
 
 #include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/Clock.h"
@@ -18,10 +19,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
-class AnchorView;
+namespace platform::ui {
+class ViewController;
+}  // namespace platform::ui
+
 class BaseConfig;
 class ColourBar;
 class FaceSpecial;
@@ -50,7 +55,9 @@ public:
         bool isCheck = false;
         std::shared_ptr<Room> selRoom;
         std::shared_ptr<Room> enterRoom;
-        std::shared_ptr<AnchorView> hangupAnchorView;
+        // The hung-up room screen (the room module's AnchorView; the shell reaches it through
+        // IAnchorView).
+        std::shared_ptr<platform::ui::ViewController> hangupAnchorView;
         bool b_Replay = false;
         bool needUpdateFavoriteRoomList = false;
         platform::Value onlineUsersList;
@@ -134,8 +141,8 @@ public:
     void setSelRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.selRoom, v); }
     std::shared_ptr<Room> enterRoom() const { std::lock_guard l(m_mutex); return m_shared.enterRoom; }
     void setEnterRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.enterRoom, v); }
-    std::shared_ptr<AnchorView> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_shared.hangupAnchorView; }
-    void setHangupAnchorView(std::shared_ptr<AnchorView> v) { std::lock_guard l(m_mutex); std::swap(m_shared.hangupAnchorView, v); }
+    std::shared_ptr<platform::ui::ViewController> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_shared.hangupAnchorView; }
+    void setHangupAnchorView(std::shared_ptr<platform::ui::ViewController> v) { std::lock_guard l(m_mutex); std::swap(m_shared.hangupAnchorView, v); }
     bool b_Replay() const { std::lock_guard l(m_mutex); return m_shared.b_Replay; }
     void setB_Replay(bool v) { std::lock_guard l(m_mutex); m_shared.b_Replay = v; }
     bool needUpdateFavoriteRoomList() const { std::lock_guard l(m_mutex); return m_shared.needUpdateFavoriteRoomList; }
@@ -157,11 +164,59 @@ public:
     std::vector<int> specialGiftList() const { std::lock_guard l(m_mutex); return m_shared.specialGiftList; }
     void setSpecialGiftList(std::vector<int> v) { std::lock_guard l(m_mutex); std::swap(m_shared.specialGiftList, v); }
 
+
+    // Read by the room's event thread -----------------------------------------------------
+    // Written on the main thread, read on the room's event thread while it formats lines:
+    // each is read and replaced whole under the one lock. The maps and lists come as shared
+    // snapshots (a later set replaces the snapshot, it never changes one a reader holds);
+    // the copying getters are for callers that want a value of their own.
+    int level() const { std::lock_guard l(m_mutex); return m_level; }
+    void setLevel(int v) { std::lock_guard l(m_mutex); m_level = v; }
+    std::optional<std::string> inRoomMasterId() const { std::lock_guard l(m_mutex); return m_inRoomMasterId; }
+    void setInRoomMasterId(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_inRoomMasterId, v); }
+    int m_bBlockSysInfo() const { std::lock_guard l(m_mutex); return m_m_bBlockSysInfo; }
+    void setM_bBlockSysInfo(int v) { std::lock_guard l(m_mutex); m_m_bBlockSysInfo = v; }
+    int m_nVisitorPrivate() const { std::lock_guard l(m_mutex); return m_m_nVisitorPrivate; }
+    void setM_nVisitorPrivate(int v) { std::lock_guard l(m_mutex); m_m_nVisitorPrivate = v; }
+    std::shared_ptr<SensitiveCharacterXmlParser> sensitiveXmlParser() const { std::lock_guard l(m_mutex); return m_sensitiveXmlParser; }
+    void setSensitiveXmlParser(std::shared_ptr<SensitiveCharacterXmlParser> v) { std::lock_guard l(m_mutex); std::swap(m_sensitiveXmlParser, v); }
+    // The word list of the current parser (null while none is loaded).
+    std::shared_ptr<const std::vector<std::string>> sensitiveWords() const;
+    std::shared_ptr<BaseConfig> baseConfig() const { std::lock_guard l(m_mutex); return m_baseConfig; }
+    void setBaseConfig(std::shared_ptr<BaseConfig> v) { std::lock_guard l(m_mutex); std::swap(m_baseConfig, v); }
+    std::vector<std::shared_ptr<FaceSpecial>> facesname() const { std::lock_guard l(m_mutex); return m_facesname; }
+    void setFacesname(std::vector<std::shared_ptr<FaceSpecial>> v) { std::lock_guard l(m_mutex); std::swap(m_facesname, v); }
+
+    using SharedValue = std::shared_ptr<const platform::Value>;
+    platform::Value dicGiftsMap() const { return *sharedDicGiftsMap(); }
+    SharedValue sharedDicGiftsMap() const { std::lock_guard l(m_mutex); return m_dicGiftsMap; }
+    void setDicGiftsMap(platform::Value v) { replace(m_dicGiftsMap, std::move(v)); }
+    platform::Value dicFacesMap() const { return *sharedDicFacesMap(); }
+    SharedValue sharedDicFacesMap() const { std::lock_guard l(m_mutex); return m_dicFacesMap; }
+    void setDicFacesMap(platform::Value v) { replace(m_dicFacesMap, std::move(v)); }
+    platform::Value dicFaceSpecialMap() const { return *sharedDicFaceSpecialMap(); }
+    SharedValue sharedDicFaceSpecialMap() const { std::lock_guard l(m_mutex); return m_dicFaceSpecialMap; }
+    void setDicFaceSpecialMap(platform::Value v) { replace(m_dicFaceSpecialMap, std::move(v)); }
+    platform::Value dicNoImageFacesMap() const { return *sharedDicNoImageFacesMap(); }
+    SharedValue sharedDicNoImageFacesMap() const { std::lock_guard l(m_mutex); return m_dicNoImageFacesMap; }
+    void setDicNoImageFacesMap(platform::Value v) { replace(m_dicNoImageFacesMap, std::move(v)); }
+
+    // One person record of a room user map at a time, under the one lock, so that a chat
+    // line reads the two records it needs without copying a map of thousands.
+    enum class RoomUserMap { OnlineUsers, Admins, MacUsers };
+    // A copy of the record of `userId` (null when the map has none).
+    platform::Value roomUser(RoomUserMap map, std::string_view userId) const;
+    bool hasRoomUser(RoomUserMap map, std::string_view userId) const;
+    // Adds the record or replaces the one of that id (in place, keeping its position).
+    void setRoomUser(RoomUserMap map, std::string_view userId, platform::Value record);
+    bool removeRoomUser(RoomUserMap map, std::string_view userId);
+    size_t roomUserCount(RoomUserMap map) const;
+    // The whole map at once (a dictionary of user id text to person record).
+    void setRoomUserMap(RoomUserMap map, platform::Value users);
+
     // Main thread -----------------------------------------------------------------------
     int gender() const { return m_gender; }
     void setGender(int v) { m_gender = v; }
-    int level() const { return m_level; }
-    void setLevel(int v) { m_level = v; }
     const std::optional<std::string>& curIP() const { return m_curIP; }
     void setCurIP(std::optional<std::string> v) { m_curIP = std::move(v); }
     const std::optional<std::string>& lastIP() const { return m_lastIP; }
@@ -178,12 +233,6 @@ public:
     void setEnterRoomDate(std::optional<platform::WallTime> v) { m_enterRoomDate = std::move(v); }
     const std::optional<platform::WallTime>& enterHistoryDate() const { return m_enterHistoryDate; }
     void setEnterHistoryDate(std::optional<platform::WallTime> v) { m_enterHistoryDate = std::move(v); }
-    const std::optional<std::string>& inRoomMasterId() const { return m_inRoomMasterId; }
-    void setInRoomMasterId(std::optional<std::string> v) { m_inRoomMasterId = std::move(v); }
-    int m_bBlockSysInfo() const { return m_m_bBlockSysInfo; }
-    void setM_bBlockSysInfo(int v) { m_m_bBlockSysInfo = v; }
-    int m_nVisitorPrivate() const { return m_m_nVisitorPrivate; }
-    void setM_nVisitorPrivate(int v) { m_m_nVisitorPrivate = v; }
     bool isGotoLastVistView() const { return m_isGotoLastVistView; }
     void setIsGotoLastVistView(bool v) { m_isGotoLastVistView = v; }
     int bkLevel() const { return m_bkLevel; }
@@ -194,28 +243,14 @@ public:
     void setBkNow(int v) { m_bkNow = v; }
     int bkFull() const { return m_bkFull; }
     void setBkFull(int v) { m_bkFull = v; }
-    const std::shared_ptr<SensitiveCharacterXmlParser>& sensitiveXmlParser() const { return m_sensitiveXmlParser; }
-    void setSensitiveXmlParser(std::shared_ptr<SensitiveCharacterXmlParser> v) { m_sensitiveXmlParser = std::move(v); }
-    const std::shared_ptr<BaseConfig>& baseConfig() const { return m_baseConfig; }
-    void setBaseConfig(std::shared_ptr<BaseConfig> v) { m_baseConfig = std::move(v); }
     int64_t giftVersion() const { return m_giftVersion; }
     void setGiftVersion(int64_t v) { m_giftVersion = v; }
     const std::vector<std::shared_ptr<GiftHead>>& giftHeads() const { return m_giftHeads; }
     void setGiftHeads(std::vector<std::shared_ptr<GiftHead>> v) { m_giftHeads = std::move(v); }
-    const platform::Value& dicGiftsMap() const { return m_dicGiftsMap; }
-    void setDicGiftsMap(platform::Value v) { m_dicGiftsMap = std::move(v); }
     int64_t faceVersion() const { return m_faceVersion; }
     void setFaceVersion(int64_t v) { m_faceVersion = v; }
     const std::vector<std::shared_ptr<PFace>>& faces() const { return m_faces; }
     void setFaces(std::vector<std::shared_ptr<PFace>> v) { m_faces = std::move(v); }
-    const std::vector<std::shared_ptr<FaceSpecial>>& facesname() const { return m_facesname; }
-    void setFacesname(std::vector<std::shared_ptr<FaceSpecial>> v) { m_facesname = std::move(v); }
-    const platform::Value& dicFacesMap() const { return m_dicFacesMap; }
-    void setDicFacesMap(platform::Value v) { m_dicFacesMap = std::move(v); }
-    const platform::Value& dicFaceSpecialMap() const { return m_dicFaceSpecialMap; }
-    void setDicFaceSpecialMap(platform::Value v) { m_dicFaceSpecialMap = std::move(v); }
-    const platform::Value& dicNoImageFacesMap() const { return m_dicNoImageFacesMap; }
-    void setDicNoImageFacesMap(platform::Value v) { m_dicNoImageFacesMap = std::move(v); }
     const std::vector<std::shared_ptr<ColourBar>>& colourBars() const { return m_colourBars; }
     void setColourBars(std::vector<std::shared_ptr<ColourBar>> v) { m_colourBars = std::move(v); }
 
@@ -224,15 +259,34 @@ public:
     UserStatus& operator=(const UserStatus&) = delete;
 
 private:
+    void replace(SharedValue& slot, platform::Value v) {
+        auto fresh = std::make_shared<const platform::Value>(std::move(v));
+        std::lock_guard l(m_mutex);
+        slot.swap(fresh);
+    }
+    platform::Value& roomUserMapLocked(RoomUserMap map);
+    const platform::Value& roomUserMapLocked(RoomUserMap map) const;
+
     mutable std::mutex m_mutex;
     Session m_shared;
+    // Guarded by m_mutex too.
+    int m_level = 0;
+    std::optional<std::string> m_inRoomMasterId;
+    int m_m_bBlockSysInfo = 0;
+    int m_m_nVisitorPrivate = 0;
+    std::shared_ptr<SensitiveCharacterXmlParser> m_sensitiveXmlParser;
+    std::shared_ptr<BaseConfig> m_baseConfig;
+    std::vector<std::shared_ptr<FaceSpecial>> m_facesname;
+    SharedValue m_dicGiftsMap = std::make_shared<const platform::Value>();
+    SharedValue m_dicFacesMap = std::make_shared<const platform::Value>();
+    SharedValue m_dicFaceSpecialMap = std::make_shared<const platform::Value>();
+    SharedValue m_dicNoImageFacesMap = std::make_shared<const platform::Value>();
 
     mutable std::mutex m_itemConfigMutex;
     int m_updateItemConfigXmlStatus = kItemConfigCurrent;
     std::weak_ptr<UserStatusDelegate> m_delegate;
 
     int m_gender = 0;
-    int m_level = 0;
     std::optional<std::string> m_curIP;
     std::optional<std::string> m_lastIP;
     std::optional<std::string> m_loginTime;
@@ -241,25 +295,15 @@ private:
     std::string m_rechargeType = "0";
     std::optional<platform::WallTime> m_enterRoomDate;
     std::optional<platform::WallTime> m_enterHistoryDate;
-    std::optional<std::string> m_inRoomMasterId;
-    int m_m_bBlockSysInfo = 0;
-    int m_m_nVisitorPrivate = 0;
     bool m_isGotoLastVistView = false;
     int m_bkLevel = 0;
     int m_bkAddNum = 0;
     int m_bkNow = 0;
     int m_bkFull = 0;
-    std::shared_ptr<SensitiveCharacterXmlParser> m_sensitiveXmlParser;
-    std::shared_ptr<BaseConfig> m_baseConfig;
     int64_t m_giftVersion = 0;
     std::vector<std::shared_ptr<GiftHead>> m_giftHeads;
-    platform::Value m_dicGiftsMap;
     int64_t m_faceVersion = 0;
     std::vector<std::shared_ptr<PFace>> m_faces;
-    std::vector<std::shared_ptr<FaceSpecial>> m_facesname;
-    platform::Value m_dicFacesMap;
-    platform::Value m_dicFaceSpecialMap;
-    platform::Value m_dicNoImageFacesMap;
     std::vector<std::shared_ptr<ColourBar>> m_colourBars;
     std::shared_ptr<UserStatusConfigLoader> m_configLoader;
 };

@@ -32,3 +32,19 @@ std::vector<std::string> Split(const std::string& strText, const std::string& st
     }
     return pieces;
 }
+
+std::string HtmlEscape(const std::string& strText) {
+    std::string out;
+    out.reserve(strText.size());
+    for (char c : strText) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
+}

@@ -340,8 +340,9 @@ int CRoomSocket::DoConferFireItem(Msg p, uint32_t n) {
     int index = ReadI32(p, 16);
     if (index >= 500 && index <= 505) index = 550;
     const int from = ReadI32(p, 36), room = ReadI32(p, 144), count = ReadI32(p, 332), amount = ReadI32(p, 336);
-    std::string fromName = DecodeGbkBase64(FixedText(p, n, 44, 50));
-    const std::string roomName = DecodeGbkBase64(FixedText(p, n, 148, 50));
+    // The notice is HTML: the names, which users choose, go in as text.
+    std::string fromName = HtmlEscape(DecodeGbkBase64(FixedText(p, n, 44, 50)));
+    const std::string roomName = HtmlEscape(DecodeGbkBase64(FixedText(p, n, 148, 50)));
     if (ReadI32(p, 260) == 1) fromName = "神秘人";
     std::string picture, sentence, tail;
     const std::string roomText = IntToString(room);

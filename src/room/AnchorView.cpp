@@ -1,0 +1,214 @@
+#include "room/AnchorView.h"
+
+#include "base/CAutoLock.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "protocol/base/MsgHead.h"
+#include "protocol/room/CGiftItem.h"
+#include "protocol/room/RoomMessages.h"
+#include "protocol/room/RoomRecords.h"
+#include "protocol/room/RoomSocket.h"
+#include "protocol/room/TChatFontInfo.h"
+#include "room/RoomEventRoad.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr int WM_ENTER_ROOM_FEED = 1141;  // fed by the screen itself: set up and enter
+
+}  // namespace
+
+std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
+
+AnchorView::AnchorView() = default;
+
+AnchorView::~AnchorView() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+
+void AnchorView::viewDidLoad() {
+    ViewController::viewDidLoad();
+    std::weak_ptr<AnchorView> weak = std::static_pointer_cast<AnchorView>(shared_from_this());
+    m_postMessageToken = platform::NotificationCenter::defaultCenter().addObserver(
+        "PostMessage", this, [weak](const platform::Notification& n) {
+            std::shared_ptr<AnchorView> self = weak.lock();
+            if (!self) return;
+            self->HandleMessage(n);
+            // A screen is let go on the main thread, never on the event worker.
+            platform::RunLoop::main().perform([s = std::move(self)] {});
+        });
+}
+
+platform::Value AnchorView::senditemDic() const {
+    std::lock_guard lock(m_sendItemMutex);
+    return m_senditemDic;
+}
+
+void AnchorView::setSenditemDic(platform::Value dic) {
+    std::lock_guard lock(m_sendItemMutex);
+    std::swap(m_senditemDic, dic);
+}
+
+void AnchorView::HandleMessage(const platform::Notification& notification) {
+    CAutoLock lock(&g_HandleMessageMutex);
+    platform::log("HandleMessage");
+    const bool isCheck = UserStatus::getGlobalUserStatus()->isCheck();
+    const platform::Value& info = notification.userInfo;
+    const int nMessage = info["message"].intValue();
+    const int nArg0 = info["arg0"].intValue();
+    const int nArg1 = info["arg1"].intValue();
+    // The record is dropped when the notification is: after the action, on every path.
+    const platform::Value& record = info["object"];
+    platform::logf("nMessage = {}", nMessage);
+    if (isExitRoom()) {
+        platform::log("HandleMessage return,isExitRoom is true!!!!");
+        return;
+    }
+    const auto text = [&record]() -> std::optional<std::string> {
+        if (record.isString()) return record.string();
+        return std::nullopt;
+    };
+    if (nMessage / 8 > 152) {
+        switch (nMessage) {
+        case ROOM_MSG_OWN_VALUES_CHANGED:
+            onMain([](AnchorView& self) { self.updateLoginUserInfo(); });
+            if (nArg1 == 10) giftEventStatisticsEventType(senditemDic(), 0);
+            break;
+        case ROOM_MSG_MIC_RESULT: microphoneRefused(nArg0, nArg1); break;
+        case ROOM_MSG_MIC_QUEUE_LEFT:
+        case ROOM_MSG_MIC_QUEUE_JOINED: break;  // the room client has changed the queue already
+        case WM_NOTIFY_KICKED: kickNotice(text()); break;
+        case WM_KICKED: kickedOut(nArg1, text()); break;
+        case WM_QUI_MULTIROOM:
+            platform::log("WM_QUI_MULTIROOM");
+            onMain([](AnchorView& self) { self.quitRoom(); });
+            break;
+        case WM_EXITAPP: exitApplication(text()); break;
+        case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView& self) { self.updateUserRoomInfo(); }); break;
+        case ROOM_MSG_PRIVATE_MIC: dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
+        case ROOM_MSG_SEARCH_USER: searchUserAnswered(record); break;
+        default: break;
+        }
+        return;
+    }
+    switch (nMessage) {
+    case ROOM_MSG_PRIVATE_CHAT:
+    case ROOM_MSG_PUBLIC_CHAT:
+        if (const auto font = record.object<_TChatFontInfo>())
+            displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
+        break;
+    case ROOM_MSG_USER_LISTS_CHANGED: refreshMultiRoomUserInfo(); break;
+    case ROOM_MSG_GIFT: displayGiftMessage(record.object<CGiftItem>()); break;
+    case WM_ADD_ITEMMESSAGE_LUXURIOUS:
+        if (!isCheck) displayGiftMessageOfLuxurious(record.object<CGiftItem>());
+        break;
+    case ROOM_MSG_USER_ENTERED:
+        platform::logf("UserID = {} Enter the Room.", nArg0);
+        userEnterRoom(nArg0);
+        break;
+    case ROOM_MSG_USER_LEFT:
+        platform::logf("UserID = {} Left the Room.", nArg0);
+        userQuitRoom(nArg0);
+        break;
+    case WM_NOTIFY_SYSINFO: {
+        const std::string line = text().value_or("");
+        platform::logf("WM_NOTIFY_SYSINFO: {}", line);
+        displaySystemInfo(line);
+        break;
+    }
+    case WM_CONNECTION_LOST:
+        platform::log("WM_CONNECTION_LOST...");
+        connectRoomLost();
+        break;
+    case WM_ENTERROOM_SUCCESS: enterRoomSucceeded(nArg0); break;
+    case WM_ENTERROOM_FAILED:
+        platform::logf("WM_ENTERROOM_FAILED, 参数: arg0: {}, arg1: {}", nArg0, nArg1);
+        enterRoomFailedParam(nArg0, nArg1);
+        break;
+    case ROOM_MSG_FIRST_HOST: anchorListLoaded(nArg0); break;
+    case ROOM_MSG_HOST_SEATED: anchorSeated(nArg0, nArg1); break;
+    case ROOM_MSG_HOST_LEFT:
+        if (RoomSocket_FindUser(nArg0) != nullptr) onCompereLeave(nArg0);
+        break;
+    case ROOM_MSG_LUCKY_WIN:
+        if (!isCheck) displayLuckWinMessage(record.object<_TAVOddsRes>());
+        break;
+    case WM_ENTER_ROOM_FEED: enterRoomFromRoad(); break;
+    case WM_MULTIROOM_PWDERROR: passwordRefused(); break;
+    case WM_RECONNECT: reconnectFromRoad(); break;
+    case ROOM_MSG_NOTICE:
+        platform::log("显示临时公告信息");
+        displayTempPostMessage(record.object<_TAVTempPost>());
+        break;
+    case WM_ROOM_CLOSED: roomClosed(); break;
+    case WM_CHANGEAUDIO_STATES:
+        platform::log("WM_CHANGEAUDIO_STATES ");
+        platform::log("=============");
+        platform::logf("arg0 = {}, arg1 = {}", nArg0, nArg1);
+        onChangeAudioStatesStates(nArg0, nArg1);
+        break;
+    case ROOM_MSG_BROADCAST:
+        if (!isCheck && m_bShowPubChat()) {
+            platform::logf("显示喇叭, broadcastType: {}", nArg0);
+            if (auto font = record.object<_TChatFontInfo>())
+                displayBroadcastMessageBroadcastType(std::move(font), nArg0);
+            else
+                platform::logf("显示喇叭,Error!! broadcastType: {},tFont:{}", nArg0, static_cast<const void*>(nullptr));
+        }
+        break;
+    default: break;  // no row: logged above, the record goes with the notification
+    }
+}
+
+void AnchorView::microphoneRefused(int result, int userId) {
+    if (RoomSocket_FindUser(userId) == nullptr) return;
+    const char* line = "上麦失败，未知错误";
+    switch (result) {
+    case 0: line = "您被拒绝上麦"; break;
+    case 3: line = "上麦失败请重试"; break;
+    case 5: line = "室长禁止了虚拟视频，不能上麦"; break;
+    case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
+    default: break;
+    }
+    displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
+}
+
+void AnchorView::searchUserAnswered(const platform::Value& record) {
+    const auto answer = record.object<_TSearchUserInfo>();
+    if (!answer) return;
+    const platform::Value info = platform::Value::dictionary({
+        {"nRet", platform::Value(std::to_string(answer->nRet))},
+        {"nIdx", platform::Value(std::to_string(answer->nIdx))},
+        {"sNickName", platform::Value(std::string(answer->sNickName, strnlen(answer->sNickName, sizeof(answer->sNickName))))},
+    });
+    platform::NotificationCenter::defaultCenter().post("SearchPlatformUser", std::any(), info);
+}
+
+// Operations of the screen's other parts: the record is freed as the argument goes.
+void AnchorView::refreshMultiRoomUserInfo() {}
+void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem>) {}
+void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem>) {}
+void AnchorView::userEnterRoom(int) {}
+void AnchorView::userQuitRoom(int) {}
+void AnchorView::connectRoomLost() {}
+void AnchorView::enterRoomSucceeded(int) {}
+void AnchorView::enterRoomFailedParam(int, int) {}
+void AnchorView::anchorListLoaded(int) {}
+void AnchorView::anchorSeated(int, int) {}
+void AnchorView::onCompereLeave(int) {}
+void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
+void AnchorView::enterRoomFromRoad() {}
+void AnchorView::passwordRefused() {}
+void AnchorView::reconnectFromRoad() {}
+void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
+void AnchorView::roomClosed() {}
+void AnchorView::onChangeAudioStatesStates(int, int) {}
+void AnchorView::kickNotice(const std::optional<std::string>&) {}
+void AnchorView::kickedOut(int, const std::optional<std::string>&) {}
+void AnchorView::quitRoom() {}
+void AnchorView::exitApplication(const std::optional<std::string>&) {}
+void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo>) {}
+void AnchorView::auotTalkWithRobot(const std::string&) {}
+void AnchorView::setNewPrivateMessageCount() {}

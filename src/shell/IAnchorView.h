@@ -1,0 +1,12 @@
+#pragma once
+// The room screen ("AnchorView", a view controller of the room module) as the shell's room
+// entry reaches it: pushed to enter a room, kept while the room is hung up, and told to leave
+// a hung-up room for good.
+
+class IAnchorView {
+public:
+    virtual ~IAnchorView() = default;
+    // Leaves the hung-up room for good: quits the room connection, frees the media and clears
+    // the session's selected, entered and hung-up room.
+    virtual void ExitHangupRoom() = 0;
+};
