@@ -14,7 +14,9 @@
 #include "engine/GXScheduler.h"
 #include "engine/platform/GXAccelerometer.h"
 #include "engine/platform/GXAudioEngine.h"
+#include "engine/particles/GXParticleSystemQuad.h"
 #include "engine/sprites/GXSprite.h"
+#include "engine/tilemap/GXTMXTiledMap.h"
 #include "engine/touch_dispatcher/GXTouchDispatcher.h"
 #include "engine/touch_dispatcher/GXTouchHandler.h"
 #include "platform/foundation/Log.h"
@@ -217,6 +219,15 @@ TEST_F(ComponentsTest, RenderNodes) {
     gui.root = widget("Panel", "root", 0, 0, 40, 40);
     const std::string guiFile = file("screen.json", gui.text());
     const std::string broken = file("broken.json", "{oops");
+    solid("tiles.png", 8, 8, guitest::kGreen);
+    const std::string map = file("map.tmx", R"(<?xml version="1.0"?>
+<map version="1.0" orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">
+ <tileset firstgid="1" name="t" tilewidth="8" tileheight="8"><image source="tiles.png" width="8" height="8"/></tileset>
+ <layer name="ground" width="1" height="1"><data encoding="base64">AQAAAA==</data></layer>
+</map>
+)");
+    const std::string particles = (m_dir / "fire.plist").string();
+    writeParticlePlist(particles);
 
     struct Case {
         const char* what;
@@ -246,6 +257,12 @@ TEST_F(ComponentsTest, RenderNodes) {
              return a != nullptr && a->armatureAnimation()->isPlaying();
          }},
         {"broken armature", "GXArmature", broken, 0, "", false, none},
+        {"tiled map", "GXTMXTiledMap", map, 0, "", true,
+         [](GXNode* n) { return dynamic_cast<GXTMXTiledMap*>(n) != nullptr && n->getChildrenCount() == 1; }},
+        {"particles", "GXParticleSystemQuad", particles, 0, "", true,
+         [](GXNode* n) {
+             return dynamic_cast<GXParticleSystemQuad*>(n) != nullptr && n->getPosition().equals(GXPointZero);
+         }},
         {"gui", "GUIComponent", guiFile, 0, "", true,
          [](GXNode* n) {
              auto* group = dynamic_cast<ui::TouchGroup*>(n);
