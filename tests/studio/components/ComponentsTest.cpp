@@ -357,6 +357,14 @@ TEST_F(ComponentsTest, ControllerInputSwitches) {
     controller->setTouchEnabled(false);
     EXPECT_EQ(touch->findHandler(controller), nullptr);
 
+    GXKeypadDispatcher* keypad = GXDirector::sharedDirector()->getKeypadDispatcher();
+    const unsigned int handlers = keypad->handlers()->count();
+    controller->setKeypadEnabled(true);
+    controller->setKeypadEnabled(true);
+    EXPECT_EQ(keypad->handlers()->count(), handlers + 1);
+    controller->setKeypadEnabled(false);
+    EXPECT_EQ(keypad->handlers()->count(), handlers);
+
     GXNode* owner = GXNode::create();
     controller->setOwner(owner);
     controller->onEnter();
