@@ -30,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -127,10 +128,14 @@ bool walkMenu() {
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
     Console::say(fmt::format("[3/4] enter room {}: entered; {} users", DemoRoom::kRoomID, room.users().size()));
+    for (const auto& line : room.entryLines()) Console::say(fmt::format("{}{}", kIndent, line));
     for (const auto& user : room.users())
         Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
                                  user.id == room.host() ? " (host, on the microphone)" : ""));
     for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
+    Console::say(fmt::format("{}room screen:", kIndent));
+    std::istringstream tree(room.viewTree());
+    for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
 }
 
