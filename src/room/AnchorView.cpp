@@ -3,6 +3,7 @@
 #include "base/CAutoLock.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
+#include "platform/media/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/CGiftItem.h"
@@ -31,6 +32,7 @@ AnchorView::~AnchorView() {
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
     if (m_netTimer) m_netTimer->invalidate();
+    if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
 platform::Value AnchorView::senditemDic() const {

@@ -256,6 +256,7 @@ private:
     std::shared_ptr<platform::ui::Control> m_segmentRightBtn;
     std::shared_ptr<platform::ui::Label> m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel;
 
+    bool m_isViewLoadedOnce = false;
     std::atomic<bool> m_isExitRoom{false};
     std::atomic<bool> m_isPrivateChat{false};
     std::atomic<bool> m_showPubChat{false};

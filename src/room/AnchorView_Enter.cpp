@@ -21,6 +21,7 @@
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/views/MAlertView.h"
 
@@ -112,6 +113,7 @@ void AnchorView::viewWillAppear(bool animated) {
 
 void AnchorView::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
+    if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
     auto& center = platform::NotificationCenter::defaultCenter();
     center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
     center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);

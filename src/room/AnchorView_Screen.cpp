@@ -19,6 +19,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/media/AudioSession.h"
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
 #include "shell/AppDelegate.h"
@@ -72,6 +73,7 @@ void AnchorView::setExitHook(std::function<void(int)> hook) { exitHook() = std::
 
 void AnchorView::viewDidLoad() {
     ViewController::viewDidLoad();
+    m_isViewLoadedOnce = true;
     m_pmOperationQueue = std::make_unique<platform::OperationQueue>(1);
     m_worldPropsPMOperationQueue = std::make_unique<platform::OperationQueue>(1);
     auto& app = ui::Application::sharedApplication();
@@ -147,6 +149,12 @@ void AnchorView::viewDidLoad() {
     observe("ReconnectRoomServer", [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
     observe("playVideo", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
     toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
+    // Audio: playback mixed with other audio; the interruption handler comes with the
+    // room's audio switches.
+    auto& session = platform::media::AudioSession::sharedInstance();
+    session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
+    observe(platform::media::AudioSession::InterruptionNotification, [](AnchorView&, const platform::Notification&) {});
+    session.setActive(true);
     getFavouriteRoomState();
 }
 

@@ -9,6 +9,10 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/app/Touch.h"
+#include "platform/ui/controls/Control.h"
+#include "shell/AppDelegate.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
@@ -355,6 +359,60 @@ TEST_F(RoomLifeTest, BackInReviewModeQuits) {
     anchor->backAction();
     EXPECT_TRUE(anchor->isExitRoom());
     EXPECT_NE(nav->topViewController(), anchor);
+}
+
+}  // namespace
+
+namespace {
+
+// The right-hand slide over the side-menu container.
+TEST_F(RoomLifeTest, SlidingAsideToTheOnlineUsers) {
+    auto nav = ui::NavigationController::initWithRootViewController(anchor);
+    auto menu = ui::SideMenuController::initWithRootViewController(nav);
+    show(menu);
+    auto app = AppDelegate::make();
+    app->setMenuController(menu);
+    ui::Application::sharedApplication().setDelegate(app);
+    int shown = 0;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("showOnline", this, [&](const platform::Notification&) { ++shown; });
+
+    auto touch = std::make_shared<ui::Touch>(1, window, window, ui::Point{200, 300}, 1);
+    anchor->touchesBegan({touch});
+    touch->update(ui::TouchPhase::Moved, ui::Point{190, 300});
+    anchor->touchesMoved({touch});
+    touch->update(ui::TouchPhase::Moved, ui::Point{195, 300});
+    anchor->touchesMoved({touch});
+    EXPECT_EQ(shown, 2);  // every leftward move
+    touch->update(ui::TouchPhase::Moved, ui::Point{260, 300});
+    anchor->touchesMoved({touch});
+    EXPECT_EQ(shown, 2);  // a move to the right posts nothing
+
+    ui::Rect frame = menu->view()->frame();
+    frame.origin.x = -100;
+    menu->view()->setFrame(frame);
+    anchor->touchesEnded({touch});
+    advance(1);
+    EXPECT_EQ(menu->view()->frame().origin.x, -100);
+    EXPECT_FALSE(anchor->isInRightView());
+
+    frame.origin.x = -100.5;
+    menu->view()->setFrame(frame);
+    anchor->touchesEnded({touch});
+    advance(1);
+    EXPECT_EQ(menu->view()->frame().origin.x, -270);
+    EXPECT_TRUE(anchor->isInRightView());
+    auto catcher = std::dynamic_pointer_cast<ui::Control>(window->viewWithTag(10086));
+    ASSERT_TRUE(catcher);
+    // The keyboard moves nothing while the online users show.
+    anchor->keyboardWillShown(platform::Notification{});
+    catcher->sendActionsForControlEvents(ui::ControlEvent::TouchDown);
+    advance(1);
+    EXPECT_EQ(menu->view()->frame().origin.x, 0);
+    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_FALSE(window->viewWithTag(10086));
+    center.removeObserversOf(this);
+    ui::Application::sharedApplication().setDelegate(nullptr);
 }
 
 }  // namespace
