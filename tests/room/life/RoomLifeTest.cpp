@@ -304,8 +304,11 @@ TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
     for (int i = 0; i < 50; ++i)
         peer.send(pr::chatLine(3, "", "", pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"CF", "2002"}, {"Tx", "刷屏"}})));
     anchor->quitRoom();
-    const size_t handled = recorder->handledCodes().size();
+    platform::LogCapture log;  // from here on: no callback, and no line from a handler
+    const size_t lines = recorder->lines("PublicMessage").size();
     settle();
+    EXPECT_EQ(log.count("SocketMessage"), 0u);
+    EXPECT_EQ(recorder->lines("PublicMessage").size(), lines);
     EXPECT_TRUE(hidden);
     EXPECT_EQ(g_AnchorIDList[0], -1);
     EXPECT_EQ(g_AnchorIDList[2], -1);
@@ -313,7 +316,6 @@ TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->roomUserCount(UserStatus::RoomUserMap::OnlineUsers), 0u);
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->enterRoom());
-    EXPECT_EQ(recorder->handledCodes().size(), handled);  // no callback after the client went
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
