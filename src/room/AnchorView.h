@@ -45,6 +45,8 @@ struct _TPrivateMicInfo;
 extern std::atomic<int> g_nPrivateSenderMark;
 // The automatic robot chat has been opened once in this run.
 extern std::atomic<bool> g_bRobotTalkStarted;
+// The chat flag the send road copies into every outgoing chat line (1 once a screen loaded).
+extern std::atomic<int> g_nChatMark;
 
 class AnchorView : public platform::ui::ViewController,
                    public IAnchorView,

@@ -12,7 +12,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/http/Reachability.h"
+#include "core/session/FileHelperAPI.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/View.h"
@@ -87,6 +92,15 @@ void AnchorView::showSystemLine(const std::string& text) { displaySystemInfo(tex
 void AnchorView::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(false);
+    if (auto nav = navigationController()) {
+        auto bar = nav->navigationBar();
+        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(platform::ui::Color::colorWithWhiteAlpha(0.0, 0.2));
+        else
+            bar->setBackgroundImage(platform::ui::Image::imageNamed("Room_Nav_Bg.png"));
+        bar->setBarStyle(2);
+    }
+    platform::ui::Application::sharedApplication().setStatusBarStyle(1, true);
     platform::log("AnchorView viewWillAppear...");
     auto& center = platform::NotificationCenter::defaultCenter();
     center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
@@ -120,6 +134,18 @@ void AnchorView::viewWillDisappear(bool animated) {
     platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
     m_isInRoomView = false;
     if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
+    if (auto nav = navigationController()) {
+        auto bar = nav->navigationBar();
+        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
+        else
+            bar->setBackgroundImage(platform::ui::Image::imageNamed("customNavigationBar.png"));
+        bar->setBarStyle(0);
+        bar->setAlpha(1.0);
+    }
+    auto& app = platform::ui::Application::sharedApplication();
+    app.setStatusBarHidden(false);
+    app.setStatusBarStyle(2);
 }
 
 void AnchorView::initVideoComponent() {

@@ -23,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-class AnchorView;
 class BaseConfig;
 class ColourBar;
 class FaceSpecial;
@@ -33,6 +32,9 @@ class PFace;
 class Room;
 class SensitiveCharacterXmlParser;
 class UserStatusConfigLoader;
+namespace platform::ui {
+class ViewController;
+}
 
 class UserStatus {
 public:
@@ -52,7 +54,8 @@ public:
         bool isCheck = false;
         std::shared_ptr<Room> selRoom;
         std::shared_ptr<Room> enterRoom;
-        std::shared_ptr<AnchorView> hangupAnchorView;
+        // The hung-up room screen (an IAnchorView of the shell).
+        std::shared_ptr<platform::ui::ViewController> hangupAnchorView;
         bool b_Replay = false;
         bool needUpdateFavoriteRoomList = false;
         platform::Value onlineUsersList;
@@ -136,8 +139,8 @@ public:
     void setSelRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.selRoom, v); }
     std::shared_ptr<Room> enterRoom() const { std::lock_guard l(m_mutex); return m_shared.enterRoom; }
     void setEnterRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.enterRoom, v); }
-    std::shared_ptr<AnchorView> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_shared.hangupAnchorView; }
-    void setHangupAnchorView(std::shared_ptr<AnchorView> v) { std::lock_guard l(m_mutex); std::swap(m_shared.hangupAnchorView, v); }
+    std::shared_ptr<platform::ui::ViewController> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_shared.hangupAnchorView; }
+    void setHangupAnchorView(std::shared_ptr<platform::ui::ViewController> v) { std::lock_guard l(m_mutex); std::swap(m_shared.hangupAnchorView, v); }
     bool b_Replay() const { std::lock_guard l(m_mutex); return m_shared.b_Replay; }
     void setB_Replay(bool v) { std::lock_guard l(m_mutex); m_shared.b_Replay = v; }
     bool needUpdateFavoriteRoomList() const { std::lock_guard l(m_mutex); return m_shared.needUpdateFavoriteRoomList; }

@@ -18,9 +18,9 @@ namespace {
 
 // A hung-up room for the session. The room module's view is not linked into these tests; the
 // menu only tests whether the session holds one.
-std::shared_ptr<AnchorView> someHungUpRoom() {
-    static const auto holder = std::make_shared<int>(0);
-    return std::shared_ptr<AnchorView>(holder, reinterpret_cast<AnchorView*>(holder.get()));
+std::shared_ptr<platform::ui::ViewController> someHungUpRoom() {
+    static const auto room = std::make_shared<platform::ui::ViewController>();
+    return room;
 }
 
 const Color kStandardTint(0x3d / 255.0, 0x82 / 255.0, 0xc9 / 255.0, 1);
