@@ -234,8 +234,7 @@ TEST_F(RoomLifeTest, ALostConnectionReconnectsEveryTenSeconds) {
             if (l.html.find("与服务器断开连接...") != std::string::npos) return true;
         return false;
     }));
-    drain();
-    ASSERT_TRUE(anchor->netTimer());
+    ASSERT_TRUE(runUntil([&] { return anchor->netTimer() != nullptr; }));  // queued after the line
     // Each tick is one attempt (the peer takes the connection but answers no entry).
     for (size_t clients = 2; clients <= 3; ++clients) {
         advance(10);
