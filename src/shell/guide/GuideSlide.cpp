@@ -3,6 +3,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "shell/AppDelegate.h"
 
 using namespace platform::ui;
 
@@ -22,6 +23,9 @@ Rect offScreenFrame() {
     return frame;
 }
 
-std::shared_ptr<Window> mainWindow() { return Application::sharedApplication().keyWindow(); }
+std::shared_ptr<Window> mainWindow() {
+    if (auto app = AppDelegate::shared(); app && app->window()) return app->window();
+    return Application::sharedApplication().keyWindow();
+}
 
 }  // namespace guide

@@ -20,7 +20,8 @@ platform::ui::Rect onScreenFrame();
 // Below the screen for portrait (1), above it upside down (2), left of it for landscape
 // right (3), right of it for landscape left (4); the on-screen frame for anything else.
 platform::ui::Rect offScreenFrame();
-// The window the guides and their pop-ups go over: the application's key window.
+// The window the guides and their pop-ups go over: the application delegate's window, or
+// the key window when there is none.
 std::shared_ptr<platform::ui::Window> mainWindow();
 
 }  // namespace guide

@@ -69,7 +69,7 @@ void UserGuidePopView::showPopView() {
     animation->setFromValue(0.0);
     animation->setToValue(1.0);
     animation->setDuration(m_forwardAnimationDuration);
-    animation->setTimingFunction("controlPoints:0.5,1.7,0.6,0.85");
+    animation->setTimingFunctionWithControlPoints(0.5, 1.7, 0.6, 0.85);
     m_imageView->addAnimationForKey(animation, kAnimationKey);
 }
 
@@ -88,7 +88,7 @@ void UserGuidePopView::hidePopView() {
     animation->setDelegate(std::static_pointer_cast<AnimationDelegate>(
         std::static_pointer_cast<UserGuidePopView>(shared_from_this())));
     animation->setDuration(m_backwardAnimationDuration);
-    animation->setTimingFunction("controlPoints:0.4,0.15,0.5,-0.7");
+    animation->setTimingFunctionWithControlPoints(0.4, 0.15, 0.5, -0.7);
     m_hiding = std::static_pointer_cast<UserGuidePopView>(shared_from_this());
     m_imageView->addAnimationForKey(animation, kAnimationKey);
 }

@@ -65,6 +65,7 @@ TEST_F(GuidePopupsTest, InvitationLayout) {
     EXPECT_EQ(std::get<double>(grow->fromValue()), 0.0);
     EXPECT_EQ(std::get<double>(grow->toValue()), 1.0);
     EXPECT_EQ(grow->duration(), 0.4);
+    EXPECT_EQ(grow->timingControlPoints(), (Animation::ControlPoints{0.5, 1.7, 0.6, 0.85}));
 }
 
 TEST_F(GuidePopupsTest, EitherButtonShrinksThePopupAwayAndThenAnswers) {
@@ -87,6 +88,7 @@ TEST_F(GuidePopupsTest, EitherButtonShrinksThePopupAwayAndThenAnswers) {
             ASSERT_TRUE(shrink);
             EXPECT_EQ(std::get<double>(shrink->fromValue()), 1.0);
             EXPECT_EQ(std::get<double>(shrink->toValue()), 0.0);
+            EXPECT_EQ(shrink->timingControlPoints(), (Animation::ControlPoints{0.4, 0.15, 0.5, -0.7}));
         }
         advance(0.375);
         ASSERT_TRUE(weak.lock());

@@ -14,6 +14,7 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Label.h"
+#include "shell/AppDelegate.h"
 #include "shell/IEnterNewPwdView.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -524,6 +525,20 @@ TEST_F(NewTaskScreenTest, SlidesInAndOutWithTheirGuards) {
     advance(0.4);
     EXPECT_TRUE(shown());
     EXPECT_EQ(task->pageScroll()->contentOffset().x, 640);  // keeps its page
+}
+
+TEST_F(NewTaskScreenTest, GoesOverTheApplicationDelegatesWindow) {
+    auto app = AppDelegate::make();
+    auto mainWindow = Window::make(Screen::mainScreen().bounds());
+    app->setWindow(mainWindow);
+    Application::sharedApplication().setDelegate(app);
+    signIn(true, false);
+    task->showGuide();
+    EXPECT_EQ(task->view()->superview(), mainWindow);
+    task->stepThreeFinish();
+    EXPECT_EQ(UiTesting::findByClass("EnterNewPwdView").size(), 0u);  // not in a visible window
+    ASSERT_EQ(mainWindow->subviews().size(), 2u);
+    EXPECT_EQ(mainWindow->subviews().back()->className(), "EnterNewPwdView");
 }
 
 TEST_F(NewTaskScreenTest, OffScreenFrameFollowsTheStatusBarOrientation) {

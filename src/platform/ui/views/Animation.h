@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,6 +53,16 @@ public:
     void setRemovedOnCompletion(bool on) { m_removedOnCompletion = on; }
     const std::string& timingFunction() const { return m_timing; }
     void setTimingFunction(std::string name) { m_timing = std::move(name); }
+    // A cubic Bézier timing curve from (0, 0) to (1, 1) through two control points. Kept as
+    // given (the headless run does not interpolate).
+    struct ControlPoints {
+        double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
+        bool operator==(const ControlPoints&) const = default;
+    };
+    const std::optional<ControlPoints>& timingControlPoints() const { return m_controlPoints; }
+    void setTimingFunctionWithControlPoints(double x1, double y1, double x2, double y2) {
+        m_controlPoints = ControlPoints{x1, y1, x2, y2};
+    }
 
     std::shared_ptr<AnimationDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<AnimationDelegate>& d) { m_delegate = d; }
@@ -73,6 +84,7 @@ private:
     bool m_removedOnCompletion = true;
     bool m_running = false;
     std::string m_timing;
+    std::optional<ControlPoints> m_controlPoints;
     std::weak_ptr<AnimationDelegate> m_delegate;
 };
 

@@ -1,0 +1,10 @@
+#include "app/BKWorldPropsViewRegistration.h"
+
+#include "shell/ScreenRegistry.h"
+#include "worldprops/BKWorldPropsView.h"
+
+void registerBKWorldPropsView() {
+    ScreenRegistry::registerView("BKWorldPropsView", [](const platform::ui::Rect& frame) {
+        return std::static_pointer_cast<platform::ui::View>(BKWorldPropsView::initWithFrame(frame));
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The world-props send dialog ("BKWorldPropsView", made by name through the screen registry
+// as a view over the main screen's bounds), as the room screen drives it. The room hands it
+// four blocks, shows it and posts the receiver look-up answers to it as the notification
+// "SearchPlatformUser" ({"nRet", "nIdx", "sNickName"}). Main thread.
+
+#include <functional>
+#include <string>
+
+class IBKWorldPropsView {
+public:
+    // Opens the recharge screen.
+    using RechargeBlock = std::function<void()>;
+    // Asks the room server to look a user up: (user number, platform code).
+    using SearchUserBlock = std::function<void(const std::string& userId, const std::string& platformCode)>;
+    // Sends the prop: (platform code, receiver number, receiver nickname, message, type 0 or 1).
+    using SendBlock = std::function<void(const std::string& platformCode, const std::string& userId,
+                                         const std::string& nickName, const std::string& text, int type)>;
+    // Runs once the dialog has closed.
+    using CloseBlock = std::function<void()>;
+
+    static constexpr const char* kSearchPlatformUser = "SearchPlatformUser";
+
+    virtual ~IBKWorldPropsView() = default;
+    virtual void setRechargeBlock(RechargeBlock block) = 0;
+    virtual void setSearchUserBlock(SearchUserBlock block) = 0;
+    virtual void setSendBlock(SendBlock block) = 0;
+    virtual void setCloseBlock(CloseBlock block) = 0;
+    // Into the key window, growing in.
+    virtual void showPopView() = 0;
+    // Pre-fills a receiver of the product's own platform and looks it up.
+    virtual void setViewToSendUserId(const std::string& userId) = 0;
+};

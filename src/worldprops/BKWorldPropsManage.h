@@ -1,0 +1,24 @@
+#pragma once
+// The world-props overlay host. The room screen asks it (on the main queue) to show a prop:
+// the first request puts a clear overlay view (tag 110) with the engine's GL view over the
+// key window and starts the engine in it; every request then, one second later, shows the
+// overlay again and plays the prop, unless a prop is playing still (the request is dropped).
+// A request for another type than 0 or 1, or with no key window, builds nothing and is
+// logged. Main thread only.
+
+#include <memory>
+
+namespace platform::ui {
+class View;
+}
+
+class BKWorldPropsManage {
+public:
+    // Type 0 plays the spacecraft, type 1 the missile.
+    static void worldPropsAnimationShow(int type);
+
+    // The key window's overlay view, null before the first request (or without a key window).
+    static std::shared_ptr<platform::ui::View> overlayView();
+    // Cancels every touch the engine holds: those the overlay's GL view passed on and any other.
+    static void cancelEngineTouches();
+};

@@ -1,0 +1,195 @@
+#include "worldprops/GXSurfaceView.h"
+
+#include "engine/platform/GXEGLSurface.h"
+#include "engine/platform/GXEGLView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Touch.h"
+#include "platform/ui/images/Image.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cmath>
+#include <fstream>
+
+namespace gx {
+
+namespace {
+
+// From the premultiplied colours GL blends into to straight alpha, rows top first: each
+// colour times 255 / alpha, rounded, through a table of 16.16 factors by alpha.
+GXSurfaceView::Frame frameFrom(const std::vector<unsigned char>& bottomUp, int width, int height) {
+    static const std::array<uint32_t, 256> kFactors = [] {
+        std::array<uint32_t, 256> factors{};
+        for (uint32_t a = 1; a < 256; ++a) factors[a] = ((255u << 16) + a / 2) / a;
+        return factors;
+    }();
+    GXSurfaceView::Frame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.rgba.resize(bottomUp.size());
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* from = bottomUp.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
+        unsigned char* to = frame.rgba.data() + static_cast<size_t>(y) * rowBytes;
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            const uint32_t a = from[i + 3];
+            const uint32_t factor = kFactors[a];
+            for (size_t c = 0; c < 3; ++c) {
+                const uint32_t v = (from[i + c] * factor + (1u << 15)) >> 16;
+                to[i + c] = static_cast<unsigned char>(v > 255 ? 255 : v);
+            }
+            to[i + 3] = static_cast<unsigned char>(a);
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
+std::shared_ptr<GXSurfaceView> GXSurfaceView::make(const platform::ui::Rect& frame, GXSurfaceSettings settings,
+                                                   std::string* error) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const double scale = platform::ui::Screen::mainScreen().scale();
+    const int width = static_cast<int>(std::lround(frame.size.width * scale));
+    const int height = static_cast<int>(std::lround(frame.size.height * scale));
+    GXEGLSurface* surface = GXEGLSurface::create(width, height, error);
+    if (surface == nullptr) return nullptr;
+    surface->setContentScaleFactor(static_cast<float>(scale));
+
+    auto view = std::make_shared<GXSurfaceView>(frame);
+    view->m_surface = surface;
+    view->m_settings = settings;
+    std::weak_ptr<GXSurfaceView> weak = view;
+    surface->setPresentHandler([weak](GXEGLSurface& presented) {
+        if (auto self = weak.lock()) self->present(presented);
+    });
+    return view;
+}
+
+GXSurfaceView::GXSurfaceView(const platform::ui::Rect& frame) : View(frame) {}
+
+GXSurfaceView::~GXSurfaceView() {
+    if (GXEGLSurface* s = surface()) s->setPresentHandler(nullptr);
+}
+
+GXEGLSurface* GXSurfaceView::surface() const {
+    return (m_surface != nullptr && GXEGLSurface::current() == m_surface) ? m_surface : nullptr;
+}
+
+void GXSurfaceView::setFrameCallback(FrameCallback callback) {
+    m_folder.clear();
+    m_callback = std::move(callback);
+}
+
+void GXSurfaceView::setFrameFolder(const std::filesystem::path& folder) {
+    m_callback = nullptr;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) platform::logf("GXSurfaceView: cannot create the frame folder {}: {}", folder.string(), ec.message());
+    m_folder = folder;
+}
+
+void GXSurfaceView::clearFrameSink() {
+    m_callback = nullptr;
+    m_folder.clear();
+}
+
+bool GXSurfaceView::shownOnScreen() const {
+    for (const View* v = this; v != nullptr;) {
+        if (v->isHidden()) return false;
+        std::shared_ptr<View> parent = v->superview();
+        v = parent.get();
+    }
+    return true;
+}
+
+bool GXSurfaceView::isDelivering() const { return (m_callback || !m_folder.empty()) && shownOnScreen(); }
+
+void GXSurfaceView::present(GXEGLSurface& presented) {
+    if (!isDelivering()) return;
+    const int width = presented.pixelWidth();
+    const int height = presented.pixelHeight();
+    Frame frame = frameFrom(presented.readPixels(0, 0, width, height), width, height);
+    ++m_framesDelivered;
+    if (m_callback) {
+        // The callback may replace the sink: it runs on a copy.
+        FrameCallback callback = m_callback;
+        callback(frame);
+        return;
+    }
+    platform::ui::Image::Pixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.data.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < pixels.data.size(); ++i) {
+        pixels.data[i] = {frame.rgba[i * 4], frame.rgba[i * 4 + 1], frame.rgba[i * 4 + 2], frame.rgba[i * 4 + 3]};
+    }
+    const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
+    const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
+    std::ofstream out(file, std::ios::binary);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    if (!out) platform::logf("GXSurfaceView: cannot write {}", file.string());
+}
+
+void GXSurfaceView::feed(Phase phase, const platform::ui::Touches& touches) {
+    GXEGLSurface* s = surface();
+    if (s == nullptr) return;
+    const float scale = static_cast<float>(platform::ui::Screen::mainScreen().scale());
+    std::vector<int> ids;
+    std::vector<float> xs;
+    std::vector<float> ys;
+    for (const auto& touch : touches) {
+        const int id = touch->identifier();
+        const bool held = m_held.count(id) != 0;
+        // Only touches that began here and were not cancelled go on.
+        if (phase == Phase::Began ? held : !held) continue;
+        const platform::ui::Point p = touch->locationInView(this);
+        const float x = static_cast<float>(p.x) * scale;
+        const float y = static_cast<float>(p.y) * scale;
+        if (phase == Phase::Began || phase == Phase::Moved) {
+            m_held[id] = {x, y};
+        } else {
+            m_held.erase(id);
+        }
+        ids.push_back(id);
+        xs.push_back(x);
+        ys.push_back(y);
+    }
+    if (ids.empty()) return;
+    const int n = static_cast<int>(ids.size());
+    switch (phase) {
+        case Phase::Began: s->touchesBegan(n, ids.data(), xs.data(), ys.data()); break;
+        case Phase::Moved: s->touchesMoved(n, ids.data(), xs.data(), ys.data()); break;
+        case Phase::Ended: s->touchesEnded(n, ids.data(), xs.data(), ys.data()); break;
+        case Phase::Cancelled: s->touchesCancelled(n, ids.data(), xs.data(), ys.data()); break;
+    }
+}
+
+void GXSurfaceView::cancelHeldTouches() {
+    if (GXEGLSurface* s = surface(); s != nullptr && !m_held.empty()) {
+        std::vector<int> ids;
+        std::vector<float> xs;
+        std::vector<float> ys;
+        for (const auto& [id, point] : m_held) {
+            ids.push_back(id);
+            xs.push_back(point.first);
+            ys.push_back(point.second);
+        }
+        s->touchesCancelled(static_cast<int>(ids.size()), ids.data(), xs.data(), ys.data());
+    }
+    m_held.clear();
+    // Whatever else the engine holds (touches fed to the surface by other means).
+    if (GXEGLView* view = GXEGLView::existingOpenGLView()) view->cancelAllTouches();
+}
+
+void GXSurfaceView::touchesBegan(const platform::ui::Touches& touches) { feed(Phase::Began, touches); }
+void GXSurfaceView::touchesMoved(const platform::ui::Touches& touches) { feed(Phase::Moved, touches); }
+void GXSurfaceView::touchesEnded(const platform::ui::Touches& touches) { feed(Phase::Ended, touches); }
+void GXSurfaceView::touchesCancelled(const platform::ui::Touches& touches) { feed(Phase::Cancelled, touches); }
+
+}  // namespace gx

@@ -1,0 +1,96 @@
+#pragma once
+// The platform GL view of the world-props overlay: a view that owns the engine's GL surface
+// (the process's one GXEGLSurface) at its bounds times the screen scale — 640 × 1136 pixels
+// on the 320 × 568-point screen at scale 2 — with RGBA8 colour, 24-bit depth and 8-bit
+// stencil, and takes every presented frame.
+//
+// Frames go to a frame sink: a callback, or numbered PNG files in a folder
+// ("frame-000001.png", …), both with straight alpha and the top row first. Nothing is read
+// back while the view (or a view above it) is hidden, or while no sink is set.
+//
+// Touches on the view reach the surface in pixels. cancelHeldTouches() cancels every touch
+// the engine still holds (the host calls it when the overlay hides and when the app enters
+// the background), so no touch slot of the engine stays taken; later moves and ends of
+// those touches are dropped. Main thread only.
+
+#include "platform/ui/views/View.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx {
+
+class GXEGLSurface;
+
+// What the overlay asks of its surface. The headless surface has exactly these.
+struct GXSurfaceSettings {
+    // 0x8058 GL_RGBA8_OES.
+    unsigned colorFormat = 0x8058;
+    // 0x81A5 GL_DEPTH_COMPONENT24_OES.
+    unsigned depthFormat = 0x81A5;
+    bool retainedBacking = false;
+    bool multisampling = false;
+    int samples = 0;
+};
+
+class GXSurfaceView : public platform::ui::View {
+public:
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        // width × height RGBA pixels, straight alpha, top row first.
+        std::vector<unsigned char> rgba;
+        unsigned char alphaAt(int x, int y) const {
+            return rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3];
+        }
+    };
+    using FrameCallback = std::function<void(const Frame&)>;
+
+    // The view and its surface; null (with the reason in `error`) when GL cannot start.
+    static std::shared_ptr<GXSurfaceView> make(const platform::ui::Rect& frame, GXSurfaceSettings settings = {},
+                                               std::string* error = nullptr);
+    explicit GXSurfaceView(const platform::ui::Rect& frame);
+    ~GXSurfaceView() override;
+
+    // Null once the surface was removed (the engine's GL view ended it).
+    GXEGLSurface* surface() const;
+    const GXSurfaceSettings& settings() const { return m_settings; }
+
+    // Each replaces the sink; a folder is created when missing.
+    void setFrameCallback(FrameCallback callback);
+    void setFrameFolder(const std::filesystem::path& folder);
+    void clearFrameSink();
+    // Frames handed to the sink so far.
+    unsigned long framesDelivered() const { return m_framesDelivered; }
+    // Whether a presented frame would be read back now.
+    bool isDelivering() const;
+
+    void cancelHeldTouches();
+    size_t heldTouches() const { return m_held.size(); }
+
+    void touchesBegan(const platform::ui::Touches& touches) override;
+    void touchesMoved(const platform::ui::Touches& touches) override;
+    void touchesEnded(const platform::ui::Touches& touches) override;
+    void touchesCancelled(const platform::ui::Touches& touches) override;
+    std::string className() const override { return "GXSurfaceView"; }
+
+private:
+    enum class Phase { Began, Moved, Ended, Cancelled };
+    void feed(Phase phase, const platform::ui::Touches& touches);
+    void present(GXEGLSurface& surface);
+    bool shownOnScreen() const;
+
+    GXEGLSurface* m_surface = nullptr;
+    GXSurfaceSettings m_settings;
+    FrameCallback m_callback;
+    std::filesystem::path m_folder;
+    unsigned long m_framesDelivered = 0;
+    // Touches of this view the engine holds, by their identifier: the last point in pixels.
+    std::map<int, std::pair<float, float>> m_held;
+};
+
+}  // namespace gx

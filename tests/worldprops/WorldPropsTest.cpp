@@ -1,0 +1,425 @@
+// The world-props overlay on Mesa: the key window at 320 × 568 points and scale 2, the manual
+// clock driving the display-link driver on the run loop, the props written by the generator
+// into a resource root of the test's own (and, once, the shipped ones).
+#include "engine/GXDirector.h"
+#include "engine/platform/GXAudioEngine.h"
+#include "engine/platform/GXDirectorCaller.h"
+#include "engine/platform/GXEGLSurface.h"
+#include "engine/platform/GXEGLView.h"
+#include "engine/platform/GXFileUtils.h"
+#include "fixtures/studio/ArmatureFixtures.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/images/Image.h"
+#include "studio/armature/GXArmature.h"
+#include "studio/armature/animation/GXArmatureAnimation.h"
+#include "studio/armature/utils/GXArmatureDataManager.h"
+#include "worldprops/BKAppDelegate.h"
+#include "worldprops/BKWorldPropsManage.h"
+#include "worldprops/GXSurfaceView.h"
+#include "worldprops/WorldPropsScene.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ui::Application;
+using platform::ui::View;
+
+// A view under the overlay that records the touches it gets.
+class TouchRecorder : public View {
+public:
+    using View::View;
+    void touchesBegan(const platform::ui::Touches& touches) override { began += touches.size(); }
+    size_t began = 0;
+};
+
+class WorldPropsTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        m_root = fs::path(std::getenv("CORVINA_HOME")) / "worldprops" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        writeProps(false);
+        useBundle(m_root);
+        start();
+    }
+    void TearDown() override {
+        stop();
+        ::unsetenv("CORVINA_BUNDLE");
+        gx::GXFileUtils::purgeFileUtils();
+    }
+
+    void writeProps(bool loop) {
+        fs::remove_all(m_root);
+        studiofixtures::writeWorldProps(m_root, loop);
+    }
+    static void useBundle(const fs::path& root) {
+        ::setenv("CORVINA_BUNDLE", root.c_str(), 1);
+        gx::GXFileUtils::purgeFileUtils();
+    }
+
+    // A fresh process as far as the overlay goes: a key window, the engine application, no
+    // engine running.
+    void start() {
+        Application::sharedApplication().reset();
+        platform::ui::Screen::mainScreen().reset();
+        window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
+        under = std::make_shared<TouchRecorder>(window->bounds());
+        window->addSubview(under);
+        window->makeKeyAndVisible();
+        app.emplace();
+    }
+    void stop() {
+        gx::GXDirectorCaller::destroy();
+        if (gx::GXDirector* director = gx::GXDirector::sharedDirector()) director->purgeDirector();
+        if (gx::GXEGLSurface* surface = gx::GXEGLSurface::current()) surface->removeFromSuperview();
+        for (const char* config : {"Spacecraft.ArmJson", "导弹2.ArmJson"}) {
+            gx::extension::GXArmatureDataManager::sharedInstance()->removeConfigFileData(config);
+        }
+        app.reset();
+        under.reset();
+        window.reset();
+        Application::sharedApplication().reset();
+    }
+    void restart() {
+        stop();
+        start();
+    }
+
+    static void advance(double seconds) {
+        platform::RunLoop::main().advance(
+            std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(seconds)));
+    }
+
+    static std::shared_ptr<View> overlay() { return BKWorldPropsManage::overlayView(); }
+    static std::shared_ptr<gx::GXSurfaceView> glView() {
+        auto o = overlay();
+        if (o == nullptr || o->subviews().empty()) return nullptr;
+        return std::dynamic_pointer_cast<gx::GXSurfaceView>(o->subviews().front());
+    }
+    static WorldPropsScene* layer() {
+        gx::GXScene* scene = gx::GXDirector::sharedDirector()->getRunningScene();
+        return scene != nullptr ? dynamic_cast<WorldPropsScene*>(scene->getChildByTag(kWorldPropsLayerTag)) : nullptr;
+    }
+    static bool veilOnScreen() {
+        auto o = overlay();
+        return o != nullptr && !o->isHidden();
+    }
+    // Armatures among the layer's children.
+    static int armatures() {
+        int n = 0;
+        if (WorldPropsScene* l = layer(); l != nullptr && l->getChildren() != nullptr) {
+            for (gx::GXObject* child : *l->getChildren()) n += dynamic_cast<gx::extension::GXArmature*>(child) != nullptr;
+        }
+        return n;
+    }
+
+    platform::ScopedManualClock clock;
+    fs::path m_root;
+    std::shared_ptr<platform::ui::Window> window;
+    std::shared_ptr<TouchRecorder> under;
+    std::optional<BKAppDelegate> app;
+};
+
+TEST_F(WorldPropsTest, FirstRequestShowsTheVeilAtOnceAndPlaysTheSpacecraftASecondLater) {
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    ASSERT_EQ(platform::ui::UiTesting::findByTag(kWorldPropsOverlayViewTag).size(), 1u);
+    ASSERT_TRUE(veilOnScreen());
+    auto gl = glView();
+    ASSERT_NE(gl, nullptr);
+    ASSERT_NE(gl->surface(), nullptr);
+    EXPECT_EQ(gl->surface()->pixelWidth(), 640);
+    EXPECT_EQ(gl->surface()->pixelHeight(), 1136);
+    EXPECT_EQ(gl->settings().depthFormat, 0x81A5u);
+
+    std::vector<gx::GXSurfaceView::Frame> frames;
+    gl->setFrameCallback([&](const gx::GXSurfaceView::Frame& f) {
+        if (frames.empty()) frames.push_back(f);
+    });
+    advance(0.05);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].width, 640);
+    EXPECT_EQ(frames[0].height, 1136);
+    EXPECT_NEAR(frames[0].alphaAt(320, 20), 77, 1);
+    EXPECT_NEAR(frames[0].alphaAt(600, 1100), 77, 1);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+
+    advance(1.0);
+    ASSERT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    gx::extension::GXArmature* armature = WorldPropsScene::currentArmature();
+    ASSERT_NE(armature, nullptr);
+    EXPECT_EQ(armature->armatureName(), "Spacecraft");
+    EXPECT_EQ(armature->getParent(), layer());
+    EXPECT_EQ(armature->getZOrder(), 2);
+    EXPECT_FLOAT_EQ(armature->getAnchorPoint().x, 0.0f);
+    EXPECT_FLOAT_EQ(armature->getAnchorPoint().y, 0.0f);
+    EXPECT_FLOAT_EQ(armature->getPositionX(), 0.0f);
+    EXPECT_FLOAT_EQ(armature->getPositionY(), 0.0f);
+    EXPECT_FLOAT_EQ(gx::GXDirector::sharedDirector()->getVisibleSize().width, 640.0f);
+    EXPECT_GT(armature->getContentSize().width, 0.0f);
+    EXPECT_FLOAT_EQ(armature->getScale(), armature->getContentSize().width / (2.0f * 640.0f));
+
+    // Later requests reuse the overlay.
+    advance(3.0);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    advance(1.1);
+    EXPECT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_EQ(platform::ui::UiTesting::findByTag(kWorldPropsOverlayViewTag).size(), 1u);
+}
+
+TEST_F(WorldPropsTest, TheMissilePlaysAtItsComputedAnchorAndTwoPlaysLeaveOneArmature) {
+    BKWorldPropsManage::worldPropsAnimationShow(1);
+    advance(1.05);
+    gx::extension::GXArmature* first = WorldPropsScene::currentArmature();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->armatureName(), "导弹2");
+    EXPECT_FLOAT_EQ(first->getScale(), 0.8f);
+    gx::extension::GXArmature* fresh = gx::extension::GXArmature::create("导弹2");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FLOAT_EQ(first->getAnchorPoint().x, fresh->getAnchorPoint().x);
+    EXPECT_FLOAT_EQ(first->getAnchorPoint().y, fresh->getAnchorPoint().y);
+    EXPECT_EQ(armatures(), 1);
+
+    advance(3.0);
+    ASSERT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    BKWorldPropsManage::worldPropsAnimationShow(1);
+    advance(1.05);
+    EXPECT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_EQ(armatures(), 1);
+    EXPECT_NE(WorldPropsScene::currentArmature(), nullptr);
+}
+
+TEST_F(WorldPropsTest, RequestsDuringAPlayAreDroppedAndLaterOnesPlay) {
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    advance(0.2);
+    BKWorldPropsManage::worldPropsAnimationShow(1);
+    advance(0.85);
+    gx::extension::GXArmature* spacecraft = WorldPropsScene::currentArmature();
+    ASSERT_NE(spacecraft, nullptr);
+    EXPECT_EQ(spacecraft->armatureName(), "Spacecraft");
+    advance(0.3);
+    // The second request's block found the flag set.
+    EXPECT_EQ(WorldPropsScene::currentArmature(), spacecraft);
+    EXPECT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    advance(3.0);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_FALSE(veilOnScreen());
+    EXPECT_EQ(WorldPropsScene::currentArmature()->armatureName(), "Spacecraft");
+
+    // Idle: the hidden overlay shows again a second later and the new prop plays.
+    BKWorldPropsManage::worldPropsAnimationShow(1);
+    advance(0.5);
+    EXPECT_FALSE(veilOnScreen());
+    advance(0.55);
+    EXPECT_TRUE(veilOnScreen());
+    EXPECT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_EQ(WorldPropsScene::currentArmature()->armatureName(), "导弹2");
+}
+
+TEST_F(WorldPropsTest, CompletionHidesTheVeilPausesTheDirectorAndCancelsHeldTouches) {
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    advance(1.05);
+    ASSERT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    auto gl = glView();
+    ASSERT_NE(gl, nullptr);
+
+    // The overlay takes every touch while shown.
+    const int touch = platform::ui::UiTesting::touchDown(gl, {100, 200});
+    EXPECT_EQ(under->began, 0u);
+    EXPECT_EQ(gl->heldTouches(), 1u);
+    EXPECT_EQ(gx::GXEGLView::usedTouchSlots(), 1);
+
+    unsigned long delivered = 0;
+    gl->setFrameCallback([&](const gx::GXSurfaceView::Frame&) { ++delivered; });
+    advance(3.0);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_EQ(layer()->isPlaying(), 0);
+    EXPECT_FALSE(veilOnScreen());
+    EXPECT_TRUE(gx::GXDirector::sharedDirector()->isPaused());
+    EXPECT_EQ(gx::GXDirectorCaller::sharedDirectorCaller()->frameInterval(), 15);
+    EXPECT_EQ(gx::GXEGLView::usedTouchSlots(), 0);
+    EXPECT_EQ(gl->heldTouches(), 0u);
+    platform::ui::UiTesting::touchUp(gl, touch, {100, 200});
+    EXPECT_EQ(gx::GXEGLView::usedTouchSlots(), 0);
+    EXPECT_GT(delivered, 0u);
+
+    // Idle: four frames a second into the hidden overlay, none read back, the armature still.
+    gx::extension::GXArmature* armature = WorldPropsScene::currentArmature();
+    ASSERT_NE(armature, nullptr);
+    const float percent = armature->armatureAnimation()->currentPercent();
+    const unsigned long framesBefore = gx::GXDirectorCaller::sharedDirectorCaller()->frames();
+    const unsigned long deliveredBefore = gl->framesDelivered();
+    advance(2.0);
+    EXPECT_EQ(gx::GXDirectorCaller::sharedDirectorCaller()->frames() - framesBefore, 8u);
+    EXPECT_EQ(gl->framesDelivered(), deliveredBefore);
+    EXPECT_FLOAT_EQ(armature->armatureAnimation()->currentPercent(), percent);
+    // The screens under the hidden overlay get touches again.
+    platform::ui::UiTesting::tap(under);
+    EXPECT_EQ(under->began, 1u);
+}
+
+TEST_F(WorldPropsTest, FramesGoToNumberedPngFilesWhileShown) {
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    auto gl = glView();
+    ASSERT_NE(gl, nullptr);
+    const fs::path folder = m_root / "frames";
+    gl->setFrameFolder(folder);
+    advance(0.05);
+    ASSERT_TRUE(fs::exists(folder / "frame-000001.png"));
+    auto image = platform::ui::Image::imageWithContentsOfFile(folder / "frame-000001.png");
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->hasPixels());
+    EXPECT_EQ(image->pixels()->width, 640);
+    EXPECT_NEAR(image->pixelAt(320, 20).a, 77, 1);
+    gl->clearFrameSink();
+    const unsigned long delivered = gl->framesDelivered();
+    advance(0.1);
+    EXPECT_EQ(gl->framesDelivered(), delivered);
+}
+
+TEST_F(WorldPropsTest, FaultsEndWithNoVeilAndTheFlagDown) {
+    struct Case {
+        const char* what;
+        std::function<void(WorldPropsTest&)> prepare;
+        int type;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"type 5", [](WorldPropsTest&) {}, 5, "no world prop of type 5"},
+        {"no key window",
+         [](WorldPropsTest& t) {
+             t.window.reset();
+             Application::sharedApplication().reset();
+         },
+         0, "no key window"},
+        {"missing ArmJson", [](WorldPropsTest& t) { fs::remove(t.m_root / "Spacecraft.ArmJson"); }, 0,
+         "cannot play"},
+        {"armature name without data",
+         [](WorldPropsTest& t) {
+             studiofixtures::ArmJsonOptions other;
+             other.name = "Other";
+             studiofixtures::writeFile(t.m_root / "Spacecraft.ArmJson", studiofixtures::armJson(other));
+         },
+         0, "cannot play"},
+        {"looping export", [](WorldPropsTest& t) { t.writeProps(true); }, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        restart();
+        writeProps(false);
+        c.prepare(*this);
+        platform::LogCapture log;
+        BKWorldPropsManage::worldPropsAnimationShow(c.type);
+        advance(1.05);
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying()) << c.what;
+        }
+        advance(3.0);
+        EXPECT_FALSE(veilOnScreen()) << c.what;
+        EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying()) << c.what;
+        if (WorldPropsScene* l = layer()) {
+            EXPECT_EQ(l->isPlaying(), 0) << c.what;
+        }
+        if (c.logged != nullptr) {
+            EXPECT_TRUE(log.contains(c.logged)) << c.what;
+        }
+    }
+}
+
+TEST_F(WorldPropsTest, BackgroundAndForegroundBeforeAnyPropBuildNoOverlayAndReachTheAudioFront) {
+    gx::GXAudioEngine* audio = gx::GXAudioEngine::sharedEngine();
+    const unsigned long pauses = audio->pauseRequests();
+    const unsigned long resumes = audio->resumeRequests();
+    app->pauseEngine();
+    app->resumeEngine();
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(gx::GXAudioEngine::sharedEngine()->pauseRequests(), pauses + 1);
+    EXPECT_EQ(gx::GXAudioEngine::sharedEngine()->resumeRequests(), resumes + 1);
+
+    // During a play, the background cancels the touches the engine holds.
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    advance(1.05);
+    auto gl = glView();
+    ASSERT_NE(gl, nullptr);
+    platform::ui::UiTesting::touchDown(gl, {10, 10});
+    EXPECT_EQ(gx::GXEGLView::usedTouchSlots(), 1);
+    app->pauseEngine();
+    EXPECT_EQ(gx::GXEGLView::usedTouchSlots(), 0);
+    app->resumeEngine();
+
+    // The application's destructor ends the front.
+    app.reset();
+    EXPECT_EQ(gx::GXAudioEngine::existingEngine(), nullptr);
+    app.emplace();
+}
+
+TEST_F(WorldPropsTest, AProcessThatPlayedAPropExitsCleanly) {
+    for (const char* type : {"0", "1"}) {
+        std::string bundle = "CORVINA_BUNDLE=" + m_root.string();
+        std::vector<char*> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string(*e).rfind("CORVINA_BUNDLE=", 0) != 0) env.push_back(*e);
+        }
+        env.push_back(bundle.data());
+        env.push_back(nullptr);
+        std::string program = WORLDPROPS_EXIT_CHILD;
+        std::string arg = type;
+        char* argv[] = {program.data(), arg.data(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << type;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << type;
+    }
+}
+
+TEST_F(WorldPropsTest, TheShippedPropsAreTheGeneratorsOutput) {
+    for (const char* name :
+         {"Spacecraft.ArmJson", "Spacecraft0.plist", "Spacecraft0.png", "导弹2.ArmJson", "导弹20.plist", "导弹20.png"}) {
+        const auto read = [](const fs::path& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string shipped = read(fs::path(WORLDPROPS_SHIPPED_RESOURCES) / name);
+        EXPECT_FALSE(shipped.empty()) << name;
+        EXPECT_TRUE(shipped == read(m_root / name)) << name << ": run worldprops_assets resources";
+    }
+}
+
+TEST_F(WorldPropsTest, TheShippedPropsLoadAndComplete) {
+    useBundle(WORLDPROPS_SHIPPED_RESOURCES);
+    for (int type : {0, 1}) {
+        BKWorldPropsManage::worldPropsAnimationShow(type);
+        advance(1.05);
+        ASSERT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying()) << type;
+        EXPECT_EQ(WorldPropsScene::currentArmature()->armatureName(), type == 0 ? "Spacecraft" : "导弹2");
+        advance(3.0);
+        EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying()) << type;
+        EXPECT_FALSE(veilOnScreen()) << type;
+    }
+}
+
+}  // namespace
