@@ -13,6 +13,9 @@
 #include "platform/ui/app/Touch.h"
 #include "platform/ui/controls/Control.h"
 #include "shell/AppDelegate.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/ScreenRegistry.h"
+#include "core/models/BriskoRoomInfo.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
@@ -414,6 +417,63 @@ TEST_F(RoomLifeTest, SlidingAsideToTheOnlineUsers) {
     EXPECT_FALSE(window->viewWithTag(10086));
     center.removeObserversOf(this);
     ui::Application::sharedApplication().setDelegate(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The debate screen until it is built: records the calls the room screen makes.
+class DebateStandIn : public ui::ViewController, public IBriskoChatsController {
+public:
+    void setDelegate(const std::weak_ptr<BriskoChatsControllerDelegate>& d) override { delegate = d; }
+    bool isSendIng() const override { return sending; }
+    void setIsSendIng(bool s) override { sending = s; }
+    void setIsLoginInOtherPlace(bool e) override { elsewhere = e; }
+    void briskoWillStart() override {}
+    void briskoDidStart() override {}
+    void briskoWillEnd() override {}
+    void briskoDidFinish() override {}
+    void closeBrisko() override {}
+    std::shared_ptr<BriskoRoomInfo> briRoomInfo() const override { return nullptr; }
+    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo>) override {}
+    double timestamp() const override { return 0; }
+    void setTimestamp(double) override {}
+    void setMasterID(int64_t) override {}
+    void addNewBriskoMsg(const BriskoChatMessage&) override {}
+    void startAddBriskoMsg(const BriskoChatMessage&) override {}
+    void didEndAddBriskoMsg() override {}
+    void reloadBriskoData() override {}
+    void updateBriskoTableWithDic(const platform::Value&) override {}
+    void updateEndVotePrizes(const platform::Value&) override {}
+    void uploadBriskoPhotoHeightWidth(const std::shared_ptr<ui::Image>&, int, int) override {}
+    void updataBeginLeftTime() override {}
+    void setVFrame(const ui::Rect&) override {}
+    std::shared_ptr<ui::View> view() override { return ViewController::view(); }
+
+    std::weak_ptr<BriskoChatsControllerDelegate> delegate;
+    bool sending = false;
+    bool elsewhere = false;
+};
+
+TEST_F(RoomLifeTest, TheDebateScreenIsMadeByNameAndHoldsTheBackButton) {
+    auto debate = std::make_shared<DebateStandIn>();
+    ScreenRegistry::registerViewController("BriskoChatsController", [debate] { return debate; });
+    auto screen = AnchorView::make();
+    auto nav = showInNavigation(std::make_shared<ui::ViewController>());
+    nav->pushViewControllerAnimated(screen, false);
+    EXPECT_EQ(screen->briskoChatController(), debate);
+    EXPECT_EQ(debate->delegate.lock().get(), static_cast<BriskoChatsControllerDelegate*>(screen.get()));
+    debate->sending = true;
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    screen->backAction();
+    EXPECT_FALSE(screen->isExitRoom());
+    EXPECT_EQ(nav->topViewController(), screen);
+    // Logged in elsewhere: the debate screen stops its own requests too.
+    screen->enterRoomFailedParam(10, 0);
+    drain();
+    EXPECT_TRUE(debate->elsewhere);
+    screen->setIsExitRoom(true);
 }
 
 }  // namespace
