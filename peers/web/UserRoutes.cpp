@@ -50,6 +50,23 @@ UserRoutes::UserRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         if (it == state->users.end()) return WebReply::json(ServiceWebPeer::envelope("A40000", "用户不存在"));
         return WebReply::json(ServiceWebPeer::success(userJson(it->second)));
     });
+    peer.route(kPhotoPath, [state = m_state](const WebRequest& r) {
+        const auto uidx = r.queryValue("uidx");
+        std::lock_guard lock(state->mutex);
+        const auto it = uidx ? state->users.find(*uidx) : state->users.end();
+        if (it == state->users.end()) return WebReply::json(ServiceWebPeer::envelope("A40000", "用户不存在"));
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+        w.StartObject();
+        w.Key("code");
+        w.String("A00006");
+        w.Key("hasPhoto");
+        w.String(it->second.photo.empty() ? "0" : "1");
+        w.Key("photo");
+        w.String(it->second.photo.c_str());
+        w.EndObject();
+        return WebReply::json(buffer.GetString());
+    });
     peer.route(kMobileInfoPath, recorded);
     peer.route(kTalkInfoPath, recorded);
     peer.route(kAdPath, recorded);

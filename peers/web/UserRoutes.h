@@ -2,7 +2,9 @@
 // The signed-in user's side of the loopback web server: the user information asked for
 // after a login ("user/getUserInfo_v22.aspx", a form post of "uid" and "tid") and the
 // statistics reports ("mobile_info_return.aspx", "talk_info_return.aspx" under the site root,
-// "domobApplication.aspx" on the ad-attribution host), which are only recorded. Install on
+// "domobApplication.aspx" on the ad-attribution host), which are only recorded, and the
+// picture lookup of the offline-message rows ("user/getUserPhotoBuyidx.aspx?uidx=", a post
+// answered {"code", "hasPhoto", "photo"} from the user's photo). Install on
 // any WebPeer; the users can be changed while it serves.
 //
 //   peers::UserRoutes users(peer);
@@ -22,6 +24,7 @@ public:
     static constexpr const char* kMobileInfoPath = "/mobile_info_return.aspx";
     static constexpr const char* kTalkInfoPath = "/talk_info_return.aspx";
     static constexpr const char* kAdPath = "/domobApplication.aspx";
+    static constexpr const char* kPhotoPath = "/user/getUserPhotoBuyidx.aspx";
 
     struct User {
         std::string uid;

@@ -14,6 +14,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/menu/MeunViewController.h"
+#include "shell/tabbar/RootViewController.h"
 
 #include <fmt/format.h>
 
@@ -40,11 +41,7 @@ DemoMenu::DemoMenu() {
         app = AppDelegate::make();
         application.setDelegate(app);
     }
-    if (!app->tabBarController()) {
-        auto tabs = std::make_shared<TabBarController>();
-        tabs->setViewControllersAnimated({std::make_shared<ViewController>(), std::make_shared<ViewController>()});
-        app->setTabBarController(tabs);
-    }
+    if (!app->tabBarController()) app->setTabBarController(RootViewController::make());
     auto menu = MeunViewController::make();
     auto container = SideMenuController::initWithRootViewController(app->tabBarController());
     container->setLeftViewController(menu);

@@ -6,6 +6,8 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
+#include "app/DemoGame.h"
+#include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
@@ -16,6 +18,11 @@
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
+#include "account/AccountScreens.h"
+#include "core/store/PDataBase.h"
+#include "core/models/OffMsgListItem.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "game/HPlatformLibrary.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/WaveFile.h"
@@ -29,7 +36,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -52,6 +61,42 @@ struct DemoLogin : AutoLoginDelegate {
         done = true;
         failure = code;
     }
+};
+
+// Collects a line for each message the offline-message manager stores, on its queue's
+// thread, and wakes the main loop.
+class OfflineLines {
+public:
+    OfflineLines() {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "offchat.new.message", this, [this](const platform::Notification& n) {
+                PDataBase store;
+                store.open();
+                const auto rows = store.getoffMsgListByUid(OffChatSocketManager::shareManager().loginUid());
+                store.close();
+                std::string line = "offline message";
+                if (!rows.empty()) line += fmt::format(" from {}: {}", rows.front().strFromNickName, rows.front().content);
+                line += fmt::format(" (unread {})", n.userInfo["UnReadcount"].stringValue());
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_lines.push_back(std::move(line));
+                }
+                platform::RunLoop::main().wakeUp();
+            });
+    }
+    ~OfflineLines() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+    size_t count() const {
+        std::lock_guard lock(m_mutex);
+        return m_lines.size();
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(m_mutex);
+        return std::move(m_lines);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
 };
 
 // The steps of the demo share these.
@@ -95,9 +140,11 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     auto login = AutoLogin::getAutoLogin();
     login->setDelegate(listener);
     login->doAutoLoginSetPasswordSetGuest(peers.account().user, peers.account().password, false);
+    // The offline channel stays open: each message the offline server delivers is printed
+    // with the unread count (the manager stores it in the background).
+    OfflineLines offline;
     const bool finished = platform::RunLoop::main().runUntil(
         [&] { return listener->done || demo.stopped(); }, kDemoTimeout);
-    OffChatSocketManager::shareManager().disConnect();
     if (demo.stopped()) return false;
     if (!finished) {
         demo.error = fmt::format("no login result within {} seconds", kDemoTimeout.count());
@@ -114,7 +161,10 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     Console::say(fmt::format("[2/4] sign in as \"{}\": signed in as user {} \"{}\", level {}{}", peers.account().user,
                              status->userid().value_or(""), status->nickname().value_or(""), status->level(),
                              status->isVIP() ? ", VIP" : ""));
-    return true;
+    const size_t expected = std::size(DemoPeers::kOfflineLines);
+    platform::RunLoop::main().runUntil([&] { return offline.count() >= expected || demo.stopped(); }, kDemoTimeout);
+    for (const auto& line : offline.take()) Console::say(kIndent + line);
+    return !demo.stopped();
 }
 
 // After the sign-in: the side menu's header and rows, and what each row shows.
@@ -198,6 +248,26 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     return true;
 }
 
+// After the steps: the game page with a page model, against a loopback game server.
+bool playGame(Demo& demo) {
+    DemoGame game;
+    if (!game.play(kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say(fmt::format("game page: connected to the game server {}, sent a {}-byte packet; the page's script calls:",
+                             game.host(), game.bytesSent()));
+    for (const auto& call : game.scriptCalls()) Console::say(fmt::format("{}{}", kIndent, call));
+    return true;
+}
+
+// Last: a new account registered by phone number through the registration screens.
+bool registerAccount(Demo& demo, const DemoPeers& peers) {
+    DemoRegister registration;
+    if (!registration.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say(fmt::format("registration of {}: the registration service received", DemoRegister::kPhone));
+    for (const auto& request : registration.requests()) Console::say(fmt::format("{}{}", kIndent, request));
+    Console::say(fmt::format("{}signed in as the new {}", kIndent, registration.user()));
+    return true;
+}
+
 int runDemo(const Options& options, const Interrupts& interrupts) {
     Demo demo{options, interrupts, {}};
     Console console;
@@ -237,6 +307,10 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
+            auto& offline = OffChatSocketManager::shareManager();
+            offline.disConnect();
+            offline.waitUntilEventsHandled();
+            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && registerAccount(demo, peers);
         }
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
         console.closeLog();
@@ -292,6 +366,8 @@ int main(int argc, char** argv) {
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.
     std::signal(SIGPIPE, SIG_IGN);
+    IHPlatformLibrary::install(HPlatformLibrary::shared());
+    AccountScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

@@ -30,6 +30,7 @@
 #include "engine/touch_dispatcher/GXTouchDispatcher.h"
 #include "platform/foundation/ThreadCheck.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -228,6 +229,11 @@ void GXDirector::setAccelerometer(GXAccelerometer* accelerometer) {
     m_pAccelerometer = accelerometer;
 }
 float GXDirector::getDeltaTime() { return m_fDeltaTime; }
+
+void GXDirector::setContentScaleFactor(float scaleFactor) {
+    if (!(scaleFactor > 0.0f) || !std::isfinite(scaleFactor)) return;
+    m_fContentScaleFactor = scaleFactor;
+}
 
 void GXDirector::setNotificationNode(GXNode* node) {
     CORVINA_ASSERT_MAIN_THREAD();

@@ -100,6 +100,8 @@ public:
     const GXSize& getWinSize() const { return m_obWinSizeInPoints; }
     GXSize getWinSizeInPixels() const;
     float getContentScaleFactor() const { return m_fContentScaleFactor; }
+    // Points to pixels; 1 unless changed. Only a positive, finite factor is taken.
+    void setContentScaleFactor(float scaleFactor);
     // The GL view's visible size and origin; zero without a view.
     GXSize getVisibleSize() const;
     GXPoint getVisibleOrigin() const;

@@ -1,13 +1,15 @@
 #pragma once
-// The room screen ("AnchorView") as the hall, the debate hall and the personal screens reach
-// it: made through the registry, kept hung up in UserStatus::hangupAnchorView.
+// The room screen ("AnchorView", a view controller of the room module) as the shell's room
+// entry, the hall, the debate hall and the personal screens reach it: pushed to enter a room,
+// kept while the room is hung up, and told to leave a hung-up room for good.
 
 class IAnchorView {
 public:
     virtual ~IAnchorView() = default;
-    // Leaves the room of a hung-up screen for good.
+    // Leaves the hung-up room for good: quits the room connection, frees the media and clears
+    // the session's selected, entered and hung-up room.
     virtual void ExitHangupRoom() = 0;
-    // The room was opened from the side menu.
-    virtual bool isFromMenuView() const = 0;
-    virtual void setIsFromMenuView(bool fromMenu) = 0;
+    // The room was opened from the side menu (set by the opener).
+    virtual bool isFromMenuView() const { return false; }
+    virtual void setIsFromMenuView(bool /*fromMenu*/) {}
 };

@@ -1,7 +1,7 @@
-// Loading a writer-made GUI JSON file of 200 widgets (containers with background images and
-// leaf widgets of every class) on a 320×480 Mesa surface. Its images are in the texture cache
-// before the clock starts, so the figure is the reading and building alone: time per load, and
-// per widget.
+// Loading a writer-made GUI JSON file of 200 widgets on a 320×480 Mesa surface: panels only
+// (argument 0), containers with leaf widgets of every class (argument 1; the labels' text
+// rendering dominates), or the same in an old version-0250 file (argument 2). Its images are in the texture cache before the clock starts, so the
+// figure is the reading and building alone: time per load, and per widget.
 
 #include "GuiBenchSupport.h"
 
@@ -25,9 +25,15 @@ namespace {
 
 constexpr int kWidgets = 200;
 
-void giveBackgrounds(GuiWidget& w) {
-    if (w.className == "Panel") w.options.set("backGroundImageData", resource("Panel.png"));
-    for (GuiWidget& child : w.children) giveBackgrounds(child);
+void giveBackgrounds(GuiWidget& w, bool old) {
+    if (w.className == "Panel") {
+        if (old) {
+            w.options.set("backGroundImage", "Panel.png");
+        } else {
+            w.options.set("backGroundImageData", resource("Panel.png"));
+        }
+    }
+    for (GuiWidget& child : w.children) giveBackgrounds(child, old);
 }
 
 void BM_LoadGuiJson(benchmark::State& state) {
@@ -35,8 +41,10 @@ void BM_LoadGuiJson(benchmark::State& state) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
     GuiDocument doc;
-    doc.root = widgetTree(kWidgets);
-    giveBackgrounds(doc.root);
+    const bool old = state.range(0) == 2;
+    if (old) doc.version = "0.2.4.9";
+    doc.root = widgetTree(kWidgets, state.range(0) != 0, old);
+    giveBackgrounds(doc.root, old);
     const std::string path = (dir / "bench.json").string();
     writeGuiFile(path, doc.text());
     for (const char* image : {"Panel", "Button", "CheckBox", "ImageView", "LabelAtlas", "LoadingBar", "Slider"}) {
@@ -57,7 +65,7 @@ void BM_LoadGuiJson(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     guibench::stopGL();
 }
-BENCHMARK(BM_LoadGuiJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGuiJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -31,6 +31,36 @@ int main(int argc, char** argv) {
         seed(doc.text());
     }
 
+    GuiDocument old;
+    old.version = "0.2.4.9";
+    old.root = widgetTree(30, true, true);
+    seed(old.text());
+    old.version = "";
+    old.root = widget0250("Panel", "root");
+    old.root.options.erase("width").erase("height");
+    GuiWidget merged = widget0250("Button", "merged");
+    merged.options.set("useMergedTexture", true).set("scale9Enable", true).set("scale9Width", 10).set("scale9Height", 5);
+    old.root.add(merged);
+    GuiWidget atlas = widget0250("LabelAtlas", "atlas");
+    atlas.options.set("itemWidth", 0).set("itemHeight", -3);
+    old.root.add(atlas);
+    GuiWidget slider = widget0250("Slider", "slider");
+    slider.options.set("barTextureScale9Enable", true).set("length", -40.0);
+    old.root.add(slider);
+    seed(old.text());
+
+    GuiDocument leaves;
+    leaves.root = widget("Panel", "root", 0, 0, 320, 480);
+    for (const char* kind : {"Button", "CheckBox", "ImageView", "Label", "LabelAtlas", "LabelBMFont", "LoadingBar",
+                             "Slider", "TextField", "TextArea"}) {
+        GuiWidget leaf = widget(kind, kind);
+        leaf.options.set("scale9Enable", true).set("fontName", "x.TTF").set("hAlignment", 7);
+        leaf.options.set("charMapFileData", resource("digits.png", 0)).set("itemWidth", 0).set("percent", 300);
+        leaf.options.set("maxLengthEnable", true).set("maxLength", -1).set("passwordEnable", true);
+        leaves.root.add(leaf);
+    }
+    seed(leaves.text());
+
     GuiDocument relative;
     relative.root = widget("Panel", "root", 0, 0, 200, 200);
     relative.root.options.set("layoutType", 3).set("clipAble", true).set("backGroundScale9Enable", true);

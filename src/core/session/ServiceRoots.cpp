@@ -12,6 +12,7 @@ constexpr const char* kOAuthHost = "http://oauth.corvina.cn/";
 constexpr const char* kPaymentRoot = "http://pay.corvina.cn/";
 constexpr const char* kPaymentRoot2 = "http://pay2.corvina.cn/";
 constexpr const char* kValidateCodeRoot = "http://active.corvina.cn/";
+constexpr const char* kGameHost = "http://h5game.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -23,6 +24,7 @@ struct Roots {
     std::string payment = kPaymentRoot;
     std::string payment2 = kPaymentRoot2;
     std::string validateCode = kValidateCodeRoot;
+    std::string game = kGameHost;
 };
 
 Roots& roots() {
@@ -122,6 +124,16 @@ void ServiceRoots::setValidateCodeRoot(std::string root) {
     roots().validateCode = withSlash(std::move(root));
 }
 
+std::string ServiceRoots::gameHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().game;
+}
+
+void ServiceRoots::setGameHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().game = withSlash(std::move(host));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
@@ -132,4 +144,5 @@ void ServiceRoots::reset() {
     roots().payment = kPaymentRoot;
     roots().payment2 = kPaymentRoot2;
     roots().validateCode = kValidateCodeRoot;
+    roots().game = kGameHost;
 }

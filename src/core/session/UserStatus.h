@@ -23,6 +23,10 @@
 #include <utility>
 #include <vector>
 
+namespace platform::ui {
+class ViewController;
+}  // namespace platform::ui
+
 class BaseConfig;
 class ColourBar;
 class FaceSpecial;
@@ -32,9 +36,6 @@ class PFace;
 class Room;
 class SensitiveCharacterXmlParser;
 class UserStatusConfigLoader;
-namespace platform::ui {
-class ViewController;
-}
 
 class UserStatus {
 public:
@@ -54,7 +55,8 @@ public:
         bool isCheck = false;
         std::shared_ptr<Room> selRoom;
         std::shared_ptr<Room> enterRoom;
-        // The hung-up room screen (an IAnchorView of the shell).
+        // The hung-up room screen (the room module's AnchorView; the shell reaches it through
+        // IAnchorView).
         std::shared_ptr<platform::ui::ViewController> hangupAnchorView;
         bool b_Replay = false;
         bool needUpdateFavoriteRoomList = false;

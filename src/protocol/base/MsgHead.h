@@ -18,6 +18,8 @@ constexpr uint32_t MAX_MESSAGE_LENGTH = 0xA00000;  // 10,485,760 bytes
 
 // Reported by every client with (0, 0, null) when its connection drops.
 constexpr int WM_CONNECTION_LOST = 1133;
+// Made by a receiver itself (never by a client) to run a reconnect as one of its events.
+constexpr int WM_RECONNECT = 1146;
 
 // nMessage: message code; nArg0/nArg1: code-specific; pObject: null or a heap record that the
 // receiver owns and frees.

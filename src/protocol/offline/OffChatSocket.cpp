@@ -51,7 +51,11 @@ void OffChatSocket_LoginWithUID(int nUserID) {
 }
 
 int OffChatSocket_SendChatMessage(const _TChatFontInfo& chatInfo, _TOffMsgTail tail, int nSerialNumber) {
-    return forward([&](COffChatSocket& client) { client.SendChatMessage(chatInfo, tail, nSerialNumber); });
+    return g_offChatSocket.call(-1, [&](COffChatSocket& client) {
+        if (!client.IsConnected()) return -1;
+        client.SendChatMessage(chatInfo, tail, nSerialNumber);
+        return 0;
+    });
 }
 
 int OffChatSocket_SendStatusMessage(const char* szQuery) {

@@ -21,6 +21,7 @@ int OffChatSocket_SetCallback(SocketMessageCallback lpSocketMessage);
 // 0 connected; -1 failed or no client. An address of 128 bytes or more is not taken.
 int OffChatSocket_ConnectServer(const char* szIP, int nPort);
 void OffChatSocket_LoginWithUID(int nUserID);
+// -1 also when the client's socket is not connected.
 int OffChatSocket_SendChatMessage(const _TChatFontInfo& chatInfo, _TOffMsgTail tail, int nSerialNumber);
 int OffChatSocket_SendStatusMessage(const char* szQuery);
 int OffChatSocket_SendHeartBeat();

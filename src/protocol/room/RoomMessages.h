@@ -5,6 +5,8 @@
 // (CRoomSocket.h) takes it over by its code. The debate replies are reported under
 // their command ID (ROOM_CMD_TALK_* in RoomCommands.h), WM_CONNECTION_LOST is in MsgHead.h.
 
+#include "protocol/base/MsgHead.h"
+
 // Chat.
 // (1 private chat refused, or 10/11/12 a kind-4/5/6 line to another user; 0); no record
 constexpr int ROOM_MSG_CHAT_NOTICE = 1124;
@@ -59,5 +61,4 @@ constexpr int ROOM_MSG_DEBATE_TOPIC_UPDATE = 1328; // (1, 0, _TBriskoInfo): the 
 constexpr int ROOM_MSG_DEBATE_FORM5 = 1329;       // (1, 0)
 constexpr int ROOM_MSG_DEBATE_POST_COUNTS = 1330; // (1, 0, _TTalkValues9)
 
-// Made by the room screen itself, not by the client.
-constexpr int WM_RECONNECT = 1146;
+// WM_RECONNECT (made by the receivers themselves) is in MsgHead.h.

@@ -7,6 +7,7 @@
 #include "studio/gui/ScrollView.h"
 #include "studio/reader/GUIReader.h"
 #include "studio/reader/JsonFieldHelper.h"
+#include "studio/reader/ReaderSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -15,7 +16,7 @@ namespace gx::extension {
 
 namespace {
 
-unsigned char lowByte(int value) { return static_cast<unsigned char>(value); }
+using readersupport::lowByte;
 
 gx::gxColor3B jsonColor(const rapidjson::Value& options, const char* r, const char* g, const char* b,
                         const gx::gxColor3B& fallback) {

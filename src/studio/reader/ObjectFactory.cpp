@@ -15,6 +15,7 @@
 #include "studio/gui/Slider.h"
 #include "studio/gui/TextField.h"
 #include "studio/reader/ContainerReaders.h"
+#include "studio/reader/LeafReaders.h"
 #include "studio/reader/WidgetReader.h"
 
 namespace gx::extension {
@@ -58,6 +59,15 @@ const std::vector<BuiltInType>& builtInTypes() {
         {"Slider", &createObject<gx::ui::Slider>},
         {"TextField", &createObject<gx::ui::TextField>},
         {"WidgetReader", &sharedReader<WidgetReader>},
+        {"ButtonReader", &sharedReader<ButtonReader>},
+        {"CheckBoxReader", &sharedReader<CheckBoxReader>},
+        {"ImageViewReader", &sharedReader<ImageViewReader>},
+        {"LabelReader", &sharedReader<LabelReader>},
+        {"LabelAtlasReader", &sharedReader<LabelAtlasReader>},
+        {"LabelBMFontReader", &sharedReader<LabelBMFontReader>},
+        {"LoadingBarReader", &sharedReader<LoadingBarReader>},
+        {"SliderReader", &sharedReader<SliderReader>},
+        {"TextFieldReader", &sharedReader<TextFieldReader>},
         {"LayoutReader", &sharedReader<LayoutReader>},
         {"ScrollViewReader", &sharedReader<ScrollViewReader>},
         {"ListViewReader", &sharedReader<ListViewReader>},

@@ -188,23 +188,4 @@ void WidgetPropertiesReader0300::applyReaderToBinary(WidgetReaderProtocol* reade
     if (reader != nullptr && widget != nullptr) reader->applyBinaryOptions(widget, loader, options);
 }
 
-// ---- Version 0250 ----
-
-gx::ui::Widget* WidgetPropertiesReader0250::buildFromJson(const rapidjson::Value& document, const char* fileDirectory,
-                                                          const char* fileName) {
-    return buildDocumentFromJson(document, fileDirectory, fileName);
-}
-
-gx::ui::Widget* WidgetPropertiesReader0250::widgetFromJsonValue(const rapidjson::Value&) { return nullptr; }
-
-void WidgetPropertiesReader0250::applyReaderToJson(WidgetReaderProtocol*, gx::ui::Widget*, const rapidjson::Value&) {}
-
-void WidgetPropertiesReader0250::applyCustomProperties(const std::string&, gx::ui::Widget*, const rapidjson::Value&) {}
-
-gx::ui::Widget* WidgetPropertiesReader0250::buildFromBinary(GxbLoader*, GxbNode*, const char*) { return nullptr; }
-
-gx::ui::Widget* WidgetPropertiesReader0250::widgetFromBinaryNode(GxbLoader*, GxbNode*) { return nullptr; }
-
-void WidgetPropertiesReader0250::applyReaderToBinary(WidgetReaderProtocol*, gx::ui::Widget*, GxbLoader*, GxbNode*) {}
-
 }  // namespace gx::extension

@@ -86,16 +86,48 @@ public:
     // Hands the properties to a custom widget's registered parser; none is registered here.
     void applyCustomProperties(const std::string& className, gx::ui::Widget* widget,
                                const rapidjson::Value& customProperties) override;
+    // The binary form: no tree is built from it here (null); applyReaderToBinary hands the
+    // options node to the reader.
     gx::ui::Widget* buildFromBinary(GxbLoader* loader, GxbNode* root, const char* fileName) override;
     gx::ui::Widget* widgetFromBinaryNode(GxbLoader* loader, GxbNode* node) override;
     void applyReaderToBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget, GxbLoader* loader,
                              GxbNode* options) override;
+
+    // Per-kind setters with this version's keys (resource objects, layout parameters, sizes and
+    // position percentages). The tree walk uses the per-class readers instead; these stay for
+    // callers that set one widget's options directly. Each kind runs setWidgetProps first and
+    // setColorProps last.
+    virtual void setWidgetProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setColorProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setButtonProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setCheckBoxProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setImageViewProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLabelProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLabelAtlasProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLabelBMFontProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLoadingBarProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setSliderProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setTextFieldProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLayoutProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setPageViewProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setScrollViewProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setListViewProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+
+private:
+    // The layout keys shared by layouts, page views, scroll views and list views, without the
+    // colour keys.
+    void applyLayoutKeys(gx::ui::Widget* widget, const rapidjson::Value& options);
 };
 
+// Old files: a fixed table of editor class names, flat options with plain image names ("useMergedTexture"
+// chooses sprite-frame names over files beside the GUI file), children always plain children.
 class WidgetPropertiesReader0250 : public WidgetPropertiesReader {
 public:
     gx::ui::Widget* buildFromJson(const rapidjson::Value& document, const char* fileDirectory,
                                   const char* fileName) override;
+    // "Button", "TextButton", "CheckBox", "Label", "TextArea", "LabelAtlas", "LabelBMFont",
+    // "LoadingBar", "TextField", "ImageView", "Slider", "Panel", "ScrollView", "DragPanel"; any
+    // other name gives no widget (its children are dropped).
     gx::ui::Widget* widgetFromJsonValue(const rapidjson::Value& entry) override;
     void applyReaderToJson(WidgetReaderProtocol* reader, gx::ui::Widget* widget,
                            const rapidjson::Value& options) override;
@@ -106,6 +138,27 @@ public:
     gx::ui::Widget* widgetFromBinaryNode(GxbLoader* loader, GxbNode* node) override;
     void applyReaderToBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget, GxbLoader* loader,
                              GxbNode* options) override;
+
+    // Per-kind setters; each runs setWidgetProps first and setColorProps last.
+    virtual void setWidgetProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setColorProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setButtonProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setCheckBoxProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setImageViewProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLabelProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLabelAtlasProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLabelBMFontProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLoadingBarProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setSliderProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setTextFieldProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setLayoutProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+    virtual void setScrollViewProps(gx::ui::Widget* widget, const rapidjson::Value& options);
+
+private:
+    // An image name of the options: null for an absent or empty name; with "useMergedTexture"
+    // the name as written (type 1), else the file beside the GUI file (type 0).
+    std::string imageName(const rapidjson::Value& options, const char* key, int* type) const;
+    void applyLayoutKeys(gx::ui::Widget* widget, const rapidjson::Value& options);
 };
 
 }  // namespace gx::extension

@@ -4,20 +4,15 @@
 #include "studio/gui/Widget.h"
 #include "studio/reader/GUIReader.h"
 #include "studio/reader/JsonFieldHelper.h"
+#include "studio/reader/ReaderSupport.h"
 #include "studio/reader/TimelineActionData.h"
 
 namespace gx::extension {
 
 namespace {
 
-// An enumeration value from a file number: values outside the enumeration's range become
-// its first value, so no enum ever holds a number it does not name.
-template <typename E>
-E enumFrom(int value, int last) {
-    return static_cast<E>(value >= 0 && value <= last ? value : 0);
-}
-
-unsigned char lowByte(int value) { return static_cast<unsigned char>(value); }
+using readersupport::enumFrom;
+using readersupport::lowByte;
 
 void applyJsonLayoutParameter(gx::ui::Widget* widget, const rapidjson::Value& parameter) {
     JsonFieldHelper* json = JsonFieldHelper::sharedInstance();

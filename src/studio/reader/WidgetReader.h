@@ -41,8 +41,7 @@ public:
     // Opacity, colour (only when all three channels are given), anchor point and flips; the
     // last step of every other reader.
     virtual void applyJsonColorAndAnchor(gx::ui::Widget* widget, const rapidjson::Value& options);
-    // The binary form of the GUI files is read by its own pass; this reader adds nothing to it
-    // yet.
+    // The options node of the binary form; none of it is read here.
     void applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) override;
 
     // The file a JSON resource reference ("resourceType", "path") names: for type 0 the GUI

@@ -16,13 +16,6 @@ using namespace platform::ui;
 
 namespace {
 
-// A hung-up room for the session. The room module's view is not linked into these tests; the
-// menu only tests whether the session holds one.
-std::shared_ptr<platform::ui::ViewController> someHungUpRoom() {
-    static const auto room = std::make_shared<platform::ui::ViewController>();
-    return room;
-}
-
 const Color kStandardTint(0x3d / 255.0, 0x82 / 255.0, 0xc9 / 255.0, 1);
 
 struct MenuTest : MainWindowTest {
@@ -276,7 +269,7 @@ TEST_F(MenuTest, LoginLeavesTheHungUpRoomFirst) {
     for (bool hungUp : {false, true}) {
         SCOPED_TRACE(hungUp ? "hung up" : "no room");
         events.clear();
-        UserStatus::getGlobalUserStatus()->setHangupAnchorView(hungUp ? someHungUpRoom() : nullptr);
+        UserStatus::getGlobalUserStatus()->setHangupAnchorView(hungUp ? std::make_shared<ViewController>() : nullptr);
         menu->viewWillAppear(false);
         ASSERT_EQ(menu->editBtn()->titleForState(ControlStates::Normal), "登录");
         UiTesting::tap(menu->editBtn());
@@ -318,4 +311,19 @@ TEST_F(MenuTest, FaceImageComesFromTheUsersPhotoPage) {
         ASSERT_GT(web.requests().size(), before);
         EXPECT_EQ(web.requests().back().queryValue("uidx"), "10086");
     }
+}
+
+TEST_F(MenuTest, TheApplicationDelegateIsReachedThroughTheApplication) {
+    ASSERT_EQ(AppDelegate::shared(), app);
+    EXPECT_EQ(app->rootViewController(), std::dynamic_pointer_cast<IRootViewController>(tabs));
+    auto& application = Application::sharedApplication();
+    EXPECT_EQ(app->applicationSupportedInterfaceOrientationsForWindow(application, window.get()),
+              AppDelegate::kOrientationMaskPortrait);
+    app->setAllowRotation(true);
+    EXPECT_EQ(app->applicationSupportedInterfaceOrientationsForWindow(application, window.get()),
+              AppDelegate::kOrientationMaskAllButUpsideDown);
+    app->setCurrentBriskoId("18_305_3");
+    EXPECT_EQ(app->currentBriskoId(), "18_305_3");
+    application.setDelegate(nullptr);
+    EXPECT_FALSE(AppDelegate::shared());
 }

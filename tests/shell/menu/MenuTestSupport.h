@@ -1,9 +1,9 @@
 #pragma once
 // The main window as the start-up builds it, for the side menu and the saved accounts: an
-// AppDelegate installed on the application, a tab bar controller with the custom bottom bar
-// (a stand-in for the hall's, two plain tabs) in the centre of a side-menu container whose
-// left screen is the real MeunViewController, and recording stand-ins registered for the
-// screens the menu opens by name.
+// AppDelegate installed on the application, the main tab bar controller (its two tab screens
+// not registered: plain screens) in the centre of a side-menu container whose left screen is
+// the real MeunViewController, and recording stand-ins registered for the screens the menu
+// opens by name.
 
 #include "shell/ScreenTestSupport.h"
 
@@ -23,7 +23,7 @@
 #include "shell/ISetView.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
-#include "shell/tabbar/SSCustomTabBarViewDelegate.h"
+#include "shell/tabbar/RootViewController.h"
 
 #include <string>
 #include <vector>
@@ -73,39 +73,12 @@ public:
     Block cancel;
 };
 
-// The hall's tab bar controller as far as the menu needs it.
-class RootStandIn : public platform::ui::TabBarController, public IRootViewController, public SSCustomTabBarViewDelegate {
-public:
-    RootStandIn() {
-        m_bar = SSCustomTabBarView::initWithTitleListIconListSelectedIconList(
-            {"直播大厅", "离线消息"}, {"tab_hall_unselect.png", "tab_community_unselect.png"},
-            {"tab_hall_select.png", "tab_community_select.png"});
-    }
-    void viewDidLoad() override {
-        m_bar->setDelegate(std::dynamic_pointer_cast<SSCustomTabBarViewDelegate>(shared_from_this()));
-        view()->addSubview(m_bar);
-    }
-    std::shared_ptr<SSCustomTabBarView> tabBarView() const override { return m_bar; }
-    bool selectedItemIndex(int index) override {
-        TabBarController::setSelectedIndex(static_cast<size_t>(index));
-        return true;
-    }
-    void setSelectedIndex(std::size_t index) override { TabBarController::setSelectedIndex(index); }
-    void hideSScustomTab() override { m_bar->setHidden(true); }
-    void showSScustomTab() override { m_bar->setHidden(false); }
-    void hideTabBar() override { tabBar()->setHidden(true); }
-    std::string className() const override { return "RootViewController"; }
-
-private:
-    std::shared_ptr<SSCustomTabBarView> m_bar;
-};
-
 struct MainWindowTest : ScreenTest {
     static constexpr const char* kScreens[] = {"MyFavoriteView", "RecentVisitView", "SetView", "RechargeView",
                                                "PersonalInfo", "FeedbackThreadViewController", "AboutMe"};
 
     std::shared_ptr<AppDelegate> app = AppDelegate::make();
-    std::shared_ptr<RootStandIn> tabs = std::make_shared<RootStandIn>();
+    std::shared_ptr<RootViewController> tabs;
     std::shared_ptr<MeunViewController> menu = MeunViewController::make();
     std::shared_ptr<platform::ui::SideMenuController> container;
     // Every screen made by name, in order.
@@ -125,8 +98,7 @@ struct MainWindowTest : ScreenTest {
             changePwd = std::make_shared<ChangePwdStandIn>(frame);
             return changePwd;
         });
-        tabs->setViewControllersAnimated({std::make_shared<platform::ui::ViewController>(),
-                                          std::make_shared<platform::ui::ViewController>()});
+        tabs = RootViewController::make();
         container = platform::ui::SideMenuController::initWithRootViewController(tabs);
         container->setLeftViewController(menu);
         app->setTabBarController(tabs);

@@ -1,0 +1,569 @@
+#include "game/HPlatformViewController.h"
+
+#include "game/GamePacketBuilder.h"
+#include "game/HPlatformLibrary.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/media/SystemSound.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/ScrollView.h"
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+using platform::Value;
+namespace ui = platform::ui;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLoadDelay = 500ms;
+constexpr auto kMusicDelay = 1500ms;
+constexpr double kTurnDuration = 0.2;
+constexpr const char* kLoginPath = "/guest/Logining";
+constexpr const char* kExitAddress = "hp://exit";
+constexpr const char* kClientId = "582716";
+// Status bar orientations.
+constexpr int kPortrait = 1;
+constexpr int kPortraitUpsideDown = 2;
+constexpr int kLandscapeRight = 3;
+
+bool isLandscape(int orientation) { return orientation == 3 || orientation == 4; }
+bool isPortrait(int orientation) { return orientation == kPortrait || orientation == kPortraitUpsideDown; }
+
+// The path of an address: from the first '/' after the host to the query or fragment.
+std::string pathOf(const std::string& address) {
+    const size_t scheme = address.find("://");
+    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+    const size_t pathStart = address.find('/', hostStart);
+    if (pathStart == std::string::npos) return {};
+    const size_t end = address.find_first_of("?#", pathStart);
+    return address.substr(pathStart, end == std::string::npos ? std::string::npos : end - pathStart);
+}
+
+std::string param(const Value& data, std::string_view key) { return data[key].stringValue(); }
+
+}  // namespace
+
+std::shared_ptr<HPlatformViewController> HPlatformViewController::make() {
+    return std::make_shared<HPlatformViewController>();
+}
+
+HPlatformViewController::HPlatformViewController() = default;
+
+HPlatformViewController::~HPlatformViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    stopDownloadThread();
+    if (m_download) m_download->cancel();
+    if (_socket) _socket->close();
+    std::lock_guard lock(m_music->mutex);
+    if (m_music->player) m_music->player->stop();
+}
+
+std::shared_ptr<HPlatformViewController> HPlatformViewController::self() {
+    return std::static_pointer_cast<HPlatformViewController>(shared_from_this());
+}
+
+void HPlatformViewController::loadView() {
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    auto view = ui::View::make({0, 0, 320, screen.size.height});
+    view->setBackgroundColor(ui::Color::whiteColor());
+    setView(view);
+}
+
+void HPlatformViewController::viewDidLoad() {
+    m_bLog = false;
+    bStop = false;
+    bVoiceSwitch = true;
+
+    m_webView = ui::WebView::make(view()->bounds());
+    m_webView->setBackgroundColor(ui::Color::clearColor());
+    m_webView->setScalesPageToFit(true);
+    view()->addSubview(m_webView);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<HPlatformViewController> weak = self();
+    center.addObserver(kRevalidateNotification, this, [weak](const platform::Notification& n) {
+        if (auto page = weak.lock()) page->reloadWeb(n);
+    });
+    center.addObserver(ui::Application::DidEnterBackgroundNotification, this, [weak](const platform::Notification&) {
+        if (auto page = weak.lock()) page->voiceOff();
+    });
+    center.addObserver(ui::Application::WillEnterForegroundNotification, this, [weak](const platform::Notification&) {
+        if (auto page = weak.lock()) page->voiceOn();
+    });
+
+    m_sockDict = Value::dictionary();
+    m_bridge = ui::WebViewJavascriptBridge::bridgeForWebView(
+        m_webView, self(), [](const Value&, const ui::WebViewJavascriptBridge::ResponseCallback&) {
+            // Messages for handlers the page does not have are ignored.
+        });
+    registerHandlers();
+    startDownloadThread();
+}
+
+void HPlatformViewController::viewWillAppear(bool) {
+    ui::Application::sharedApplication().setStatusBarHidden(true);
+}
+
+void HPlatformViewController::viewWillDisappear(bool) {
+    auto& app = ui::Application::sharedApplication();
+    app.setStatusBarOrientation(kPortrait);
+    app.setStatusBarHidden(false);
+}
+
+void HPlatformViewController::registerHandlers() {
+    std::weak_ptr<HPlatformViewController> weak = self();
+    auto handler = [&](const char* name, void (HPlatformViewController::*method)(const Value&)) {
+        m_bridge->registerHandler(name, [weak, method, name](const Value& data, const auto&) {
+            auto page = weak.lock();
+            if (!page) return;
+            if (page->m_bLog) platform::logf("HPlatform: {} {}", name, data.toJson());
+            ((*page).*method)(data);
+        });
+    };
+    handler("initSocket", &HPlatformViewController::initSocket);
+    handler("connectSocket", &HPlatformViewController::connectSocket);
+    handler("sendData", &HPlatformViewController::sendData);
+    handler("playSound", &HPlatformViewController::playSound);
+    handler("playMusic", &HPlatformViewController::playMusic);
+    handler("gameAlert", &HPlatformViewController::gameAlert);
+    auto plain = [&](const char* name, void (HPlatformViewController::*method)()) {
+        m_bridge->registerHandler(name, [weak, method, name](const Value&, const auto&) {
+            auto page = weak.lock();
+            if (!page) return;
+            if (page->m_bLog) platform::logf("HPlatform: {}", name);
+            ((*page).*method)();
+        });
+    };
+    plain("soundOn", &HPlatformViewController::soundOn);
+    plain("soundOff", &HPlatformViewController::soundOff);
+    plain("exitGame", &HPlatformViewController::exitGame);
+}
+
+// --- The game-server connection ---------------------------------------------------------
+
+void HPlatformViewController::evaluate(const std::string& script) {
+    if (m_webView) m_webView->stringByEvaluatingJavaScriptFromString(script);
+}
+
+void HPlatformViewController::initSocket(const Value& data) {
+    const std::string text = param(data, "param1");
+    std::optional<Value> rule = Value::fromJson(text);
+    if (!rule) {
+        platform::logf("HPlatform: the socket rule is not JSON: {}", text);
+        rule = Value();
+    }
+    m_sockDict.set("initSocket", *rule);
+    auto names = GamePacketReader::namesOfRule(*rule);
+    std::lock_guard lock(m_rule->mutex);
+    m_rule->names = std::move(names);
+}
+
+void HPlatformViewController::closeSocket() {
+    ++m_socketGeneration;
+    if (!_socket) return;
+    _socket->close();
+    _socket.reset();
+}
+
+void HPlatformViewController::connectSocket(const Value& data) {
+    // A second connection replaces the first, which is closed and its thread joined.
+    closeSocket();
+    const uint64_t generation = m_socketGeneration;
+    std::weak_ptr<HPlatformViewController> weak = self();
+    GameSocket::Callbacks callbacks;
+    callbacks.onConnected = [weak, generation] {
+        auto page = weak.lock();
+        if (page && page->m_socketGeneration == generation) page->evaluate("connectSocketSuccess();");
+    };
+    callbacks.onPacket = [weak, generation](std::string head, std::string result) {
+        auto page = weak.lock();
+        if (page && page->m_socketGeneration == generation) page->evaluate("getDataBySocket(" + head + "," + result + ");");
+    };
+    auto rule = m_rule;
+    _socket = GameSocket::connect(
+        param(data, "param1"), data["param2"].intValue(),
+        [rule] {
+            std::lock_guard lock(rule->mutex);
+            return rule->names;
+        },
+        std::move(callbacks));
+}
+
+void HPlatformViewController::sendData(const Value& data) {
+    const std::optional<Value> items = Value::fromJson(param(data, "param1"));
+    if (!items) {
+        platform::log("HPlatform: sendData without a JSON array");
+        return;
+    }
+    std::optional<std::string> packet = GamePacketBuilder::build(*items);
+    if (!packet) return;
+    if (!_socket) {
+        platform::log("HPlatform: sendData without a connection");
+        return;
+    }
+    _socket->send(std::move(*packet));
+}
+
+void HPlatformViewController::exitGame() {
+    if (_socket && !_socket->isClosed()) {
+        bVoiceSwitch = false;
+        closeSocket();
+    }
+    std::shared_ptr<platform::media::AudioPlayer> player;
+    {
+        std::lock_guard lock(m_music->mutex);
+        player = std::move(m_music->player);
+    }
+    if (player) player->stop();
+}
+
+// --- Sounds -----------------------------------------------------------------------------
+
+std::filesystem::path HPlatformViewController::cachePath(const Value& params) {
+    const std::string name = param(params, "param3") + "-" + param(params, "param2");
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find("..") != std::string::npos || name.find('\0') != std::string::npos) {
+        platform::logf("HPlatform: refused the sound name {}", name);
+        return {};
+    }
+    return platform::paths::documents() / name;
+}
+
+void HPlatformViewController::playSound(const Value& data) {
+    const std::filesystem::path path = cachePath(data);
+    if (path.empty()) return;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        playVoice(path);
+        return;
+    }
+    const std::string address = param(data, "param1");
+    {
+        std::lock_guard lock(m_downloads->mutex);
+        for (const auto& [queued, params] : m_downloads->downList) {
+            if (queued == address) return;
+        }
+        m_downloads->downList.emplace_back(address, data);
+    }
+    m_downloads->changed.notify_all();
+}
+
+void HPlatformViewController::playMusic(const Value& data) {
+    bVoiceSwitch = true;
+    playSound(data);
+}
+
+void HPlatformViewController::playVoice(const std::filesystem::path& path) {
+    if (!bVoiceSwitch) return;
+    if (path.filename().string().find("bgMusic") != std::string::npos) {
+        auto music = m_music;
+        platform::dispatch::after(kMusicDelay, platform::dispatch::globalQueue(), [music, path] {
+            std::string error;
+            auto player = platform::media::AudioPlayer::createWithContentsOfFile(path, &error);
+            if (!player) {
+                platform::logf("HPlatform: cannot play {}: {}", path.string(), error);
+                return;
+            }
+            player->prepareToPlay();
+            player->setNumberOfLoops(-1);
+            player->play();
+            std::shared_ptr<platform::media::AudioPlayer> old;
+            {
+                std::lock_guard lock(music->mutex);
+                old = std::exchange(music->player, player);
+            }
+            if (old) old->stop();
+            // The main loop looks at the page's player anew.
+            platform::RunLoop::main().wakeUp();
+        });
+        return;
+    }
+    const auto id = platform::media::SystemSound::create(path);
+    if (id == 0) {
+        platform::logf("HPlatform: cannot play {}", path.string());
+        return;
+    }
+    platform::media::SystemSound::play(id);
+    platform::media::SystemSound::dispose(id);
+}
+
+std::shared_ptr<platform::media::AudioPlayer> HPlatformViewController::player() const {
+    std::lock_guard lock(m_music->mutex);
+    return m_music->player;
+}
+
+void HPlatformViewController::soundOn() {
+    bVoiceSwitch = true;
+    bVioceStatus = true;
+    if (auto p = player()) p->play();
+}
+
+void HPlatformViewController::soundOff() {
+    bVoiceSwitch = false;
+    bVioceStatus = false;
+    if (auto p = player()) p->stop();
+}
+
+void HPlatformViewController::voiceOff() {
+    bVioceStatus = bVoiceSwitch;
+    bVoiceSwitch = false;
+    if (bVioceStatus) {
+        if (auto p = player()) p->stop();
+    }
+}
+
+void HPlatformViewController::voiceOn() {
+    bVoiceSwitch = bVioceStatus;
+    if (bVoiceSwitch) {
+        if (auto p = player()) p->play();
+    }
+}
+
+// --- The download thread ------------------------------------------------------------------
+
+void HPlatformViewController::startDownloadThread() {
+    if (m_downloadThread.joinable()) return;
+    {
+        std::lock_guard lock(m_downloads->mutex);
+        m_downloads->stop = false;
+        m_downloads->running = true;
+    }
+    // The thread holds the page weakly: the page's end is what stops it.
+    m_downloadThread = std::thread(&HPlatformViewController::downloadVoiceFile, m_downloads,
+                                   std::weak_ptr<HPlatformViewController>(self()));
+}
+
+void HPlatformViewController::stopDownloadThread() {
+    {
+        std::lock_guard lock(m_downloads->mutex);
+        m_downloads->stop = true;
+    }
+    m_downloads->changed.notify_all();
+    if (m_downloadThread.joinable()) m_downloadThread.join();
+}
+
+bool HPlatformViewController::downloadThreadRunning() const {
+    std::lock_guard lock(m_downloads->mutex);
+    return m_downloads->running;
+}
+
+size_t HPlatformViewController::queuedDownloads() const {
+    std::lock_guard lock(m_downloads->mutex);
+    return m_downloads->downList.size();
+}
+
+void HPlatformViewController::downloadVoiceFile(std::shared_ptr<Downloads> downloads,
+                                                std::weak_ptr<HPlatformViewController> page) {
+    std::unique_lock lock(downloads->mutex);
+    for (;;) {
+        downloads->changed.wait(lock, [&] {
+            return downloads->stop || (!downloads->currentFile && !downloads->downList.empty());
+        });
+        if (downloads->stop) break;
+        const auto [address, params] = downloads->downList.front();
+        downloads->currentFile = params;
+        // The download runs on the main thread; this thread never waits for it there.
+        platform::dispatch::async(platform::dispatch::mainQueue(), [page, address, params] {
+            if (auto p = page.lock()) p->startDownload(address, params);
+        });
+    }
+    downloads->running = false;
+}
+
+void HPlatformViewController::startDownload(const std::string& address, const Value& params) {
+    std::weak_ptr<HPlatformViewController> weak = self();
+    fileData.clear();
+    llFileSize = 0;
+    m_download = platform::http::start(
+        platform::http::get(address),
+        {.onResponse =
+             [weak](const platform::http::Response& response) {
+                 auto page = weak.lock();
+                 if (!page) return;
+                 page->fileData.clear();
+                 page->llFileSize = std::atoll(response.header("Content-Length").c_str());
+             },
+         .onData =
+             [weak](std::string_view chunk) {
+                 if (auto page = weak.lock()) page->fileData.append(chunk);
+             },
+         .onFailure =
+             [weak, address](const std::string& error) {
+                 platform::logf("HPlatform: the sound {} was not loaded: {}", address, error);
+                 if (auto page = weak.lock()) page->downloadEnded(false);
+             },
+         .onFinish =
+             [weak, address, params](const platform::http::Response& response, const std::string&) {
+                 auto page = weak.lock();
+                 if (!page) return;
+                 if (response.status < 200 || response.status >= 300) {
+                     platform::logf("HPlatform: the sound {} was not loaded: status {}", address, response.status);
+                     page->downloadEnded(false);
+                     return;
+                 }
+                 const std::filesystem::path path = cachePath(params);
+                 std::string error;
+                 if (!platform::writeFileAtomically(path, page->fileData, &error)) {
+                     platform::logf("HPlatform: cannot keep the sound {}: {}", path.string(), error);
+                     page->downloadEnded(false);
+                     return;
+                 }
+                 page->playVoice(path);
+                 page->downloadEnded(true);
+             }});
+}
+
+void HPlatformViewController::downloadEnded(bool) {
+    m_download.reset();
+    fileData.clear();
+    {
+        std::lock_guard lock(m_downloads->mutex);
+        if (m_downloads->currentFile) {
+            const std::string address = param(*m_downloads->currentFile, "param1");
+            auto& list = m_downloads->downList;
+            std::erase_if(list, [&](const auto& entry) { return entry.first == address; });
+        }
+        m_downloads->currentFile.reset();
+    }
+    m_downloads->changed.notify_all();
+}
+
+// --- The page -----------------------------------------------------------------------------
+
+void HPlatformViewController::gameAlert(const Value& data) {
+    auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        "提示", param(data, "param1"), nullptr, "确定");
+    alert->show();
+}
+
+void HPlatformViewController::loadWeb(const std::string& address) {
+    std::weak_ptr<HPlatformViewController> weak = self();
+    platform::dispatch::after(kLoadDelay, platform::dispatch::mainQueue(), [weak, address] {
+        auto page = weak.lock();
+        if (page && page->m_webView) page->m_webView->loadRequest(platform::http::get(address));
+    });
+}
+
+void HPlatformViewController::reloadWeb(const platform::Notification& notification) {
+    const Value* object = notification.objectAs<Value>();
+    if (!object || object->isNull()) return;
+    loadWeb((*object)["callBack"].stringValue());
+}
+
+bool HPlatformViewController::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&,
+                                                                              const platform::http::Request& request,
+                                                                              ui::WebViewNavigationType type) {
+    const std::string& address = request.url;
+    if (type == ui::WebViewNavigationType::Other && pathOf(address) == kLoginPath) {
+        const size_t state = address.find("state=");
+        if (state != std::string::npos) {
+            m_sState = address.substr(state + 6);
+            platform::NotificationCenter::defaultCenter().post(
+                kLoginFailedNotification, Value::dictionary({{"code", Value(m_sState)}, {"client_id", Value(kClientId)}}));
+        }
+        return true;
+    }
+    if (type == ui::WebViewNavigationType::LinkClicked && address == kExitAddress) {
+        // The page may lose its last owner here: it stays alive until this call has unwound.
+        auto keep = self();
+        platform::dispatch::async(platform::dispatch::mainQueue(), [keep] {});
+        HPlatformLibrary::dismissModalViewController();
+        bStop = true;
+        stopDownloadThread();
+        return false;
+    }
+    return true;
+}
+
+void HPlatformViewController::webViewDidFinishLoad(ui::WebView& webView) {
+    for (const auto& subview : webView.subviews()) {
+        if (auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(subview)) scroll->flashScrollIndicators();
+    }
+    const std::string orientation = webView.stringByEvaluatingJavaScriptFromString("getOrientation()");
+    const int current = ui::Application::sharedApplication().statusBarOrientation();
+    if (orientation == "1" && !isLandscape(current)) turn(true);
+    else if (orientation == "0" && !isPortrait(current)) turn(false);
+}
+
+void HPlatformViewController::turn(bool landscape) {
+    ui::Application::sharedApplication().setStatusBarOrientation(landscape ? kLandscapeRight : kPortrait);
+    std::weak_ptr<HPlatformViewController> weak = self();
+    ui::View::animateWithDurationAnimationsCompletion(
+        kTurnDuration,
+        [weak, landscape] {
+            auto page = weak.lock();
+            if (!page || !page->m_webView) return;
+            auto& web = *page->m_webView;
+            web.setTransform(landscape ? ui::AffineTransform::makeRotation(std::numbers::pi * 3 / 2)
+                                       : ui::AffineTransform::identity());
+            ui::Rect frame = web.frame();
+            frame.origin = {0, 0};
+            web.setFrame(frame);
+            if (auto navigation = page->navigationController()) {
+                auto navigationView = navigation->view();
+                navigationView->setTransform(landscape ? ui::AffineTransform::makeRotation(std::numbers::pi / 2)
+                                                       : ui::AffineTransform::identity());
+                navigationView->setBounds(ui::Screen::mainScreen().bounds());
+            }
+        },
+        [weak](bool) {
+            auto page = weak.lock();
+            if (page && page->m_webView) page->m_webView->reload();
+        });
+}
+
+void HPlatformViewController::webViewDidFailLoadWithError(ui::WebView&, const std::string& error) {
+    platform::logf("HPlatform: the game page did not load: {}", error);
+    std::weak_ptr<HPlatformViewController> weak = self();
+    platform::dispatch::after(kLoadDelay, platform::dispatch::mainQueue(), [weak] {
+        auto page = weak.lock();
+        if (!page || !page->m_webView) return;
+        page->m_webView->loadHTMLStringBaseURL(errorPage(), "file://" + platform::paths::bundle().string() + "/");
+    });
+}
+
+std::string HPlatformViewController::errorPage() {
+    std::string picture;
+    if (auto bytes = platform::readFile(platform::paths::bundleFile("hplatform_error.jpg"))) {
+        picture = platform::base64Encode(*bytes);
+    } else {
+        platform::log("HPlatform: the error page's picture is missing from the bundle");
+    }
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.0 Transitional//EN" "http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd">
+<html xmlns="http://www.w3.org/1999/xhtml">
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
+<meta name="viewport" content="width=device-width, initial-scale=1.0, user-scalable=no" />
+<title>H平台错误页</title>
+<style type="text/css">
+body { margin: 0; padding: 0; background: #efefef; text-align: center; font-family: sans-serif; }
+.box { padding-top: 120px; }
+.box img { width: 108px; height: 77px; border: 1px solid #d6d6d6; border-radius: 8px; }
+.box p { margin: 16px 10px; color: #666666; font-size: 15px; }
+.box a { display: block; width: 100%; margin: 0; padding: 10px 0; background: #0799de; color: #ffffff; text-decoration: none; border-radius: 4px; }
+</style>
+</head>
+<body>
+<div class="box">
+<img src="data:image/jpeg;base64,)" +
+           picture + R"(" alt="" />
+<p>Sorry！游戏中心丢下大家自己去玩耍了...</p>
+<a href="hp://exit">确定</a>
+</div>
+</body>
+</html>
+)";
+}

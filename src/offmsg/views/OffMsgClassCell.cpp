@@ -1,0 +1,199 @@
+#include "offmsg/views/OffMsgClassCell.h"
+
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "core/web/PRequest.h"
+#include "core/web/PRequestDeletegate.h"
+#include "offmsg/views/OffChatPictures.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/text/Font.h"
+#include "shell/views/GrayImage.h"
+
+#include <cstdlib>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr size_t kLongestTime = 20;
+constexpr size_t kShortenedTime = 19;
+
+std::string firstCharacters(const std::string& text, size_t count) {
+    size_t at = 0;
+    for (size_t n = 0; n < count && at < text.size(); ++n) platform::nextCodePoint(text, at);
+    return text.substr(0, at);
+}
+
+std::string noticePicture(const std::string& kind) {
+    if (kind == "推广奖励") return "recommandAward";
+    if (kind == "系统通知") return "systemNotify";
+    if (kind == "获奖通知") return "awardNotify";
+    return "offSystem";
+}
+
+std::shared_ptr<Label> label(const Rect& frame, const Font& font, const Color& colour, TextAlignment alignment) {
+    auto l = Label::make(frame);
+    l->setBackgroundColor(Color::clearColor());
+    l->setFont(font);
+    l->setTextColor(colour);
+    l->setTextAlignment(alignment);
+    return l;
+}
+
+}  // namespace
+
+// The lookup's replies, passed on to the cell while it lives.
+class OffMsgClassCell::Lookup : public PRequestDeletegate {
+public:
+    explicit Lookup(std::weak_ptr<OffMsgClassCell> cell) : m_cell(std::move(cell)) {}
+    void requestDidFinishLoadingWithResult(PRequest&, const std::string& data) override {
+        if (auto cell = m_cell.lock()) cell->parserUpdateJsonData(platform::sanitizeUtf8(data));
+    }
+    void requestDidFailWithError(PRequest&, const std::string&) override {
+        if (auto cell = m_cell.lock()) cell->showPlaceholder(false);
+    }
+
+private:
+    std::weak_ptr<OffMsgClassCell> m_cell;
+};
+
+OffMsgClassCell::OffMsgClassCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier)) {}
+
+OffMsgClassCell::~OffMsgClassCell() {
+    if (m_request) m_request->disconnect();
+}
+
+std::shared_ptr<OffMsgClassCell> OffMsgClassCell::initWithStyleReuseIdentifier(TableViewCellStyle style,
+                                                                               std::string reuseIdentifier) {
+    auto cell = std::make_shared<OffMsgClassCell>(style, std::move(reuseIdentifier));
+    cell->setFrame({{0, 0}, {320, 58}});
+    auto content = cell->contentView();
+
+    cell->m_imageView = WebImageView::make({{10, 4}, {50, 50}});
+    cell->m_imageView->setCornerRadius(5);
+    cell->m_imageView->setMasksToBounds(true);
+    cell->m_imageView->setImage(offchatpictures::avatarPlaceholder());
+    content->addSubview(cell->m_imageView);
+
+    cell->m_titleLabel = label({{70, 8}, {150, 20}}, Font::systemFontOfSize(15), Color::blackColor(), TextAlignment::Left);
+    cell->m_titleLabel->setNumberOfLines(1);
+    content->addSubview(cell->m_titleLabel);
+    cell->m_roomLabel = label({{220, 8}, {90, 20}}, Font::systemFontOfSize(12), Color::grayColor(), TextAlignment::Right);
+    content->addSubview(cell->m_roomLabel);
+    cell->m_contentLabel = label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
+    cell->m_contentLabel->setHidden(true);
+    content->addSubview(cell->m_contentLabel);
+    cell->m_timeLabel = label({{170, 34}, {140, 16}}, Font::systemFontOfSize(11), Color::grayColor(), TextAlignment::Right);
+    content->addSubview(cell->m_timeLabel);
+    cell->m_sysLabel = label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
+    content->addSubview(cell->m_sysLabel);
+
+    cell->m_notReadBtn = ImageView::make();
+    cell->m_notReadBtn->setImage(offchatpictures::stretchable("offUnReadImage", 8, 0));
+    cell->m_notReadBtn->setHidden(true);
+    content->addSubview(cell->m_notReadBtn);
+    cell->m_notReadLabel = label({}, Font::boldSystemFontOfSize(12), Color::whiteColor(), TextAlignment::Center);
+    cell->m_notReadLabel->setHidden(true);
+    content->addSubview(cell->m_notReadLabel);
+    return cell;
+}
+
+void OffMsgClassCell::setSysStr(std::string text) {
+    m_sysStr = std::move(text);
+    m_sysLabel->setText(m_sysStr);
+}
+
+void OffMsgClassCell::setItem(std::shared_ptr<OffMsgListItem> item) {
+    m_item = std::move(item);
+    if (!m_item) return;
+    m_roomLabel->setText({});
+    m_titleLabel->setText(m_item->strFromNickName);
+    if (m_item->roomid != 0) m_roomLabel->setText(std::to_string(m_item->roomid));
+
+    m_timeLabel->setText(platform::utf8CharacterCount(m_item->strTime) > kLongestTime
+                             ? firstCharacters(m_item->strTime, kShortenedTime)
+                             : m_item->strTime);
+
+    if (!m_item->strIconUrl.empty() && m_item->fromUid != 0) {
+        showPicture(m_item->strIconUrl);
+    } else {
+        m_imageView->cancelCurrentImageLoad();
+        if (m_item->roomid != 0) {
+            m_imageView->setImage(offchatpictures::avatarPlaceholder());
+            startLookup();
+        } else {
+            m_imageView->setImage(offchatpictures::named(noticePicture(m_item->strFromNickName), {50, 50}));
+        }
+    }
+
+    const int unread = m_item->unReadCount;
+    m_notReadBtn->setHidden(unread < 1);
+    m_notReadLabel->setHidden(unread < 1);
+    if (unread >= 1) {
+        const double width = unread >= 100 ? 31 : unread >= 10 ? 25 : 17;
+        const double field = width - 3;
+        const double x = unread >= 100 ? 43 : unread >= 10 ? 46 : 50;
+        m_notReadBtn->setFrame({{x, 0}, {width, 18}});
+        m_notReadLabel->setFrame({{x + (width - field) / 2, 0}, {field, 18}});
+        m_notReadLabel->setText(std::to_string(unread));
+    }
+    m_imageView->setFrame({{10, 4}, {50, 50}});
+}
+
+void OffMsgClassCell::showPicture(const std::string& url) {
+    std::weak_ptr<OffMsgClassCell> weak = std::static_pointer_cast<OffMsgClassCell>(shared_from_this());
+    m_imageView->setImageWithURLPlaceholderImage(url, offchatpictures::avatarPlaceholder(),
+                                                 [weak](const std::shared_ptr<Image>& image, const std::string&) {
+                                                     auto cell = weak.lock();
+                                                     if (cell && image) cell->greyIfOffline();
+                                                 });
+}
+
+void OffMsgClassCell::greyIfOffline() {
+    if (!m_item || m_item->state == 1) return;
+    if (auto grey = createGrayCopy(m_imageView->image())) m_imageView->setImage(grey);
+}
+
+void OffMsgClassCell::showPlaceholder(bool grey) {
+    m_imageView->setImage(offchatpictures::avatarPlaceholder());
+    if (grey) greyIfOffline();
+}
+
+void OffMsgClassCell::startLookup() {
+    if (m_request) m_request->disconnect();
+    if (!m_lookup) m_lookup = std::make_shared<Lookup>(std::static_pointer_cast<OffMsgClassCell>(shared_from_this()));
+    m_request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
+        ServiceRoots::webRoot() + kPhotoPath + std::to_string(m_item->fromUid), "POST", platform::Value(),
+        PRequest::kPostDataForm, {}, m_lookup);
+    m_request->connect();
+}
+
+void OffMsgClassCell::parserUpdateJsonData(const std::string& text) {
+    const auto reply = platform::Value::fromJson(text);
+    if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != "A00006") return;
+    if ((*reply)["hasPhoto"].stringValue() == "1") didDownloadAvatar("http://" + (*reply)["photo"].stringValue());
+    else didFailerDownloadAvatar();
+}
+
+void OffMsgClassCell::didDownloadAvatar(const std::string& url) {
+    if (!m_item) return;
+    m_item->strIconUrl = url;
+    showPicture(url);
+    greyIfOffline();
+    PDataBase store;
+    store.open();
+    const auto userid = UserStatus::getGlobalUserStatus()->userid();
+    store.updateOffListIconUidSetFromIdSetIconUrl(userid ? std::strtoll(userid->c_str(), nullptr, 10) : 0,
+                                                  m_item->fromUid, url);
+    store.close();
+    if (auto delegate = m_delegate.lock()) delegate->OffMsgCellDidDownloadAvatarCellIndex(url, m_index);
+}
+
+void OffMsgClassCell::didFailerDownloadAvatar() { showPlaceholder(true); }

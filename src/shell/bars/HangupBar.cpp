@@ -1,0 +1,88 @@
+#include "shell/bars/HangupBar.h"
+
+#include "core/session/FileHelperAPI.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/text/Font.h"
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+
+std::shared_ptr<HangupBar> HangupBar::initWithFrame(const Rect& frame) {
+    auto bar = std::make_shared<HangupBar>(frame);
+    bar->setUp();
+    std::weak_ptr<HangupBar> weak = bar;
+    bar->m_outBtn->addAction(
+        [weak](const auto&) {
+            if (auto b = weak.lock()) b->closePressed();
+        },
+        ControlEvent::TouchUpInside);
+    return bar;
+}
+
+HangupBar::HangupBar(const Rect& frame) : View(frame) {
+    const Rect f = frame;
+    m_showCP = {f.origin.x + f.size.width / 2, f.origin.y - f.size.height / 2};
+    m_hiddenCP = {f.origin.x + f.size.width / 2, f.origin.y + 2 * f.size.height};
+    setCenter(m_hiddenCP);
+    setBackgroundColor(Color::colorWithWhiteAlpha(0.3, 0.8));
+}
+
+void HangupBar::setUp() {
+    const Rect f = frame();
+    m_iconImgView = WebImageView::make({10, 4, 50, 42});
+    m_iconImgView->setImage(Image::imageNamed("ic_room_default.png"));
+    addSubview(m_iconImgView);
+    auto label = [&](double y, const Color& colour, const std::string& text) {
+        auto l = Label::make({65, y, 200, 20});
+        l->setTextAlignment(TextAlignment::Center);
+        l->setFont(Font::systemFontOfSize(16));
+        l->setNumberOfLines(1);
+        l->setTextColor(colour);
+        l->setBackgroundColor(Color::clearColor());
+        l->setText(text);
+        addSubview(l);
+        return l;
+    };
+    m_inforLabel = label(5, FileHelperAPI::colorWithHexString1("#ffffff"), "Hangup:");
+    m_statusLabel = label(25, FileHelperAPI::colorWithHexString1("#fc8000"), "挂机中...");
+    m_outBtn = Button::make({f.size.width - 45, 5, 40, 40});
+    m_outBtn->setImageForState(Image::imageNamed("exit_btn.png"), ControlStates::Normal);
+    addSubview(m_outBtn);
+}
+
+void HangupBar::showHangupBarRoomNameRoomID(const std::optional<std::string>& iconURL, const std::string& roomName,
+                                            int roomID) {
+    m_inforLabel->setText(fmt::format("{}({})", roomID, roomName));
+    m_roomID = roomID;
+    if (iconURL) m_iconImgView->setImageWithURLPlaceholderImage(*iconURL, Image::imageNamed("ic_room_default.png"));
+    m_iconImgView->setFrame({10, 4, 50, 42});
+    if (m_isHidden) {
+        std::weak_ptr<View> weak = shared_from_this();
+        View::animateWithDurationAnimations(kShowSeconds, [weak, c = m_showCP] {
+            if (auto bar = weak.lock()) bar->setCenter(c);
+        });
+        m_isHidden = false;
+    }
+}
+
+void HangupBar::hideBarAtOnce() {
+    if (m_isHidden) return;
+    setCenter(m_hiddenCP);
+    m_isHidden = true;
+    m_roomID = 0;
+}
+
+void HangupBar::postAndHide(const char* name) {
+    const std::string room = fmt::format("{}", m_roomID);
+    platform::NotificationCenter::defaultCenter().post(name, room);
+    hideBarAtOnce();
+}
+
+void HangupBar::closePressed() { postAndHide(kQuitHangupRoom); }
+
+void HangupBar::touchesBegan(const Touches&) { postAndHide(kEnterHangupRoom); }

@@ -1,0 +1,79 @@
+#include "shell/bars/JBInfoBar.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/text/Font.h"
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+
+std::shared_ptr<JBInfoBar> JBInfoBar::initWithFrame(const Rect& frame) {
+    auto bar = std::make_shared<JBInfoBar>(frame);
+    bar->setUp();
+    return bar;
+}
+
+JBInfoBar::JBInfoBar(const Rect& frame) : View(frame) {
+    const Rect f = frame;
+    m_showCP = {f.origin.x + f.size.width / 2, f.origin.y - f.size.height / 2};
+    m_hiddenCP = {f.origin.x + f.size.width / 2, f.origin.y + 2 * f.size.height};
+    setCenter(m_hiddenCP);
+    setBackgroundColor(Color::colorWithWhiteAlpha(0.3, 0.8));
+}
+
+void JBInfoBar::setUp() {
+    const Rect f = frame();
+    m_iconImgView = WebImageView::make({10, 4, 42, 42});
+    m_iconImgView->setImage(Image::imageNamed("ic_message_default.png"));
+    addSubview(m_iconImgView);
+    m_inforLabel = Label::make({60, (f.size.height - 40) / 2, 250, 40});
+    m_inforLabel->setTextAlignment(TextAlignment::Left);
+    m_inforLabel->setFont(Font::systemFontOfSize(14));
+    m_inforLabel->setTextColor(Color::colorWithWhiteAlpha(0.95, 1));
+    m_inforLabel->setBackgroundColor(Color::clearColor());
+    m_inforLabel->setNumberOfLines(2);
+    m_inforLabel->setLineBreakMode(LineBreakMode::TruncatingTail);
+    m_inforLabel->setText("Welcome");
+    addSubview(m_inforLabel);
+}
+
+void JBInfoBar::setMessage(const std::optional<std::string>& message) {
+    if (message) m_inforLabel->setText(*message);
+}
+
+void JBInfoBar::moveTo(Point centre, double seconds, bool hidden) {
+    std::weak_ptr<View> weak = shared_from_this();
+    View::animateWithDurationAnimations(seconds, [weak, centre] {
+        if (auto bar = weak.lock()) bar->setCenter(centre);
+    });
+    m_isHidden = hidden;
+    if (hidden) m_roomID = 0;
+}
+
+void JBInfoBar::showBarWithMessageIconURLRoomID(const std::optional<std::string>& message,
+                                                const std::optional<std::string>& iconURL, int roomID) {
+    setMessage(message);
+    m_roomID = roomID;
+    if (iconURL) m_iconImgView->setImageWithURLPlaceholderImage(*iconURL, Image::imageNamed("ic_message_default.png"));
+    m_iconImgView->setFrame({10, 4, 42, 42});
+    if (m_isHidden) moveTo(m_showCP, kShowSeconds, false);
+}
+
+void JBInfoBar::hideBarWithMessage(const std::optional<std::string>& message) {
+    setMessage(message);
+    if (!m_isHidden) moveTo(m_hiddenCP, kSlowHideSeconds, true);
+}
+
+void JBInfoBar::hideBarAtOnce() {
+    if (!m_isHidden) moveTo(m_hiddenCP, 0, true);
+}
+
+void JBInfoBar::touchesBegan(const Touches&) {
+    // The room is taken before the bar hides (which forgets it).
+    const std::string room = fmt::format("{}", m_roomID);
+    platform::NotificationCenter::defaultCenter().post(kEnterInviteRoom, room);
+    hideBarAtOnce();
+}

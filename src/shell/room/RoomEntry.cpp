@@ -1,0 +1,451 @@
+#include "shell/room/RoomEntry.h"
+
+#include "core/login/EventCount.h"
+#include "core/models/Room.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "shell/AppDelegate.h"
+#include "shell/IAnchorView.h"
+#include "shell/IOnlineUsers.h"
+#include "shell/IRootViewController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginViewController.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cstdlib>
+
+using namespace platform::ui;
+using platform::Value;
+
+namespace {
+
+std::shared_ptr<Window> appWindow() {
+    if (auto app = AppDelegate::shared(); app && app->window()) return app->window();
+    return Application::sharedApplication().keyWindow();
+}
+
+std::shared_ptr<IOnlineUsers> panelOf(const std::shared_ptr<ViewController>& panel) {
+    return panel ? std::dynamic_pointer_cast<IOnlineUsers>(panel) : nullptr;
+}
+
+int64_t nowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
+}
+
+}  // namespace
+
+RoomEntry::Options RoomEntry::hallOptions() { return {}; }
+
+RoomEntry::Options RoomEntry::roomSearchOptions() {
+    Options o;
+    o.logAndHideInfoBar = false;
+    o.blocking = Blocking::Never;
+    o.signInToast = " 请先登录";
+    o.reviewAgreement = false;
+    o.panel = Panel::NewUntagged;
+    o.storeBeforePanel = true;
+    o.logWindowSubviews = false;
+    o.afterPush = false;
+    o.panelHideChecksAndPosts = false;
+    o.needsCanEnterRoom = true;
+    return o;
+}
+
+RoomEntry::Options RoomEntry::communityOptions() {
+    Options o;
+    o.logAndHideInfoBar = false;
+    o.blocking = Blocking::Always;
+    o.signInAlert = true;
+    o.reviewAgreement = false;
+    o.hideHangupBarForKeptScreen = false;
+    o.panel = Panel::NewUntagged;
+    o.storeBeforePanel = true;
+    o.logWindowSubviews = false;
+    o.afterPush = false;
+    o.referrerNeedsSevenEntries = true;
+    return o;
+}
+
+RoomEntry::Options RoomEntry::debateHallOptions() {
+    Options o;
+    o.signInFirst = true;
+    o.keepBottomBarInReviewFrom7 = true;
+    o.panel = Panel::NewTagged;
+    o.logWindowSubviews = false;
+    o.quitHidesHangupBar = false;
+    return o;
+}
+
+std::shared_ptr<RoomEntry> RoomEntry::make(const std::shared_ptr<ViewController>& owner, Options options) {
+    return std::make_shared<RoomEntry>(owner, std::move(options));
+}
+
+RoomEntry::RoomEntry(const std::shared_ptr<ViewController>& owner, Options options)
+    : m_owner(owner), m_options(std::move(options)) {}
+
+int RoomEntry::roomNumberOf(const std::string& text) {
+    size_t i = 0;
+    long long value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX) return 0;
+        ++i;
+    }
+    return static_cast<int>(value);
+}
+
+// Entering -------------------------------------------------------------------------------
+
+bool RoomEntry::signInRefused() {
+    if (UserStatus::getGlobalUserStatus()->isLogin()) return false;
+    if (m_options.signInAlert) {
+        auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "提示", "需要先登录才能进入房间！", shared_from_this(), "取消", {"登录"});
+        alert->setTag(kLoginAlertTag);
+        alert->show();
+    } else {
+        Toast::showText(m_options.signInToast);
+    }
+    return true;
+}
+
+void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
+    auto owner = m_owner.lock();
+    if (!room || !owner) return;
+    if (m_options.needsCanEnterRoom && !m_canEnterRoom) return;
+    if (m_options.logAndHideInfoBar) {
+        platform::log("enterroom--------------------------");
+        JBInfoBarManager::sharedManager().hideInfoBarAtOnce();
+    }
+    auto status = UserStatus::getGlobalUserStatus();
+    if (m_options.signInFirst && signInRefused()) return;
+
+    // A room picked earlier and not yet left keeps other taps away.
+    const auto selected = status->selRoom();
+    const bool otherSelected = selected && selected != room;
+    if (otherSelected && (m_options.blocking == Blocking::Always ||
+                          (m_options.blocking == Blocking::OutsideReviewMode && !status->isCheck())))
+        return;
+    status->setSelRoom(room);
+    if (!m_options.signInFirst && signInRefused()) return;
+
+    if (auto kept = status->hangupAnchorView()) {
+        auto entered = status->enterRoom();
+        if (!entered) {
+            // A hung-up screen without an entered room: it leaves its room before it is
+            // forgotten, so that its connection and media do not outlive it.
+            if (auto anchor = screenInterface<IAnchorView>(kept, "IAnchorView")) anchor->ExitHangupRoom();
+            status->setHangupAnchorView(nullptr);
+            return;
+        }
+        if (entered->roomId() == room->roomId()) {
+            if (m_options.hideHangupBarForKeptScreen) JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
+            pushKeptScreen(kept);
+            return;
+        }
+        status->setSelRoom(nullptr);
+        JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
+        QuitMyHangupRoom();
+    }
+
+    if (m_options.reviewAgreement && status->isCheck()) {
+        const std::string read = platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey);
+        if (read.empty() || read == "NO") {
+            custom::showIsAgreeProvisonToPushAnthor(*owner);
+            return;
+        }
+    }
+
+    if (m_options.storeBeforePanel) recordEntry(room);
+    if (!placePanel()) {
+        // Left selected, the room would keep every later tap away.
+        status->setSelRoom(nullptr);
+        return;
+    }
+    if (!m_options.storeBeforePanel) recordEntry(room);
+
+    custom::addProgressingViewToNavigationViewWithMessage(*owner, kLoading);
+    std::weak_ptr<RoomEntry> weak = weak_from_this();
+    platform::dispatch::async(platform::dispatch::globalQueue(), [weak] {
+        // Made off the main thread; its views load on the main thread when it is pushed.
+        auto screen = ScreenRegistry::makeViewController("AnchorView");
+        platform::dispatch::async(platform::dispatch::mainQueue(), [weak, screen] {
+            auto entry = weak.lock();
+            auto owner = entry ? entry->m_owner.lock() : nullptr;
+            if (!owner) return;
+            custom::removeProgressingView1(*owner);
+            if (!screen) return;
+            entry->hideBottomBars();
+            screen->setHidesBottomBarWhenPushed(entry->hidesBottomBarWhenPushed());
+            if (auto navigation = owner->navigationController()) navigation->pushViewControllerAnimated(screen, true);
+            if (!entry->m_options.afterPush) return;
+            auto status = UserStatus::getGlobalUserStatus();
+            const Value& referrer = status->dicRefroomInfo();
+            auto entered = status->enterRoom();
+            if (referrer.isDictionary() && entered && referrer["RefRoomID"].intValue() == entered->roomId())
+                status->setDicRefroomInfo(Value());
+            EventCount::enterToRoom();
+            platform::log("enter room finish--------------");
+        });
+    });
+}
+
+bool RoomEntry::placePanel() {
+    auto window = appWindow();
+    const bool kept = m_options.panel == Panel::KeptTagged;
+    if (!kept || !m_onUsers) {
+        if (!kept) dropPanel();
+        m_onUsers = ScreenRegistry::makeViewController("OnlineUsers");
+        auto panel = panelOf(m_onUsers);
+        if (panel && window) {
+            if (auto v = panel->view()) {
+                window->addSubview(v);
+                window->sendSubviewToBack(v);
+            }
+        }
+    }
+    auto panel = panelOf(m_onUsers);
+    auto v = panel ? panel->view() : nullptr;
+    if (!v) {
+        platform::log("onUsers.view = nil");
+        return false;
+    }
+    if (m_options.panel != Panel::NewUntagged) v->setTag(kPanelTag);
+    const Size size = v->frame().size;
+    v->setFrame({Screen::mainScreen().bounds().size.width - size.width, kPanelTop, size.width, size.height});
+    if (m_options.logWindowSubviews && window) platform::logf("window subviews: {}", window->subviews().size());
+    panel->setVisible(false);
+    return true;
+}
+
+void RoomEntry::recordEntry(const std::shared_ptr<Room>& room) {
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setEnterRoom(room);
+    const int64_t uid = std::strtoll(status->userid().value_or("0").c_str(), nullptr, 10);
+    PDataBase store;
+    store.open();
+    store.insertRecentVisitRoomSetRoomIdSetVisitTime(uid, room->roomId(), static_cast<int32_t>(nowSeconds()));
+    store.close();
+}
+
+bool RoomEntry::hidesBottomBarWhenPushed() const {
+    if (!m_options.keepBottomBarInReviewFrom7) return true;
+    return !(UserStatus::getGlobalUserStatus()->isCheck() && Device::currentDevice().systemVersionNumber() >= 7.0);
+}
+
+void RoomEntry::hideBottomBars() {
+    auto app = AppDelegate::shared();
+    if (auto root = app ? app->rootViewController() : nullptr) {
+        root->hideSScustomTab();
+        root->hideTabBar();
+    }
+}
+
+void RoomEntry::pushKeptScreen(const std::shared_ptr<ViewController>& screen) {
+    auto owner = m_owner.lock();
+    if (!owner || !screen) return;
+    hideBottomBars();
+    screen->setHidesBottomBarWhenPushed(hidesBottomBarWhenPushed());
+    if (auto navigation = owner->navigationController()) navigation->pushViewControllerAnimated(screen, true);
+}
+
+// Leaving --------------------------------------------------------------------------------
+
+void RoomEntry::QuitMyHangupRoom() {
+    if (m_options.quitHidesHangupBar) JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
+    leaveEnteredRoom();
+}
+
+void RoomEntry::leaveEnteredRoom() {
+    auto status = UserStatus::getGlobalUserStatus();
+    auto entered = status->enterRoom();
+    if (!entered) return;
+    long seconds = 0;
+    if (const auto& since = status->enterRoomDate())
+        seconds = static_cast<long>(
+            std::llabs(std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall() - *since).count()));
+    EventCount::onlineTime(seconds);
+    EventCount::liveBKOnlineTimeRoomIdx(seconds, fmt::format("{}", entered->roomId()));
+    if (auto kept = status->hangupAnchorView()) {
+        if (auto anchor = screenInterface<IAnchorView>(kept, "IAnchorView")) anchor->ExitHangupRoom();
+        status->setHangupAnchorView(nullptr);
+    } else {
+        status->setEnterRoom(nullptr);
+    }
+    dropPanel();
+}
+
+void RoomEntry::dropPanel() {
+    if (!m_onUsers) return;
+    if (auto panel = panelOf(m_onUsers))
+        if (auto v = panel->view()) v->removeFromSuperview();
+    m_onUsers.reset();
+}
+
+void RoomEntry::QuitHangupRoom(const std::string& roomNumber) {
+    const int number = roomNumberOf(roomNumber);
+    if (number <= 0) return;
+    auto entered = UserStatus::getGlobalUserStatus()->enterRoom();
+    if (!entered || entered->roomId() != number) return;
+    platform::logf("正在退出挂机房间:{}.", number);
+    Toast::showText("正在退出挂机房间...");
+    leaveEnteredRoom();
+}
+
+void RoomEntry::EnterHangupRoom(const std::string& roomNumber) {
+    const int number = roomNumberOf(roomNumber);
+    if (number <= 0) return;
+    auto status = UserStatus::getGlobalUserStatus();
+    auto entered = status->enterRoom();
+    if (!entered || entered->roomId() != number) return;
+    if (auto kept = status->hangupAnchorView()) {
+        platform::logf("正在进入挂机房间:{}.", number);
+        pushKeptScreen(kept);
+    } else {
+        Toast::showText(fmt::format("未找到挂机房间:{}.", number), 2.0);
+        status->setEnterRoom(nullptr);
+    }
+}
+
+void RoomEntry::EnterInviteRoom(const std::string& roomNumber) {
+    const int number = roomNumberOf(roomNumber);
+    if (number <= 0) return;
+    PDataBase store;
+    store.open();
+    store.doBegin();
+    const auto rows = store.getRoomByID(number);
+    store.doCommit();
+    store.close();
+    std::shared_ptr<Room> room;
+    if (rows.size() == 1) {
+        const auto& row = rows.front();
+        room = std::make_shared<Room>();
+        room->setRoomId(row->roomId());
+        room->setTitle(row->title());
+        room->setIconUrl(row->iconUrl());
+        room->setMemberCount(row->memberCount());
+        room->setMaxNumber(row->maxNumber());
+        room->setRoomClassId(row->roomClassId());
+        room->setDxIp(row->dxIp());
+        room->setWtIp(row->wtIp());
+        room->setPort(row->port());
+    } else {
+        const Value& referrer = UserStatus::getGlobalUserStatus()->dicRefroomInfo();
+        const bool complete = referrer.isDictionary() && !referrer.dictionaryValue().empty() &&
+                              (!m_options.referrerNeedsSevenEntries || referrer.dictionaryValue().size() == 7);
+        if (!complete) {
+            platform::log(kNoReferrer);
+            return;
+        }
+        const int refRoom = referrer["RefRoomID"].intValue();
+        if (refRoom == 0) return;
+        room = std::make_shared<Room>();
+        room->setRoomId(refRoom);
+        room->setTitle(referrer["RefRoomName"].stringValue());
+        room->setIconUrl("");
+        room->setMemberCount(0);
+        room->setMaxNumber(kInviteCapacity);
+        room->setRoomClassId(0);
+        room->setDxIp(referrer["RefRoomDXIP"].stringValue());
+        room->setWtIp(referrer["RefRoomWTIP"].stringValue());
+        room->setPort(referrer["RefPort"].stringValue());
+    }
+    platform::logf("正在进入邀请房间:{}.", number);
+    pushToRoom(room);
+}
+
+// Announcements ----------------------------------------------------------------------------
+
+void RoomEntry::showInviteRoomMsgBar() {
+    auto& defaults = platform::UserDefaults::standard();
+    const auto now = platform::Clock::current().wall();
+    if (const auto last = defaults.objectForKey(kShowInviteRoomMsgDate).dateValue()) {
+        if (*last > now - std::chrono::seconds(kAnnounceSeconds)) {
+            platform::logf("invitation announced {} ; now {}", Value(*last).stringValue(), Value(now).stringValue());
+            return;
+        }
+    }
+    const Value& referrer = UserStatus::getGlobalUserStatus()->dicRefroomInfo();
+    if (!referrer.isDictionary() || referrer.dictionaryValue().empty()) {
+        platform::log(kNoReferrer);
+        return;
+    }
+    const std::string name = referrer["RefName"].stringValue();
+    const std::string roomName = referrer["RefRoomName"].stringValue();
+    const std::string head = referrer["RefHeadURL"].stringValue();
+    const int room = referrer["RefRoomID"].intValue();
+    if (name.empty() || room == 0) return;
+    platform::NotificationCenter::defaultCenter().post(
+        kNewInviteCommunityMsg,
+        Value::dictionary({{"USER_NAME", Value(name)},
+                           {"HEAD_PICURL", Value(head)},
+                           {"ROOM_ID", Value(static_cast<int64_t>(room))},
+                           {"MSG_TEXT", Value(fmt::format("亲,我是{},来 {}({})房间,我等你吆", name, roomName, room))}}));
+    defaults.setObjectForKey(Value(now), kShowInviteRoomMsgDate);
+}
+
+void RoomEntry::showHangupRoomMsgBar() {
+    auto entered = UserStatus::getGlobalUserStatus()->enterRoom();
+    if (!entered || entered->roomId() <= 0) return;
+    platform::NotificationCenter::defaultCenter().post(
+        kHangupRoomMsg, Value::dictionary({{"ROOM_NAME", Value(entered->title())},
+                                           {"ROOM_ICONURL", Value(entered->iconUrl())},
+                                           {"ROOM_ID", Value(static_cast<int64_t>(entered->roomId()))}}));
+}
+
+// The panel --------------------------------------------------------------------------------
+
+void RoomEntry::makeRightViewVisible() {
+    auto app = AppDelegate::shared();
+    if (auto tabs = app ? app->tabBarController() : nullptr) {
+        auto v = tabs->view();
+        v->setShadowColor(Color::blackColor());
+        v->setShadowOpacity(0.4);
+        v->setShadowOffset({12, 1});
+        v->setShadowRadius(7);
+        v->setClipsToBounds(false);
+    }
+    if (auto panel = panelOf(m_onUsers)) panel->setVisible(true);
+}
+
+void RoomEntry::makeRightViewUnVisible() {
+    auto panel = panelOf(m_onUsers);
+    if (!m_options.panelHideChecksAndPosts) {
+        if (panel) panel->setVisible(false);
+        return;
+    }
+    if (panel && panel->isHidden()) return;
+    if (panel) panel->setVisible(false);
+    platform::NotificationCenter::defaultCenter().post(kAnthorRightPush);
+}
+
+void RoomEntry::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+    auto owner = m_owner.lock();
+    if (!owner) return;
+    if (alert.tag() >= custom::kAgreementAlertTagOld) {
+        custom::alertViewClickedButtonAtIndex(*owner, alert, index);
+        return;
+    }
+    if (alert.tag() == kLoginAlertTag && index == 1) {
+        platform::log("选择登录...");
+        auto login = LoginViewController::initWithNibNameBundle();
+        login->setHidesBottomBarWhenPushed(true);
+        if (auto navigation = owner->navigationController()) navigation->pushViewControllerAnimated(login, true);
+    }
+}

@@ -1,0 +1,198 @@
+#include "shell/tabbar/RootViewController.h"
+
+#include "core/store/PDataBase.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Font.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kBadgeHeight = 18;
+constexpr double kBadgeLabelHeight = 15;
+// The badge's left edge, over the right half of the bar (tab 1).
+constexpr double kBadgeX = 200;
+constexpr double kBadgeY = 2;
+
+std::shared_ptr<ViewController> tabScreen(const char* name) {
+    auto screen = ScreenRegistry::makeViewController(name);
+    if (!screen) screen = std::make_shared<ViewController>();
+    return NavigationController::initWithRootViewController(screen);
+}
+
+}  // namespace
+
+std::shared_ptr<RootViewController> RootViewController::make() {
+    auto root = std::shared_ptr<RootViewController>(new RootViewController());
+    root->setViewControllersAnimated({tabScreen("HallViewControl"), tabScreen("OffMsgViewController")});
+    return root;
+}
+
+RootViewController::~RootViewController() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+
+void RootViewController::viewDidLoad() {
+    m_theTitleList = {"直播大厅", "离线消息"};
+    m_theIconList = {"tab_hall_unselect.png", "tab_community_unselect.png"};
+    m_theSelectedIconList = {"tab_hall_select.png", "tab_community_select.png"};
+    m_tabBarView =
+        SSCustomTabBarView::initWithTitleListIconListSelectedIconList(m_theTitleList, m_theIconList, m_theSelectedIconList);
+    auto self = std::dynamic_pointer_cast<RootViewController>(shared_from_this());
+    m_tabBarView->setDelegate(std::static_pointer_cast<SSCustomTabBarViewDelegate>(self));
+    const Size bar = m_tabBarView->frame().size;
+    m_tabBarView->setFrame({0, view()->bounds().size.height - bar.height, bar.width, bar.height});
+
+    m_notReadBtn = ImageView::make({kBadgeX, kBadgeY, 17, kBadgeHeight});
+    if (auto image = Image::imageNamed("offUnReadImage"))
+        m_notReadBtn->setImage(image->stretchableImageWithLeftCapWidthTopCapHeight(8, 0));
+    m_notReadBtn->setHidden(true);
+    m_notReadLabel = Label::make({kBadgeX + 1.5, kBadgeY + 1.5, 14, kBadgeLabelHeight});
+    m_notReadLabel->setFont(Font::boldSystemFontOfSize(12));
+    m_notReadLabel->setTextColor(Color::whiteColor());
+    m_notReadLabel->setTextAlignment(TextAlignment::Center);
+    m_notReadLabel->setBackgroundColor(Color::clearColor());
+    m_notReadLabel->setHidden(true);
+    m_tabBarView->addSubview(m_notReadBtn);
+    m_tabBarView->addSubview(m_notReadLabel);
+    m_tabBarView->bringSubviewToFront(m_notReadBtn);
+    m_tabBarView->bringSubviewToFront(m_notReadLabel);
+
+    m_tabBarView->selectedAtIndex(0);
+    view()->addSubview(m_tabBarView);
+    TabBarController::setSelectedIndex(0);
+
+    std::weak_ptr<RootViewController> weak = self;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(kNewOffChatMessage, this, [weak](const platform::Notification& n) {
+        const int count = n.userInfo["UnReadcount"].intValue();
+        // Posted from any thread: the badge changes on the main thread.
+        platform::RunLoop::main().perform([weak, count] {
+            if (auto root = weak.lock()) root->setOffMsgUnReadCount(count);
+        });
+    });
+    center.addObserver(kNewInviteCommunityMsg, this, [weak](const platform::Notification& n) {
+        auto root = weak.lock();
+        const auto* info = n.objectAs<platform::Value>();
+        if (root && info) root->newInviteMessage(*info);
+    });
+    center.addObserver(kHangupRoomMsg, this, [weak](const platform::Notification& n) {
+        auto root = weak.lock();
+        const auto* info = n.objectAs<platform::Value>();
+        if (root && info) root->hangupRoomMsg(*info);
+    });
+}
+
+void RootViewController::viewWillAppear(bool animated) {
+    TabBarController::viewWillAppear(animated);
+    removeTabBar();
+}
+
+bool RootViewController::selectedItemIndex(int index) {
+    if (index < 0) return true;
+    TabBarController::setSelectedIndex(static_cast<size_t>(index));
+    if (index == 1) {
+        auto& bars = JBInfoBarManager::sharedManager();
+        bars.hideInfoBarAtOnce();
+        bars.hideHangupBarAtOnce();
+    }
+    return true;
+}
+
+void RootViewController::hideSScustomTab() {
+    if (m_tabBarView) m_tabBarView->setHidden(true);
+}
+
+void RootViewController::showSScustomTab() {
+    if (m_tabBarView) m_tabBarView->setHidden(false);
+}
+
+void RootViewController::hideTabBar() {
+    for (const auto& v : view()->subviews()) {
+        if (std::dynamic_pointer_cast<TabBar>(v)) {
+            v->setHidden(true);
+            return;
+        }
+    }
+}
+
+void RootViewController::removeTabBar() {
+    for (const auto& v : view()->subviews()) {
+        if (std::dynamic_pointer_cast<TabBar>(v)) {
+            v->removeFromSuperview();
+            return;
+        }
+    }
+}
+
+void RootViewController::setOffMsgUnReadCount(int count) {
+    if (!m_notReadBtn) return;
+    // A count of 0 or less shows no badge (a negative one is no count to show).
+    if (count <= 0) {
+        m_notReadBtn->setHidden(true);
+        m_notReadLabel->setHidden(true);
+        return;
+    }
+    double width = 17;
+    std::string text = fmt::format("{}", count);
+    if (count >= 100) {
+        width = 29;
+        text = "99+";
+    } else if (count >= 10) {
+        width = 23;
+    }
+    m_notReadBtn->setFrame({kBadgeX, kBadgeY, width, kBadgeHeight});
+    m_notReadLabel->setFrame({kBadgeX + 1.5, kBadgeY + 1.5, width - 3, kBadgeLabelHeight});
+    m_notReadLabel->setText(text);
+    m_notReadBtn->setHidden(false);
+    m_notReadLabel->setHidden(false);
+    m_tabBarView->bringSubviewToFront(m_notReadBtn);
+    m_tabBarView->bringSubviewToFront(m_notReadLabel);
+}
+
+int64_t RootViewController::nextInviteMessageId() {
+    static std::mutex mutex;
+    static int64_t last = 0;
+    std::lock_guard lock(mutex);
+    const auto wall = platform::Clock::current().wall();
+    int64_t id = std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count();
+    if (id <= last) id = last + 1;
+    last = id;
+    return id;
+}
+
+void RootViewController::newInviteMessage(const platform::Value& info) {
+    const std::string name = info["USER_NAME"].stringValue();
+    const std::string head = info["HEAD_PICURL"].stringValue();
+    const int room = info["ROOM_ID"].intValue();
+    const std::string text = info["MSG_TEXT"].stringValue();
+    platform::logf("newInviteMessage >>> HeadPicURL: {}; UserName:{} ; RoomID:{} Text:{}", head, name, room, text);
+    const std::string time = platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd HH:mm:ss");
+    PDataBase store;
+    store.open();
+    store.insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
+        -1, nextInviteMessageId(), kInviteTitle, text, time, kInviteMessageType, room, head, "");
+    store.close();
+    if (selectedIndex() == 1)
+        JBInfoBarManager::sharedManager().showInfoBarWithMessageIconURLRoomID(
+            fmt::format("{} 刚给您发来一个房间邀请，点击进入", name), head, room);
+}
+
+void RootViewController::hangupRoomMsg(const platform::Value& info) {
+    JBInfoBarManager::sharedManager().showHangupInfoBarRoomNameRoomID(
+        info["ROOM_ICONURL"].stringValue(), info["ROOM_NAME"].stringValue(), info["ROOM_ID"].intValue());
+}

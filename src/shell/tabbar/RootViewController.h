@@ -1,0 +1,76 @@
+#pragma once
+// The main tab bar controller at the centre of the side-menu container: the hall (tab 0,
+// "直播大厅") and the offline-message list (tab 1, "离线消息"), each in a navigation controller
+// made by name through the registry, behind the program's own bottom bar. It shows the unread
+// count of offline messages over tab 1, stores room invitations for the community list, and
+// drives the information bar and the hang-up bar. Main thread; "offchat.new.message" may be
+// posted from any thread.
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "shell/IRootViewController.h"
+#include "shell/tabbar/SSCustomTabBarViewDelegate.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+class ImageView;
+class Label;
+}  // namespace platform::ui
+
+class RootViewController : public platform::ui::TabBarController,
+                           public IRootViewController,
+                           public SSCustomTabBarViewDelegate {
+public:
+    static constexpr const char* kNewOffChatMessage = "offchat.new.message";
+    static constexpr const char* kNewInviteCommunityMsg = "newInviteCommunityMsg";
+    static constexpr const char* kHangupRoomMsg = "hangupRoomMsg";
+    // The stored invitation rows.
+    static constexpr int kInviteMessageType = 100;
+    static constexpr const char* kInviteTitle = "邀请消息";
+
+    // With its two tab screens ("HallViewControl", "OffMsgViewController") made by name.
+    static std::shared_ptr<RootViewController> make();
+    ~RootViewController() override;
+
+    const std::vector<std::string>& theTitleList() const { return m_theTitleList; }
+    const std::vector<std::string>& theIconList() const { return m_theIconList; }
+    const std::vector<std::string>& theSelectedIconList() const { return m_theSelectedIconList; }
+    std::shared_ptr<SSCustomTabBarView> tabBarView() const override { return m_tabBarView; }
+    const std::shared_ptr<platform::ui::ImageView>& notReadBtn() const { return m_notReadBtn; }
+    const std::shared_ptr<platform::ui::Label>& notReadLabel() const { return m_notReadLabel; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    std::string className() const override { return "RootViewController"; }
+
+    // The bottom bar asks before each selection: selects the tab (tab 1 also hides both bars
+    // at once) and always agrees.
+    bool selectedItemIndex(int index) override;
+    void setSelectedIndex(std::size_t index) override { TabBarController::setSelectedIndex(index); }
+    void hideSScustomTab() override;
+    void showSScustomTab() override;
+    // Hide / remove the platform's own tab bar.
+    void hideTabBar() override;
+    void removeTabBar();
+    // The badge: 0 or less hidden, up to 9 narrow, up to 99 wider, more "99+".
+    void setOffMsgUnReadCount(int count);
+
+    // Handlers of the announcements (main thread).
+    void newInviteMessage(const platform::Value& info);
+    void hangupRoomMsg(const platform::Value& info);
+
+    // A fresh id for a stored invitation: milliseconds since 1970, past every id given before.
+    static int64_t nextInviteMessageId();
+
+private:
+    std::vector<std::string> m_theTitleList;
+    std::vector<std::string> m_theIconList;
+    std::vector<std::string> m_theSelectedIconList;
+    std::shared_ptr<SSCustomTabBarView> m_tabBarView;
+    std::shared_ptr<platform::ui::ImageView> m_notReadBtn;
+    std::shared_ptr<platform::ui::Label> m_notReadLabel;
+};

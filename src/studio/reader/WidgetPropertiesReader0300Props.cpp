@@ -1,0 +1,342 @@
+// The per-kind setters of the version-0300 reader.
+#include "studio/reader/WidgetPropertiesReader.h"
+
+#include "engine/GXDirector.h"
+#include "studio/gui/Button.h"
+#include "studio/gui/CheckBox.h"
+#include "studio/gui/ImageView.h"
+#include "studio/gui/Label.h"
+#include "studio/gui/LabelAtlas.h"
+#include "studio/gui/LabelBMFont.h"
+#include "studio/gui/Layout.h"
+#include "studio/gui/LayoutParameter.h"
+#include "studio/gui/ListView.h"
+#include "studio/gui/LoadingBar.h"
+#include "studio/gui/ScrollView.h"
+#include "studio/gui/Slider.h"
+#include "studio/gui/TextField.h"
+#include "studio/gui/Widget.h"
+#include "studio/reader/ReaderSupport.h"
+
+namespace gx::extension {
+
+namespace {
+
+using readersupport::cutToInt;
+using readersupport::enumFrom;
+using readersupport::hasBoth;
+using readersupport::json;
+using readersupport::lowByte;
+
+gx::GXRect capInsets(const rapidjson::Value& options) {
+    return gx::GXRect(json()->getFloatValue(options, "capInsetsX"), json()->getFloatValue(options, "capInsetsY"),
+                      json()->getFloatValue(options, "capInsetsWidth"), json()->getFloatValue(options, "capInsetsHeight"));
+}
+
+gx::gxColor3B colour(const rapidjson::Value& options, const char* r, const char* g, const char* b, int fallback) {
+    return gx::gxColor3B{lowByte(json()->getIntValue(options, r, fallback)),
+                         lowByte(json()->getIntValue(options, g, fallback)),
+                         lowByte(json()->getIntValue(options, b, fallback))};
+}
+
+std::string text(const rapidjson::Value& options, const char* key) { return json()->getStringValue(options, key, ""); }
+
+}  // namespace
+
+void WidgetPropertiesReader0300::setWidgetProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    if (json()->hasMember(options, "ignoreSize")) widget->setIgnoreSize(json()->getBoolValue(options, "ignoreSize"));
+    widget->setSizeType(enumFrom<gx::ui::SizeType>(json()->getIntValue(options, "sizeType"), gx::ui::SIZE_PERCENT));
+    widget->setPositionType(
+        enumFrom<gx::ui::PositionType>(json()->getIntValue(options, "positionType"), gx::ui::POSITION_PERCENT));
+    widget->setSizePercent(
+        gx::GXPoint(json()->getFloatValue(options, "sizePercentX"), json()->getFloatValue(options, "sizePercentY")));
+    widget->setPositionPercent(gx::GXPoint(json()->getFloatValue(options, "positionPercentX"),
+                                           json()->getFloatValue(options, "positionPercentY")));
+    widget->setTag(json()->getIntValue(options, "tag"));
+    widget->setActionTag(json()->getIntValue(options, "actiontag"));
+    widget->setTouchEnabled(json()->getBoolValue(options, "touchAble"));
+    widget->setName(json()->getStringValue(options, "name", "default"));
+    widget->setPosition(gx::GXPoint(json()->getFloatValue(options, "x"), json()->getFloatValue(options, "y")));
+    if (json()->hasMember(options, "scaleX")) widget->setScaleX(json()->getFloatValue(options, "scaleX"));
+    if (json()->hasMember(options, "scaleY")) widget->setScaleY(json()->getFloatValue(options, "scaleY"));
+    if (json()->hasMember(options, "rotation")) widget->setRotation(json()->getFloatValue(options, "rotation"));
+    if (json()->hasMember(options, "visible")) widget->setVisible(json()->getBoolValue(options, "visible"));
+    widget->setZOrder(json()->getIntValue(options, "ZOrder"));
+    if (!json()->hasMember(options, "layoutParameter")) return;
+
+    const rapidjson::Value& parameter = json()->getMember(options, "layoutParameter");
+    gx::ui::LayoutParameter* made = nullptr;
+    switch (json()->getIntValue(parameter, "type")) {
+        case 2: {
+            gx::ui::RelativeLayoutParameter* relative = gx::ui::RelativeLayoutParameter::create();
+            relative->setRelativeName(json()->getStringValue(parameter, "relativeName", ""));
+            relative->setRelativeToName(json()->getStringValue(parameter, "relativeToName", ""));
+            relative->setAlign(enumFrom<gx::ui::RelativeAlign>(json()->getIntValue(parameter, "align"),
+                                                               gx::ui::RELATIVE_LOCATION_BELOW_RIGHTALIGN));
+            made = relative;
+            break;
+        }
+        case 1: {
+            gx::ui::LinearLayoutParameter* linear = gx::ui::LinearLayoutParameter::create();
+            linear->setGravity(enumFrom<gx::ui::LinearGravity>(json()->getIntValue(parameter, "gravity"),
+                                                                gx::ui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
+            made = linear;
+            break;
+        }
+        default: return;
+    }
+    made->setMargin(gx::ui::LayoutMargin(
+        json()->getFloatValue(parameter, "marginLeft"), json()->getFloatValue(parameter, "marginTop"),
+        json()->getFloatValue(parameter, "marginRight"), json()->getFloatValue(parameter, "marginDown")));
+    widget->setLayoutParameter(made);
+}
+
+void WidgetPropertiesReader0300::setColorProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    if (json()->hasMember(options, "opacity")) widget->setOpacity(lowByte(json()->getIntValue(options, "opacity")));
+    widget->setColor(colour(options, "colorR", "colorG", "colorB", 255));
+    const float anchor = widget->getWidgetType() == gx::ui::WidgetTypeContainer ? 0.0f : 0.5f;
+    widget->setAnchorPoint(gx::GXPoint(json()->getFloatValue(options, "anchorPointX", anchor),
+                                       json()->getFloatValue(options, "anchorPointY", anchor)));
+    widget->setFlipX(json()->getBoolValue(options, "flipX"));
+    widget->setFlipY(json()->getBoolValue(options, "flipY"));
+}
+
+void WidgetPropertiesReader0300::setButtonProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* button = dynamic_cast<gx::ui::Button*>(widget)) {
+        const bool scale9 = json()->getBoolValue(options, "scale9Enable");
+        button->setScale9Enabled(scale9);
+        readersupport::loadJsonResource(options, "normalData", m_fileDirectory,
+                                        [&](const char* f, int t) { button->loadTextureNormal(f, t); });
+        readersupport::loadJsonResource(options, "pressedData", m_fileDirectory,
+                                        [&](const char* f, int t) { button->loadTexturePressed(f, t); });
+        readersupport::loadJsonResource(options, "disabledData", m_fileDirectory,
+                                        [&](const char* f, int t) { button->loadTextureDisabled(f, t); });
+        if (scale9) {
+            button->setCapInsets(capInsets(options));
+            if (hasBoth(options, "scale9Width", "scale9Height")) {
+                button->setSize(gx::GXSize(json()->getFloatValue(options, "scale9Width"),
+                                           json()->getFloatValue(options, "scale9Height")));
+            }
+        }
+        if (const char* title = json()->getStringValue(options, "text")) button->setTitleText(title);
+        button->setTitleColor(colour(options, "textColorR", "textColorG", "textColorB", 255));
+        if (json()->hasMember(options, "fontSize")) {
+            button->setTitleFontSize(static_cast<float>(json()->getIntValue(options, "fontSize")));
+        }
+        if (json()->hasMember(options, "fontName")) button->setTitleFontName(json()->getStringValue(options, "fontName", ""));
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setCheckBoxProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* box = dynamic_cast<gx::ui::CheckBox*>(widget)) {
+        readersupport::loadJsonResource(options, "backGroundBoxData", m_fileDirectory,
+                                        [&](const char* f, int t) { box->loadTextureBackGround(f, t); });
+        readersupport::loadJsonResource(options, "backGroundBoxSelectedData", m_fileDirectory,
+                                        [&](const char* f, int t) { box->loadTextureBackGroundSelected(f, t); });
+        readersupport::loadJsonResource(options, "frontCrossData", m_fileDirectory,
+                                        [&](const char* f, int t) { box->loadTextureFrontCross(f, t); });
+        readersupport::loadJsonResource(options, "backGroundBoxDisabledData", m_fileDirectory,
+                                        [&](const char* f, int t) { box->loadTextureBackGroundDisabled(f, t); });
+        readersupport::loadJsonResource(options, "frontCrossDisabledData", m_fileDirectory,
+                                        [&](const char* f, int t) { box->loadTextureFrontCrossDisabled(f, t); });
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setImageViewProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* image = dynamic_cast<gx::ui::ImageView*>(widget)) {
+        readersupport::loadJsonResource(options, "fileNameData", m_fileDirectory,
+                                        [&](const char* f, int t) { image->loadTexture(f, t); });
+        const bool scale9 = json()->getBoolValue(options, "scale9Enable");
+        image->setScale9Enabled(scale9);
+        if (scale9) {
+            if (hasBoth(options, "scale9Width", "scale9Height")) {
+                image->setSize(gx::GXSize(json()->getFloatValue(options, "scale9Width"),
+                                          json()->getFloatValue(options, "scale9Height")));
+            }
+            image->setCapInsets(capInsets(options));
+        }
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setLabelProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* label = dynamic_cast<gx::ui::Label*>(widget)) {
+        label->setTouchScaleChangeEnabled(json()->getBoolValue(options, "touchScaleEnable"));
+        label->setText(text(options, "text"));
+        if (json()->hasMember(options, "fontSize")) label->setFontSize(json()->getIntValue(options, "fontSize"));
+        if (json()->hasMember(options, "fontName")) label->setFontName(text(options, "fontName"));
+        if (hasBoth(options, "areaWidth", "areaHeight")) {
+            label->setTextAreaSize(
+                gx::GXSize(json()->getFloatValue(options, "areaWidth"), json()->getFloatValue(options, "areaHeight")));
+        }
+        if (json()->hasMember(options, "hAlignment")) {
+            label->setTextHorizontalAlignment(readersupport::textAlignment(json()->getIntValue(options, "hAlignment")));
+        }
+        if (json()->hasMember(options, "vAlignment")) {
+            label->setTextVerticalAlignment(readersupport::textAlignment(json()->getIntValue(options, "vAlignment")));
+        }
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setLabelAtlasProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    auto* atlas = dynamic_cast<gx::ui::LabelAtlas*>(widget);
+    const bool complete = json()->hasMember(options, "stringValue") && json()->hasMember(options, "charMapFileData") &&
+                          json()->hasMember(options, "itemWidth") && json()->hasMember(options, "itemHeight") &&
+                          json()->hasMember(options, "startCharMap");
+    const rapidjson::Value& map = json()->getMember(options, "charMapFileData");
+    const std::string path = text(map, "path");
+    if (atlas != nullptr && complete && json()->getIntValue(map, "resourceType") == 0 && !path.empty()) {
+        atlas->setProperties(text(options, "stringValue"), m_fileDirectory + path,
+                             json()->getIntValue(options, "itemWidth"), json()->getIntValue(options, "itemHeight"),
+                             text(options, "startCharMap"));
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setLabelBMFontProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* label = dynamic_cast<gx::ui::LabelBMFont*>(widget)) {
+        const rapidjson::Value& file = json()->getMember(options, "fileNameData");
+        if (json()->getIntValue(file, "resourceType") == 0) {
+            const char* path = json()->getStringValue(file, "path");
+            label->setFntFile(path != nullptr ? (m_fileDirectory + path).c_str() : "");
+        }
+        label->setText(text(options, "text").c_str());
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setLoadingBarProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* bar = dynamic_cast<gx::ui::LoadingBar*>(widget)) {
+        readersupport::loadJsonResource(options, "textureData", m_fileDirectory,
+                                        [&](const char* f, int t) { bar->loadTexture(f, t); });
+        const bool scale9 = json()->getBoolValue(options, "scale9Enable");
+        bar->setScale9Enabled(scale9);
+        if (scale9) {
+            bar->setCapInsets(capInsets(options));
+            bar->setSize(gx::GXSize(json()->getFloatValue(options, "width"), json()->getFloatValue(options, "height")));
+        }
+        bar->setDirection(json()->getIntValue(options, "direction"));
+        bar->setPercent(json()->getIntValue(options, "percent"));
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setSliderProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* slider = dynamic_cast<gx::ui::Slider*>(widget)) {
+        const bool scale9 = json()->getBoolValue(options, "barTextureScale9Enable");
+        slider->setScale9Enabled(scale9);
+        if (json()->hasMember(options, "barFileName")) {
+            readersupport::loadJsonResource(options, "barFileNameData", m_fileDirectory,
+                                            [&](const char* f, int t) { slider->loadBarTexture(f, t); });
+            if (scale9) {
+                slider->setSize(gx::GXSize(json()->getFloatValue(options, "length"), slider->getContentSize().height));
+            }
+        }
+        readersupport::loadJsonResource(options, "ballNormalData", m_fileDirectory,
+                                        [&](const char* f, int t) { slider->loadBallTextureNormal(f, t); });
+        readersupport::loadJsonResource(options, "ballPressedData", m_fileDirectory,
+                                        [&](const char* f, int t) { slider->loadBallTexturePressed(f, t); });
+        readersupport::loadJsonResource(options, "ballDisabledData", m_fileDirectory,
+                                        [&](const char* f, int t) { slider->loadBallTextureDisabled(f, t); });
+        slider->setPercent(json()->getIntValue(options, "percent"));
+        readersupport::loadJsonResource(options, "progressBarData", m_fileDirectory,
+                                        [&](const char* f, int t) { slider->loadProgressBarTexture(f, t); });
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setTextFieldProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    if (auto* field = dynamic_cast<gx::ui::TextField*>(widget)) {
+        if (json()->hasMember(options, "placeHolder")) field->setPlaceHolder(text(options, "placeHolder"));
+        field->setText(text(options, "text"));
+        if (json()->hasMember(options, "fontSize")) field->setFontSize(json()->getIntValue(options, "fontSize"));
+        if (json()->hasMember(options, "fontName")) field->setFontName(text(options, "fontName"));
+        if (hasBoth(options, "touchSizeWidth", "touchSizeHeight")) {
+            field->setTouchSize(gx::GXSize(json()->getFloatValue(options, "touchSizeWidth"),
+                                           json()->getFloatValue(options, "touchSizeHeight")));
+        }
+        const bool limited = json()->getBoolValue(options, "maxLengthEnable");
+        field->setMaxLengthEnabled(limited);
+        if (limited) field->setMaxLength(json()->getIntValue(options, "maxLength"));
+        const bool password = json()->getBoolValue(options, "passwordEnable");
+        field->setPasswordEnabled(password);
+        if (password) field->setPasswordStyleText(json()->getStringValue(options, "passwordStyleText"));
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::applyLayoutKeys(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    auto* layout = dynamic_cast<gx::ui::Layout*>(widget);
+    if (layout == nullptr) return;
+    if (json()->getBoolValue(options, "adaptScreen")) {
+        layout->setSize(gx::GXDirector::sharedDirector()->getWinSize());
+    } else {
+        layout->setSize(gx::GXSize(json()->getFloatValue(options, "width"), json()->getFloatValue(options, "height")));
+    }
+    if (dynamic_cast<gx::ui::ScrollView*>(layout) == nullptr) {
+        layout->setClippingEnabled(json()->getBoolValue(options, "clipAble"));
+    }
+    const bool scale9 = json()->getBoolValue(options, "backGroundScale9Enable");
+    layout->setBackGroundImageScale9Enabled(scale9);
+    const gx::gxColor3B solid = colour(options, "bgColorR", "bgColorG", "bgColorB", 0);
+    const gx::gxColor3B start = colour(options, "bgStartColorR", "bgStartColorG", "bgStartColorB", 0);
+    const gx::gxColor3B end = colour(options, "bgEndColorR", "bgEndColorG", "bgEndColorB", 0);
+    layout->setBackGroundColorVector(
+        gx::GXPoint(json()->getFloatValue(options, "vectorX"), json()->getFloatValue(options, "vectorY")));
+    const int opacity = json()->getIntValue(options, "bgColorOpacity");
+    layout->setBackGroundColorType(
+        static_cast<gx::ui::LayoutBackGroundColorType>(json()->getIntValue(options, "colorType")));
+    layout->setBackGroundGradientColors(start, end);
+    layout->setBackGroundColor(solid);
+    layout->setBackGroundColorOpacity(lowByte(opacity));
+    readersupport::loadJsonResource(options, "backGroundImageData", m_fileDirectory,
+                                    [&](const char* f, int t) { layout->setBackGroundImage(f, t); });
+    if (scale9) layout->setBackGroundImageCapInsets(capInsets(options));
+    layout->setLayoutType(static_cast<gx::ui::LayoutType>(json()->getIntValue(options, "layoutType")));
+}
+
+void WidgetPropertiesReader0300::setLayoutProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setWidgetProps(widget, options);
+    applyLayoutKeys(widget, options);
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setPageViewProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setLayoutProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setScrollViewProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setLayoutProps(widget, options);
+    if (auto* view = dynamic_cast<gx::ui::ScrollView*>(widget)) {
+        view->setInnerContainerSize(
+            gx::GXSize(json()->getFloatValue(options, "innerWidth"), json()->getFloatValue(options, "innerHeight")));
+        view->setDirection(static_cast<gx::ui::ScrollDirection>(cutToInt(json()->getFloatValue(options, "direction"))));
+        view->setBounceEnabled(json()->getBoolValue(options, "bounceEnable"));
+    }
+    setColorProps(widget, options);
+}
+
+void WidgetPropertiesReader0300::setListViewProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
+    setLayoutProps(widget, options);
+    if (auto* list = dynamic_cast<gx::ui::ListView*>(widget)) {
+        list->setInnerContainerSize(
+            gx::GXSize(json()->getFloatValue(options, "innerWidth"), json()->getFloatValue(options, "innerHeight")));
+        list->setDirection(static_cast<gx::ui::ScrollDirection>(cutToInt(json()->getFloatValue(options, "direction"))));
+        list->setGravity(static_cast<gx::ui::ListViewGravity>(json()->getIntValue(options, "gravity")));
+        list->setItemMargin(json()->getFloatValue(options, "itemMargin"));
+    }
+}
+
+}  // namespace gx::extension

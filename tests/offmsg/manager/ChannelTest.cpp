@@ -1,0 +1,156 @@
+// The channel: connect, login and heartbeat, the talk stamp, the observed connection state,
+// loss and reconnect by the registration and the network, review mode, and connect and
+// disconnect from several threads at once.
+#include "offmsg/manager/ManagerFixture.h"
+
+#include "base/CAutoLock.h"
+#include "base/CMutex.h"
+
+#include <thread>
+
+using namespace offmsgtest;
+namespace off = peers::offchat;
+using std::chrono::seconds;
+
+namespace {
+
+using ChannelTest = ManagerTest;
+
+TEST_F(ChannelTest, LoginThenOneHeartbeatEveryTwentySecondsEvenAfterTwoLogins) {
+    connectAndLogin();
+    EXPECT_EQ(stateLog(), (std::vector<std::optional<std::string>>{"connecting", "connected"}));
+    manager.loginWithUID(static_cast<int32_t>(kUser));
+    ASSERT_TRUE(offline.waitCommand(off::kLogin, peers::kDefaultWait, 1));
+    drainMain();
+    advance(seconds(19));
+    EXPECT_EQ(countAfterMarker(off::kKeepAlive, 0), 0u);
+    advance(seconds(1));
+    EXPECT_EQ(countAfterMarker(off::kKeepAlive, 1), 1u);
+    advance(seconds(20));
+    EXPECT_EQ(countAfterMarker(off::kKeepAlive, 2), 2u);
+}
+
+TEST_F(ChannelTest, TalkStampStartsAtSixAndCountsSecondsWithoutVip) {
+    connectAndLogin();
+    EXPECT_EQ(manager.talkStamp(), 6);
+    advance(seconds(1));
+    EXPECT_EQ(manager.talkStamp(), 7);
+}
+
+TEST_F(ChannelTest, VipGetsNoTalkStampTimer) {
+    status->setIsVIP(true);
+    connectAndLogin();
+    advance(seconds(3));
+    EXPECT_EQ(manager.talkStamp(), 6);
+}
+
+struct ReconnectCase {
+    const char* name;
+    int registration;          // when the connection drops
+    bool switchOffAfterFirst;  // registration 0 after the first failed tick
+    bool network;
+    int attemptsIn30Seconds;
+};
+
+class ReconnectTest : public ManagerTest, public ::testing::WithParamInterface<ReconnectCase> {};
+
+TEST_P(ReconnectTest, LossArmsTheReconnectTimerByRegistrationAndNetwork) {
+    const auto& c = GetParam();
+    connectAndLogin();
+    setRegistration(c.registration);
+    platform::Reachability::shared().setStatus(c.network ? platform::Reachability::Status::ReachableViaWiFi
+                                                         : platform::Reachability::Status::NotReachable);
+    const uint16_t refusing = refusingPort();
+    OffChatSocketManager::setServerAddress("127.0.0.1", refusing);
+    platform::LogCapture log;
+    offline.close();
+    ASSERT_TRUE(testsupport::runUntil([&] { return lastStateIs("connectedlost"); }));
+    settle();
+    EXPECT_FALSE(manager.isConnected());
+    for (int tick = 0; tick < 3; ++tick) {
+        advance(seconds(10));
+        if (c.switchOffAfterFirst && tick == 0) setRegistration(0);
+    }
+    EXPECT_EQ(static_cast<int>(log.count("OffChatSocketManager connectToServer failed")), c.attemptsIn30Seconds);
+
+    // Pointed at a live peer, a running timer connects and signs the user in again.
+    peers::TcpPeer live;
+    OffChatSocketManager::setServerAddress(live.host(), live.port());
+    advance(seconds(10));
+    const bool armed = c.registration == 1 && !c.switchOffAfterFirst;
+    EXPECT_EQ(manager.isConnected(), armed);
+    if (armed) {
+        EXPECT_TRUE(live.waitCommand(off::kLogin));
+        EXPECT_EQ(manager.sockState(), std::optional<std::string>("connected"));
+    } else {
+        EXPECT_EQ(live.clientCount(), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReconnectTest,
+                         ::testing::Values(ReconnectCase{"registered", 1, false, true, 3},
+                                           ReconnectCase{"notRegistered", 0, false, true, 0},
+                                           ReconnectCase{"switchedOff", 1, true, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChannelTest, WithoutNetworkATickMakesNoAttempt) {
+    connectAndLogin();
+    platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
+    OffChatSocketManager::setServerAddress("127.0.0.1", refusingPort());
+    offline.close();
+    ASSERT_TRUE(testsupport::runUntil([&] { return lastStateIs("connectedlost"); }));
+    settle();
+    platform::LogCapture log;
+    advance(seconds(10));
+    advance(seconds(10));
+    EXPECT_EQ(log.count("connectToServer"), 0u);
+    // The network back, the next tick connects.
+    peers::TcpPeer live;
+    OffChatSocketManager::setServerAddress(live.host(), live.port());
+    platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
+    advance(seconds(10));
+    EXPECT_TRUE(manager.isConnected());
+    EXPECT_TRUE(live.waitCommand(off::kLogin));
+}
+
+TEST_F(ChannelTest, AnEventInReviewModeLeavesTheManagerDisconnected) {
+    connectAndLogin();
+    std::atomic<bool> seen{false};
+    int owner = 0;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        OffChatSocketManager::kSocketMessageNotification, &owner, [&](const platform::Notification&) {
+            seen = true;
+            platform::RunLoop::main().wakeUp();
+        });
+    status->setIsCheck(true);
+    offline.send(off::statusAnswer("<AB_1xxxx>"));
+    ASSERT_TRUE(testsupport::runUntil([&] { return seen.load(); }));
+    manager.waitUntilEventsHandled();
+    platform::NotificationCenter::defaultCenter().removeObserversOf(&owner);
+    EXPECT_FALSE(manager.isConnected());
+}
+
+TEST_F(ChannelTest, ConnectAndDisconnectFromFourThreadsLeaveOneConnectionAtMost) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 6; ++i) {
+                if ((i + t) % 2 == 0) manager.connectToServer();
+                else manager.disConnect();
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    settle();
+    const size_t clients = offline.clientCount();
+    ASSERT_GT(clients, 0u);
+    for (size_t i = 0; i + 1 < clients; ++i) EXPECT_TRUE(offline.waitClosed(static_cast<int>(i)));
+    if (manager.isConnected()) {
+        manager.sendStatusMessage("<alive>");
+        EXPECT_TRUE(offline.waitCommand(off::kStatus));
+        EXPECT_TRUE(offline.isOpen(static_cast<int>(clients - 1)));
+    } else {
+        EXPECT_TRUE(offline.waitClosed(static_cast<int>(clients - 1)));
+    }
+}
+
+}  // namespace

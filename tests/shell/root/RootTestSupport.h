@@ -1,0 +1,60 @@
+#pragma once
+// The main tab bar controller in a window, with both bars made as the start-up makes them
+// (50 points high right above the bottom bar, inserted below it) and stand-ins registered for
+// its two tab screens.
+
+#include "shell/ScreenTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/app/UiTesting.h"
+#include "shell/bars/HangupBar.h"
+#include "shell/bars/JBInfoBar.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/tabbar/RootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
+
+#include <string>
+#include <vector>
+
+struct RootTest : ScreenTest {
+    std::shared_ptr<RootViewController> root;
+    // (name, object text) of the bars' notifications, in order.
+    std::vector<std::pair<std::string, std::string>> posted;
+
+    RootTest() {
+        for (const char* name : {"HallViewControl", "OffMsgViewController"}) {
+            ScreenRegistry::registerViewController(name, [n = std::string(name)] {
+                struct Named : platform::ui::ViewController {
+                    explicit Named(std::string n) : name(std::move(n)) {}
+                    std::string className() const override { return name; }
+                    std::string name;
+                };
+                return std::make_shared<Named>(n);
+            });
+        }
+        PDataBase store;
+        store.open();
+        store.deleteMessageByType(RootViewController::kInviteMessageType);
+        store.close();
+        root = RootViewController::make();
+        show(root);
+        auto& bars = JBInfoBarManager::sharedManager();
+        const double top = root->view()->bounds().size.height - SSCustomTabBarView::kHeight;
+        bars.initInfoBarWithFrame({0, top, 320, 50});
+        root->view()->insertSubviewBelowSubview(bars.infoBar(), root->tabBarView());
+        root->view()->insertSubviewBelowSubview(bars.hangupBar(), root->tabBarView());
+        auto& center = platform::NotificationCenter::defaultCenter();
+        for (const char* name : {JBInfoBar::kEnterInviteRoom, HangupBar::kEnterHangupRoom, HangupBar::kQuitHangupRoom}) {
+            center.addObserver(name, this, [this](const platform::Notification& n) {
+                const auto* text = n.objectAs<std::string>();
+                posted.emplace_back(n.name, text ? *text : "?");
+            });
+        }
+    }
+    ~RootTest() override {
+        platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+        JBInfoBarManager::sharedManager().reset();
+    }
+
+    static JBInfoBarManager& bars() { return JBInfoBarManager::sharedManager(); }
+};
