@@ -2,6 +2,7 @@
 // that speak the service's protocols: it signs a demo user in, enters a room, and sees and
 // hears the room's host. It prints a short transcript of each step and writes the host's
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
+#include "app/AnchorViewRegistration.h"
 #include "app/BKWorldPropsViewRegistration.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
@@ -352,6 +353,7 @@ void reportThreadsLeft() {
 int main(int argc, char** argv) {
     std::atexit(reportThreadsLeft);
     registerBKWorldPropsView();
+    registerAnchorView();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
