@@ -3,6 +3,7 @@
 // hears the room's host. It prints a short transcript of each step and writes the host's
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
 #include "app/BKWorldPropsViewRegistration.h"
+#include "app/HallRegistration.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
@@ -335,6 +336,7 @@ void reportThreadsLeft() {
 int main(int argc, char** argv) {
     std::atexit(reportThreadsLeft);
     registerBKWorldPropsView();
+    registerHallViewControl();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
