@@ -122,10 +122,14 @@ TEST_F(HallTest, AccountReplyFailuresToast) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toast);
         c.arrange();
-        const size_t before = toastTexts().size();
+        // (The configuration load may toast its own failure meanwhile.)
+        auto shown = [&] {
+            const auto texts = toastTexts();
+            return std::count(texts.begin(), texts.end(), c.toast);
+        };
+        const auto before = shown();
         hall->autoLogin();
-        ASSERT_TRUE(runUntil([&] { return toastTexts().size() > before; }));
-        EXPECT_EQ(toastTexts().back(), c.toast);
+        ASSERT_TRUE(runUntil([&] { return shown() > before; }));
         EXPECT_EQ(hall->view()->viewWithTag(custom::kProgressViewTag), nullptr);
         EXPECT_FALSE(UserStatus::getGlobalUserStatus()->isLogin());
     }
