@@ -182,3 +182,33 @@ TEST_F(HallTest, HandOverIsWholeForAReaderOnAnotherThread) {
     reader.join();
     EXPECT_EQ(torn.load(), 0);
 }
+
+TEST_F(HallTest, FirstAppearanceMarksTheReloadRunningUntilTheCatalogueArrives) {
+    // The catalogue is held back until the test has seen the running state.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    web.route("/bkurl/held.xml", [&](const peers::WebRequest&) {
+        std::unique_lock lock(mutex);
+        testsupport::waitFor(cv, lock, [&] { return release; });
+        return peers::WebReply::text(peers::ConfigRoutes::itemConfigXml({{"1", "g1", "1", "1", "100", "0"}}), "text/xml");
+    });
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setUpdateItemConfigXmlStatus(UserStatus::kItemConfigWanted);
+    ReloadsEnded ended;
+    tabs = RootViewController::make();
+    hall->view();
+    useLoginServer();
+    auto base = status->baseConfig();
+    base->itemConfigUrl = web.baseUrl() + "bkurl/held.xml";
+    show(tabs);
+    EXPECT_EQ(status->updateItemConfigXmlStatus(), UserStatus::kItemConfigReloading);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(ended.waitFor(1));
+    EXPECT_EQ(status->updateItemConfigXmlStatus(), UserStatus::kItemConfigCurrent);
+    ASSERT_EQ(status->gifts().size(), 1u);
+}
