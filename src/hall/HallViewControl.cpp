@@ -87,10 +87,6 @@ bool HallViewControl::catalogueFlag() { return g_catalogue; }
 bool HallViewControl::firstListFlag() { return g_firstList; }
 void HallViewControl::setFirstListFlag(bool set) { g_firstList = set; }
 
-bool HallViewControl::shouldAutorotateToInterfaceOrientation(int orientation) const {
-    return orientation == static_cast<int>(AppDelegate::kOrientationMaskPortrait >> 1);
-}
-
 void HallViewControl::loadView() {
     ViewController::loadView();
     m_table = TableView::make(view()->bounds());

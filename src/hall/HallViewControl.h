@@ -13,6 +13,7 @@
 #include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <cstdint>
@@ -64,7 +65,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
-    bool shouldAutorotateToInterfaceOrientation(int orientation) const;
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::DeviceOrientation orientation) const {
+        return orientation == platform::ui::DeviceOrientation::Portrait;
+    }
     std::string className() const override { return "HallViewControl"; }
 
     // Configuration.

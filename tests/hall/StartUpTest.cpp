@@ -58,6 +58,8 @@ TEST_F(HallTest, LoadingSetsUpTheHall) {
     EXPECT_NE(hall->navigationItem().leftBarButtonItem(), nullptr);
     EXPECT_NE(hall->navigationItem().rightBarButtonItem(), nullptr);
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->delegate(), hall);
+    EXPECT_TRUE(hall->shouldAutorotateToInterfaceOrientation(DeviceOrientation::Portrait));
+    EXPECT_FALSE(hall->shouldAutorotateToInterfaceOrientation(DeviceOrientation::LandscapeLeft));
 }
 
 TEST_F(HallTest, NetworkNoticeByReachability) {
