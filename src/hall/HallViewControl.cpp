@@ -234,10 +234,11 @@ void HallViewControl::loadBaseDataFromConfigXmlFinish(bool finished) {
 // Automatic login ---------------------------------------------------------------------------
 
 void HallViewControl::loginInBackground(const std::string& name, const std::string& password, bool guest) {
-    auto self = std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this());
-    platform::dispatch::async(platform::dispatch::globalQueue(), [self, name, password, guest] {
+    // The delegate is set here, so that the queue never holds the screen (a screen is released
+    // on the main thread only).
+    AutoLogin::getAutoLogin()->setDelegate(std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this()));
+    platform::dispatch::async(platform::dispatch::globalQueue(), [name, password, guest] {
         auto driver = AutoLogin::getAutoLogin();
-        driver->setDelegate(self);
         driver->doAutoLoginSetPasswordSetGuest(name, password, guest);
     });
 }

@@ -180,7 +180,19 @@ struct HallTest : ScreenTest {
         tabs->view()->insertSubviewBelowSubview(bars.infoBar(), tabs->tabBarView());
         tabs->view()->insertSubviewBelowSubview(bars.hangupBar(), tabs->tabBarView());
         drain();
+        // The web copy of the base configuration is read on the main loop and replaces the
+        // local one: let it arrive before pointing the configuration at the peers.
+        ASSERT_TRUE(runUntil([&] { return requested("/bkurl/baseconfig.xml"); }));
+        drain();
+        // The loading indicator stays until the room directory settles; the tests start clear.
+        while (navigationIndicatorShown()) custom::removeProgressingView1(*hall);
         useLoginServer();
+    }
+
+    bool requested(const std::string& path) const {
+        for (const auto& r : web.requests())
+            if (r.path == path) return true;
+        return false;
     }
 
     // The configuration load installs its own base configuration: this one points at the peers.
