@@ -4,6 +4,7 @@
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
 #include "app/AnchorViewRegistration.h"
 #include "app/BKWorldPropsViewRegistration.h"
+#include "app/HallRegistration.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
@@ -397,6 +398,7 @@ void reportThreadsLeft() {
 int run(int argc, char** argv) {
     registerBKWorldPropsView();
     registerAnchorView();
+    registerHallViewControl();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
