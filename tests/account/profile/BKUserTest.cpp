@@ -5,6 +5,7 @@
 
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
+#include "peers/web/UserRoutes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Charset.h"
 #include "support/Wait.h"
@@ -180,16 +181,29 @@ TEST_F(Profile, LoadSendsFormAndFillsRecord) {
 }
 
 TEST_F(Profile, OtherUserIsAGetQuery) {
-    peer.route("/user/getUserInfo_v22.aspx", [](const peers::WebRequest&) {
-        const std::string body = R"({"code":"A00006","data":{"id":77,"atState":1,"fansCount":"3"}})";
-        return peers::WebReply::json(peers::Bytes(body.begin(), body.end()));
-    });
-    user->getUserInfoWithSelfIdOtherId("10", "77");
+    peers::UserRoutes users(peer);
+    peers::UserRoutes::User shown{"77", 1, 4, "", "小红"};
+    shown.level = 200;
+    shown.point = 400;
+    shown.ownscore = 9;
+    shown.fansCount = 3;
+    shown.atState = 1;
+    users.setUser(shown);
+    user->getUserInfoWithSelfIdOtherId("77", "77");
     ASSERT_TRUE(waitReports(1));
+    EXPECT_EQ(heard->events, (std::vector<std::string>{"json", "finish:-"}));
     EXPECT_EQ(user->uid, 77);
-    EXPECT_EQ(user->atState, 1);
+    EXPECT_EQ(user->screenName, "小红");
+    EXPECT_EQ(BKUser::getStatusStringByLevel(user->_level), "财主");
+    EXPECT_EQ(user->point, 400);
+    EXPECT_EQ(user->score, 9);
+    EXPECT_EQ(user->bkLevel, 4);
     EXPECT_EQ(user->fansNumber, 3);
-    auto sent = peer.waitPath("/user/getUserInfo_v22.aspx");
+    EXPECT_EQ(user->atState, 1);
+
+    user->getUserInfoWithSelfIdOtherId("10", "77");
+    ASSERT_TRUE(waitReports(2));
+    const auto sent = peer.waitPath(peers::UserRoutes::kUserInfoPath, 10s, 1);
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->method, "GET");
     EXPECT_EQ(sent->query, (peers::Fields{{"uid", "77"}, {"tid", "10"}}));
