@@ -1,5 +1,6 @@
 #include "account/AccountScreens.h"
 
+#include "account/NewAccountView.h"
 #include "account/NormalRegisterViewController.h"
 #include "account/PhoneRegisterViewController.h"
 #include "account/SetPasswordViewController.h"
@@ -11,4 +12,8 @@ void AccountScreens::registerScreens() {
     ScreenRegistry::registerViewController("textRegisterViewController", [] { return textRegisterViewController::make(); });
     ScreenRegistry::registerViewController("SetPasswordViewController", [] { return SetPasswordViewController::make(); });
     ScreenRegistry::registerViewController("NormalRegisterViewController", [] { return NormalRegisterViewController::make(); });
+    // The hall gives the card its account through INewAccountView.
+    ScreenRegistry::registerView("NewAccountView", [](const platform::ui::Rect& frame) {
+        return NewAccountView::initWithFrameUserIdNickName(frame, "", "");
+    });
 }
