@@ -4,6 +4,7 @@
 #include "account/NormalRegisterViewController.h"
 #include "account/PhoneRegisterViewController.h"
 #include "account/SetPasswordViewController.h"
+#include "account/ShowAccountViewController.h"
 #include "account/textRegisterViewController.h"
 #include "shell/ScreenRegistry.h"
 
@@ -12,6 +13,7 @@ void AccountScreens::registerScreens() {
     ScreenRegistry::registerViewController("textRegisterViewController", [] { return textRegisterViewController::make(); });
     ScreenRegistry::registerViewController("SetPasswordViewController", [] { return SetPasswordViewController::make(); });
     ScreenRegistry::registerViewController("NormalRegisterViewController", [] { return NormalRegisterViewController::make(); });
+    ScreenRegistry::registerViewController("ShowAccountViewController", [] { return ShowAccountViewController::make(); });
     // The hall gives the card its account through INewAccountView.
     ScreenRegistry::registerView("NewAccountView", [](const platform::ui::Rect& frame) {
         return NewAccountView::initWithFrameUserIdNickName(frame, "", "");
