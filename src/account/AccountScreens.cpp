@@ -1,5 +1,6 @@
 #include "account/AccountScreens.h"
 
+#include "account/AppleIAPViewController.h"
 #include "account/NewAccountView.h"
 #include "account/NormalRegisterViewController.h"
 #include "account/PhoneRegisterViewController.h"
@@ -13,6 +14,8 @@ void AccountScreens::registerScreens() {
     ScreenRegistry::registerViewController("textRegisterViewController", [] { return textRegisterViewController::make(); });
     ScreenRegistry::registerViewController("SetPasswordViewController", [] { return SetPasswordViewController::make(); });
     ScreenRegistry::registerViewController("NormalRegisterViewController", [] { return NormalRegisterViewController::make(); });
+    // No entry of the program opens the in-app recharge screen; it is there by name.
+    ScreenRegistry::registerViewController("AppleIAPViewController", [] { return AppleIAPViewController::make(); });
     ScreenRegistry::registerViewController("ShowAccountViewController", [] { return ShowAccountViewController::make(); });
     // The hall gives the card its account through INewAccountView.
     ScreenRegistry::registerView("NewAccountView", [](const platform::ui::Rect& frame) {
