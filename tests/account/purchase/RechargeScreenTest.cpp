@@ -204,6 +204,14 @@ TEST_F(RechargeScreenTest, RefusedReceipts) {
         ASSERT_TRUE(runUntil([&] { return popup() == nullptr; }));
     }
     EXPECT_TRUE(platform::services::ServiceScript::shared().calls("adTracking", "pay").empty());
+
+    // Another code only closes the indicator.
+    custom::addProgressingViewToNavigationViewWithMessage(*screen, "支付中...");
+    ASSERT_TRUE(indicatorShown());
+    screen->verifyreceiptFailed(Value::dictionary({{"code", Value("A99999")}, {"msg", Value("m")}}));
+    EXPECT_FALSE(indicatorShown());
+    drain();
+    EXPECT_EQ(popup(), nullptr);
 }
 
 // With a receipt post still pending, every appearance offers it until an object reply.
