@@ -10,6 +10,7 @@
 #include "app/DemoClip.h"
 #include "app/DemoChat.h"
 #include "app/DemoGame.h"
+#include "app/DemoRecharge.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
@@ -302,6 +303,16 @@ bool playGame(Demo& demo) {
     return true;
 }
 
+// Then: coins bought on the in-app recharge screen, tier 4, from the scripted store.
+bool recharge(Demo& demo, const DemoPeers& peers) {
+    DemoRecharge purchase;
+    if (!purchase.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say("in-app recharge, tier 4 (68 yuan): the web server received");
+    for (const auto& request : purchase.requests()) Console::say(fmt::format("{}{}", kIndent, request));
+    Console::say(fmt::format("{}{}", kIndent, purchase.result()));
+    return true;
+}
+
 // Last: a new account registered by phone number through the registration screens.
 bool registerAccount(Demo& demo, const DemoPeers& peers) {
     DemoRegister registration;
@@ -355,7 +366,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
-            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && registerAccount(demo, peers);
+            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && recharge(demo, peers) && !demo.stopped() &&
+                 registerAccount(demo, peers);
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
         }
