@@ -15,18 +15,26 @@
 namespace login = peers::login;
 
 DemoPeers::DemoPeers() {
-    // The login server accepts the demo account and refuses anything else with 1.
-    m_login.on(login::kRequest, [account = m_account](peers::TcpPeer& peer, const peers::Frame& frame) {
+    // The login server accepts the demo account and the registered ones, and refuses anything
+    // else with 1.
+    m_login.on(login::kRequest, [account = m_account, registered = m_register](peers::TcpPeer& peer,
+                                                                               const peers::Frame& frame) {
         login::LoginRequest request;
-        const bool known = login::readLoginRequest(frame, request) && request.user == account.user &&
-                           request.password == account.password;
-        if (!known) {
+        if (!login::readLoginRequest(frame, request)) {
             peer.send(login::resultReply(1, ""), frame.client);
             return;
         }
-        peer.send(login::resultReply(0, account.number), frame.client);
-        peer.send(login::accountReply({{"LV", std::to_string(account.level)},
-                                       {"NM", login::gbkBase64(account.nickname)},
+        const auto made = registered.created();
+        const auto found = made.find(request.user);
+        const bool isDemo = request.user == account.user && request.password == account.password;
+        const bool isRegistered = found != made.end() && found->second.first == request.password;
+        if (!isDemo && !isRegistered) {
+            peer.send(login::resultReply(1, ""), frame.client);
+            return;
+        }
+        peer.send(login::resultReply(0, isDemo ? account.number : kRegisteredNumber), frame.client);
+        peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
+                                       {"NM", login::gbkBase64(isDemo ? account.nickname : request.user)},
                                        {"CP", "127.0.0.1"},
                                        {"LP", "127.0.0.1"},
                                        {"LT", "2024-05-01 10:00:00"},
@@ -34,6 +42,7 @@ DemoPeers::DemoPeers() {
                   frame.client);
     });
     m_users.setUser({m_account.number, 1, 3, "", m_account.nickname});
+    m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
     // The offline-message server delivers two lines from the demo partner after the login.
     std::vector<peers::Bytes> lines;
     for (const char* text : kOfflineLines) {

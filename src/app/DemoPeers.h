@@ -1,12 +1,14 @@
 #pragma once
 // The loopback servers of `corvina --demo`: a login server that accepts one demo account, the
 // service's web server (configuration files, user information, reports) and an
-// offline-message server, all on 127.0.0.1. Starting them points the program's configuration
+// offline-message server, all on 127.0.0.1. Accounts made through the web server's registration
+// service can log in too. Starting them points the program's configuration
 // at them: the web addresses, the offline-message server and a local base configuration whose
 // only login server is the loopback one.
 
 #include "peers/base/TcpPeer.h"
 #include "peers/web/ConfigRoutes.h"
+#include "peers/web/RegisterRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 
@@ -37,6 +39,9 @@ public:
     bool install(std::string& error);
 
     const Account& account() const { return m_account; }
+    // The user number the login server gives an account made through the registration service.
+    static constexpr const char* kRegisteredNumber = "20001";
+    const peers::ServiceWebPeer& web() const { return m_web; }
 
 private:
     Account m_account;
@@ -45,4 +50,5 @@ private:
     peers::ServiceWebPeer m_web;
     peers::ConfigRoutes m_files{m_web};
     peers::UserRoutes m_users{m_web};
+    peers::RegisterRoutes m_register{m_web};
 };

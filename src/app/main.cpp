@@ -7,6 +7,7 @@
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
 #include "app/DemoGame.h"
+#include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
@@ -17,6 +18,7 @@
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
+#include "account/AccountScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -251,6 +253,16 @@ bool playGame(Demo& demo) {
     return true;
 }
 
+// Last: a new account registered by phone number through the registration screens.
+bool registerAccount(Demo& demo, const DemoPeers& peers) {
+    DemoRegister registration;
+    if (!registration.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say(fmt::format("registration of {}: the registration service received", DemoRegister::kPhone));
+    for (const auto& request : registration.requests()) Console::say(fmt::format("{}{}", kIndent, request));
+    Console::say(fmt::format("{}signed in as the new {}", kIndent, registration.user()));
+    return true;
+}
+
 int runDemo(const Options& options, const Interrupts& interrupts) {
     Demo demo{options, interrupts, {}};
     Console console;
@@ -293,7 +305,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
-            ok = ok && !demo.stopped() && playGame(demo);
+            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && registerAccount(demo, peers);
         }
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
         console.closeLog();
@@ -350,6 +362,7 @@ int main(int argc, char** argv) {
     // before it has cleaned up.
     std::signal(SIGPIPE, SIG_IGN);
     IHPlatformLibrary::install(HPlatformLibrary::shared());
+    AccountScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

@@ -1,0 +1,113 @@
+#pragma once
+// The registration screens' fixture: the screen fixture with the loopback web peer (the
+// registration service and the user routes), a login server and an offline-message server,
+// the accounts module's screens registered, and a navigation stack to push on.
+
+#include "account/AccountScreens.h"
+#include "account/RegisterService.h"
+#include "core/config/BaseConfig.h"
+#include "core/login/LoginServer.h"
+#include "core/login/OffChatSocketManager.h"
+#include "core/session/DeviceIdentity.h"
+#include "peers/base/TcpPeer.h"
+#include "peers/chat/LoginPeer.h"
+#include "peers/web/RegisterRoutes.h"
+#include "peers/web/ServiceWebPeer.h"
+#include "peers/web/UserRoutes.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Md5.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/alerts/ProgressHUD.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controls/Button.h"
+#include "shell/ScreenTestSupport.h"
+#include "shell/common/ViewControllerCustom.h"
+
+#include <string>
+#include <vector>
+
+class RegisterTest : public ScreenTest {
+protected:
+    RegisterTest() {
+        ServiceRoots::setWebRoot(web.baseUrl());
+        ServiceRoots::setSiteRoot(web.baseUrl());
+        OffChatSocketManager::setServerAddress(offline.host(), offline.port());
+        DeviceIdentity::setAdvertisingIdentifier("ADV-ID");
+        platform::UserDefaults::standard().setObjectForKey(
+            platform::Value(platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd")), "BKLoginDate");
+        auto config = std::make_shared<BaseConfig>();
+        config->lowestVer = "1.0";
+        config->loginServerList.emplace();
+        auto server = std::make_shared<LoginServer>();
+        server->ip = "127.0.0.1";
+        server->port = std::to_string(loginServer.port());
+        config->loginServerList->push_back(server);
+        UserStatus::getGlobalUserStatus()->setBaseConfig(config);
+        AccountScreens::registerScreens();
+        token = platform::NotificationCenter::defaultCenter().addObserver(
+            "registeSuccess", this, [this](const platform::Notification&) { ++registeSuccesses; });
+        navigation = showInNavigation(root);
+    }
+    ~RegisterTest() override {
+        platform::NotificationCenter::defaultCenter().removeObserver(token);
+        OffChatSocketManager::shareManager().disConnect();
+        DeviceIdentity::setAdvertisingIdentifier(std::nullopt);
+    }
+
+    // The login server accepts the next login as user `number`.
+    void accept(const std::string& number) {
+        users.setUser({number, 1, 4, "img.corvina.cn/u/1.jpg", "新用户"});
+        const peers::login::Elements account = {{"LV", "1"}, {"NM", peers::login::gbkBase64("新用户")}, {"CP", "10.0.0.8"},
+                                                {"LT", "2024-05-01 10:00:00"}, {"refRoomID", "0"}};
+        loginServer.reply(peers::login::kRequest,
+                          {peers::login::resultReply(0, number), peers::login::accountReply(account)});
+    }
+    void refuse(int code) {
+        loginServer.reply(peers::login::kRequest, {peers::login::resultReply(static_cast<uint8_t>(code), "")});
+    }
+
+    static std::vector<std::string> toastTexts() {
+        std::vector<std::string> texts;
+        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
+            texts.push_back(std::static_pointer_cast<platform::ui::Toast>(v)->text());
+        return texts;
+    }
+    static void dismissToasts() {
+        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
+            std::static_pointer_cast<platform::ui::Toast>(v)->dismiss();
+    }
+    // Waits until a toast shows `text`.
+    bool toastShows(const std::string& text) {
+        return runUntil([&] {
+            const auto all = toastTexts();
+            return std::find(all.begin(), all.end(), text) != all.end();
+        });
+    }
+    static std::shared_ptr<platform::ui::View> indicator(platform::ui::ViewController& screen) {
+        return screen.view()->viewWithTag(custom::kProgressViewTag);
+    }
+    // The registration requests of `action` the web peer received.
+    std::vector<peers::WebRequest> requests(const std::string& action) const {
+        std::vector<peers::WebRequest> out;
+        for (const auto& r : web.requests()) {
+            if (r.path == peers::RegisterRoutes::kPath && r.queryValue("action") == action) out.push_back(r);
+        }
+        return out;
+    }
+    size_t requestCount(const std::string& action) const { return requests(action).size(); }
+    static std::string sign(const std::string& joined) {
+        return platform::md5UpperHex(platform::md5UpperHex(joined + "4726xqzvtr_joinflow"));
+    }
+
+    peers::TcpPeer loginServer;
+    peers::TcpPeer offline;
+    peers::ServiceWebPeer web;
+    peers::UserRoutes users{web};
+    peers::RegisterRoutes service{web};
+    std::shared_ptr<platform::ui::ViewController> root = std::make_shared<platform::ui::ViewController>();
+    std::shared_ptr<platform::ui::NavigationController> navigation;
+    platform::NotificationCenter::Token token = 0;
+    int registeSuccesses = 0;
+};
