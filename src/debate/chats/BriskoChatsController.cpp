@@ -229,6 +229,17 @@ void BriskoChatsController::fetchSharePicture() {
         self->m_shareUrl = ok ? address : defaultShareUrl();
     };
     m_shareFetch = platform::http::start(std::move(request), std::move(callbacks));
+    // The bound follows the program's clock, so a silent server gives up on time.
+    platform::RunLoop::main().performAfter(
+        kShareFetchTimeout,
+        [weak] {
+            auto self = weak.lock();
+            if (!self || !self->m_shareFetch || self->m_shareFetch->isFinished()) return;
+            self->m_shareFetch->cancel();
+            platform::log("BriskoChatsController: share picture timed out");
+            self->m_shareUrl = defaultShareUrl();
+        },
+        this, "shareFetchTimeout");
 }
 
 void BriskoChatsController::setVFrame(const Rect& frame) {
