@@ -256,6 +256,14 @@ void BriskoChatsController::setVFrame(const Rect& frame) {
     m_closeMyButn->setFrame({280, h - 140, 40, 40});
     m_closeMyButn->setHidden(true);
     if (m_menuMaskBtn) m_menuMaskBtn->setFrame({0, 0, kWidth, h});
+    if (!m_refreshHeaderView) {
+        const double tableHeight = m_allTableView->frame().size.height;
+        m_refreshHeaderView = RefreshTableHeaderView::make({0, -tableHeight, kWidth, tableHeight});
+        m_refreshHeaderView->setDelegate(std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this()));
+        m_refreshHeaderView->setTriggerOffset(-25);
+        m_allTableView->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
     std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
     platform::RunLoop::main().perform([weak] {
         if (auto self = weak.lock()) self->hideUI();
@@ -452,6 +460,10 @@ void BriskoChatsController::viewWillDisappear(bool animated) {
 }
 
 void BriskoChatsController::userUnHangUpAction() {}
+
+void BriskoChatsController::checkPickerPanelDidSelectIndexPath(const IndexPath& indexPath) {
+    platform::logf("BriskoChatsController: picker row {}", indexPath.row);
+}
 
 void BriskoChatsController::dismissSelf() {
     if (presentingViewController()) dismissViewControllerAnimatedCompletion(true);

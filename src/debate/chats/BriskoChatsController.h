@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/IBriskoChatsController.h"
 
@@ -22,7 +23,8 @@
 class BriskoChatsController : public platform::ui::ViewController,
                               public IBriskoChatsController,
                               public platform::ui::TableViewDataSource,
-                              public platform::ui::TableViewDelegate {
+                              public platform::ui::TableViewDelegate,
+                              public platform::ui::RefreshTableHeaderViewDelegate {
 public:
     static std::shared_ptr<BriskoChatsController> initWithNibNameBundle(const std::string& nibName = "BriskoChatsController");
     BriskoChatsController();
@@ -70,6 +72,10 @@ public:
     // Empties both lists and redraws them.
     void clearData();
     void userUnHangUpAction();
+    // Answers to the multi-select picker panel (it has no interface yet; nothing opens it).
+    int checkPickerPanelNumberOfRowsInSection(int /*section*/) const { return 4; }
+    double checkPickerPanelHeightForRowAtIndexPath(const platform::ui::IndexPath& /*indexPath*/) const { return 40; }
+    void checkPickerPanelDidSelectIndexPath(const platform::ui::IndexPath& indexPath);
     void dismissSelf();
 
     // The share question shown when the topic ends (tag 4); its answers belong to the tool bar.
@@ -97,6 +103,8 @@ public:
     const std::shared_ptr<platform::ui::Button>& photoButn() const { return m_photoButn; }
     const std::shared_ptr<platform::ui::ImageView>& noBriskoImageView() const { return m_noBriskoImageView; }
     const std::shared_ptr<platform::ui::ActivityIndicatorView>& activityView() const { return m_activityView; }
+    // The all table's pull-to-refresh header, made by the first setVFrame.
+    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
 
     // TableViewDataSource
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
@@ -137,7 +145,6 @@ private:
     std::string m_recordedFilePath;
     std::string m_mp3FilePath;
     platform::ui::Rect m_tFrame;
-    bool m_pullHeaderMade = false;
 
     MessageList m_wholeChatArray;
     MessageList m_myChatArray;
@@ -155,6 +162,7 @@ private:
     std::shared_ptr<platform::ui::Label> m_noteLabel;
     std::shared_ptr<platform::ui::ImageView> m_noBriskoImageView;
     std::shared_ptr<platform::ui::ActivityIndicatorView> m_activityView;
+    std::shared_ptr<platform::ui::RefreshTableHeaderView> m_refreshHeaderView;
     platform::http::CallPtr m_shareFetch;
     std::shared_ptr<platform::ui::AlertView> m_shareAlert;
     bool m_observing = false;

@@ -82,6 +82,13 @@ TEST_F(ChatsStatesTest, HandOverNamesTheCurrentDebateUntilTheScreenLeaves) {
     ASSERT_TRUE(screen);
     present();
     EXPECT_TRUE(screen->allTableView()->isHidden());  // setVFrame queued hideUI
+    auto header = screen->refreshHeaderView();
+    ASSERT_TRUE(header);
+    EXPECT_DOUBLE_EQ(header->triggerOffset(), -25);
+    EXPECT_DOUBLE_EQ(header->frame().origin.y, -374);
+    EXPECT_DOUBLE_EQ(screen->allTableView()->frame().origin.y, 26);
+    screen->setVFrame({0, 64, 320, 400});
+    EXPECT_EQ(screen->refreshHeaderView(), header);  // made once
     auto first = topic(305);
     first->winSide = 2;
     screen->setBriRoomInfo(first);
@@ -280,6 +287,12 @@ TEST_F(ChatsStatesTest, SilentSharePictureFallsBackAfterTenSeconds) {
             EXPECT_EQ(fresh->shareUrl(), BriskoChatsController::defaultShareUrl());
         }
     }
+}
+
+TEST_F(ChatsStatesTest, PickerPanelAnswers) {
+    EXPECT_EQ(screen->checkPickerPanelNumberOfRowsInSection(0), 4);
+    EXPECT_DOUBLE_EQ(screen->checkPickerPanelHeightForRowAtIndexPath({0, 2}), 40);
+    screen->checkPickerPanelDidSelectIndexPath({0, 2});  // only a log line
 }
 
 TEST_F(ChatsStatesTest, GreyOverlayRunsItsBlockOnTouch) {
