@@ -7,6 +7,7 @@
 #include "debate/DebateScreens.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/chats/BriskoGrayViewController.h"
+#include "debate/chats/BriskoRoomController.h"
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/UiTesting.h"
@@ -303,4 +304,28 @@ TEST_F(ChatsStatesTest, GreyOverlayRunsItsBlockOnTouch) {
     EXPECT_DOUBLE_EQ(gray->view()->backgroundColor()->alpha(), 0.3);
     EXPECT_TRUE(UiTesting::tap(gray->view()));
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(ChatsStatesTest, RoomContainerShowsADebateScreenBelowItsBar) {
+    auto first = std::make_shared<ViewController>();
+    navigation = showInNavigation(first);
+    auto container = BriskoRoomController::initWithNibNameBundle();
+    navigation->pushViewControllerAnimated(container, false);
+    drain();
+    ASSERT_TRUE(container->chat());
+    const Rect frame = container->chat()->view()->frame();
+    EXPECT_DOUBLE_EQ(frame.origin.y, 200);
+    EXPECT_DOUBLE_EQ(frame.size.width, 320);
+    EXPECT_DOUBLE_EQ(frame.size.height, container->view()->bounds().size.height - 200);
+    ASSERT_TRUE(container->navigationItem().rightBarButtonItem());
+    std::dynamic_pointer_cast<Button>(container->navigationItem().rightBarButtonItem()->customView())
+        ->sendActionsForControlEvents(ControlEvent::TouchUpInside);  // "用户" does nothing
+    EXPECT_EQ(navigation->topViewController(), container);
+    ASSERT_TRUE(container->navigationItem().leftBarButtonItem());
+    auto back = std::dynamic_pointer_cast<Button>(container->navigationItem().leftBarButtonItem()->customView());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->titleForState(ControlStates::Normal), "返回");
+    back->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    advance(1);  // the pop's animation
+    EXPECT_EQ(navigation->topViewController(), first);
 }
