@@ -14,7 +14,7 @@ packages=(
   libpng-dev libjpeg-dev libtiff-dev libwebp-dev libgif-dev
   libgles2-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libopenal-dev
-  libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+  libfreetype-dev libfontconfig-dev fonts-wqy-microhei libcairo2-dev
   libcurl4-openssl-dev libssl-dev
   libpcre2-dev uthash-dev libfmt-dev libcpp-httplib-dev
 )

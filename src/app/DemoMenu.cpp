@@ -18,6 +18,8 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+
 using namespace platform::ui;
 
 namespace {
@@ -41,6 +43,7 @@ DemoMenu::DemoMenu() {
         app = AppDelegate::make();
         application.setDelegate(app);
     }
+    if (app->menuController() && app->window()) return;  // the launch built the main window
     if (!app->tabBarController()) app->setTabBarController(RootViewController::make());
     auto menu = MeunViewController::make();
     auto container = SideMenuController::initWithRootViewController(app->tabBarController());
@@ -61,8 +64,19 @@ DemoMenu::~DemoMenu() {
     }
 }
 
-std::vector<std::string> DemoMenu::walk() {
+void DemoMenu::picture(const std::filesystem::path& out, const std::string& name) {
+    // Class names only: "MyFavoriteView (in a NavigationController)" is drawn as MyFavoriteView.
+    const std::string stem = fmt::format("screen-{:02}-{}", m_pictures.size(), name.substr(0, name.find(' ')));
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (!UiTesting::writePng(out / (stem + ".png"))) return;
+    std::ofstream(out / (stem + ".txt")) << UiTesting::dumpTree();
+    m_pictures.push_back(stem + ".png");
+}
+
+std::vector<std::string> DemoMenu::walk(const std::filesystem::path& out) {
     std::vector<std::string> lines;
+    m_pictures.clear();
     auto app = AppDelegate::shared();
     auto menu = std::dynamic_pointer_cast<MeunViewController>(app->leftController());
     auto container = app->menuController();
@@ -71,6 +85,7 @@ std::vector<std::string> DemoMenu::walk() {
     menu->tableView()->layoutIfNeeded();
     lines.push_back(fmt::format("header: {} | {} | [{}]", menu->userNameLabel()->text(), menu->userIdLabel()->text(),
                                 menu->editBtn()->titleForState(ControlStates::Normal)));
+    picture(out, menu->className());
     // The screen each row makes by name (the hall row shows the tab bar controller).
     const std::vector<std::vector<std::string>> screens = {
         {"", "MyFavoriteView", "RecentVisitView"}, {"RechargeView"}, {"SetView", "FeedbackThreadViewController", "AboutMe"}};
@@ -87,11 +102,14 @@ std::vector<std::string> DemoMenu::walk() {
                 result = screen + " is not built yet: the centre stays " + describe(container->rootViewController());
             } else if (auto presented = container->presentedViewController()) {
                 result = "presented " + describe(presented);
+                picture(out, describe(presented));
                 container->dismissViewControllerAnimatedCompletion(false);
             } else if (auto shown = UiTesting::findByClass("Toast"); shown.size() > toasts) {
                 result = "toast \"" + std::static_pointer_cast<Toast>(shown.back())->text() + "\"";
+                picture(out, "Toast");
             } else {
                 result = "centre " + describe(container->rootViewController());
+                picture(out, describe(container->rootViewController()));
             }
             lines.push_back(fmt::format("row {}.{} {}: {}", s, r, title, result));
         }

@@ -3,8 +3,11 @@
 // delegate, the side-menu container with the tab bar controller in its centre and the side
 // menu on its left). After the sign-in it prints the menu's header and its seven rows, then
 // chooses each row in turn and prints what lands in the centre (or is presented over it).
-// Screens of modules not built yet are reported as such. Main thread.
+// Screens of modules not built yet are reported as such. Each screen it passes is also drawn
+// into `out` as screen-NN-<class>.png beside its text description, screen-NN-<class>.txt.
+// Main thread.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,14 @@ public:
     DemoMenu(const DemoMenu&) = delete;
     DemoMenu& operator=(const DemoMenu&) = delete;
 
-    // The transcript lines of the walk through the menu.
-    std::vector<std::string> walk();
+    // The transcript lines of the walk through the menu; the pictures go into `out` (made
+    // when missing).
+    std::vector<std::string> walk(const std::filesystem::path& out);
+    // The pictures written by the last walk, in order.
+    const std::vector<std::string>& pictures() const { return m_pictures; }
+
+private:
+    // The whole screen as it is now: screen-NN-<name>.png and .txt.
+    void picture(const std::filesystem::path& out, const std::string& name);
+    std::vector<std::string> m_pictures;
 };

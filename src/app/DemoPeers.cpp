@@ -74,6 +74,8 @@ bool DemoPeers::install(std::string& error) {
     ServiceRoots::setSiteRoot(root);
     OffChatSocketManager::setServerAddress(m_offline.host(), m_offline.port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
+    // The launch's review-mode question: not in review.
+    m_web.route("bkurl/baseconfig.aspx", peers::WebReply::json(R"({"ischeck":"0"})"));
 
     const std::vector<peers::ServiceWebPeer::LoginServerEntry> servers = {
         {m_login.host(), std::to_string(m_login.port())}};

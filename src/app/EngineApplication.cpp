@@ -1,7 +1,9 @@
 // The one engine application of the process, made before main runs and destroyed at exit.
-// The world-props overlay starts the engine through it; the shell's background and
-// foreground handlers and the room screen's overlay requests reach it once those screens
-// are part of the program.
+// The world-props overlay starts the engine through it; the application delegate's
+// background and foreground entries pause and resume it through the hooks handed over here.
+#include "app/EngineApplication.h"
+
+#include "shell/AppDelegate.h"
 #include "worldprops/BKAppDelegate.h"
 
 namespace {
@@ -9,3 +11,7 @@ namespace {
 BKAppDelegate g_appDelegate;
 
 }  // namespace
+
+void connectEngineHooks(AppDelegate& delegate) {
+    delegate.setEngineHooks([] { g_appDelegate.pauseEngine(); }, [] { g_appDelegate.resumeEngine(); });
+}

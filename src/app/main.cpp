@@ -12,6 +12,7 @@
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
+#include "app/DemoStart.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
 #include "core/config/BaseConfig.h"
@@ -35,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -167,11 +169,40 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     return !demo.stopped();
 }
 
+// Before the sign-in: the program starts through the application delegate.
+bool startApplication(Demo& demo) {
+    const auto lines = DemoStart::launch();
+    if (lines.empty()) {
+        demo.error = "the application did not launch";
+        return false;
+    }
+    Console::say("launched: the main window");
+    for (const auto& line : lines) Console::say(kIndent + line);
+    return true;
+}
+
+// A push of type 3 for the signed-in user, and the alert it shows.
+bool deliverPush(Demo& demo) {
+    const auto lines = DemoStart::deliverPush(UserStatus::getGlobalUserStatus()->userid().value_or(""));
+    if (lines.empty()) {
+        demo.error = "the push showed no alert";
+        return false;
+    }
+    Console::say(fmt::format("{}push of type 3:", kIndent));
+    for (const auto& line : lines) Console::say(kIndent + line);
+    return true;
+}
+
 // After the sign-in: the side menu's header and rows, and what each row shows.
-bool walkMenu() {
+bool walkMenu(const Demo& demo) {
     DemoMenu menu;
     Console::say(fmt::format("{}side menu:", kIndent));
-    for (const auto& line : menu.walk()) Console::say(fmt::format("{}{}", kIndent, line));
+    const fs::path out(demo.options.out);
+    for (const auto& line : menu.walk(out)) Console::say(fmt::format("{}{}", kIndent, line));
+    if (!menu.pictures().empty()) {
+        Console::say(fmt::format("{}screens drawn in {}: {} … {} (each with its description, .txt)", kIndent, out.string(),
+                                 menu.pictures().front(), menu.pictures().back()));
+    }
     return true;
 }
 
@@ -299,8 +330,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoRoom room(peers.account().number, peers.account().nickname, peers.account().password, media.port());
             DemoClip clip;
             bool clipMade = false;
-            ok = peers.install(demo.error) && makeClip(demo, root, clip, clipMade) && !demo.stopped() &&
-                 signIn(demo, peers) && walkMenu() && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+            ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
+                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && deliverPush(demo) && !demo.stopped() &&
+                 enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();
@@ -343,10 +375,8 @@ void reportThreadsLeft() {
 #endif
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    std::atexit(reportThreadsLeft);
+int run(int argc, char** argv) {
     registerBKWorldPropsView();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -372,4 +402,18 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::atexit(reportThreadsLeft);
+    // An exception that escapes the application is logged and the program returns.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        platform::logf("exception:{}", e.what());
+        std::fflush(stdout);
+        return 0;
+    }
 }

@@ -2,19 +2,31 @@
 // The application delegate: the process-wide holder of the main window, the tab bar
 // controller, the side-menu container and its menu, the share screen and the sharing
 // clients, the current debate topic and the rotation switch. Screens everywhere reach it
-// through AppDelegate::shared() (the platform application's delegate). The program (and a
-// screen test) makes it, installs it on the application and fills the members; the start-up
-// and the life-cycle entries build on it.
+// through AppDelegate::shared() (the platform application's delegate).
+//
+// The program makes it, hands it the tab bar controller (with its two tabs), the first
+// window and the engine's pause and resume hooks, installs it on the
+// application and launches: the start-up (review mode, store and referrer ids, analytics,
+// push registration, the bars over the tab bar, launch counting, the sharing clients and the
+// main window) runs in applicationDidFinishLaunchingWithOptions. The push, address, WeChat
+// and life-cycle entries follow.
 //
 // Main thread, but for currentBriskoId, allowRotation and isShareSuc, which any thread may
 // read and set.
 
+#include "core/store/ClientRecordDelegate.h"
+#include "platform/services/WXApi.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::ui {
 class SideMenuController;
@@ -30,7 +42,11 @@ class TencentWeibo;
 class ClientRecord;
 class IRootViewController;
 
-class AppDelegate : public platform::ui::ApplicationDelegate {
+class AppDelegate : public platform::ui::ApplicationDelegate,
+                    public platform::services::WXApiDelegate,
+                    public ClientRecordDelegate,
+                    public platform::ui::AlertViewDelegate,
+                    public std::enable_shared_from_this<AppDelegate> {
 public:
     // Orientation masks answered to the platform.
     static constexpr unsigned kOrientationMaskPortrait = 1u << 1;
@@ -82,7 +98,78 @@ public:
     bool isShareSuc() const { return m_isShareSuc.load(); }
     void setIsShareSuc(bool ok) { m_isShareSuc.store(ok); }
 
+    // ---- deployment values and what the program hands over before the launch ----------
+    struct RedirectAddresses {
+        std::string tencentWeibo = "http://www.corvina.cn";
+        std::string sinaWeibo = "http://www.corvina.cn/sina";
+        std::string secondSinaWeibo = "http://www.corvina.cn/sina2";
+    };
+    static RedirectAddresses redirectAddresses();
+    static void setRedirectAddresses(RedirectAddresses addresses);
+    // The running program's path (read from the system unless set; tests set it).
+    static std::string executablePath();
+    static void setExecutablePath(std::optional<std::string> path);
+
+    // The engine application's background and foreground operations.
+    void setEngineHooks(std::function<void()> pause, std::function<void()> resume) {
+        m_pauseEngine = std::move(pause);
+        m_resumeEngine = std::move(resume);
+    }
+
+    // ---- start-up -------------------------------------------------------------------------
+    bool applicationDidFinishLaunchingWithOptions(platform::ui::Application& app, const platform::Value& options) override;
+    void loadChcekInfo();
+    void readCheckInfoFromLocal();
+    // Settles the store and referrer ids; the store id.
+    std::string readReferrer();
+
+    // ---- pushes, addresses, WeChat, life cycle ----------------------------------------------
+    static std::string serializeDeviceToken(const std::vector<uint8_t>& token);
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(platform::ui::Application& app,
+                                                                     const std::vector<uint8_t>& token) override;
+    void applicationDidFailToRegisterForRemoteNotificationsWithError(platform::ui::Application& app,
+                                                                     const std::string& error) override;
+    void applicationDidReceiveRemoteNotification(platform::ui::Application& app, const platform::Value& userInfo) override;
+    void dealRemoteNotification(const platform::Value& userInfo);
+    // The offline-message sign-in an alert push asks for (also at launch).
+    void signInOfflineForAlertPush(const platform::Value& userInfo);
+    void applicationDidReceiveLocalNotification(platform::ui::Application& app,
+                                                const platform::ui::LocalNotification& notification) override;
+    bool applicationHandleOpenURL(platform::ui::Application& app, const std::string& url) override;
+    bool applicationOpenURLSourceApplicationAnnotation(platform::ui::Application& app, const std::string& url,
+                                                       const std::string& source, const platform::Value& annotation) override;
+    void onReq(const platform::services::BaseReq& req) override;
+    void onResp(const platform::services::BaseResp& resp) override;
+    void applicationWillResignActive(platform::ui::Application& app) override;
+    void applicationDidEnterBackground(platform::ui::Application& app) override;
+    void applicationWillEnterForeground(platform::ui::Application& app) override;
+    void applicationDidBecomeActive(platform::ui::Application& app) override;
+    void applicationWillTerminate(platform::ui::Application& app) override;
+    void showActivity();
+    void initShowLogView();
+
+    void updateClientRecordDidFailWithError(ClientRecord& loader, const std::optional<std::string>& error) override;
+    void updateClientRecordDidFinishUpdateWithResult(ClientRecord& loader,
+                                                     const std::optional<std::string>& result) override;
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+
+    static constexpr const char* kEnterBackground = "enterBackGround";
+    static constexpr const char* kEnterForeground = "enterForeground";
+    static constexpr const char* kWillTerminate = "appwillTerminate";
+    static constexpr const char* kLaunchRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
+
 private:
+    void layOutMainWindow();
+    void countLaunch();
+    void makeSharingClients();
+    void showPushAlert(const std::string& message, std::function<void()> start);
+
+    std::function<void()> m_pauseEngine;
+    std::function<void()> m_resumeEngine;
+    // What "启动" of the shown push alert does.
+    std::weak_ptr<platform::ui::AlertView> m_pushAlert;
+    std::function<void()> m_pushAlertStart;
+
     std::shared_ptr<platform::ui::Window> m_window;
     std::shared_ptr<platform::ui::TabBarController> m_tabBarController;
     std::shared_ptr<platform::ui::SideMenuController> m_menuController;

@@ -92,6 +92,11 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("[3/4] enter room 50001: entered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
+    // Started through the application delegate: the main window's tree, then a push's alert.
+    for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
+                             "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",
+                             "alert \"Vemora\": 今晚八点，新主播首秀 [关闭] [启动]"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 
     // Frames host-0.png, host-1.png, … readable by everyone the umask lets read.
     const auto expected = fs::perms(0666 & ~currentUmask());
@@ -103,6 +108,18 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
         ++frames;
     }
     EXPECT_GE(frames, 2);
+
+    // The screens the demo passed, drawn, each beside its text description.
+    int screens = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("screen-", 0) != 0 || entry.path().extension() != ".png") continue;
+        ++screens;
+        EXPECT_TRUE(isPng(entry.path())) << name;
+        EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".txt"))) << name;
+    }
+    EXPECT_TRUE(fs::exists(out / "screen-00-MeunViewController.png"));
+    EXPECT_GE(screens, 2);
 
     // What was heard: 16-bit PCM holding the host's 440 Hz tone.
     const fs::path wav = out / "host-audio.wav";

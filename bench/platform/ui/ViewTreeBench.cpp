@@ -1,7 +1,8 @@
 // Builds a 1,000-view screen (rows of labels and buttons in panels), lays it out and
-// describes it as text.
+// describes it as text, and draws it to a picture at the screen's scale (640 × 1136 pixels).
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/views/View.h"
 
 #include <benchmark/benchmark.h>
@@ -74,6 +75,25 @@ void buildLayOutAndDescribe(benchmark::State& state) {
     }
 }
 BENCHMARK(buildLayOutAndDescribe)->Unit(benchmark::kMicrosecond);
+
+// The whole tree drawn, panels on alternating backgrounds with rounded, bordered corners.
+void renderTree(benchmark::State& state) {
+    auto root = buildTree();
+    root->setBackgroundColor(Color::whiteColor());
+    int p = 0;
+    for (const auto& panel : root->subviews()) {
+        panel->setBackgroundColor(p++ % 2 == 0 ? Color(0.95, 0.95, 0.97, 1) : Color(0.9, 0.93, 1, 1));
+        panel->setCornerRadius(6);
+        panel->setBorderWidth(1);
+        panel->setBorderColor(Color::lightGrayColor());
+    }
+    root->layoutIfNeeded();
+    for (auto _ : state) {
+        std::shared_ptr<Image> picture = ViewRenderer::renderView(*root, 2);
+        benchmark::DoNotOptimize(picture.get());
+    }
+}
+BENCHMARK(renderTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -493,6 +493,25 @@ void AutoLogin::dealWithActivity() {
     });
 }
 
+bool AutoLogin::isTrialAccountOnFirstPassword() {
+    const std::string user = UserStatus::getGlobalUserStatus()->username().value_or("");
+    auto& defaults = platform::UserDefaults::standard();
+    return user.rfind("2000", 0) == 0 && defaults.stringForKey("7DayVip") == user &&
+           !defaults.boolForKey("haveChanged7DayVipPwd");
+}
+
+std::string AutoLogin::activityPageAddress() {
+    auto status = UserStatus::getGlobalUserStatus();
+    const std::string page = ServiceRoots::siteRoot() + "/event/zhuaji/index.aspx";
+    const std::string address = page + "?uidx=" + status->userid().value_or("(null)") +
+                                "&uid=" + status->username().value_or("") +
+                                "&pwd=" + platform::md5LowerHex(status->password().value_or("")) +
+                                "&udid=" + EventCount::getDeviceUdid();
+    std::string url = platform::percentEscape(address);
+    platform::logf("urlStr = {}", platform::maskedAddress(url));
+    return url;
+}
+
 void AutoLogin::showActivity() {
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isCheck()) return;
@@ -500,18 +519,8 @@ void AutoLogin::showActivity() {
         platform::ui::Toast::showText(" 请先登录");
         return;
     }
-    const std::string user = status->username().value_or("");
-    auto& defaults = platform::UserDefaults::standard();
-    if (user.rfind("2000", 0) == 0 && defaults.stringForKey("7DayVip") == user &&
-        !defaults.boolForKey("haveChanged7DayVipPwd"))
-        return;  // the trial VIP account still on its first password
-
-    const std::string page = ServiceRoots::siteRoot() + "/event/zhuaji/index.aspx";
-    const std::string address =
-        page + "?uidx=" + status->userid().value_or("(null)") + "&uid=" + user +
-        "&pwd=" + platform::md5LowerHex(status->password().value_or("")) + "&udid=" + EventCount::getDeviceUdid();
-    const std::string url = platform::percentEscape(address);
-    platform::logf("urlStr = {}", platform::maskedAddress(url));
+    if (isTrialAccountOnFirstPassword()) return;
+    const std::string url = activityPageAddress();
 
     auto window = platform::ui::Application::sharedApplication().keyWindow();
     auto presenter = window ? window->rootViewController() : nullptr;

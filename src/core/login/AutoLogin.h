@@ -57,6 +57,12 @@ public:
     static constexpr const char* kUserInfoPath = "user/getUserInfo_v22.aspx";
 
     static std::shared_ptr<AutoLogin> getAutoLogin();
+
+    // The activity page is never offered to the trial VIP account on its first password.
+    static bool isTrialAccountOnFirstPassword();
+    // The activity page's address for the signed-in user, escaped (and logged with the
+    // password digest masked). The application delegate's activity page uses it too.
+    static std::string activityPageAddress();
     // The serial queue the login client's reports are handled on.
     static platform::OperationQueue& loginOperationQueue();
     // Registered with the login client: queues the report and returns at once.

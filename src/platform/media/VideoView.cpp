@@ -1,5 +1,7 @@
 #include "platform/media/VideoView.h"
 
+#include "platform/ui/images/Image.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -110,6 +112,18 @@ void VideoView::drawRect() {
     m_drawWidth = dw;
     m_drawHeight = dh;
     ++m_draws;
+}
+
+std::shared_ptr<ui::Image> VideoView::drawnContent() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_drawWidth <= 0 || m_drawHeight <= 0) return nullptr;
+    ui::Image::Pixels pixels;
+    pixels.width = m_drawWidth;
+    pixels.height = m_drawHeight;
+    pixels.data.reserve(static_cast<size_t>(m_drawWidth) * static_cast<size_t>(m_drawHeight));
+    for (size_t i = 0; i + 2 < m_drawing.size(); i += 3) pixels.data.push_back({m_drawing[i], m_drawing[i + 1], m_drawing[i + 2], 255});
+    if (pixels.data.size() != static_cast<size_t>(m_drawWidth) * static_cast<size_t>(m_drawHeight)) return nullptr;
+    return ui::Image::imageWithPixels(std::move(pixels));
 }
 
 std::vector<uint8_t> VideoView::drawing() const {

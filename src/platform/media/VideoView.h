@@ -41,6 +41,8 @@ public:
     bool writePng(const std::filesystem::path& path) const;
 
     std::string className() const override { return "VideoView"; }
+    // The last drawing as a picture of the view (none before the first).
+    std::shared_ptr<ui::Image> drawnContent() const override;
 
 private:
     mutable std::mutex m_mutex;

@@ -1,6 +1,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/VideoView.h"
+#include "platform/ui/render/ViewRenderer.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,11 @@ TEST(VideoView, PngShowsTheLastFrameScaledAndUpright) {
             EXPECT_EQ(at(x, y), colour(want)) << x << "," << y;
         }
     }
+
+    // The view's picture takes part when its tree is drawn.
+    const auto drawn = ui::ViewRenderer::renderView(*view, 1);
+    EXPECT_EQ(drawn->pixelAt(1, 1), (ui::Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(drawn->pixelAt(6, 3), (ui::Rgba{255, 255, 255, 255}));
 }
 
 // One view redrawn through a run of picture and view sizes (up, down, uneven, same width,

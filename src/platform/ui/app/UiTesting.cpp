@@ -7,9 +7,11 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/Utf16.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/render/ViewRenderer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -186,6 +188,15 @@ std::string UiTesting::dumpTree() {
     std::string out;
     for (const auto& w : Application::sharedApplication().windows()) out += w->describe();
     return out;
+}
+
+bool UiTesting::writePng(const std::filesystem::path& path, const std::shared_ptr<View>& view) {
+    const std::shared_ptr<Image> picture = view ? ViewRenderer::renderView(*view) : ViewRenderer::renderScreen();
+    const std::string png = picture ? picture->pngData() : std::string();
+    if (png.empty()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    return static_cast<bool>(out);
 }
 
 }  // namespace platform::ui

@@ -4,6 +4,7 @@
 
 #include "platform/ui/views/Geometry.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // Within one subtree.
     static std::vector<std::shared_ptr<View>> findByText(const std::shared_ptr<View>& root, const std::string& text);
     static std::string dumpTree();
+
+    // The picture of `view`'s subtree (null: of the whole screen, every visible window) at the
+    // screen's scale, written as a PNG file. False when it cannot be written.
+    static bool writePng(const std::filesystem::path& path, const std::shared_ptr<View>& view = nullptr);
 };
 
 }  // namespace platform::ui

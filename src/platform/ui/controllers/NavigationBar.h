@@ -39,6 +39,7 @@ public:
     static void setDefaultBackgroundImage(std::shared_ptr<Image> image);
     // What the bar draws: its own background image, else the class-wide one.
     std::shared_ptr<Image> drawnBackgroundImage() const;
+    std::shared_ptr<Image> drawnContent() const override { return drawnBackgroundImage(); }
 
     // The item shown (owned by its controller).
     void showItem(NavigationItem* item, bool hasBack);

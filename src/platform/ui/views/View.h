@@ -183,6 +183,11 @@ public:
     // Texts a test can search for (a label's text, a button's current title…).
     virtual std::vector<std::string> texts() const { return {}; }
 
+    // Drawing ----------------------------------------------------------------------------
+    // A picture the view draws for itself, stretched over its bounds above its background and
+    // below its subviews (a bar's image, a video view's last frame); none by default.
+    virtual std::shared_ptr<Image> drawnContent() const { return nullptr; }
+
     // The controller whose view this is, if any.
     std::shared_ptr<ViewController> viewController() const { return m_viewController.lock(); }
 

@@ -1,0 +1,12 @@
+#pragma once
+// The program's launch: the application delegate installed on the platform's application,
+// the engine application's pause and resume handed to it, then the launch with `options`.
+
+#include "platform/foundation/Value.h"
+
+#include <memory>
+
+class AppDelegate;
+
+// The launch's answer.
+bool launchApplication(const std::shared_ptr<AppDelegate>& delegate, const platform::Value& options = platform::Value());

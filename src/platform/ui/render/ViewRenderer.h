@@ -1,0 +1,33 @@
+#pragma once
+// Draws the headless view tree into a picture, as the phone's platform draws its views, with
+// Cairo: geometry and transforms, background colours and pattern images, alpha and hidden,
+// clipping, corner radius, borders and shadows; images with their stretch caps; the texts of
+// labels, buttons, text fields and text views in the CJK font the engine uses, placed by the
+// one fixed text metric (TextMetrics), so that pictures agree with measured sizes; switches,
+// sliders, segmented and page controls, progress views and activity indicators in a plain
+// flat style; web views as their plain text; alerts, action sheets, toasts and progress
+// indicators as boxes; and what a view draws for itself (View::drawnContent: a bar's image, a
+// video view's frame). An image name that resolves to no picture draws a crossed box.
+//
+// Rendering is deterministic: the same tree gives the same bytes. Main thread only.
+
+#include "platform/ui/images/Image.h"
+
+#include <memory>
+
+namespace platform::ui {
+
+class View;
+
+class ViewRenderer {
+public:
+    // `view` and its subtree in the view's own coordinates (its bounds), at `scale` pixels per
+    // point (0: the main screen's), transparent where nothing is drawn. Lays the subtree out
+    // first, as the phone does before drawing.
+    static std::shared_ptr<Image> renderView(View& view, double scale = 0);
+    // Every visible window of the application, lowest level first, on a black screen of the
+    // main screen's size and scale.
+    static std::shared_ptr<Image> renderScreen();
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,280 @@
+// The application delegate's start-up: review mode, store and referrer ids, the outside
+// clients, push registration, the bars over the tab bar, launch counting, the sharing
+// clients and the main window.
+#include "shell/AppDelegate.h"
+
+#include "core/login/EventCount.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/web/CheckVersion.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Regex.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/http/Http.h"
+#include "platform/services/AdTracking.h"
+#include "platform/services/MobClick.h"
+#include "platform/services/SinaWeibo.h"
+#include "platform/services/TencentWeibo.h"
+#include "platform/services/WXApi.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "shell/IRootViewController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/bars/HangupBar.h"
+#include "shell/bars/JBInfoBar.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/menu/MeunViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+using platform::Value;
+namespace ui = platform::ui;
+namespace services = platform::services;
+
+namespace {
+
+constexpr const char* kCheckInfoPath = "bkurl/baseconfig.aspx?p=IsCheck10";
+constexpr auto kCheckInfoTimeout = std::chrono::seconds(5);
+constexpr const char* kAnalyticsKey = "7ad3e09f6b1c2e84d5a0f37b";
+constexpr const char* kAdTrackingAppId = "5C2A7F04D9E81B63A0F5C7D24E9B1A06";
+constexpr const char* kAdTrackingChannel = "app store";
+constexpr unsigned kRemoteNotificationTypes = 7;  // alert, badge and sound
+constexpr double kInfoBarHeight = 50;
+constexpr const char* kTencentWeiboKey = "572093846";
+constexpr const char* kTencentWeiboSecret = "b7c1f04e9a2d58370e6bc14fa9d3027e";
+constexpr const char* kSinaWeiboKey = "2917350648";
+constexpr const char* kSinaWeiboSecret = "0e4b9f27a1c83d56e2f09b7c4a18d3f5";
+constexpr const char* kSecondSinaWeiboKey = "6082941873";
+constexpr const char* kSecondSinaWeiboSecret = "f3e7a219c05b8d4e6a0c7f1b29e5d840";
+constexpr const char* kWeChatAppId = "wx3c7e02ad5b94f16e";
+
+std::mutex g_deploymentMutex;
+AppDelegate::RedirectAddresses g_redirects;
+std::optional<std::string> g_executablePath;
+
+// The saved sign-in map under `key` when it holds all of `keys`.
+std::optional<Value> completeMap(std::string_view key, std::initializer_list<std::string_view> keys) {
+    const Value saved = platform::UserDefaults::standard().objectForKey(key);
+    if (!saved.isDictionary()) return std::nullopt;
+    for (auto k : keys)
+        if (!saved.contains(k) || saved[k].isNull()) return std::nullopt;
+    return saved;
+}
+
+}  // namespace
+
+AppDelegate::RedirectAddresses AppDelegate::redirectAddresses() {
+    std::lock_guard lock(g_deploymentMutex);
+    return g_redirects;
+}
+
+void AppDelegate::setRedirectAddresses(RedirectAddresses addresses) {
+    std::lock_guard lock(g_deploymentMutex);
+    g_redirects = std::move(addresses);
+}
+
+std::string AppDelegate::executablePath() {
+    {
+        std::lock_guard lock(g_deploymentMutex);
+        if (g_executablePath) return *g_executablePath;
+    }
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : path.string();
+}
+
+void AppDelegate::setExecutablePath(std::optional<std::string> path) {
+    std::lock_guard lock(g_deploymentMutex);
+    g_executablePath = std::move(path);
+}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app, const Value& options) {
+    setIsShareSuc(false);
+    loadChcekInfo();
+    const std::string storeId = readReferrer();
+
+    app.setStatusBarHidden(false);
+    app.setStatusBarStyle(1);
+    services::MobClick::setCrashReportEnabled(false);
+    services::MobClick::startWithAppkeyReportPolicyChannelId(kAnalyticsKey, 0, storeId);
+    CheckVersion::checkVersion();
+    services::MobClick::setAppVersion(CheckVersion::runningVersion());
+    services::AdTracking::onStart(kAdTrackingAppId, kAdTrackingChannel);
+
+    app.setApplicationIconBadgeNumber(0);
+    app.registerForRemoteNotificationTypes(kRemoteNotificationTypes);
+
+    layOutMainWindow();
+    countLaunch();
+    makeSharingClients();
+    services::WXApi::registerApp(kWeChatAppId);
+
+    auto window = ui::Window::make(ui::Screen::mainScreen().bounds());
+    m_window = window;
+    m_leftController = MeunViewController::make();
+    m_menuController = ui::SideMenuController::initWithRootViewController(m_tabBarController);
+    m_menuController->setLeftViewController(m_leftController);
+    window->setRootViewController(m_menuController);
+    window->setWindowLevel(1.0);
+    window->makeKeyAndVisible();
+
+    const Value& push = options[kLaunchRemoteNotificationKey];
+    if (push.isNull()) return true;
+    platform::logf("launched by a push: {}", push.toJson());
+    if (push.contains("type"))
+        dealRemoteNotification(push);
+    else
+        signInOfflineForAlertPush(push);
+    return true;
+}
+
+void AppDelegate::loadChcekInfo() {
+    try {
+        auto request = platform::http::get(ServiceRoots::webRoot() + kCheckInfoPath);
+        request.timeout = kCheckInfoTimeout;
+        const auto result = platform::http::send(std::move(request));
+        if (!result.ok) {
+            platform::logf("loadChcekInfo: {}", result.error);
+            readCheckInfoFromLocal();
+            return;
+        }
+        platform::logf("loadChcekInfo: {}", result.body);
+        const auto json = Value::fromJson(result.body);
+        if (!json || !json->isDictionary()) {
+            readCheckInfoFromLocal();
+            return;
+        }
+        const Value& flag = (*json)["ischeck"];
+        if (!flag.isString() || (flag.string() != "0" && flag.string() != "1")) {
+            readCheckInfoFromLocal();
+            return;
+        }
+        UserStatus::getGlobalUserStatus()->setIsCheck(flag.string() == "1");
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.setObjectForKey(flag, "checkInfo");
+        defaults.synchronize();
+    } catch (const std::exception& e) {
+        platform::logf("parser update JsonData failed...please check! ({})", e.what());
+        readCheckInfoFromLocal();
+    }
+}
+
+void AppDelegate::readCheckInfoFromLocal() {
+    const Value stored = platform::UserDefaults::standard().objectForKey("checkInfo");
+    UserStatus::getGlobalUserStatus()->setIsCheck(!(stored.isString() && stored.string() == "0"));
+}
+
+std::string AppDelegate::readReferrer() {
+    auto& defaults = platform::UserDefaults::standard();
+    const Value referrer = defaults.objectForKey("ReferrerID");
+    const Value store = defaults.objectForKey("StoreID");
+    std::string storeId;
+    std::string referrerId;
+    if (!referrer.isNull() && !store.isNull()) {
+        storeId = store.stringValue();
+        referrerId = referrer.stringValue();
+    } else {
+        storeId = EventCount::kDefaultStoreChannel;
+        referrerId = "0";
+        static const auto pattern = platform::Regex::compile(R"(_(\w+)_(\w+).app)");
+        if (pattern) {
+            if (auto match = pattern->firstMatch(executablePath())) {
+                storeId = match->group(1);
+                referrerId = match->group(2);
+            }
+        }
+        defaults.setObjectForKey(Value(storeId), "StoreID");
+        defaults.setObjectForKey(Value(referrerId), "ReferrerID");
+        defaults.synchronize();
+    }
+    services::MobClick::eventLabel("store_recommendId", storeId + "_" + referrerId);
+    return storeId;
+}
+
+void AppDelegate::layOutMainWindow() {
+    if (!m_window) m_window = ui::Window::make(ui::Screen::mainScreen().bounds());
+    m_window->setBackgroundColor(ui::Color::blackColor());
+    if (ui::Device::currentDevice().systemVersionNumber() >= 7.0) {
+        auto frame = m_window->frame();
+        m_window->setFrame({0, 20, frame.size.width, frame.size.height - 20});
+    }
+    if (!m_tabBarController) {
+        platform::log("AppDelegate: launched without a tab bar controller");
+        return;
+    }
+    auto tabBar = m_tabBarController->tabBar();
+    tabBar->setHidden(true);
+    auto view = m_tabBarController->view();
+    m_window->addSubview(view);
+    view->setBackgroundColor(ui::Color::clearColor());
+
+    auto& bars = JBInfoBarManager::sharedManager();
+    const auto barFrame = tabBar->frame();
+    bars.initInfoBarWithFrame({0, barFrame.origin.y, barFrame.size.width, kInfoBarHeight});
+    auto root = rootViewController();
+    std::shared_ptr<ui::View> tabBarView = root ? root->tabBarView() : nullptr;
+    for (const std::shared_ptr<ui::View>& bar : {std::shared_ptr<ui::View>(bars.infoBar()),
+                                                 std::shared_ptr<ui::View>(bars.hangupBar())}) {
+        if (!bar) continue;
+        if (tabBarView && tabBarView->superview() == view)
+            view->insertSubviewBelowSubview(bar, tabBarView);
+        else
+            view->addSubview(bar);
+    }
+}
+
+void AppDelegate::countLaunch() {
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.boolForKey("everLaunched")) {
+        EventCount::enterToAppWithoutFirst();
+        defaults.setBoolForKey(false, "firstLaunch");
+        platform::log("second launch");
+    } else {
+        EventCount::firstEnterToApp();
+        EventCount::firstEnterToAppForAD();
+        defaults.setBoolForKey(true, "everLaunched");
+        defaults.setBoolForKey(true, "firstLaunch");
+        const Value store = defaults.objectForKey("StoreID");
+        const Value referrer = defaults.objectForKey("ReferrerID");
+        services::MobClick::eventLabel("first_enter",
+                                       (store.isNull() ? std::string(EventCount::kDefaultStoreChannel) : store.stringValue()) +
+                                           "_" + (referrer.isNull() ? std::string("0") : referrer.stringValue()));
+        platform::log("first launch");
+    }
+    defaults.synchronize();
+}
+
+void AppDelegate::makeSharingClients() {
+    const RedirectAddresses redirects = redirectAddresses();
+    m_tenXWb = std::make_shared<services::TencentWeibo>(kTencentWeiboKey, kTencentWeiboSecret, redirects.tencentWeibo);
+    if (auto saved = completeMap("TWeiboAuthData", {"TAccokenKey", "TExpirationKey", "TUserKey"})) {
+        m_tenXWb->setAccessToken((*saved)["TAccokenKey"].stringValue());
+        m_tenXWb->setExpireTime((*saved)["TExpirationKey"].doubleValue());
+        m_tenXWb->setOpenId((*saved)["TUserKey"].stringValue());
+    }
+
+    m_appCon = ScreenRegistry::makeViewController("AppearViewController");
+    if (!m_appCon) platform::log("AppDelegate: no share screen");
+    auto shareDelegate = std::dynamic_pointer_cast<services::SinaWeiboDelegate>(m_appCon);
+
+    m_sinaweib = std::make_shared<services::SinaWeibo>(kSinaWeiboKey, kSinaWeiboSecret, redirects.sinaWeibo, shareDelegate);
+    if (auto saved = completeMap("sinaWeiboAuthData", {"AccTokenKey", "ExpirationKey", "UserKey"})) {
+        m_sinaweib->setAccessToken((*saved)["AccTokenKey"].stringValue());
+        if (auto date = (*saved)["ExpirationKey"].dateValue()) m_sinaweib->setExpirationDate(*date);
+        m_sinaweib->setUserID((*saved)["UserKey"].stringValue());
+    }
+    m_sinaweibo = std::make_shared<services::SinaWeibo>(kSecondSinaWeiboKey, kSecondSinaWeiboSecret,
+                                                        redirects.secondSinaWeibo);
+    if (auto saved = completeMap("SinaWeiboAuthData", {"AccessTokenKey", "ExpirationDateKey", "UserIDKey"})) {
+        m_sinaweibo->setAccessToken((*saved)["AccessTokenKey"].stringValue());
+        if (auto date = (*saved)["ExpirationDateKey"].dateValue()) m_sinaweibo->setExpirationDate(*date);
+        m_sinaweibo->setUserID((*saved)["UserIDKey"].stringValue());
+    }
+}

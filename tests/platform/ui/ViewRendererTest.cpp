@@ -1,0 +1,228 @@
+// Views drawn to pictures: the pixels read back at chosen points.
+#include "UiTestSupport.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/render/ViewRenderer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace platform::ui;
+
+namespace {
+
+class ViewRendererTest : public UiTest {
+protected:
+    // A white root of `size` points.
+    static std::shared_ptr<View> root(Size size = {100, 100}) {
+        auto view = View::make({0, 0, size.width, size.height});
+        view->setBackgroundColor(Color::whiteColor());
+        return view;
+    }
+    static bool near(Rgba p, Rgba q, int tolerance = 2) {
+        return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance &&
+               std::abs(p.a - q.a) <= tolerance;
+    }
+    static bool dark(Rgba p) { return p.r < 128 && p.g < 128 && p.b < 128; }
+};
+
+const Rgba kWhite{255, 255, 255, 255};
+const Rgba kRed{255, 0, 0, 255};
+const Rgba kGreen{0, 255, 0, 255};
+const Rgba kBlue{0, 0, 255, 255};
+
+TEST_F(ViewRendererTest, RoundedBorderedView) {
+    auto tree = root();
+    auto box = View::make({10, 10, 60, 40});
+    box->setBackgroundColor(Color::redColor());
+    box->setCornerRadius(10);
+    box->setBorderWidth(2);
+    box->setBorderColor(Color::blueColor());
+    tree->addSubview(box);
+
+    const auto picture = ViewRenderer::renderView(*tree);
+    ASSERT_EQ(picture->pixels()->width, 200) << "the screen's scale 2";
+    ASSERT_EQ(picture->pixels()->height, 200);
+    const auto at = [&](double x, double y) { return picture->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
+    EXPECT_EQ(at(10.5, 10.5), kWhite) << "inside the rounded corner";
+    EXPECT_EQ(at(40, 11), kBlue) << "on the border";
+    EXPECT_EQ(at(69, 30), kBlue) << "on the right border";
+    EXPECT_EQ(at(40, 30), kRed);
+    EXPECT_EQ(at(80, 30), kWhite);
+    EXPECT_EQ(at(5, 5), kWhite);
+}
+
+TEST_F(ViewRendererTest, StretchableCapsStayUnstretched) {
+    // 10 × 4 pixels: 3 green, 4 red, 3 blue columns; caps of 3 on either side.
+    Image::Pixels pixels;
+    pixels.width = 10;
+    pixels.height = 4;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 10; ++x) pixels.data.push_back(x < 3 ? kGreen : x < 7 ? kRed : kBlue);
+    }
+    const auto capped = Image::imageWithPixels(pixels, 1, "capped.png")->resizableImageWithCapInsets({0, 3, 0, 3});
+    auto tree = root({50, 10});
+    auto view = ImageView::make({0, 0, 50, 10});
+    view->setImage(capped);
+    tree->addSubview(view);
+
+    const auto one = ViewRenderer::renderView(*tree, 1);
+    for (int x : {0, 2}) EXPECT_EQ(one->pixelAt(x, 5), kGreen) << x;
+    for (int x : {3, 25, 46}) EXPECT_EQ(one->pixelAt(x, 5), kRed) << x;
+    for (int x : {47, 49}) EXPECT_EQ(one->pixelAt(x, 5), kBlue) << x;
+
+    // At scale 2 the caps are 3 points: 6 pixels.
+    const auto two = ViewRenderer::renderView(*tree);
+    EXPECT_EQ(two->pixelAt(5, 10), kGreen);
+    EXPECT_EQ(two->pixelAt(7, 10), kRed);
+    EXPECT_EQ(two->pixelAt(94, 10), kBlue);
+}
+
+TEST_F(ViewRendererTest, CentredCjkLabelInksInsideItsMeasuredBox) {
+    auto tree = root({100, 40});
+    auto label = Label::make({0, 0, 100, 40});
+    label->setText("中文");
+    label->setFont(Font::systemFontOfSize(20));
+    label->setTextAlignment(TextAlignment::Center);
+    tree->addSubview(label);
+    const auto picture = ViewRenderer::renderView(*tree, 1);
+    // Two characters of 20 points, centred: x 30–70; one line of 24 points, centred: y 8–32.
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (!dark(picture->pixelAt(x, y))) continue;
+            (x >= 30 && x < 70 && y >= 8 && y < 32 ? inside : outside) += 1;
+        }
+    }
+    EXPECT_GT(inside, 40);
+    EXPECT_EQ(outside, 0);
+    // Each character inks its own cell.
+    auto inked = [&](int from, int to) {
+        for (int y = 8; y < 32; ++y) {
+            for (int x = from; x < to; ++x) {
+                if (dark(picture->pixelAt(x, y))) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(30, 50));
+    EXPECT_TRUE(inked(50, 70));
+}
+
+TEST_F(ViewRendererTest, ButtonDrawsItsBackgroundImageAndTitle) {
+    auto tree = root({100, 40});
+    auto button = Button::make({0, 0, 100, 40});
+    button->setBackgroundImageForState(Image::imageWithColor(Color::greenColor(), {4, 4}), ControlStates::Normal);
+    button->setTitleForState("OK", ControlStates::Normal);
+    button->setTitleColorForState(Color::blackColor(), ControlStates::Normal);
+    tree->addSubview(button);
+    const auto picture = ViewRenderer::renderView(*tree, 1);
+    EXPECT_EQ(picture->pixelAt(2, 2), kGreen);
+    EXPECT_EQ(picture->pixelAt(97, 37), kGreen);
+    int ink = 0;
+    for (int y = 10; y < 30; ++y) {
+        for (int x = 35; x < 65; ++x) ink += dark(picture->pixelAt(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(ink, 10) << "the title in the middle";
+}
+
+TEST_F(ViewRendererTest, AlphaHiddenAndPlaceholders) {
+    auto tree = root();
+    auto half = View::make({0, 0, 50, 50});
+    half->setBackgroundColor(Color::redColor());
+    half->setAlpha(0.5);
+    tree->addSubview(half);
+
+    auto hidden = View::make({50, 0, 50, 50});
+    hidden->setBackgroundColor(Color::blueColor());
+    hidden->setHidden(true);
+    auto inner = View::make({0, 0, 20, 20});
+    inner->setBackgroundColor(Color::greenColor());
+    hidden->addSubview(inner);
+    tree->addSubview(hidden);
+
+    auto missing = ImageView::make({0, 50, 40, 40});
+    missing->setImage(Image::imageNamed("no-such-picture.png"));
+    tree->addSubview(missing);
+
+    const auto picture = ViewRenderer::renderView(*tree, 1);
+    EXPECT_TRUE(near(picture->pixelAt(25, 25), Rgba{255, 128, 128, 255})) << "red at 0.5 over white";
+    EXPECT_EQ(picture->pixelAt(60, 5), kWhite) << "a hidden view and its subtree draw nothing";
+    EXPECT_EQ(picture->pixelAt(75, 25), kWhite);
+    // The crossed box: red on its diagonals, grey elsewhere.
+    const Rgba diagonal = picture->pixelAt(20, 70);
+    EXPECT_GT(diagonal.r, 150);
+    EXPECT_LT(diagonal.g, 120);
+    EXPECT_TRUE(near(picture->pixelAt(20, 60), Rgba{219, 219, 219, 255}, 3));
+}
+
+TEST_F(ViewRendererTest, ViewsDrawWhatTheyDrawForThemselves) {
+    // A navigation bar draws its image over its background, below its subviews.
+    auto tree = root({100, 44});
+    auto bar = std::make_shared<NavigationBar>(Rect(0, 0, 100, 44));
+    bar->setBackgroundColor(Color::whiteColor());
+    bar->setBackgroundImage(Image::imageWithColor(Color::greenColor(), {2, 2}));
+    auto title = View::make({40, 10, 20, 20});
+    title->setBackgroundColor(Color::blueColor());
+    bar->addSubview(title);
+    tree->addSubview(bar);
+    const auto picture = ViewRenderer::renderView(*tree, 1);
+    EXPECT_EQ(picture->pixelAt(5, 5), kGreen);
+    EXPECT_EQ(picture->pixelAt(50, 20), kBlue);
+}
+
+TEST_F(ViewRendererTest, RendersAreByteIdenticalAndWriteToPng) {
+    auto tree = root({160, 120});
+    auto label = Label::make({10, 10, 140, 50});
+    label->setText("房间 Room 123 的一个很长的名字");
+    label->setNumberOfLines(2);
+    label->setFont(Font::boldSystemFontOfSize(14));
+    tree->addSubview(label);
+    auto rounded = View::make({10, 70, 60, 40});
+    rounded->setBackgroundColor(Color(0.2, 0.4, 0.6, 1));
+    rounded->setCornerRadius(8);
+    rounded->setShadowOpacity(0.5);
+    rounded->setShadowOffset({2, 2});
+    rounded->setTransform(AffineTransform::makeRotation(0.2));
+    tree->addSubview(rounded);
+
+    const std::string first = ViewRenderer::renderView(*tree)->pngData();
+    const std::string second = ViewRenderer::renderView(*tree)->pngData();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first, second);
+
+    const std::filesystem::path path = std::filesystem::path(std::getenv("CORVINA_HOME")) / "tree.png";
+    ASSERT_TRUE(UiTesting::writePng(path, tree));
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, first);
+    EXPECT_FALSE(UiTesting::writePng(std::filesystem::path(std::getenv("CORVINA_HOME")) / "no" / "such" / "x.png", tree));
+}
+
+TEST_F(ViewRendererTest, ScreenShowsAlertsOverWindows) {
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setBackgroundColor(Color::blueColor());
+    window->makeKeyAndVisible();
+    auto screen = ViewRenderer::renderScreen();
+    ASSERT_EQ(screen->pixels()->width, 640);
+    ASSERT_EQ(screen->pixels()->height, 1136);
+    EXPECT_EQ(screen->pixelAt(320, 568), kBlue);
+
+    auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "网络连接失败", nullptr, "确定", {"重试"});
+    alert->show();
+    screen = ViewRenderer::renderScreen();
+    EXPECT_TRUE(near(screen->pixelAt(320, 500), Rgba{247, 247, 247, 255})) << "the alert's panel in the middle";
+    EXPECT_EQ(screen->pixelAt(10, 10), kBlue) << "the window around it";
+    const std::filesystem::path path = std::filesystem::path(std::getenv("CORVINA_HOME")) / "screen.png";
+    EXPECT_TRUE(UiTesting::writePng(path));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+}  // namespace
