@@ -24,6 +24,7 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
+#include "debate/DebateScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -427,6 +428,7 @@ int run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     IHPlatformLibrary::install(HPlatformLibrary::shared());
     AccountScreens::registerScreens();
+    DebateScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;
