@@ -182,7 +182,16 @@ TEST(BriskoRoomInfo, HandOverTest) {
     }
 }
 
-// The room's topic message, as the room client queues it for the room screen, builds a record
+// The room client's topic record, as its callback hands it over; every other record is freed.
+namespace {
+std::unique_ptr<_TBriskoInfo> g_topic;
+void keepTopic(int nMessage, int, int, void* pObject) {
+    if (nMessage == ROOM_MSG_DEBATE_TOPIC) g_topic.reset(static_cast<_TBriskoInfo*>(pObject));
+    else TakeRoomRecord(nMessage, pObject);
+}
+}  // namespace
+
+// The room's topic message, as the room client hands it to the room screen, builds a record
 // whose clock offset is the server's lag.
 TEST(BriskoRoomInfo, TopicFromTheRoomClientGivesTheClockOffset) {
     platform::ScopedManualClock clock;
@@ -191,7 +200,7 @@ TEST(BriskoRoomInfo, TopicFromTheRoomClientGivesTheClockOffset) {
     for (const std::string& sent : {serverTime, serverTime + ".0"}) {
         SCOPED_TRACE(sent);
         CRoomSocket client;
-        client.SetCallback(&RoomScreen_MessageProc);
+        client.SetCallback(&keepTopic);
         client.SetUserInfo("1000", "");
         client.SetRoomInfo("127.0.0.1", 1, 18, "");
         const auto frame = peers::room::debateXml(
@@ -200,14 +209,7 @@ TEST(BriskoRoomInfo, TopicFromTheRoomClientGivesTheClockOffset) {
             "<time1>2014-05-01 20:00:00</time1><time2>2014-05-01 21:00:00</time2></head></topic></x>");
         CBuffer buffer(frame.data(), static_cast<uint32_t>(frame.size()));
         client.SocketWork(&buffer);
-        std::unique_ptr<_TBriskoInfo> topic;
-        while (auto message = RoomScreen_TakeMessage(std::chrono::seconds(10))) {
-            if (message->nMessage == ROOM_MSG_DEBATE_TOPIC) {
-                topic.reset(static_cast<_TBriskoInfo*>(message->pObject));
-                break;
-            }
-            TakeRoomRecord(message->nMessage, message->pObject);
-        }
+        std::unique_ptr<_TBriskoInfo> topic = std::move(g_topic);
         ASSERT_TRUE(topic);
         auto info = BriskoRoomInfo::fromBriskoInfo(*topic);
         EXPECT_EQ(info->topicId, 305);
