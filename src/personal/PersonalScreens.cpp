@@ -1,8 +1,10 @@
 #include "personal/PersonalScreens.h"
 
 #include "personal/AboutMe.h"
+#include "personal/MoreControl.h"
 #include "shell/ScreenRegistry.h"
 
 void PersonalScreens::registerScreens() {
     ScreenRegistry::registerViewController("AboutMe", [] { return AboutMe::make(); });
+    ScreenRegistry::registerViewController("MoreControl", [] { return MoreControl::make(); });
 }
