@@ -74,7 +74,7 @@ void AboutMe::visitHomeWeb() {
     std::weak_ptr<InterWebView> weak = web;
     platform::dispatch::after(std::chrono::milliseconds(300), platform::dispatch::mainQueue(), [weak] {
         if (auto page = weak.lock()) {
-            page->navigationItem().setTitle("官方网站");
+            page->setCustomTitle("官方网站");
             page->loadInterWeb(kHomePage);
         }
     });
