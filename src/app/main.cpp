@@ -2,12 +2,15 @@
 // that speak the service's protocols: it signs a demo user in, enters a room, and sees and
 // hears the room's host. It prints a short transcript of each step and writes the host's
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
+#include "app/AnchorViewRegistration.h"
 #include "app/BKWorldPropsViewRegistration.h"
+#include "app/HallRegistration.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
 #include "app/DemoChat.h"
 #include "app/DemoGame.h"
+#include "app/DemoRecharge.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
@@ -22,6 +25,7 @@
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
 #include "personal/PersonalScreens.h"
+#include "debate/DebateScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -45,6 +49,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,10 +226,14 @@ bool chatWithPartner(Demo& demo) {
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
     Console::say(fmt::format("[3/4] enter room {}: entered; {} users", DemoRoom::kRoomID, room.users().size()));
+    for (const auto& line : room.entryLines()) Console::say(fmt::format("{}{}", kIndent, line));
     for (const auto& user : room.users())
         Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
                                  user.id == room.host() ? " (host, on the microphone)" : ""));
     for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
+    Console::say(fmt::format("{}room screen:", kIndent));
+    std::istringstream tree(room.viewTree());
+    for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
 }
 
@@ -296,6 +305,16 @@ bool playGame(Demo& demo) {
     return true;
 }
 
+// Then: coins bought on the in-app recharge screen, tier 4, from the scripted store.
+bool recharge(Demo& demo, const DemoPeers& peers) {
+    DemoRecharge purchase;
+    if (!purchase.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say("in-app recharge, tier 4 (68 yuan): the web server received");
+    for (const auto& request : purchase.requests()) Console::say(fmt::format("{}{}", kIndent, request));
+    Console::say(fmt::format("{}{}", kIndent, purchase.result()));
+    return true;
+}
+
 // Last: a new account registered by phone number through the registration screens.
 bool registerAccount(Demo& demo, const DemoPeers& peers) {
     DemoRegister registration;
@@ -349,7 +368,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
-            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && registerAccount(demo, peers);
+            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && recharge(demo, peers) && !demo.stopped() &&
+                 registerAccount(demo, peers);
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
         }
@@ -391,6 +411,8 @@ void reportThreadsLeft() {
 
 int run(int argc, char** argv) {
     registerBKWorldPropsView();
+    registerAnchorView();
+    registerHallViewControl();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -408,6 +430,7 @@ int run(int argc, char** argv) {
     IHPlatformLibrary::install(HPlatformLibrary::shared());
     AccountScreens::registerScreens();
     PersonalScreens::registerScreens();
+    DebateScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;
