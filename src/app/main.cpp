@@ -24,6 +24,7 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
+#include "personal/PersonalScreens.h"
 #include "debate/DebateScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
@@ -428,6 +429,7 @@ int run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     IHPlatformLibrary::install(HPlatformLibrary::shared());
     AccountScreens::registerScreens();
+    PersonalScreens::registerScreens();
     DebateScreens::registerScreens();
     int status = exitcode::kOk;
     {

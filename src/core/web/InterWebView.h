@@ -1,21 +1,23 @@
 #pragma once
-// The in-app web page screen, as far as the login's daily activity page needs it: a web
-// view filling the screen and a close action that goes back in the page history first
-// (isWebBack) and then dismisses a modal presentation (isPresent) or pops the navigation
-// stack. Main thread.
+// The in-app web page screen: a web view filling the screen, titled from the page, with a
+// back button that goes back in the page history first (isWebBack) and a "关闭" button; both
+// close the screen by dismissal when it was presented (isPresent), else by popping it. A
+// load shows the progress indicator (tag 111110); a failed one a toast and the title
+// "加载页面失败". Portrait only. Main thread.
 
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/web/WebView.h"
 
 #include <memory>
 #include <string>
 
-namespace platform::ui {
-class WebView;
-}
-
-class InterWebView : public platform::ui::ViewController {
+class InterWebView : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
     static constexpr const char* kNibName = "InterWebView";
+    static constexpr int kProgressViewTag = 111110;
+    static constexpr const char* kLoadingText = "加载中，请稍后....";
+    static constexpr const char* kFailedToast = "加载页面失败，请稍候再试。";
+    static constexpr const char* kFailedTitle = "加载页面失败";
 
     static std::shared_ptr<InterWebView> initWithNibNameBundle(const std::string& nibName = kNibName);
 
@@ -24,16 +26,39 @@ public:
     bool isPresent() const { return m_isPresent; }
     void setIsPresent(bool present) { m_isPresent = present; }
 
-    // Sends the analytics event "Inter_webopen" and loads the address.
+    // Counts the analytics event "Inter_webopen" and loads the address.
     void loadInterWeb(const std::string& url);
-    void closeAction();
+    // A non-empty text becomes the navigation title.
+    void setCustomTitle(const std::string& title);
+    const std::string& customTitle() const { return m_customTitle; }
+
+    void viewDidLoad() override;
+    std::string className() const override { return "InterWebView"; }
+
+    // Back in the page history when allowed, else closes the screen.
+    void backAction();
+    // Closes the screen at any depth.
+    void rightBtnAction();
+    // As backAction (kept for the openers that close the page from code).
+    void closeAction() { backAction(); }
+
+    bool webViewShouldStartLoadWithRequestNavigationType(platform::ui::WebView& webView,
+                                                         const platform::http::Request& request,
+                                                         platform::ui::WebViewNavigationType type) override;
+    void webViewDidStartLoad(platform::ui::WebView& webView) override;
+    void webViewDidFinishLoad(platform::ui::WebView& webView) override;
+    void webViewDidFailLoadWithError(platform::ui::WebView& webView, const std::string& error) override;
 
     std::shared_ptr<platform::ui::WebView> webView();
     const std::string& nibName() const { return m_nibName; }
 
 
 private:
+    void close();
+    void removeIndicator();
+
     std::string m_nibName;
+    std::string m_customTitle;
     bool m_isWebBack = false;
     bool m_isPresent = false;
     std::shared_ptr<platform::ui::WebView> m_webView;
