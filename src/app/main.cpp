@@ -20,6 +20,7 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
+#include "offmsg/OffMsgScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -393,6 +394,7 @@ int run(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     IHPlatformLibrary::install(HPlatformLibrary::shared());
     AccountScreens::registerScreens();
+    OffMsgScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

@@ -255,6 +255,7 @@ void OffMsgViewController::viewWillAppear(bool) {
         if (auto root = app->rootViewController()) root->showSScustomTab();
     }
     PDataBase db;
+    db.open();
     auto status = UserStatus::getGlobalUserStatus();
     if (db.getIsRegisterByUid(ownId()) != 1) {
         OffChatSocketManager::shareManager().disConnect();
@@ -332,6 +333,7 @@ void OffMsgViewController::showEmptyPicture(bool show) {
 
 void OffMsgViewController::readOffMessages() {
     PDataBase db;
+    db.open();
     m_listArray.clear();
     for (auto& row : db.getoffMsgListByUid(ownId())) m_listArray.push_back(std::make_shared<OffMsgListItem>(std::move(row)));
     postUnreadCount(unreadSum());
@@ -380,6 +382,7 @@ void OffMsgViewController::reloadUIWithMessageStatus(BriskoChatMessage message, 
     const int64_t own = ownId();
     const std::string toName = UserStatus::getGlobalUserStatus()->username().value_or("");
     PDataBase db;
+    db.open();
     auto writeMessage = [&] {
         db.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
             own, message.fromId, 0, message.fromsex, message.tosex, message.messageContent, message.date,
@@ -494,6 +497,7 @@ std::string OffMsgViewController::hangeTextFromStore() const {
         return "无挂机房间";
     }
     PDataBase db;
+    db.open();
     auto hange = db.getHangeType(static_cast<int32_t>(ownId()));
     const int64_t roomId = toInt64(hange["roomid"]);
     if (hange["hangeState"] == "1" && roomId > 10) return fmt::format("您挂机于:{}房间", roomId);
@@ -542,6 +546,7 @@ void OffMsgViewController::RegisterOffMsg() {
     m_offMsgTableView->setHidden(false);
     if (m_openOffmsgBtn) m_openOffmsgBtn->setHidden(true);
     PDataBase db;
+    db.open();
     const int64_t own = ownId();
     db.insertOffMsgRegisterIsRegisterIsSetting(own, 1, db.getIsSettingByUid(own));
     const int setting = db.getIsSettingByUid(own);
@@ -573,6 +578,7 @@ void OffMsgViewController::deleteRowAt(int row) {
     if (row < 0 || row >= static_cast<int>(m_listArray.size())) return;
     auto item = m_listArray[static_cast<std::size_t>(row)];
     PDataBase db;
+    db.open();
     const int64_t own = ownId();
     db.deleteOffListUserByUidFromUidRoomId(own, item->fromUid, item->roomid);
     db.deleteAllMessageByUIDBuddyUId(own, item->fromUid);

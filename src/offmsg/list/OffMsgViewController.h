@@ -6,6 +6,7 @@
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
+#include "offmsg/list/RegToolBarVC.h"
 #include "offmsg/views/OffMsgClassCellDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -33,7 +34,8 @@ class OffMsgViewController : public platform::ui::ViewController,
                              public platform::ui::TableViewDataSource,
                              public platform::ui::TableViewDelegate,
                              public OffMsgClassCellDelegate,
-                             public LoginViewControllerDelegate {
+                             public LoginViewControllerDelegate,
+                             public RegToolBarVCDelegate {
 public:
     static constexpr const char* kTitle = "离线消息";
     static constexpr const char* kCellIdentifier = "MessageCell";
@@ -71,7 +73,7 @@ public:
     void reloadUIWithUserStatus(const platform::Value& status);
     void reloadUIWithMessageStatus(BriskoChatMessage message, bool online);
     void RegisterOffMsg();
-    void showRegLoginView();
+    void showRegLoginView() override;
     void closeOffMsgStatusAndHeartTimer();
     void deleteRowAt(int row);
     // The close button that leads to the settings.
