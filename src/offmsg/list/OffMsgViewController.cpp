@@ -561,10 +561,9 @@ void OffMsgViewController::showRegLoginView() {
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isLogin() && !status->isGuest()) return;
     hideBars();
-    auto login = ScreenRegistry::makeViewController("LoginViewController");
-    auto loginScreen = std::dynamic_pointer_cast<LoginViewController>(login);
+    auto loginScreen = LoginViewController::initWithNibNameBundle();
     auto nav = navigationController();
-    if (!loginScreen || !nav) {
+    if (!nav) {
         platform::log("OffMsgViewController: no login screen to show");
         return;
     }
