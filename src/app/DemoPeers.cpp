@@ -59,6 +59,10 @@ DemoPeers::DemoPeers() {
         lines.push_back(peers::offchat::liveChat(xml.value_or(""), tail));
     }
     m_offline.reply(peers::offchat::kLogin, std::move(lines));
+    // Every chat line is acknowledged with its serial number.
+    m_offline.on(peers::offchat::kChat, [](peers::TcpPeer& peer, const peers::Frame& frame) {
+        peer.send(peers::offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
+    });
 }
 
 DemoPeers::~DemoPeers() {

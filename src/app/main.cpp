@@ -6,6 +6,7 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
+#include "app/DemoChat.h"
 #include "app/DemoGame.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
@@ -25,6 +26,7 @@
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "game/HPlatformLibrary.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/WaveFile.h"
@@ -206,6 +208,15 @@ bool walkMenu(const Demo& demo) {
     return true;
 }
 
+// After the sign-in: a line to the demo partner over the offline channel, and its receipt.
+bool chatWithPartner(Demo& demo) {
+    DemoChat chat;
+    for (const auto& line : chat.run(DemoPeers::kPartnerNumber, DemoPeers::kPartnerName, kDemoTimeout,
+                                     [&] { return demo.stopped(); }))
+        Console::say(kIndent + line);
+    return !demo.stopped();
+}
+
 // Step three: into the room.
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
@@ -331,14 +342,16 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoClip clip;
             bool clipMade = false;
             ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
-                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && deliverPush(demo) && !demo.stopped() &&
-                 enterRoom(demo, room) && !demo.stopped() &&
+                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && deliverPush(demo) &&
+                 chatWithPartner(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
             ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && registerAccount(demo, peers);
+            // The worker queues' threads (the chat history's reader) end with the demo.
+            platform::dispatch::stopGlobalWorkers();
         }
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
         console.closeLog();

@@ -1,12 +1,14 @@
 // Loading a writer-made GUI JSON file of 200 widgets on a 320×480 Mesa surface: panels only
 // (argument 0), containers with leaf widgets of every class (argument 1; the labels' text
-// rendering dominates), or the same in an old version-0250 file (argument 2). Its images are in the texture cache before the clock starts, so the
+// rendering dominates), or the same in an old version-0250 file (argument 2); and the second
+// one from its gxb twin. Its images are in the texture cache before the clock starts, so the
 // figure is the reading and building alone: time per load, and per widget.
 
 #include "GuiBenchSupport.h"
 
 #include "fixtures/studio/ArmatureFixtures.h"
 #include "fixtures/studio/GuiFixtures.h"
+#include "fixtures/studio/GxbWriter.h"
 
 #include "engine/GXAutoreleasePool.h"
 #include "engine/textures/GXTextureCache.h"
@@ -66,6 +68,37 @@ void BM_LoadGuiJson(benchmark::State& state) {
     guibench::stopGL();
 }
 BENCHMARK(BM_LoadGuiJson)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same 200-widget file with leaf widgets (BM_LoadGuiJson/1) from its gxb twin, stored
+// plain (argument 0) or zlib-compressed (argument 1).
+void BM_LoadGuiGxb(benchmark::State& state) {
+    if (!guibench::startGL(state)) return;
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("corvina-gui-bench-" + std::to_string(::getpid()));
+    GuiDocument doc;
+    doc.root = widgetTree(kWidgets, true, false);
+    giveBackgrounds(doc.root, false);
+    const std::string path = (dir / "bench.gxb").string();
+    writeGuiFile(path, gxb(doc.text(), state.range(0) != 0));
+    for (const char* image : {"Panel", "Button", "CheckBox", "ImageView", "LabelAtlas", "LoadingBar", "Slider"}) {
+        writeSpriteSheet(dir, image, {"frame"});
+        gx::GXTextureCache::sharedTextureCache()->addImage((dir / (std::string(image) + ".png")).string().c_str());
+    }
+
+    gx::extension::GUIReader* reader = gx::extension::GUIReader::sharedInstance();
+    for (auto _ : state) {
+        gx::GXPoolManager::sharedPoolManager()->push();
+        gx::ui::Widget* root = reader->loadWidgetFromBinary(path.c_str());
+        benchmark::DoNotOptimize(root);
+        if (root == nullptr) state.SkipWithError("the file did not load");
+        gx::GXPoolManager::sharedPoolManager()->pop();
+    }
+    state.counters["per_widget"] = benchmark::Counter(static_cast<double>(state.iterations()) * widgetCount(doc.root),
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::filesystem::remove_all(dir);
+    guibench::stopGL();
+}
+BENCHMARK(BM_LoadGuiGxb)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

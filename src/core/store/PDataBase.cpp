@@ -927,15 +927,22 @@ void PDataBase::deleteAllOffListUserByUid(int64_t uid) {
 
 // ---- offline-chat messages ----
 
-void PDataBase::
+int64_t PDataBase::
     insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
         int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
         int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName) {
-    runWrite(
-             "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
-             "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);",
-             "insertChatMessage", std::nullopt, uid, fromUid, isSelf, fromSex, toSex, content, time, roomId,
-             orEmpty(iconUrl), fromNickName, toNickName);
+    const bool ok = write(
+        "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
+        "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);",
+        std::nullopt, uid, fromUid, isSelf, fromSex, toSex, content, time, roomId, orEmpty(iconUrl), fromNickName,
+        toNickName);
+    logWrite("insertChatMessage", ok);
+    return ok ? sqlite3_last_insert_rowid(m_db) : -1;
+}
+
+void PDataBase::updateChatMessageSendStateByIdUserIdSetFromSex(int64_t rowId, int64_t uid, int32_t value) {
+    runWrite("update chatmessage set fromsexid = ? where id = ? and (uid = ? or uid = -1);",
+             "updateChatMessageSendStateById", value, rowId, uid);
 }
 
 void PDataBase::updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(int64_t uid, int64_t fromUid, Text time,

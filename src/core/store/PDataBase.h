@@ -203,13 +203,16 @@ public:
     void deleteAllOffListUserByUid(int64_t uid);
 
     // ---- offline-chat messages (chatmessage; uid -1 matches every user) ----
-    // Adds a row every time; an absent icon address is stored as the empty text.
-    void insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+    // Adds a row every time; an absent icon address is stored as the empty text. The new
+    // row's id; -1 when the write failed.
+    int64_t insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
         int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
         int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName);
     // The send state of an own message lives in its fromsexid column.
     void updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(int64_t uid, int64_t fromUid, Text time,
                                                                    int32_t value);
+    // The send state of one row, by its id.
+    void updateChatMessageSendStateByIdUserIdSetFromSex(int64_t rowId, int64_t uid, int32_t value);
     // Oldest first, each with fromId set to the buddy id.
     std::vector<BriskoChatMessage> getChatMessageListByUidFromUid(int64_t uid, int64_t fromUid);
     void deleteMessageByIDUserId(int64_t rowId, int64_t uid);

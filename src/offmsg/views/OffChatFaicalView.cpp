@@ -1,6 +1,7 @@
 #include "offmsg/views/OffChatFaicalView.h"
 
 #include "core/offchat/OffChatFaceCodes.h"
+#include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -59,7 +60,7 @@ void OffChatFaicalView::assembleMessageAtIndex(const std::string& text, int, int
             if (!wrap()) return;
             const std::string number = OffChatFaceCodes::emotionMap()[piece].stringValue();
             auto face = ImageView::make();
-            face->setImage(Image::imageNamed(number));
+            face->setImage(offchatpictures::face(number));
             place(face, kFaceSize, kFaceSize);
             continue;
         }

@@ -1,5 +1,7 @@
 #include "offmsg/views/OffChatPictures.h"
 
+#include <unordered_map>
+
 namespace offchatpictures {
 
 using platform::ui::Image;
@@ -12,6 +14,13 @@ std::shared_ptr<Image> named(const std::string& name, platform::ui::Size size) {
 std::shared_ptr<Image> stretchable(const std::string& name, double leftCap, double topCap) {
     auto image = named(name, {leftCap * 2 + 1, topCap * 2 + 1});
     return image->stretchableImageWithLeftCapWidthTopCapHeight(leftCap, topCap);
+}
+
+std::shared_ptr<Image> face(const std::string& number) {
+    static std::unordered_map<std::string, std::shared_ptr<Image>> faces;  // main thread
+    auto it = faces.find(number);
+    if (it == faces.end()) it = faces.emplace(number, Image::imageNamed(number)).first;
+    return it->second;
 }
 
 std::shared_ptr<Image> avatarPlaceholder() { return named("main_head_profile", {50, 50}); }

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform::dispatch {
 
@@ -43,7 +44,8 @@ public:
 };
 
 // One pool of worker threads behind every global queue. Threads are started as work
-// arrives, up to the pool size, and then stay; each takes the highest priority first.
+// arrives, up to the pool size, and then stay (until stopWorkers); each takes the highest
+// priority first.
 class Pool {
 public:
     static Pool& instance() {
@@ -99,7 +101,27 @@ private:
 
     Pool() : m_max(std::clamp(std::thread::hardware_concurrency(), 2u, 8u)) {}
 
-    void start() { std::thread([this] { work(); }).detach(); }
+    void start() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_workers.emplace_back([this] { work(); });
+    }
+
+public:
+    // Lets the workers end once no work is ready, and joins them.
+    void stopWorkers() {
+        std::vector<std::thread> workers;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            m_cv.notify_all();
+            m_stoppedCv.wait(lock, [this] { return m_threads == 0; });
+            m_stopping = false;
+            workers.swap(m_workers);
+        }
+        for (auto& worker : workers) worker.join();
+    }
+
+private:
 
     void work() {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -120,6 +142,12 @@ private:
                 task = nullptr;
                 lock.lock();
                 continue;
+            }
+            if (m_stopping) {
+                // Delayed work not yet due waits for the next worker.
+                --m_threads;
+                m_stoppedCv.notify_all();
+                return;
             }
             ++m_idle;
             if (m_delayed.empty()) {
@@ -149,6 +177,9 @@ private:
     size_t m_readyCount = 0;
     unsigned m_threads = 0;
     unsigned m_idle = 0;
+    bool m_stopping = false;
+    std::condition_variable m_stoppedCv;
+    std::vector<std::thread> m_workers;  // joined by stopWorkers()
 };
 
 class GlobalQueue final : public Queue {
@@ -180,5 +211,7 @@ Queue& globalQueue(Priority priority) {
 }
 
 unsigned globalPoolSize() { return Pool::instance().size(); }
+
+void stopGlobalWorkers() { Pool::instance().stopWorkers(); }
 
 }  // namespace platform::dispatch

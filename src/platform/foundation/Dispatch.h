@@ -38,4 +38,9 @@ inline void after(Nanos delay, Queue& queue, Task task) { queue.after(delay, std
 // Number of worker threads the global pool may run at once.
 unsigned globalPoolSize();
 
+// Lets the global queues' workers finish the work that is ready, ends them and joins them
+// (at program exit, so no worker outlives the program's statics). Work queued later starts
+// new workers; delayed work not yet due waits for them. Not from a worker.
+void stopGlobalWorkers();
+
 }  // namespace platform::dispatch

@@ -4,6 +4,7 @@
 #include "engine/GXDictionary.h"
 #include "engine/GXMacros.h"
 #include "studio/reader/ActionObject.h"
+#include "studio/reader/GxbLoader.h"
 #include "studio/reader/JsonFieldHelper.h"
 
 namespace gx::extension {
@@ -36,6 +37,29 @@ void ActionManager::loadActionsFromJson(const char* fileName, const rapidjson::V
     for (int i = 0; i < count; ++i) {
         auto* action = new ActionObject();
         action->initFromJson(json->getArrayMemberItem(animation, "actionlist", i), root);
+        actions->addObject(action);
+        action->release();
+    }
+    m_actionsByFile->setObject(actions, fileKey(fileName != nullptr ? fileName : ""));
+}
+
+void ActionManager::loadActionsFromBinary(const char* fileName, gx::GXObject* root, GxbLoader* loader,
+                                          const GxbNode* animation) {
+    if (loader == nullptr || animation == nullptr) return;
+    const GxbNode* list = nullptr;
+    const int members = animation->childCount(*loader);
+    for (int i = 0; i < members; ++i) {
+        const GxbNode* member = animation->child(*loader, i);
+        if (std::string(member->getName(*loader)) == "actionlist") {
+            list = member;
+            break;
+        }
+    }
+    gx::GXArray* actions = gx::GXArray::create();
+    const int count = list != nullptr ? list->childCount(*loader) : 0;
+    for (int i = 0; i < count; ++i) {
+        auto* action = new ActionObject();
+        action->initFromBinary(loader, list->child(*loader, i), root);
         actions->addObject(action);
         action->release();
     }

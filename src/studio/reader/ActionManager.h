@@ -15,6 +15,9 @@ class GXDictionary;
 
 namespace gx::extension {
 
+class GxbLoader;
+class GxbNode;
+
 class ActionManager : public gx::GXObject {
 public:
     // Created on first use.
@@ -28,6 +31,9 @@ public:
     // Reads the "animation" section of `fileName` (as the reader was given it): one action per
     // element of "actionlist", their nodes bound to widgets under `root`.
     void loadActionsFromJson(const char* fileName, const rapidjson::Value& animation, gx::GXObject* root);
+
+    // The same from the gxb form: the first "actionlist" child of the "animation" node.
+    void loadActionsFromBinary(const char* fileName, gx::GXObject* root, GxbLoader* loader, const GxbNode* animation);
 
     // The actions stored for a file name (the part after the last "/" is used), in file
     // order; null when none were loaded for it.

@@ -8,7 +8,9 @@
 #include "studio/gui/Widget.h"
 #include "studio/gui/WidgetFinder.h"
 #include "studio/reader/ActionFrame.h"
+#include "studio/reader/GxbLoader.h"
 #include "studio/reader/JsonFieldHelper.h"
+#include "studio/reader/WidgetReader.h"
 
 #include <algorithm>
 #include <vector>
@@ -88,6 +90,87 @@ void ActionNode::initFromJson(const rapidjson::Value& object, gx::GXObject* root
             color.b = static_cast<unsigned char>(json->getIntValue(entry, "colorb"));
             frame->setColor(color);
             add(frame);
+        }
+    }
+    attachToRoot(root);
+}
+
+void ActionNode::initFromBinary(GxbLoader* loader, const GxbNode* node, gx::GXObject* root) {
+    if (loader == nullptr || node == nullptr) return;
+    const GxbNode* frameList = nullptr;
+    const int members = node->childCount(*loader);
+    for (int i = 0; i < members; ++i) {
+        const GxbNode* member = node->child(*loader, i);
+        const std::string key = member->getName(*loader);
+        if (key == "ActionTag") {
+            m_actionTag = WidgetReader::valueToInt(member->getValue(*loader));
+        } else if (key == "actionframelist") {
+            frameList = member;
+        }
+    }
+    int frameIndex = 0;
+    int easingType = 0;
+    float x = 0.0f;
+    float scaleX = 0.0f;
+    const int entries = frameList != nullptr ? frameList->childCount(*loader) : 0;
+    for (int e = 0; e < entries; ++e) {
+        const GxbNode* entry = frameList->child(*loader, e);
+        std::vector<float> parameters;
+        int green = -1;
+        int blue = -1;
+        const auto add = [&](ActionFrame* frame) {
+            frame->setEasingType(easingType);
+            frame->setEasingParameters(parameters);
+            frame->setFrameIndex(frameIndex);
+            getFrameList(frame->getFrameType())->addObject(frame);
+            frame->release();
+        };
+        const int count = entry->childCount(*loader);
+        for (int m = 0; m < count; ++m) {
+            const GxbNode* member = entry->child(*loader, m);
+            const std::string key = member->getName(*loader);
+            const char* value = member->getValue(*loader);
+            if (key == "frameid") {
+                frameIndex = WidgetReader::valueToInt(value);
+            } else if (key == "tweenType") {
+                easingType = WidgetReader::valueToInt(value);
+            } else if (key == "tweenParameter") {
+                parameters.clear();
+                const int values = member->childCount(*loader);
+                for (int v = 0; v < values; ++v) {
+                    parameters.push_back(WidgetReader::valueToFloat(member->child(*loader, v)->getValue(*loader)));
+                }
+            } else if (key == "positionx") {
+                x = WidgetReader::valueToFloat(value);
+            } else if (key == "scalex") {
+                scaleX = WidgetReader::valueToFloat(value);
+            } else if (key == "colorg") {
+                green = WidgetReader::valueToInt(value);
+            } else if (key == "colorb") {
+                blue = WidgetReader::valueToInt(value);
+            } else if (key == "positiony") {
+                auto* frame = new ActionMoveFrame();
+                frame->setPosition(gx::GXPoint(x, WidgetReader::valueToFloat(value)));
+                add(frame);
+            } else if (key == "scaley") {
+                auto* frame = new ActionScaleFrame();
+                frame->setScaleX(scaleX);
+                frame->setScaleY(WidgetReader::valueToFloat(value));
+                add(frame);
+            } else if (key == "rotation") {
+                auto* frame = new ActionRotationFrame();
+                frame->setRotation(WidgetReader::valueToFloat(value));
+                add(frame);
+            } else if (key == "opacity") {
+                auto* frame = new ActionFadeFrame();
+                frame->setOpacity(WidgetReader::valueToInt(value));
+                add(frame);
+            } else if (key == "colorr") {
+                auto* frame = new ActionTintFrame();
+                frame->setColor(gx::gxColor3B{static_cast<unsigned char>(WidgetReader::valueToInt(value)),
+                                              static_cast<unsigned char>(green), static_cast<unsigned char>(blue)});
+                add(frame);
+            }
         }
     }
     attachToRoot(root);

@@ -18,6 +18,8 @@ class GXSpawn;
 namespace gx::extension {
 
 class ActionFrame;
+class GxbLoader;
+class GxbNode;
 
 class ActionNode : public gx::GXObject {
 public:
@@ -35,6 +37,10 @@ public:
     // Reads the node's tag and key frames from one entry of an action's "actionnodelist",
     // then finds its widget under `root`.
     virtual void initFromJson(const rapidjson::Value& object, gx::GXObject* root);
+    // The same from a gxb node: the members of each frame entry act in file order on what
+    // came before them (index, easing, x and x scale carry over between entries; green and
+    // blue start at -1, so a missing one gives 255).
+    virtual void initFromBinary(GxbLoader* loader, const GxbNode* node, gx::GXObject* root);
     // Whether the action `play` started has finished; true when there is none.
     virtual bool isDone();
     // The widget this timeline drives, or null.

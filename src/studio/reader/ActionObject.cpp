@@ -5,7 +5,11 @@
 #include "engine/GXMacros.h"
 #include "engine/GXScheduler.h"
 #include "studio/reader/ActionNode.h"
+#include "studio/reader/GxbLoader.h"
 #include "studio/reader/JsonFieldHelper.h"
+#include "studio/reader/WidgetReader.h"
+
+#include <string>
 
 #include <algorithm>
 
@@ -35,6 +39,36 @@ void ActionObject::initFromJson(const rapidjson::Value& object, gx::GXObject* ro
         node->setUnitTime(m_unitTime);
         m_actionNodes->addObject(node);
         node->release();
+    }
+    updateTotalTime();
+}
+
+void ActionObject::initFromBinary(GxbLoader* loader, const GxbNode* node, gx::GXObject* root) {
+    if (loader == nullptr || node == nullptr) return;
+    const GxbNode* nodeList = nullptr;
+    const int members = node->childCount(*loader);
+    for (int i = 0; i < members; ++i) {
+        const GxbNode* member = node->child(*loader, i);
+        const std::string key = member->getName(*loader);
+        const char* value = member->getValue(*loader);
+        if (key == "name") {
+            m_name = value;
+        } else if (key == "loop") {
+            m_loop = WidgetReader::valueToBool(value);
+        } else if (key == "unittime") {
+            setUnitTime(WidgetReader::valueToFloat(value));
+        } else if (key == "actionnodelist") {
+            nodeList = member;
+        }
+    }
+    if (nodeList == nullptr) return;
+    const int nodes = nodeList->childCount(*loader);
+    for (int i = 0; i < nodes; ++i) {
+        auto* actionNode = new ActionNode();
+        actionNode->initFromBinary(loader, nodeList->child(*loader, i), root);
+        actionNode->setUnitTime(m_unitTime);
+        m_actionNodes->addObject(actionNode);
+        actionNode->release();
     }
     updateTotalTime();
 }

@@ -15,6 +15,9 @@ class GXScheduler;
 
 namespace gx::extension {
 
+class GxbLoader;
+class GxbNode;
+
 class ActionNode;
 
 class ActionObject : public gx::GXObject {
@@ -27,6 +30,9 @@ public:
     // Reads one element of the "animation" section's "actionlist"; its nodes find their
     // widgets under `root`.
     void initFromJson(const rapidjson::Value& object, gx::GXObject* root);
+    // The same from a gxb node: "loop" is true only for 1, the unit time stays 0.1 without
+    // "unittime", the last "actionnodelist" gives the nodes.
+    void initFromBinary(GxbLoader* loader, const GxbNode* node, gx::GXObject* root);
     // Stores the seconds per timeline frame and hands them to every node.
     void setUnitTime(float seconds);
 

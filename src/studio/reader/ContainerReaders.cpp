@@ -5,6 +5,7 @@
 #include "studio/gui/ListView.h"
 #include "studio/gui/PageView.h"
 #include "studio/gui/ScrollView.h"
+#include "studio/reader/BinarySupport.h"
 #include "studio/reader/GUIReader.h"
 #include "studio/reader/JsonFieldHelper.h"
 #include "studio/reader/ReaderSupport.h"
@@ -106,7 +107,73 @@ void LayoutReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson::Val
 }
 
 void LayoutReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* layout = dynamic_cast<gx::ui::Layout*>(widget);
     WidgetReader::applyBinaryOptions(widget, loader, options);
+    beginBinaryCommon(widget);
+    // Collected values start at 0 for every widget: no colour keys give no colour layer.
+    int colour[3] = {0, 0, 0};
+    int start[3] = {0, 0, 0};
+    int end[3] = {0, 0, 0};
+    gx::GXPoint vector;
+    int colourOpacity = 0;
+    int colourType = 0;
+    float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int layoutType = 0;
+    binarysupport::forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || layout == nullptr) return;
+        static const char* const kChannels[3][3] = {{"bgColorR", "bgColorG", "bgColorB"},
+                                                    {"bgStartColorR", "bgStartColorG", "bgStartColorB"},
+                                                    {"bgEndColorR", "bgEndColorG", "bgEndColorB"}};
+        static const char* const kInsets[4] = {"capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"};
+        int* const colours[3] = {colour, start, end};
+        for (int c = 0; c < 3; ++c) {
+            for (int channel = 0; channel < 3; ++channel) {
+                if (key == kChannels[c][channel]) {
+                    colours[c][channel] = valueToInt(value);
+                    return;
+                }
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (key == kInsets[i]) {
+                insets[i] = valueToFloat(value);
+                return;
+            }
+        }
+        if (key == "clipAble") {
+            layout->setClippingEnabled(valueToBool(value));
+        } else if (key == "backGroundScale9Enable") {
+            layout->setBackGroundImageScale9Enabled(valueToBool(value));
+        } else if (key == "vectorX") {
+            vector.x = valueToFloat(value);
+        } else if (key == "vectorY") {
+            vector.y = valueToFloat(value);
+        } else if (key == "bgColorOpacity") {
+            colourOpacity = valueToInt(value);
+        } else if (key == "colorType") {
+            colourType = valueToInt(value);
+        } else if (key == "backGroundImageData") {
+            binarysupport::loadResource(loader, child, [&](const char* f, int t) { layout->setBackGroundImage(f, t); });
+        } else if (key == "layoutType") {
+            layoutType = valueToInt(value);
+        }
+    });
+    if (layout != nullptr) {
+        const auto rgb = [](const int* c) { return gx::gxColor3B{lowByte(c[0]), lowByte(c[1]), lowByte(c[2])}; };
+        layout->setBackGroundColorVector(vector);
+        layout->setBackGroundColorType(static_cast<gx::ui::LayoutBackGroundColorType>(colourType));
+        layout->setBackGroundGradientColors(rgb(start), rgb(end));
+        layout->setBackGroundColor(rgb(colour));
+        layout->setBackGroundColorOpacity(lowByte(colourOpacity));
+        layout->setBackGroundImageColor(m_pendingColor);
+        layout->setBackGroundImageOpacity(lowByte(m_pendingOpacity));
+        if (layout->isBackGroundImageScale9Enabled()) {
+            layout->setBackGroundImageCapInsets(gx::GXRect(insets[0], insets[1], insets[2], insets[3]));
+        }
+    }
+    endBinaryCommon(widget);
+    if (layout != nullptr) layout->setLayoutType(static_cast<gx::ui::LayoutType>(layoutType));
 }
 
 ScrollViewReader* ScrollViewReader::sharedInstance() {
@@ -130,6 +197,21 @@ void ScrollViewReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson:
 
 void ScrollViewReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
     LayoutReader::applyBinaryOptions(widget, loader, options);
+    auto* view = dynamic_cast<gx::ui::ScrollView*>(widget);
+    if (view == nullptr || loader == nullptr) return;
+    gx::GXSize inner;
+    binarysupport::forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode*) {
+        if (key == "innerWidth") {
+            inner.width = valueToFloat(value);
+        } else if (key == "innerHeight") {
+            inner.height = valueToFloat(value);
+        } else if (key == "direction") {
+            view->setDirection(static_cast<gx::ui::ScrollDirection>(valueToInt(value)));
+        } else if (key == "bounceEnable") {
+            view->setBounceEnabled(valueToBool(value));
+        }
+    });
+    view->setInnerContainerSize(inner);
 }
 
 ListViewReader* ListViewReader::sharedInstance() {
@@ -151,6 +233,17 @@ void ListViewReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson::V
 
 void ListViewReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
     ScrollViewReader::applyBinaryOptions(widget, loader, options);
+    auto* list = dynamic_cast<gx::ui::ListView*>(widget);
+    if (list == nullptr || loader == nullptr) return;
+    binarysupport::forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode*) {
+        if (key == "direction") {
+            list->setDirection(static_cast<gx::ui::ScrollDirection>(valueToInt(value)));
+        } else if (key == "gravity") {
+            list->setGravity(static_cast<gx::ui::ListViewGravity>(valueToInt(value)));
+        } else if (key == "itemMargin") {
+            list->setItemMargin(valueToFloat(value));
+        }
+    });
 }
 
 PageViewReader* PageViewReader::sharedInstance() {

@@ -5,6 +5,7 @@
 #include "engine/platform/GXCommon.h"
 #include "engine/platform/GXFileUtils.h"
 #include "studio/gui/Widget.h"
+#include "studio/reader/GxbLoader.h"
 #include "studio/reader/JsonFieldHelper.h"
 #include "studio/reader/ObjectFactory.h"
 #include "studio/reader/WidgetPropertiesReader.h"
@@ -120,6 +121,36 @@ gx::ui::Widget* GUIReader::loadWidgetFromJson(const char* fileName) {
     const char* version = JsonFieldHelper::sharedInstance()->getStringValue(document, "version");
     std::unique_ptr<WidgetPropertiesReader> reader(createReaderForVersion(version));
     return reader->buildFromJson(document, m_fileDirectory.c_str(), name);
+}
+
+gx::ui::Widget* GUIReader::loadWidgetFromBinary(const char* fileName) {
+    const char* name = fileName != nullptr ? fileName : "";
+    gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
+    const std::string fullPath = files->fullPathForFilename(name);
+    const size_t slash = fullPath.rfind('/');
+    m_fileDirectory = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
+
+    unsigned long size = 0;
+    std::unique_ptr<unsigned char[]> bytes(files->getFileData(fullPath.c_str(), "rb", &size));
+    if (bytes == nullptr || size == 0) return nullptr;
+    auto loader = std::make_unique<GxbLoader>();
+    if (!loader->load(bytes.get(), size)) return nullptr;
+    auto* root = const_cast<GxbNode*>(loader->getRoot());
+    if (root == nullptr) return nullptr;
+    const int rootType = root->getType(*loader);
+    if (rootType != GxbNode::kObject && rootType != GxbNode::kArray) return nullptr;
+
+    const char* version = nullptr;
+    const int count = root->childCount(*loader);
+    for (int i = 0; i < count; ++i) {
+        const GxbNode* child = root->child(*loader, i);
+        if (std::string(child->getName(*loader)) == "version") {
+            version = child->getValue(*loader);
+            break;
+        }
+    }
+    std::unique_ptr<WidgetPropertiesReader> reader(createReaderForVersion(version));
+    return reader->buildFromBinary(loader.get(), root, name);
 }
 
 }  // namespace gx::extension

@@ -34,6 +34,11 @@ public:
     // as passed.
     gx::ui::Widget* loadWidgetFromJson(const char* fileName);
 
+    // The same from a gxb file: null for a file that cannot be read or that the loader
+    // refuses, a root that is neither object nor array, and a "version" absent or at most
+    // 249 (old files are only read from JSON).
+    gx::ui::Widget* loadWidgetFromBinary(const char* fileName);
+
     // "a.b.c.d" → a·1000 + b·100 + c·10 + d; texts shorter than 7 characters give 0.
     int versionToInteger(const char* version) const;
     // The widget-properties reader for a file's "version" (null: none given); the caller

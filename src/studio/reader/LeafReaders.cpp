@@ -9,6 +9,7 @@
 #include "studio/gui/LoadingBar.h"
 #include "studio/gui/Slider.h"
 #include "studio/gui/TextField.h"
+#include "studio/reader/BinarySupport.h"
 #include "studio/reader/GUIReader.h"
 #include "studio/reader/JsonFieldHelper.h"
 #include "studio/reader/ReaderSupport.h"
@@ -26,6 +27,8 @@ constexpr const char* kDefaultFontName = "微软雅黑";
 using readersupport::hasBoth;
 using readersupport::json;
 using readersupport::lowByte;
+using binarysupport::forEachChild;
+using binarysupport::loadResource;
 
 int alignment(int value) { return readersupport::textAlignment(value); }
 
@@ -57,10 +60,7 @@ std::string upperExtension(const std::string& name) {
         static Name* const instance = new Name();                         \
         return instance;                                                  \
     }                                                                     \
-    gx::GXObject* Name::createInstance() { return sharedInstance(); }     \
-    void Name::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) { \
-        WidgetReader::applyBinaryOptions(widget, loader, options);        \
-    }
+    gx::GXObject* Name::createInstance() { return sharedInstance(); }
 
 GX_LEAF_READER_INSTANCE(ButtonReader)
 GX_LEAF_READER_INSTANCE(CheckBoxReader)
@@ -245,6 +245,290 @@ void TextFieldReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson::
         }
     }
     applyJsonColorAndAnchor(widget, options);
+}
+
+// ---- Binary form ----
+//
+// Each reader brackets one pass over the options node with beginBinaryCommon and
+// endBinaryCommon; common keys go through applyBinaryCommonKey, the reader's own keys are
+// applied at once or kept for its closing steps. A widget of another kind gets the common keys
+// only.
+
+void ButtonReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* button = dynamic_cast<gx::ui::Button*>(widget);
+    WidgetReader::applyBinaryOptions(widget, loader, options);
+    beginBinaryCommon(widget);
+    float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    gx::GXSize scale9Size;
+    int textColour[3] = {255, 255, 255};
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || button == nullptr) return;
+        if (key == "scale9Enable") {
+            button->setScale9Enabled(valueToBool(value));
+        } else if (key == "normalData") {
+            loadResource(loader, child, [&](const char* f, int t) { button->loadTextureNormal(f, t); });
+        } else if (key == "pressedData") {
+            loadResource(loader, child, [&](const char* f, int t) { button->loadTexturePressed(f, t); });
+        } else if (key == "disabledData") {
+            loadResource(loader, child, [&](const char* f, int t) { button->loadTextureDisabled(f, t); });
+        } else if (key == "text") {
+            button->setTitleText(value);
+        } else if (key == "capInsetsX") {
+            insets[0] = valueToFloat(value);
+        } else if (key == "capInsetsY") {
+            insets[1] = valueToFloat(value);
+        } else if (key == "capInsetsWidth") {
+            insets[2] = valueToFloat(value);
+        } else if (key == "capInsetsHeight") {
+            insets[3] = valueToFloat(value);
+        } else if (key == "scale9Width") {
+            scale9Size.width = valueToFloat(value);
+        } else if (key == "scale9Height") {
+            scale9Size.height = valueToFloat(value);
+        } else if (key == "textColorR") {
+            textColour[0] = valueToInt(value);
+        } else if (key == "textColorG") {
+            textColour[1] = valueToInt(value);
+        } else if (key == "textColorB") {
+            textColour[2] = valueToInt(value);
+        } else if (key == "fontSize") {
+            button->setTitleFontSize(valueToFloat(value));
+        } else if (key == "fontName") {
+            button->setTitleFontName(value);
+        }
+    });
+    endBinaryCommon(widget);
+    if (button == nullptr) return;
+    if (button->isScale9Enabled()) {
+        button->setCapInsets(gx::GXRect(insets[0], insets[1], insets[2], insets[3]));
+        button->setSize(scale9Size);
+    }
+    button->setTitleColor(gx::gxColor3B{lowByte(textColour[0]), lowByte(textColour[1]), lowByte(textColour[2])});
+}
+
+void CheckBoxReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* box = dynamic_cast<gx::ui::CheckBox*>(widget);
+    beginBinaryCommon(widget);
+    forEachChild(loader, options, [&](const std::string& key, const char*, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || box == nullptr) return;
+        if (key == "backGroundBoxData") {
+            loadResource(loader, child, [&](const char* f, int t) { box->loadTextureBackGround(f, t); });
+        } else if (key == "backGroundBoxSelectedData") {
+            loadResource(loader, child, [&](const char* f, int t) { box->loadTextureBackGroundSelected(f, t); });
+        } else if (key == "frontCrossData") {
+            loadResource(loader, child, [&](const char* f, int t) { box->loadTextureFrontCross(f, t); });
+        } else if (key == "backGroundBoxDisabledData") {
+            loadResource(loader, child, [&](const char* f, int t) { box->loadTextureBackGroundDisabled(f, t); });
+        } else if (key == "frontCrossDisabledData") {
+            loadResource(loader, child, [&](const char* f, int t) { box->loadTextureFrontCrossDisabled(f, t); });
+        }
+    });
+    endBinaryCommon(widget);
+}
+
+void ImageViewReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* image = dynamic_cast<gx::ui::ImageView*>(widget);
+    WidgetReader::applyBinaryOptions(widget, loader, options);
+    beginBinaryCommon(widget);
+    float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || image == nullptr) return;
+        if (key == "scale9Enable") {
+            image->setScale9Enabled(valueToBool(value));
+        } else if (key == "fileNameData") {
+            loadResource(loader, child, [&](const char* f, int t) { image->loadTexture(f, t); });
+        } else if (key == "scale9Width") {
+            image->setSize(gx::GXSize(valueToFloat(value), image->getSize().height));
+        } else if (key == "scale9Height") {
+            image->setSize(gx::GXSize(image->getSize().width, valueToFloat(value)));
+        } else if (key == "capInsetsX") {
+            insets[0] = valueToFloat(value);
+        } else if (key == "capInsetsY") {
+            insets[1] = valueToFloat(value);
+        } else if (key == "capInsetsWidth") {
+            insets[2] = valueToFloat(value);
+        } else if (key == "capInsetsHeight") {
+            insets[3] = valueToFloat(value);
+        }
+    });
+    if (image != nullptr && image->isScale9Enabled()) {
+        image->setCapInsets(gx::GXRect(insets[0], insets[1], insets[2], insets[3]));
+    }
+    endBinaryCommon(widget);
+}
+
+void SliderReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* slider = dynamic_cast<gx::ui::Slider*>(widget);
+    beginBinaryCommon(widget);
+    int percent = 0;
+    float length = 0.0f;
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || slider == nullptr) return;
+        if (key == "scale9Enable") {
+            slider->setScale9Enabled(valueToBool(value));
+        } else if (key == "percent") {
+            percent = valueToInt(value);
+        } else if (key == "barFileNameData") {
+            loadResource(loader, child, [&](const char* f, int t) { slider->loadBarTexture(f, t); });
+        } else if (key == "length") {
+            length = valueToFloat(value);
+        } else if (key == "ballNormalData") {
+            loadResource(loader, child, [&](const char* f, int t) { slider->loadBallTextureNormal(f, t); });
+        } else if (key == "ballPressedData") {
+            loadResource(loader, child, [&](const char* f, int t) { slider->loadBallTexturePressed(f, t); });
+        } else if (key == "ballDisabledData") {
+            loadResource(loader, child, [&](const char* f, int t) { slider->loadBallTextureDisabled(f, t); });
+        } else if (key == "progressBarData") {
+            loadResource(loader, child, [&](const char* f, int t) { slider->loadProgressBarTexture(f, t); });
+        }
+    });
+    endBinaryCommon(widget);
+    if (slider == nullptr) return;
+    slider->setPercent(percent);
+    if (slider->isScale9Enabled()) slider->setSize(gx::GXSize(length, slider->getSize().height));
+}
+
+void LoadingBarReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* bar = dynamic_cast<gx::ui::LoadingBar*>(widget);
+    WidgetReader::applyBinaryOptions(widget, loader, options);
+    beginBinaryCommon(widget);
+    float insets[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int percent = 0;
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || bar == nullptr) return;
+        if (key == "scale9Enable") {
+            bar->setScale9Enabled(valueToBool(value));
+        } else if (key == "textureData") {
+            loadResource(loader, child, [&](const char* f, int t) { bar->loadTexture(f, t); });
+        } else if (key == "capInsetsX") {
+            insets[0] = valueToFloat(value);
+        } else if (key == "capInsetsY") {
+            insets[1] = valueToFloat(value);
+        } else if (key == "capInsetsWidth") {
+            insets[2] = valueToFloat(value);
+        } else if (key == "capInsetsHeight") {
+            insets[3] = valueToFloat(value);
+        } else if (key == "direction") {
+            bar->setDirection(valueToInt(value));
+        } else if (key == "percent") {
+            percent = valueToInt(value);
+        }
+    });
+    endBinaryCommon(widget);
+    if (bar == nullptr) return;
+    bar->setPercent(percent);
+    if (bar->isScale9Enabled()) bar->setCapInsets(gx::GXRect(insets[0], insets[1], insets[2], insets[3]));
+}
+
+void LabelReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* label = dynamic_cast<gx::ui::Label*>(widget);
+    beginBinaryCommon(widget);
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || label == nullptr) return;
+        if (key == "touchScaleEnable") {
+            label->setTouchScaleChangeEnabled(valueToBool(value));
+        } else if (key == "text") {
+            label->setText(value);
+        } else if (key == "fontSize") {
+            label->setFontSize(valueToInt(value));
+        } else if (key == "fontName") {
+            label->setFontName(GUIReader::sharedInstance()->fileDirectory() + value);
+        } else if (key == "areaWidth") {
+            label->setTextAreaSize(gx::GXSize(valueToFloat(value), label->getTextAreaSize().height));
+        } else if (key == "areaHeight") {
+            label->setTextAreaSize(gx::GXSize(label->getTextAreaSize().width, valueToFloat(value)));
+        } else if (key == "hAlignment") {
+            label->setTextHorizontalAlignment(alignment(valueToInt(value)));
+        } else if (key == "vAlignment") {
+            label->setTextVerticalAlignment(alignment(valueToInt(value)));
+        }
+    });
+    endBinaryCommon(widget);
+}
+
+void LabelAtlasReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* atlas = dynamic_cast<gx::ui::LabelAtlas*>(widget);
+    beginBinaryCommon(widget);
+    std::string stringValue;
+    std::string mapFile;
+    int mapType = 0;
+    float itemWidth = 0.0f;
+    float itemHeight = 0.0f;
+    std::string startCharMap;
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child)) return;
+        if (key == "stringValue") {
+            stringValue = value;
+        } else if (key == "charMapFileData") {
+            mapFile = binaryResourcePath(loader, child, &mapType);
+        } else if (key == "itemWidth") {
+            itemWidth = valueToFloat(value);
+        } else if (key == "itemHeight") {
+            itemHeight = valueToFloat(value);
+        } else if (key == "startCharMap") {
+            startCharMap = value;
+        }
+    });
+    if (atlas != nullptr && mapType == 0) {
+        atlas->setProperties(stringValue, mapFile, readersupport::cutToInt(itemWidth), readersupport::cutToInt(itemHeight),
+                             startCharMap);
+    }
+    endBinaryCommon(widget);
+}
+
+void LabelBMFontReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* label = dynamic_cast<gx::ui::LabelBMFont*>(widget);
+    beginBinaryCommon(widget);
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || label == nullptr) return;
+        if (key == "fileNameData") {
+            int type = 0;
+            const std::string fnt = binaryResourcePath(loader, child, &type);
+            if (type == 0) label->setFntFile(fnt.c_str());
+        } else if (key == "text") {
+            label->setText(value);
+        }
+    });
+    endBinaryCommon(widget);
+}
+
+void TextFieldReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) {
+    if (widget == nullptr || loader == nullptr) return;
+    auto* field = dynamic_cast<gx::ui::TextField*>(widget);
+    beginBinaryCommon(widget);
+    forEachChild(loader, options, [&](const std::string& key, const char* value, const GxbNode* child) {
+        if (applyBinaryCommonKey(widget, loader, child) || field == nullptr) return;
+        if (key == "placeHolder") {
+            field->setPlaceHolder(value);
+        } else if (key == "text") {
+            field->setText(value);
+        } else if (key == "fontSize") {
+            field->setFontSize(valueToInt(value));
+        } else if (key == "fontName") {
+            field->setFontName(value);
+        } else if (key == "touchSizeWidth") {
+            field->setTouchSize(gx::GXSize(valueToFloat(value), field->getTouchSize().height));
+        } else if (key == "touchSizeHeight") {
+            field->setTouchSize(gx::GXSize(field->getTouchSize().width, valueToFloat(value)));
+        } else if (key == "maxLengthEnable") {
+            field->setMaxLengthEnabled(valueToBool(value));
+        } else if (key == "maxLength") {
+            field->setMaxLength(valueToInt(value));
+        } else if (key == "passwordEnable") {
+            field->setPasswordEnabled(valueToBool(value));
+        } else if (key == "passwordStyleText") {
+            field->setPasswordStyleText(value);
+        }
+    });
+    endBinaryCommon(widget);
 }
 
 }  // namespace gx::extension

@@ -1,6 +1,10 @@
 #include "studio/reader/ObjectFactory.h"
 
 #include "engine/GXObject.h"
+#include "studio/components/GXComAttribute.h"
+#include "studio/components/GXComAudio.h"
+#include "studio/components/GXComController.h"
+#include "studio/components/GXComRender.h"
 #include "studio/gui/Button.h"
 #include "studio/gui/CheckBox.h"
 #include "studio/gui/ImageView.h"
@@ -72,6 +76,10 @@ const std::vector<BuiltInType>& builtInTypes() {
         {"ScrollViewReader", &sharedReader<ScrollViewReader>},
         {"ListViewReader", &sharedReader<ListViewReader>},
         {"PageViewReader", &sharedReader<PageViewReader>},
+        {"GXComAttribute", &createObject<GXComAttribute>},
+        {"GXComAudio", &createObject<GXComAudio>},
+        {"GXComRender", &createObject<GXComRender>},
+        {"GXComController", &createObject<GXComController>},
     };
     return types;
 }

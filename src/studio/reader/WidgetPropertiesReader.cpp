@@ -2,6 +2,7 @@
 
 #include "engine/GXDirector.h"
 #include "engine/platform/GXCommon.h"
+#include "engine/platform/GXFileUtils.h"
 #include "engine/sprites/GXSpriteFrameCache.h"
 #include "studio/gui/Button.h"
 #include "studio/gui/CheckBox.h"
@@ -19,6 +20,7 @@
 #include "studio/gui/Widget.h"
 #include "studio/reader/ActionManager.h"
 #include "studio/reader/GUIReader.h"
+#include "studio/reader/GxbLoader.h"
 #include "studio/reader/JsonFieldHelper.h"
 #include "studio/reader/ObjectFactory.h"
 #include "studio/reader/WidgetReader.h"
@@ -116,6 +118,22 @@ gx::ui::Widget* WidgetPropertiesReader::buildDocumentFromJson(const rapidjson::V
 
 // ---- Version 0300 ----
 
+namespace {
+
+// A built child joins its parent by the parent's kind: a page of a page view, an item of a
+// list view, a plain child otherwise.
+void attachChild(gx::ui::Widget* widget, gx::ui::Widget* child) {
+    if (auto* pageView = dynamic_cast<gx::ui::PageView*>(widget)) {
+        pageView->addPage(dynamic_cast<gx::ui::Layout*>(child));
+    } else if (auto* listView = dynamic_cast<gx::ui::ListView*>(widget)) {
+        listView->appendItem(child);
+    } else {
+        widget->addChild(child);
+    }
+}
+
+}  // namespace
+
 gx::ui::Widget* WidgetPropertiesReader0300::buildFromJson(const rapidjson::Value& document, const char* fileDirectory,
                                                           const char* fileName) {
     return buildDocumentFromJson(document, fileDirectory, fileName);
@@ -148,13 +166,7 @@ gx::ui::Widget* WidgetPropertiesReader0300::widgetFromJsonValue(const rapidjson:
     for (int i = 0; i < children; ++i) {
         gx::ui::Widget* child = widgetFromJsonValue(json->getArrayMemberItem(entry, "children", i));
         if (child == nullptr || widget == nullptr) continue;
-        if (auto* pageView = dynamic_cast<gx::ui::PageView*>(widget)) {
-            pageView->addPage(dynamic_cast<gx::ui::Layout*>(child));
-        } else if (auto* listView = dynamic_cast<gx::ui::ListView*>(widget)) {
-            listView->appendItem(child);
-        } else {
-            widget->addChild(child);
-        }
+        attachChild(widget, child);
     }
     leaveEntry();
     return widget;
@@ -179,9 +191,110 @@ void WidgetPropertiesReader0300::applyCustomProperties(const std::string& classN
     (target->second->*(parser->second))(className, widget, customProperties);
 }
 
-gx::ui::Widget* WidgetPropertiesReader0300::buildFromBinary(GxbLoader*, GxbNode*, const char*) { return nullptr; }
+gx::ui::Widget* WidgetPropertiesReader0300::buildFromBinary(GxbLoader* loader, GxbNode* root, const char* fileName) {
+    if (loader == nullptr || root == nullptr) return nullptr;
+    const char* name = fileName != nullptr ? fileName : "";
+    const std::string fullPath = gx::GXFileUtils::sharedFileUtils()->fullPathForFilename(name);
+    const size_t slash = fullPath.rfind('/');
+    m_fileDirectory = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);
 
-gx::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(GxbLoader*, GxbNode*) { return nullptr; }
+    float designWidth = 0.0f;
+    float designHeight = 0.0f;
+    gx::ui::Widget* widget = nullptr;
+    const int count = root->childCount(*loader);
+    for (int i = 0; i < count; ++i) {
+        const GxbNode* child = root->child(*loader, i);
+        const std::string key = child->getName(*loader);
+        if (key == "textures") {
+            const int textures = child->childCount(*loader);
+            for (int t = 0; t < textures; ++t) {
+                const std::string plist = m_fileDirectory + child->child(*loader, t)->getValue(*loader);
+                gx::GXSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(plist.c_str());
+            }
+        } else if (key == "designWidth") {
+            designWidth = WidgetReader::valueToFloat(child->getValue(*loader));
+        } else if (key == "designHeight") {
+            designHeight = WidgetReader::valueToFloat(child->getValue(*loader));
+        } else if (key == "widgetTree") {
+            GUIReader::sharedInstance()->recordFileDesignSize(
+                name, designWidth > 0.0f && designHeight > 0.0f ? gx::GXSize(designWidth, designHeight)
+                                                                : gx::GXDirector::sharedDirector()->getWinSize());
+            // A tree that is not an object builds no root (and a later one replaces nothing
+            // built before).
+            widget = child->getType(*loader) == GxbNode::kObject
+                         ? widgetFromBinaryNode(loader, const_cast<GxbNode*>(child))
+                         : nullptr;
+            // Only a layout takes the design size; any other root keeps its own.
+            if (auto* layout = dynamic_cast<gx::ui::Layout*>(widget);
+                layout != nullptr && layout->getContentSize().equals(gx::GXSizeZero)) {
+                layout->setSize(gx::GXSize(designWidth, designHeight));
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const GxbNode* child = root->child(*loader, i);
+        if (std::string(child->getName(*loader)) != "animation") continue;
+        ActionManager::sharedInstance()->loadActionsFromBinary(name, widget, loader, child);
+        break;
+    }
+    return widget;
+}
+
+gx::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryNode(GxbLoader* loader, GxbNode* node) {
+    if (loader == nullptr || node == nullptr || !enterEntry()) return nullptr;
+    std::string className;
+    gx::ui::Widget* widget = nullptr;
+    const GxbNode* children = nullptr;
+    const GxbNode* options = nullptr;
+    const int count = node->childCount(*loader);
+    for (int i = 0; i < count; ++i) {
+        const GxbNode* child = node->child(*loader, i);
+        const std::string key = child->getName(*loader);
+        if (key == "classname") {
+            const char* value = child->getValue(*loader);
+            if (value[0] != '\0') {
+                className = value;
+                widget = createWidgetByClassName(className);
+            }
+        } else if (key == "children") {
+            children = child;
+        } else if (key == "options") {
+            options = child;
+        }
+    }
+
+    if (widget != nullptr) {
+        auto* optionsNode = const_cast<GxbNode*>(options);
+        if (WidgetReaderProtocol* reader = createReaderByName(readerClassNameFor(className))) {
+            applyReaderToBinary(reader, widget, loader, optionsNode);
+        } else if (WidgetReaderProtocol* fallback = createReaderByName(readerClassNameForWidget(widget))) {
+            applyReaderToBinary(fallback, widget, loader, optionsNode);
+            const int optionCount = options != nullptr ? options->childCount(*loader) : 0;
+            for (int i = 0; i < optionCount; ++i) {
+                const GxbNode* child = options->child(*loader, i);
+                if (std::string(child->getName(*loader)) != "customProperty") continue;
+                const char* custom = child->getValue(*loader);
+                rapidjson::Document properties;
+                JsonFieldHelper::parseDocument(properties, custom, std::char_traits<char>::length(custom));
+                applyCustomProperties(className, widget, properties);
+                break;
+            }
+        }
+    }
+
+    if (children != nullptr && children->getType(*loader) == GxbNode::kArray) {
+        const int childCount = children->childCount(*loader);
+        for (int i = 0; i < childCount; ++i) {
+            const GxbNode* element = children->child(*loader, i);
+            if (element->getType(*loader) != GxbNode::kObject) continue;
+            gx::ui::Widget* child = widgetFromBinaryNode(loader, const_cast<GxbNode*>(element));
+            if (child == nullptr || widget == nullptr) continue;
+            attachChild(widget, child);
+        }
+    }
+    leaveEntry();
+    return widget;
+}
 
 void WidgetPropertiesReader0300::applyReaderToBinary(WidgetReaderProtocol* reader, gx::ui::Widget* widget,
                                                      GxbLoader* loader, GxbNode* options) {

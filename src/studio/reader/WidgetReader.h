@@ -4,7 +4,9 @@
 // widget; the other readers derive from it. Each reader class has one shared instance, which
 // the object factory hands out under the class name. Main thread only.
 
+#include "engine/GXGeometry.h"
 #include "engine/GXObject.h"
+#include "engine/GXTypes.h"
 
 #include <rapidjson/document.h>
 
@@ -41,8 +43,19 @@ public:
     // Opacity, colour (only when all three channels are given), anchor point and flips; the
     // last step of every other reader.
     virtual void applyJsonColorAndAnchor(gx::ui::Widget* widget, const rapidjson::Value& options);
-    // The options node of the binary form; none of it is read here.
+    // The options node of the binary form: the common keys, each applied at once (a key that
+    // gives one coordinate of a pair keeps the other one); no colour, opacity, anchor or flips.
     void applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) override;
+
+    // Binary values are text: atoi's reading, true only for the integer 1, atof's reading.
+    static int valueToInt(const char* text);
+    static bool valueToBool(const char* text);
+    static float valueToFloat(const char* text);
+
+    // The name a binary resource node refers to: its first child is the name, its third the
+    // resource type (a missing child reads as absent). Empty for a name under 3 characters;
+    // the GUI file's directory + name for type 0, the name for type 1, empty otherwise.
+    static std::string binaryResourcePath(GxbLoader* loader, const GxbNode* resource, int* type);
 
     // The file a JSON resource reference ("resourceType", "path") names: for type 0 the GUI
     // file's directory followed by the path, for type 1 the sprite-frame name as written, the
@@ -51,6 +64,26 @@ public:
 
 protected:
     WidgetReader() = default;
+
+    // Bracket a leaf reader's single binary pass. The begin step refreshes only the pending
+    // position, colour (white, applied at once), opacity and anchor point; the pending size,
+    // percentages and the adapt flag keep what this reader's previous widget left in them.
+    void beginBinaryCommon(gx::ui::Widget* widget);
+    void endBinaryCommon(gx::ui::Widget* widget);
+    // One child of the options node in the leaf pass: a common key is applied or kept
+    // pending; false when the key is not a common one.
+    bool applyBinaryCommonKey(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* child);
+    // The "layoutParameter" node of the binary form.
+    static void applyBinaryLayoutParameter(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* parameter);
+
+    gx::GXPoint m_pendingSizePercent;
+    gx::GXPoint m_pendingPositionPercent;
+    gx::GXSize m_pendingSize;
+    gx::gxColor3B m_pendingColor{255, 255, 255};
+    int m_pendingOpacity = 0;
+    gx::GXPoint m_pendingPosition;
+    bool m_pendingAdaptScreen = false;
+    gx::GXPoint m_pendingAnchorPoint;
 };
 
 }  // namespace gx::extension

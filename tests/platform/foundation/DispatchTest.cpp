@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -79,4 +80,23 @@ TEST(Dispatch, AfterFollowsTheManualClockOnMainAndGlobalQueues) {
     RunLoop::main().advance(1s);
     EXPECT_EQ(order, (std::vector<std::string>{"main1", "main2"}));
     EXPECT_TRUE(testsupport::runUntil([&] { return globalRan.load(); }));
+}
+
+TEST(Dispatch, StoppingTheWorkersFinishesReadyWorkAndLaterWorkStartsNewOnes) {
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 6; ++i) dispatch::async(dispatch::globalQueue(), [&] { ++ran; });
+    dispatch::stopGlobalWorkers();
+    EXPECT_EQ(ran.load(), 6);
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool again = false;
+    dispatch::async(dispatch::globalQueue(dispatch::Priority::High), [&] {
+        std::lock_guard lock(mutex);
+        again = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(testsupport::waitFor(cv, lock, [&] { return again; }));
+    lock.unlock();
+    dispatch::stopGlobalWorkers();
 }

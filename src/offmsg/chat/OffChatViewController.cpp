@@ -1,0 +1,693 @@
+#include "offmsg/chat/OffChatViewController.h"
+
+#include "core/login/OffChatSocketManager.h"
+#include "core/offchat/OffChatFaceCodes.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "offmsg/notices/RecommandViewController.h"
+#include "offmsg/notices/SystemViewController.h"
+#include "offmsg/notices/webViewController.h"
+#include "offmsg/views/EmotionKeyBoardView.h"
+#include "offmsg/views/OffChatFaicalView.h"
+#include "offmsg/views/OffChatMessageCell.h"
+#include "offmsg/views/OffChatPictures.h"
+#include "offmsg/views/OffMsgClassCell.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/text/TextView.h"
+#include "shell/common/ViewControllerCustom.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
+constexpr const char* kSystemName = "系统消息";
+constexpr double kBarHeight = 44;
+constexpr double kTextHeight = 34;
+constexpr double kTallestText = 88;
+constexpr int kSeparatorTag = 7301;
+constexpr double kBubbleY = 35;
+
+void alert(const std::string& title, const std::string& message, const std::string& button) {
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button)->show();
+}
+
+std::string noticeKind(int tosex) {
+    switch (tosex) {
+    case 10: return "推广奖励";
+    case 11: return "系统通知";
+    case 12: return "获奖通知";
+    default: return {};
+    }
+}
+
+void onMain(std::function<void()> task) { platform::dispatch::async(platform::dispatch::mainQueue(), std::move(task)); }
+
+}  // namespace
+
+// The input text view's delegate.
+class OffChatViewController::Input : public TextViewDelegate {
+public:
+    explicit Input(std::weak_ptr<OffChatViewController> screen) : m_screen(std::move(screen)) {}
+    bool textViewShouldChangeTextInRangeReplacementText(TextView&, Range range, const std::string& text) override {
+        // The return key inserts nothing, unless it replaces exactly one character.
+        return text != "\n" || range.length == 1;
+    }
+    void textViewDidBeginEditing(TextView&) override {
+        if (auto s = m_screen.lock()) s->setEditingMode(false);
+    }
+    void textViewDidChange(TextView&) override {
+        if (auto s = m_screen.lock()) {
+            s->setEditingMode(false);
+            s->relayoutInput(true);
+        }
+    }
+
+private:
+    std::weak_ptr<OffChatViewController> m_screen;
+};
+
+std::shared_ptr<OffChatViewController> OffChatViewController::initWithNibNameBundle(const std::string&) {
+    return std::make_shared<OffChatViewController>();
+}
+
+OffChatViewController::OffChatViewController() = default;
+
+OffChatViewController::~OffChatViewController() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (auto token : m_visitTokens) center.removeObserver(token);
+    center.removeObserversOf(this);
+}
+
+std::shared_ptr<OffChatViewController> OffChatViewController::self() {
+    return std::static_pointer_cast<OffChatViewController>(shared_from_this());
+}
+
+int64_t OffChatViewController::userId() const {
+    const auto id = UserStatus::getGlobalUserStatus()->userid();
+    return id ? std::strtoll(id->c_str(), nullptr, 10) : 0;
+}
+
+void OffChatViewController::setBuddy(std::shared_ptr<OffMsgListItem> buddy) {
+    m_buddy = std::move(buddy);
+    if (!m_buddy) return;
+    OffChatSocketManager::shareManager().setCurrentUID(static_cast<int>(m_buddy->fromUid));
+    if (m_buddy->state == 0) setSendEnabled(false);
+}
+
+// ---- loading ------------------------------------------------------------------------------
+
+void OffChatViewController::viewDidLoad() {
+    custom::SetSubViewExternNone(*this);
+    std::weak_ptr<OffChatViewController> weak = self();
+    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
+        *this, "", self(), [weak](const auto&) {
+            if (auto s = weak.lock()) custom::backAction(*s);
+        }));
+    setEditingMode(false);
+
+    const Size size = view()->bounds().size;
+    m_tableView = TableView::make({{0, 0}, {size.width, size.height - (isSystemConversation() ? 0 : kBarHeight)}});
+    m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_tableView->setDataSource(self());
+    m_tableView->setDelegate(self());
+    view()->addSubview(m_tableView);
+
+    m_recommandView = RecommandViewController::init();
+    m_systemView = SystemViewController::initWithNibNameBundle();
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto arrival = [weak](const platform::Notification& n) {
+        auto message = n.userInfo["object"].object<BriskoChatMessage>();
+        if (!message) return;
+        onMain([weak, message] {
+            if (auto s = weak.lock()) s->onArrival(message);
+        });
+    };
+    m_visitTokens.push_back(center.addObserver("DISPLAY_NEWCHAT_MESSAGE", this, arrival));
+    m_visitTokens.push_back(center.addObserver("DISPLAY_OFFCHAT_MESSAGE", this, arrival));
+    m_visitTokens.push_back(center.addObserver("DoGetMessageRec", this, [weak](const platform::Notification& n) {
+        const platform::Value receipt = n.userInfo;
+        onMain([weak, receipt] {
+            if (auto s = weak.lock()) s->onReceipt(receipt);
+        });
+    }));
+    center.addObserver("UPDETA_OFFLISTUSERS_STATUS", this, [weak](const platform::Notification& n) {
+        const auto* states = n.objectAs<platform::Value>();
+        const platform::Value copy = states != nullptr ? *states : platform::Value();
+        onMain([weak, copy] {
+            if (auto s = weak.lock()) s->onStatus(copy);
+        });
+    });
+    center.addObserver("DID_DOWNLOAD_USER_AVATAR", this, [weak](const platform::Notification& n) {
+        const auto* object = n.objectAs<platform::Value>();
+        auto item = object != nullptr ? (*object)["USER"].object<OffMsgListItem>() : nullptr;
+        if (!item) return;
+        onMain([weak, item] {
+            if (auto s = weak.lock()) s->onAvatar(item);
+        });
+    });
+    for (const char* name : {"appwillTerminate", "enterBackGround"})
+        center.addObserver(name, this, [weak](const platform::Notification&) {
+            onMain([weak] {
+                if (auto s = weak.lock()) s->saveDataAndClearBadge();
+            });
+        });
+    center.addObserver(Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) {
+            s->m_keyBoardHeight = Keyboard::endFrame(n).size.height;
+            s->relayoutInput(false);
+        }
+    });
+    center.addObserver(Keyboard::WillHideNotification, this, [weak](const platform::Notification&) {
+        if (auto s = weak.lock()) {
+            s->m_keyBoardHeight = 0;
+            s->relayoutInput(false);
+        }
+    });
+
+    loadHistory();
+    buildTitleView();
+}
+
+void OffChatViewController::buildTitleView() {
+    auto title = View::make({{0, 0}, {160, 44}});
+    m_titleRoomID = Label::make({{0, 4}, {160, 22}});
+    m_titleRoomID->setTextAlignment(TextAlignment::Center);
+    m_titleRoomID->setFont(Font::boldSystemFontOfSize(16));
+    m_titleRoomID->setTextColor(Color::whiteColor());
+    m_titleRoomID->setBackgroundColor(Color::clearColor());
+    m_titleRoomID->setText(m_buddy ? m_buddy->strFromNickName : std::string());
+    title->addSubview(m_titleRoomID);
+    m_anthorName = Label::make({{0, 26}, {160, 16}});
+    m_anthorName->setTextAlignment(TextAlignment::Center);
+    m_anthorName->setFont(Font::systemFontOfSize(11));
+    m_anthorName->setTextColor(Color::whiteColor());
+    m_anthorName->setBackgroundColor(Color::clearColor());
+    title->addSubview(m_anthorName);
+    setStatusLine();
+    navigationItem().setTitleView(title);
+}
+
+void OffChatViewController::setStatusLine() {
+    if (!m_anthorName) return;
+    if (isSystemConversation()) m_anthorName->setText({});
+    else m_anthorName->setText(m_buddy->state != 0 ? "在线" : "离线");
+}
+
+std::shared_ptr<OffChatFaicalView> OffChatViewController::bubbleFor(const BriskoChatMessage& message, bool own) const {
+    auto bubble = OffChatFaicalView::make();
+    bubble->assembleMessageAtIndex(message.messageContent, 0, 1);
+    Rect frame = bubble->frame();
+    frame.origin = {own ? 233 - frame.size.width : 80, kBubbleY};
+    frame.size.height += 20;
+    bubble->setFrame(frame);
+    return bubble;
+}
+
+void OffChatViewController::append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble) {
+    m_wholeChatArray.push_back(std::move(message));
+    m_allVoiceBtnArray.push_back(std::move(bubble));
+}
+
+void OffChatViewController::loadHistory() {
+    std::weak_ptr<OffChatViewController> weak = self();
+    const int64_t uid = userId();
+    const int64_t partner = m_buddy ? m_buddy->fromUid : 0;
+    platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::High), [weak, uid, partner] {
+        PDataBase store;
+        store.open();
+        auto rows = store.getChatMessageListByUidFromUid(uid, partner);
+        store.close();
+        onMain([weak, rows = std::move(rows)]() mutable {
+            if (auto s = weak.lock()) s->applyHistory(std::move(rows));
+        });
+    });
+}
+
+void OffChatViewController::applyHistory(std::vector<BriskoChatMessage> rows) {
+    for (auto& row : rows) {
+        auto message = std::make_shared<BriskoChatMessage>(std::move(row));
+        message->showType = 1;
+        message->messageContent = OffChatFaceCodes::convertMessage(message->messageContent);
+        const bool own = message->isSelf != 0;
+        if (own) {
+            message->fromType = 0;
+            message->sendType = message->fromsex == kDeliveredStored ? 0 : 2;
+        } else {
+            message->fromType = 2;
+        }
+        auto bubble = bubbleFor(*message, own);
+        append(std::move(message), std::move(bubble));
+    }
+    m_historyLoaded = true;
+    if (m_wholeChatArray.empty()) return;
+    m_tableView->reloadData();
+    scrollToLast(false);
+}
+
+void OffChatViewController::scrollToLast(bool animated) {
+    if (!m_tableView || m_wholeChatArray.empty()) return;
+    m_tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(
+        IndexPath::indexPathForRowInSection(static_cast<int>(m_wholeChatArray.size()) - 1, 0),
+        TableViewScrollPosition::Bottom, animated);
+}
+
+// ---- appearing and leaving ------------------------------------------------------------------
+
+void OffChatViewController::viewWillAppear(bool) {
+    if (!isSystemConversation()) buildInputBar();
+    if (m_buddy) setSendEnabled(m_buddy->state != 0);
+}
+
+void OffChatViewController::viewWillDisappear(bool) {
+    saveDataAndClearBadge();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (auto token : m_visitTokens) center.removeObserver(token);
+    m_visitTokens.clear();
+}
+
+void OffChatViewController::saveDataAndClearBadge() {
+    if (m_buddy && !m_wholeChatArray.empty()) {
+        const auto& last = m_wholeChatArray.back();
+        PDataBase store;
+        store.open();
+        store.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(
+            userId(), m_buddy->fromUid, OffChatFaceCodes::convertMessage(last->messageContent), last->date, 0,
+            m_buddy->roomid);
+        store.close();
+    }
+    OffChatSocketManager::shareManager().setCurrentUID(0);
+}
+
+// ---- the input bar ------------------------------------------------------------------------
+
+void OffChatViewController::buildInputBar() {
+    if (m_toolbarView) m_toolbarView->removeFromSuperview();
+    const Size size = view()->bounds().size;
+    m_toolbarView = View::make({{0, size.height - kBarHeight}, {size.width, kBarHeight}});
+    m_toolbarView->setBackgroundColor(Color::colorWithWhiteAlpha(0.95, 1));
+
+    m_faceButton = Button::make({{5, 7}, {35, 30}});
+    m_faceButton->setImageForState(offchatpictures::named("offchatFace"), ControlStates::Normal);
+    std::weak_ptr<OffChatViewController> weak = self();
+    m_faceButton->addAction(
+        [weak](const auto&) {
+            if (auto s = weak.lock()) s->showPhraseInfo();
+        },
+        ControlEvent::TouchUpInside);
+    m_toolbarView->addSubview(m_faceButton);
+
+    m_inputTextView = TextView::make({{45, 5}, {220, kTextHeight}});
+    m_inputTextView->setFont(Font::systemFontOfSize(15));
+    m_inputTextView->setText({});
+    if (!m_input) m_input = std::make_shared<Input>(weak);
+    m_inputTextView->setDelegate(m_input);
+    if (m_isFacial && m_emotionKeyBoardView) m_inputTextView->setInputView(m_emotionKeyBoardView);
+    m_toolbarView->addSubview(m_inputTextView);
+
+    m_sendButton = Button::make({{270, 7}, {45, 30}});
+    m_sendButton->setTitleForState("发送", ControlStates::Normal);
+    m_sendButton->addAction(
+        [weak](const auto&) {
+            if (auto s = weak.lock()) s->sendMessage_Click();
+        },
+        ControlEvent::TouchUpInside);
+    m_toolbarView->addSubview(m_sendButton);
+
+    m_unablebtn = Button::make({{0, 0}, {size.width, kBarHeight}});
+    m_unablebtn->setBackgroundColor(Color::clearColor());
+    m_unablebtn->addAction(
+        [weak](const auto&) {
+            if (auto s = weak.lock()) s->unableBtnAction();
+        },
+        ControlEvent::TouchUpInside);
+    m_toolbarView->addSubview(m_unablebtn);
+    view()->addSubview(m_toolbarView);
+    setSendEnabled(m_sendEnabled);
+    relayoutInput(false);
+}
+
+void OffChatViewController::relayoutInput(bool scroll) {
+    if (!m_toolbarView || !m_inputTextView) return;
+    const Size size = view()->bounds().size;
+    const double content = m_inputTextView->contentSize().height;
+    const double text = content <= kTallestText ? std::max(content, kTextHeight) : kTallestText;
+    const double bar = text + 10;
+    const double bottom = size.height - m_keyBoardHeight;
+    m_toolbarView->setFrame({{0, bottom - bar}, {size.width, bar}});
+    Rect textFrame = m_inputTextView->frame();
+    textFrame.size.height = text;
+    m_inputTextView->setFrame(textFrame);
+    m_unablebtn->setFrame({{0, 0}, {size.width, bar}});
+    m_tableView->setFrame({{0, 0}, {size.width, bottom - bar}});
+    if (scroll && m_wholeChatArray.size() >= 2) {
+        m_tableView->reloadData();
+        scrollToLast(true);
+    }
+}
+
+void OffChatViewController::resetInputBar() {
+    if (!m_toolbarView || !m_inputTextView) return;
+    const Rect bar = m_toolbarView->frame();
+    const double bottom = bar.origin.y + bar.size.height;
+    m_toolbarView->setFrame({{0, bottom - kBarHeight}, {bar.size.width, kBarHeight}});
+    Rect textFrame = m_inputTextView->frame();
+    textFrame.size.height = kTextHeight;
+    m_inputTextView->setFrame(textFrame);
+    m_unablebtn->setFrame({{0, 0}, {bar.size.width, kBarHeight}});
+    m_tableView->setFrame({{0, 0}, {bar.size.width, bottom - kBarHeight}});
+}
+
+void OffChatViewController::setSendEnabled(bool enabled) {
+    m_sendEnabled = enabled;
+    if (!m_unablebtn) return;
+    m_sendButton->setUserInteractionEnabled(enabled);
+    m_faceButton->setUserInteractionEnabled(enabled);
+    m_unablebtn->setHidden(enabled);
+}
+
+void OffChatViewController::unableBtnAction() { alert("无法发送消息", "该用户已经离线", "确定"); }
+
+void OffChatViewController::showPhraseInfo() {
+    m_isFacial = !m_isFacial;
+    if (m_isFacial) {
+        if (!m_emotionKeyBoardView) {
+            m_emotionKeyBoardView = EmotionKeyBoardView::initWithFrame({{0, 0}, {320, 216}});
+            m_emotionKeyBoardView->setDelegate(self());
+        }
+        m_inputTextView->setInputView(m_emotionKeyBoardView);
+        m_faceButton->setImageForState(offchatpictures::named("offchatKeyboard"), ControlStates::Normal);
+    } else {
+        m_inputTextView->setInputView(nullptr);
+        m_faceButton->setImageForState(offchatpictures::named("offchatFace"), ControlStates::Normal);
+    }
+    m_inputTextView->becomeFirstResponder();
+}
+
+void OffChatViewController::emotionKeyBoardEmotion(EmotionKeyBoardView&, const std::string& emotion) {
+    if (!m_inputTextView) return;
+    m_inputTextView->setText(m_inputTextView->text() + emotion);
+    relayoutInput(true);
+}
+
+void OffChatViewController::setEditingMode(bool editing) {
+    m_isEditing = editing;
+    if (m_tableView && m_tableView->isEditing() != editing) m_tableView->setEditingAnimated(editing, true);
+    std::weak_ptr<OffChatViewController> weak = std::static_pointer_cast<OffChatViewController>(shared_from_this());
+    navigationItem().setRightBarButtonItem(custom::leftLoginSyleButtonWithTitleTargetAction(
+        *this, editing ? "完成" : "编辑", shared_from_this(), [weak](const auto&) {
+            if (auto s = weak.lock()) s->editChatMsg();
+        }));
+}
+
+void OffChatViewController::editChatMsg() { setEditingMode(!m_isEditing); }
+
+// ---- sending ------------------------------------------------------------------------------
+
+void OffChatViewController::sendMessage_Click() {
+    auto& manager = OffChatSocketManager::shareManager();
+    if (!UserStatus::getGlobalUserStatus()->isVIP() && manager.talkStamp() <= kTalkInterval) {
+        Toast::showText("游客发言间隔6秒，无限制发言需升级到VIP");
+        return;
+    }
+    setEditingMode(false);
+    const std::string text = m_inputTextView ? m_inputTextView->text() : std::string();
+    if (platform::utf16Length(text) > kMaxLength) {
+        Toast::showText("您一次最多只能发送30个字哦");
+        return;
+    }
+    if (m_inputTextView) m_inputTextView->setText({});
+    sendMassage(text);
+}
+
+void OffChatViewController::showOfflineAlert() { alert("发送失败", "您已经离线", "取消"); }
+
+void OffChatViewController::storeSendState(BriskoChatMessage& message, int stored) {
+    PDataBase store;
+    store.open();
+    store.updateChatMessageSendStateByIdUserIdSetFromSex(message.Id, userId(), stored);
+    store.close();
+}
+
+void OffChatViewController::sendMassage(const std::string& text) {
+    auto& manager = OffChatSocketManager::shareManager();
+    manager.setTalkStamp(0);
+    if (text.empty()) {
+        alert("发送失败！", "发送的内容不能为空！", "确定");
+        return;
+    }
+    if (!m_buddy) return;
+    auto status = UserStatus::getGlobalUserStatus();
+    auto message = std::make_shared<BriskoChatMessage>();
+    message->showType = 1;
+    message->messageContent = text;
+    message->userName = status->nickname().value_or("");
+    message->fromId = static_cast<int32_t>(userId());
+    message->fromsex = 1;
+    message->toUserName = m_buddy->strFromNickName;
+    message->toId = static_cast<int32_t>(m_buddy->fromUid);
+    message->tosex = m_buddy->fromSex;
+    message->roomName = m_buddy->roomName;
+    message->roomidx = m_buddy->roomid;
+    message->sendType = 1;
+    message->date = platform::formatDate(platform::Clock::current().wall(), kDateFormat);
+    if (!manager.isConnected()) {
+        showOfflineAlert();
+        resetInputBar();
+        return;
+    }
+    message->fromType = 0;
+    auto bubble = bubbleFor(*message, true);
+    {
+        PDataBase store;
+        store.open();
+        const int64_t row =
+            store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                userId(), m_buddy->fromUid, 1, kSendingStored, m_buddy->fromSex, text, message->date, m_buddy->roomid,
+                std::string(), message->userName, m_buddy->strFromNickName);
+        store.close();
+        message->Id = static_cast<int32_t>(row);  // so that deleting it reaches its stored row
+    }
+    append(message, bubble);
+    message->messageContent = OffChatFaceCodes::toServerForm(message->messageContent);
+    m_tableView->reloadData();
+    if (!manager.isConnected()) {
+        manager.setStyle(0);
+        manager.connectToServer();
+        manager.loginWithUID(static_cast<int32_t>(userId()));
+    }
+    if (manager.sendChatMessage(*message) == -1) {
+        // Refused: failed at once rather than left sending.
+        message->sendType = 2;
+        storeSendState(*message, kFailedStored);
+        m_tableView->reloadData();
+        showOfflineAlert();
+        return;
+    }
+    resetInputBar();
+    scrollToLast(true);
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+void OffChatViewController::onReceipt(const platform::Value& receipt) {
+    const int64_t serial = std::strtoll(receipt["nSerialNumber"].stringValue().c_str(), nullptr, 10);
+    const std::string date =
+        platform::formatDate(platform::DateFormatter::Date(std::chrono::seconds(serial)), kDateFormat);
+    // The newest message of that date that is still sending.
+    for (auto it = m_wholeChatArray.rbegin(); it != m_wholeChatArray.rend(); ++it) {
+        auto& message = **it;
+        if (message.date != date || message.fromType != 0 || message.sendType != 1) continue;
+        const bool delivered = receipt["nRet"].stringValue() == "1";
+        message.sendType = delivered ? 0 : 2;
+        storeSendState(message, delivered ? kDeliveredStored : kFailedStored);
+        break;
+    }
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void OffChatViewController::onArrival(const std::shared_ptr<BriskoChatMessage>& message) {
+    if (!m_buddy) return;
+    m_buddy->state = 1;
+    if (m_anthorName) m_anthorName->setText(message->roomName == kSystemName ? "" : "在线");
+    setSendEnabled(true);
+    if (message->msgType != 2) message->fromsex = 3;
+    if (message->fromId != m_buddy->fromUid) return;
+    message->showType = 1;
+    message->fromType = 1;
+    PDataBase store;
+    store.open();
+    const int64_t row =
+        store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+            userId(), m_buddy->fromUid, 0, message->fromsex, message->tosex, message->messageContent, message->date,
+            static_cast<int32_t>(message->roomidx), message->imageUrl, m_buddy->strFromNickName,
+            UserStatus::getGlobalUserStatus()->nickname().value_or(""));
+    store.close();
+    message->Id = static_cast<int32_t>(row);
+    append(message, bubbleFor(*message, false));
+    if (!m_tableView) return;
+    m_tableView->reloadData();
+    scrollToLast(true);
+}
+
+void OffChatViewController::onStatus(const platform::Value& states) {
+    if (!m_buddy) return;
+    const std::string key = fmt::format("1_{}_{}", m_buddy->fromUid, m_buddy->roomid);
+    // A missing key reads as 0: offline.
+    m_buddy->state = states[key].intValue();
+    if (!isSystemConversation()) {
+        setStatusLine();
+        setSendEnabled(m_buddy->state != 0);
+    }
+    if (m_tableView) m_tableView->reloadData();
+}
+
+void OffChatViewController::onAvatar(const std::shared_ptr<OffMsgListItem>& item) {
+    if (!m_buddy || item->fromUid != m_buddy->fromUid) return;
+    m_buddy->strIconUrl = item->strIconUrl;
+    if (m_tableView) m_tableView->reloadData();
+}
+
+// ---- rows ---------------------------------------------------------------------------------
+
+bool OffChatViewController::isNoticeRow(int row) const {
+    const int mirrored = static_cast<int>(m_wholeChatArray.size()) - 1 - row;
+    if (mirrored < 0 || mirrored >= static_cast<int>(m_wholeChatArray.size())) return false;
+    const auto& message = *m_wholeChatArray[static_cast<size_t>(mirrored)];
+    return message.fromId == 0 && message.roomidx == 0;
+}
+
+int OffChatViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(m_wholeChatArray.size());
+}
+
+double OffChatViewController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+    const auto row = static_cast<size_t>(indexPath.row);
+    if (row >= m_wholeChatArray.size()) return 61;
+    const auto& message = *m_wholeChatArray[row];
+    if (message.showType != 1 || message.fromId == 0) return 61;
+    return (row < m_allVoiceBtnArray.size() && m_allVoiceBtnArray[row] ? m_allVoiceBtnArray[row]->frame().size.height
+                                                                        : 0) +
+           50;
+}
+
+std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                                     const IndexPath& indexPath) {
+    const int row = indexPath.row;
+    const int count = static_cast<int>(m_wholeChatArray.size());
+    if (row < 0 || row >= count) return TableViewCell::make(TableViewCellStyle::Default, "");
+    if (isNoticeRow(row)) {
+        const auto& message = *m_wholeChatArray[static_cast<size_t>(count - 1 - row)];
+        auto cell = std::dynamic_pointer_cast<OffMsgClassCell>(tableView.dequeueReusableCellWithIdentifier("OffMessageCell"));
+        if (!cell) {
+            cell = OffMsgClassCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "OffMessageCell");
+            auto line = View::make({{0, 60}, {320, 1}});
+            line->setTag(kSeparatorTag);
+            line->setBackgroundColor(Color::lightGrayColor());
+            cell->contentView()->addSubview(line);
+        }
+        auto item = std::make_shared<OffMsgListItem>();
+        item->fromUid = 0;
+        item->content = message.messageContent;
+        item->strTime = message.date;
+        item->state = message.giftCount;
+        item->strIconUrl = message.imageUrl;
+        item->strFromNickName = noticeKind(message.tosex);
+        cell->setItem(item);
+        cell->setIndex(row);
+        cell->setSysStr(message.messageContent);
+        return cell;
+    }
+    const auto& message = m_wholeChatArray[static_cast<size_t>(row)];
+    if (message->fromId < 1 || message->roomidx <= 0) return TableViewCell::make(TableViewCellStyle::Default, "");
+    auto cell = std::dynamic_pointer_cast<OffChatMessageCell>(tableView.dequeueReusableCellWithIdentifier("MessageCell"));
+    if (!cell) cell = OffChatMessageCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "MessageCell");
+    cell->setMessage(message);
+    auto content = cell->contentView();
+    std::vector<std::shared_ptr<View>> old;
+    for (const auto& sub : content->subviews())
+        if (std::dynamic_pointer_cast<OffChatFaicalView>(sub)) old.push_back(sub);
+    for (const auto& sub : old) sub->removeFromSuperview();
+    const auto& bubble = m_allVoiceBtnArray[static_cast<size_t>(row)];
+    content->addSubview(bubble);
+    cell->setViewFrame(bubble->frame());
+    cell->setAvatarUrl(m_buddy ? m_buddy->strIconUrl : std::string());
+    cell->setState(message->fromType == 0 ? 1 : (m_buddy ? m_buddy->state : 0));
+    return cell;
+}
+
+void OffChatViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+    tableView.deselectRowAtIndexPathAnimated(indexPath, false);
+    if (isNoticeRow(indexPath.row)) {
+        openNotice(indexPath.row);
+        return;
+    }
+    view()->endEditing(true);
+}
+
+void OffChatViewController::openNotice(int row) {
+    const int count = static_cast<int>(m_wholeChatArray.size());
+    const auto& message = *m_wholeChatArray[static_cast<size_t>(count - 1 - row)];
+    const std::string kind = noticeKind(message.tosex);
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    if (kind == "推广奖励") {
+        PDataBase store;
+        store.open();
+        const int scratched = store.getScratchType(row);
+        store.close();
+        m_recommandView->setAlreadySrach(scratched == 1 ? 1 : -1);
+        m_recommandView->setLeftCnt(message.giftCount);
+        m_recommandView->setMsgContent(message.imageUrl);
+        m_recommandView->setCellRow(row);
+        navigation->pushViewControllerAnimated(m_recommandView, true);
+        center.post(RecommandViewController::kDrawNotification);
+    } else if (kind == "系统通知") {
+        m_systemView->setViewTitle(kind);
+        // A notice that carries no text shows the welcome text.
+        m_systemView->setTextContent(message.imageUrl.empty() ? std::nullopt : std::optional(message.imageUrl));
+        navigation->pushViewControllerAnimated(m_systemView, true);
+    } else if (kind == "获奖通知") {
+        if (m_webCon) m_webCon->setLoadUrl(message.imageUrl);
+        else m_webCon = webViewController::init(message.imageUrl);
+        navigation->pushViewControllerAnimated(m_webCon, true);
+        center.post(webViewController::kLoadWebNotification);
+    }
+}
+
+void OffChatViewController::tableViewCommitEditingStyleForRowAtIndexPath(TableView& tableView, TableViewCellEditingStyle,
+                                                                         const IndexPath& indexPath) {
+    const int row = indexPath.row;
+    const int count = static_cast<int>(m_wholeChatArray.size());
+    if (row < 0 || row >= count) return;
+    const int index = isNoticeRow(row) ? count - 1 - row : row;
+    const auto message = m_wholeChatArray[static_cast<size_t>(index)];
+    PDataBase store;
+    store.open();
+    store.deleteMessageByIDUserId(message->Id, userId());
+    store.deleteScratchId(row);
+    m_wholeChatArray.erase(m_wholeChatArray.begin() + index);
+    m_allVoiceBtnArray.erase(m_allVoiceBtnArray.begin() + index);
+    if (m_wholeChatArray.empty() && m_buddy)
+        store.deleteOffListUserByUidFromUidRoomId(userId(), m_buddy->fromUid, m_buddy->roomid);
+    store.close();
+    tableView.deleteRowsAtIndexPathsWithRowAnimation({indexPath}, TableViewRowAnimation::Automatic);
+}

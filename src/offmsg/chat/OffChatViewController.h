@@ -1,0 +1,165 @@
+#pragma once
+// One conversation: with a partner (chat bubbles, an input bar with the emoticon keyboard)
+// or with the system (notice rows that open their notice screens). It loads the stored
+// history on a worker queue, sends through the offline-message manager, marks own messages
+// delivered or failed by the server's receipts, shows the partner's arriving messages, keeps
+// the partner's online state in its title, deletes messages, and writes the last message back
+// into the conversation list when it is left. Main thread; notifications from other threads
+// are moved there.
+//
+// Observed: "DISPLAY_NEWCHAT_MESSAGE" / "DISPLAY_OFFCHAT_MESSAGE" (user info "object": the
+// BriskoChatMessage), "DoGetMessageRec" (user info "nRet", "nSerialNumber"),
+// "UPDETA_OFFLISTUSERS_STATUS" (object: a Value dictionary buddy key -> state text),
+// "DID_DOWNLOAD_USER_AVATAR" (object: a Value dictionary whose "USER" holds the
+// OffMsgListItem as Value::object), "appwillTerminate", "enterBackGround" and the keyboard's
+// will-show and will-hide. A receipt marks the newest message of its date that is still
+// sending, and only that message's stored row.
+
+#include "core/models/BriskoChatMessage.h"
+#include "core/models/OffMsgListItem.h"
+#include "offmsg/views/EmotionKeyBoardViewDelegate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class EmotionKeyBoardView;
+class OffChatFaicalView;
+class RecommandViewController;
+class SystemViewController;
+class webViewController;
+namespace platform::ui {
+class Button;
+class Label;
+class TextView;
+}  // namespace platform::ui
+
+class OffChatViewController : public platform::ui::ViewController,
+                              public platform::ui::TableViewDataSource,
+                              public platform::ui::TableViewDelegate,
+                              public EmotionKeyBoardViewDelegate {
+public:
+    static constexpr size_t kMaxLength = 30;  // UTF-16 units per message
+    static constexpr int kTalkInterval = 5;   // without VIP: send while the talk stamp is above it
+    static constexpr int kSendingStored = 5;
+    static constexpr int kDeliveredStored = 4;
+    static constexpr int kFailedStored = 6;
+
+    static std::shared_ptr<OffChatViewController> initWithNibNameBundle(const std::string& nibName = {});
+    OffChatViewController();
+    ~OffChatViewController() override;
+
+    const std::shared_ptr<OffMsgListItem>& buddy() const { return m_buddy; }
+    // Keeps the partner, tells the manager which partner is open, and disables sending for
+    // an offline partner.
+    void setBuddy(std::shared_ptr<OffMsgListItem> buddy);
+
+    // Actions.
+    void sendMessage_Click();
+    void showPhraseInfo();
+    void editChatMsg();
+    void unableBtnAction();
+    // The send step.
+    void sendMassage(const std::string& text);
+    // Writes the last message into the conversation row; the manager's open partner becomes 0.
+    void saveDataAndClearBadge();
+
+    const std::vector<std::shared_ptr<BriskoChatMessage>>& wholeChatArray() const { return m_wholeChatArray; }
+    const std::vector<std::shared_ptr<OffChatFaicalView>>& allVoiceBtnArray() const { return m_allVoiceBtnArray; }
+    bool isEditing() const { return m_isEditing; }
+    bool isFacial() const { return m_isFacial; }
+    double keyBoardHeight() const { return m_keyBoardHeight; }
+    bool historyLoaded() const { return m_historyLoaded; }
+    const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<platform::ui::View>& toolbarView() const { return m_toolbarView; }
+    const std::shared_ptr<platform::ui::TextView>& inputTextView() const { return m_inputTextView; }
+    const std::shared_ptr<platform::ui::Button>& faceButton() const { return m_faceButton; }
+    const std::shared_ptr<platform::ui::Button>& sendButton() const { return m_sendButton; }
+    const std::shared_ptr<platform::ui::Button>& unablebtn() const { return m_unablebtn; }
+    const std::shared_ptr<EmotionKeyBoardView>& emotionKeyBoardView() const { return m_emotionKeyBoardView; }
+    const std::shared_ptr<SystemViewController>& systemView() const { return m_systemView; }
+    const std::shared_ptr<RecommandViewController>& recommandView() const { return m_recommandView; }
+    const std::shared_ptr<webViewController>& webCon() const { return m_webCon; }
+    const std::shared_ptr<platform::ui::Label>& titleRoomID() const { return m_titleRoomID; }
+    const std::shared_ptr<platform::ui::Label>& anthorName() const { return m_anthorName; }
+
+    // Life cycle.
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // Table.
+    int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    void tableViewCommitEditingStyleForRowAtIndexPath(platform::ui::TableView& tableView,
+                                                      platform::ui::TableViewCellEditingStyle style,
+                                                      const platform::ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
+                                            const platform::ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                          const platform::ui::IndexPath& indexPath) override;
+
+    // A face picked on the emoticon keyboard goes to the end of the input.
+    void emotionKeyBoardEmotion(EmotionKeyBoardView& keyboard, const std::string& emotion) override;
+
+    std::string className() const override { return "OffChatViewController"; }
+
+private:
+    class Input;
+
+    std::shared_ptr<OffChatViewController> self();
+    int64_t userId() const;
+    bool isSystemConversation() const { return !m_buddy || m_buddy->fromUid == 0; }
+    // Whether the row shows a notice (the message at the mirrored position is one).
+    bool isNoticeRow(int row) const;
+    std::shared_ptr<OffChatFaicalView> bubbleFor(const BriskoChatMessage& message, bool own) const;
+    void append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble);
+    void loadHistory();
+    void applyHistory(std::vector<BriskoChatMessage> rows);
+    void buildTitleView();
+    void setStatusLine();
+    void setSendEnabled(bool enabled);
+    void setEditingMode(bool editing);
+    void buildInputBar();
+    void relayoutInput(bool scroll);
+    void resetInputBar();
+    void scrollToLast(bool animated);
+    void showOfflineAlert();
+    void storeSendState(BriskoChatMessage& message, int stored);
+
+    void onArrival(const std::shared_ptr<BriskoChatMessage>& message);
+    void onStatus(const platform::Value& states);
+    void onReceipt(const platform::Value& receipt);
+    void onAvatar(const std::shared_ptr<OffMsgListItem>& item);
+    void openNotice(int row);
+
+    std::shared_ptr<OffMsgListItem> m_buddy;
+    std::vector<std::shared_ptr<BriskoChatMessage>> m_wholeChatArray;
+    std::vector<std::shared_ptr<OffChatFaicalView>> m_allVoiceBtnArray;
+    bool m_isEditing = false;
+    bool m_isFacial = false;
+    bool m_sendEnabled = true;
+    bool m_historyLoaded = false;
+    double m_keyBoardHeight = 0;
+
+    std::shared_ptr<platform::ui::TableView> m_tableView;
+    std::shared_ptr<platform::ui::View> m_toolbarView;
+    std::shared_ptr<platform::ui::TextView> m_inputTextView;
+    std::shared_ptr<platform::ui::Button> m_faceButton;
+    std::shared_ptr<platform::ui::Button> m_sendButton;
+    std::shared_ptr<platform::ui::Button> m_unablebtn;
+    std::shared_ptr<EmotionKeyBoardView> m_emotionKeyBoardView;
+    std::shared_ptr<SystemViewController> m_systemView;
+    std::shared_ptr<RecommandViewController> m_recommandView;
+    std::shared_ptr<webViewController> m_webCon;
+    std::shared_ptr<platform::ui::Label> m_titleRoomID;
+    std::shared_ptr<platform::ui::Label> m_anthorName;
+    std::shared_ptr<Input> m_input;
+
+    // Removed when the screen is about to disappear; the others with the screen.
+    std::vector<platform::NotificationCenter::Token> m_visitTokens;
+};

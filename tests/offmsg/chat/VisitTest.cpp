@@ -1,0 +1,181 @@
+// A visit to a conversation: deleting, arrivals from the partner and from others, the
+// partner's state, faces from the keyboard, and what leaving writes back.
+#include "offmsg/chat/ChatTestSupport.h"
+
+#include "core/offchat/OffChatFaceCodes.h"
+#include "core/config/PFace.h"
+#include "offmsg/views/EmotionKeyBoardView.h"
+#include "platform/foundation/Value.h"
+
+#include <fmt/format.h>
+
+using namespace chattest;
+namespace off = peers::offchat;
+using platform::ui::IndexPath;
+using platform::ui::TableViewCellEditingStyle;
+
+namespace {
+
+using VisitTest = ChatTest;
+
+void addConversation() {
+    PDataBase store;
+    store.open();
+    store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+        kUser, kPartner, 2, 3, "old", "2024-06-01 11:00:00", kRoom, "", "小红");
+    store.close();
+}
+
+std::vector<OffMsgListItem> conversations() {
+    PDataBase store;
+    store.open();
+    auto rows = store.getoffMsgListByUid(kUser);
+    store.close();
+    return rows;
+}
+
+void deleteRow(OffChatViewController& screen, int row) {
+    screen.tableViewCommitEditingStyleForRowAtIndexPath(*screen.tableView(), TableViewCellEditingStyle::Delete,
+                                                        IndexPath::indexPathForRowInSection(row, 0));
+}
+
+TEST_F(VisitTest, AMessageSentAndDeletedInOneVisitIsGoneNextTime) {
+    storeRow(kPartner, 0, 1, "theirs", "2024-06-01 12:00:00");
+    open(partner());
+    send("mine");
+    ASSERT_EQ(screen->wholeChatArray().size(), 2u);
+    deleteRow(*screen, 1);
+    EXPECT_EQ(screen->wholeChatArray().size(), 1u);
+    leave();
+    open(partner());
+    ASSERT_EQ(screen->wholeChatArray().size(), 1u);
+    EXPECT_EQ(screen->wholeChatArray()[0]->messageContent, "theirs");
+}
+
+TEST_F(VisitTest, DeletingTheLastMessageRemovesTheConversation) {
+    addConversation();
+    storeRow(kPartner, 0, 1, "theirs", "2024-06-01 12:00:00");
+    open(partner());
+    deleteRow(*screen, 0);
+    EXPECT_TRUE(screen->wholeChatArray().empty());
+    EXPECT_TRUE(stored().empty());
+    EXPECT_TRUE(conversations().empty());
+}
+
+std::shared_ptr<BriskoChatMessage> arrival(int64_t from, const std::string& text) {
+    auto m = std::make_shared<BriskoChatMessage>();
+    m->fromType = 1;
+    m->fromId = static_cast<int32_t>(from);
+    m->messageContent = text;
+    m->date = "2024-06-01 12:30:00";
+    m->msgType = 2;
+    m->roomidx = kRoom;
+    m->fromsex = 2;
+    return m;
+}
+
+void post(const std::shared_ptr<BriskoChatMessage>& m, const char* name = "DISPLAY_NEWCHAT_MESSAGE") {
+    platform::NotificationCenter::defaultCenter().post(
+        name, std::any(), platform::Value::dictionary({{"command", "565"}, {"object", platform::Value::object(m)}}));
+}
+
+TEST_F(VisitTest, ArrivalsFromThePartnerAreStoredOthersOnlyMarkItOnline) {
+    open(partner(0));
+    EXPECT_EQ(screen->anthorName()->text(), "离线");
+    EXPECT_FALSE(screen->unablebtn()->isHidden());
+    post(arrival(30001, "someone else"));
+    ASSERT_TRUE(runUntil([&] { return screen->anthorName()->text() == "在线"; }));
+    EXPECT_TRUE(screen->unablebtn()->isHidden());
+    EXPECT_TRUE(screen->wholeChatArray().empty());
+    EXPECT_TRUE(stored(30001).empty());
+
+    auto gift = arrival(kPartner, "赠送给你1个花");
+    gift->msgType = 3;
+    post(gift, "DISPLAY_OFFCHAT_MESSAGE");
+    ASSERT_TRUE(runUntil([&] { return screen->wholeChatArray().size() == 1; }));
+    EXPECT_EQ(gift->fromsex, 3);
+    EXPECT_EQ(gift->fromType, 1);
+    ASSERT_EQ(stored().size(), 1u);
+    EXPECT_EQ(stored()[0].fromsex, 3);
+    // Kept its row id: deleting it reaches the store.
+    deleteRow(*screen, 0);
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(VisitTest, AStatusWithoutThePartnersKeyMarksItOfflineAndTheCoverAlerts) {
+    open(partner(1));
+    EXPECT_EQ(screen->anthorName()->text(), "在线");
+    EXPECT_TRUE(screen->unablebtn()->isHidden());
+    platform::NotificationCenter::defaultCenter().post("UPDETA_OFFLISTUSERS_STATUS",
+                                                       platform::Value::dictionary({{"1_30001_1", "1"}}));
+    ASSERT_TRUE(runUntil([&] { return screen->anthorName()->text() == "离线"; }));
+    EXPECT_EQ(screen->buddy()->state, 0);
+    EXPECT_FALSE(screen->unablebtn()->isHidden());
+    EXPECT_TRUE(platform::ui::UiTesting::tap(screen->unablebtn()));
+    EXPECT_TRUE(alertSays(alert(), {"无法发送消息", "该用户已经离线", "确定"}));
+    platform::NotificationCenter::defaultCenter().post(
+        "UPDETA_OFFLISTUSERS_STATUS", platform::Value::dictionary({{fmt::format("1_{}_{}", kPartner, kRoom), "1"}}));
+    ASSERT_TRUE(runUntil([&] { return screen->anthorName()->text() == "在线"; }));
+    EXPECT_TRUE(screen->unablebtn()->isHidden());
+}
+
+TEST_F(VisitTest, APickedFaceGoesToTheEndAndTravelsAsItsHotKey) {
+    // The face list of the bundle (1 to 82 without 67), as the configuration loads it.
+    std::vector<std::shared_ptr<PFace>> faces;
+    for (int n = 1; n <= 82; ++n) {
+        if (n == 67) continue;
+        auto face = std::make_shared<PFace>();
+        face->fp = fmt::format("{}@2x.png", n);
+        face->hk = fmt::format("/[MRF_1000{:02}", n);
+        faces.push_back(face);
+    }
+    UserStatus::getGlobalUserStatus()->setFaces(faces);
+    open(partner());
+    type("ab");
+    screen->showPhraseInfo();
+    ASSERT_TRUE(screen->emotionKeyBoardView());
+    EXPECT_EQ(screen->inputTextView()->inputView(), screen->emotionKeyBoardView());
+    EXPECT_EQ(screen->emotionKeyBoardView()->frame().size, (platform::ui::Size{320, 216}));
+    const std::string code = OffChatFaceCodes::codeForFaceNumber("5");
+    screen->emotionKeyBoardEmotion(*screen->emotionKeyBoardView(), code);
+    EXPECT_EQ(screen->inputTextView()->text(), "ab" + code);
+    screen->sendMessage_Click();
+    const auto request = chatRequest();
+    ASSERT_TRUE(request);
+    EXPECT_NE(request->xml.find("<Tx>ab/[MRF_100005</Tx>"), std::string::npos) << request->xml;
+    EXPECT_EQ(stored()[0].messageContent, "ab" + code);
+    UserStatus::getGlobalUserStatus()->setFaces({});
+}
+
+TEST_F(VisitTest, LeavingWritesTheLastMessageIntoTheConversation) {
+    addConversation();
+    open(partner());
+    EXPECT_EQ(manager.currentUID(), kPartner);
+    send("bye");
+    const std::string date = screen->wholeChatArray().back()->date;
+    leave();
+    EXPECT_EQ(manager.currentUID(), 0);
+    const auto rows = conversations();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].content, "bye");
+    EXPECT_EQ(rows[0].strTime, date);
+    EXPECT_EQ(rows[0].unReadCount, 0);
+}
+
+TEST_F(VisitTest, TheInputBarRefusesReturnAndGrows) {
+    open(partner());
+    auto text = screen->inputTextView();
+    ASSERT_TRUE(text->becomeFirstResponder());
+    EXPECT_FALSE(text->insertText("\n"));
+    ASSERT_TRUE(text->insertText("a"));
+    EXPECT_EQ(screen->toolbarView()->frame().size.height, 44);
+    EXPECT_TRUE(text->replaceText({0, 1}, "\n"));  // replacing one character
+    EXPECT_GT(screen->toolbarView()->frame().size.height, 44);
+    for (int i = 0; i < 12; ++i) text->insertText("长长长长长长长长长长长长长长长");
+    EXPECT_EQ(screen->toolbarView()->frame().size.height, 98);
+    EXPECT_EQ(text->frame().size.height, 88);
+    const auto bar = screen->toolbarView()->frame();
+    EXPECT_EQ(bar.origin.y + bar.size.height, screen->view()->bounds().size.height - screen->keyBoardHeight());
+}
+
+}  // namespace
