@@ -3,6 +3,7 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "offmsg/chat/OffChatViewController.h"
 #include "offmsg/views/OffChatFaicalView.h"
 #include "offmsg/views/OffMsgClassCell.h"
 #include "platform/foundation/Dispatch.h"
@@ -632,13 +633,11 @@ void OffMsgViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView
     hideBars();
     auto item = m_listArray[static_cast<std::size_t>(indexPath.row)];
     m_currentUID = item->fromUid;
-    auto chat = ScreenRegistry::makeViewController(item->fromUid == 0 ? "systemMsg" : "OffChatViewController");
+    auto chat = OffChatViewController::initWithNibNameBundle(item->fromUid == 0 ? "systemMsg" : "");
+    chat->setBuddy(item);
     postUnreadCount(unreadSum() - item->unReadCount);
     auto nav = navigationController();
-    if (!chat || !nav) {
-        platform::log("OffMsgViewController: no chat screen to open");
-        return;
-    }
+    if (!nav) return;
     chat->setHidesBottomBarWhenPushed(true);
     nav->pushViewControllerAnimated(chat, true);
 }

@@ -6,6 +6,7 @@
 #include "core/models/BriskoChatMessage.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "offmsg/chat/OffChatViewController.h"
 #include "offmsg/list/RegToolBarVC.h"
 #include "offmsg/views/OffChatFaicalView.h"
 #include "peers/base/TcpPeer.h"
@@ -280,9 +281,6 @@ TEST_F(OffMsgListTest, OpeningARowPostsTheRestOfTheUnread) {
     setRegistration(1, 1);
     addRow(11, 4, "2026-01-01 12:00:00");
     addRow(22, 6, "2026-01-01 11:00:00");
-    int opened = 0;
-    ScreenRegistry::registerViewController("OffChatViewController", [&] { ++opened; return std::make_shared<ViewController>(); });
-    ScreenRegistry::registerViewController("systemMsg", [&] { opened += 100; return std::make_shared<ViewController>(); });
     auto screen = open();
     waitChannel();
     unread.clear();
@@ -290,11 +288,15 @@ TEST_F(OffMsgListTest, OpeningARowPostsTheRestOfTheUnread) {
     EXPECT_EQ(screen->currentUID(), 11);
     ASSERT_FALSE(unread.empty());
     EXPECT_EQ(unread.back(), "6");
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(screen->navigationController()->viewControllers().size(), 2u);
+    auto nav = screen->navigationController();
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto chat = std::dynamic_pointer_cast<OffChatViewController>(nav->topViewController());
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->buddy(), screen->listArray().front());
+    EXPECT_EQ(chat->buddy()->fromUid, 11);
     // A row past the end is ignored.
     screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(9, 0));
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
 }
 
 TEST_F(OffMsgListTest, DeletingTheLastRowShowsTheEmptyPicture) {
