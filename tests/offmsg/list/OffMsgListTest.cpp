@@ -303,6 +303,11 @@ TEST_F(OffMsgListTest, DeletingTheLastRowShowsTheEmptyPicture) {
     signIn();
     setRegistration(1, 1);
     addRow(0, 1, "2026-01-01 12:00:00");
+    {
+        PDataBase store;
+        store.open();
+        store.insertScratchFlagSetScratchState(5, 1);
+    }
     auto screen = open();
     waitChannel();
     EXPECT_TRUE(screen->notiImageView()->isHidden());
@@ -312,6 +317,35 @@ TEST_F(OffMsgListTest, DeletingTheLastRowShowsTheEmptyPicture) {
     PDataBase store;
     store.open();
     EXPECT_TRUE(store.getoffMsgListByUid(kUser).empty());
+    EXPECT_NE(store.getScratchType(5), 1);  // the system conversation takes its scratch marks along
+}
+
+TEST_F(OffMsgListTest, ForegroundReconnectsOffTheMainThread) {
+    signIn();
+    setRegistration(1, 1);
+    addRow(11, 0, "2026-01-01 12:00:00");
+    auto screen = open();
+    waitChannel();
+    manager.disConnect();
+    manager.waitUntilEventsHandled();
+    drain();
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> connectingOnMain{0}, connectingElsewhere{0};
+    const auto token = manager.addSockStateObserver([&](const auto&, const auto& now) {
+        if (now != std::optional<std::string>("connecting")) return;
+        (std::this_thread::get_id() == mainThread ? connectingOnMain : connectingElsewhere)++;
+    });
+    const size_t logins = offline.commandCount(peers::offchat::kLogin);
+    const size_t queries = offline.commandCount(peers::offchat::kStatus);
+    platform::NotificationCenter::defaultCenter().post("enterForeground");
+    drain();
+    ASSERT_TRUE(offline.waitCommand(peers::offchat::kLogin, peers::kDefaultWait, logins));
+    EXPECT_TRUE(runUntil([&] { return screen->view()->viewWithTag(111110) == nullptr; }));
+    advance(1.0);
+    EXPECT_TRUE(offline.waitCommand(peers::offchat::kStatus, peers::kDefaultWait, queries));
+    manager.removeSockStateObserver(token);
+    EXPECT_EQ(connectingOnMain.load(), 0);
+    EXPECT_EQ(connectingElsewhere.load(), 1);
 }
 
 TEST_F(OffMsgListTest, CloseButtonFollowsTheUnreadSum) {
