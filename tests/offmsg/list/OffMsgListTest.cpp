@@ -189,6 +189,7 @@ TEST_F(OffMsgListTest, WorkingStateLoadsRowsNewestFirstAndPollsStatus) {
     ASSERT_FALSE(unread.empty());
     EXPECT_EQ(unread.front(), "3");
     waitChannel();
+    EXPECT_GE(offline.commandCount(peers::offchat::kRegister), 1u);
     auto query = offline.waitCommand(peers::offchat::kStatus);
     ASSERT_TRUE(query);
     EXPECT_NE(payloadText(*query).find("1_22_0 1_33_0 1_11_0 "), std::string::npos);
@@ -281,6 +282,7 @@ TEST_F(OffMsgListTest, OpeningARowPostsTheRestOfTheUnread) {
     setRegistration(1, 1);
     addRow(11, 4, "2026-01-01 12:00:00");
     addRow(22, 6, "2026-01-01 11:00:00");
+    addRow(0, 0, "2026-01-01 10:00:00");
     auto screen = open();
     waitChannel();
     unread.clear();
@@ -297,6 +299,13 @@ TEST_F(OffMsgListTest, OpeningARowPostsTheRestOfTheUnread) {
     // A row past the end is ignored.
     screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(9, 0));
     EXPECT_EQ(nav->viewControllers().size(), 2u);
+    // The system conversation opens the notice form of the chat screen.
+    nav->popViewControllerAnimated(false);
+    screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(2, 0));
+    auto notices = std::dynamic_pointer_cast<OffChatViewController>(nav->topViewController());
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(notices->buddy()->fromUid, 0);
+    EXPECT_EQ(screen->currentUID(), 0);
 }
 
 TEST_F(OffMsgListTest, DeletingTheLastRowShowsTheEmptyPicture) {
