@@ -47,7 +47,7 @@ std::string ConfigRoutes::itemConfigXml(const std::vector<ItemEntry>& items, std
         xml += "  <item>\n    <index>" + i.index + "</index>\n    <picname>" + i.index + ".png</picname>\n";
         xml += "    <itemname>" + i.itemname + "</itemname>\n    <itemvalue>" + i.itemvalue + "</itemvalue>\n";
         xml += "    <unitname>个</unitname>\n    <luxurious>0</luxurious>\n    <sort>" + i.sort + "</sort>\n";
-        xml += "    <platid>1</platid>\n    <type>" + i.type + "</type>\n  </item>\n";
+        xml += "    <platid>" + i.platid + "</platid>\n    <type>" + i.type + "</type>\n  </item>\n";
     }
     xml += "</items>\n";
     if (!gb2312) return xml;

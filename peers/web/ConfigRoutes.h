@@ -28,6 +28,7 @@ public:
         std::string type;
         std::string sort;
         std::string itemvalue = "100";
+        std::string platid = "1";
     };
     struct HeadEntry {
         std::string giftType;

@@ -1,6 +1,14 @@
 #include "app/DemoRoom.h"
 
+#include "core/models/Room.h"
+#include "core/session/UserStatus.h"
 #include "peers/chat/RoomPeer.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "room/AnchorView.h"
+#include "room/RoomEventRoad.h"
 #include "platform/foundation/RunLoop.h"
 #include "base/CAutoLock.h"
 #include "protocol/room/CRoomInfo.h"
@@ -22,9 +30,6 @@ namespace room = peers::room;
 namespace {
 
 constexpr auto kEnterTimeout = std::chrono::seconds(10);
-// Queued by the demo itself after the client has ended: the pump stops on it.
-constexpr int kPumpStop = -1;
-
 constexpr int kRefusedCodes[] = {WM_ENTERROOM_FAILED, WM_MULTIROOM_PWDERROR, WM_ROOM_CLOSED};
 
 struct DemoChat {
@@ -43,6 +48,18 @@ peers::Bytes chatLine(const DemoChat& line) {
                                         {"Fr", room::base64Gbk(line.name)}, {"To", ""},
                                         {"CF", std::to_string(line.from)}, {"CT", "0"}, {"Ft", "宋体"},
                                         {"Fs", "12"}, {"Tx", line.text}}));
+}
+
+// A line's text without its tags.
+std::string withoutMarkup(const std::string& html) {
+    std::string out;
+    bool inTag = false;
+    for (char c : html) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) out.push_back(c);
+    }
+    return out;
 }
 
 }  // namespace
@@ -74,31 +91,42 @@ DemoRoom::~DemoRoom() { leave(); }
 bool DemoRoom::enter(std::string& error) {
     // The carrier probe looks up a host on the service's network; here it resolves locally.
     CRoomSocket::SetSPProbe("localhost", "127.0.0.1", "127.0.0.2");
-    if (RoomSocket_Init() != 0) {
-        error = "the room client could not be created";
-        return false;
-    }
+    auto room = std::make_shared<Room>();
+    room->setRoomId(kRoomID);
+    room->setTitle("演示房间");
+    room->setDxIp(m_server.host());
+    room->setWtIp(m_server.host());
+    room->setPort(std::to_string(m_server.port()));
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setUserid(m_userID);
+    status->setPassword(m_password);
+    status->setEnterRoom(room);
     m_started = true;
-    // The callback only queues; the reports are read on the main loop, as the screen does.
-    // leave() stops this thread and runs what it handed over before the room goes away.
-    m_pump = std::thread([this] {
-        for (;;) {
-            auto message = RoomScreen_TakeMessage(std::chrono::hours(1));
-            if (!message) continue;
-            if (message->nMessage == kPumpStop) return;
-            platform::RunLoop::main().perform([this, m = *message] { handle(m); });
+
+    // The room screen's handler posts on the event thread; what the demo keeps goes to the
+    // main loop.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("PostMessage", this, [this](const platform::Notification& n) {
+        const int code = n.userInfo["message"].intValue();
+        std::string from, text;
+        if (const auto font = n.userInfo["object"].object<_TChatFontInfo>()) {
+            from = font->sFromName;
+            text = font->sCharContent;
         }
+        platform::RunLoop::main().perform([this, code, a0 = n.userInfo["arg0"].intValue(), a1 = n.userInfo["arg1"].intValue(),
+                                           from, text] { handle(code, a0, a1, from, text); });
+    });
+    center.addObserver("PublicMessage", this, [this](const platform::Notification& n) {
+        const auto* html = n.objectAs<std::string>();
+        if (html == nullptr || html->find("systemPrompt.png") == std::string::npos) return;
+        platform::RunLoop::main().perform([this, line = withoutMarkup(*html)] { m_entryLines.push_back(line); });
     });
 
-    RoomSocket_SetCallback(&RoomScreen_MessageProc);
-    RoomSocket_SetMutex(&m_mutex);
-    RoomSocket_GetSPInfo();
-    RoomSocket_SetRoomInfo(m_server.host(), m_server.port(), kRoomID, "");
-    RoomSocket_SetUserInfo(m_userID.c_str(), m_password.c_str());
-    if (RoomSocket_ConnectServer(m_server.host(), m_server.port()) != 0) {
-        error = "the room client could not connect";
-        return false;
-    }
+    m_anchor = AnchorView::make();
+    m_window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
+    m_window->setRootViewController(platform::ui::NavigationController::initWithRootViewController(m_anchor));
+    m_window->makeKeyAndVisible();  // the screen appears and enters its room
+
     const bool done = platform::RunLoop::main().runUntil(
         [this] { return m_failure != 0 || (m_entered && m_listed && m_lines.size() >= std::size(kChat)); },
         kEnterTimeout);
@@ -125,34 +153,34 @@ bool DemoRoom::enter(std::string& error) {
 void DemoRoom::leave() {
     if (!m_started) return;
     m_started = false;
-    RoomSocket_Uninit();  // no report arrives after this
-    RoomScreen_MessageProc(kPumpStop, 0, 0, nullptr);
-    if (m_pump.joinable()) m_pump.join();
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    if (m_anchor) m_anchor->quitRoom();  // no report arrives after this
+    g_RoomEventQueue.waitUntilAllOperationsAreFinished();
+    m_window.reset();
+    m_anchor.reset();
     while (platform::RunLoop::main().runOnce()) {
     }
 }
 
-void DemoRoom::handle(const RoomMessage& message) {
-    // The record, if any, is freed when this returns (what the room screen does once it has
-    // read it).
-    const platform::Value record = TakeRoomRecord(message.nMessage, message.pObject);
-    switch (message.nMessage) {
+std::string DemoRoom::viewTree() const { return m_anchor ? m_anchor->view()->describe() : std::string(); }
+
+void DemoRoom::handle(int code, int arg0, int, const std::string& from, const std::string& text) {
+    switch (code) {
     case WM_ENTERROOM_SUCCESS: m_entered = true; break;
     case ROOM_MSG_USER_LISTS_CHANGED: m_listed = true; break;
-    case ROOM_MSG_FIRST_HOST: m_host = message.nArg0; break;
+    case ROOM_MSG_FIRST_HOST: m_host = arg0; break;
     case ROOM_MSG_PUBLIC_CHAT:
     case ROOM_MSG_PRIVATE_CHAT:
-        if (const auto font = record.object<_TChatFontInfo>())
-            m_lines.push_back({font->sFromName, font->sCharContent});
+        if (!from.empty() || !text.empty()) m_lines.push_back({from, text});
         break;
     case WM_CONNECTION_LOST:
-        if (m_failure == 0) m_failure = message.nMessage;
+        if (m_failure == 0) m_failure = code;
         break;
     default:
-        for (int code : kRefusedCodes) {
-            if (message.nMessage == code && m_failure == 0) {
+        for (int refused : kRefusedCodes) {
+            if (code == refused && m_failure == 0) {
                 m_failure = code;
-                m_failureArg = message.nArg0;
+                m_failureArg = arg0;
             }
         }
         break;

@@ -1,18 +1,22 @@
 #pragma once
-// Step two of `corvina --demo`: a loopback room server and the room client entering it the
-// way the room screen does. The server hands out the room key, accepts the enter request,
-// names the media server, sends the compressed user list (one host on the first
-// microphone) and two public chat lines. The client's reports are queued by the room
-// screen's callback and handled on the main run loop.
+// Step two of `corvina --demo`: a loopback room server and the room screen entering it. The
+// server hands out the room key, accepts the enter request, names the media server, sends
+// the compressed user list (one host on the first microphone) and two public chat lines.
+// The room screen is shown in a navigation controller: it enters on appearing, and its
+// event road hands the reports to its handler, which posts the lines of the room.
 
 #include "peers/base/TcpPeer.h"
-#include "base/CMutex.h"
-#include "protocol/room/RoomScreenLink.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+class AnchorView;
+namespace platform::ui {
+class Window;
+}
 
 class DemoRoom {
 public:
@@ -37,8 +41,13 @@ public:
     // Connects and runs the main loop until the room was entered, its user list arrived and
     // both chat lines were heard. False with the reason otherwise.
     bool enter(std::string& error);
-    // Ends the room client (no report arrives afterwards) and frees what was still queued.
+    // The room screen leaves its room (no report arrives afterwards).
     void leave();
+
+    // The system lines the room screen posted on entering, without their markup.
+    const std::vector<std::string>& entryLines() const { return m_entryLines; }
+    // The room screen's view tree.
+    std::string viewTree() const;
 
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }
@@ -48,15 +57,17 @@ public:
     int mediaPort() const { return m_mediaPort; }
 
 private:
-    void handle(const RoomMessage& message);
+    void handle(int code, int arg0, int arg1, const std::string& from, const std::string& text);
     void readRoom();
 
     const std::string m_userID;
     const std::string m_password;
     peers::TcpPeer m_server;
-    CMutex m_mutex;
-    std::thread m_pump;  // takes the queued reports and hands them to the main loop
+    std::shared_ptr<AnchorView> m_anchor;
+    std::shared_ptr<platform::ui::Window> m_window;
     bool m_started = false;
+    // Filled by the handler's thread, moved to the main loop.
+    std::vector<std::string> m_entryLines;
 
     // Main loop only.
     bool m_entered = false;

@@ -2,7 +2,9 @@
 // that speak the service's protocols: it signs a demo user in, enters a room, and sees and
 // hears the room's host. It prints a short transcript of each step and writes the host's
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
+#include "app/AnchorViewRegistration.h"
 #include "app/BKWorldPropsViewRegistration.h"
+#include "app/HallRegistration.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
@@ -45,6 +47,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,10 +224,14 @@ bool chatWithPartner(Demo& demo) {
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
     Console::say(fmt::format("[3/4] enter room {}: entered; {} users", DemoRoom::kRoomID, room.users().size()));
+    for (const auto& line : room.entryLines()) Console::say(fmt::format("{}{}", kIndent, line));
     for (const auto& user : room.users())
         Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
                                  user.id == room.host() ? " (host, on the microphone)" : ""));
     for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
+    Console::say(fmt::format("{}room screen:", kIndent));
+    std::istringstream tree(room.viewTree());
+    for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
 }
 
@@ -391,6 +398,8 @@ void reportThreadsLeft() {
 
 int run(int argc, char** argv) {
     registerBKWorldPropsView();
+    registerAnchorView();
+    registerHallViewControl();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

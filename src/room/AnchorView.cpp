@@ -3,6 +3,7 @@
 #include "base/CAutoLock.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
+#include "platform/media/AudioSession.h"
 #include "platform/foundation/RunLoop.h"
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/CGiftItem.h"
@@ -26,19 +27,12 @@ std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorV
 
 AnchorView::AnchorView() = default;
 
-AnchorView::~AnchorView() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
-
-void AnchorView::viewDidLoad() {
-    ViewController::viewDidLoad();
-    std::weak_ptr<AnchorView> weak = std::static_pointer_cast<AnchorView>(shared_from_this());
-    m_postMessageToken = platform::NotificationCenter::defaultCenter().addObserver(
-        "PostMessage", this, [weak](const platform::Notification& n) {
-            std::shared_ptr<AnchorView> self = weak.lock();
-            if (!self) return;
-            self->HandleMessage(n);
-            // A screen is let go on the main thread, never on the event worker.
-            platform::RunLoop::main().perform([s = std::move(self)] {});
-        });
+AnchorView::~AnchorView() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    platform::RunLoop::main().cancelPerforms(this);
+    if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
+    if (m_netTimer) m_netTimer->invalidate();
+    if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
 platform::Value AnchorView::senditemDic() const {
@@ -192,23 +186,20 @@ void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem>) {}
 void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem>) {}
 void AnchorView::userEnterRoom(int) {}
 void AnchorView::userQuitRoom(int) {}
-void AnchorView::connectRoomLost() {}
-void AnchorView::enterRoomSucceeded(int) {}
-void AnchorView::enterRoomFailedParam(int, int) {}
 void AnchorView::anchorListLoaded(int) {}
 void AnchorView::anchorSeated(int, int) {}
 void AnchorView::onCompereLeave(int) {}
 void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
-void AnchorView::enterRoomFromRoad() {}
-void AnchorView::passwordRefused() {}
-void AnchorView::reconnectFromRoad() {}
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
-void AnchorView::roomClosed() {}
 void AnchorView::onChangeAudioStatesStates(int, int) {}
-void AnchorView::kickNotice(const std::optional<std::string>&) {}
-void AnchorView::kickedOut(int, const std::optional<std::string>&) {}
-void AnchorView::quitRoom() {}
-void AnchorView::exitApplication(const std::optional<std::string>&) {}
 void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo>) {}
 void AnchorView::auotTalkWithRobot(const std::string&) {}
 void AnchorView::setNewPrivateMessageCount() {}
+void AnchorView::initFirstVideoShow(int) {}
+void AnchorView::closeRoomAudio() {}
+void AnchorView::closeRoomVideo() {}
+void AnchorView::openRoomVideo() {}
+void AnchorView::endInterruption() {}
+void AnchorView::floatAppear() {}
+void AnchorView::getFavouriteRoomState() {}
+void AnchorView::pushTorechargeView() {}

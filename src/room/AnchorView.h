@@ -10,15 +10,29 @@
 // weakly, so a released screen receives nothing.
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/text/TextField.h"
+#include "shell/BriskoChatsControllerDelegate.h"
+#include "shell/IAnchorView.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+class MAlertView;
+class IBriskoChatsController;
+namespace platform::ui {
+class Control;
+class Label;
+}  // namespace platform::ui
 
 class CGiftItem;
 struct _TAVOddsRes;
@@ -31,14 +45,92 @@ struct _TPrivateMicInfo;
 extern std::atomic<int> g_nPrivateSenderMark;
 // The automatic robot chat has been opened once in this run.
 extern std::atomic<bool> g_bRobotTalkStarted;
+// The chat flag the send road copies into every outgoing chat line (1 once a screen loaded).
+extern std::atomic<int> g_nChatMark;
 
-class AnchorView : public platform::ui::ViewController {
+class AnchorView : public platform::ui::ViewController,
+                   public IAnchorView,
+                   public BriskoChatsControllerDelegate,
+                   public platform::ui::AlertViewDelegate,
+                   public platform::ui::TextFieldDelegate {
 public:
+    // The screen may be made on any thread: making it touches no view.
     static std::shared_ptr<AnchorView> make();
+    static std::shared_ptr<AnchorView> initWithNibNameBundle() { return make(); }
     AnchorView();
     ~AnchorView() override;
 
+    // How the program ends on a tag-110 alert (tests replace it).
+    static void setExitHook(std::function<void(int)> hook);
+
+    // Screen ------------------------------------------------------------------------------
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(int orientation) const { return orientation == 1; }
+    bool wantsFullScreenLayout() const { return true; }
+    void creatTitleView();
+    void touchesBegan(const platform::ui::Touches& touches) override;
+    void touchesMoved(const platform::ui::Touches& touches) override;
+    void touchesEnded(const platform::ui::Touches& touches) override;
+    void moveToLeftSide();
+    void animateHomeViewToSide(const platform::ui::Rect& frame);
+    void anthorViewrightPush();
+    void changeIsRightViewState(const platform::Notification& notification);
+    void keyboardWillShown(const platform::Notification& notification);
+    void keyboardWillHidden(const platform::Notification& notification);
+    void restoreViewLocation();
+    void restoreStartLocation();
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+    // Main thread: shows the alert (nothing for none).
+    void showAlertView(const std::shared_ptr<platform::ui::AlertView>& alert);
+    // The debate screen inside the room (made by name "BriskoChatsController").
+    std::shared_ptr<platform::ui::ViewController> briskoChatController() const { return m_briskoChatController; }
+
+    // Entering and keeping the room ------------------------------------------------------
+    bool EnterRoom(const std::optional<std::string>& roomPassword);
+    bool reConnectRoomSvr(const std::optional<std::string>& roomPassword);
+    void reconnectRoomServer();
+    void enterRoomSuccess();
+    void getCurrentNet();
+    void setTimer();
+    void reConnect();
+    void inputSecretToEnterRoom();
+    bool textFieldShouldReturn(platform::ui::TextField& field) override;
+    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                 platform::ui::Range range,
+                                                                 const std::string& replacement) override;
+    void receiveNotificationOfEnterBackGround();
+    void receiveNotificationOfEnterForeground();
+    void receiveNotificationOfReplayAV();
+    void initVideoComponent();
+
+    // Leaving and hanging up -------------------------------------------------------------
+    void backAction();
+    void HangUp();
+    void unHangup();
+    void sendHangupMsgOnThread(const platform::Value& dic);
+    void ExitHangupRoom() override;
+    static void FreeAVModule();
+    bool isFromMenuView() const override { return m_isFromMenuView.load(); }
+    void setIsFromMenuView(bool v) override { m_isFromMenuView.store(v); }
+
+    bool isInRoom() const { return m_isInRoom.load(); }
+    void setIsInRoom(bool v) { m_isInRoom.store(v); }
+    bool isLoginInOtherPlace() const { return m_isLoginInOtherPlace.load(); }
+    void setIsLoginInOtherPlace(bool v) { m_isLoginInOtherPlace.store(v); }
+    bool isInRoomView() const { return m_isInRoomView.load(); }
+    bool isInRightView() const { return m_isInRightView; }
+    bool isShowPswAlertView() const { return m_isShowPswAlertView.load(); }
+    bool isInBackGround() const { return m_isInBackGround; }
+    int whichTool() const { return m_whichTool; }
+    void setWhichTool(int v) { m_whichTool = v; }
+    const std::shared_ptr<platform::Timer>& netTimer() const { return m_netTimer; }
+    // A reconnection is running on the reconnect queue.
+    bool isReconnecting() const { return m_reconnecting.load(); }
+    const platform::Value& people_num_array() const { return m_peopleNumArray; }
+    int nBlockSysInfo() const { return m_nBlockSysInfo.load(); }
+    std::shared_ptr<platform::ui::Label> titleRoomID() const { return m_titleRoomID; }
 
     // The room event handler, observer of "PostMessage" from the moment the view is loaded.
     void HandleMessage(const platform::Notification& notification);
@@ -104,6 +196,17 @@ public:
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
     void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
+    // Media, audio and video switches, floating controls, favourites and recharge: built
+    // with the screen's other parts; nothing until then.
+    void initFirstVideoShow(int userId);
+    void closeRoomAudio();
+    void closeRoomVideo();
+    void openRoomVideo();
+    void endInterruption();
+    void floatAppear();
+    void getFavouriteRoomState();
+    void pushTorechargeView();
+    void actionOnlineNumber();
 
 private:
     // Runs `work` on the main thread with this screen, unless it has gone by then.
@@ -117,6 +220,45 @@ private:
     void microphoneRefused(int result, int userId);
     void searchUserAnswered(const platform::Value& record);
 
+    // Entering and reconnecting.
+    void refuse(const std::string& text);
+    void showSystemLine(const std::string& text);
+    void startReconnect();
+    void alertOnMain(std::string message, int tag);
+    void tearDownRoom();
+    void removeRoomObservers();
+    std::shared_ptr<AnchorView> self() { return std::static_pointer_cast<AnchorView>(shared_from_this()); }
+
+    std::atomic<bool> m_isInRoom{false};
+    std::atomic<bool> m_isLoginInOtherPlace{false};
+    std::atomic<bool> m_isFromMenuView{false};
+    std::atomic<bool> m_isInRoomView{false};
+    std::atomic<bool> m_isShowPswAlertView{false};
+    std::atomic<bool> m_reconnecting{false};
+    std::atomic<int> m_nBlockSysInfo{0};
+    mutable std::mutex m_passwordMutex;
+    std::optional<std::string> m_roomPwd;
+    std::shared_ptr<platform::Timer> m_netTimer;
+    std::shared_ptr<platform::Timer> m_lockBtnTimer;
+    std::shared_ptr<MAlertView> m_mAlert;
+    std::shared_ptr<platform::ui::TextField> m_accountField;
+    bool m_isInRightView = false;
+    bool m_isInBackGround = false;
+    bool m_isInRotateAnimation = false;
+    bool m_chatToolisClosed = true;
+    bool m_isShowingSendWorldPropsView = false;
+    bool m_isShowNewAccountChangePwdView = false;
+    int m_whichTool = 0;
+    platform::ui::Point m_touchBeganPoint{};
+    platform::Value m_peopleNumArray;
+    platform::Value m_randomDic;
+    std::unique_ptr<platform::OperationQueue> m_pmOperationQueue;
+    std::unique_ptr<platform::OperationQueue> m_worldPropsPMOperationQueue;
+    std::shared_ptr<platform::ui::ViewController> m_briskoChatController;
+    std::shared_ptr<platform::ui::Control> m_segmentRightBtn;
+    std::shared_ptr<platform::ui::Label> m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel;
+
+    bool m_isViewLoadedOnce = false;
     std::atomic<bool> m_isExitRoom{false};
     std::atomic<bool> m_isPrivateChat{false};
     std::atomic<bool> m_showPubChat{false};

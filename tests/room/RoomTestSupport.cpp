@@ -183,7 +183,8 @@ EnteredRoom::EnteredRoom(Recorder& recorder) {
     RoomSocket_SetRoomInfo(m_peer.host(), m_peer.port(), 50001, "");
     RoomSocket_SetUserInfo(std::to_string(kMe).c_str(), "pw");
     m_entered = RoomSocket_ConnectServer(m_peer.host(), m_peer.port()) == 0 &&
-                recorder.waitHandled(ROOM_MSG_USER_LISTS_CHANGED);
+                recorder.waitHandled(WM_ENTERROOM_SUCCESS) && recorder.waitHandled(ROOM_MSG_USER_LISTS_CHANGED);
+    recorder.clear();  // the entry's own lines
 }
 
 EnteredRoom::~EnteredRoom() { RoomSocket_Uninit(); }

@@ -30,6 +30,19 @@ bool UserStatus::testAndSetUpdateItemConfigXmlStatus(int expected, int desired) 
     return true;
 }
 
+void UserStatus::replaceGiftCatalogue(std::vector<std::shared_ptr<Gift>> gifts, platform::Value map,
+                                      std::vector<int> special) {
+    auto fresh = std::make_shared<const platform::Value>(std::move(map));
+    std::lock_guard status(m_itemConfigMutex);
+    {
+        std::lock_guard shared(m_mutex);
+        std::swap(m_shared.gifts, gifts);
+        std::swap(m_shared.specialGiftList, special);
+        m_dicGiftsMap.swap(fresh);
+    }
+    m_updateItemConfigXmlStatus = kItemConfigCurrent;
+}
+
 void UserStatus::signOut() {
     update([](Session& s) {
         s.isLogin = false;

@@ -87,6 +87,10 @@ public:
     void setUpdateItemConfigXmlStatus(int status);
     // Under the state's lock: when the state is `expected`, sets `desired` and answers true.
     bool testAndSetUpdateItemConfigXmlStatus(int expected, int desired);
+    // The reload's hand-over: replaces the gifts, the gift map and the special list together
+    // and sets the state to 2 (current) last, under the state's lock (and the shared part's,
+    // which the map's readers take).
+    void replaceGiftCatalogue(std::vector<std::shared_ptr<Gift>> gifts, platform::Value map, std::vector<int> special);
 
     // Loads every configuration file into the session (word list, colour bars, emoticons,
     // special emoticons, base configuration, then the gift catalogue) and tells the delegate

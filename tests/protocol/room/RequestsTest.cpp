@@ -368,16 +368,18 @@ TEST(RoomScreenLink, FireItemFillRulesAndQueue) {
     EXPECT_EQ(RoomScreen_MakeFireItem(510, 1, 1, 36).nSenderClass, 2);
     EXPECT_EQ(RoomScreen_MakeFireItem(510, 1, 1, 27).nSenderClass, 0);
 
-    // The screen's callback only queues; the record travels with the message.
+    // The record travels with the report and belongs to its receiver.
+    Recorder::instance().clear();
     auto client = std::make_unique<CRoomSocket>();
-    client->SetCallback(&RoomScreen_MessageProc);
+    client->SetCallback(&Recorder::Callback);
     client->SetUserInfo("1000", "");
     feed(*client, pr::tempPost(1, 2, "通知"));
-    auto message = RoomScreen_TakeMessage(std::chrono::seconds(5));
-    ASSERT_TRUE(message.has_value());
-    EXPECT_EQ(message->nMessage, ROOM_MSG_NOTICE);
-    std::unique_ptr<_TAVTempPost> record(static_cast<_TAVTempPost*>(message->pObject));
-    EXPECT_STREQ(record->szcon, "通知");
+    ASSERT_TRUE(Recorder::instance().waitCount(1));
+    const auto events = Recorder::instance().events();
+    EXPECT_EQ(events[0].code, ROOM_MSG_NOTICE);
+    ASSERT_TRUE(events[0].notice);
+    EXPECT_STREQ(events[0].notice->szcon, "通知");
+    Recorder::instance().clear();
 }
 
 // The receiver of a luxury gift leaves and comes back on the receive thread while the screen

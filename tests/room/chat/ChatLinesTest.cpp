@@ -184,7 +184,7 @@ TEST_F(ChatLinesTest, PublicLinesWaitForTheFirstEntry) {
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));
     settle();
     const auto lines = recorder->lines("PublicMessage");
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u) << lines[0].html;
     EXPECT_NE(lines[0].html.find("私聊照常"), std::string::npos);
 }
 

@@ -1,0 +1,10 @@
+#include "app/HallRegistration.h"
+
+#include "hall/HallViewControl.h"
+#include "shell/ScreenRegistry.h"
+
+void registerHallViewControl() {
+    ScreenRegistry::registerViewController("HallViewControl", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(HallViewControl::make());
+    });
+}

@@ -1,0 +1,485 @@
+#include "hall/HallViewControl.h"
+
+#include "core/models/OffMsgListItem.h"
+#include "core/models/Room.h"
+#include "core/models/RoomClass.h"
+#include "core/config/BaseConfig.h"
+#include "core/login/AutoLogin.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "hall/GiftCatalogueReload.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/http/Http.h"
+#include "platform/http/Reachability.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Popup.h"
+#include "shell/AppDelegate.h"
+#include "shell/INewAccountView.h"
+#include "shell/IRootViewController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/account/AccountManager.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginViewController.h"
+#include "shell/room/RoomEntry.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <random>
+
+using namespace platform::ui;
+using platform::Value;
+
+namespace {
+
+std::atomic<bool> g_appeared{false};
+std::atomic<bool> g_catalogue{false};
+std::atomic<bool> g_firstList{false};
+
+std::shared_ptr<UserStatus> status() { return UserStatus::getGlobalUserStatus(); }
+
+std::string textOf(const platform::Notification& n) {
+    if (auto s = n.objectAs<std::string>()) return *s;
+    if (auto s = n.objectAs<const char*>()) return *s ? *s : "";
+    return n.userInfo.stringValue();
+}
+
+// The reply with its password masked, for the log.
+std::string maskedReply(const std::string& body) {
+    auto json = Value::fromJson(body);
+    if (!json || !json->isDictionary()) return body;
+    Value copy = *json;
+    if (!copy["password"].isNull()) copy.set("password", Value(platform::maskedSecret(true)));
+    return copy.toJson();
+}
+
+}  // namespace
+
+std::shared_ptr<HallViewControl> HallViewControl::make() { return std::make_shared<HallViewControl>(); }
+
+HallViewControl::HallViewControl() = default;
+
+HallViewControl::~HallViewControl() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+
+void HallViewControl::resetProcessFlags() {
+    g_appeared = false;
+    g_catalogue = false;
+    g_firstList = false;
+}
+bool HallViewControl::appearedFlag() { return g_appeared; }
+bool HallViewControl::catalogueFlag() { return g_catalogue; }
+bool HallViewControl::firstListFlag() { return g_firstList; }
+void HallViewControl::setFirstListFlag(bool set) { g_firstList = set; }
+
+void HallViewControl::loadView() {
+    ViewController::loadView();
+    m_table = TableView::make(view()->bounds());
+    view()->addSubview(m_table);
+}
+
+void HallViewControl::observe(const char* name, void (HallViewControl::*handler)(const platform::Notification&)) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    // A repeated registration replaces the earlier one: one delivery per post.
+    center.removeObserversOf(this, name);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
+        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) ((*self).*handler)(n);
+    });
+}
+
+void HallViewControl::stopObserving(const char* name) {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this, name);
+}
+
+void HallViewControl::viewDidLoad() {
+    ViewController::viewDidLoad();
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setIntegerForKey(defaults.integerForKey(kEnterToHomePageCount) + 1, kEnterToHomePageCount);
+
+    if (auto navigation = navigationController()) {
+        auto bar = navigation->navigationBar();
+        if (Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
+        else
+            bar->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
+    }
+
+    auto menuButton = Button::make({0, 0, 44, 44});
+    menuButton->setBackgroundImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
+    menuButton->addAction([](const std::shared_ptr<Control>&) {
+        auto app = AppDelegate::shared();
+        if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
+    }, ControlEvent::TouchUpInside);
+    auto left = BarButtonItem::initWithCustomView(menuButton);
+    left->setStyle(BarButtonItem::Style::Bordered);
+    navigationItem().setLeftBarButtonItem(left);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    navigationItem().setRightBarButtonItem(custom::rightBarItemStyleButtonWithTitleTargetAction(
+        *this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
+            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->search();
+        }));
+
+    m_roomEntry = RoomEntry::make(shared_from_this(), RoomEntry::hallOptions());
+    observe("QuitMyHangUpRoom", &HallViewControl::onQuitMyHangUpRoom);
+    m_arr.clear();
+    m_roomArray.clear();
+    m_currentRoomClassId = -1;
+
+    const Color background = custom::setViewControlBackGroundColor(*this);
+    m_table->setBackgroundColor(background);
+    m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+
+    platform::dispatch::after(std::chrono::milliseconds(100), platform::dispatch::mainQueue(), [weak] {
+        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->showNetInfo();
+    });
+    loadBaseConfigData();
+    loadRechargeType();
+
+    if (status()->isCheck()) loadAdMobBannerView();
+    else loadActivityBtn();
+}
+
+void HallViewControl::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    observe("showOnline", &HallViewControl::onShowOnline);
+    observe("hiddenOnline", &HallViewControl::onHiddenOnline);
+    observe("EnterInviteRoom", &HallViewControl::onEnterInviteRoom);
+    observe("EnterHangupRoom", &HallViewControl::onEnterHangupRoom);
+    observe("QuitHangupRoom", &HallViewControl::onQuitHangupRoom);
+
+    auto app = AppDelegate::shared();
+    if (auto root = app ? app->rootViewController() : nullptr) root->showSScustomTab();
+    custom::customTitle(*this, kTitle);
+
+    auto session = status()->snapshot();
+    if (session.isLogin) {
+        custom::customTitle(*this, session.nickname.value_or(""));
+        if (!session.selRoom) {
+            auto& defaults = platform::UserDefaults::standard();
+            if (defaults.boolForKey(kFirstLaunch) && defaults.boolForKey(kHasOutRoom)) m_roomEntry->showInviteRoomMsgBar();
+            if (session.hangupAnchorView) m_roomEntry->showHangupRoomMsgBar();
+        } else if (!session.isCheck) {
+            m_roomEntry->pushToRoom(session.selRoom);
+        }
+    } else if (g_appeared) {
+        autoLogin();
+    } else {
+        g_appeared = true;
+    }
+
+    if (!g_catalogue.exchange(true)) {
+        if (status()->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigWanted, UserStatus::kItemConfigReloading)) {
+            auto config = status()->baseConfig();
+            downloadItemConfigXml(config ? config->itemConfigUrl.value_or("") : "");
+        }
+    }
+    custom::SetSubViewExternNone(*this);
+}
+
+void HallViewControl::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    stopObserving("EnterInviteRoom");
+    stopObserving("EnterHangupRoom");
+    stopObserving("QuitHangupRoom");
+}
+
+void HallViewControl::onQuitMyHangUpRoom(const platform::Notification&) { m_roomEntry->QuitMyHangupRoom(); }
+void HallViewControl::onShowOnline(const platform::Notification&) { m_roomEntry->makeRightViewVisible(); }
+void HallViewControl::onHiddenOnline(const platform::Notification&) { m_roomEntry->makeRightViewUnVisible(); }
+void HallViewControl::onEnterInviteRoom(const platform::Notification& n) { m_roomEntry->EnterInviteRoom(textOf(n)); }
+void HallViewControl::onEnterHangupRoom(const platform::Notification& n) { m_roomEntry->EnterHangupRoom(textOf(n)); }
+void HallViewControl::onQuitHangupRoom(const platform::Notification& n) { m_roomEntry->QuitHangupRoom(textOf(n)); }
+
+// Configuration -----------------------------------------------------------------------------
+
+void HallViewControl::loadBaseConfigData() {
+    custom::addProgressingViewToNavigationViewWithMessage(*this, "加载中...");
+    auto self = std::dynamic_pointer_cast<HallViewControl>(shared_from_this());
+    status()->setDelegate(self);
+    status()->loadConfigXmlData();
+}
+
+void HallViewControl::loadFaceConfigXmlError(const std::string& error) { platform::log(error); }
+void HallViewControl::loadItemConfigXmlError(const std::string& error) { platform::log(error); }
+void HallViewControl::loadItemXmlVersionError(const std::string& error) { platform::log(error); }
+
+void HallViewControl::loadBaseDataFromConfigXmlError(const std::optional<std::string>& error) {
+    platform::logf("loadBaseDataFromConfigXmlError: {}", error.value_or(""));
+    custom::removeProgressingView1(*this);
+    Toast::showText("初始化数据失败...");
+    loadScrollButtons();
+}
+
+void HallViewControl::loadBaseDataFromConfigXmlFinish(bool finished) {
+    platform::logf("loadBaseDataFromConfigXmlFinish: {}", finished ? 1 : 0);
+    loadScrollButtons();
+}
+
+// Automatic login ---------------------------------------------------------------------------
+
+void HallViewControl::loginInBackground(const std::string& name, const std::string& password, bool guest) {
+    // The delegate is set here, so that the queue never holds the screen (a screen is released
+    // on the main thread only).
+    AutoLogin::getAutoLogin()->setDelegate(std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this()));
+    platform::dispatch::async(platform::dispatch::globalQueue(), [name, password, guest] {
+        auto driver = AutoLogin::getAutoLogin();
+        driver->doAutoLoginSetPasswordSetGuest(name, password, guest);
+    });
+}
+
+void HallViewControl::autoLogin() {
+    custom::customTitle(*this, kTitle);
+    if (status()->isLogin() || !custom::connectedToNetWork(*this)) return;
+
+    std::optional<BKUser> saved;
+    {
+        PDataBase store;
+        store.open();
+        saved = store.getLastLoginUser();
+        store.close();
+    }
+    if (saved) {
+        custom::addProgressingViewToNavigationViewWithMessage(*this, "登录中...1");
+        loginInBackground(saved->loginName, saved->password, false);
+        return;
+    }
+
+    const auto guest = platform::UserDefaults::standard().objectForKey(kGuestInfo);
+    if (!guest.isDictionary()) {
+        getUserAccountFromNet();
+        return;
+    }
+    int32_t age = 0;
+    if (auto date = platform::parseDate(guest["date"].stringValue(), kGuestDatePattern)) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall() - *date).count();
+        const int64_t magnitude = seconds < 0 ? -seconds : seconds;
+        age = static_cast<int32_t>(std::min<int64_t>(magnitude, INT32_MAX));
+    }
+    platform::logf("guest account age: {}", age);
+    if (age >= kGuestMaxAge) return;
+    custom::addProgressingViewToNavigationViewWithMessage(*this, "登录中...2");
+    loginInBackground(guest["userName"].stringValue(), guest["password"].stringValue(), true);
+}
+
+void HallViewControl::getUserAccountFromNet() {
+    const std::string url = ServiceRoots::webRoot() + kAccountPath;
+    platform::log(url);
+    custom::addProgressingViewWithMessage(*this, "帐号获取中");
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto call = platform::http::start(platform::http::get(url), {
+        .onFailure = [weak](const std::string& error) {
+            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->accountReply(false, 0, {}, error);
+        },
+        .onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
+                self->accountReply(true, response.status, body, {});
+        },
+    });
+    m_accountCall = call;
+}
+
+void HallViewControl::accountReply(bool ok, int httpStatus, const std::string& body, const std::string& error) {
+    m_accountCall.reset();
+    custom::removeProgressingView(*this);
+    if (!ok) {
+        platform::log(error);
+        Toast::showText(" 帐号获取失败");
+        return;
+    }
+    platform::logf("get7DayVip ({}): {}", httpStatus, maskedReply(body));
+    auto json = Value::fromJson(body);
+    if (!json || !json->isDictionary()) {
+        Toast::showText(" 帐号获取失败");
+        return;
+    }
+    const Value& reply = *json;
+    if (reply["flag"].intValue() != 1) {
+        Toast::showText(" " + reply["msg"].stringValue());
+        return;
+    }
+    const std::string userId = reply["userid"].stringValue();
+    const std::string password = reply["password"].stringValue();
+    const std::string nickname = reply["nickname"].stringValue();
+    auto& defaults = platform::UserDefaults::standard();
+    if (userId.starts_with("2000")) {
+        defaults.setObjectForKey(Value(userId), kSevenDayVip);
+        defaults.synchronize();
+        offerTrialAccount(userId, password, nickname);
+        return;
+    }
+    Value::Dictionary guest;
+    guest.set("userName", Value(userId));
+    guest.set("password", Value(password));
+    guest.set("date", Value(platform::formatDate(platform::Clock::current().wall(), kGuestDatePattern)));
+    defaults.setObjectForKey(Value(std::move(guest)), kGuestInfo);
+    if (platform::Reachability::shared().connected()) {
+        custom::addProgressingViewToNavigationViewWithMessage(*this, "登录中...3");
+        loginInBackground(userId, password, true);
+    }
+}
+
+void HallViewControl::offerTrialAccount(const std::string& userId, const std::string& password, const std::string& nickname) {
+    auto content = ScreenRegistry::makeView("NewAccountView", {0, 0, 320, 300});
+    auto offer = screenInterface<INewAccountView>(content, "INewAccountView");
+    if (!offer) return;
+    offer->setUserIdNickName(userId, nickname);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto hall = [weak] { return std::static_pointer_cast<HallViewControl>(weak.lock()); };
+    auto close = [hall] {
+        if (auto self = hall(); self && self->m_accountPopup) {
+            self->m_accountPopup->dismissAnimated(true);
+            self->m_accountPopup.reset();
+        }
+    };
+    offer->setUseNewAccountBlock([hall, close, userId, password] {
+        close();
+        auto self = hall();
+        if (!self || !platform::Reachability::shared().connected()) return;
+        custom::addProgressingViewToNavigationViewWithMessage(*self, "登录中...200");
+        self->loginInBackground(userId, password, false);
+    });
+    offer->setDontUseNewAccountcloseBlock([hall, close] {
+        close();
+        if (auto self = hall()) self->declineTrialAccount();
+    });
+    offer->setCloseBlock(close);
+    m_accountPopup = Popup::presentView(content, true);
+}
+
+void HallViewControl::declineTrialAccount() {
+    if (status()->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
+    auto login = LoginViewController::initWithNibNameBundle();
+    login->setIsPresentModalViewController(true);
+    auto navigation = NavigationController::initWithRootViewController(login);
+    custom::applyStandardBarStyle(*navigation);
+    auto app = AppDelegate::shared();
+    if (auto menu = app ? app->menuController() : nullptr) menu->presentViewControllerAnimatedCompletion(navigation, true);
+    else presentViewControllerAnimatedCompletion(navigation, true);
+}
+
+int32_t HallViewControl::firstRoomIndex(uint32_t random, int64_t seconds, int32_t count) {
+    if (count <= 0) return -1;
+    // The sum wraps as a 32-bit value; the remainder keeps the sign of the sum.
+    const auto sum = static_cast<int32_t>(static_cast<uint32_t>(random) + static_cast<uint32_t>(seconds));
+    return sum % count;
+}
+
+void HallViewControl::autoLoginSuccess() {
+    custom::removeProgressingView1(*this);
+    auto session = status()->snapshot();
+    if (session.isLogin && !session.isGuest) {
+        const int64_t uid = session.userid ? Value(*session.userid).longLongValue() : 0;
+        PDataBase store;
+        store.open();
+        if (store.getIsRegisterByUid(uid) == 1) {
+            int64_t sum = 0;
+            for (const auto& item : store.getoffMsgListByUid(uid)) sum += item.unReadCount;
+            if (sum > 0) {
+                Value::Dictionary info;
+                info.set("UnReadcount", Value(std::to_string(sum)));
+                info.set("readedCount", Value("0"));
+                platform::NotificationCenter::defaultCenter().post("offchat.new.message", {}, Value(std::move(info)));
+            }
+        }
+        store.close();
+    }
+    custom::customTitle(*this, session.nickname.value_or(""));
+
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.boolForKey(kFirstLaunch)) {
+        if (!defaults.boolForKey(kFirstEnterRoom)) {
+            defaults.setBoolForKey(true, kFirstEnterRoom);
+            defaults.setBoolForKey(false, kHasOutRoom);
+            if (!m_roomArray.empty()) {
+                static std::mt19937 generator{std::random_device{}()};
+                const int64_t seconds =
+                    std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
+                const int32_t index = firstRoomIndex(generator(), seconds, static_cast<int32_t>(m_roomArray.size()));
+                if (index >= 0 && index < static_cast<int32_t>(m_roomArray.size()) && !session.isCheck)
+                    m_roomEntry->pushToRoom(m_roomArray[static_cast<size_t>(index)]);
+            }
+            return;
+        }
+        if (!defaults.boolForKey(kHasOutRoom)) return;
+    }
+    m_roomEntry->showInviteRoomMsgBar();
+}
+
+void HallViewControl::autoLoginFailed(int code) {
+    custom::removeProgressingView1(*this);
+    switch (code) {
+        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
+        case 3: Toast::showText(" 您的IP被封..."); break;
+        case 5: Toast::showText(" 登录失败..."); break;
+        default: break;
+    }
+}
+
+// Login, search, network notice -------------------------------------------------------------
+
+void HallViewControl::hideBarsForPush() {
+    auto& bars = JBInfoBarManager::sharedManager();
+    bars.hideHangupBarAtOnce();
+    bars.hideInfoBarAtOnce();
+    auto app = AppDelegate::shared();
+    if (auto root = app ? app->rootViewController() : nullptr) {
+        root->hideSScustomTab();
+        root->hideTabBar();
+    }
+}
+
+void HallViewControl::login() {
+    hideBarsForPush();
+    bool saved = false;
+    {
+        PDataBase store;
+        store.open();
+        saved = store.getLastLoginUser().has_value();
+        store.close();
+    }
+    std::shared_ptr<ViewController> next;
+    if (saved) next = AccountManager::initWithStyle(static_cast<TableViewStyle>(1));
+    else next = LoginViewController::initWithNibNameBundle();
+    next->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
+}
+
+void HallViewControl::search() {
+    hideBarsForPush();
+    auto next = ScreenRegistry::makeViewController("SearchRoom");
+    if (!next) return;
+    next->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
+}
+
+void HallViewControl::showNetInfo() {
+    const auto reach = platform::Reachability::shared().status();
+    if (reach == platform::Reachability::Status::ReachableViaWiFi) return;
+    const char* message = reach == platform::Reachability::Status::NotReachable ? kNoNetwork : kMobileNetwork;
+    auto self = std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this());
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, self, "确定")->show();
+}
+
+void HallViewControl::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+    if (m_roomEntry) m_roomEntry->alertViewClickedButtonAtIndex(alert, index);
+}
+
+// Gift catalogue ----------------------------------------------------------------------------
+
+void HallViewControl::downloadItemConfigXml(const std::string& url) { GiftCatalogueReload::start(url); }

@@ -1,0 +1,520 @@
+// Entering and keeping a room: the first entry when the screen appears, the entry call that
+// builds and connects the room client, the server's answers, the password prompt,
+// reconnection, and the notices that end the stay.
+
+#include "room/AnchorView.h"
+
+#include "base/CAutoLock.h"
+#include "core/models/Room.h"
+#include "core/session/UserStatus.h"
+#include "media/IAVModuleIOS.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/http/Reachability.h"
+#include "core/session/FileHelperAPI.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/View.h"
+#include "protocol/room/CRoomInfo.h"
+#include "protocol/room/RoomSocket.h"
+#include "room/MessageUtil.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+#include "shell/AppDelegate.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/views/MAlertView.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <list>
+
+namespace {
+
+constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
+constexpr int kEnterRoomCode = 1141;
+constexpr size_t kPasswordLimit = 15;
+
+// The set-up of the one room client (entry and reconnection) and the life of
+// g_pRoomDataMutex: one sequence at a time.
+std::mutex& roomClientMutex() {
+    static auto* m = new std::mutex();
+    return *m;
+}
+
+// Reconnections, one at a time.
+platform::OperationQueue& reconnectQueue() {
+    static auto* q = new platform::OperationQueue(1);
+    return *q;
+}
+
+struct Account {
+    std::optional<std::string> userid, password;
+    bool isGuest = false;
+    std::shared_ptr<Room> room;
+    std::vector<int> hiddenGifts;
+};
+
+Account account() {
+    Account a;
+    UserStatus::getGlobalUserStatus()->update([&](const UserStatus::Session& s) {
+        a.userid = s.userid;
+        a.password = s.password;
+        a.isGuest = s.isGuest;
+        a.room = s.enterRoom;
+        a.hiddenGifts = s.specialGiftList;
+    });
+    return a;
+}
+
+// Steps 8 to 10 of the entry: the server of the carrier, the room and the user.
+std::pair<std::string, int> setRoomAndUser(const Account& a, const std::string& roomPassword) {
+    const int carrier = RoomSocket_GetSPInfo();
+    const std::string address = carrier == 1 ? a.room->wtIp() : a.room->dxIp();
+    const int port = static_cast<int>(platform::leadingInteger(a.room->port()));
+    platform::logf("roomid======={},ip====={},nettype:{}", a.room->roomId(), address, carrier == 1 ? "WT" : "DX");
+    RoomSocket_SetRoomInfo(address.c_str(), port, a.room->roomId(), roomPassword.c_str());
+    RoomSocket_SetUserInfo(a.userid->c_str(), a.password->c_str());
+    if (a.isGuest) RoomSocket_SetGuestLogin(1);
+    return {address, port};
+}
+
+}  // namespace
+
+void AnchorView::showSystemLine(const std::string& text) { displaySystemInfo(text); }
+
+void AnchorView::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(false);
+    if (auto nav = navigationController()) {
+        auto bar = nav->navigationBar();
+        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(platform::ui::Color::colorWithWhiteAlpha(0.0, 0.2));
+        else
+            bar->setBackgroundImage(platform::ui::Image::imageNamed("Room_Nav_Bg.png"));
+        bar->setBarStyle(2);
+    }
+    platform::ui::Application::sharedApplication().setStatusBarStyle(1, true);
+    platform::log("AnchorView viewWillAppear...");
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
+    center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
+    std::weak_ptr<AnchorView> weak = self();
+    center.addObserver(platform::ui::Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->keyboardWillShown(n);
+    });
+    center.addObserver(platform::ui::Keyboard::WillHideNotification, this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->keyboardWillHidden(n);
+    });
+    {
+        std::lock_guard lock(m_passwordMutex);
+        m_roomPwd.reset();
+    }
+    if (!UserStatus::getGlobalUserStatus()->hangupAnchorView() && !isInRoom())
+        RoomSocketMessageCallback(kEnterRoomCode, 0, 0, nullptr);
+    m_isInRoomView = true;
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+    }
+}
+
+void AnchorView::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
+    center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
+    platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
+    m_isInRoomView = false;
+    if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
+    if (auto nav = navigationController()) {
+        auto bar = nav->navigationBar();
+        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
+        else
+            bar->setBackgroundImage(platform::ui::Image::imageNamed("customNavigationBar.png"));
+        bar->setBarStyle(0);
+        bar->setAlpha(1.0);
+    }
+    auto& app = platform::ui::Application::sharedApplication();
+    app.setStatusBarHidden(false);
+    app.setStatusBarStyle(2);
+}
+
+void AnchorView::initVideoComponent() {
+    CAutoLock lock(&g_MicMutex);
+    if (g_pAVModule != nullptr) return;
+    platform::log("initVideoComponent");
+    g_pAVModule = CreateAVModuleIOS();
+    platform::log("initVideoComponent end.");
+}
+
+void AnchorView::enterRoomFromRoad() {
+    initVideoComponent();
+    if (!platform::Reachability::shared().connected()) {
+        showSystemLine("无网络连接,请检查网络...");
+        return;
+    }
+    if (!EnterRoom(std::string())) {
+        showSystemLine("连接服务器失败，重新连接...");
+        onMain([](AnchorView& s) { s.setTimer(); });
+    }
+}
+
+bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
+    m_nBlockSysInfo = 0;
+    platform::log("EnterRoom");
+    const Account a = account();
+    if (!a.room) return false;
+    std::lock_guard clientLock(roomClientMutex());
+    if (isExitRoom()) return false;  // the room was left meanwhile
+    if (g_pRoomDataMutex == nullptr) g_pRoomDataMutex = new CMutex();
+    for (auto& speaking : g_bMicStatus) speaking = false;
+    setM_bShowPubChat(true);
+    platform::logf("strUserID = {}, strPsw = {}", a.userid.value_or("(null)"), a.password ? "******" : "(null)");
+    if (!a.userid || !a.password) {
+        platform::log("EnterRoom:sPwd, 用户名不能为空！！！");
+        return false;
+    }
+    platform::logf("EnterRoom:sPwd, userid:{},password: ******", *a.userid);
+    const std::string password = roomPassword.value_or("");
+    RoomSocket_Init();
+    RoomSocket_SetCallback(&RoomSocketMessageCallback);
+    RoomSocket_SetMutex(g_pRoomDataMutex);
+    std::list<int> hidden;
+    for (int index : a.hiddenGifts) {
+        platform::logf("specialGiftIndex: {}", index);
+        hidden.push_back(index);
+    }
+    platform::log("here.........................");
+    RoomSocket_SetHiddenItemList(hidden);
+    const auto [address, port] = setRoomAndUser(a, password);
+    if (RoomSocket_ConnectServer(address.c_str(), port) != 0) {
+        platform::log("EnterRoomReturn fail!!!");
+        RoomSocket_Uninit();
+        delete g_pRoomDataMutex;
+        g_pRoomDataMutex = nullptr;
+        return false;
+    }
+    platform::log("EnterRoomReturn success!");
+    return true;
+}
+
+bool AnchorView::reConnectRoomSvr(const std::optional<std::string>& roomPassword) {
+    if (isLoginInOtherPlace()) {
+        onMain([](AnchorView&) { platform::ui::Toast::showText(kElsewhereToast); });
+        return false;
+    }
+    std::lock_guard clientLock(roomClientMutex());
+    if (isExitRoom()) return false;  // no reconnection after the room was left
+    RoomSocket_Uninit();
+    RoomSocket_Init();
+    RoomSocket_SetCallback(&RoomSocketMessageCallback);
+    if (g_pRoomDataMutex == nullptr) g_pRoomDataMutex = new CMutex();
+    RoomSocket_SetMutex(g_pRoomDataMutex);
+    const Account a = account();
+    if (!a.room) {
+        platform::log("reConnectRoomSvr:sPwd, selectedRoom==nil！！！");
+        return false;
+    }
+    platform::logf("strUserID = {}, strPsw = {}", a.userid.value_or("(null)"), a.password ? "******" : "(null)");
+    if (!a.userid || !a.password) {
+        platform::log("reConnectRoomSvr:sPwd, 用户名不能为空！！！");
+        return false;
+    }
+    platform::logf("reConnectRoomSvr:sPwd, userid:{},password: ******", *a.userid);
+    const auto [address, port] = setRoomAndUser(a, roomPassword.value_or(""));
+    if (RoomSocket_ConnectServer(address.c_str(), port) != 0) {
+        showSystemLine("连接服务器失败，稍后重试...");
+        platform::log("reConnectRoomSvr return fail!!!");
+        return false;
+    }
+    platform::log("reConnectRoomSvr return success!");
+    return true;
+}
+
+void AnchorView::startReconnect() {
+    // One reconnection at a time: a request while one runs is skipped.
+    if (m_reconnecting.exchange(true)) {
+        platform::log("reconnection running: skipped");
+        return;
+    }
+    std::optional<std::string> password;
+    {
+        std::lock_guard lock(m_passwordMutex);
+        password = m_roomPwd;
+    }
+    std::weak_ptr<AnchorView> weak = self();
+    reconnectQueue().addOperation([weak, password] {
+        if (auto s = weak.lock()) {
+            s->reConnectRoomSvr(password);
+            s->m_reconnecting = false;
+            platform::RunLoop::main().perform([s = std::move(s)] {});
+        }
+    });
+}
+
+void AnchorView::reconnectRoomServer() {
+    if (!isLoginInOtherPlace()) startReconnect();
+}
+
+void AnchorView::reconnectFromRoad() {
+    platform::log("WM_RECONNECT");
+    if (!platform::Reachability::shared().connected()) {
+        platform::log("无网络连接,请检查网络...");
+        showSystemLine("无网络连接,请检查网络...");
+        return;
+    }
+    platform::log("正在重新建立连接...");
+    showSystemLine("<font style=\"color:#7d899f;font-size:12px;\">正在重新建立连接...</font>");
+    startReconnect();
+}
+
+void AnchorView::enterRoomSucceeded(int nBlockSysInfo) {
+    platform::log("WM_ENTERROOM_SUCCESS");
+    CRoomInfo* room = RoomSocket_GetRoomInfo();
+    g_pRoomInfo = room;
+    int blockSysInfo = 0, visitorPrivate = 0;
+    std::string master;
+    if (room != nullptr) {
+        CAutoLock lock(&RoomRecordLock());
+        blockSysInfo = room->m_bBlockSysInfo;
+        visitorPrivate = room->m_nVisitorPrivate;
+        master = room->m_sMasterID;
+    }
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setM_bBlockSysInfo(blockSysInfo);
+    status->setM_nVisitorPrivate(visitorPrivate);
+    status->setB_Replay(false);
+    status->setInRoomMasterId(master.empty() ? std::string("0") : master);
+    m_nBlockSysInfo = nBlockSysInfo;
+    enterRoomSuccess();
+    onMain([](AnchorView& s) {
+        if (s.m_netTimer) s.m_netTimer->invalidate();
+        s.m_netTimer.reset();
+    });
+}
+
+void AnchorView::enterRoomSuccess() {
+    setIsInRoom(true);
+    auto post = [](const std::string& text) {
+        platform::NotificationCenter::defaultCenter().post("PublicMessage", MessageUtil::formatSystemMessage2Html(text));
+    };
+    post("系统提示:<font style=\"color:#7d899f;font-size:12px;\">登录成功，正在初始化房间用户列表...</font>");
+    getCurrentNet();
+    post(fmt::format("系统提示:<font style=\"color:#7d899f;font-size:12px;\">欢迎来到{}！本房间禁止发布一切有关色情和暴力的内容...</font>",
+                     "Vemora"));
+}
+
+void AnchorView::getCurrentNet() {
+    const auto status = platform::Reachability::shared().status();
+    std::string line;
+    if (status == platform::Reachability::Status::NotReachable)
+        line = "系统提示:<font style=\"color:#7d899f;font-size:12px;\">您当前网络不可用...</font>";
+    else if (status == platform::Reachability::Status::ReachableViaWWAN)
+        line = "系统提示:<font style=\"color:#7d899f;font-size:12px;\">您正在使用3G或GPRS网络,本软件将产生一定的流量费用,建议在WIFI环境下使用本软件!</font>";
+    if (!line.empty())
+        platform::NotificationCenter::defaultCenter().post("PublicMessage", MessageUtil::formatSystemMessage2Html(line));
+}
+
+void AnchorView::alertOnMain(std::string message, int tag) {
+    // Alerts are views: made and shown on the main thread.
+    onMain([message = std::move(message), tag](AnchorView& s) {
+        auto alert = platform::ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "系统提示", message, s.self(), "确定");
+        alert->setTag(tag);
+        s.showAlertView(alert);
+    });
+}
+
+void AnchorView::refuse(const std::string& text) { alertOnMain(text, 100); }
+
+void AnchorView::enterRoomFailedParam(int result, int param) {
+    setIsInRoom(false);
+    switch (result) {
+    case 5:
+    case 15: refuse("该房间只有VIP可以进入."); break;
+    case 6: refuse("您的帐号被列入房间黑名单，不能进入."); break;
+    case 8: refuse("房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间."); break;
+    case 10:
+        setIsLoginInOtherPlace(true);
+        onMain([](AnchorView& s) {
+            if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(s.m_briskoChatController))
+                debate->setIsLoginInOtherPlace(true);
+        });
+        showSystemLine("您的帐号在另一地点重复登录");
+        onMain([](AnchorView& s) {
+            s.closeRoomAudio();
+            s.closeRoomVideo();
+        });
+        break;
+    case 11: refuse(param >= 1 ? fmt::format("您被踢出房间，还差{}分钟才能进入.", param) : "您被拒绝进入此房间."); break;
+    case 16: refuse("该房间只有大亨，主持以上级别可以进入."); break;
+    case 20: refuse("房间人数已达上限, 请稍后再试."); break;
+    case 21: refuse("等级不够，努力升级，2级以后自由进出高级区."); break;
+    case 22: refuse("客户端版本太低."); break;
+    case 100: refuse("账号密码错误."); break;
+    default:
+        onMain([](AnchorView& s) { s.setTimer(); });
+        platform::NotificationCenter::defaultCenter().post(
+            "PublicMessage", MessageUtil::formatSystemMessage2Html("系统提示:登录房间失败，请稍后重试..."));
+        break;
+    }
+}
+
+void AnchorView::passwordRefused() {
+    platform::log("WM_MULTIROOM_PWDERROR");
+    if (isShowPswAlertView() || !isInRoomView()) return;
+    onMain([](AnchorView& s) { s.inputSecretToEnterRoom(); });
+}
+
+void AnchorView::inputSecretToEnterRoom() {
+    m_isShowPswAlertView = true;
+    m_accountField = platform::ui::TextField::make(platform::ui::Rect{0, 0, 200, 30});
+    m_accountField->setPlaceholder("密码");
+    m_accountField->setSecureTextEntry(true);
+    m_accountField->setReturnKeyType(platform::ui::ReturnKeyType::Done);
+    m_accountField->setDelegate(self());
+    m_mAlert = MAlertView::initWithTitleContentTextLeftButtonTitleRightButtonTitleTextField("请输入密码", std::nullopt, "确定",
+                                                                                        "取消", m_accountField);
+    std::weak_ptr<AnchorView> weak = self();
+    m_mAlert->setLeftBlock([weak] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->m_isShowPswAlertView = false;
+        s->m_accountField->resignFirstResponder();
+        const std::string typed = s->m_accountField->text();
+        {
+            std::lock_guard lock(s->m_passwordMutex);
+            s->m_roomPwd = typed;
+        }
+        s->EnterRoom(typed);
+        s->m_isInRightView = false;
+    });
+    m_mAlert->setRightBlock([weak] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->m_isShowPswAlertView = false;
+        s->m_accountField->resignFirstResponder();
+        s->quitRoom();
+        platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+        if (s->isInRoomView())
+            if (auto nav = s->navigationController()) nav->popViewControllerAnimated(true);
+    });
+    m_mAlert->show();
+    m_isInRightView = true;
+    platform::RunLoop::main().performAfter(
+        std::chrono::milliseconds(300),
+        [weak] {
+            if (auto s = weak.lock()) s->m_accountField->becomeFirstResponder();
+        },
+        this, "focusPassword");
+}
+
+bool AnchorView::textFieldShouldReturn(platform::ui::TextField& field) {
+    if (&field == m_accountField.get() && m_mAlert) m_mAlert->leftBtnClicked();
+    return true;
+}
+
+bool AnchorView::textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                        platform::ui::Range range,
+                                                                        const std::string& replacement) {
+    if (&field != m_accountField.get()) return true;
+    // The field takes any change whose result has at most 15 characters (deleting included).
+    const size_t now = platform::utf16Length(field.text());
+    const size_t removed = std::min(range.length, now);
+    return now - removed + platform::utf16Length(replacement) <= kPasswordLimit;
+}
+
+void AnchorView::setTimer() {
+    platform::log("SetTimer");
+    if (m_netTimer) m_netTimer->invalidate();
+    std::weak_ptr<AnchorView> weak = self();
+    m_netTimer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(10), true, [weak](platform::Timer&) {
+        if (auto s = weak.lock()) s->reConnect();
+    });
+}
+
+void AnchorView::reConnect() {
+    if (isLoginInOtherPlace()) {
+        platform::ui::Toast::showText(kElsewhereToast);
+        return;
+    }
+    platform::log("reConnect");
+    RoomSocketMessageCallback(WM_RECONNECT, 0, 0, nullptr);
+}
+
+void AnchorView::connectRoomLost() {
+    showSystemLine("与服务器断开连接...");
+    onMain([](AnchorView& s) { s.setTimer(); });
+}
+
+void AnchorView::roomClosed() {
+    platform::log("WM_ROOM_CLOSED");
+    showSystemLine("房间关闭,不能进房间");
+    onMain([](AnchorView& s) { s.quitRoom(); });
+    refuse("房间关闭,不能进房间");
+}
+
+void AnchorView::kickNotice(const std::optional<std::string>& text) {
+    platform::log("WM_NOTIFY_KICKED");
+    if (!text) return;
+    platform::logf("WM_NOTIFY_KICKED: {}", *text);
+    showSystemLine(*text);
+}
+
+void AnchorView::kickedOut(int minutes, const std::optional<std::string>& reason) {
+    platform::log("WM_KICKED");
+    platform::logf("自己被踢出房间 WM_KICKED: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
+    const std::string why = !reason || reason->empty() ? std::string("您被管理员请出房间")
+                                                       : fmt::format("您因为{}被管理员请出房间", *reason);
+    std::string message;
+    if (minutes < 1)
+        message = fmt::format("很抱歉，{},并永久拒绝进入该房间!", why);
+    else if (minutes < 60)
+        message = fmt::format("很抱歉，{},请{}分钟后再进！", why, minutes);
+    else if (minutes % 60 == 0)
+        message = fmt::format("很抱歉，{},请{}小时后再进！", why, minutes / 60);
+    else
+        message = fmt::format("很抱歉，{},请{}小时{}分钟后再进！", why, minutes / 60, minutes % 60);
+    alertOnMain(message, 100);
+}
+
+void AnchorView::exitApplication(const std::optional<std::string>& reason) {
+    platform::log("WM_EXITAPP");
+    platform::logf("WM_EXITAPP: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
+    const std::string why =
+        !reason || reason->empty() ? std::string("您被管理员要求退出本应用") : fmt::format("您因为{}要求退出本应用", *reason);
+    alertOnMain(fmt::format("很抱歉，{}！", why), 110);
+}
+
+void AnchorView::receiveNotificationOfEnterBackGround() {
+    platform::log("receiveNotificationOfEnterBackGround");
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && g_bVideoOpen)
+            for (int i = 0; i < 3; ++i) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+    }
+    m_isInBackGround = true;
+}
+
+void AnchorView::receiveNotificationOfEnterForeground() {
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+    }
+    m_isInBackGround = false;
+    if (g_bInterruptionPending.exchange(false)) endInterruption();
+}
+
+void AnchorView::receiveNotificationOfReplayAV() {
+    platform::log("receiveNotificationOfReplayAV...");
+    platform::log("receiveNotificationOfReplayAV,end");
+}

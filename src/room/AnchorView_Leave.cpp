@@ -1,0 +1,173 @@
+// Leaving and hanging up a room: the back button, hanging up and back, quitting the room of
+// the shown screen or of a hung-up one, the media module's release, and the screen's end.
+
+#include "room/AnchorView.h"
+
+#include "base/CAutoLock.h"
+#include "core/session/UserStatus.h"
+#include "media/IAVModuleIOS.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "protocol/room/RoomSocket.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+#include "shell/IBriskoChatsController.h"
+
+#include <exception>
+
+namespace {
+
+// Every name the screen observes (removed by ExitHangupRoom and the destructor).
+constexpr const char* kRoomObservations[] = {
+    "Brisko.PropMarquee", "WorldPropsMarquee", "RecordReportPerson", "BriskoChatsFinalVote", "CreatChatToolView",
+    "PostMessage", "UpdatePeopleNameArray", "AnthorRightPush", "SendPublicChatMessage", "SendTempPost",
+    "SendBroadCast", "SendGift", "SendColourBar", "playVideo", "enterBackGround", "enterForeground",
+    "NotiChangeIsRightViewState", "ReconnectRoomServer", "GiftMarquee", "CloseRoomAudio", "OpenRoomAudio",
+    "CloseRoomAudioWhenBkStartPlay", "OpenRoomAudioWhenBkStopPlay"};
+
+}  // namespace
+
+void AnchorView::backAction() {
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        if (debate->isSendIng()) return;
+    if (m_isInRotateAnimation) return;
+    if (UserStatus::getGlobalUserStatus()->isCheck()) {
+        quitRoom();
+        platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+        if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+        return;
+    }
+    onMain([](AnchorView& s) { s.HangUp(); });
+}
+
+void AnchorView::HangUp() {
+    try {
+        platform::log("HangUp Start");
+        platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
+        auto status = UserStatus::getGlobalUserStatus();
+        status->setSelRoom(nullptr);
+        status->setHangupAnchorView(self());
+        setIsFromMenuView(false);
+        if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+        {
+            CAutoLock lock(&g_MicMutex);
+            if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+        }
+        platform::log("HangUp::  popViewControllerAnimated End.");
+        platform::log("HangUp End.");
+    } catch (const std::exception&) {
+        platform::log("HangUp error...");
+        displaySystemInfo("HangUp error...");
+    }
+}
+
+void AnchorView::unHangup() {
+    try {
+        platform::log("unHangup Start");
+        UserStatus::getGlobalUserStatus()->setHangupAnchorView(nullptr);
+        int host = 0;
+        {
+            CAutoLock lock(&g_MicMutex);
+            host = g_nAnchorUserid;
+        }
+        if (host > 0) initFirstVideoShow(host);
+        setM_bShowPubChat(true);
+        displaySystemInfo("您已取消挂机！");
+        onMain([](AnchorView& s) { s.sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}})); });
+        platform::log("unHangup End.");
+    } catch (const std::exception&) {
+        platform::log("unHangup error...");
+    }
+}
+
+void AnchorView::sendHangupMsgOnThread(const platform::Value& dic) { RoomSocket_SendHangupMsg(dic["Type"].intValue()); }
+
+// Steps 3 to 8 of leaving: with the handler's lock held, so that no handler runs into a
+// client, a map or a lock that is going away (a handler that starts later sees isExitRoom).
+void AnchorView::tearDownRoom() {
+    if (m_netTimer) m_netTimer->invalidate();
+    m_netTimer.reset();
+    {
+        CAutoLock handler(&g_HandleMessageMutex);
+        RoomSocket_Uninit();
+        FreeAVModule();
+        {
+            CAutoLock lock(&g_MicMutex);
+            g_nAnchorUserid = 0;
+            for (int i = 0; i < 3; ++i) g_AnchorIDList[i] = -1;
+            g_nCurrentMicIndex = 0;
+            g_nAnchorCount = 0;
+        }
+        g_pRoomInfo = nullptr;
+        auto status = UserStatus::getGlobalUserStatus();
+        const platform::Value empty{platform::Value::Dictionary{}};
+        status->setRoomUserMap(UserStatus::RoomUserMap::Admins, empty);
+        status->setRoomUserMap(UserStatus::RoomUserMap::MacUsers, empty);
+        status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, empty);
+        delete g_pRoomDataMutex;
+        g_pRoomDataMutex = nullptr;
+    }
+    setIsInRoom(false);
+    UserStatus::getGlobalUserStatus()->update([](UserStatus::Session& s) {
+        s.selRoom.reset();
+        s.enterRoom.reset();
+        s.hangupAnchorView.reset();
+    });
+    UserStatus::getGlobalUserStatus()->setInRoomMasterId(std::nullopt);
+}
+
+void AnchorView::quitRoom() {
+    try {
+        platform::log("quitRoom Start");
+        setIsExitRoom(true);
+        tearDownRoom();
+        platform::NotificationCenter::defaultCenter().post("hiddenOnline");
+        platform::log("quitRoom End.");
+    } catch (const std::exception&) {
+        platform::log("quitRoom error...");
+    }
+}
+
+void AnchorView::ExitHangupRoom() {
+    platform::log("ExitHangupRoom Start");
+    platform::NotificationCenter::defaultCenter().post("anchor.user.unhangup");
+    setIsExitRoom(true);
+    tearDownRoom();
+    if (m_lockBtnTimer && m_lockBtnTimer->isValid()) m_lockBtnTimer->invalidate();
+    m_lockBtnTimer.reset();
+    if (m_pmOperationQueue) m_pmOperationQueue->cancelAllOperations();
+    if (m_worldPropsPMOperationQueue) m_worldPropsPMOperationQueue->cancelAllOperations();
+    platform::RunLoop::main().cancelPerforms(this);
+    platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+    removeRoomObservers();
+    platform::log("ExitHangupRoom End.");
+}
+
+void AnchorView::removeRoomObservers() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    for (const char* name : kRoomObservations) center.removeObserversOf(this, name);
+    center.removeObserversOf(this, "AVAudioSessionInterruptionNotification");
+}
+
+void AnchorView::FreeAVModule() {
+    CAutoLock lock(&g_MicMutex);
+    if (g_pAVModule == nullptr) return;
+    if (g_bAVInit) {
+        for (int i = 0; i < 3; ++i) {
+            if (g_AnchorIDList[i] > 0) {
+                platform::logf("FreeAVModule:: DeleteOutput ,userid:{}.", g_AnchorIDList[i]);
+                g_pAVModule->CloseUser(g_AnchorIDList[i]);
+            }
+        }
+        for (int i = 3; i < kMicSlotCount; ++i) {
+            platform::logf("FreeAVModule:: DeleteOutput ,userid:{}.", g_AnchorIDList[i]);
+            g_pAVModule->CloseUser(g_AnchorIDList[i]);
+        }
+        g_bAVInit = false;
+        platform::log("FreeAVModule:: Close");
+    }
+    platform::log("FreeAVModule:: delete");
+    g_pAVModule->Release();
+    g_pAVModule = nullptr;
+}

@@ -1,0 +1,298 @@
+// The room screen's build, title view, right-hand slide, keyboard moves, layout resets and
+// alert answers.
+
+#include "room/AnchorView.h"
+
+#include "core/models/Room.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/media/AudioSession.h"
+#include "platform/ui/text/Keyboard.h"
+#include "room/RoomEventRoad.h"
+#include "shell/AppDelegate.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/common/ViewControllerCustom.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace ui = platform::ui;
+
+// The chat flag the send road copies into every outgoing chat line.
+std::atomic<int> g_nChatMark{0};
+
+namespace {
+
+constexpr int kTouchCatcherTag = 10086;
+constexpr int kDebateTabTag = 1003;
+
+std::function<void(int)>& exitHook() {
+    static auto* hook = new std::function<void(int)>([](int status) { std::exit(status); });
+    return *hook;
+}
+
+std::shared_ptr<ui::View> containerView() {
+    auto app = AppDelegate::shared();
+    if (!app || !app->menuController()) return nullptr;
+    return app->menuController()->view();
+}
+
+void removeTouchCatcher() {
+    auto window = ui::Application::sharedApplication().keyWindow();
+    if (!window) return;
+    while (auto old = window->viewWithTag(kTouchCatcherTag)) old->removeFromSuperview();
+}
+
+std::shared_ptr<ui::Label> titleLabel(const ui::Rect& frame, double size, bool bold) {
+    auto label = ui::Label::make(frame);
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
+    label->setTextColor(ui::Color::whiteColor());
+    label->setTextAlignment(ui::TextAlignment::Center);
+    return label;
+}
+
+}  // namespace
+
+void AnchorView::setExitHook(std::function<void(int)> hook) { exitHook() = std::move(hook); }
+
+void AnchorView::viewDidLoad() {
+    ViewController::viewDidLoad();
+    m_isViewLoadedOnce = true;
+    m_pmOperationQueue = std::make_unique<platform::OperationQueue>(1);
+    m_worldPropsPMOperationQueue = std::make_unique<platform::OperationQueue>(1);
+    auto& app = ui::Application::sharedApplication();
+    app.setStatusBarStyle(1);
+    view()->setBackgroundColor(FileHelperAPI::colorWithHexString1("#f4f5f7"));
+
+    std::weak_ptr<AnchorView> weak = self();
+    auto back = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    back->setExclusiveTouch(true);
+    back->setBackgroundImageForState(ui::Image::imageNamed("Room_Back.png"), ui::ControlStates::Normal);
+    back->setFrame(ui::Rect{0, 0, 44, 44});
+    back->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock()) s->backAction();
+    }, ui::ControlEvent::TouchUpInside);
+    navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(back));
+    navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
+        *this, "0", nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->actionOnlineNumber();
+        }));
+
+    UserStatus::getGlobalUserStatus()->setEnterRoomDate(platform::Clock::current().wall());
+    auto toolbar = ui::View::make(ui::Rect{0, 0, 0, 0});
+    toolbar->setHidden(true);
+    view()->addSubview(toolbar);
+
+    m_whichTool = 0;
+    m_chatToolisClosed = true;
+    setIsInRoom(false);
+    setIsExitRoom(false);
+    m_isInRightView = false;
+    m_isInBackGround = false;
+    m_isInRotateAnimation = false;
+    setShouldShowSystemInfoInGiftView(false);
+    setIsLoginInOtherPlace(false);
+    setInWhichView(0);
+    m_randomDic = platform::Value(platform::Value::Dictionary{});
+    app.setIdleTimerDisabled(true);
+    m_peopleNumArray = platform::Value::array({platform::Value::dictionary({{"USER_ID", "-1"}, {"USER_NAME", "所有人"}})});
+
+    creatTitleView();
+    setIsPrivateChat(false);
+    g_nChatMark = 1;
+    // The debate screen and the debate tab (the other panels come with their own parts).
+    m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        debate->setDelegate(std::static_pointer_cast<BriskoChatsControllerDelegate>(self()));
+    auto debateTab = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    debateTab->setTag(kDebateTabTag);
+    debateTab->setTitleForState("辩论", ui::ControlStates::Normal);
+    m_segmentRightBtn = debateTab;
+
+    // Observers.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto observe = [&](const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler) {
+        center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
+            if (auto s = weak.lock()) handler(*s, n);
+        });
+    };
+    observe("NotiChangeIsRightViewState", [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+    m_postMessageToken = center.addObserver("PostMessage", this, [weak](const platform::Notification& n) {
+        std::shared_ptr<AnchorView> s = weak.lock();
+        if (!s) return;
+        s->HandleMessage(n);
+        // A screen is let go on the main thread, never on the event worker.
+        platform::RunLoop::main().perform([s = std::move(s)] {});
+    });
+    observe("AnthorRightPush", [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
+    for (const char* name : {"SendPublicChatMessage", "SendTempPost", "SendBroadCast", "SendGift", "SendColourBar"})
+        center.removeObserversOf(this, name);
+    observe(ui::Application::DidEnterBackgroundNotification,
+            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
+    observe("enterForeground", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
+    observe("ReconnectRoomServer", [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
+    observe("playVideo", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
+    toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
+    // Audio: playback mixed with other audio; the interruption handler comes with the
+    // room's audio switches.
+    auto& session = platform::media::AudioSession::sharedInstance();
+    session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
+    observe(platform::media::AudioSession::InterruptionNotification, [](AnchorView&, const platform::Notification&) {});
+    session.setActive(true);
+    getFavouriteRoomState();
+}
+
+void AnchorView::actionOnlineNumber() {}
+
+void AnchorView::creatTitleView() {
+    const double width = ui::Screen::mainScreen().bounds().size.width;
+    auto title = ui::View::make(ui::Rect{0, 0, width, 44});
+    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+    m_titleRoomID = titleLabel(seven ? ui::Rect{0, 0, 180, 30} : ui::Rect{0, 0, 200, 30}, seven ? 15 : 18, true);
+    m_titleRoomID->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
+    if (auto room = UserStatus::getGlobalUserStatus()->enterRoom())
+        m_titleRoomID->setText(fmt::format("{}:{}", room->roomId(), room->title()));
+    m_anthorName = titleLabel(ui::Rect{0, 25, 170, 20}, 12, true);
+    m_anthorName->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
+    m_fansLab = titleLabel(ui::Rect{170, 25, 80, 20}, 12, false);
+    m_gangZhuLabel = titleLabel(ui::Rect{0, 0, 200, 44}, 14, true);
+    m_gangZhuLabel->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
+    m_gangZhuLabel->setHidden(true);
+    for (const auto& label : {m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel}) title->addSubview(label);
+    navigationItem().setTitleView(title);
+}
+
+void AnchorView::touchesBegan(const ui::Touches& touches) {
+    auto window = ui::Application::sharedApplication().keyWindow();
+    m_touchBeganPoint = touches.empty() ? ui::Point{} : touches.front()->locationInView(window.get());
+}
+
+void AnchorView::touchesMoved(const ui::Touches& touches) {
+    if (touches.empty()) return;
+    auto window = ui::Application::sharedApplication().keyWindow();
+    if (touches.front()->locationInView(window.get()).x < m_touchBeganPoint.x) {
+        platform::NotificationCenter::defaultCenter().post("showOnline");
+        platform::log(".........");
+    }
+}
+
+void AnchorView::touchesEnded(const ui::Touches&) {
+    auto container = containerView();
+    if (container && container->frame().origin.x < -100) moveToLeftSide();
+}
+
+void AnchorView::moveToLeftSide() {
+    m_isInRightView = true;
+    ui::Application::sharedApplication().setStatusBarHidden(false);
+    platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
+    const ui::Rect own = view()->frame();
+    animateHomeViewToSide(ui::Rect{-270, own.origin.y, own.size.width, own.size.height});
+}
+
+void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
+    auto container = containerView();
+    if (!container) return;
+    std::weak_ptr<AnchorView> weak = self();
+    ui::View::animateWithDurationAnimationsCompletion(
+        0.2, [container, frame] { container->setFrame(frame); },
+        [weak, container](bool) {
+            auto window = ui::Application::sharedApplication().keyWindow();
+            if (!window) return;
+            removeTouchCatcher();
+            auto catcher = ui::Button::buttonWithType(ui::Button::Type::Custom);
+            catcher->setTag(kTouchCatcherTag);
+            catcher->setBackgroundColor(ui::Color::clearColor());
+            catcher->setFrame(container->frame());
+            catcher->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+                if (auto s = weak.lock()) s->anthorViewrightPush();
+            }, ui::ControlEvent::TouchDown);
+            window->addSubview(catcher);
+        });
+}
+
+void AnchorView::anthorViewrightPush() {
+    m_isInRightView = false;
+    onMain([](AnchorView& s) { s.floatAppear(); });
+    platform::NotificationCenter::defaultCenter().post("resignOnlineTextField");
+    auto container = containerView();
+    if (!container) return;
+    ui::View::animateWithDurationAnimationsCompletion(
+        0.3,
+        [container] {
+            ui::Rect f = container->frame();
+            f.origin.x = 0;
+            container->setFrame(f);
+        },
+        [](bool) { removeTouchCatcher(); });
+}
+
+void AnchorView::changeIsRightViewState(const platform::Notification& notification) {
+    m_isInRightView = notification.userInfo["state"].stringValue() == "open";
+}
+
+void AnchorView::keyboardWillShown(const platform::Notification&) {
+    if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
+    // The bars, the video area, the tab strip and the panels come with their own parts.
+}
+
+void AnchorView::keyboardWillHidden(const platform::Notification&) {
+    if (m_isInRightView) return;
+}
+
+void AnchorView::restoreViewLocation() {
+    platform::NotificationCenter::defaultCenter().post("keyboarddidmiss");
+    auto container = containerView();
+    if (!container) return;
+    ui::View::animateWithDurationAnimationsCompletion(
+        0.3,
+        [container] {
+            ui::Rect f = container->frame();
+            f.origin.x = 0;
+            container->setFrame(f);
+        },
+        [](bool) { removeTouchCatcher(); });
+}
+
+void AnchorView::restoreStartLocation() {}
+
+void AnchorView::showAlertView(const std::shared_ptr<ui::AlertView>& alert) {
+    if (alert) alert->show();
+}
+
+void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
+    switch (alert.tag()) {
+    case 100:
+        if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
+            platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
+            return;
+        }
+        quitRoom();
+        platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+        if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+        break;
+    case 110: exitHook()(0); break;
+    case 4001:
+        if (index != 0) openRoomVideo();
+        break;
+    case 4002:
+        if (index == 0) pushTorechargeView();
+        break;
+    default: break;
+    }
+}

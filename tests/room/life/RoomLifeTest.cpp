@@ -1,0 +1,479 @@
+#include "room/RoomTestSupport.h"
+
+#include "core/models/Room.h"
+#include "core/session/UserStatus.h"
+#include "peers/chat/RoomPeer.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/app/Touch.h"
+#include "platform/ui/controls/Control.h"
+#include "shell/AppDelegate.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/ScreenRegistry.h"
+#include "core/models/BriskoRoomInfo.h"
+#include "protocol/room/CRoomSocket.h"
+#include "protocol/room/RoomCommands.h"
+#include "protocol/room/RoomMessages.h"
+#include "protocol/room/RoomSocket.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace roomtest;
+namespace pr = peers::room;
+namespace ui = platform::ui;
+
+namespace {
+
+const std::string kLineHead = "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>";
+// "系统提示:" of a system line: the orange element around the prompt icon.
+const std::string kPrompt = "<FONT COLOR=\"#FF6600\">" + kLineHead + " </FONT>";
+
+struct RoomLifeTest : RoomScreenTest {
+    RoomLifeTest() {
+        peer.onConnect([](peers::TcpPeer& p, int client) { p.send(pr::roomKey("TEST42"), client); });
+        auto accept = [this](peers::TcpPeer& p, const peers::Frame& frame) {
+            if (!accepting) return;
+            p.send(pr::enterReply({}), frame.client);
+            pr::User me;
+            me.id = kMe;
+            me.account = "me";
+            me.nick = "我自己";
+            p.send(pr::userList({me}, {}, {}), frame.client);
+        };
+        peer.on(ROOM_CMD_ENTER, accept);
+        peer.on(ROOM_CMD_ENTER_MD5, accept);
+        room = std::make_shared<Room>();
+        room->setRoomId(50001);
+        room->setTitle("演示房间");
+        room->setPort(std::to_string(peer.port()));
+        UserStatus::getGlobalUserStatus()->setEnterRoom(room);
+    }
+    ~RoomLifeTest() override {
+        anchor->setIsExitRoom(true);
+        RoomSocket_Uninit();
+        settle();
+    }
+
+    // The carrier probe answers `carrier`; the room's server of that carrier is the peer.
+    void useCarrier(int carrier) {
+        CRoomSocket::SetSPProbe("localhost", carrier == 1 ? "127.0.0.9" : "127.0.0.1",
+                                carrier == 1 ? "127.0.0.1" : "127.0.0.9");
+        room->setWtIp(carrier == 1 ? "127.0.0.1" : "127.0.0.8");
+        room->setDxIp(carrier == 1 ? "127.0.0.8" : "127.0.0.1");
+    }
+
+    std::shared_ptr<ui::AlertView> shownAlert() {
+        auto window = ui::Application::sharedApplication().alertWindow();
+        if (!window) return nullptr;
+        for (const auto& v : window->subviews())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(v)) return alert;
+        return nullptr;
+    }
+
+    std::vector<std::string> publicLines() {
+        std::vector<std::string> out;
+        for (const Line& l : recorder->lines("PublicMessage")) out.push_back(l.html);
+        return out;
+    }
+
+    peers::TcpPeer peer;
+    std::shared_ptr<Room> room;
+    std::atomic<bool> accepting{true};
+};
+
+TEST_F(RoomLifeTest, AppearingEntersTheRoomOfTheCarrier) {
+    useCarrier(1);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(peer.waitClients(1));
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+    const auto lines = publicLines();
+    EXPECT_EQ(lines[0], kPrompt + "<font style=\"color:#7d899f;font-size:12px;\">登录成功，正在初始化房间用户列表...</font><BR>");
+    EXPECT_EQ(lines[1], kPrompt +
+                            "<font style=\"color:#7d899f;font-size:12px;\">欢迎来到Vemora！本房间禁止发布一切有关色情和暴力的内容...</font><BR>");
+    EXPECT_TRUE(anchor->isInRoom());
+    EXPECT_EQ(UserStatus::getGlobalUserStatus()->inRoomMasterId(), "0");
+    EXPECT_FALSE(anchor->netTimer());
+}
+
+TEST_F(RoomLifeTest, TheOtherCarrierUsesTheOtherAddress) {
+    useCarrier(0);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(peer.waitClients(1));
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+}
+
+TEST_F(RoomLifeTest, NoEnteredRoomStartsNoClient) {
+    UserStatus::getGlobalUserStatus()->setEnterRoom(nullptr);
+    EXPECT_FALSE(anchor->EnterRoom(std::string()));
+    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
+    EXPECT_EQ(g_pRoomDataMutex, nullptr);
+}
+
+TEST_F(RoomLifeTest, RefusalsAndKicksShowTheirAlerts) {
+    struct Case {
+        int code, arg0, arg1;
+        const char* text;  // heap text of the report, or null
+        std::string message;
+        int tag;
+    };
+    const std::vector<Case> cases = {
+        {WM_ENTERROOM_FAILED, 5, 0, nullptr, "该房间只有VIP可以进入.", 100},
+        {WM_ENTERROOM_FAILED, 15, 0, nullptr, "该房间只有VIP可以进入.", 100},
+        {WM_ENTERROOM_FAILED, 6, 0, nullptr, "您的帐号被列入房间黑名单，不能进入.", 100},
+        {WM_ENTERROOM_FAILED, 8, 0, nullptr, "房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间.", 100},
+        {WM_ENTERROOM_FAILED, 11, 0, nullptr, "您被拒绝进入此房间.", 100},
+        {WM_ENTERROOM_FAILED, 11, 5, nullptr, "您被踢出房间，还差5分钟才能进入.", 100},
+        {WM_ENTERROOM_FAILED, 16, 0, nullptr, "该房间只有大亨，主持以上级别可以进入.", 100},
+        {WM_ENTERROOM_FAILED, 20, 0, nullptr, "房间人数已达上限, 请稍后再试.", 100},
+        {WM_ENTERROOM_FAILED, 21, 0, nullptr, "等级不够，努力升级，2级以后自由进出高级区.", 100},
+        {WM_ENTERROOM_FAILED, 22, 0, nullptr, "客户端版本太低.", 100},
+        {WM_ENTERROOM_FAILED, 100, 0, nullptr, "账号密码错误.", 100},
+        {WM_KICKED, 0, -1, "", "很抱歉，您被管理员请出房间,并永久拒绝进入该房间!", 100},
+        {WM_KICKED, 0, 0, "刷屏", "很抱歉，您因为刷屏被管理员请出房间,并永久拒绝进入该房间!", 100},
+        {WM_KICKED, 0, 59, "刷屏", "很抱歉，您因为刷屏被管理员请出房间,请59分钟后再进！", 100},
+        {WM_KICKED, 0, 90, "刷屏", "很抱歉，您因为刷屏被管理员请出房间,请1小时30分钟后再进！", 100},
+        {WM_KICKED, 0, 120, "刷屏", "很抱歉，您因为刷屏被管理员请出房间,请2小时后再进！", 100},
+        {WM_EXITAPP, 0, 0, nullptr, "很抱歉，您被管理员要求退出本应用！", 110},
+        {WM_EXITAPP, 0, 0, "违规", "很抱歉，您因为违规要求退出本应用！", 110},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        char* text = nullptr;
+        if (c.text != nullptr) {
+            text = new char[std::strlen(c.text) + 1];
+            std::memcpy(text, c.text, std::strlen(c.text) + 1);
+        }
+        feed(c.code, c.arg0, c.arg1, text);
+        settle();
+        drain();
+        auto alert = shownAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "系统提示");
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_EQ(alert->tag(), c.tag);
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+        drain();
+    }
+}
+
+TEST_F(RoomLifeTest, ExitAlertEndsTheProgramThroughTheHook) {
+    int status = -1;
+    AnchorView::setExitHook([&](int s) { status = s; });
+    feed(WM_EXITAPP, 0, 0);
+    settle();
+    drain();
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    alert->tapButtonAtIndex(0);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(RoomLifeTest, OtherRefusalsShowALineAndStartTheTimer) {
+    feed(WM_ENTERROOM_FAILED, 3, 0);
+    settle();
+    drain();
+    EXPECT_FALSE(shownAlert());
+    EXPECT_EQ(publicLines(), (std::vector<std::string>{
+                                 kPrompt + "登录房间失败，请稍后重试...<BR>"}));
+    EXPECT_TRUE(anchor->netTimer() && anchor->netTimer()->isValid());
+}
+
+TEST_F(RoomLifeTest, LoggedInElsewhereOnlyToastsAtEachTick) {
+    platform::LogCapture log;
+    feed(WM_ENTERROOM_FAILED, 10, 0);
+    settle();
+    drain();
+    EXPECT_TRUE(anchor->isLoginInOtherPlace());
+    ASSERT_EQ(recorder->lines("PublicMessage").size(), 1u);
+    EXPECT_NE(recorder->lines("PublicMessage")[0].html.find("您的帐号在另一地点重复登录"), std::string::npos);
+    anchor->setTimer();
+    advance(10);
+    advance(10);
+    settle();
+    EXPECT_EQ(log.count("reConnect"), 0u);
+    EXPECT_EQ(peer.clientCount(), 0u);
+}
+
+TEST_F(RoomLifeTest, TagHundredWithAHungUpRoomAsksTheHallToLeaveIt) {
+    auto nav = showInNavigation(std::make_shared<ui::ViewController>());
+    nav->pushViewControllerAnimated(anchor, false);
+    bool quitHungUp = false;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("QuitMyHangUpRoom", this, [&](const platform::Notification&) { quitHungUp = true; });
+    UserStatus::getGlobalUserStatus()->setHangupAnchorView(AnchorView::make());
+    auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("系统提示", "x", anchor, "确定");
+    alert->setTag(100);
+    anchor->alertViewClickedButtonAtIndex(*alert, 0);
+    EXPECT_TRUE(quitHungUp);
+    EXPECT_EQ(nav->topViewController(), anchor);
+    EXPECT_FALSE(anchor->isExitRoom());
+
+    UserStatus::getGlobalUserStatus()->setHangupAnchorView(nullptr);
+    anchor->alertViewClickedButtonAtIndex(*alert, 0);
+    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("hasOutRoom"));
+    EXPECT_NE(nav->topViewController(), anchor);
+    center.removeObserversOf(this);
+}
+
+TEST_F(RoomLifeTest, ALostConnectionReconnectsEveryTenSeconds) {
+    useCarrier(0);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+    recorder->clear();
+    accepting = false;
+    peer.close();
+    ASSERT_TRUE(recorder->waitFor([](const std::vector<Line>& lines, const std::vector<int>&) {
+        for (const Line& l : lines)
+            if (l.html.find("与服务器断开连接...") != std::string::npos) return true;
+        return false;
+    }));
+    ASSERT_TRUE(runUntil([&] { return anchor->netTimer() != nullptr; }));  // queued after the line
+    // Each tick is one attempt (the peer takes the connection but answers no entry).
+    for (size_t clients = 2; clients <= 3; ++clients) {
+        advance(10);
+        ASSERT_TRUE(peer.waitClients(clients));
+        ASSERT_TRUE(runUntil([&] { return !anchor->isReconnecting(); }));
+    }
+    accepting = true;
+    advance(10);
+    ASSERT_TRUE(peer.waitClients(4));
+    ASSERT_TRUE(runUntil([&] { return anchor->isInRoom() && !anchor->netTimer(); }));
+}
+
+TEST_F(RoomLifeTest, ReconnectionsArrivingTogetherRunOneAtATime) {
+    useCarrier(0);
+    platform::LogCapture log;
+    for (int i = 0; i < 5; ++i) {
+        anchor->reconnectRoomServer();
+        feed(WM_RECONNECT);
+    }
+    settle();
+    ASSERT_TRUE(peer.waitClients(1));
+    // Skipped requests leave no second set-up running beside the first.
+    EXPECT_LE(peer.clientCount(), 10u);
+    EXPECT_GE(log.count("reconnection running: skipped"), 1u);
+}
+
+TEST_F(RoomLifeTest, PasswordPrompt) {
+    useCarrier(0);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(peer.waitClients(1));
+    platform::LogCapture log;
+    feed(WM_MULTIROOM_PWDERROR);
+    settle();
+    drain();
+    ASSERT_TRUE(anchor->isShowPswAlertView());
+    EXPECT_TRUE(anchor->isInRightView());
+    // The field: 15 characters at most, deleting at 15 works.
+    platform::ui::TextField* input = nullptr;
+    auto alertWindow = ui::Application::sharedApplication().alertWindow();
+    std::function<void(const std::shared_ptr<ui::View>&)> find = [&](const std::shared_ptr<ui::View>& v) {
+        if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) input = f.get();
+        for (const auto& c : v->subviews()) find(c);
+    };
+    if (alertWindow) find(alertWindow);
+    for (const auto& w : ui::Application::sharedApplication().windows()) find(w);
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {0, 0}, "123456789012345"));
+    input->setText("123456789012345");
+    EXPECT_FALSE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {15, 0}, "6"));
+    EXPECT_TRUE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {14, 1}, ""));
+    EXPECT_TRUE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {14, 1}, "x"));
+    input->setText("s3cret");
+    anchor->textFieldShouldReturn(*input);  // the Done key: the left button
+    ASSERT_TRUE(peer.waitClients(2));
+    EXPECT_FALSE(anchor->isShowPswAlertView());
+    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_EQ(log.count("s3cret"), 0u);
+}
+
+TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
+    useCarrier(0);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+    bool hidden = false;
+    platform::NotificationCenter::defaultCenter().addObserver("hiddenOnline", this, [&](const platform::Notification&) { hidden = true; });
+    for (int i = 0; i < 50; ++i)
+        peer.send(pr::chatLine(3, "", "", pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"CF", "2002"}, {"Tx", "刷屏"}})));
+    anchor->quitRoom();
+    platform::LogCapture log;  // from here on: no callback, and no line from a handler
+    const size_t lines = recorder->lines("PublicMessage").size();
+    settle();
+    EXPECT_EQ(log.count("SocketMessage"), 0u);
+    EXPECT_EQ(recorder->lines("PublicMessage").size(), lines);
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(g_AnchorIDList[0], -1);
+    EXPECT_EQ(g_AnchorIDList[2], -1);
+    EXPECT_EQ(g_pRoomDataMutex, nullptr);
+    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
+    EXPECT_EQ(UserStatus::getGlobalUserStatus()->roomUserCount(UserStatus::RoomUserMap::OnlineUsers), 0u);
+    EXPECT_FALSE(UserStatus::getGlobalUserStatus()->enterRoom());
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+TEST_F(RoomLifeTest, ExitHangupRoomWithoutAMediaModule) {
+    bool unhangup = false;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("anchor.user.unhangup", this, [&](const platform::Notification&) { unhangup = true; });
+    const size_t before = center.observerCount();
+    anchor->ExitHangupRoom();
+    EXPECT_TRUE(unhangup);
+    EXPECT_EQ(g_AnchorIDList[1], -1);
+    EXPECT_LT(center.observerCount(), before);
+    recorder->clear();
+    feed(WM_NOTIFY_SYSINFO);
+    settle();
+    EXPECT_TRUE(recorder->lines("PublicMessage").empty());
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("hasOutRoom"));
+    center.removeObserversOf(this);
+}
+
+TEST_F(RoomLifeTest, HangUpKeepsLinesFlowingAndUnhangupSendsTypeZero) {
+    useCarrier(0);
+    auto nav = showInNavigation(std::make_shared<ui::ViewController>());
+    nav->pushViewControllerAnimated(anchor, false);
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+    anchor->backAction();
+    drain();
+    EXPECT_EQ(UserStatus::getGlobalUserStatus()->hangupAnchorView(), anchor);
+    EXPECT_NE(nav->topViewController(), anchor);
+    recorder->clear();
+    peer.send(pr::chatLine(3, "", "", pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"CF", "2002"}, {"Tx", "还在"}})));
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));
+    anchor->unHangup();
+    drain();
+    ASSERT_TRUE(peer.waitCommand(ROOM_CMD_HANGUP));
+    EXPECT_FALSE(UserStatus::getGlobalUserStatus()->hangupAnchorView());
+}
+
+TEST_F(RoomLifeTest, BackInReviewModeQuits) {
+    auto nav = showInNavigation(std::make_shared<ui::ViewController>());
+    nav->pushViewControllerAnimated(anchor, false);
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    anchor->backAction();
+    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_NE(nav->topViewController(), anchor);
+}
+
+}  // namespace
+
+namespace {
+
+// The right-hand slide over the side-menu container.
+TEST_F(RoomLifeTest, SlidingAsideToTheOnlineUsers) {
+    auto nav = ui::NavigationController::initWithRootViewController(anchor);
+    auto menu = ui::SideMenuController::initWithRootViewController(nav);
+    show(menu);
+    auto app = AppDelegate::make();
+    app->setMenuController(menu);
+    ui::Application::sharedApplication().setDelegate(app);
+    int shown = 0;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("showOnline", this, [&](const platform::Notification&) { ++shown; });
+
+    auto touch = std::make_shared<ui::Touch>(1, window, window, ui::Point{200, 300}, 1);
+    anchor->touchesBegan({touch});
+    touch->update(ui::TouchPhase::Moved, ui::Point{190, 300});
+    anchor->touchesMoved({touch});
+    touch->update(ui::TouchPhase::Moved, ui::Point{195, 300});
+    anchor->touchesMoved({touch});
+    EXPECT_EQ(shown, 2);  // every leftward move
+    touch->update(ui::TouchPhase::Moved, ui::Point{260, 300});
+    anchor->touchesMoved({touch});
+    EXPECT_EQ(shown, 2);  // a move to the right posts nothing
+
+    ui::Rect frame = menu->view()->frame();
+    frame.origin.x = -100;
+    menu->view()->setFrame(frame);
+    anchor->touchesEnded({touch});
+    advance(1);
+    EXPECT_EQ(menu->view()->frame().origin.x, -100);
+    EXPECT_FALSE(anchor->isInRightView());
+
+    frame.origin.x = -100.5;
+    menu->view()->setFrame(frame);
+    anchor->touchesEnded({touch});
+    advance(1);
+    EXPECT_EQ(menu->view()->frame().origin.x, -270);
+    EXPECT_TRUE(anchor->isInRightView());
+    auto catcher = std::dynamic_pointer_cast<ui::Control>(window->viewWithTag(10086));
+    ASSERT_TRUE(catcher);
+    // The keyboard moves nothing while the online users show.
+    anchor->keyboardWillShown(platform::Notification{});
+    catcher->sendActionsForControlEvents(ui::ControlEvent::TouchDown);
+    advance(1);
+    EXPECT_EQ(menu->view()->frame().origin.x, 0);
+    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_FALSE(window->viewWithTag(10086));
+    center.removeObserversOf(this);
+    ui::Application::sharedApplication().setDelegate(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The debate screen until it is built: records the calls the room screen makes.
+class DebateStandIn : public ui::ViewController, public IBriskoChatsController {
+public:
+    void setDelegate(const std::weak_ptr<BriskoChatsControllerDelegate>& d) override { delegate = d; }
+    bool isSendIng() const override { return sending; }
+    void setIsSendIng(bool s) override { sending = s; }
+    void setIsLoginInOtherPlace(bool e) override { elsewhere = e; }
+    void briskoWillStart() override {}
+    void briskoDidStart() override {}
+    void briskoWillEnd() override {}
+    void briskoDidFinish() override {}
+    void closeBrisko() override {}
+    std::shared_ptr<BriskoRoomInfo> briRoomInfo() const override { return nullptr; }
+    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo>) override {}
+    double timestamp() const override { return 0; }
+    void setTimestamp(double) override {}
+    void setMasterID(int64_t) override {}
+    void addNewBriskoMsg(const BriskoChatMessage&) override {}
+    void startAddBriskoMsg(const BriskoChatMessage&) override {}
+    void didEndAddBriskoMsg() override {}
+    void reloadBriskoData() override {}
+    void updateBriskoTableWithDic(const platform::Value&) override {}
+    void updateEndVotePrizes(const platform::Value&) override {}
+    void uploadBriskoPhotoHeightWidth(const std::shared_ptr<ui::Image>&, int, int) override {}
+    void updataBeginLeftTime() override {}
+    void setVFrame(const ui::Rect&) override {}
+    std::shared_ptr<ui::View> view() override { return ViewController::view(); }
+
+    std::weak_ptr<BriskoChatsControllerDelegate> delegate;
+    bool sending = false;
+    bool elsewhere = false;
+};
+
+TEST_F(RoomLifeTest, TheDebateScreenIsMadeByNameAndHoldsTheBackButton) {
+    auto debate = std::make_shared<DebateStandIn>();
+    ScreenRegistry::registerViewController("BriskoChatsController", [debate] { return debate; });
+    auto screen = AnchorView::make();
+    auto nav = showInNavigation(std::make_shared<ui::ViewController>());
+    nav->pushViewControllerAnimated(screen, false);
+    EXPECT_EQ(screen->briskoChatController(), debate);
+    EXPECT_EQ(debate->delegate.lock().get(), static_cast<BriskoChatsControllerDelegate*>(screen.get()));
+    debate->sending = true;
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    screen->backAction();
+    EXPECT_FALSE(screen->isExitRoom());
+    EXPECT_EQ(nav->topViewController(), screen);
+    // Logged in elsewhere: the debate screen stops its own requests too.
+    screen->enterRoomFailedParam(10, 0);
+    drain();
+    EXPECT_TRUE(debate->elsewhere);
+    screen->setIsExitRoom(true);
+}
+
+}  // namespace
