@@ -296,6 +296,7 @@ TEST_F(OffMsgListTest, OpeningARowPostsTheRestOfTheUnread) {
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->buddy(), screen->listArray().front());
     EXPECT_EQ(chat->buddy()->fromUid, 11);
+    ASSERT_TRUE(runUntil([&] { return chat->historyLoaded(); }));  // its worker read is over
     // A row past the end is ignored.
     screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(9, 0));
     EXPECT_EQ(nav->viewControllers().size(), 2u);
@@ -305,6 +306,7 @@ TEST_F(OffMsgListTest, OpeningARowPostsTheRestOfTheUnread) {
     auto notices = std::dynamic_pointer_cast<OffChatViewController>(nav->topViewController());
     ASSERT_TRUE(notices);
     EXPECT_EQ(notices->buddy()->fromUid, 0);
+    ASSERT_TRUE(runUntil([&] { return notices->historyLoaded(); }));
     EXPECT_EQ(screen->currentUID(), 0);
 }
 
