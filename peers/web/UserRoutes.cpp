@@ -31,6 +31,34 @@ std::string userJson(const UserRoutes::User& user) {
     w.Int(user.tlevel);
     w.Key("photo");
     w.String(user.photo.c_str());
+    w.Key("id");
+    w.String(user.uid.c_str());
+    w.Key("screen_name");
+    w.String(user.nickname.c_str());
+    w.Key("login_name");
+    w.String(user.loginName.c_str());
+    w.Key("level");
+    w.Int(user.level);
+    w.Key("point");
+    w.Int64(user.point);
+    w.Key("ownscore");
+    w.Int64(user.ownscore);
+    w.Key("birthday");
+    w.Int64(user.birthday);
+    w.Key("province");
+    w.String(user.province.c_str());
+    w.Key("city");
+    w.String(user.city.c_str());
+    w.Key("expiration_date");
+    w.String(user.expirationDate.c_str());
+    w.Key("atCount");
+    w.Int64(user.atCount);
+    w.Key("fansCount");
+    w.Int64(user.fansCount);
+    w.Key("tScore");
+    w.Int64(user.tScore);
+    w.Key("atState");
+    w.Int(user.atState);
     w.EndObject();
     return buffer.GetString();
 }
@@ -41,8 +69,8 @@ WebReply recorded(const WebRequest&) { return WebReply::text("ok"); }
 
 UserRoutes::UserRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
     peer.route(kUserInfoPath, [state = m_state](const WebRequest& r) {
-        const auto uid = r.formValue("uid");
-        const auto tid = r.formValue("tid");
+        const auto uid = r.formValue("uid") ? r.formValue("uid") : r.queryValue("uid");
+        const auto tid = r.formValue("tid") ? r.formValue("tid") : r.queryValue("tid");
         if (!uid || !tid || uid->empty() || tid->empty())
             return WebReply::json(ServiceWebPeer::envelope("A40001", "参数错误"));
         std::lock_guard lock(state->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 // The signed-in user's side of the loopback web server: the user information asked for
-// after a login ("user/getUserInfo_v22.aspx", a form post of "uid" and "tid") and the
+// after a login and by the profile screens ("user/getUserInfo_v22.aspx", "uid" and "tid" as
+// a form post or a GET query; the user is found by "tid"; every profile field) and the
 // statistics reports ("mobile_info_return.aspx", "talk_info_return.aspx" under the site root,
 // "domobApplication.aspx" on the ad-attribution host), which are only recorded, and the
 // picture lookup of the offline-message rows ("user/getUserPhotoBuyidx.aspx?uidx=", a post
@@ -13,6 +14,7 @@
 
 #include "peers/base/WebPeer.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +34,19 @@ public:
         int tlevel = 0;
         std::string photo;  // without the scheme, as the service gives it
         std::string nickname;
+        // The rest of the profile ("screen_name" repeats the nickname, "id" the uid).
+        int level = 0;
+        int64_t point = 0;     // coins
+        int64_t ownscore = 0;  // points
+        std::string loginName{};
+        int64_t birthday = 0;
+        std::string province{};
+        std::string city{};
+        std::string expirationDate{};
+        int64_t atCount = 0;
+        int64_t fansCount = 0;
+        int64_t tScore = 0;
+        int atState = 0;  // the viewer's follow state
     };
 
     explicit UserRoutes(WebPeer& peer);

@@ -1,8 +1,11 @@
 #include "account/AccountScreens.h"
 
+#include "account/AppleIAPViewController.h"
+#include "account/NewAccountView.h"
 #include "account/NormalRegisterViewController.h"
 #include "account/PhoneRegisterViewController.h"
 #include "account/SetPasswordViewController.h"
+#include "account/ShowAccountViewController.h"
 #include "account/textRegisterViewController.h"
 #include "shell/ScreenRegistry.h"
 
@@ -11,4 +14,11 @@ void AccountScreens::registerScreens() {
     ScreenRegistry::registerViewController("textRegisterViewController", [] { return textRegisterViewController::make(); });
     ScreenRegistry::registerViewController("SetPasswordViewController", [] { return SetPasswordViewController::make(); });
     ScreenRegistry::registerViewController("NormalRegisterViewController", [] { return NormalRegisterViewController::make(); });
+    // No entry of the program opens the in-app recharge screen; it is there by name.
+    ScreenRegistry::registerViewController("AppleIAPViewController", [] { return AppleIAPViewController::make(); });
+    ScreenRegistry::registerViewController("ShowAccountViewController", [] { return ShowAccountViewController::make(); });
+    // The hall gives the card its account through INewAccountView.
+    ScreenRegistry::registerView("NewAccountView", [](const platform::ui::Rect& frame) {
+        return NewAccountView::initWithFrameUserIdNickName(frame, "", "");
+    });
 }

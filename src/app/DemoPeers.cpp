@@ -41,7 +41,12 @@ DemoPeers::DemoPeers() {
                                        {"refRoomID", "0"}}),
                   frame.client);
     });
-    m_users.setUser({m_account.number, 1, 3, "", m_account.nickname});
+    peers::UserRoutes::User demo{m_account.number, 1, 3, "", m_account.nickname};
+    demo.level = m_account.level;
+    demo.point = 400;
+    demo.loginName = m_account.user;
+    m_users.setUser(demo);
+    m_pay.setAccount(400, "VIP1");
     m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
     // The offline-message server delivers two lines from the demo partner after the login.
     std::vector<peers::Bytes> lines;

@@ -10,6 +10,7 @@
 #include "app/DemoClip.h"
 #include "app/DemoChat.h"
 #include "app/DemoGame.h"
+#include "app/DemoRecharge.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
@@ -24,6 +25,7 @@
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
 #include "offmsg/OffMsgScreens.h"
+#include "debate/DebateScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -303,6 +305,16 @@ bool playGame(Demo& demo) {
     return true;
 }
 
+// Then: coins bought on the in-app recharge screen, tier 4, from the scripted store.
+bool recharge(Demo& demo, const DemoPeers& peers) {
+    DemoRecharge purchase;
+    if (!purchase.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say("in-app recharge, tier 4 (68 yuan): the web server received");
+    for (const auto& request : purchase.requests()) Console::say(fmt::format("{}{}", kIndent, request));
+    Console::say(fmt::format("{}{}", kIndent, purchase.result()));
+    return true;
+}
+
 // Last: a new account registered by phone number through the registration screens.
 bool registerAccount(Demo& demo, const DemoPeers& peers) {
     DemoRegister registration;
@@ -356,7 +368,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
-            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && registerAccount(demo, peers);
+            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && recharge(demo, peers) && !demo.stopped() &&
+                 registerAccount(demo, peers);
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
         }
@@ -417,6 +430,7 @@ int run(int argc, char** argv) {
     IHPlatformLibrary::install(HPlatformLibrary::shared());
     AccountScreens::registerScreens();
     OffMsgScreens::registerScreens();
+    DebateScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

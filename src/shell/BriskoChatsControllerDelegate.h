@@ -1,35 +1,53 @@
 #pragma once
-// How the debate screen inside a room asks its room screen for everything that needs the room
-// (posts, votes, follows, props, photos, profiles). Every method has a default that does
-// nothing (and answers 0); the room screen implements them.
+// What the debate screen ("BriskoChatsController") asks of its owner, the room screen. Every
+// operation has a default that means "the owner does not answer": the screen then skips the
+// request, and nothing is shown. Operations that answer with a number give nullopt by default.
 
-#include "core/models/BriskoChatMessage.h"
-
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform::ui {
-class ImageView;
-class ViewController;
-}  // namespace platform::ui
+class View;
+}
+struct BriskoChatMessage;
+class IBriskoChatsController;
 
 class BriskoChatsControllerDelegate {
 public:
-    using Controller = platform::ui::ViewController;
     virtual ~BriskoChatsControllerDelegate() = default;
 
-    virtual int BriskoChatsSendVoiceMessage(Controller&, const BriskoChatMessage&) { return 0; }
-    virtual void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(Controller&, int, int, int) {}
-    virtual void BriskoChatsSelectPhotoFromType(Controller&, int) {}
-    virtual void BriskoChatsShowBigImageViewImageView(Controller&, const std::string&,
-                                                      const std::shared_ptr<platform::ui::ImageView>&) {}
-    virtual int BriskoChatsDoTalkVoteTopicIDUserIDVote(Controller&, int, int, int) { return 0; }
-    virtual int BriskoChatsFollowUserID(Controller&, int) { return 0; }
-    virtual int BriskoChatsUpdateFollowID(Controller&, int) { return 0; }
-    virtual void BriskodidSelectedUserUserNameAvatarUrl(int, const std::string&, const std::string&) {}
+    // Sends a voice post to the room server; 0 when it was refused.
+    virtual std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController& /*screen*/,
+                                                           const std::shared_ptr<BriskoChatMessage>& /*message*/) {
+        return std::nullopt;
+    }
+    // Asks the room server for the posts from `startIndex` to `endIndex` of the topic.
+    virtual void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& /*screen*/, int32_t /*topicId*/,
+                                                                       int32_t /*startIndex*/, int32_t /*endIndex*/) {}
+    // Opens the picture picker: 1 the album, 2 the camera.
+    virtual void BriskoChatsSelectPhotoFromType(IBriskoChatsController& /*screen*/, int /*type*/) {}
+    // Shows the picture at `url` full screen.
+    virtual void BriskoChatsShowBigImageViewImageView(IBriskoChatsController& /*screen*/, const std::string& /*url*/,
+                                                      const std::shared_ptr<platform::ui::View>& /*imageView*/) {}
+    // Sends a support vote; 0 when the request was sent.
+    virtual std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& /*screen*/, int32_t /*topicId*/,
+                                                                      int32_t /*userId*/, int32_t /*vote*/) {
+        return std::nullopt;
+    }
+    virtual void BriskoChatsFollowUserID(IBriskoChatsController& /*screen*/, int64_t /*userId*/) {}
+    virtual void BriskoChatsUpdateFollowID(IBriskoChatsController& /*screen*/, int64_t /*userId*/) {}
+    virtual void BriskodidSelectedUserUserNameAvatarUrl(int64_t /*userId*/, const std::string& /*userName*/,
+                                                        const std::string& /*avatarUrl*/) {}
+    // Asks the room server for the user's prop bag.
     virtual void BriskoChatsGetCoinBagInfo() {}
-    virtual void BriskoChatsSowProp(Controller&) {}
-    virtual void briskoChatsControllerHandlerWithTypeUserID(int, int) {}
-    virtual void briskoChatsControllerVoteTopicID(int, int) {}
+    // Opens the vote-prop exchange screen.
+    virtual void BriskoChatsSowProp(IBriskoChatsController& /*screen*/) {}
+    // 2: update the debate level; 3: the final-vote popup for topic `userId`; 4: the share screen.
+    virtual void briskoChatsControllerHandlerWithTypeUserID(int /*type*/, int64_t /*userId*/) {}
+    // Sends the final vote.
+    virtual void briskoChatsControllerVoteTopicID(int32_t /*side*/, int32_t /*topicId*/) {}
+    // Leaves the room for the hall and shows the new-user tasks.
     virtual void briskoChatsControllerShowGuide() {}
 };

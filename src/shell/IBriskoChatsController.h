@@ -1,53 +1,61 @@
 #pragma once
-// The debate screen inside a room ("BriskoChatsController") as the room screen drives it.
+// The debate screen ("BriskoChatsController", debate module) as its owner, the room screen,
+// drives it. Main thread, except where an operation says "any thread".
 
+#include "platform/foundation/Value.h"
 #include "platform/ui/views/Geometry.h"
 
+#include <cstdint>
 #include <memory>
-#include <string>
+#include <vector>
 
-namespace platform {
-class Value;
-}
 namespace platform::ui {
 class Image;
-class View;
-}  // namespace platform::ui
-class BriskoChatsControllerDelegate;
-class BriskoRoomInfo;
+}
 struct BriskoChatMessage;
+struct BriskoRoomInfo;
+class BriskoChatsControllerDelegate;
 
 class IBriskoChatsController {
 public:
+    using MessageList = std::vector<std::shared_ptr<BriskoChatMessage>>;
+
     virtual ~IBriskoChatsController() = default;
 
-    virtual void setDelegate(const std::weak_ptr<BriskoChatsControllerDelegate>& delegate) = 0;
-    // A post is being sent.
-    virtual bool isSendIng() const = 0;
-    virtual void setIsSendIng(bool sending) = 0;
-    // Stops the screen's own requests.
-    virtual void setIsLoginInOtherPlace(bool elsewhere) = 0;
+    // The owner; held weakly.
+    virtual void setDelegate(std::weak_ptr<BriskoChatsControllerDelegate> delegate) = 0;
+    virtual void setVFrame(const platform::ui::Rect& frame) = 0;
+    // The device clock minus the room server's clock, in seconds. Any thread.
+    virtual void setTimestamp(double timestamp) = 0;
+    virtual double timestamp() const = 0;
+    virtual void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) = 0;
+    virtual const std::shared_ptr<BriskoRoomInfo>& briRoomInfo() const = 0;
+    virtual void setMasterID(int64_t masterId) = 0;
+    virtual int64_t masterID() const = 0;
+
+    // Topic states 1 to 4.
     virtual void briskoWillStart() = 0;
     virtual void briskoDidStart() = 0;
     virtual void briskoWillEnd() = 0;
     virtual void briskoDidFinish() = 0;
     virtual void closeBrisko() = 0;
-    virtual std::shared_ptr<BriskoRoomInfo> briRoomInfo() const = 0;
-    virtual void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) = 0;
-    // Local minus server time, in seconds.
-    virtual double timestamp() const = 0;
-    virtual void setTimestamp(double seconds) = 0;
-    virtual void setMasterID(int64_t masterId) = 0;
-    virtual void addNewBriskoMsg(const BriskoChatMessage& message) = 0;
-    virtual void startAddBriskoMsg(const BriskoChatMessage& message) = 0;
+    virtual void setIsLoginInOtherPlace(bool inOtherPlace) = 0;
+
+    // Posts; any thread: the work is queued on the main thread.
+    virtual void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) = 0;
+    virtual void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> message) = 0;
     virtual void didEndAddBriskoMsg() = 0;
     virtual void reloadBriskoData() = 0;
-    // {"idx", "giftCount", "status"}.
+
+    // {"idx", "giftCount", "status"} of a post whose status changed.
     virtual void updateBriskoTableWithDic(const platform::Value& dic) = 0;
-    // {"nAdddNum"}.
+    // {"nAdddNum"}: the user's final-vote prize.
     virtual void updateEndVotePrizes(const platform::Value& dic) = 0;
-    virtual void uploadBriskoPhotoHeightWidth(const std::shared_ptr<platform::ui::Image>& image, int height, int width) = 0;
+    virtual void uploadBriskoPhotoHeightWidth(std::shared_ptr<platform::ui::Image> photo, int height, int width) = 0;
     virtual void updataBeginLeftTime() = 0;
-    virtual void setVFrame(const platform::ui::Rect& frame) = 0;
-    virtual std::shared_ptr<platform::ui::View> view() = 0;
+    virtual bool isSendIng() const = 0;
+    virtual void setIsSendIng(bool sending) = 0;
+
+    virtual const MessageList& wholeChatArray() const = 0;
+    virtual const MessageList& myChatArray() const = 0;
 };

@@ -92,6 +92,9 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("[3/4] enter room 50001: entered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
+    // The in-app purchase of tier 4 is checked and credited.
+    EXPECT_NE(r.out.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("支付成功 账户余额:1080"), std::string::npos) << r.out;
     // Started through the application delegate: the main window's tree, then a push's alert.
     for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
                              "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",

@@ -426,31 +426,35 @@ namespace {
 // The debate screen until it is built: records the calls the room screen makes.
 class DebateStandIn : public ui::ViewController, public IBriskoChatsController {
 public:
-    void setDelegate(const std::weak_ptr<BriskoChatsControllerDelegate>& d) override { delegate = d; }
-    bool isSendIng() const override { return sending; }
-    void setIsSendIng(bool s) override { sending = s; }
-    void setIsLoginInOtherPlace(bool e) override { elsewhere = e; }
+    void setDelegate(std::weak_ptr<BriskoChatsControllerDelegate> d) override { delegate = std::move(d); }
+    void setVFrame(const ui::Rect&) override {}
+    void setTimestamp(double) override {}
+    double timestamp() const override { return 0; }
+    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo>) override {}
+    const std::shared_ptr<BriskoRoomInfo>& briRoomInfo() const override { return info; }
+    void setMasterID(int64_t) override {}
+    int64_t masterID() const override { return 0; }
     void briskoWillStart() override {}
     void briskoDidStart() override {}
     void briskoWillEnd() override {}
     void briskoDidFinish() override {}
     void closeBrisko() override {}
-    std::shared_ptr<BriskoRoomInfo> briRoomInfo() const override { return nullptr; }
-    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo>) override {}
-    double timestamp() const override { return 0; }
-    void setTimestamp(double) override {}
-    void setMasterID(int64_t) override {}
-    void addNewBriskoMsg(const BriskoChatMessage&) override {}
-    void startAddBriskoMsg(const BriskoChatMessage&) override {}
+    void setIsLoginInOtherPlace(bool e) override { elsewhere = e; }
+    void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage>) override {}
+    void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage>) override {}
     void didEndAddBriskoMsg() override {}
     void reloadBriskoData() override {}
     void updateBriskoTableWithDic(const platform::Value&) override {}
     void updateEndVotePrizes(const platform::Value&) override {}
-    void uploadBriskoPhotoHeightWidth(const std::shared_ptr<ui::Image>&, int, int) override {}
+    void uploadBriskoPhotoHeightWidth(std::shared_ptr<ui::Image>, int, int) override {}
     void updataBeginLeftTime() override {}
-    void setVFrame(const ui::Rect&) override {}
-    std::shared_ptr<ui::View> view() override { return ViewController::view(); }
+    bool isSendIng() const override { return sending; }
+    void setIsSendIng(bool s) override { sending = s; }
+    const MessageList& wholeChatArray() const override { return messages; }
+    const MessageList& myChatArray() const override { return messages; }
 
+    std::shared_ptr<BriskoRoomInfo> info;
+    MessageList messages;
     std::weak_ptr<BriskoChatsControllerDelegate> delegate;
     bool sending = false;
     bool elsewhere = false;

@@ -1,0 +1,62 @@
+#include "peers/web/ProfileRoutes.h"
+
+#include "peers/web/ServiceWebPeer.h"
+#include "platform/foundation/Base64.h"
+
+#include <map>
+#include <mutex>
+
+namespace peers {
+
+namespace {
+
+Bytes bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+}  // namespace
+
+struct ProfileRoutes::State {
+    std::mutex mutex;
+    struct Profile {
+        std::string password;
+        std::string json;
+    };
+    std::map<std::string, Profile> profiles;
+    std::optional<std::string> loadReply;
+    std::optional<std::string> updateReply;
+};
+
+ProfileRoutes::ProfileRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
+    auto state = m_state;
+    peer.route(kLoadPath, [state](const WebRequest& request) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->loadReply) return WebReply::json(bytes(*state->loadReply));
+        const auto it = state->profiles.find(request.formValue("uid").value_or(""));
+        const auto password = platform::base64Decode(request.formValue("pwd").value_or(""));
+        if (it == state->profiles.end() || !password || *password != it->second.password) {
+            return WebReply::json(bytes(ServiceWebPeer::envelope("A40000", "用户名或密码错误")));
+        }
+        return WebReply::json(bytes(ServiceWebPeer::success(it->second.json)));
+    });
+    peer.route(kUpdatePath, [state](const WebRequest&) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        return WebReply::json(
+            bytes(state->updateReply.value_or(R"({"code":"A00006","data":{"result":"true","reason":""}})")));
+    });
+}
+
+void ProfileRoutes::setProfile(int64_t uid, std::string password, std::string profileJson) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->profiles[std::to_string(uid)] = {std::move(password), std::move(profileJson)};
+}
+
+void ProfileRoutes::setLoadReply(std::optional<std::string> body) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->loadReply = std::move(body);
+}
+
+void ProfileRoutes::setUpdateReply(std::optional<std::string> body) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->updateReply = std::move(body);
+}
+
+}  // namespace peers

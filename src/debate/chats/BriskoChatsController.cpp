@@ -1,0 +1,482 @@
+#include "debate/chats/BriskoChatsController.h"
+
+#include "core/models/BriskoChatMessage.h"
+#include "core/models/BriskoRoomInfo.h"
+#include "core/models/Room.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/text/Font.h"
+#include "shell/AppDelegate.h"
+#include "shell/BriskoChatsControllerDelegate.h"
+#include "shell/common/ColorHex.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+
+namespace {
+
+// The notifications the screen observes, in the order it registers them.
+constexpr const char* kHideSelfUnread = "HideSelfUnreadImage";
+constexpr const char* kFinalVote = "BriskoChatsFinalVote";
+constexpr const char* kLuckyPrize = "brisko.updateLuckyPrize";
+constexpr const char* kVoteCount = "brisko.updateVoteCount";
+constexpr const char* kStartFinalVote = "brisko.startFinalVOte";
+constexpr const char* kEndVoteCount = "brisko.updateendVoteCount";
+constexpr const char* kLevel = "brisko.level";
+constexpr const char* kSegment = "brisko.segment.message";
+constexpr const char* kUnhangup = "anchor.user.unhangup";
+constexpr const char* kJustCome = "JustComeToBrisko";
+constexpr const char* kForeground = "enterForeground";
+constexpr const char* kBackground = "enterBackGround";
+
+constexpr double kWidth = 320;
+
+std::shared_ptr<Image> image(const std::string& name) { return Image::imageNamed(name); }
+
+}  // namespace
+
+std::shared_ptr<BriskoChatsController> BriskoChatsController::initWithNibNameBundle(const std::string& /*nibName*/) {
+    return std::make_shared<BriskoChatsController>();
+}
+
+BriskoChatsController::BriskoChatsController() {
+    m_allTableView = TableView::make({}, TableViewStyle::Plain);
+    m_myTableView = TableView::make({}, TableViewStyle::Plain);
+    m_speakButn = Button::make();
+    m_speakButn->setExclusiveTouch(true);
+    m_directSpeakButn = Button::make();
+    m_directSpeakButn->setExclusiveTouch(true);
+    m_showMyButn = Button::make();
+    m_closeMyButn = Button::make();
+    m_photoButn = Button::make();
+    m_noteLabel = Label::make();
+    m_activityView = ActivityIndicatorView::initWithActivityIndicatorStyle(ActivityIndicatorView::Style::Gray);
+    m_activityView->setFrame({140, 80, 50, 50});
+}
+
+BriskoChatsController::~BriskoChatsController() {
+    if (m_observing) platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    platform::RunLoop::main().cancelPerforms(this);
+    if (m_shareFetch) m_shareFetch->cancel();
+}
+
+std::string BriskoChatsController::defaultShareUrl() { return ServiceRoots::pictureHost() + "images/brisko_share.png"; }
+
+int64_t BriskoChatsController::enteredRoomId() const {
+    auto room = UserStatus::getGlobalUserStatus()->enterRoom();
+    return room ? room->roomId() : 0;
+}
+
+int64_t BriskoChatsController::signedInUserId() const {
+    auto id = UserStatus::getGlobalUserStatus()->userid();
+    int64_t value = 0;
+    if (id) std::from_chars(id->data(), id->data() + id->size(), value);
+    return value;
+}
+
+void BriskoChatsController::viewDidLoad() {
+    auto root = view();
+    m_isLoginInOtherPlace = false;
+
+    m_noteLabel->setText("");
+    m_noteLabel->setTextColor(Color::grayColor());
+    m_noteLabel->setBackgroundColor(Color::clearColor());
+    m_noteLabel->setFont(Font::systemFontOfSize(15));
+    m_noteLabel->setTextAlignment(TextAlignment::Center);
+    root->addSubview(m_noteLabel);
+
+    auto self = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    for (const auto& table : {m_myTableView, m_allTableView}) {
+        table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+        table->setDelegate(self);
+        table->setDataSource(self);
+        table->setBackgroundColor(Color::clearColor());
+        root->addSubview(table);
+    }
+    m_myTableView->setHidden(true);
+
+    registerObservers();
+
+    m_speakButn->setImageForState(image("bkToolBarSpeak"), ControlStates::Normal);
+    m_speakButn->setTag(1);
+    m_directSpeakButn->setImageForState(image("BriskoRecordBtn@2x"), ControlStates::Normal);
+    m_directSpeakButn->setTag(2);
+    root->addSubview(m_directSpeakButn);
+    m_photoButn->setBackgroundImageForState(image("sendPhotoBtnBG"), ControlStates::Normal);
+    root->addSubview(m_photoButn);
+    m_showMyButn->setImageForState(image("briskoAtNoti"), ControlStates::Normal);
+    m_showMyButn->setSelected(true);
+    root->addSubview(m_showMyButn);
+    m_closeMyButn->setImageForState(image("briskoCloseAtNoti"), ControlStates::Normal);
+    m_closeMyButn->setSelected(true);
+    root->addSubview(m_closeMyButn);
+
+    const auto documents = platform::paths::documents();
+    if (m_recordStyle != 0) {
+        m_recordedFilePath = (documents / "speak.caf").string();
+        m_mp3FilePath = (documents / "speak.mp3").string();
+    } else {
+        m_recordedFilePath = (documents / "speak.aac").string();
+    }
+
+    m_allTableView->reloadData();
+
+    const auto mode = Screen::mainScreen().currentModeSize();
+    const double y = (mode.width == 640 && mode.height == 1136) ? 80 : 40;
+    m_noBriskoImageView = ImageView::make({65, y, 190, 120});
+    m_noBriskoImageView->setImage(image("EmptyBrisko@2x.png"));
+    m_noBriskoImageView->setBackgroundColor(Color::clearColor());
+    m_noBriskoImageView->setHidden(true);
+    root->addSubview(m_noBriskoImageView);
+    root->addSubview(m_activityView);
+    m_activityView->startAnimating();
+
+    root->setBackgroundColor(hexChangeFloat("f4f5f7"));
+    m_menuMaskBtn = Button::make();
+    m_menuMaskBtn->setBackgroundColor(Color::clearColor());
+    m_menuMaskBtn->setHidden(true);
+    root->addSubview(m_menuMaskBtn);
+
+    // The support panel and bar, the tool bar and the recording overlay join here once they
+    // exist; until then the vote state is only kept.
+    applyVoteState();
+
+    fetchSharePicture();
+}
+
+void BriskoChatsController::registerObservers() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    auto onMain = [weak](auto fn) {
+        return [weak, fn](const platform::Notification& n) {
+            auto self = weak.lock();
+            if (!self) return;
+            fn(*self, n);
+        };
+    };
+    auto nothing = [](BriskoChatsController&, const platform::Notification&) {};
+    center.addObserver(kHideSelfUnread, this, onMain(nothing));
+    center.addObserver(kFinalVote, this, onMain(nothing));
+    // Removed before it is added, so that it is never registered twice.
+    center.removeObserversOf(this, kLuckyPrize);
+    center.addObserver(kLuckyPrize, this, onMain(nothing));
+    center.addObserver(kVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
+        if (!s.m_briRoomInfo) return;
+        s.m_briRoomInfo->voteBlue = n.userInfo["nBlue"].intValue();
+        s.m_briRoomInfo->voteRed = n.userInfo["nRed"].intValue();
+    }));
+    center.addObserver(kStartFinalVote, this, onMain(nothing));
+    center.addObserver(kEndVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
+        if (s.m_briRoomInfo) s.m_briRoomInfo->winSide = n.userInfo["winSide"].intValue();
+    }));
+    center.addObserver(kLevel, this, onMain(nothing));
+    center.addObserver(kSegment, this, onMain(nothing));
+    center.addObserver(kUnhangup, this, onMain([](BriskoChatsController& s, const platform::Notification&) {
+        s.userUnHangUpAction();
+    }));
+    // The room posts this on its event thread: the lists are cleared on the main thread, and
+    // the record's hand-over, queued after it, still finds them cleared.
+    center.addObserver(kJustCome, this, [weak](const platform::Notification&) {
+        if (platform::RunLoop::isMainThread()) {
+            if (auto self = weak.lock()) self->clearData();
+            return;
+        }
+        platform::RunLoop::main().perform([weak] {
+            if (auto self = weak.lock()) self->clearData();
+        });
+    });
+    center.addObserver(kForeground, this, onMain(nothing));
+    center.addObserver(kBackground, this, onMain(nothing));
+    m_observing = true;
+}
+
+void BriskoChatsController::fetchSharePicture() {
+    auto app = AppDelegate::shared();
+    if (!app || !app->appCon()) return;
+    m_shareUrl.clear();
+    auto room = UserStatus::getGlobalUserStatus()->selRoom();
+    std::string address;
+    if (room) address = !room->bkIconUrl().empty() ? room->bkIconUrl() : room->iconUrl();
+    if (address.empty()) {
+        m_shareUrl = defaultShareUrl();
+        return;
+    }
+    // Fetched in the background with a bound, so that a silent server cannot hold the screen.
+    auto request = platform::http::get(address);
+    request.timeout = kShareFetchTimeout;
+    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    platform::http::Callbacks callbacks;
+    callbacks.onFailure = [weak](const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        platform::logf("BriskoChatsController: share picture failed: {}", error);
+        self->m_shareUrl = defaultShareUrl();
+    };
+    callbacks.onFinish = [weak, address](const platform::http::Response& response, const std::string& body) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool ok = response.status >= 200 && response.status < 300 && !body.empty();
+        self->m_shareUrl = ok ? address : defaultShareUrl();
+    };
+    m_shareFetch = platform::http::start(std::move(request), std::move(callbacks));
+    // The bound follows the program's clock, so a silent server gives up on time.
+    platform::RunLoop::main().performAfter(
+        kShareFetchTimeout,
+        [weak] {
+            auto self = weak.lock();
+            if (!self || !self->m_shareFetch || self->m_shareFetch->isFinished()) return;
+            self->m_shareFetch->cancel();
+            platform::log("BriskoChatsController: share picture timed out");
+            self->m_shareUrl = defaultShareUrl();
+        },
+        this, "shareFetchTimeout");
+}
+
+void BriskoChatsController::setVFrame(const Rect& frame) {
+    m_tFrame = frame;
+    auto root = view();
+    root->setFrame(frame);
+    const double h = frame.size.height;
+    m_noteLabel->setFrame({0, h / 2, kWidth, 26});
+    m_allTableView->setFrame({0, 26, kWidth, h - 26});
+    m_myTableView->setFrame({0, 26, kWidth, h - 26});
+    m_directSpeakButn->setFrame({254, h - 55, 55, 55});
+    m_photoButn->setFrame({});
+    m_showMyButn->setFrame({320, 50, 60, 50});
+    m_closeMyButn->setFrame({280, h - 140, 40, 40});
+    m_closeMyButn->setHidden(true);
+    if (m_menuMaskBtn) m_menuMaskBtn->setFrame({0, 0, kWidth, h});
+    if (!m_refreshHeaderView) {
+        const double tableHeight = m_allTableView->frame().size.height;
+        m_refreshHeaderView = RefreshTableHeaderView::make({0, -tableHeight, kWidth, tableHeight});
+        m_refreshHeaderView->setDelegate(std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this()));
+        m_refreshHeaderView->setTriggerOffset(-25);
+        m_allTableView->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
+    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    platform::RunLoop::main().perform([weak] {
+        if (auto self = weak.lock()) self->hideUI();
+    });
+}
+
+void BriskoChatsController::applyVoteState() {
+    if (!m_briRoomInfo) return;
+    const BriskoRoomInfo& info = *m_briRoomInfo;
+    if (m_briskoStatus == 3 || info.nMyVote != 0) {
+        m_isFinalVote = true;
+        m_isDoFinalVote = true;
+        m_showVoteCounts = true;
+    } else if (info.nIsVote == 1) {
+        m_isFinalVote = true;
+        m_isDoFinalVote = false;
+        m_showVoteCounts = false;
+        m_supportBarTitle = "红蓝方胜利最终投票已经开始";
+    } else {
+        m_isFinalVote = false;
+        m_isDoFinalVote = false;
+        PDataBase store;
+        int32_t voted = 0;
+        if (store.open()) {
+            voted = store.getIsVoteRoomIDSetUidSetTopicid(enteredRoomId(), signedInUserId(), info.topicId);
+            store.close();
+        }
+        m_showVoteCounts = voted != 0;
+    }
+}
+
+void BriskoChatsController::setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) {
+    m_briRoomInfo = std::move(info);
+    if (!m_briRoomInfo) return;
+    m_briRoomInfo->winSide = 0;
+    if (auto app = AppDelegate::shared()) {
+        app->setCurrentBriskoId(fmt::format("{}_{}_3", fmt::format("{}", enteredRoomId()), m_briRoomInfo->topicId));
+    }
+    applyVoteState();
+}
+
+void BriskoChatsController::showUI() {
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_directSpeakButn, m_showMyButn, m_speakButn, m_photoButn,
+                                                                       m_allTableView, m_myTableView}) {
+        v->setHidden(false);
+    }
+    if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
+    m_activityView->stopAnimating();
+}
+
+void BriskoChatsController::hideUI() {
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_directSpeakButn, m_showMyButn, m_closeMyButn, m_speakButn,
+                                                                       m_photoButn, m_allTableView, m_myTableView}) {
+        v->setHidden(true);
+    }
+    if (m_noBriskoImageView) m_noBriskoImageView->setHidden(false);
+    m_activityView->stopAnimating();
+}
+
+void BriskoChatsController::briskoWillStart() {
+    m_briskoStatus = 1;
+    m_noteLabel->setText("");
+    hideUI();
+    if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
+    m_activityView->stopAnimating();
+}
+
+void BriskoChatsController::briskoDidStart() {
+    if (auto d = delegate()) d->BriskoChatsGetCoinBagInfo();
+    m_briskoStatus = 2;
+    m_closeMyButn->setHidden(true);
+    m_atUnreadCount = 0;
+    m_style = 0;
+    m_showMyButn->setFrame({320, 50, 60, 50});
+    const double h = m_tFrame.size.height;
+    m_allTableView->setFrame({0, 26, kWidth, h - 26});
+    m_allTableView->setHidden(false);
+    m_myTableView->setFrame({0, h, kWidth, h - 26});
+    m_myTableView->setHidden(true);
+    m_allTableView->reloadData();
+    const bool hasPosts = !m_wholeChatArray.empty();
+    m_noteLabel->setText(hasPosts ? "" : "等待杠主发言");
+    m_allTableView->setUserInteractionEnabled(hasPosts);
+    if (auto d = delegate()) d->briskoChatsControllerHandlerWithTypeUserID(2, 0);
+    clearData();
+    m_activityView->stopAnimating();
+    showUI();
+}
+
+void BriskoChatsController::briskoWillEnd() {
+    m_briskoStatus = 3;
+    if (m_briRoomInfo) m_showVoteCounts = true;
+    m_noteLabel->setText("");
+    showUI();
+    m_speakButn->setHidden(true);
+    m_directSpeakButn->setHidden(true);
+    m_photoButn->setHidden(true);
+    if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
+
+    const int32_t topicId = m_briRoomInfo ? m_briRoomInfo->topicId : 0;
+    PDataBase store;
+    if (!store.open()) return;
+    const int64_t room = enteredRoomId();
+    const int64_t uid = signedInUserId();
+    if (store.getIsShareRoomIDSetUidSetTopicid(room, uid, topicId) != 1) {
+        m_shareAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "", "Brisko已结束，是否分享给你的好友？", nullptr, "取消", {"分享"});
+        m_shareAlert->setTag(4);
+        m_shareAlert->show();
+        store.insertBriskoShareRoomIDSetUidSetTopicidIsVote(room, uid, topicId, 1);
+    }
+    store.close();
+}
+
+void BriskoChatsController::briskoDidFinish() {
+    m_briskoStatus = 4;
+    m_allSelIndexPath = -1;
+    m_selfSelIndexPath = -1;
+    m_noteLabel->setText("");
+    m_allTableView->setUserInteractionEnabled(true);
+    hideUI();
+    m_activityView->stopAnimating();
+    if (m_noBriskoImageView) m_noBriskoImageView->setHidden(false);
+    m_wholeChatArray.clear();
+    m_myChatArray.clear();
+    clearData();
+}
+
+void BriskoChatsController::closeBrisko() {
+    clearData();
+    m_isCloseBrisko = true;
+    m_directSpeakButn->setUserInteractionEnabled(false);
+    m_speakButn->setUserInteractionEnabled(false);
+    m_photoButn->setUserInteractionEnabled(false);
+}
+
+void BriskoChatsController::clearData() {
+    m_wholeChatArray.clear();
+    m_myChatArray.clear();
+    m_tempArrayAll.clear();
+    m_tempArrayMy.clear();
+    m_allTableView->reloadData();
+    m_myTableView->reloadData();
+}
+
+void BriskoChatsController::addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) {
+    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    platform::RunLoop::main().perform([weak, message = std::move(message)] {
+        auto self = weak.lock();
+        if (!self || !message) return;
+        self->m_wholeChatArray.push_back(message);
+        self->m_allTableView->reloadData();
+    });
+}
+
+void BriskoChatsController::startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> message) {
+    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    platform::RunLoop::main().perform([weak, message = std::move(message)] {
+        auto self = weak.lock();
+        if (self && message) self->m_tempArrayAll.push_back(message);
+    });
+}
+
+void BriskoChatsController::didEndAddBriskoMsg() {
+    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    platform::RunLoop::main().perform([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_wholeChatArray.insert(self->m_wholeChatArray.begin(), self->m_tempArrayAll.begin(), self->m_tempArrayAll.end());
+        self->m_tempArrayAll.clear();
+        self->m_allTableView->reloadData();
+    });
+}
+
+void BriskoChatsController::reloadBriskoData() {
+    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
+    platform::RunLoop::main().perform([weak] {
+        if (auto self = weak.lock()) (self->m_style == 0 ? self->m_allTableView : self->m_myTableView)->reloadData();
+    });
+}
+
+void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& /*dic*/) {}
+void BriskoChatsController::updateEndVotePrizes(const platform::Value& /*dic*/) {}
+void BriskoChatsController::uploadBriskoPhotoHeightWidth(std::shared_ptr<Image> /*photo*/, int /*height*/, int /*width*/) {}
+
+void BriskoChatsController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    auto& loop = platform::RunLoop::main();
+    loop.cancelPerforms(this, "autoPlayMessage");
+    loop.cancelPerforms(this, "hideHeader");
+    loop.cancelPerforms(this, "updateBriskoTableViewWithDic:");
+    loop.cancelPerforms(this, "showEndVotePrice:");
+    if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
+}
+
+void BriskoChatsController::userUnHangUpAction() {}
+
+void BriskoChatsController::checkPickerPanelDidSelectIndexPath(const IndexPath& indexPath) {
+    platform::logf("BriskoChatsController: picker row {}", indexPath.row);
+}
+
+void BriskoChatsController::dismissSelf() {
+    if (presentingViewController()) dismissViewControllerAnimatedCompletion(true);
+}
+
+int BriskoChatsController::tableViewNumberOfRowsInSection(TableView& tableView, int /*section*/) {
+    const auto& list = &tableView == m_myTableView.get() ? m_myChatArray : m_wholeChatArray;
+    return static_cast<int>(list.size());
+}
+
+std::shared_ptr<TableViewCell> BriskoChatsController::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                                    const IndexPath& /*indexPath*/) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier("BriskoChatsCell");
+    if (!cell) cell = TableViewCell::make(TableViewCellStyle::Default, "BriskoChatsCell");
+    return cell;
+}

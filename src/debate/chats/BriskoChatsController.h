@@ -1,0 +1,169 @@
+#pragma once
+// The live debate screen of a room: the current topic record, the topic's state, the two post
+// lists and the inputs. Its owner, the room screen, drives it through IBriskoChatsController
+// and answers its requests as its BriskoChatsControllerDelegate. Main thread, except
+// setTimestamp and the four post entry points, which queue their work on the main thread.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/http/Http.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
+#include "shell/IBriskoChatsController.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class BriskoChatsController : public platform::ui::ViewController,
+                              public IBriskoChatsController,
+                              public platform::ui::TableViewDataSource,
+                              public platform::ui::TableViewDelegate,
+                              public platform::ui::RefreshTableHeaderViewDelegate {
+public:
+    static std::shared_ptr<BriskoChatsController> initWithNibNameBundle(const std::string& nibName = "BriskoChatsController");
+    BriskoChatsController();
+    ~BriskoChatsController() override;
+    std::string className() const override { return "BriskoChatsController"; }
+
+    // The fixed picture shared when the room's own picture cannot be fetched.
+    static std::string defaultShareUrl();
+    // How long the share picture may take.
+    static constexpr auto kShareFetchTimeout = std::chrono::seconds(10);
+
+    void viewDidLoad() override;
+    void viewWillDisappear(bool animated) override;
+
+    // IBriskoChatsController
+    void setDelegate(std::weak_ptr<BriskoChatsControllerDelegate> delegate) override { m_delegate = std::move(delegate); }
+    void setVFrame(const platform::ui::Rect& frame) override;
+    void setTimestamp(double timestamp) override { m_timestamp.store(timestamp); }
+    double timestamp() const override { return m_timestamp.load(); }
+    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) override;
+    const std::shared_ptr<BriskoRoomInfo>& briRoomInfo() const override { return m_briRoomInfo; }
+    void setMasterID(int64_t masterId) override { m_masterID = masterId; }
+    int64_t masterID() const override { return m_masterID; }
+    void briskoWillStart() override;
+    void briskoDidStart() override;
+    void briskoWillEnd() override;
+    void briskoDidFinish() override;
+    void closeBrisko() override;
+    void setIsLoginInOtherPlace(bool v) override { m_isLoginInOtherPlace = v; }
+    void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) override;
+    void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> message) override;
+    void didEndAddBriskoMsg() override;
+    void reloadBriskoData() override;
+    void updateBriskoTableWithDic(const platform::Value& dic) override;
+    void updateEndVotePrizes(const platform::Value& dic) override;
+    void uploadBriskoPhotoHeightWidth(std::shared_ptr<platform::ui::Image> photo, int height, int width) override;
+    void updataBeginLeftTime() override {}
+    bool isSendIng() const override { return m_isSendIng; }
+    void setIsSendIng(bool v) override { m_isSendIng = v; }
+    const MessageList& wholeChatArray() const override { return m_wholeChatArray; }
+    const MessageList& myChatArray() const override { return m_myChatArray; }
+
+    void showUI();
+    void hideUI();
+    // Empties both lists and redraws them.
+    void clearData();
+    void userUnHangUpAction();
+    // Answers to the multi-select picker panel (it has no interface yet; nothing opens it).
+    int checkPickerPanelNumberOfRowsInSection(int /*section*/) const { return 4; }
+    double checkPickerPanelHeightForRowAtIndexPath(const platform::ui::IndexPath& /*indexPath*/) const { return 40; }
+    void checkPickerPanelDidSelectIndexPath(const platform::ui::IndexPath& indexPath);
+    void dismissSelf();
+
+    // The share question shown when the topic ends (tag 4); its answers belong to the tool bar.
+    const std::shared_ptr<platform::ui::AlertView>& shareAlert() const { return m_shareAlert; }
+
+    int32_t briskoStatus() const { return m_briskoStatus; }
+    bool isCloseBrisko() const { return m_isCloseBrisko; }
+    bool isLoginInOtherPlace() const { return m_isLoginInOtherPlace; }
+    bool isFinalVote() const { return m_isFinalVote; }
+    bool isDoFinalVote() const { return m_isDoFinalVote; }
+    // Whether the support bar shows its counts (the bar arrives with the vote panel).
+    bool isShowVoteCounts() const { return m_showVoteCounts; }
+    const std::string& supportBarTitle() const { return m_supportBarTitle; }
+    int32_t atUnreadCount() const { return m_atUnreadCount; }
+    int32_t style() const { return m_style; }
+    int32_t shareTpye() const { return m_shareTpye; }
+    void setShareTpye(int32_t v) { m_shareTpye = v; }
+    const std::string& shareUrl() const { return m_shareUrl; }
+    const platform::ui::Rect& tFrame() const { return m_tFrame; }
+    const std::shared_ptr<platform::ui::Label>& noteLabel() const { return m_noteLabel; }
+    const std::shared_ptr<platform::ui::TableView>& allTableView() const { return m_allTableView; }
+    const std::shared_ptr<platform::ui::TableView>& myTableView() const { return m_myTableView; }
+    const std::shared_ptr<platform::ui::Button>& speakButn() const { return m_speakButn; }
+    const std::shared_ptr<platform::ui::Button>& directSpeakButn() const { return m_directSpeakButn; }
+    const std::shared_ptr<platform::ui::Button>& photoButn() const { return m_photoButn; }
+    const std::shared_ptr<platform::ui::ImageView>& noBriskoImageView() const { return m_noBriskoImageView; }
+    const std::shared_ptr<platform::ui::ActivityIndicatorView>& activityView() const { return m_activityView; }
+    // The all table's pull-to-refresh header, made by the first setVFrame.
+    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
+
+    // TableViewDataSource
+    int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView& tableView,
+                                                                               const platform::ui::IndexPath& indexPath) override;
+
+private:
+    void registerObservers();
+    void fetchSharePicture();
+    void applyVoteState();
+    std::shared_ptr<BriskoChatsControllerDelegate> delegate() const { return m_delegate.lock(); }
+    int64_t enteredRoomId() const;
+    int64_t signedInUserId() const;
+
+    std::weak_ptr<BriskoChatsControllerDelegate> m_delegate;
+    std::shared_ptr<BriskoRoomInfo> m_briRoomInfo;
+    std::atomic<double> m_timestamp{0.0};
+    int64_t m_masterID = 0;
+    int32_t m_briskoStatus = 0;
+    bool m_isLoginInOtherPlace = false;
+    bool m_isCloseBrisko = false;
+    bool m_isSendIng = false;
+    bool m_isFinalVote = false;
+    bool m_isDoFinalVote = false;
+    bool m_showVoteCounts = false;
+    std::string m_supportBarTitle;
+    int32_t m_bkLevel = 0;
+    int32_t m_recordStyle = 1;
+    int32_t m_allSelIndexPath = -1;
+    int32_t m_selfSelIndexPath = -1;
+    int32_t m_atUnreadCount = 0;
+    int32_t m_style = 0;
+    int32_t m_shareTpye = 0;
+    std::string m_currentDelUrl;
+    std::string m_currentAtName;
+    std::string m_currentAtUid;
+    std::string m_shareUrl;
+    std::string m_recordedFilePath;
+    std::string m_mp3FilePath;
+    platform::ui::Rect m_tFrame;
+
+    MessageList m_wholeChatArray;
+    MessageList m_myChatArray;
+    MessageList m_tempArrayAll;
+    MessageList m_tempArrayMy;
+
+    std::shared_ptr<platform::ui::TableView> m_allTableView;
+    std::shared_ptr<platform::ui::TableView> m_myTableView;
+    std::shared_ptr<platform::ui::Button> m_speakButn;
+    std::shared_ptr<platform::ui::Button> m_directSpeakButn;
+    std::shared_ptr<platform::ui::Button> m_showMyButn;
+    std::shared_ptr<platform::ui::Button> m_closeMyButn;
+    std::shared_ptr<platform::ui::Button> m_photoButn;
+    std::shared_ptr<platform::ui::Button> m_menuMaskBtn;
+    std::shared_ptr<platform::ui::Label> m_noteLabel;
+    std::shared_ptr<platform::ui::ImageView> m_noBriskoImageView;
+    std::shared_ptr<platform::ui::ActivityIndicatorView> m_activityView;
+    std::shared_ptr<platform::ui::RefreshTableHeaderView> m_refreshHeaderView;
+    platform::http::CallPtr m_shareFetch;
+    std::shared_ptr<platform::ui::AlertView> m_shareAlert;
+    bool m_observing = false;
+};
