@@ -25,6 +25,7 @@
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
 #include "personal/PersonalScreens.h"
+#include "offmsg/OffMsgScreens.h"
 #include "debate/DebateScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
@@ -430,6 +431,7 @@ int run(int argc, char** argv) {
     IHPlatformLibrary::install(HPlatformLibrary::shared());
     AccountScreens::registerScreens();
     PersonalScreens::registerScreens();
+    OffMsgScreens::registerScreens();
     DebateScreens::registerScreens();
     int status = exitcode::kOk;
     {

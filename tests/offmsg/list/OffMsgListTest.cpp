@@ -1,0 +1,464 @@
+// The conversation list against the real store and a loopback offline peer.
+
+#include "offmsg/list/OffMsgViewController.h"
+
+#include "core/login/OffChatSocketManager.h"
+#include "core/models/BriskoChatMessage.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "offmsg/chat/OffChatViewController.h"
+#include "offmsg/list/RegToolBarVC.h"
+#include "offmsg/views/OffChatFaicalView.h"
+#include "peers/base/TcpPeer.h"
+#include "peers/chat/OffChatPeer.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/http/Reachability.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "shell/ScreenTestSupport.h"
+#include "shell/login/LoginViewController.h"
+#include "shell/views/TopCustomView.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform::ui;
+using platform::Value;
+
+namespace {
+
+constexpr int64_t kUser = 10086;
+
+struct OffMsgListTest : ScreenTest {
+    OffChatSocketManager& manager = OffChatSocketManager::shareManager();
+    peers::TcpPeer offline;
+    std::vector<std::string> unread;  // "offchat.new.message" counts, in order
+    std::vector<std::shared_ptr<OffMsgViewController>> screens;
+
+    void SetUp() override {
+        OffChatSocketManager::setServerAddress(offline.host(), offline.port());
+        platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
+        manager.setCurrentUID(-1);
+        platform::NotificationCenter::defaultCenter().addObserver("offchat.new.message", this,
+            [this](const platform::Notification& n) { unread.push_back(n.userInfo["UnReadcount"].stringValue()); });
+    }
+    void TearDown() override {
+        platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+        window.reset();
+        screens.clear();
+        manager.disConnect();
+        manager.waitUntilEventsHandled();
+        drain();
+        manager.stopTimers();
+        platform::Reachability::shared().clearStatus();
+    }
+
+    void signIn(bool guest = false) {
+        auto status = UserStatus::getGlobalUserStatus();
+        status->setIsLogin(true);
+        status->setIsGuest(guest);
+        status->setUserid(std::to_string(kUser));
+        status->setUsername("me");
+    }
+    static void setRegistration(int value, int setting = 0) {
+        PDataBase store;
+        store.open();
+        store.insertOffMsgRegisterIsRegisterIsSetting(kUser, value, setting);
+    }
+    static void addRow(int64_t partner, int unreadCount, const std::string& time, int room = 0) {
+        PDataBase store;
+        store.open();
+        store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+            kUser, partner, 1, unreadCount, "hi " + std::to_string(partner), time, room, "", "p" + std::to_string(partner));
+    }
+    std::shared_ptr<OffMsgViewController> open() {
+        auto screen = OffMsgViewController::make();
+        screens.push_back(screen);
+        showInNavigation(screen);
+        return screen;
+    }
+    // Waits for the background connect of the working state and the main-queue step after it.
+    void waitChannel() {
+        ASSERT_TRUE(offline.waitCommand(peers::offchat::kLogin));
+        ASSERT_TRUE(runUntil([&] { return manager.sockState() == std::optional<std::string>("connected"); }));
+        manager.waitUntilEventsHandled();
+        drain();
+    }
+    static std::vector<int64_t> partners(const OffMsgViewController& screen) {
+        std::vector<int64_t> ids;
+        for (const auto& row : screen.listArray()) ids.push_back(row->fromUid);
+        return ids;
+    }
+    static std::string payloadText(const peers::Frame& frame) {
+        return std::string(frame.payload.begin(), frame.payload.end());
+    }
+};
+
+std::vector<std::shared_ptr<OffMsgListItem>> rowsOf(std::initializer_list<std::pair<int64_t, int>> keys) {
+    std::vector<std::shared_ptr<OffMsgListItem>> rows;
+    for (auto [partner, room] : keys) {
+        auto row = std::make_shared<OffMsgListItem>();
+        row->fromUid = partner;
+        row->roomid = room;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(OffMsgStatusQuery, JoinsEntriesAndCutsAtEntryBoundaries) {
+    EXPECT_EQ(OffMsgViewController::statusQueries(rowsOf({{12345, 678}, {9, 0}})),
+              std::vector<std::string>{"1_12345_678 1_9_0 "});
+    std::vector<std::shared_ptr<OffMsgListItem>> many;
+    std::string whole;
+    for (int i = 0; i < 120; ++i) {
+        auto row = rowsOf({{1000000 + i, 80000 + i}}).front();
+        whole += OffMsgViewController::buddyKey(*row) + " ";
+        many.push_back(row);
+    }
+    const auto queries = OffMsgViewController::statusQueries(many);
+    ASSERT_GT(queries.size(), 1u);
+    std::string joined;
+    for (const auto& query : queries) {
+        EXPECT_LE(query.size(), OffMsgViewController::kStatusQueryLimit);
+        EXPECT_EQ(query.back(), ' ');  // whole entries only
+        joined += query;
+    }
+    EXPECT_EQ(joined, whole);
+}
+
+TEST_F(OffMsgListTest, SwitchedOffShowsTheSwitchOnButtonAtEveryAppearance) {
+    signIn();
+    setRegistration(0);
+    auto screen = open();
+    ASSERT_TRUE(screen->openOffmsgBtn());
+    EXPECT_FALSE(screen->openOffmsgBtn()->isHidden());
+    EXPECT_TRUE(screen->offMsgTableView()->isHidden());
+    EXPECT_TRUE(screen->loginToolView()->isHidden());
+    EXPECT_FALSE(screen->notiImageView()->isHidden());
+    EXPECT_FALSE(manager.isConnected());
+
+    // Switched on, then undone: the button comes back at the next appearance.
+    screen->openOffmsgBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_TRUE(screen->openOffmsgBtn()->isHidden());
+    EXPECT_TRUE(screen->bOpenRevOffMsg());
+    waitChannel();
+    setRegistration(0);
+    screen->viewWillAppear(false);
+    EXPECT_FALSE(screen->openOffmsgBtn()->isHidden());
+    EXPECT_FALSE(manager.isConnected());
+}
+
+TEST_F(OffMsgListTest, GuestSeesTheLoginBarAndLoginSwitchesOn) {
+    signIn(true);
+    setRegistration(1);
+    auto screen = open();
+    EXPECT_FALSE(screen->loginToolView()->isHidden());
+    EXPECT_TRUE(screen->offMsgTableView()->isHidden());
+    EXPECT_FALSE(screen->bOpenRevOffMsg());
+    EXPECT_EQ(screen->statusTimer(), nullptr);
+
+    screen->showRegLoginView();
+    auto login = std::dynamic_pointer_cast<LoginViewController>(screen->navigationController()->topViewController());
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(login->isFromAccountView());
+
+    setRegistration(0);
+    signIn(false);
+    screen->loginSuccess();
+    PDataBase store;
+    store.open();
+    EXPECT_EQ(store.getIsRegisterByUid(kUser), 1);
+    waitChannel();
+    EXPECT_GE(offline.commandCount(peers::offchat::kRegister), 1u);
+}
+
+TEST_F(OffMsgListTest, WorkingStateLoadsRowsNewestFirstAndPollsStatus) {
+    signIn();
+    setRegistration(1);
+    addRow(11, 1, "2026-01-01 10:00:00");
+    addRow(22, 0, "2026-01-01 12:00:00");
+    addRow(33, 2, "2026-01-01 11:00:00");
+    auto screen = open();
+    EXPECT_EQ(partners(*screen), (std::vector<int64_t>{22, 33, 11}));
+    EXPECT_EQ(screen->allVoiceBtnArray().size(), 3u);
+    ASSERT_FALSE(unread.empty());
+    EXPECT_EQ(unread.front(), "3");
+    waitChannel();
+    EXPECT_GE(offline.commandCount(peers::offchat::kRegister), 1u);
+    auto query = offline.waitCommand(peers::offchat::kStatus);
+    ASSERT_TRUE(query);
+    EXPECT_NE(payloadText(*query).find("1_22_0 1_33_0 1_11_0 "), std::string::npos);
+    const size_t before = offline.commandCount(peers::offchat::kStatus);
+    advance(60.0);
+    EXPECT_TRUE(offline.waitCommand(peers::offchat::kStatus, peers::kDefaultWait, before));
+}
+
+TEST_F(OffMsgListTest, ArrivalsMoveOrAddTheTopRow) {
+    signIn();
+    setRegistration(1, 1);
+    addRow(11, 0, "2026-01-01 12:00:00");
+    addRow(22, 0, "2026-01-01 11:00:00");
+    addRow(33, 2, "2026-01-01 10:00:00");
+    auto screen = open();
+    waitChannel();
+
+    auto post = [](const char* name, BriskoChatMessage message) {
+        std::thread poster([&] {
+            platform::NotificationCenter::defaultCenter().post(
+                name, std::any(),
+                Value::dictionary({{"object", Value::object(std::make_shared<BriskoChatMessage>(message))}}));
+        });
+        poster.join();
+    };
+    BriskoChatMessage fromThird;
+    fromThird.fromId = 33;
+    fromThird.msgType = 2;
+    fromThird.messageContent = "new";
+    fromThird.date = "2026-01-01 13:00:00";
+    post("DISPLAY_OFFCHAT_MESSAGE", fromThird);
+    ASSERT_TRUE(runUntil([&] { return screen->listArray().front()->fromUid == 33; }));
+    EXPECT_EQ(partners(*screen), (std::vector<int64_t>{33, 11, 22}));
+    EXPECT_EQ(screen->listArray().front()->unReadCount, 3);
+    EXPECT_EQ(screen->listArray().front()->content, "new");
+
+    struct Case { const char* name; int64_t partner; int state; };
+    for (const Case& c : {Case{"DISPLAY_NEWCHAT_MESSAGE", 44, 1}, Case{"DISPLAY_OFFCHAT_MESSAGE", 55, 0}}) {
+        BriskoChatMessage fresh;
+        fresh.fromId = static_cast<int32_t>(c.partner);
+        fresh.msgType = 2;
+        fresh.messageContent = "hello";
+        post(c.name, fresh);
+        ASSERT_TRUE(runUntil([&] { return screen->listArray().front()->fromUid == c.partner; })) << c.name;
+        EXPECT_EQ(screen->listArray().front()->unReadCount, 1) << c.name;
+        EXPECT_EQ(screen->listArray().front()->state, c.state) << c.name;
+    }
+    EXPECT_EQ(screen->listArray().size(), screen->allVoiceBtnArray().size());
+}
+
+TEST_F(OffMsgListTest, SystemNoticeIsStoredOnce) {
+    signIn();
+    setRegistration(1, 1);
+    auto screen = open();
+    waitChannel();
+    BriskoChatMessage notice;
+    notice.fromId = 0;
+    notice.msgType = 2;
+    notice.roomName = "系统消息";
+    notice.messageContent = "notice";
+    notice.date = "2026-01-01 13:00:00";
+    screen->reloadUIWithMessageStatus(notice, false);
+    PDataBase store;
+    store.open();
+    EXPECT_EQ(store.getChatMessageListByUidFromUid(kUser, 0).size(), 1u);
+}
+
+TEST_F(OffMsgListTest, StatusReplyWithoutAKeyMarksTheRowOffline) {
+    signIn();
+    setRegistration(1, 1);
+    addRow(12345, 0, "2026-01-01 12:00:00", 678);
+    addRow(9, 0, "2026-01-01 11:00:00", 0);
+    auto screen = open();
+    waitChannel();
+    Value reply;
+    reply.set("1_12345_678", Value("1"));
+    reply.set("1_9_0", Value("1"));
+    screen->reloadUIWithUserStatus(reply);
+    EXPECT_EQ(screen->listArray()[1]->state, 1);
+    Value partial;
+    partial.set("1_12345_678", Value("1"));
+    std::thread poster([&] { platform::NotificationCenter::defaultCenter().post("UPDETA_OFFLISTUSERS_STATUS", partial); });
+    poster.join();
+    ASSERT_TRUE(runUntil([&] { return screen->listArray()[1]->state == 0; }));
+    EXPECT_EQ(screen->listArray()[0]->state, 1);
+}
+
+TEST_F(OffMsgListTest, OpeningARowPostsTheRestOfTheUnread) {
+    signIn();
+    setRegistration(1, 1);
+    addRow(11, 4, "2026-01-01 12:00:00");
+    addRow(22, 6, "2026-01-01 11:00:00");
+    addRow(0, 0, "2026-01-01 10:00:00");
+    auto screen = open();
+    waitChannel();
+    unread.clear();
+    screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(0, 0));
+    EXPECT_EQ(screen->currentUID(), 11);
+    ASSERT_FALSE(unread.empty());
+    EXPECT_EQ(unread.back(), "6");
+    auto nav = screen->navigationController();
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    auto chat = std::dynamic_pointer_cast<OffChatViewController>(nav->topViewController());
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->buddy(), screen->listArray().front());
+    EXPECT_EQ(chat->buddy()->fromUid, 11);
+    ASSERT_TRUE(runUntil([&] { return chat->historyLoaded(); }));  // its worker read is over
+    // A row past the end is ignored.
+    screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(9, 0));
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    // The system conversation opens the notice form of the chat screen.
+    nav->popViewControllerAnimated(false);
+    screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(2, 0));
+    auto notices = std::dynamic_pointer_cast<OffChatViewController>(nav->topViewController());
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(notices->buddy()->fromUid, 0);
+    ASSERT_TRUE(runUntil([&] { return notices->historyLoaded(); }));
+    EXPECT_EQ(screen->currentUID(), 0);
+}
+
+TEST_F(OffMsgListTest, DeletingTheLastRowShowsTheEmptyPicture) {
+    signIn();
+    setRegistration(1, 1);
+    addRow(0, 1, "2026-01-01 12:00:00");
+    {
+        PDataBase store;
+        store.open();
+        store.insertScratchFlagSetScratchState(5, 1);
+    }
+    auto screen = open();
+    waitChannel();
+    EXPECT_TRUE(screen->notiImageView()->isHidden());
+    screen->deleteRowAt(0);
+    EXPECT_TRUE(screen->listArray().empty());
+    EXPECT_FALSE(screen->notiImageView()->isHidden());
+    PDataBase store;
+    store.open();
+    EXPECT_TRUE(store.getoffMsgListByUid(kUser).empty());
+    EXPECT_NE(store.getScratchType(5), 1);  // the system conversation takes its scratch marks along
+}
+
+TEST_F(OffMsgListTest, ForegroundReconnectsOffTheMainThread) {
+    signIn();
+    setRegistration(1, 1);
+    addRow(11, 0, "2026-01-01 12:00:00");
+    auto screen = open();
+    waitChannel();
+    manager.disConnect();
+    manager.waitUntilEventsHandled();
+    drain();
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> connectingOnMain{0}, connectingElsewhere{0};
+    const auto token = manager.addSockStateObserver([&](const auto&, const auto& now) {
+        if (now != std::optional<std::string>("connecting")) return;
+        (std::this_thread::get_id() == mainThread ? connectingOnMain : connectingElsewhere)++;
+    });
+    const size_t logins = offline.commandCount(peers::offchat::kLogin);
+    const size_t queries = offline.commandCount(peers::offchat::kStatus);
+    platform::NotificationCenter::defaultCenter().post("enterForeground");
+    drain();
+    ASSERT_TRUE(offline.waitCommand(peers::offchat::kLogin, peers::kDefaultWait, logins));
+    EXPECT_TRUE(runUntil([&] { return screen->view()->viewWithTag(111110) == nullptr; }));
+    advance(1.0);
+    EXPECT_TRUE(offline.waitCommand(peers::offchat::kStatus, peers::kDefaultWait, queries));
+    manager.removeSockStateObserver(token);
+    EXPECT_EQ(connectingOnMain.load(), 0);
+    EXPECT_EQ(connectingElsewhere.load(), 1);
+}
+
+TEST_F(OffMsgListTest, CloseButtonFollowsTheUnreadSum) {
+    struct Case { int first; int second; bool shown; };
+    for (const Case& c : {Case{2, 1, true}, Case{1, 1, false}}) {
+        SCOPED_TRACE(c.first + c.second);
+        signIn();
+        setRegistration(1, 0);
+        {
+            PDataBase store;
+            store.open();
+            for (auto& row : store.getoffMsgListByUid(kUser)) store.deleteOffListUserByUidFromUidRoomId(kUser, row.fromUid, row.roomid);
+        }
+        addRow(11, c.first, "2026-01-01 12:00:00");
+        addRow(22, c.second, "2026-01-01 11:00:00");
+        auto screen = open();
+        waitChannel();
+        if (!c.shown) {
+            EXPECT_TRUE(!screen->closeOffMsgBtn() || screen->closeOffMsgBtn()->isHidden());
+            continue;
+        }
+        ASSERT_TRUE(screen->closeOffMsgBtn());
+        EXPECT_FALSE(screen->closeOffMsgBtn()->isHidden());
+        advance(300.0);
+        drain();
+        advance(0.5);
+        EXPECT_TRUE(screen->closeOffMsgBtn()->isHidden());
+        // Shown again, then a deletion down to 2 hides it.
+        screen->showCloseOffMsgButton();
+        screen->deleteRowAt(1);
+        advance(0.5);
+        EXPECT_TRUE(screen->closeOffMsgBtn()->isHidden());
+        // "UnReadcount" 0 hides it as well.
+        screen->showCloseOffMsgButton();
+        platform::NotificationCenter::defaultCenter().post(
+            "offchat.new.message", std::any(), Value::dictionary({{"UnReadcount", Value("0")}, {"readedCount", Value("0")}}));
+        drain();
+        advance(0.5);
+        EXPECT_TRUE(screen->closeOffMsgBtn()->isHidden());
+        manager.disConnect();
+        manager.waitUntilEventsHandled();
+        drain();
+    }
+}
+
+TEST_F(OffMsgListTest, HangUpBannerPrefersTheUserDefaults) {
+    signIn();
+    setRegistration(0);
+    {
+        PDataBase store;
+        store.open();
+        store.insertHangeRoomSetHangeStateSetRoomID(static_cast<int32_t>(kUser), 1, 10);
+    }
+    auto screen = open();
+    EXPECT_EQ(screen->hangeContent(), "无挂机房间");
+    ASSERT_TRUE(screen->topView());
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setObjectForKey(Value("80001"), "hangeRoom");
+    defaults.setObjectForKey(Value("1"), "hangeState");
+    platform::NotificationCenter::defaultCenter().post("DISPLAY_HANGEROOM_MESSAGE");
+    drain();
+    EXPECT_EQ(screen->hangeContent(), "您挂机于:80001房间");
+    ASSERT_TRUE(screen->topView());
+    advance(0.3);
+    advance(2.5);
+    drain();
+    EXPECT_EQ(screen->topView(), nullptr);
+}
+
+TEST_F(OffMsgListTest, ReviewModeHasNoSearchButton) {
+    struct Case { bool review; bool button; };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        UserStatus::getGlobalUserStatus()->setIsCheck(c.review);
+        setRegistration(0);
+        auto screen = open();
+        EXPECT_EQ(screen->navigationItem().rightBarButtonItem() != nullptr, c.button);
+    }
+    UserStatus::getGlobalUserStatus()->setIsCheck(false);
+}
+
+TEST_F(OffMsgListTest, ConnectionMarkFollowsTheChannelOnTheMainThread) {
+    signIn();
+    setRegistration(1, 1);
+    auto screen = open();
+    waitChannel();
+    ASSERT_TRUE(runUntil([&] { return screen->stateImageView()->image() != nullptr; }));
+    EXPECT_EQ(screen->stateImageView()->image()->name(), "Status_Online");
+    manager.disConnect();
+    ASSERT_TRUE(runUntil([&] { return screen->stateImageView()->image()->name() == "Status_Offline"; }));
+}
+
+TEST(RegToolBarVCTest, TapAsksTheDelegateForTheLogin) {
+    struct Delegate : RegToolBarVCDelegate {
+        int shown = 0;
+        void showRegLoginView() override { ++shown; }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    auto bar = RegToolBarVC::make();
+    bar->setDelegate(delegate);
+    bar->view();
+    ASSERT_TRUE(bar->regLoginButn());
+    EXPECT_EQ(bar->txtLable()->text(), "注册账号免费使用离线消息功能");
+    bar->regLoginButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_EQ(delegate->shown, 1);
+}
