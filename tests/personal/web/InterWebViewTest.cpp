@@ -9,7 +9,6 @@
 #include "platform/ui/web/WebView.h"
 #include "shell/ScreenTestSupport.h"
 
-#include <regex>
 
 using namespace platform::ui;
 
@@ -39,9 +38,12 @@ protected:
         drain();
         screen->webView()->setScriptEvaluator([](WebView& view, const std::string& script) -> std::string {
             if (script != "document.title") return {};
-            std::smatch m;
             const std::string html = view.documentHTML();
-            return std::regex_search(html, m, std::regex("<title>(.*?)</title>")) ? m[1].str() : std::string();
+            const auto open = html.find("<title>");
+            if (open == std::string::npos) return {};
+            const auto start = open + 7;
+            const auto close = html.find("</title>", start);
+            return close == std::string::npos ? std::string() : html.substr(start, close - start);
         });
         load(web.baseUrl() + "a.html");
     }
