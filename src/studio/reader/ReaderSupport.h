@@ -2,6 +2,7 @@
 // Small conversions the GUI file readers share: file numbers to bytes and enumerations, and
 // JSON resource references to the names the widgets load.
 
+#include "studio/gui/Label.h"
 #include "studio/reader/JsonFieldHelper.h"
 
 #include <rapidjson/document.h>
@@ -52,6 +53,43 @@ void loadJsonResource(const rapidjson::Value& options, const char* key, const st
         load(file.c_str(), 0);
     } else if (type == 1) {
         load(path, 1);
+    }
+}
+
+// The nine-slice insets from "capInsetsX/Y/Width/Height" (0 when absent).
+inline gx::GXRect capInsets(const rapidjson::Value& options) {
+    return gx::GXRect(json()->getFloatValue(options, "capInsetsX"), json()->getFloatValue(options, "capInsetsY"),
+                      json()->getFloatValue(options, "capInsetsWidth"), json()->getFloatValue(options, "capInsetsHeight"));
+}
+
+// A colour from three channel keys, each `fallback` when absent, cut to its low byte.
+inline gx::gxColor3B colour(const rapidjson::Value& options, const char* r, const char* g, const char* b, int fallback) {
+    return gx::gxColor3B{lowByte(json()->getIntValue(options, r, fallback)),
+                         lowByte(json()->getIntValue(options, g, fallback)),
+                         lowByte(json()->getIntValue(options, b, fallback))};
+}
+
+// A string option, empty when absent.
+inline std::string text(const rapidjson::Value& options, const char* key) {
+    return json()->getStringValue(options, key, "");
+}
+
+// The text options of a label entry: touch scaling, text, font size and name, text area
+// (only with both sides) and the two alignments (each only when present).
+inline void applyJsonLabelOptions(gx::ui::Label* label, const rapidjson::Value& options) {
+    label->setTouchScaleChangeEnabled(json()->getBoolValue(options, "touchScaleEnable"));
+    label->setText(text(options, "text"));
+    if (json()->hasMember(options, "fontSize")) label->setFontSize(json()->getIntValue(options, "fontSize"));
+    if (json()->hasMember(options, "fontName")) label->setFontName(text(options, "fontName"));
+    if (hasBoth(options, "areaWidth", "areaHeight")) {
+        label->setTextAreaSize(
+            gx::GXSize(json()->getFloatValue(options, "areaWidth"), json()->getFloatValue(options, "areaHeight")));
+    }
+    if (json()->hasMember(options, "hAlignment")) {
+        label->setTextHorizontalAlignment(textAlignment(json()->getIntValue(options, "hAlignment")));
+    }
+    if (json()->hasMember(options, "vAlignment")) {
+        label->setTextVerticalAlignment(textAlignment(json()->getIntValue(options, "vAlignment")));
     }
 }
 

@@ -22,26 +22,15 @@ namespace gx::extension {
 
 namespace {
 
+using readersupport::capInsets;
+using readersupport::colour;
 using readersupport::cutToInt;
 using readersupport::hasBoth;
 using readersupport::json;
 using readersupport::lowByte;
+using readersupport::text;
 
 const char* orNull(const std::string& name) { return name.empty() ? nullptr : name.c_str(); }
-
-gx::GXRect capInsets(const rapidjson::Value& options) {
-    return gx::GXRect(json()->getFloatValue(options, "capInsetsX"), json()->getFloatValue(options, "capInsetsY"),
-                      json()->getFloatValue(options, "capInsetsWidth"), json()->getFloatValue(options, "capInsetsHeight"));
-}
-
-gx::gxColor3B colour(const rapidjson::Value& options, const char* r, const char* g, const char* b, int fallback) {
-    return gx::gxColor3B{lowByte(json()->getIntValue(options, r, fallback)),
-                         lowByte(json()->getIntValue(options, g, fallback)),
-                         lowByte(json()->getIntValue(options, b, fallback))};
-}
-
-// A text option, or the empty text.
-std::string text(const rapidjson::Value& options, const char* key) { return json()->getStringValue(options, key, ""); }
 
 // The old files' widget classes with their setters.
 using Setter = void (WidgetPropertiesReader0250::*)(gx::ui::Widget*, const rapidjson::Value&);
@@ -208,22 +197,7 @@ void WidgetPropertiesReader0250::setImageViewProps(gx::ui::Widget* widget, const
 
 void WidgetPropertiesReader0250::setLabelProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
     setWidgetProps(widget, options);
-    if (auto* label = dynamic_cast<gx::ui::Label*>(widget)) {
-        label->setTouchScaleChangeEnabled(json()->getBoolValue(options, "touchScaleEnable"));
-        label->setText(text(options, "text"));
-        if (json()->hasMember(options, "fontSize")) label->setFontSize(json()->getIntValue(options, "fontSize"));
-        if (json()->hasMember(options, "fontName")) label->setFontName(text(options, "fontName"));
-        if (hasBoth(options, "areaWidth", "areaHeight")) {
-            label->setTextAreaSize(
-                gx::GXSize(json()->getFloatValue(options, "areaWidth"), json()->getFloatValue(options, "areaHeight")));
-        }
-        if (json()->hasMember(options, "hAlignment")) {
-            label->setTextHorizontalAlignment(readersupport::textAlignment(json()->getIntValue(options, "hAlignment")));
-        }
-        if (json()->hasMember(options, "vAlignment")) {
-            label->setTextVerticalAlignment(readersupport::textAlignment(json()->getIntValue(options, "vAlignment")));
-        }
-    }
+    if (auto* label = dynamic_cast<gx::ui::Label*>(widget)) readersupport::applyJsonLabelOptions(label, options);
     setColorProps(widget, options);
 }
 

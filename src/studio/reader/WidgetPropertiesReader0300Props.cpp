@@ -22,24 +22,14 @@ namespace gx::extension {
 
 namespace {
 
+using readersupport::capInsets;
+using readersupport::colour;
 using readersupport::cutToInt;
 using readersupport::enumFrom;
 using readersupport::hasBoth;
 using readersupport::json;
 using readersupport::lowByte;
-
-gx::GXRect capInsets(const rapidjson::Value& options) {
-    return gx::GXRect(json()->getFloatValue(options, "capInsetsX"), json()->getFloatValue(options, "capInsetsY"),
-                      json()->getFloatValue(options, "capInsetsWidth"), json()->getFloatValue(options, "capInsetsHeight"));
-}
-
-gx::gxColor3B colour(const rapidjson::Value& options, const char* r, const char* g, const char* b, int fallback) {
-    return gx::gxColor3B{lowByte(json()->getIntValue(options, r, fallback)),
-                         lowByte(json()->getIntValue(options, g, fallback)),
-                         lowByte(json()->getIntValue(options, b, fallback))};
-}
-
-std::string text(const rapidjson::Value& options, const char* key) { return json()->getStringValue(options, key, ""); }
+using readersupport::text;
 
 }  // namespace
 
@@ -166,22 +156,7 @@ void WidgetPropertiesReader0300::setImageViewProps(gx::ui::Widget* widget, const
 
 void WidgetPropertiesReader0300::setLabelProps(gx::ui::Widget* widget, const rapidjson::Value& options) {
     setWidgetProps(widget, options);
-    if (auto* label = dynamic_cast<gx::ui::Label*>(widget)) {
-        label->setTouchScaleChangeEnabled(json()->getBoolValue(options, "touchScaleEnable"));
-        label->setText(text(options, "text"));
-        if (json()->hasMember(options, "fontSize")) label->setFontSize(json()->getIntValue(options, "fontSize"));
-        if (json()->hasMember(options, "fontName")) label->setFontName(text(options, "fontName"));
-        if (hasBoth(options, "areaWidth", "areaHeight")) {
-            label->setTextAreaSize(
-                gx::GXSize(json()->getFloatValue(options, "areaWidth"), json()->getFloatValue(options, "areaHeight")));
-        }
-        if (json()->hasMember(options, "hAlignment")) {
-            label->setTextHorizontalAlignment(readersupport::textAlignment(json()->getIntValue(options, "hAlignment")));
-        }
-        if (json()->hasMember(options, "vAlignment")) {
-            label->setTextVerticalAlignment(readersupport::textAlignment(json()->getIntValue(options, "vAlignment")));
-        }
-    }
+    if (auto* label = dynamic_cast<gx::ui::Label*>(widget)) readersupport::applyJsonLabelOptions(label, options);
     setColorProps(widget, options);
 }
 

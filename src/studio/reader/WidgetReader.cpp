@@ -189,12 +189,8 @@ void WidgetReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader,
         const GxbNode* child = options->child(*loader, i);
         const std::string key = child->getName(*loader);
         const char* value = child->getValue(*loader);
-        if (key == "ignoreSize") {
-            widget->setIgnoreSize(valueToBool(value));
-        } else if (key == "sizeType") {
-            widget->setSizeType(enumFrom<gx::ui::SizeType>(valueToInt(value), gx::ui::SIZE_PERCENT));
-        } else if (key == "positionType") {
-            widget->setPositionType(enumFrom<gx::ui::PositionType>(valueToInt(value), gx::ui::POSITION_PERCENT));
+        if (applyBinaryWidgetKey(widget, loader, child, key, value)) {
+            continue;
         } else if (key == "sizePercentX") {
             widget->setSizePercent(gx::GXPoint(valueToFloat(value), widget->getSizePercent().y));
         } else if (key == "sizePercentY") {
@@ -207,32 +203,46 @@ void WidgetReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader,
             widget->setSize(gx::GXSize(valueToFloat(value), widget->getSize().height));
         } else if (key == "height") {
             widget->setSize(gx::GXSize(widget->getSize().width, valueToFloat(value)));
-        } else if (key == "tag") {
-            widget->setTag(valueToInt(value));
-        } else if (key == "actiontag") {
-            widget->setActionTag(valueToInt(value));
-        } else if (key == "touchAble") {
-            widget->setTouchEnabled(valueToBool(value));
-        } else if (key == "name") {
-            widget->setName(value[0] != '\0' ? value : "default");
         } else if (key == "x") {
             widget->setPosition(gx::GXPoint(valueToFloat(value), widget->getPosition().y));
         } else if (key == "y") {
             widget->setPosition(gx::GXPoint(widget->getPosition().x, valueToFloat(value)));
-        } else if (key == "scaleX") {
-            widget->setScaleX(valueToFloat(value));
-        } else if (key == "scaleY") {
-            widget->setScaleY(valueToFloat(value));
-        } else if (key == "rotation") {
-            widget->setRotation(valueToFloat(value));
-        } else if (key == "visible") {
-            widget->setVisible(valueToBool(value));
-        } else if (key == "ZOrder") {
-            widget->setZOrder(valueToInt(value));
-        } else if (key == "layoutParameter") {
-            applyBinaryLayoutParameter(widget, loader, child);
         }
     }
+}
+
+bool WidgetReader::applyBinaryWidgetKey(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* child,
+                                        const std::string& key, const char* value) {
+    if (key == "ignoreSize") {
+        widget->setIgnoreSize(valueToBool(value));
+    } else if (key == "sizeType") {
+        widget->setSizeType(enumFrom<gx::ui::SizeType>(valueToInt(value), gx::ui::SIZE_PERCENT));
+    } else if (key == "positionType") {
+        widget->setPositionType(enumFrom<gx::ui::PositionType>(valueToInt(value), gx::ui::POSITION_PERCENT));
+    } else if (key == "tag") {
+        widget->setTag(valueToInt(value));
+    } else if (key == "actiontag") {
+        widget->setActionTag(valueToInt(value));
+    } else if (key == "touchAble") {
+        widget->setTouchEnabled(valueToBool(value));
+    } else if (key == "name") {
+        widget->setName(value[0] != '\0' ? value : "default");
+    } else if (key == "scaleX") {
+        widget->setScaleX(valueToFloat(value));
+    } else if (key == "scaleY") {
+        widget->setScaleY(valueToFloat(value));
+    } else if (key == "rotation") {
+        widget->setRotation(valueToFloat(value));
+    } else if (key == "visible") {
+        widget->setVisible(valueToBool(value));
+    } else if (key == "ZOrder") {
+        widget->setZOrder(valueToInt(value));
+    } else if (key == "layoutParameter") {
+        applyBinaryLayoutParameter(widget, loader, child);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void WidgetReader::beginBinaryCommon(gx::ui::Widget* widget) {
@@ -257,12 +267,8 @@ void WidgetReader::endBinaryCommon(gx::ui::Widget* widget) {
 bool WidgetReader::applyBinaryCommonKey(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* child) {
     const std::string key = child->getName(*loader);
     const char* value = child->getValue(*loader);
-    if (key == "ignoreSize") {
-        widget->setIgnoreSize(valueToBool(value));
-    } else if (key == "sizeType") {
-        widget->setSizeType(enumFrom<gx::ui::SizeType>(valueToInt(value), gx::ui::SIZE_PERCENT));
-    } else if (key == "positionType") {
-        widget->setPositionType(enumFrom<gx::ui::PositionType>(valueToInt(value), gx::ui::POSITION_PERCENT));
+    if (applyBinaryWidgetKey(widget, loader, child, key, value)) {
+        return true;
     } else if (key == "sizePercentX") {
         m_pendingSizePercent.x = valueToFloat(value);
     } else if (key == "sizePercentY") {
@@ -277,30 +283,10 @@ bool WidgetReader::applyBinaryCommonKey(gx::ui::Widget* widget, GxbLoader* loade
         m_pendingSize.width = valueToFloat(value);
     } else if (key == "height") {
         m_pendingSize.height = valueToFloat(value);
-    } else if (key == "tag") {
-        widget->setTag(valueToInt(value));
-    } else if (key == "actiontag") {
-        widget->setActionTag(valueToInt(value));
-    } else if (key == "touchAble") {
-        widget->setTouchEnabled(valueToBool(value));
-    } else if (key == "name") {
-        widget->setName(value[0] != '\0' ? value : "default");
     } else if (key == "x") {
         m_pendingPosition.x = valueToFloat(value);
     } else if (key == "y") {
         m_pendingPosition.y = valueToFloat(value);
-    } else if (key == "scaleX") {
-        widget->setScaleX(valueToFloat(value));
-    } else if (key == "scaleY") {
-        widget->setScaleY(valueToFloat(value));
-    } else if (key == "rotation") {
-        widget->setRotation(valueToFloat(value));
-    } else if (key == "visible") {
-        widget->setVisible(valueToBool(value));
-    } else if (key == "ZOrder") {
-        widget->setZOrder(valueToInt(value));
-    } else if (key == "layoutParameter") {
-        applyBinaryLayoutParameter(widget, loader, child);
     } else if (key == "opacity") {
         m_pendingOpacity = valueToInt(value);
     } else if (key == "colorR") {

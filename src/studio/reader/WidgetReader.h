@@ -73,6 +73,10 @@ protected:
     // One child of the options node in the leaf pass: a common key is applied or kept
     // pending; false when the key is not a common one.
     bool applyBinaryCommonKey(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* child);
+    // The keys both binary passes apply straight to the widget (flags, types, tags, name,
+    // scale, rotation, visibility, z order, layout parameter); false for any other key.
+    static bool applyBinaryWidgetKey(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* child,
+                                     const std::string& key, const char* value);
     // The "layoutParameter" node of the binary form.
     static void applyBinaryLayoutParameter(gx::ui::Widget* widget, GxbLoader* loader, const GxbNode* parameter);
 
