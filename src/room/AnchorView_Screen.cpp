@@ -58,6 +58,20 @@ void removeTouchCatcher() {
     while (auto old = window->viewWithTag(kTouchCatcherTag)) old->removeFromSuperview();
 }
 
+// Slides the side-menu container back to its home position; the touch catcher goes once it is there.
+void slideContainerBack() {
+    auto container = containerView();
+    if (!container) return;
+    ui::View::animateWithDurationAnimationsCompletion(
+        0.3,
+        [container] {
+            ui::Rect f = container->frame();
+            f.origin.x = 0;
+            container->setFrame(f);
+        },
+        [](bool) { removeTouchCatcher(); });
+}
+
 std::shared_ptr<ui::Label> titleLabel(const ui::Rect& frame, double size, bool bold) {
     auto label = ui::Label::make(frame);
     label->setBackgroundColor(ui::Color::clearColor());
@@ -230,16 +244,7 @@ void AnchorView::anthorViewrightPush() {
     m_isInRightView = false;
     onMain([](AnchorView& s) { s.floatAppear(); });
     platform::NotificationCenter::defaultCenter().post("resignOnlineTextField");
-    auto container = containerView();
-    if (!container) return;
-    ui::View::animateWithDurationAnimationsCompletion(
-        0.3,
-        [container] {
-            ui::Rect f = container->frame();
-            f.origin.x = 0;
-            container->setFrame(f);
-        },
-        [](bool) { removeTouchCatcher(); });
+    slideContainerBack();
 }
 
 void AnchorView::changeIsRightViewState(const platform::Notification& notification) {
@@ -257,16 +262,7 @@ void AnchorView::keyboardWillHidden(const platform::Notification&) {
 
 void AnchorView::restoreViewLocation() {
     platform::NotificationCenter::defaultCenter().post("keyboarddidmiss");
-    auto container = containerView();
-    if (!container) return;
-    ui::View::animateWithDurationAnimationsCompletion(
-        0.3,
-        [container] {
-            ui::Rect f = container->frame();
-            f.origin.x = 0;
-            container->setFrame(f);
-        },
-        [](bool) { removeTouchCatcher(); });
+    slideContainerBack();
 }
 
 void AnchorView::restoreStartLocation() {}

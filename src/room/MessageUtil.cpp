@@ -11,6 +11,7 @@
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Regex.h"
+#include "protocol/base/StringUtil.h"
 
 #include <fmt/format.h>
 
@@ -169,21 +170,7 @@ std::string MessageUtil::replaceAll(std::string_view text, std::string_view what
     return out;
 }
 
-std::string MessageUtil::escapeHtml(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c); break;
-        }
-    }
-    return out;
-}
+std::string MessageUtil::escapeHtml(std::string_view text) { return HtmlEscape(std::string(text)); }
 
 std::string MessageUtil::escapeLinkArgument(std::string_view text) {
     std::string script;

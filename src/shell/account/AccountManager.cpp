@@ -20,6 +20,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginResultDelivery.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/menu/MeunViewController.h"
 
@@ -217,18 +218,12 @@ void AccountManager::doChangeLogin(int row) {
 
 void AccountManager::autoLoginSuccess() {
     platform::log("click button login success...");
-    std::weak_ptr<AccountManager> weak = self();
-    platform::RunLoop::main().perform([weak] {
-        if (auto screen = weak.lock()) screen->doLoginResult(0);
-    });
+    deliverLoginResult(self(), 0);
 }
 
 void AccountManager::autoLoginFailed(int code) {
     platform::log("click button login failed...");
-    std::weak_ptr<AccountManager> weak = self();
-    platform::RunLoop::main().perform([weak, code] {
-        if (auto screen = weak.lock()) screen->doLoginResult(code);
-    });
+    deliverLoginResult(self(), code);
 }
 
 void AccountManager::doLoginResult(int code) {

@@ -21,6 +21,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/text/Utf16.h"
+#include "shell/login/LoginResultDelivery.h"
 #include "shell/login/RegisterViewController.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -255,18 +256,12 @@ void LoginViewController::startAutoLogin(std::optional<std::string> username, st
 
 void LoginViewController::autoLoginSuccess() {
     platform::log("click button login success...");
-    std::weak_ptr<LoginViewController> weak = self();
-    platform::RunLoop::main().perform([weak] {
-        if (auto screen = weak.lock()) screen->doLoginResult(0);
-    });
+    deliverLoginResult(self(), 0);
 }
 
 void LoginViewController::autoLoginFailed(int code) {
     platform::log("click button login failed...");
-    std::weak_ptr<LoginViewController> weak = self();
-    platform::RunLoop::main().perform([weak, code] {
-        if (auto screen = weak.lock()) screen->doLoginResult(code);
-    });
+    deliverLoginResult(self(), code);
 }
 
 void LoginViewController::doLoginResult(int code) {

@@ -14,6 +14,7 @@
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/TextView.h"
+#include "support/ScopedTimeZone.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -25,22 +26,7 @@ inline constexpr int64_t kUser = 10086;
 inline constexpr int64_t kPartner = 20005;
 inline constexpr int32_t kRoom = 7001;
 
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* tz = std::getenv("TZ")) m_saved = tz;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_saved) ::setenv("TZ", m_saved->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
+using testsupport::ScopedTimeZone;
 
 struct ChatTest : ScreenTest {
     ScopedTimeZone zone{"CST-8"};

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Reachability.h"
+#include "support/ScopedTimeZone.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +29,7 @@ namespace offmsgtest {
 
 inline constexpr int64_t kUser = 10086;
 
-// Fixes the time zone for the life of the object.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* tz = std::getenv("TZ")) m_saved = tz;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_saved) ::setenv("TZ", m_saved->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> m_saved;
-};
+using testsupport::ScopedTimeZone;
 
 // Runs what the main loop has ready (performs queued by other threads) until nothing is left.
 inline void drainMain() {
