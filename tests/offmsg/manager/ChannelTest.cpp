@@ -143,13 +143,20 @@ TEST_F(ChannelTest, ConnectAndDisconnectFromFourThreadsLeaveOneConnectionAtMost)
     settle();
     const size_t clients = offline.clientCount();
     ASSERT_GT(clients, 0u);
-    for (size_t i = 0; i + 1 < clients; ++i) EXPECT_TRUE(offline.waitClosed(static_cast<int>(i)));
+    // The peer numbers connections in accept order, which need not be the order in which the
+    // threads' connects finished: the live one is the one the status query comes from.
+    int live = -1;
     if (manager.isConnected()) {
         manager.sendStatusMessage("<alive>");
-        EXPECT_TRUE(offline.waitCommand(off::kStatus));
-        EXPECT_TRUE(offline.isOpen(static_cast<int>(clients - 1)));
-    } else {
-        EXPECT_TRUE(offline.waitClosed(static_cast<int>(clients - 1)));
+        const auto status = offline.waitCommand(off::kStatus);
+        ASSERT_TRUE(status);
+        live = status->client;
+        EXPECT_TRUE(offline.isOpen(live));
+    }
+    for (int i = 0; i < static_cast<int>(clients); ++i) {
+        if (i != live) {
+            EXPECT_TRUE(offline.waitClosed(i)) << "connection " << i;
+        }
     }
 }
 
