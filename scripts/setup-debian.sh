@@ -21,7 +21,7 @@ packages=(
 
 printf 'setup: checking %d Debian packages (compilers, cmake, ninja, GoogleTest, FFmpeg, LAME, SQLite, Mesa, OpenAL, fonts, curl, …)' "${#packages[@]}"
 # One dpkg-query for the lot; a package it does not know is reported on stderr and missing.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/ install ok installed$/ { print $1 }')
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '/ install ok installed$/ { print $1 }' || true)
 missing=()
 for p in "${packages[@]}"; do
   grep -qx "$p" <<<"$installed" || missing+=("$p")
