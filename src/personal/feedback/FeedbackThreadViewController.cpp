@@ -52,9 +52,8 @@ std::shared_ptr<FeedbackThreadViewController> FeedbackThreadViewController::make
 FeedbackThreadViewController::~FeedbackThreadViewController() {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
-    // The shared client outlives the screen: it must not call a screen that is gone. Its
-    // delegate is a weak reference, so clearing the key's delegate is all that is left.
-    if (m_configured) platform::services::FeedbackClient::sharedInstance().setAppkey(m_appkey, {});
+    // The shared client outlives the screen; it holds its delegate weakly, so it never calls
+    // a screen that is gone, and another screen that took the client since keeps it.
 }
 
 std::shared_ptr<FeedbackThreadViewController> FeedbackThreadViewController::self() {
@@ -100,7 +99,8 @@ void FeedbackThreadViewController::viewDidLoad() {
 
 void FeedbackThreadViewController::setupTableView() {
     const Rect bounds = view()->bounds();
-    m_tableView = TableView::make({0, 0, bounds.size.width, bounds.size.height - navigationBarHeight() - kBarHeight});
+    const double nav = navigationBarHeight();
+    m_tableView = TableView::make({0, nav, bounds.size.width, bounds.size.height - nav - kBarHeight});
     m_tableView->setBackgroundColor(Color::clearColor());
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(self());
@@ -125,7 +125,7 @@ void FeedbackThreadViewController::setupTableView() {
 
 void FeedbackThreadViewController::setupToolbar() {
     const Rect bounds = view()->bounds();
-    const double top = bounds.size.height - navigationBarHeight() - kBarHeight;
+    const double top = bounds.size.height - kBarHeight;
     m_toolBar = View::make({0, top, bounds.size.width, kBarHeight});
     m_toolBar->setBackgroundColor(Color(0.149, 0.149, 0.149, 1));
 
@@ -237,7 +237,7 @@ void FeedbackThreadViewController::keyboardWillHide(const platform::Notification
             auto s = weak.lock();
             if (!s) return;
             Rect bar = s->m_toolBar->frame();
-            bar.origin.y = bounds.size.height - nav - bar.size.height;
+            bar.origin.y = bounds.size.height - bar.size.height;
             s->m_toolBar->setFrame(bar);
             Rect table = s->m_tableView->frame();
             table.size.height = bounds.size.height - nav - kBarHeight;
