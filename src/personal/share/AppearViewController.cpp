@@ -426,12 +426,19 @@ bool AppearViewController::textViewShouldChangeTextInRangeReplacementText(TextVi
 }
 
 void AppearViewController::storeAuthData() {
-    if (!m_sina) return;
+    // The client is the application delegate's even before the panel was first shown (a log-in
+    // from the authorisation list reaches the panel as the client's delegate).
+    auto sina = m_sina;
+    if (!sina) {
+        auto app = AppDelegate::shared();
+        sina = app ? app->sinaweib() : nullptr;
+    }
+    if (!sina) return;
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObjectForKey(platform::Value::dictionary({{"AccTokenKey", platform::Value(m_sina->accessToken())},
-                                                          {"ExpirationKey", platform::Value(m_sina->expirationDate())},
-                                                          {"UserKey", platform::Value(m_sina->userID())},
-                                                          {"refreshToken", platform::Value(m_sina->refreshToken())}}),
+    defaults.setObjectForKey(platform::Value::dictionary({{"AccTokenKey", platform::Value(sina->accessToken())},
+                                                          {"ExpirationKey", platform::Value(sina->expirationDate())},
+                                                          {"UserKey", platform::Value(sina->userID())},
+                                                          {"refreshToken", platform::Value(sina->refreshToken())}}),
                              "sinaWeiboAuthData");
     defaults.synchronize();
 }

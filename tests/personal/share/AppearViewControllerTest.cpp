@@ -392,3 +392,19 @@ TEST_F(AppearViewControllerTest, AuthorisationCallbacksRecordTheState) {
     EXPECT_EQ(app->sinaweib()->userID(), "77");
     EXPECT_EQ(defaults.objectForKey("cancelSina").stringValue(), "YES");
 }
+
+TEST_F(AppearViewControllerTest, LogInBeforeTheFirstShowingIsRecorded) {
+    // The panel made at launch hears the Sina client before its view was ever loaded.
+    auto fresh = AppearViewController::make();
+    app->setAppCon(fresh);
+    app->setSinaweib(std::make_shared<platform::services::SinaWeibo>("2917350648", "secret", "http://r",
+                                                                     std::weak_ptr<AppearViewController>(fresh)));
+    script().push("sina", "logIn",
+                  Value::dictionary({{"accessToken", Value("early")}, {"userID", Value("5")}, {"expiresIn", Value(60)}}));
+    app->sinaweib()->logIn();
+    drain();
+    EXPECT_FALSE(fresh->isViewLoaded());
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_EQ(defaults.objectForKey("sinaWeiboAuthData")["AccTokenKey"].stringValue(), "early");
+    EXPECT_EQ(defaults.objectForKey("cancelSina").stringValue(), "NO");
+}
