@@ -13,6 +13,7 @@
 #include "app/DemoRecharge.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
+#include "app/DemoMore.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
@@ -214,6 +215,15 @@ bool walkMenu(const Demo& demo) {
     return true;
 }
 
+// After the menu: the more tab, and the about page's version check against the web server.
+bool openMoreTab(Demo& demo) {
+    DemoMore more;
+    if (!more.run(demo.options.out, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say(fmt::format("{}more tab:", kIndent));
+    for (const auto& line : more.lines()) Console::say(fmt::format("{}{}", kIndent, line));
+    return true;
+}
+
 // After the sign-in: a line to the demo partner over the offline channel, and its receipt.
 bool chatWithPartner(Demo& demo) {
     DemoChat chat;
@@ -362,7 +372,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoClip clip;
             bool clipMade = false;
             ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
-                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && deliverPush(demo) &&
+                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && openMoreTab(demo) && deliverPush(demo) &&
                  chatWithPartner(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();

@@ -18,6 +18,9 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     std::string className() const override { return "Instructions"; }
+    unsigned supportedInterfaceOrientations() const override {
+        return platform::ui::InterfaceOrientationMask::Portrait;
+    }
 
     void backAction();
     // The introduction filled into "<P>产品简介<P>%@".

@@ -19,6 +19,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppKeys.h"
 #include "shell/IPersonalInfo.h"
 #include "shell/IRootViewController.h"
 #include "shell/ISetView.h"

@@ -19,7 +19,6 @@ class MoreControl : public platform::ui::ViewController,
                     public platform::ui::TableViewDelegate,
                     public platform::ui::AlertViewDelegate {
 public:
-    static constexpr const char* kFeedbackAppKey = "7ad3e09f6b1c2e84d5a0f37b";
     static constexpr const char* kSingEvent = "more_sing";
     static constexpr const char* kSingStoreUrl = "https://apps.corvina.cn/sing";
 

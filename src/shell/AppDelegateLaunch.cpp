@@ -2,6 +2,7 @@
 // clients, push registration, the bars over the tab bar, launch counting, the sharing
 // clients and the main window.
 #include "shell/AppDelegate.h"
+#include "shell/AppKeys.h"
 
 #include "core/login/EventCount.h"
 #include "core/session/ServiceRoots.h"
@@ -42,7 +43,6 @@ namespace {
 
 constexpr const char* kCheckInfoPath = "bkurl/baseconfig.aspx?p=IsCheck10";
 constexpr auto kCheckInfoTimeout = std::chrono::seconds(5);
-constexpr const char* kAnalyticsKey = "7ad3e09f6b1c2e84d5a0f37b";
 constexpr const char* kAdTrackingAppId = "5C2A7F04D9E81B63A0F5C7D24E9B1A06";
 constexpr const char* kAdTrackingChannel = "app store";
 constexpr unsigned kRemoteNotificationTypes = 7;  // alert, badge and sound
@@ -103,7 +103,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     app.setStatusBarHidden(false);
     app.setStatusBarStyle(1);
     services::MobClick::setCrashReportEnabled(false);
-    services::MobClick::startWithAppkeyReportPolicyChannelId(kAnalyticsKey, 0, storeId);
+    services::MobClick::startWithAppkeyReportPolicyChannelId(kAnalyticsAppKey, 0, storeId);
     CheckVersion::checkVersion();
     services::MobClick::setAppVersion(CheckVersion::runningVersion());
     services::AdTracking::onStart(kAdTrackingAppId, kAdTrackingChannel);

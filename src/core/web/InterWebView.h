@@ -34,6 +34,9 @@ public:
 
     void viewDidLoad() override;
     std::string className() const override { return "InterWebView"; }
+    unsigned supportedInterfaceOrientations() const override {
+        return platform::ui::InterfaceOrientationMask::Portrait;
+    }
 
     // Back in the page history when allowed, else closes the screen.
     void backAction();

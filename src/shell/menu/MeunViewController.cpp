@@ -24,6 +24,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Popup.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppKeys.h"
 #include "shell/IFeedbackThreadViewController.h"
 #include "shell/IMyFavoriteView.h"
 #include "shell/INewAccountChangePwdView.h"

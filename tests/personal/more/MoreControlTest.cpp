@@ -13,6 +13,7 @@
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "shell/AppDelegate.h"
+#include "shell/AppKeys.h"
 #include "shell/IPersonalInfo.h"
 #include "shell/ISetView.h"
 #include "shell/ScreenTestSupport.h"
@@ -132,7 +133,7 @@ TEST_F(MoreControlTest, FeedbackRatingAndSingRows) {
     select(1, 1);
     const auto shown = script.calls("feedback", "showFeedback");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].arguments["appKey"].string(), MoreControl::kFeedbackAppKey);
+    EXPECT_EQ(shown[0].arguments["appKey"].string(), kFeedbackAppKey);
 
     select(2, 0);
     ASSERT_NE(alert(), nullptr);

@@ -19,6 +19,7 @@ TEST_F(InstructionsTest, LoadsTheIntroductionAndPopsOnBack) {
     navigation->pushViewControllerAnimated(screen, false);
     drain();
     EXPECT_EQ(screen->navigationItem().title(), "使用说明");
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), InterfaceOrientationMask::Portrait);
     EXPECT_EQ(screen->wvDesc()->frame().size.height, Screen::mainScreen().bounds().size.height - 64);
     ASSERT_TRUE(runUntil([&] { return !screen->wvDesc()->isLoading(); }));
     EXPECT_EQ(screen->wvDesc()->documentHTML().rfind("<P>产品简介<P>", 0), 0u);

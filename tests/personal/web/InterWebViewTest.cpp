@@ -73,6 +73,7 @@ protected:
 
 TEST_F(InterWebViewTest, BackWalksTheHistoryAndTitleFollowsThePage) {
     present(true);
+    EXPECT_EQ(screen->supportedInterfaceOrientations(), InterfaceOrientationMask::Portrait);
     EXPECT_EQ(title(), "第一页");
     EXPECT_TRUE(UiTesting::findByTag(InterWebView::kProgressViewTag).empty());
     tapLink();

@@ -24,6 +24,17 @@ class TabBarController;
 class View;
 class Window;
 
+// Interface orientations a screen allows, as bits of a mask.
+namespace InterfaceOrientationMask {
+inline constexpr unsigned Portrait = 1u << 1;
+inline constexpr unsigned PortraitUpsideDown = 1u << 2;
+inline constexpr unsigned LandscapeRight = 1u << 3;
+inline constexpr unsigned LandscapeLeft = 1u << 4;
+inline constexpr unsigned Landscape = LandscapeLeft | LandscapeRight;
+inline constexpr unsigned AllButUpsideDown = Portrait | Landscape;
+inline constexpr unsigned All = AllButUpsideDown | PortraitUpsideDown;
+}  // namespace InterfaceOrientationMask
+
 class ViewController : public Responder, public std::enable_shared_from_this<ViewController> {
 public:
     ViewController();
@@ -68,6 +79,11 @@ public:
     void dismissViewControllerAnimatedCompletion(bool animated, std::function<void()> completion = nullptr);
     std::shared_ptr<ViewController> presentedViewController() const { return m_presented; }
     std::shared_ptr<ViewController> presentingViewController() const { return m_presenting.lock(); }
+
+    // The orientations the screen may be shown in (InterfaceOrientationMask bits) and
+    // whether it hides the status bar while it shows; screens override them.
+    virtual unsigned supportedInterfaceOrientations() const { return InterfaceOrientationMask::AllButUpsideDown; }
+    virtual bool prefersStatusBarHidden() const { return false; }
 
     bool isAppeared() const { return m_appearance == Appearance::Appeared; }
     bool isBeingShown() const { return m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing; }

@@ -1,0 +1,111 @@
+#include "personal/feedback/FeedBack.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Keyboard.h"
+#include "shell/AppKeys.h"
+#include "shell/common/ViewControllerCustom.h"
+
+using namespace platform::ui;
+
+std::shared_ptr<FeedBack> FeedBack::make() {
+    auto screen = std::make_shared<FeedBack>();
+    platform::services::FeedbackClient::sharedInstance().setAppkey(
+        kFeedbackAppKey, std::static_pointer_cast<platform::services::FeedbackClientDelegate>(screen));
+    return screen;
+}
+
+void FeedBack::loadView() {
+    const Rect screen = Screen::mainScreen().bounds();
+    auto root = View::make(screen);
+    m_feedLabel = Label::make({15, 15, screen.size.width - 30, 40});
+    m_feedLabel->setFont(Font::systemFontOfSize(14));
+    m_feedLabel->setText("请留下您的宝贵意见，我们会不断改进，为您提供更好的服务。");
+    m_feedTextView = TextView::make({15, 65, screen.size.width - 30, 150});
+    m_feedTextView->setFont(Font::systemFontOfSize(14));
+    m_feedTextView->setReturnKeyType(ReturnKeyType::Done);
+    root->addSubview(m_feedLabel);
+    root->addSubview(m_feedTextView);
+    setView(root);
+}
+
+void FeedBack::viewDidLoad() {
+    view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
+    m_feedLabel->setNumberOfLines(0);
+    m_feedTextView->setCornerRadius(6);
+    m_feedTextView->setDelegate(std::static_pointer_cast<TextViewDelegate>(
+        std::static_pointer_cast<FeedBack>(shared_from_this())));
+    custom::customTitle(*this, "反馈意见");
+    std::weak_ptr<FeedBack> weak = std::static_pointer_cast<FeedBack>(shared_from_this());
+    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
+        *this, "", nullptr, [weak](const auto&) {
+            if (auto s = weak.lock()) custom::backAction(*s);
+        }));
+    navigationItem().setRightBarButtonItem(BarButtonItem::initWithTitleStyleTargetAction(
+        "发送", BarButtonItem::Style::Bordered, nullptr, [weak](const auto&) {
+            if (auto s = weak.lock()) s->sendAction();
+        }));
+}
+
+void FeedBack::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    // Observed as the form always was; the form moves itself when editing begins.
+    center.addObserver(Keyboard::WillShowNotification, this, [](const platform::Notification&) {});
+    center.addObserver(Keyboard::WillHideNotification, this, [](const platform::Notification&) {});
+}
+
+void FeedBack::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+void FeedBack::sendAction() {
+    view();
+    platform::services::FeedbackClient::sharedInstance().post(
+        platform::Value::dictionary({{"content", platform::Value(m_feedTextView->text())},
+                                     {"age_group", platform::Value("2")},
+                                     {"gender", platform::Value("female")}}));
+}
+
+void FeedBack::hideKeyBoard() {
+    const Rect screen = Screen::mainScreen().bounds();
+    view()->setFrame({0, 0, screen.size.width, 480});
+    m_feedTextView->resignFirstResponder();
+}
+
+void FeedBack::getFinishedWithError(const std::string& error) {
+    if (!error.empty()) platform::logf("FeedBack: {}", error);
+}
+
+void FeedBack::postFinishedWithError(const std::string& error) {
+    if (!error.empty()) platform::logf("FeedBack: {}", error);
+}
+
+void FeedBack::textViewDidBeginEditing(TextView& textView) {
+    const double reach = textView.frame().origin.y + kTextViewReach;
+    const double visible = view()->frame().size.height - kKeyboardHeight;
+    if (reach > visible) {
+        Rect frame = view()->frame();
+        frame.origin.y = -(reach - visible);
+        view()->setFrame(frame);
+    }
+}
+
+bool FeedBack::textViewShouldChangeTextInRangeReplacementText(TextView& textView, Range, const std::string& text) {
+    if (text != "\n") return true;
+    std::weak_ptr<View> weakView = view();
+    View::animateWithDurationAnimations(0.3, [weakView] {
+        auto v = weakView.lock();
+        if (!v) return;
+        Rect frame = v->frame();
+        frame.origin.y = 0;
+        v->setFrame(frame);
+    });
+    textView.resignFirstResponder();
+    return false;
+}
