@@ -89,7 +89,11 @@ void HallViewControl::setFirstListFlag(bool set) { g_firstList = set; }
 
 void HallViewControl::loadView() {
     ViewController::loadView();
-    m_table = TableView::make(view()->bounds());
+    // The category strip sits above the room grid.
+    Rect frame = view()->bounds();
+    frame.origin.y += kStripHeight;
+    frame.size.height = std::max(0.0, frame.size.height - kStripHeight);
+    m_table = TableView::make(frame);
     view()->addSubview(m_table);
 }
 
@@ -144,12 +148,23 @@ void HallViewControl::viewDidLoad() {
     const Color background = custom::setViewControlBackGroundColor(*this);
     m_table->setBackgroundColor(background);
     m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    auto self = std::dynamic_pointer_cast<HallViewControl>(shared_from_this());
+    m_table->setDataSource(self);
+    m_table->setDelegate(self);
 
     platform::dispatch::after(std::chrono::milliseconds(100), platform::dispatch::mainQueue(), [weak] {
         if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->showNetInfo();
     });
     loadBaseConfigData();
     loadRechargeType();
+
+    if (!m_refreshHeaderView) {
+        const Rect table = m_table->bounds();
+        m_refreshHeaderView = RefreshTableHeaderView::make({0, -table.size.height, view()->bounds().size.width, table.size.height});
+        m_refreshHeaderView->setDelegate(self);
+        m_table->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
 
     if (status()->isCheck()) loadAdMobBannerView();
     else loadActivityBtn();

@@ -10,11 +10,17 @@
 
 #include "core/config/ItemConfigUtilDelegate.h"
 #include "core/login/AutoLoginDelegate.h"
+#include "core/models/RoomClassListDelegate.h"
+#include "core/models/RoomListDelegate.h"
 #include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
+#include "shell/views/BriskoSwitchViewDelegate.h"
+#include "shell/views/HallViewItemDelegate.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,17 +29,27 @@
 
 namespace platform::ui {
 class Popup;
-class TableView;
 }  // namespace platform::ui
 
+class BriskoSwitchView;
+class NewsColumn;
 class Room;
 class RoomClass;
+class RoomClassList;
 class RoomEntry;
+class RoomList;
 
 class HallViewControl : public platform::ui::ViewController,
                         public UserStatusDelegate,
                         public AutoLoginDelegate,
-                        public platform::ui::AlertViewDelegate {
+                        public platform::ui::AlertViewDelegate,
+                        public RoomClassListDelegate,
+                        public RoomListDelegate,
+                        public platform::ui::TableViewDataSource,
+                        public platform::ui::TableViewDelegate,
+                        public platform::ui::RefreshTableHeaderViewDelegate,
+                        public BriskoSwitchViewDelegate,
+                        public HallViewItemDelegate {
 public:
     static constexpr const char* kTitle = "Vemora";
     static constexpr const char* kEnterToHomePageCount = "enterToHomePageCount";
@@ -49,6 +65,27 @@ public:
         "您正在使用3G或GPRS网络,本软件将产生一定的流量费用,建议在WIFI环境下使用本软件!";
     // A saved guest account of this age or older is not used.
     static constexpr int32_t kGuestMaxAge = 432000;
+
+    // The room directory.
+    static constexpr const char* kCellIdentifier = "AlbumListItemCell";
+    static constexpr const char* kDividerImage = "divider_horizontal_timeline.png";
+    static constexpr int kDividerTag = 1000;
+    static constexpr int kFirstItemTag = 1001;
+    static constexpr int kSecondItemTag = 1002;
+    static constexpr int kThirdItemTag = 1004;
+    static constexpr double kRowHeight = 105;
+    static constexpr double kStripHeight = 32;
+    static constexpr double kTabWidth = 50;
+    static constexpr const char* kColumnId = "8725";
+    static constexpr int32_t kStoredClassLimit = 50;
+    static constexpr int32_t kStoredRoomLimit = 100;
+    // The servers of the built-in rooms.
+    static constexpr const char* kBuiltInDxIp = "198.51.100.10";
+    static constexpr const char* kBuiltInWtIp = "203.0.113.10";
+    // The built-in category and room lists, in the web service's reply envelope (the rooms'
+    // pictures below the room picture server's root).
+    static std::string defaultRoomClassJson();
+    static std::string defaultRoomJson();
 
     static std::shared_ptr<HallViewControl> make();
     HallViewControl();
@@ -92,8 +129,41 @@ public:
     // Starts the catalogue reload on a thread of its own.
     void downloadItemConfigXml(const std::string& url);
 
-    // Filled by the room directory, the banners and the ads.
-    void loadScrollButtons() {}
+    // The room directory: categories, the strip and the room grid.
+    void loadScrollButtons();
+    void readRoomClassFromDataBase();
+    void insertDefaultRoomClassData();
+    void insertDefaultRoomData();
+    void constructColumnTable();
+    void addSwitchView();
+    // The number of rooms read from the store into roomArray.
+    int32_t readRoomsFromDataBase(int64_t roomClassId);
+    void switchButtonClick(int index) override;
+    void pulltoRefresh();
+    void pushToRoom(const std::shared_ptr<Room>& room) override;
+
+    void loadRoomClassListDidFailWithError(RoomClassList& list, const std::optional<std::string>& error) override;
+    void loadRoomClassListDidFinishLoadingWithResult(RoomClassList& list,
+                                                     const std::optional<std::string>& errorMsg) override;
+    void loadRoomListDidFailWithError(RoomList& list, const std::optional<std::string>& error) override;
+    void loadRoomListDidReceiveJsonData(RoomList& list, const std::string& json) override;
+    void loadRoomListDidFinishLoadingWithResult(RoomList& list, const std::optional<std::string>& errorMsg) override;
+
+    int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
+                                            const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                          const platform::ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scrollView, bool decelerate) override;
+    void refreshTableHeaderDidTriggerRefresh(platform::ui::RefreshTableHeaderView& view) override;
+    bool refreshTableHeaderDataSourceIsLoading(platform::ui::RefreshTableHeaderView& view) override;
+    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(
+        platform::ui::RefreshTableHeaderView& view) override;
+
+    // Filled by the banners and the ads.
     void loadRechargeType() {}
     void loadActivityBtn() {}
     void loadAdMobBannerView() {}
@@ -105,6 +175,12 @@ public:
     int64_t currentRoomClassId() const { return m_currentRoomClassId; }
     void setCurrentRoomClassId(int64_t id) { m_currentRoomClassId = id; }
     const std::shared_ptr<RoomEntry>& roomEntry() const { return m_roomEntry; }
+    const std::shared_ptr<BriskoSwitchView>& switchView() const { return m_switchView; }
+    // The columns, one per category; none until the strip is built.
+    const std::shared_ptr<std::vector<std::shared_ptr<NewsColumn>>>& m_subColumnArray() const { return m_columns; }
+    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
+    const std::shared_ptr<RoomClassList>& roomClassLoader() const { return m_roomClass; }
+    const std::shared_ptr<RoomList>& roomListLoader() const { return m_roomlist; }
     // The trial-account popup while it is shown.
     const std::shared_ptr<platform::ui::Popup>& accountPopup() const { return m_accountPopup; }
 
@@ -121,6 +197,11 @@ private:
     void observe(const char* name, void (HallViewControl::*handler)(const platform::Notification&));
     void stopObserving(const char* name);
 
+    // The room directory's shared steps.
+    void categoriesFromStore();
+    void loadRoomsOfCategory(int64_t roomClassId);
+    void finishPull();
+
     void onQuitMyHangUpRoom(const platform::Notification&);
     void onShowOnline(const platform::Notification&);
     void onHiddenOnline(const platform::Notification&);
@@ -136,4 +217,9 @@ private:
     std::shared_ptr<platform::ui::Popup> m_accountPopup;
     std::vector<std::pair<std::string, platform::NotificationCenter::Token>> m_observers;
     std::shared_ptr<void> m_accountCall;
+    std::shared_ptr<RoomClassList> m_roomClass;
+    std::shared_ptr<RoomList> m_roomlist;
+    std::shared_ptr<std::vector<std::shared_ptr<NewsColumn>>> m_columns;
+    std::shared_ptr<BriskoSwitchView> m_switchView;
+    std::shared_ptr<platform::ui::RefreshTableHeaderView> m_refreshHeaderView;
 };
