@@ -148,6 +148,8 @@ void HallViewControl::viewDidLoad() {
     const Color background = custom::setViewControlBackGroundColor(*this);
     m_table->setBackgroundColor(background);
     m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    // A short or empty grid can still be pulled to refresh.
+    m_table->setAlwaysBounceVertical(true);
     auto self = std::dynamic_pointer_cast<HallViewControl>(shared_from_this());
     m_table->setDataSource(self);
     m_table->setDelegate(self);

@@ -167,8 +167,11 @@ TEST_F(HallTest, HandOverIsWholeForAReaderOnAnotherThread) {
         while (!stop) {
             // The room side asks for a reload and reads the catalogue meanwhile.
             status->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigCurrent, UserStatus::kItemConfigWanted);
+            // Gifts read between two reads of the same map belong to that map's hand-over
+            // (each hand-over installs a new map; the one held here cannot be reused).
             const auto map = status->sharedDicGiftsMap();
             const auto gifts = status->gifts();
+            if (status->sharedDicGiftsMap() != map) continue;
             if (map->isDictionary() && !gifts.empty() && map->dictionaryValue().size() != gifts.size()) ++torn;
         }
     });
