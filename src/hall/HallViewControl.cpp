@@ -14,6 +14,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Http.h"
 #include "platform/http/Reachability.h"
@@ -75,7 +76,11 @@ std::shared_ptr<HallViewControl> HallViewControl::make() { return std::make_shar
 
 HallViewControl::HallViewControl() = default;
 
-HallViewControl::~HallViewControl() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+HallViewControl::~HallViewControl() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    if (m_shakeTimer) m_shakeTimer->invalidate();
+    if (m_bannerTimer) m_bannerTimer->invalidate();
+}
 
 void HallViewControl::resetProcessFlags() {
     g_appeared = false;

@@ -14,6 +14,7 @@
 #include "core/models/RoomListDelegate.h"
 #include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -24,10 +25,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace platform {
+class Timer;
+}  // namespace platform
+namespace platform::services {
+class AdBannerView;
+}  // namespace platform::services
 namespace platform::ui {
+class Button;
+class Carousel;
+class CarouselDataSource;
+class ImageView;
 class Popup;
 }  // namespace platform::ui
 
@@ -82,6 +94,20 @@ public:
     // The servers of the built-in rooms.
     static constexpr const char* kBuiltInDxIp = "198.51.100.10";
     static constexpr const char* kBuiltInWtIp = "203.0.113.10";
+    // Banners, the activity page, the ad banner, the game entry and the recharge type.
+    static constexpr const char* kActivityPattern = "v2/Room/talkevents.aspx?uidx={}&uid={}&pwd={}&udid={}";
+    static constexpr const char* kBannerPath = "v2/room/talkevent.aspx?action=banner";
+    static constexpr const char* kRechargeTypePath = "bkurl/baseconfig.aspx?p=RechargeType";
+    static constexpr const char* kGamePattern = "guest/login?platform=3&openid={}&verify={}";
+    static constexpr const char* kGameKey = "w3#hk!p7";
+    static constexpr const char* kRechargeTypeKey = "rechargeType";
+    static constexpr const char* kChangedTrialPassword = "haveChanged7DayVipPwd";
+    static constexpr const char* kAdUnitId = "corvina-hall-banner";
+    static constexpr const char* kSignInFirst = " 请先登录";
+    static constexpr const char* kGuestSignInFirst = "尚未登录，请先登录！";
+    static constexpr double kBannerHeight = 60;
+    static constexpr double kServiceTimeoutSeconds = 5;
+
     // The built-in category and room lists, in the web service's reply envelope (the rooms'
     // pictures below the room picture server's root).
     static std::string defaultRoomClassJson();
@@ -163,11 +189,20 @@ public:
     std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(
         platform::ui::RefreshTableHeaderView& view) override;
 
-    // Filled by the banners and the ads.
-    void loadRechargeType() {}
-    void loadActivityBtn() {}
-    void loadAdMobBannerView() {}
-    void loadAdInfo() {}
+    // Banners, activity, ads, the game entry and the recharge type.
+    void loadRechargeType();
+    void readRechargeTypeFromLocal();
+    void loadActivityBtn();
+    void sharkActivityEntery();
+    void activityBtnClickAction();
+    void loadAdMobBannerView();
+    void loadAdInfo();
+    void loadAdViewWithImageUrl(const std::string& url);
+    void closeAdBtnAction();
+    void HPlatformClickAction();
+    // A trial account still on its first password: the change-password popup is shown (and
+    // true returned) instead of what was asked.
+    bool offerTrialPasswordChange();
 
     const std::shared_ptr<platform::ui::TableView>& table() const { return m_table; }
     std::vector<std::shared_ptr<RoomClass>>& arr() { return m_arr; }
@@ -180,6 +215,13 @@ public:
     const std::shared_ptr<std::vector<std::shared_ptr<NewsColumn>>>& m_subColumnArray() const { return m_columns; }
     const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
     const std::shared_ptr<RoomClassList>& roomClassLoader() const { return m_roomClass; }
+    const std::shared_ptr<platform::ui::ImageView>& activityImageView() const { return m_activityImageView; }
+    const std::shared_ptr<platform::ui::Button>& activityBtn() const { return m_activityBtn; }
+    const std::optional<platform::Value>& adInfoDic() const { return m_adInfoDic; }
+    const std::shared_ptr<platform::ui::Carousel>& bannerCarousel() const { return m_bannerCarousel; }
+    const std::shared_ptr<platform::ui::Button>& bannerCloseButton() const { return m_bannerClose; }
+    const std::shared_ptr<platform::services::AdBannerView>& bannerView() const { return m_bannerView; }
+    const std::shared_ptr<platform::ui::Popup>& changePasswordPopup() const { return m_changePwdPopup; }
     const std::shared_ptr<RoomList>& roomListLoader() const { return m_roomlist; }
     // The trial-account popup while it is shown.
     const std::shared_ptr<platform::ui::Popup>& accountPopup() const { return m_accountPopup; }
@@ -222,4 +264,16 @@ private:
     std::shared_ptr<std::vector<std::shared_ptr<NewsColumn>>> m_columns;
     std::shared_ptr<BriskoSwitchView> m_switchView;
     std::shared_ptr<platform::ui::RefreshTableHeaderView> m_refreshHeaderView;
+    std::shared_ptr<platform::ui::ImageView> m_activityImageView;
+    std::shared_ptr<platform::ui::Button> m_activityBtn;
+    std::shared_ptr<platform::Timer> m_shakeTimer;
+    std::optional<platform::Value> m_adInfoDic;
+    std::shared_ptr<platform::ui::Carousel> m_bannerCarousel;
+    std::shared_ptr<platform::ui::CarouselDataSource> m_bannerPages;
+    std::shared_ptr<platform::ui::Button> m_bannerClose;
+    std::shared_ptr<platform::Timer> m_bannerTimer;
+    std::shared_ptr<platform::services::AdBannerView> m_bannerView;
+    std::shared_ptr<platform::ui::Popup> m_changePwdPopup;
+    std::shared_ptr<void> m_adInfoCall;
+    std::shared_ptr<void> m_rechargeCall;
 };
