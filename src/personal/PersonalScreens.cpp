@@ -3,10 +3,19 @@
 #include "personal/AboutMe.h"
 #include "personal/Instructions.h"
 #include "personal/MoreControl.h"
+#include "personal/favorites/MyFavoriteView.h"
+#include "personal/favorites/RecentVisitView.h"
+#include "personal/settings/SetView.h"
+#include "personal/tab/PerInformationControl.h"
 #include "shell/ScreenRegistry.h"
 
 void PersonalScreens::registerScreens() {
     ScreenRegistry::registerViewController("AboutMe", [] { return AboutMe::make(); });
     ScreenRegistry::registerViewController("Instructions", [] { return Instructions::make(); });
     ScreenRegistry::registerViewController("MoreControl", [] { return MoreControl::make(); });
+    // Favourites, recent visits, the personal tab and the settings (grouped).
+    ScreenRegistry::registerViewController("MyFavoriteView", [] { return MyFavoriteView::make(); });
+    ScreenRegistry::registerViewController("RecentVisitView", [] { return RecentVisitView::make(); });
+    ScreenRegistry::registerViewController("PerInformationControl", [] { return PerInformationControl::make(); });
+    ScreenRegistry::registerViewController("SetView", [] { return SetView::make(); });
 }
