@@ -19,6 +19,8 @@
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/menu/MeunViewController.h"
+#include "platform/ui/controllers/SideMenuController.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
@@ -75,6 +77,8 @@ struct RoomTileListsTest : ScreenTest {
     std::vector<std::shared_ptr<PanelStandIn>> panels;
     // The rooms the favourites page answers.
     std::vector<RoomListRoutes::RoomEntry> favorites;
+    // Instead of the list: this reply body.
+    std::optional<std::string> favoritesReply;
 
     RoomTileListsTest() {
         ServiceRoots::setWebRoot(web.baseUrl());
@@ -92,6 +96,7 @@ struct RoomTileListsTest : ScreenTest {
             return panel;
         });
         web.route(RoomListRoutes::kFavoriteListPath, [this](const peers::WebRequest&) {
+            if (favoritesReply) return peers::WebReply::json(*favoritesReply);
             std::vector<std::string> items;
             for (const auto& r : favorites) items.push_back(RoomListRoutes::roomJson(r));
             return peers::WebReply::json(
@@ -385,4 +390,38 @@ TEST_F(RoomTileListsTest, TheHungUpRoomComesBackAndAnotherLeavesItFirst) {
     auto talk = web.waitPath(peers::UserRoutes::kTalkInfoPath);
     ASSERT_TRUE(talk);
     EXPECT_EQ(talk->queryValue("type"), "1");
+}
+
+TEST_F(RoomTileListsTest, FavouritesFailureAndRefusal) {
+    struct Case {
+        const char* reply;
+        const char* toast;
+    };
+    for (const Case c : {Case{R"({"code":"A40001","msg":"参数错误"})", "参数错误"},
+                         Case{"<html>busy</html>", MyFavoriteView::kLoadFailed}}) {
+        SCOPED_TRACE(c.toast);
+        favoritesReply = c.reply;
+        auto list = loadedFavorites(0);
+        EXPECT_EQ(toastTexts(), std::vector<std::string>{c.toast});
+        EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 0);
+        for (const auto& t : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(t)->dismiss();
+        navigation->popViewControllerAnimated(false);
+    }
+}
+
+TEST_F(RoomTileListsTest, BackToTheHallFromTheSideMenu) {
+    auto menu = MeunViewController::make();
+    auto container = SideMenuController::initWithRootViewController(NavigationController::initWithRootViewController(
+        RecentVisitView::make()));
+    container->setLeftViewController(menu);
+    app->setLeftController(menu);
+    app->setMenuController(container);
+    window->setRootViewController(container);
+    drain();
+    auto recent = std::dynamic_pointer_cast<RecentVisitView>(
+        std::dynamic_pointer_cast<NavigationController>(container->rootViewController())->viewControllers().front());
+    ASSERT_TRUE(recent);
+    recent->rightBtnAction();
+    drain();
+    EXPECT_EQ(container->rootViewController(), root);
 }

@@ -11,6 +11,7 @@
 #include "personal/tab/MyAccountView.h"
 #include "personal/tab/PerInformationControl.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -227,4 +228,34 @@ TEST_F(PersonalTabTest, SignedOutWhileHiddenShowsTheLoginPromptOnly) {
     ASSERT_TRUE(UiTesting::tapAlertButton(1));
     EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(navigation->topViewController()));
     EXPECT_TRUE(root->tabBarView()->isHidden());
+}
+
+TEST_F(PersonalTabTest, AccountLoadFailures) {
+    showTab();
+    struct Case {
+        const char* reply;  // none: no network
+        const char* toast;
+    };
+    for (const Case c : {Case{R"({"code":"A40000","msg":"用户名或密码错误"})", "用户名或密码错误"},
+                         Case{"<html>busy</html>", MyAccountView::kLoadFailed}, Case{nullptr, nullptr}}) {
+        SCOPED_TRACE(c.toast ? c.toast : "offline");
+        for (const auto& t : UiTesting::findByClass("Toast")) t->removeFromSuperview();
+        if (c.reply) {
+            profiles.setLoadReply(std::string(c.reply));
+        } else {
+            platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
+        }
+        const size_t before = accountLoads();
+        tab->segmentAction(tab->btn3());
+        account()->btn_updateInfor();
+        if (!c.reply) {
+            EXPECT_TRUE(UiTesting::topAlert());
+            EXPECT_FALSE(account()->view()->viewWithTag(custom::kProgressViewTag));
+            continue;
+        }
+        ASSERT_TRUE(accountLoaded(before + 1));
+        ASSERT_TRUE(runUntil([] { return !UiTesting::findByClass("Toast").empty(); }));
+        EXPECT_EQ(std::static_pointer_cast<Toast>(UiTesting::findByClass("Toast").back())->text(), c.toast);
+        EXPECT_EQ(account()->nameContentLable()->text(), "");
+    }
 }
