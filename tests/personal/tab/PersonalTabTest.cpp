@@ -259,3 +259,11 @@ TEST_F(PersonalTabTest, AccountLoadFailures) {
         EXPECT_EQ(account()->nameContentLable()->text(), "");
     }
 }
+
+TEST_F(PersonalTabTest, PaymentAddressesEscapeTheirValues) {
+    UserStatus::getGlobalUserStatus()->setUsername("QQ用户&x=1");
+    EXPECT_EQ(MyAccountView::paymentAddress(MyAccountView::kVipPage),
+              fmt::format("http://pay.corvina.cn/MobilePay/AlipayVip.aspx?useridx=10086&username=QQ%E7%94%A8%E6%88%B7%26x%3D1"
+                          "&password={}&masterid=0",
+                          Additions::md5("pw")));
+}
