@@ -6,6 +6,10 @@
 #include "personal/feedback/FeedBack.h"
 #include "personal/feedback/FeedbackThreadViewController.h"
 #include "personal/share/AppearViewController.h"
+#include "personal/favorites/MyFavoriteView.h"
+#include "personal/favorites/RecentVisitView.h"
+#include "personal/settings/SetView.h"
+#include "personal/tab/PerInformationControl.h"
 #include "shell/ScreenRegistry.h"
 
 void PersonalScreens::registerScreens() {
@@ -17,4 +21,9 @@ void PersonalScreens::registerScreens() {
     ScreenRegistry::registerViewController("FeedbackThreadViewController",
                                            [] { return FeedbackThreadViewController::make(); });
     ScreenRegistry::registerViewController("FeedBack", [] { return FeedBack::make(); });
+    // Favourites, recent visits, the personal tab and the settings (grouped).
+    ScreenRegistry::registerViewController("MyFavoriteView", [] { return MyFavoriteView::make(); });
+    ScreenRegistry::registerViewController("RecentVisitView", [] { return RecentVisitView::make(); });
+    ScreenRegistry::registerViewController("PerInformationControl", [] { return PerInformationControl::make(); });
+    ScreenRegistry::registerViewController("SetView", [] { return SetView::make(); });
 }

@@ -92,6 +92,23 @@ RoomEntry::Options RoomEntry::debateHallOptions() {
     return o;
 }
 
+RoomEntry::Options RoomEntry::favoriteListOptions() {
+    Options o;
+    o.logAndHideInfoBar = false;
+    o.blocking = Blocking::Always;
+    o.signInToast = "您未登录！";
+    o.reviewAgreement = false;
+    o.hideHangupBarForKeptScreen = false;
+    o.panel = Panel::KeptUntagged;
+    o.storeBeforePanel = true;
+    o.logWindowSubviews = false;
+    o.afterPush = false;
+    o.panelHideChecksAndPosts = false;
+    o.quitHidesHangupBar = false;
+    o.clearSelectionWithForgottenScreen = true;
+    return o;
+}
+
 std::shared_ptr<RoomEntry> RoomEntry::make(const std::shared_ptr<ViewController>& owner, Options options) {
     return std::make_shared<RoomEntry>(owner, std::move(options));
 }
@@ -152,6 +169,7 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
             // forgotten, so that its connection and media do not outlive it.
             if (auto anchor = screenInterface<IAnchorView>(kept, "IAnchorView")) anchor->ExitHangupRoom();
             status->setHangupAnchorView(nullptr);
+            if (m_options.clearSelectionWithForgottenScreen) status->setSelRoom(nullptr);
             return;
         }
         if (entered->roomId() == room->roomId()) {
@@ -193,6 +211,7 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
             if (!screen) return;
             entry->hideBottomBars();
             screen->setHidesBottomBarWhenPushed(entry->hidesBottomBarWhenPushed());
+            entry->passMenuFlag(screen);
             if (auto navigation = owner->navigationController()) navigation->pushViewControllerAnimated(screen, true);
             if (!entry->m_options.afterPush) return;
             auto status = UserStatus::getGlobalUserStatus();
@@ -208,7 +227,7 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
 
 bool RoomEntry::placePanel() {
     auto window = appWindow();
-    const bool kept = m_options.panel == Panel::KeptTagged;
+    const bool kept = m_options.panel == Panel::KeptTagged || m_options.panel == Panel::KeptUntagged;
     if (!kept || !m_onUsers) {
         if (!kept) dropPanel();
         m_onUsers = ScreenRegistry::makeViewController("OnlineUsers");
@@ -226,7 +245,7 @@ bool RoomEntry::placePanel() {
         platform::log("onUsers.view = nil");
         return false;
     }
-    if (m_options.panel != Panel::NewUntagged) v->setTag(kPanelTag);
+    if (m_options.panel == Panel::KeptTagged || m_options.panel == Panel::NewTagged) v->setTag(kPanelTag);
     const Size size = v->frame().size;
     v->setFrame({Screen::mainScreen().bounds().size.width - size.width, kPanelTop, size.width, size.height});
     if (m_options.logWindowSubviews && window) platform::logf("window subviews: {}", window->subviews().size());
@@ -262,7 +281,13 @@ void RoomEntry::pushKeptScreen(const std::shared_ptr<ViewController>& screen) {
     if (!owner || !screen) return;
     hideBottomBars();
     screen->setHidesBottomBarWhenPushed(hidesBottomBarWhenPushed());
+    passMenuFlag(screen);
     if (auto navigation = owner->navigationController()) navigation->pushViewControllerAnimated(screen, true);
+}
+
+void RoomEntry::passMenuFlag(const std::shared_ptr<ViewController>& screen) const {
+    if (!m_roomScreenFromMenuView) return;
+    if (auto anchor = screenInterface<IAnchorView>(screen, "IAnchorView")) anchor->setIsFromMenuView(*m_roomScreenFromMenuView);
 }
 
 // Leaving --------------------------------------------------------------------------------

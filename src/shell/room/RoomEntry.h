@@ -39,8 +39,8 @@ public:
 
     // When a selected room other than the tapped one blocks the tap.
     enum class Blocking { OutsideReviewMode, Never, Always };
-    // The online-users panel: made once and kept (tagged), or made anew for every entry.
-    enum class Panel { KeptTagged, NewTagged, NewUntagged };
+    // The online-users panel: made once and kept (tagged or not), or made anew for every entry.
+    enum class Panel { KeptTagged, NewTagged, NewUntagged, KeptUntagged };
 
     struct Options {
         // Step 1: log the entry and hide the information bar first.
@@ -72,12 +72,17 @@ public:
         bool needsCanEnterRoom = false;
         // An invitation without a stored room needs a complete referrer record (7 entries).
         bool referrerNeedsSevenEntries = false;
+        // A hung-up screen without an entered room is forgotten together with the selection,
+        // so that the tapped room does not keep later taps away.
+        bool clearSelectionWithForgottenScreen = false;
     };
 
     static Options hallOptions();
     static Options roomSearchOptions();
     static Options communityOptions();
     static Options debateHallOptions();
+    // The favourites and recent-visit lists of the personal centre.
+    static Options favoriteListOptions();
 
     // `owner`: the list screen whose navigation controller shows the room screen (held weakly).
     static std::shared_ptr<RoomEntry> make(const std::shared_ptr<platform::ui::ViewController>& owner, Options options);
@@ -88,6 +93,9 @@ public:
     const std::shared_ptr<platform::ui::ViewController>& onUsers() const { return m_onUsers; }
     bool canEnterRoom() const { return m_canEnterRoom; }
     void setCanEnterRoom(bool can) { m_canEnterRoom = can; }
+    // When set, every room screen this entry pushes (made or kept) gets the flag
+    // (IAnchorView::setIsFromMenuView): the list is a side-menu centre screen.
+    void setRoomScreenIsFromMenuView(bool fromMenu) { m_roomScreenFromMenuView = fromMenu; }
 
     // The entry procedure.
     void pushToRoom(const std::shared_ptr<Room>& room);
@@ -119,6 +127,7 @@ private:
     void pushKeptScreen(const std::shared_ptr<platform::ui::ViewController>& screen);
     void hideBottomBars();
     bool hidesBottomBarWhenPushed() const;
+    void passMenuFlag(const std::shared_ptr<platform::ui::ViewController>& screen) const;
     // QuitMyHangupRoom's steps 3 to 5.
     void leaveEnteredRoom();
     void dropPanel();
@@ -127,4 +136,5 @@ private:
     Options m_options;
     std::shared_ptr<platform::ui::ViewController> m_onUsers;
     bool m_canEnterRoom = true;
+    std::optional<bool> m_roomScreenFromMenuView;
 };
