@@ -9,6 +9,7 @@
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
 #include "app/DemoChat.h"
+#include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
 #include "app/DemoRecharge.h"
 #include "app/DemoRegister.h"
@@ -223,6 +224,15 @@ bool chatWithPartner(Demo& demo) {
     return !demo.stopped();
 }
 
+// After the chat: the offline-message tab with its conversations, and the first one opened.
+bool showConversations(Demo& demo) {
+    DemoOffMsgList list;
+    const auto lines = list.run(kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    if (lines.empty()) return false;
+    for (const auto& line : lines) Console::say(kIndent + line);
+    return !demo.stopped();
+}
+
 // Step three: into the room.
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
@@ -363,7 +373,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             bool clipMade = false;
             ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
                  !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && deliverPush(demo) &&
-                 chatWithPartner(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 chatWithPartner(demo) && showConversations(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();
