@@ -5,6 +5,7 @@
 #include "account/EnterNewPwdView.h"
 #include "account/NewAccountChangePwdView.h"
 #include "account/RechargChangePswViewController.h"
+#include "account/RechargeView.h"
 #include "account/NewAccountView.h"
 #include "account/NormalRegisterViewController.h"
 #include "account/PhoneRegisterViewController.h"
@@ -24,6 +25,7 @@ void AccountScreens::registerScreens() {
     ScreenRegistry::registerViewController("ChangePasswordViewController", [] { return ChangePasswordViewController::make(); });
     ScreenRegistry::registerViewController("RechargChangePswViewController",
                                            [] { return RechargChangePswViewController::make(); });
+    ScreenRegistry::registerViewController("RechargeView", [] { return RechargeView::initWithNibNameBundle(); });
     ScreenRegistry::registerView("NewAccountChangePwdView",
                                  [](const platform::ui::Rect& frame) { return NewAccountChangePwdView::initWithFrame(frame); });
     ScreenRegistry::registerView("EnterNewPwdView",
