@@ -1,11 +1,14 @@
 #include "account/AccountScreens.h"
 
+#include "account/AccountBindingViewController.h"
 #include "account/AppleIAPViewController.h"
+#include "account/AuthorViewController.h"
 #include "account/ChangePasswordViewController.h"
 #include "account/EnterNewPwdView.h"
 #include "account/NewAccountChangePwdView.h"
 #include "account/RechargChangePswViewController.h"
 #include "account/RechargeView.h"
+#include "account/NewAccountManageViewController.h"
 #include "account/NewAccountView.h"
 #include "account/NormalRegisterViewController.h"
 #include "account/PhoneRegisterViewController.h"
@@ -26,6 +29,11 @@ void AccountScreens::registerScreens() {
     ScreenRegistry::registerViewController("RechargChangePswViewController",
                                            [] { return RechargChangePswViewController::make(); });
     ScreenRegistry::registerViewController("RechargeView", [] { return RechargeView::initWithNibNameBundle(); });
+    ScreenRegistry::registerViewController("NewAccountManageViewController",
+                                           [] { return NewAccountManageViewController::initWithNibNameBundle(); });
+    ScreenRegistry::registerViewController("AuthorViewController", [] { return AuthorViewController::make(); });
+    // No screen opens the binding screen; it is known by name only.
+    ScreenRegistry::registerViewController("AccountBindingViewController", [] { return AccountBindingViewController::make(); });
     ScreenRegistry::registerView("NewAccountChangePwdView",
                                  [](const platform::ui::Rect& frame) { return NewAccountChangePwdView::initWithFrame(frame); });
     ScreenRegistry::registerView("EnterNewPwdView",
