@@ -12,6 +12,7 @@
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
 #include "app/DemoRecharge.h"
+#include "app/DemoWebPay.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMedia.h"
@@ -326,6 +327,15 @@ bool recharge(Demo& demo, const DemoPeers& peers) {
     return true;
 }
 
+// Then: the coins page of the web payment, its result popup, and a password change.
+bool payOnTheWeb(Demo& demo, const DemoPeers& peers) {
+    DemoWebPay pay;
+    if (!pay.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say("web payment and password change:");
+    for (const auto& line : pay.lines()) Console::say(fmt::format("{}{}", kIndent, line));
+    return true;
+}
+
 // Last: a new account registered by phone number through the registration screens.
 bool registerAccount(Demo& demo, const DemoPeers& peers) {
     DemoRegister registration;
@@ -380,7 +390,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             offline.disConnect();
             offline.waitUntilEventsHandled();
             ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && recharge(demo, peers) && !demo.stopped() &&
-                 registerAccount(demo, peers);
+                 payOnTheWeb(demo, peers) && !demo.stopped() && registerAccount(demo, peers);
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
         }
