@@ -182,6 +182,11 @@ TEST_F(RechargeViewTest, PageAddressCarriesTheRoomHostOnlyFromARoomAndEscapesVal
         EXPECT_EQ(last.queryValue("useridx"), "500");
         EXPECT_EQ(last.queryValue("password"), platform::md5UpperHex("secret1"));
         EXPECT_FALSE(last.queryValue("c"));
+        // Each page opened is counted, labelled with the user name.
+        const auto events = platform::services::ServiceScript::shared().calls("analytics", "event");
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().arguments["eventId"].stringValue(), "recharge_webopen");
+        EXPECT_EQ(events.back().arguments["label"].stringValue(), "a&b=c");
         navigation->popToRootViewControllerAnimated(false);
     }
 }
@@ -215,4 +220,24 @@ TEST_F(RechargeViewTest, PageTitleSwitchesThePageKindAndFailuresSayIt) {
     EXPECT_TRUE(toastShows("加载页面失败，请稍候再试。"));
     EXPECT_EQ(screen->title(), "加载页面失败");
     EXPECT_EQ(indicator(*screen), nullptr);
+}
+
+TEST_F(RechargeViewTest, FromTheMenuTheLeftButtonIsTheMenuUntilThePageHasHistory) {
+    auto screen = RechargeView::initWithNibNameBundle();
+    screen->setIsFromMenuView(true);
+    navigation->pushViewControllerAnimated(screen, false);
+    EXPECT_EQ(screen->navigationItem().leftBarButtonItem(), nullptr);
+    screen->setCustomTitle("VIP");
+    screen->loadRechargeWeb(screen->pageURL(RechargeView::kVipPage));
+    waitPage(*screen);
+    auto menuButton = std::dynamic_pointer_cast<Button>(screen->navigationItem().leftBarButtonItem()->customView());
+    ASSERT_TRUE(menuButton);
+    EXPECT_EQ(menuButton->imageForState(ControlStates::Normal)->name(), "nav_menu_icon.png");
+    EXPECT_EQ(menuButton->frame().size, Size(44, 44));
+    ASSERT_TRUE(pay(*screen, "PayResult.aspx?nStatus=1&uid=5&amount=30"));
+    ASSERT_TRUE(runUntil([&] { return !screen->rechargeWeb()->isLoading(); }));
+    auto back = std::dynamic_pointer_cast<Button>(screen->navigationItem().leftBarButtonItem()->customView());
+    ASSERT_TRUE(back);
+    EXPECT_NE(back, menuButton);
+    EXPECT_EQ(back->backgroundImageForState(ControlStates::Normal)->name(), "back.png");
 }
