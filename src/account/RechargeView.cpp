@@ -172,16 +172,16 @@ std::optional<std::map<std::string, std::string>> RechargeView::readResult(const
     while (at <= rest.size()) {
         size_t end = rest.find('&', at);
         if (end == std::string_view::npos) end = rest.size();
-        const std::string_view piece = rest.substr(at, end - at);
-        const size_t equals = piece.find('=');
-        const std::string_view key = piece.substr(0, equals);
+        const std::string_view field = rest.substr(at, end - at);
+        const size_t equals = field.find('=');
+        const std::string_view key = field.substr(0, equals);
         const bool known = std::find(kResultKeys.begin(), kResultKeys.end(), key) != kResultKeys.end();
         if (known) {
-            if (equals == std::string_view::npos || equals + 1 >= piece.size()) {
+            if (equals == std::string_view::npos || equals + 1 >= field.size()) {
                 platform::log("check recharge error...please check");
                 return std::nullopt;
             }
-            pairs.emplace(std::string(key), std::string(piece.substr(equals + 1)));
+            pairs.emplace(std::string(key), std::string(field.substr(equals + 1)));
         }
         at = end + 1;
     }
