@@ -47,6 +47,8 @@ DemoPeers::DemoPeers() {
     demo.loginName = m_account.user;
     m_users.setUser(demo);
     m_pay.setAccount(400, "VIP1");
+    m_paymentPages.setResult(kPaymentResult);
+    m_passwords.addAccount(m_account.user, m_account.password);
     m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
     // The offline-message server delivers two lines from the demo partner after the login.
     std::vector<peers::Bytes> lines;
@@ -81,6 +83,7 @@ bool DemoPeers::install(std::string& error) {
     ServiceRoots::setConfigHost(root);
     ServiceRoots::setPictureHost(root);
     ServiceRoots::setSiteRoot(root);
+    ServiceRoots::setPaymentRoot(root);
     OffChatSocketManager::setServerAddress(m_offline.host(), m_offline.port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
     // The launch's review-mode question: not in review.

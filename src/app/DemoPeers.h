@@ -8,6 +8,8 @@
 
 #include "peers/base/TcpPeer.h"
 #include "peers/web/ConfigRoutes.h"
+#include "peers/web/PasswordRoutes.h"
+#include "peers/web/PaymentPageRoutes.h"
 #include "peers/web/PayRoutes.h"
 #include "peers/web/RegisterRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
@@ -43,6 +45,10 @@ public:
     // The user number the login server gives an account made through the registration service.
     static constexpr const char* kRegisteredNumber = "20001";
     const peers::ServiceWebPeer& web() const { return m_web; }
+    // The web payment's result address (relative to the payment pages) and the password
+    // change service, which knows the demo account.
+    static constexpr const char* kPaymentResult = "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
+    const peers::PasswordRoutes& passwords() const { return m_passwords; }
 
 private:
     Account m_account;
@@ -53,4 +59,6 @@ private:
     peers::UserRoutes m_users{m_web};
     peers::RegisterRoutes m_register{m_web};
     peers::PayRoutes m_pay{m_web};
+    peers::PaymentPageRoutes m_paymentPages{m_web};
+    peers::PasswordRoutes m_passwords{m_web};
 };

@@ -9,8 +9,10 @@
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
 #include "app/DemoChat.h"
+#include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
 #include "app/DemoRecharge.h"
+#include "app/DemoWebPay.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMore.h"
@@ -233,6 +235,15 @@ bool chatWithPartner(Demo& demo) {
     return !demo.stopped();
 }
 
+// After the chat: the offline-message tab with its conversations, and the first one opened.
+bool showConversations(Demo& demo) {
+    DemoOffMsgList list;
+    const auto lines = list.run(kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    if (lines.empty()) return false;
+    for (const auto& line : lines) Console::say(kIndent + line);
+    return !demo.stopped();
+}
+
 // Step three: into the room.
 bool enterRoom(Demo& demo, DemoRoom& room) {
     if (!room.enter(demo.error)) return false;
@@ -326,6 +337,15 @@ bool recharge(Demo& demo, const DemoPeers& peers) {
     return true;
 }
 
+// Then: the coins page of the web payment, its result popup, and a password change.
+bool payOnTheWeb(Demo& demo, const DemoPeers& peers) {
+    DemoWebPay pay;
+    if (!pay.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say("web payment and password change:");
+    for (const auto& line : pay.lines()) Console::say(fmt::format("{}{}", kIndent, line));
+    return true;
+}
+
 // Last: a new account registered by phone number through the registration screens.
 bool registerAccount(Demo& demo, const DemoPeers& peers) {
     DemoRegister registration;
@@ -373,14 +393,14 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             bool clipMade = false;
             ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
                  !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && openMoreTab(demo) && deliverPush(demo) &&
-                 chatWithPartner(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 chatWithPartner(demo) && showConversations(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();
             ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && recharge(demo, peers) && !demo.stopped() &&
-                 registerAccount(demo, peers);
+                 payOnTheWeb(demo, peers) && !demo.stopped() && registerAccount(demo, peers);
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
         }

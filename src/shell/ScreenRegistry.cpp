@@ -2,6 +2,7 @@
 
 #include "platform/ui/views/View.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <map>
 #include <mutex>
@@ -10,7 +11,7 @@ namespace {
 
 struct Makers {
     std::mutex mutex;
-    std::map<std::string, ScreenRegistry::ControllerMaker, std::less<>> controllers;
+    std::map<std::string, ScreenRegistry::StyledControllerMaker, std::less<>> controllers;
     std::map<std::string, ScreenRegistry::ViewMaker, std::less<>> views;
 };
 
@@ -28,6 +29,12 @@ Maker find(const std::map<std::string, Maker, std::less<>>& map, std::string_vie
 }  // namespace
 
 void ScreenRegistry::registerViewController(std::string name, ControllerMaker maker) {
+    StyledControllerMaker styled;
+    if (maker) styled = [maker = std::move(maker)](platform::ui::TableViewStyle) { return maker(); };
+    registerViewController(std::move(name), std::move(styled));
+}
+
+void ScreenRegistry::registerViewController(std::string name, StyledControllerMaker maker) {
     std::lock_guard lock(makers().mutex);
     makers().controllers[std::move(name)] = std::move(maker);
 }
@@ -38,7 +45,12 @@ void ScreenRegistry::registerView(std::string name, ViewMaker maker) {
 }
 
 std::shared_ptr<platform::ui::ViewController> ScreenRegistry::makeViewController(std::string_view name) {
-    ControllerMaker maker;
+    return makeViewController(name, platform::ui::TableViewStyle::Plain);
+}
+
+std::shared_ptr<platform::ui::ViewController> ScreenRegistry::makeViewController(std::string_view name,
+                                                                                 platform::ui::TableViewStyle style) {
+    StyledControllerMaker maker;
     {
         std::lock_guard lock(makers().mutex);
         maker = find(makers().controllers, name);
@@ -47,7 +59,7 @@ std::shared_ptr<platform::ui::ViewController> ScreenRegistry::makeViewController
         platform::logf("ScreenRegistry: no screen registered as {}", name);
         return nullptr;
     }
-    auto made = maker();
+    auto made = maker(style);
     if (!made) platform::logf("ScreenRegistry: the maker of {} gave nothing", name);
     return made;
 }
@@ -78,7 +90,7 @@ bool ScreenRegistry::hasView(std::string_view name) {
 }
 
 void ScreenRegistry::reset() {
-    std::map<std::string, ControllerMaker, std::less<>> controllers;
+    std::map<std::string, StyledControllerMaker, std::less<>> controllers;
     std::map<std::string, ViewMaker, std::less<>> views;
     {
         std::lock_guard lock(makers().mutex);

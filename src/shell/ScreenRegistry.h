@@ -21,18 +21,27 @@
 namespace platform::ui {
 class View;
 class ViewController;
+enum class TableViewStyle;
 }  // namespace platform::ui
 
 class ScreenRegistry {
 public:
     using ControllerMaker = std::function<std::shared_ptr<platform::ui::ViewController>()>;
+    // A table screen made in the table style its opener asks for (the settings screen is
+    // pushed grouped, the saved-accounts screen too).
+    using StyledControllerMaker = std::function<std::shared_ptr<platform::ui::ViewController>(platform::ui::TableViewStyle)>;
     using ViewMaker = std::function<std::shared_ptr<platform::ui::View>(const platform::ui::Rect& frame)>;
 
-    // A later registration under the same name replaces the earlier one.
+    // A later registration under the same name replaces the earlier one, whichever kind.
     static void registerViewController(std::string name, ControllerMaker maker);
+    static void registerViewController(std::string name, StyledControllerMaker maker);
     static void registerView(std::string name, ViewMaker maker);
 
+    // A styled maker made this way gets the plain style.
     static std::shared_ptr<platform::ui::ViewController> makeViewController(std::string_view name);
+    // A plain maker made this way ignores the style.
+    static std::shared_ptr<platform::ui::ViewController> makeViewController(std::string_view name,
+                                                                            platform::ui::TableViewStyle style);
     static std::shared_ptr<platform::ui::View> makeView(std::string_view name, const platform::ui::Rect& frame);
 
     static bool hasViewController(std::string_view name);

@@ -95,6 +95,15 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     // The in-app purchase of tier 4 is checked and credited.
     EXPECT_NE(r.out.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("支付成功 账户余额:1080"), std::string::npos) << r.out;
+    // The web payment's result popup and the password change at the web server.
+    for (const char* line : {"coins page: useridx=10086 username=demo masterid=0",
+                             "popup \"支付成功\": 成功充值30元 [查看账户] [返回大厅]",
+                             "password change of \"demo\": 修改成功... (the web server now holds \"demo2pass\")"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The offline-message tab lists the partner's conversation and opens it.
+    for (const char* line : {"offline-message tab: \"离线消息\", 1 conversations", "小红 (20005): 0 unread",
+                             "opened the conversation with 小红: 3 lines", "\"晚上来房间看直播吧\""})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Started through the application delegate: the main window's tree, then a push's alert.
     for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
                              "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",

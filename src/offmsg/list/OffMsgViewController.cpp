@@ -457,7 +457,7 @@ void OffMsgViewController::showCloseOffMsgButton() {
         m_closeOffMsgBtn->addAction([weak](const std::shared_ptr<Control>&) {
             auto me = weak.lock();
             if (!me) return;
-            auto settings = ScreenRegistry::makeViewController("SetView");
+            auto settings = ScreenRegistry::makeViewController("SetView", TableViewStyle::Grouped);
             auto nav = me->navigationController();
             if (!settings || !nav) return;
             settings->setHidesBottomBarWhenPushed(true);

@@ -21,6 +21,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Popup.h"
 #include "shell/AppDelegate.h"
@@ -369,7 +370,7 @@ void MeunViewController::showRecharge() {
 }
 
 void MeunViewController::showSettings() {
-    auto screen = ScreenRegistry::makeViewController("SetView");
+    auto screen = ScreenRegistry::makeViewController("SetView", TableViewStyle::Grouped);
     auto settings = screenInterface<ISetView>(screen, "ISetView");
     if (!settings) return;
     settings->setIsFromMenuView(true);

@@ -16,7 +16,15 @@
 #include "platform/http/Reachability.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/TableView.h"
+#include "shell/AppDelegate.h"
 #include "shell/ScreenTestSupport.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/bars/HangupBar.h"
+#include "shell/bars/JBInfoBar.h"
+#include "shell/tabbar/RootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/views/TopCustomView.h"
 
@@ -446,6 +454,64 @@ TEST_F(OffMsgListTest, ConnectionMarkFollowsTheChannelOnTheMainThread) {
     EXPECT_EQ(screen->stateImageView()->image()->name(), "Status_Online");
     manager.disConnect();
     ASSERT_TRUE(runUntil([&] { return screen->stateImageView()->image()->name() == "Status_Offline"; }));
+}
+
+// The pushes of the search button and the close button: the made screen, its table style and
+// the bars around it.
+TEST_F(OffMsgListTest, SearchAndCloseButtonsPushTheirScreens) {
+    struct Made {
+        std::string name;
+        std::optional<TableViewStyle> style;  // none: made without a style
+    };
+    std::vector<Made> made;
+    ScreenRegistry::registerViewController("SearchRoom", [&made] {
+        made.push_back({"SearchRoom", std::nullopt});
+        return std::make_shared<ViewController>();
+    });
+    ScreenRegistry::registerViewController("SetView", [&made](TableViewStyle style) {
+        made.push_back({"SetView", style});
+        return std::make_shared<ViewController>();
+    });
+    // The tab bar controller behind the list, with the information and hang-up bars.
+    auto app = AppDelegate::make();
+    platform::ui::Application::sharedApplication().setDelegate(app);
+    ScreenRegistry::registerViewController("HallViewControl", [] { return std::make_shared<ViewController>(); });
+    ScreenRegistry::registerViewController("OffMsgViewController", [] { return std::make_shared<ViewController>(); });
+    auto tabs = RootViewController::make();
+    app->setTabBarController(tabs);
+    tabs->view();
+    auto& bars = JBInfoBarManager::sharedManager();
+    bars.initInfoBarWithFrame({0, 450, 320, 50});
+    bars.hangupBar()->setHidden(false);
+    bars.infoBar()->setHidden(false);
+
+    signIn();
+    setRegistration(1, 0);
+    addRow(11, 2, "2026-01-01 12:00:00");
+    addRow(22, 1, "2026-01-01 11:00:00");
+    auto screen = open();
+    waitChannel();
+    auto nav = screen->navigationController();
+
+    auto search = std::dynamic_pointer_cast<Button>(screen->navigationItem().rightBarButtonItem()->customView());
+    ASSERT_TRUE(search);
+    search->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_TRUE(nav->topViewController()->hidesBottomBarWhenPushed());
+    EXPECT_TRUE(tabs->tabBarView()->isHidden());
+    EXPECT_TRUE(bars.hangupBar()->isHidden());
+    EXPECT_TRUE(bars.infoBar()->isHidden());
+    nav->popViewControllerAnimated(false);
+
+    ASSERT_TRUE(screen->closeOffMsgBtn());
+    screen->closeOffMsgBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_TRUE(nav->topViewController()->hidesBottomBarWhenPushed());
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].name, "SearchRoom");
+    EXPECT_EQ(made[1].name, "SetView");
+    EXPECT_EQ(made[1].style, TableViewStyle::Grouped);
+    bars.reset();
 }
 
 TEST(RegToolBarVCTest, TapAsksTheDelegateForTheLogin) {

@@ -3,10 +3,12 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <atomic>
+#include <vector>
 #include <thread>
 
 using namespace platform::ui;
@@ -45,6 +47,26 @@ TEST_F(ScreenRegistryTest, MakesRegisteredScreensAndViews) {
     // A later registration replaces the earlier one.
     ScreenRegistry::registerViewController("GreetingScreen", [] { return std::make_shared<ViewController>(); });
     EXPECT_FALSE(std::dynamic_pointer_cast<GreetingScreen>(ScreenRegistry::makeViewController("GreetingScreen")));
+}
+
+TEST_F(ScreenRegistryTest, StyledMakersGetTheAskedStyle) {
+    std::vector<TableViewStyle> asked;
+    ScreenRegistry::registerViewController("SetView", [&asked](TableViewStyle style) {
+        asked.push_back(style);
+        return std::make_shared<ViewController>();
+    });
+    EXPECT_TRUE(ScreenRegistry::makeViewController("SetView", TableViewStyle::Grouped));
+    EXPECT_TRUE(ScreenRegistry::makeViewController("SetView"));
+    EXPECT_EQ(asked, (std::vector<TableViewStyle>{TableViewStyle::Grouped, TableViewStyle::Plain}));
+
+    // A plain maker serves a styled request; the styled one it replaced is gone.
+    ScreenRegistry::registerViewController("SetView", [] { return std::make_shared<GreetingScreen>(); });
+    EXPECT_TRUE(std::dynamic_pointer_cast<GreetingScreen>(
+        ScreenRegistry::makeViewController("SetView", TableViewStyle::Grouped)));
+    EXPECT_EQ(asked.size(), 2u);
+    platform::LogCapture log;
+    EXPECT_FALSE(ScreenRegistry::makeViewController("AccountManager", TableViewStyle::Grouped));
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(ScreenRegistryTest, UnknownNamesAndMissingInterfacesGiveNullAndOneLine) {

@@ -1,0 +1,37 @@
+#pragma once
+// The web payment pages of the loopback web server, under the payment root: the coins page
+// "MobilePay/Alipayway.aspx" (titled "充值") and the VIP page "MobilePay/AlipayVip.aspx"
+// (titled "VIP"). Each page holds one link, "支付", to "MobilePay/pay.aspx", which redirects
+// (302) to the result address set by the test (relative to "MobilePay/" or absolute), as the
+// payment site does at the end of a payment; the result pages answer with a short page.
+//
+//   peers::PaymentPageRoutes pages(peer);
+//   pages.setResult("AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=5pSv5LuY");
+
+#include "peers/base/WebPeer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace peers {
+
+class PaymentPageRoutes {
+public:
+    static constexpr const char* kCoinsPath = "/MobilePay/Alipayway.aspx";
+    static constexpr const char* kVipPath = "/MobilePay/AlipayVip.aspx";
+    static constexpr const char* kPayPath = "/MobilePay/pay.aspx";
+    static constexpr const char* kAlipayResultPath = "/MobilePay/AlipayResult.aspx";
+    static constexpr const char* kResultPath = "/MobilePay/PayResult.aspx";
+
+    explicit PaymentPageRoutes(WebPeer& peer);
+
+    // Where "pay.aspx" redirects ("PayResult.aspx?nStatus=1&uid=5&amount=30" by default).
+    void setResult(std::string address);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace peers
