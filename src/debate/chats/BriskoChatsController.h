@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class BriskoChatsCell;
@@ -264,6 +265,7 @@ private:
     BriskoEntryList m_tempArrayAll;
     BriskoEntryList m_tempArrayMy;
     std::vector<BriskoChatsUser> m_usersArray;
+    std::unordered_set<std::string> m_userIds;  // the ids in m_usersArray
     int32_t m_currentAllMin = -1;
     int32_t m_currentMyMin = -1;
     int32_t m_mode = 0;

@@ -143,11 +143,7 @@ void BriskoChatsController::loadDataSourceWithMessageArrayAllArrayMyAndType(cons
     const std::string userText = signedInUserText();
 
     // Posters for the mention menu.
-    if (m.idx != userText) {
-        const bool known = std::any_of(m_usersArray.begin(), m_usersArray.end(),
-                                       [&](const BriskoChatsUser& u) { return u.userIdx == m.idx; });
-        if (!known) m_usersArray.push_back({m.idx, m.userName, m.level});
-    }
+    if (m.idx != userText && m_userIds.insert(m.idx).second) m_usersArray.push_back({m.idx, m.userName, m.level});
 
     // Only the first post of each minute keeps its time.
     const std::string_view time = timeText(m.date);

@@ -10,6 +10,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -20,17 +23,57 @@ namespace {
 constexpr const char* kStopLoading = "BRISKOVOICESTOPLOADING";
 constexpr const char* kHideSelfUnread = "HideSelfUnreadImage";
 
-// Runs `fn` on the bubble on the main thread: at once there, else queued.
-template <typename Fn>
-void onMain(const std::weak_ptr<BriskoVoiceButton>& weak, Fn fn) {
-    if (platform::RunLoop::isMainThread()) {
-        if (auto self = weak.lock()) fn(*self);
-        return;
+// Every live bubble hears both notifications. One observer per notification serves them all,
+// so that making a bubble costs the same however many the lists already hold.
+class LiveBubbles {
+public:
+    static LiveBubbles& shared() {
+        static LiveBubbles* const live = new LiveBubbles;  // posts may still come at exit
+        return *live;
     }
-    platform::dispatch::async(platform::dispatch::mainQueue(), [weak, fn] {
-        if (auto self = weak.lock()) fn(*self);
-    });
-}
+
+    void add(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+        std::lock_guard lock(m_mutex);
+        m_bubbles.emplace(bubble.get(), bubble);
+    }
+    void remove(const BriskoVoiceButton* bubble) {
+        std::lock_guard lock(m_mutex);
+        m_bubbles.erase(bubble);
+    }
+
+private:
+    LiveBubbles() {
+        auto& center = platform::NotificationCenter::defaultCenter();
+        center.addObserver(kStopLoading, this, [this](const platform::Notification&) {
+            deliver([](BriskoVoiceButton& b) { b.unShowLoading(); });
+        });
+        center.addObserver(kHideSelfUnread, this, [this](const platform::Notification& n) {
+            const auto* url = n.objectAs<std::string>();
+            if (!url) return;
+            deliver([url = *url](BriskoVoiceButton& b) { b.hideSelfUnread(url); });
+        });
+    }
+
+    // Runs `fn` on every bubble on the main thread: at once there, else queued.
+    template <typename Fn>
+    void deliver(Fn fn) {
+        std::vector<std::weak_ptr<BriskoVoiceButton>> targets;
+        {
+            std::lock_guard lock(m_mutex);
+            targets.reserve(m_bubbles.size());
+            for (const auto& [raw, weak] : m_bubbles) targets.push_back(weak);
+        }
+        auto run = [targets = std::move(targets), fn] {
+            for (const auto& weak : targets)
+                if (auto bubble = weak.lock()) fn(*bubble);
+        };
+        if (platform::RunLoop::isMainThread()) run();
+        else platform::dispatch::async(platform::dispatch::mainQueue(), std::move(run));
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<const BriskoVoiceButton*, std::weak_ptr<BriskoVoiceButton>> m_bubbles;
+};
 
 int32_t seconds(const std::string& text) {
     int32_t value = 0;
@@ -66,7 +109,7 @@ BriskoVoiceButton::BriskoVoiceButton(const Rect& frame) : View(frame) {
     m_isReadImageView->setImage(Image::imageNamed("gzUnRead@2x.png"));
 }
 
-BriskoVoiceButton::~BriskoVoiceButton() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+BriskoVoiceButton::~BriskoVoiceButton() { LiveBubbles::shared().remove(this); }
 
 void BriskoVoiceButton::observe() {
     std::weak_ptr<BriskoVoiceButton> weak = std::static_pointer_cast<BriskoVoiceButton>(shared_from_this());
@@ -81,16 +124,7 @@ void BriskoVoiceButton::observe() {
     addSubview(m_loadingView);
     addSubview(m_isSelfReadImageView);
     addSubview(m_isReadImageView);
-
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(kStopLoading, this, [weak](const platform::Notification&) {
-        onMain(weak, [](BriskoVoiceButton& b) { b.unShowLoading(); });
-    });
-    center.addObserver(kHideSelfUnread, this, [weak](const platform::Notification& n) {
-        const auto* url = n.objectAs<std::string>();
-        if (!url) return;
-        onMain(weak, [url = *url](BriskoVoiceButton& b) { b.hideSelfUnread(url); });
-    });
+    LiveBubbles::shared().add(std::static_pointer_cast<BriskoVoiceButton>(shared_from_this()));
 }
 
 double BriskoVoiceButton::widthForSeconds(double s) { return s <= 2 ? 100 : 100 + 71.02105641158123 * std::log10(s); }
