@@ -13,6 +13,9 @@ constexpr const char* kPaymentRoot = "http://pay.corvina.cn/";
 constexpr const char* kPaymentRoot2 = "http://pay2.corvina.cn/";
 constexpr const char* kValidateCodeRoot = "http://active.corvina.cn/";
 constexpr const char* kGameHost = "http://h5game.corvina.cn/";
+constexpr const char* kUploadHost = "http://upload.corvina.cn/";
+constexpr const char* kFileRoot = "http://files.corvina.cn/";
+constexpr const char* kUploadUserName = "cv";
 
 struct Roots {
     std::mutex mutex;
@@ -25,6 +28,9 @@ struct Roots {
     std::string payment2 = kPaymentRoot2;
     std::string validateCode = kValidateCodeRoot;
     std::string game = kGameHost;
+    std::string upload = kUploadHost;
+    std::string files = kFileRoot;
+    std::string uploadUser = kUploadUserName;
 };
 
 Roots& roots() {
@@ -134,8 +140,41 @@ void ServiceRoots::setGameHost(std::string host) {
     roots().game = withSlash(std::move(host));
 }
 
+std::string ServiceRoots::uploadHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().upload;
+}
+
+void ServiceRoots::setUploadHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().upload = withSlash(std::move(host));
+}
+
+std::string ServiceRoots::fileRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().files;
+}
+
+void ServiceRoots::setFileRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().files = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::uploadUserName() {
+    std::lock_guard lock(roots().mutex);
+    return roots().uploadUser;
+}
+
+void ServiceRoots::setUploadUserName(std::string name) {
+    std::lock_guard lock(roots().mutex);
+    roots().uploadUser = std::move(name);
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
+    roots().upload = kUploadHost;
+    roots().files = kFileRoot;
+    roots().uploadUser = kUploadUserName;
     roots().web = kWebRoot;
     roots().config = kConfigHost;
     roots().picture = kPictureHost;
