@@ -69,6 +69,10 @@ BriskoChatsController::~BriskoChatsController() {
     if (m_observing) platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_shareFetch) m_shareFetch->cancel();
+    if (m_recordTimer) m_recordTimer->invalidate();
+    for (const auto& call : m_uploads) call->cancel();
+    if (m_voiceDownload) m_voiceDownload->cancel();
+    if (m_voicePlayer) m_voicePlayer->stop();
 }
 
 std::string BriskoChatsController::defaultShareUrl() { return ServiceRoots::pictureHost() + "images/brisko_share.png"; }
@@ -128,6 +132,26 @@ void BriskoChatsController::viewDidLoad() {
         m_mp3FilePath = (documents / "speak.mp3").string();
     } else {
         m_recordedFilePath = (documents / "speak.aac").string();
+    }
+    m_voiceRecording = BriskoVoiceRecording::make(m_recordedFilePath, m_mp3FilePath);
+    {
+        std::weak_ptr<BriskoChatsController> weak = self;
+        m_voiceRecording->setOnRecorderStopped([weak] {
+            if (auto s = weak.lock()) s->audioRecorderDidStop();
+        });
+        for (const auto& button : {m_speakButn, m_directSpeakButn}) {
+            button->addTarget(
+                self, [weak](const std::shared_ptr<Control>& sender) {
+                    if (auto s = weak.lock()) s->onSpeakDown(sender->tag());
+                },
+                ControlEvent::TouchDown);
+            button->addTarget(
+                self, [weak](const std::shared_ptr<Control>& sender) {
+                    if (auto s = weak.lock()) s->onSpeakUp(sender->tag());
+                },
+                ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit |
+                    ControlEvent::TouchDragEnter);
+        }
     }
 
     m_allTableView->reloadData();
@@ -410,7 +434,6 @@ void BriskoChatsController::closeBrisko() {
 }
 
 void BriskoChatsController::updateEndVotePrizes(const platform::Value& /*dic*/) {}
-void BriskoChatsController::uploadBriskoPhotoHeightWidth(std::shared_ptr<Image> /*photo*/, int /*height*/, int /*width*/) {}
 
 void BriskoChatsController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
@@ -419,6 +442,10 @@ void BriskoChatsController::viewWillDisappear(bool animated) {
     loop.cancelPerforms(this, "hideHeader");
     loop.cancelPerforms(this, "updateBriskoTableViewWithDic:");
     loop.cancelPerforms(this, "showEndVotePrice:");
+    if (m_recordTimer) {
+        m_recordTimer->invalidate();
+        m_recordTimer.reset();
+    }
     if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
 }
 

@@ -15,6 +15,10 @@
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
 #include "debate/views/BriskoVoiceButton.h"
+#include "debate/views/NotiView.h"
+#include "debate/voice/BriskoVoiceRecording.h"
+#include "platform/foundation/Timer.h"
+#include "platform/media/AudioPlayer.h"
 #include "shell/IBriskoChatsController.h"
 
 #include <atomic>
@@ -146,6 +150,47 @@ public:
     void doneLoadingTableViewData();
     // The cell's bottom-bar buttons: 1 reply, 2 share, anything else follow.
     void cellSelectAction(int tag, const std::string& userIdx, const std::string& userName);
+
+    // The voice road (main thread): press and release of a speak button (tag 1 the mention
+    // tool bar's, 2 the direct one), the meter tick, the overlay, the conversion's end, the
+    // checks, the upload and its reply, the hand-over, and the recorder's stop.
+    void onSpeakDown(int tag);
+    void onSpeakUp(int tag);
+    void timerUpdate();
+    // The overlay's level for a power in dB; a power right on a boundary keeps `previous`.
+    static int levelForPower(float power, int previous);
+    void loadNotiView();
+    void removeNotiView();
+    void convertMp3Finish(bool ok);
+    void sendMassage(const std::string& text);
+    void upSoundToWebServer();
+    void requestDidSuccess(int status, const std::string& body);
+    void requestDidFailed(const std::string& error);
+    void parserJsonData(const std::string& text);
+    void didFinishUploadFileSuccess();
+    void didFinishUploadFileFailWithError(const std::string& failure);
+    void audioRecorderDidStop();
+    const std::shared_ptr<NotiView>& notiView() const { return m_notiView; }
+    const std::shared_ptr<BriskoChatMessage>& tempVoice() const { return m_tempVoice; }
+    const std::shared_ptr<BriskoVoiceRecording>& voiceRecording() const { return m_voiceRecording; }
+    bool isPlaying() const { return m_isPlaying; }
+    int powerLevel() const { return m_powerLevel; }
+    void setCurrentAt(std::string uid, std::string name) {
+        m_currentAtUid = std::move(uid);
+        m_currentAtName = std::move(name);
+    }
+
+    // Playback of voice posts (main thread): one current bubble and one player.
+    void didClickVoiceButton(BriskoVoiceButton& button) override;
+    void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
+    void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
+    void playVoice(const std::shared_ptr<BriskoVoiceButton>& button);
+    void downVoiceData(const std::shared_ptr<BriskoVoiceButton>& button);
+    void playSound(const std::shared_ptr<BriskoVoiceButton>& button);
+    void playMp3(const std::shared_ptr<BriskoVoiceButton>& button);
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voicePlayer; }
+    // A voice download longer than this fails.
+    static constexpr size_t kMaxVoiceBytes = 5 * 1024 * 1024;
 
     int32_t mode() const { return m_mode; }
     int32_t currentAllMin() const { return m_currentAllMin; }
@@ -280,6 +325,21 @@ private:
     };
     std::unordered_map<const BriskoChatMessage*, MeasuredText> m_textHeights;
     std::weak_ptr<BriskoVoiceButton> m_curVoiceButton;
+
+    // Voice road.
+    void endPress();
+    void stopPlayback();
+    void startUpload(platform::http::Request request, const std::string& title);
+    void showAlert(const std::string& title, const std::string& message, const std::string& button);
+    std::shared_ptr<BriskoVoiceRecording> m_voiceRecording;
+    std::shared_ptr<platform::Timer> m_recordTimer;
+    std::shared_ptr<NotiView> m_notiView;
+    std::shared_ptr<BriskoChatMessage> m_tempVoice;
+    bool m_isPlaying = false;
+    int m_powerLevel = 6;
+    std::vector<platform::http::CallPtr> m_uploads;
+    std::shared_ptr<platform::media::AudioPlayer> m_voicePlayer;
+    platform::http::CallPtr m_voiceDownload;
 
     std::shared_ptr<platform::ui::TableView> m_allTableView;
     std::shared_ptr<platform::ui::TableView> m_myTableView;

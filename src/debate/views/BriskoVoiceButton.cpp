@@ -109,7 +109,11 @@ BriskoVoiceButton::BriskoVoiceButton(const Rect& frame) : View(frame) {
     m_isReadImageView->setImage(Image::imageNamed("gzUnRead@2x.png"));
 }
 
-BriskoVoiceButton::~BriskoVoiceButton() { LiveBubbles::shared().remove(this); }
+BriskoVoiceButton::~BriskoVoiceButton() {
+    LiveBubbles::shared().remove(this);
+    if (m_timer) m_timer->invalidate();
+    platform::RunLoop::main().cancelPerforms(this);
+}
 
 void BriskoVoiceButton::observe() {
     std::weak_ptr<BriskoVoiceButton> weak = std::static_pointer_cast<BriskoVoiceButton>(shared_from_this());
@@ -146,8 +150,8 @@ void BriskoVoiceButton::setVoice(std::shared_ptr<BriskoChatMessage> voice) {
         m_playBtn->setBackgroundImageForState(picture->stretchableImageWithLeftCapWidthTopCapHeight(20, 19),
                                               ControlStates::Normal);
     m_voiceTimeLabel->setTextColor(hexChangeFloat(own ? "000000" : m_fromType == 2 ? "b37503" : "5ca128"));
-    const std::string stem = own ? "ASelfVoiceNodePlaying" : m_fromType == 2 ? "AMasterVoiceNodePlaying" : "OtherVoiceNodePlaying";
-    m_animateImageView->setImage(Image::imageNamed(fmt::format("{}{:03d}", stem, 3)));
+    m_playVoiceImageName = own ? "ASelfVoiceNodePlaying" : m_fromType == 2 ? "AMasterVoiceNodePlaying" : "OtherVoiceNodePlaying";
+    showPicture(3);
     m_isSelfReadImageView->setHidden(m.isSelfRead);
     setNeedsLayout();
     layoutIfNeeded();
@@ -200,4 +204,72 @@ void BriskoVoiceButton::hideIsSelfReadImageView() { m_isSelfReadImageView->setHi
 
 void BriskoVoiceButton::hideSelfUnread(const std::string& url) {
     if (url == m_voiceURL) hideIsSelfReadImageView();
+}
+
+void BriskoVoiceButton::showPicture(int number) {
+    m_animateImageView->setImage(Image::imageNamed(fmt::format("{}{:03d}", m_playVoiceImageName, number)));
+}
+
+void BriskoVoiceButton::setTimer() {
+    if (m_timer) m_timer->invalidate();
+    std::weak_ptr<BriskoVoiceButton> weak = std::static_pointer_cast<BriskoVoiceButton>(shared_from_this());
+    m_timer = platform::Timer::scheduled(std::chrono::milliseconds(500), true, [weak](platform::Timer&) {
+        if (auto self = weak.lock()) self->timerUpdate();
+    });
+}
+
+void BriskoVoiceButton::timerUpdate() {
+    if (!m_isPlaying || m_isPlayPause) return;
+    int n = m_curVoicePicNum;
+    if (n > 3) n = 0;
+    showPicture(n);
+    m_curVoicePicNum = n + 1;
+}
+
+void BriskoVoiceButton::startPlayVoice() {
+    m_isPlaying = true;
+    platform::RunLoop::main().cancelPerforms(this, "endShowPlayingHUD");
+    setTimer();
+}
+
+void BriskoVoiceButton::showPlayingHUD() {
+    startPlayVoice();
+    std::weak_ptr<BriskoVoiceButton> weak = std::static_pointer_cast<BriskoVoiceButton>(shared_from_this());
+    platform::RunLoop::main().performAfter(
+        std::chrono::seconds(m_voiceTime),
+        [weak] {
+            if (auto self = weak.lock()) self->endShowPlayingHUD();
+        },
+        this, "endShowPlayingHUD");
+}
+
+void BriskoVoiceButton::endShowPlayingHUD() {
+    if (m_timer) m_timer->invalidate();
+    m_timer.reset();
+    showPicture(3);
+    m_isPlaying = false;
+}
+
+void BriskoVoiceButton::playingFinish() {
+    m_loadingView->stopAnimating();
+    if (m_voice) m_voice->isSelfRead = true;
+    hideIsSelfReadImageView();
+    if (m_timer) m_timer->invalidate();
+    m_timer.reset();
+    showPicture(3);
+    m_isPlaying = false;
+    platform::NotificationCenter::defaultCenter().post(kHideSelfUnread, m_voiceURL);
+}
+
+void BriskoVoiceButton::audioPlayerDidFinishPlayingSuccessfully(platform::media::AudioPlayer& /*player*/, bool /*flag*/) {
+    auto keep = shared_from_this();  // the delegate may drop the bubble from its lists
+    if (auto d = delegate()) d->voiceButtonDidFinishPlayingSuccessfully(*this, true);
+    playingFinish();
+}
+
+void BriskoVoiceButton::audioPlayerDecodeErrorDidOccur(platform::media::AudioPlayer& /*player*/, const std::string& error) {
+    auto keep = shared_from_this();
+    platform::logf("BriskoVoiceButton: decode error: {}", error);
+    playingFinish();
+    if (auto d = delegate()) d->voiceButtonPlaybackDidFail(*this);
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/foundation/Timer.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>
@@ -23,9 +25,11 @@ public:
     virtual ~BriskoVoiceButtonDelegate() = default;
     virtual void didClickVoiceButton(BriskoVoiceButton& /*button*/) {}
     virtual void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& /*button*/, bool /*flag*/) {}
+    // The play broke off (a decode error); the bubble has already finished.
+    virtual void voiceButtonPlaybackDidFail(BriskoVoiceButton& /*button*/) {}
 };
 
-class BriskoVoiceButton : public platform::ui::View {
+class BriskoVoiceButton : public platform::ui::View, public platform::media::AudioPlayerDelegate {
 public:
     static constexpr double kHeight = 40;
     static constexpr double kTop = 40;
@@ -55,6 +59,25 @@ public:
     std::shared_ptr<BriskoVoiceButtonDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<BriskoVoiceButtonDelegate> delegate) { m_delegate = std::move(delegate); }
 
+    // The downloaded voice file, kept for the bubble's life.
+    const std::shared_ptr<const std::string>& voiceData() const { return m_voiceData; }
+    void setVoiceData(std::shared_ptr<const std::string> data) { m_voiceData = std::move(data); }
+
+    // Playing look: the 0.5 s animation 001, 002, 003, 000, ... resting on 003.
+    void startPlayVoice();
+    // As startPlayVoice, ending by itself after the post's length.
+    void showPlayingHUD();
+    void endShowPlayingHUD();
+    void setPlayPause(bool paused) { m_isPlayPause = paused; }
+    // The end of a play: heard, marks hidden, resting picture, "HideSelfUnreadImage".
+    void playingFinish();
+    bool isPlayingVoice() const { return m_isPlaying; }
+    const std::string& playVoiceImageName() const { return m_playVoiceImageName; }
+    const std::shared_ptr<platform::ui::ImageView>& animateImageView() const { return m_animateImageView; }
+    // AudioPlayerDelegate
+    void audioPlayerDidFinishPlayingSuccessfully(platform::media::AudioPlayer& player, bool flag) override;
+    void audioPlayerDecodeErrorDidOccur(platform::media::AudioPlayer& player, const std::string& error) override;
+
     bool isLoading() const { return m_isLoading; }
     void showLoading();
     void unShowLoading();
@@ -76,6 +99,9 @@ protected:
 private:
     void observe();
     void playBtnAction();
+    void setTimer();
+    void timerUpdate();
+    void showPicture(int number);
 
     std::shared_ptr<BriskoChatMessage> m_voice;
     std::string m_voiceURL;
@@ -85,6 +111,12 @@ private:
     int32_t m_style = 0;
     int32_t m_index = 0;
     bool m_isLoading = false;
+    bool m_isPlaying = false;
+    bool m_isPlayPause = false;
+    int m_curVoicePicNum = 1;
+    std::string m_playVoiceImageName;
+    std::shared_ptr<platform::Timer> m_timer;
+    std::shared_ptr<const std::string> m_voiceData;
     std::weak_ptr<BriskoVoiceButtonDelegate> m_delegate;
     std::shared_ptr<platform::ui::Button> m_playBtn;
     std::shared_ptr<platform::ui::Label> m_voiceTimeLabel;
