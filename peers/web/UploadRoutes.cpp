@@ -42,7 +42,7 @@ UploadRoutes::UploadRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
                     if (dot != std::string::npos) name += file->filename.substr(dot);
                     state->files[name] = {file->content, Timeout(0)};
                 }
-                answer.url = "files/" + name;
+                answer.url = name;
             }
             reply = WebReply::json("{\"ret\":" + std::to_string(answer.ret) + ",\"url\":" + jsonText(answer.url) +
                                    ",\"w\":" + std::to_string(answer.w) + ",\"h\":" + std::to_string(answer.h) +

@@ -2,7 +2,7 @@
 // The upload service of the loopback web server and the file server behind it. The upload
 // ("api/index.php", a multipart POST) keeps each request with its form and file parts, stores
 // the file and answers {"ret", "url", "w", "h", "msg"}, where "url" is the stored file's path
-// under the file root ("files/"). The file server answers GETs of "files/<name>" with the
+// relative to the file root (the peer's "files/"). The file server answers GETs of "files/<name>" with the
 // stored or put bytes, 404 for anything else. Replies can be replaced, given another status
 // or delayed. Install on any WebPeer.
 //
@@ -28,10 +28,10 @@ public:
 
     struct Answer {
         int ret = 1;
-        std::string url;  // empty: the stored file's path
+        std::string url = {};  // empty: the stored file's path
         int w = 0;
         int h = 0;
-        std::string msg;
+        std::string msg = {};
     };
 
     explicit UploadRoutes(WebPeer& peer);

@@ -131,9 +131,9 @@ void BriskoChatsController::onSpeakDown(int tag) {
     if (!m_voiceRecording->isRecording()) {
         m_voiceRecording->setRecordTime(0);
         std::weak_ptr<BriskoChatsController> weak = weakSelf();
-        m_voiceRecording->startRecording([weak] {
+        m_voiceRecording->startRecording([weak](bool started) {
             auto self = weak.lock();
-            if (!self || !self->m_isPlaying) return;
+            if (started || !self || !self->m_isPlaying) return;
             self->showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");
             self->endPress();
         });

@@ -37,14 +37,16 @@ bool BriskoVoiceRecording::initAudioRecord(std::string* error) {
     return true;
 }
 
-void BriskoVoiceRecording::startRecording(std::function<void()> failed) {
+void BriskoVoiceRecording::startRecording(std::function<void(bool started)> done) {
     auto self = shared_from_this();
-    std::thread([self, rec = recorder(), failed = std::move(failed)] {
+    std::thread([self, rec = recorder(), done = std::move(done)] {
         self->m_recording.store(true);
-        if (rec && rec->record()) return;
-        self->m_recording.store(false);
-        platform::log("BriskoVoiceRecording: the recorder did not start");
-        if (failed) platform::dispatch::async(platform::dispatch::mainQueue(), failed);
+        const bool started = rec && rec->record();
+        if (!started) {
+            self->m_recording.store(false);
+            platform::log("BriskoVoiceRecording: the recorder did not start");
+        }
+        if (done) platform::dispatch::async(platform::dispatch::mainQueue(), [done, started] { done(started); });
     }).detach();
 }
 

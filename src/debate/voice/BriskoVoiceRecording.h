@@ -35,9 +35,11 @@ public:
     // its file cannot be written; the next call tries again.
     bool initAudioRecord(std::string* error = nullptr);
     bool hasRecorder() const;
-    // Starts recording on a thread of its own; `failed` runs on the main thread when the
-    // recorder refuses to start.
-    void startRecording(std::function<void()> failed);
+    // The recorder takes sound now.
+    bool recorderRunning() const { return m_recorder && m_recorder->isRecording(); }
+    // Starts recording on a thread of its own; `done(started)` then runs on the main thread
+    // (false when the recorder refused to start).
+    void startRecording(std::function<void(bool started)> done);
     // The recorder runs (set on the recording thread just before it starts).
     bool isRecording() const { return m_recording.load(); }
     void setRecording(bool recording) { m_recording.store(recording); }
