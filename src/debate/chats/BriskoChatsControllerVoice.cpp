@@ -334,15 +334,17 @@ void BriskoChatsController::startUpload(platform::http::Request request, const s
     view()->addSubview(box);
     std::weak_ptr<BriskoChatsController> weak = weakSelf();
     std::weak_ptr<ProgressView> bar = box->progressView();
-    auto call = std::make_shared<platform::http::CallPtr>();
+    // The callbacks know their call only weakly: the call holds them.
+    auto slot = std::make_shared<std::weak_ptr<platform::http::Call>>();
     platform::http::Callbacks callbacks;
     callbacks.onUploadProgress = [bar](uint64_t sent, uint64_t total) {
         if (auto b = bar.lock(); b && total > 0) b->setProgress(static_cast<double>(sent) / static_cast<double>(total));
     };
-    auto done = [weak, call] {
+    auto done = [weak, slot] {
         auto self = weak.lock();
         if (!self) return self;
-        std::erase(self->m_uploads, *call);
+        const auto finished = slot->lock();
+        std::erase_if(self->m_uploads, [&](const platform::http::CallPtr& c) { return c == finished; });
         return self;
     };
     callbacks.onFinish = [done](const platform::http::Response& response, const std::string& body) {
@@ -351,8 +353,9 @@ void BriskoChatsController::startUpload(platform::http::Request request, const s
     callbacks.onFailure = [done](const std::string& error) {
         if (auto self = done()) self->requestDidFailed(error);
     };
-    *call = platform::http::start(std::move(request), std::move(callbacks));
-    m_uploads.push_back(*call);
+    auto call = platform::http::start(std::move(request), std::move(callbacks));
+    *slot = call;
+    m_uploads.push_back(std::move(call));
 }
 
 // ---- End of an upload ------------------------------------------------------------------------
