@@ -139,6 +139,16 @@ void BriskoChatsController::viewDidLoad() {
         m_voiceRecording->setOnRecorderStopped([weak] {
             if (auto s = weak.lock()) s->audioRecorderDidStop();
         });
+        m_showMyButn->addTarget(
+            self, [weak](const std::shared_ptr<Control>&) {
+                if (auto s = weak.lock()) s->showMyNewMessageList();
+            },
+            ControlEvent::TouchUpInside);
+        m_closeMyButn->addTarget(
+            self, [weak](const std::shared_ptr<Control>&) {
+                if (auto s = weak.lock()) s->hideMyNewMessageList();
+            },
+            ControlEvent::TouchUpInside);
         for (const auto& button : {m_speakButn, m_directSpeakButn}) {
             button->addTarget(
                 self, [weak](const std::shared_ptr<Control>& sender) {

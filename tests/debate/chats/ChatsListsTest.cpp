@@ -330,7 +330,7 @@ TEST_F(ChatsListsTest, MentionCounterAndTheMyList) {
     EXPECT_EQ(screen->myChatArray().size(), 99u);
     EXPECT_EQ(button->titleForState(ControlStates::Normal), "99");
 
-    screen->showMyNewMessageList();
+    button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     advance(0.3);
     EXPECT_EQ(screen->style(), 1);
     EXPECT_FALSE(screen->myTableView()->isHidden());
@@ -341,7 +341,7 @@ TEST_F(ChatsListsTest, MentionCounterAndTheMyList) {
     live({{.index = 200, .idx = kUser}});
     EXPECT_EQ(screen->myChatArray().back()->index, 200);
 
-    screen->hideMyNewMessageList();
+    screen->closeMyButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     advance(0.3);
     EXPECT_EQ(screen->style(), 0);
     EXPECT_TRUE(screen->myChatArray().empty());
