@@ -256,30 +256,27 @@ void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& dic)
     auto isPlaying = [&](const std::shared_ptr<BriskoVoiceButton>& bubble) {
         return bubble && current && bubble->voice() && current->voice() && bubble->voice()->voiceURL == current->voice()->voiceURL;
     };
-    // Updates the first entry of `list` for the post; false when the playing bubble was spared.
+    // Updates the first entry of `list` for the post; the playing bubble is only marked for
+    // deletion when its play ends.
     auto update = [&](BriskoEntryList& list, bool addGifts) {
         const std::optional<size_t> at = findIndex(list, idx);
-        if (!at) return true;
+        if (!at) return;
         BriskoChatMessage& m = *list.messages[*at];
         auto& bubble = list.bubbles[*at];
         if (addGifts) m.giftCount += gifts;
         if (status == 0 || status == 1) m.msgState.clear();
         if (status == 1) m.isRead = true;
         if (m.isRead && bubble) bubble->hideIsReadImageView();
-        if (status != 2) return true;
+        if (status != 2) return;
         if (isPlaying(bubble)) {
             m_currentDelUrl = m.voiceURL;
-            return false;
+            return;
         }
         bubble.reset();
         markDeleted(m);
-        return true;
     };
     update(m_wholeChatArray, true);
-    if (!update(m_myChatArray, false)) {
-        reloadBriskoData();
-        return;
-    }
+    update(m_myChatArray, false);
     reloadBriskoData();
 }
 
