@@ -13,6 +13,7 @@ constexpr const char* kPaymentRoot = "http://pay.corvina.cn/";
 constexpr const char* kPaymentRoot2 = "http://pay2.corvina.cn/";
 constexpr const char* kValidateCodeRoot = "http://active.corvina.cn/";
 constexpr const char* kGameHost = "http://h5game.corvina.cn/";
+constexpr const char* kAvatarRoot = "http://avatar.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -25,6 +26,7 @@ struct Roots {
     std::string payment2 = kPaymentRoot2;
     std::string validateCode = kValidateCodeRoot;
     std::string game = kGameHost;
+    std::string avatar = kAvatarRoot;
 };
 
 Roots& roots() {
@@ -145,4 +147,15 @@ void ServiceRoots::reset() {
     roots().payment2 = kPaymentRoot2;
     roots().validateCode = kValidateCodeRoot;
     roots().game = kGameHost;
+    roots().avatar = kAvatarRoot;
+}
+
+std::string ServiceRoots::avatarRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().avatar;
+}
+
+void ServiceRoots::setAvatarRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().avatar = withSlash(std::move(root));
 }
