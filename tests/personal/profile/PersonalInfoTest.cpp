@@ -353,11 +353,11 @@ TEST_F(PersonalInfoTest, HeaderPictureLagsWhilePulledDown) {
 }
 
 TEST_F(PersonalInfoTest, LevelFigureOpensTheLevelPage) {
+    web.route("/uplevel.htm", peers::WebReply::text("<html><title>等级</title></html>", "text/html"));
     openOwn();
     UiTesting::tap(screen->levelButton());
     auto top = navigation->topViewController();
     ASSERT_EQ(top->className(), "InterWebView");
     advance(PersonalInfo::kLateCall);
-    auto page = std::static_pointer_cast<InterWebView>(top);
-    EXPECT_EQ(page->webView()->currentURL(), web.baseUrl() + "uplevel.htm");
+    EXPECT_TRUE(web.waitPath("/uplevel.htm"));
 }

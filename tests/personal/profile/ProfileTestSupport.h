@@ -23,6 +23,7 @@
 #include "platform/ui/controls/Label.h"
 #include "shell/AppDelegate.h"
 #include "shell/INewAccountChangePwdView.h"
+#include "shell/common/ViewControllerCustom.h"
 #include "shell/IRechargeView.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/RootViewController.h"
@@ -158,6 +159,14 @@ struct ProfileTest : ScreenTest {
     static bool toastShown(const std::string& text) {
         const auto texts = toastTexts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // The progress indicator over the navigation view is gone (a load or save answered).
+    bool waitIndicatorGone() {
+        return runUntil([] { return platform::ui::UiTesting::findByTag(custom::kProgressViewTag).empty(); });
+    }
+    static void dismissToasts() {
+        for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
+            std::static_pointer_cast<platform::ui::Toast>(v)->dismiss();
     }
     bool waitToast(const std::string& text) {
         return runUntil([&] { return toastShown(text); });
