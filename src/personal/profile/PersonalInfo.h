@@ -171,6 +171,7 @@ public:
     const std::shared_ptr<BKUser>& user() const { return m_user; }
     const std::vector<std::vector<std::string>>& dataList() const { return m_dataList; }
     const std::shared_ptr<platform::ui::Button>& rightBtn() const { return m_rightBtn; }
+    const std::shared_ptr<platform::ui::Button>& backBtn() const { return m_backBtn; }
     const std::shared_ptr<ParallaxScrollView>& parallaxScrollView() const { return m_parallaxScrollView; }
     const std::shared_ptr<platform::ui::ImageView>& viewHeader() const { return m_viewHeader; }
     const std::shared_ptr<platform::ui::TextField>& txtScreenName() const { return m_txtScreenName; }

@@ -15,6 +15,7 @@
 #include "peers/web/UserRoutes.h"
 #include "personal/PersonalScreens.h"
 #include "personal/profile/FollowRequest.h"
+#include "personal/profile/ParallaxScrollView.h"
 #include "personal/profile/PersonalInfo.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
@@ -163,6 +164,14 @@ struct ProfileTest : ScreenTest {
     // The progress indicator over the navigation view is gone (a load or save answered).
     bool waitIndicatorGone() {
         return runUntil([] { return platform::ui::UiTesting::findByTag(custom::kProgressViewTag).empty(); });
+    }
+    // A tap on a view of the scrolling content: scrolled to the bottom first, so that the lower
+    // rows and the log-out button are on the screen.
+    void tapLow(const std::shared_ptr<platform::ui::View>& view) {
+        auto scroll = screen->parallaxScrollView();
+        scroll->setContentOffset(scroll->maximumContentOffset());
+        platform::ui::UiTesting::tap(view);
+        if (screen->parallaxScrollView()) scroll->setContentOffset({0, 0});
     }
     static void dismissToasts() {
         for (const auto& v : platform::ui::UiTesting::findByClass("Toast"))
