@@ -56,7 +56,8 @@ void showFellowOrFansViewController::viewDidLoad() {
     }
     m_dataListArray.clear();
     const Rect bounds = view()->bounds();
-    m_tableView = TableView::make({0, 0, bounds.width(), bounds.height() - 64}, TableViewStyle::Plain);
+    // Below the navigation bar, which lies over the top of the full-screen view.
+    m_tableView = TableView::make({0, 64, bounds.width(), bounds.height() - 64}, TableViewStyle::Plain);
     m_tableView->setBackgroundColor(Color::whiteColor());
     m_tableView->setShowsVerticalScrollIndicator(false);
     m_tableView->setShowsHorizontalScrollIndicator(false);
