@@ -95,6 +95,10 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     // The in-app purchase of tier 4 is checked and credited.
     EXPECT_NE(r.out.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("支付成功 账户余额:1080"), std::string::npos) << r.out;
+    // The profile from the side menu, and a new nickname saved.
+    for (const char* line : {"profile \"管理\" of demo (4 sections):", "section 2: 帐号=demo IDX=10086 等级=VIP1",
+                             "saved nickname \"演示用户\" → \"演示昵称\": toast \"修改资料成功\""})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Started through the application delegate: the main window's tree, then a push's alert.
     for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
                              "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",
