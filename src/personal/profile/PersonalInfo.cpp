@@ -122,7 +122,9 @@ void PersonalInfo::buildHeader() {
     m_userFaceImageView = WebImageView::make({24, 114, 60, 60});
     m_userFaceImageView->setCornerRadius(3);
     m_userFaceImageView->setMasksToBounds(true);
-    m_userFaceImageView->setImageWithURLPlaceholderImage(m_userFaceUrl, Image::imageNamed("main_head_profile.png"));
+    auto placeholder = Image::imageNamed("main_head_profile.png");
+    if (m_userFaceUrl.empty()) m_userFaceImageView->setImage(placeholder);
+    else m_userFaceImageView->setImageWithURLPlaceholderImage(m_userFaceUrl, placeholder);
     m_parallaxScrollView->addSubview(m_userFaceFrame);
     m_parallaxScrollView->addSubview(m_userFaceImageView);
     // Only the signed-in user's own avatar reacts, and not a guest's.
