@@ -153,6 +153,8 @@ void PersonalInfo::finishLogOut() {
         if (!offline.isConnected()) offline.connectToServer();
         offline.CancelReginsterOffMessage(userid);
         offline.disConnect();
+        platform::dispatch::async(platform::dispatch::mainQueue(),
+                                  [] { platform::log("PersonalInfo: offline messages cancelled and disconnected"); });
     });
     platform::NotificationCenter::defaultCenter().post(
         AccountManager::kNewMessage, nullptr,
