@@ -74,7 +74,8 @@ UserRoutes::UserRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         if (!uid || !tid || uid->empty() || tid->empty())
             return WebReply::json(ServiceWebPeer::envelope("A40001", "参数错误"));
         std::lock_guard lock(state->mutex);
-        const auto it = state->users.find(*tid);
+        // "uid" is the user whose profile is asked for; "tid" the one who asks.
+        const auto it = state->users.find(*uid);
         if (it == state->users.end()) return WebReply::json(ServiceWebPeer::envelope("A40000", "用户不存在"));
         return WebReply::json(ServiceWebPeer::success(userJson(it->second)));
     });

@@ -1,8 +1,8 @@
 #pragma once
 // The signed-in user's side of the loopback web server: the user information asked for
 // after a login and by the profile screens ("user/getUserInfo_v22.aspx", "uid" and "tid" as
-// a form post or a GET query; the user is found by "tid"; every profile field) and the
-// statistics reports ("mobile_info_return.aspx", "talk_info_return.aspx" under the site root,
+// a form post or a GET query; the user is found by "uid", the one asking is "tid"; every
+// profile field) and the statistics reports ("mobile_info_return.aspx", "talk_info_return.aspx" under the site root,
 // "domobApplication.aspx" on the ad-attribution host), which are only recorded, and the
 // picture lookup of the offline-message rows ("user/getUserPhotoBuyidx.aspx?uidx=", a post
 // answered {"code", "hasPhoto", "photo"} from the user's photo). Install on

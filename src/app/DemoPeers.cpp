@@ -8,6 +8,8 @@
 #include "platform/foundation/Charset.h"
 #include "platform/http/Reachability.h"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ DemoPeers::DemoPeers() {
     demo.point = 400;
     demo.loginName = m_account.user;
     m_users.setUser(demo);
+    m_profiles.setProfile(std::stoll(m_account.number), m_account.password,
+                          fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":19900101,"gender":1,)"
+                                      R"("province":"广东","city":"深圳","level":{},"point":400,"ownscore":9,)"
+                                      R"("atCount":3,"fansCount":5,"tlevel":2,"tScore":30}})",
+                                      m_account.number, m_account.user, m_account.nickname, m_account.level));
     m_pay.setAccount(400, "VIP1");
     m_paymentPages.setResult(kPaymentResult);
     m_passwords.addAccount(m_account.user, m_account.password);

@@ -2,7 +2,7 @@
 // The loopback servers of `corvina --demo`: a login server that accepts one demo account, the
 // service's web server (configuration files, user information, reports) and an
 // offline-message server, all on 127.0.0.1. Accounts made through the web server's registration
-// service can log in too. The web server also passes in-app purchases and credits them. Starting them points the program's configuration
+// service can log in too. The web server also passes in-app purchases and credits them, and keeps the demo user's profile. Starting them points the program's configuration
 // at them: the web addresses, the offline-message server and a local base configuration whose
 // only login server is the loopback one.
 
@@ -11,6 +11,7 @@
 #include "peers/web/PasswordRoutes.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "peers/web/PayRoutes.h"
+#include "peers/web/ProfileRoutes.h"
 #include "peers/web/RegisterRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
@@ -61,4 +62,5 @@ private:
     peers::PayRoutes m_pay{m_web};
     peers::PaymentPageRoutes m_paymentPages{m_web};
     peers::PasswordRoutes m_passwords{m_web};
+    peers::ProfileRoutes m_profiles{m_web};
 };

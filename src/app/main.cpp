@@ -16,6 +16,7 @@
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
 #include "app/DemoMore.h"
+#include "app/DemoProfile.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
@@ -226,6 +227,17 @@ bool openMoreTab(Demo& demo) {
     return true;
 }
 
+// After the sign-in: the user's profile from the side menu, and a new nickname saved.
+bool showProfile(Demo& demo) {
+    const auto lines = DemoProfile::run("演示昵称", kDemoTimeout, [&] { return demo.stopped(); });
+    if (lines.empty()) {
+        demo.error = "the profile screen did not open";
+        return false;
+    }
+    for (const auto& line : lines) Console::say(kIndent + line);
+    return true;
+}
+
 // After the sign-in: a line to the demo partner over the offline channel, and its receipt.
 bool chatWithPartner(Demo& demo) {
     DemoChat chat;
@@ -392,7 +404,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoClip clip;
             bool clipMade = false;
             ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
-                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && openMoreTab(demo) && deliverPush(demo) &&
+                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && showProfile(demo) && openMoreTab(demo) && deliverPush(demo) &&
                  chatWithPartner(demo) && showConversations(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
             room.leave();

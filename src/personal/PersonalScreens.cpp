@@ -10,6 +10,8 @@
 #include "personal/favorites/RecentVisitView.h"
 #include "personal/settings/SetView.h"
 #include "personal/tab/PerInformationControl.h"
+#include "personal/profile/PersonalInfo.h"
+#include "personal/profile/showFellowOrFansViewController.h"
 #include "shell/ScreenRegistry.h"
 
 void PersonalScreens::registerScreens() {
@@ -26,4 +28,8 @@ void PersonalScreens::registerScreens() {
     ScreenRegistry::registerViewController("RecentVisitView", [] { return RecentVisitView::make(); });
     ScreenRegistry::registerViewController("PerInformationControl", [] { return PerInformationControl::make(); });
     ScreenRegistry::registerViewController("SetView", [] { return SetView::make(); });
+    // The profile screen (side menu, more tab, room) and the follows and fans list.
+    ScreenRegistry::registerViewController("PersonalInfo", [] { return PersonalInfo::make(); });
+    ScreenRegistry::registerViewController("showFellowOrFansViewController",
+                                           [] { return showFellowOrFansViewController::make(); });
 }

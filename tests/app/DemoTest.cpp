@@ -104,6 +104,10 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     for (const char* line : {"offline-message tab: \"离线消息\", 1 conversations", "小红 (20005): 0 unread",
                              "opened the conversation with 小红: 3 lines", "\"晚上来房间看直播吧\""})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The profile from the side menu, and a new nickname saved.
+    for (const char* line : {"profile \"管理\" of demo (4 sections):", "section 2: 帐号=demo IDX=10086 等级=VIP1",
+                             "saved nickname \"演示用户\" → \"演示昵称\": toast \"修改资料成功\""})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Started through the application delegate: the main window's tree, then a push's alert.
     for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
                              "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",

@@ -96,6 +96,7 @@ protected:
         ServiceRoots::setSiteRoot(kNowhere);
         ServiceRoots::setOAuthHost(kNowhere);
         ServiceRoots::setPaymentRoot(kNowhere);
+        ServiceRoots::setAvatarRoot(kNowhere);
         EventCount::setAdAttributionHost(kNowhere);
     }
 

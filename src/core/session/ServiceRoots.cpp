@@ -17,6 +17,7 @@ constexpr const char* kRoomPictureRoot = "http://roompic.corvina.cn/";
 constexpr const char* kUploadHost = "http://upload.corvina.cn/";
 constexpr const char* kFileRoot = "http://files.corvina.cn/";
 constexpr const char* kUploadUserName = "cv";
+constexpr const char* kAvatarRoot = "http://avatar.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -33,6 +34,7 @@ struct Roots {
     std::string upload = kUploadHost;
     std::string files = kFileRoot;
     std::string uploadUser = kUploadUserName;
+    std::string avatar = kAvatarRoot;
 };
 
 Roots& roots() {
@@ -197,4 +199,15 @@ void ServiceRoots::reset() {
     roots().validateCode = kValidateCodeRoot;
     roots().game = kGameHost;
     roots().roomPicture = kRoomPictureRoot;
+    roots().avatar = kAvatarRoot;
+}
+
+std::string ServiceRoots::avatarRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().avatar;
+}
+
+void ServiceRoots::setAvatarRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().avatar = withSlash(std::move(root));
 }

@@ -52,12 +52,13 @@ protected:
 
     MoreControlTest() {
         Application::sharedApplication().setDelegate(app);
+        // The module's own screens first: the stand-ins replace those of the same name.
+        PersonalScreens::registerScreens();
         for (const char* name : kStandIns) {
             ScreenRegistry::registerViewController(name, [n = std::string(name)] {
                 return std::make_shared<StandInScreen>(n);
             });
         }
-        PersonalScreens::registerScreens();
         tabs = RootViewController::make();
         tabs->view();
         app->setTabBarController(tabs);

@@ -1,0 +1,237 @@
+#pragma once
+// The profile screen ("管理"). It shows one user's profile in two modes: the own profile
+// (selfId equals otherId), whose nickname and birthday can be edited and saved, whose avatar
+// can be replaced and uploaded, and whose account rows lead to recharge, password change,
+// account switching and (as the side menu's centre screen) log-out; or another user's
+// profile, read-only, with a header button that follows that user. The header also shows
+// the follow and fans counts and the debate level with its progress.
+//
+// The opener makes it, sets selfId (the shown user), otherId (the viewer, the signed-in
+// user), userFaceUrl and, from the side menu, isFromMenuView, and pushes it. Portrait only;
+// main thread. The sources: PersonalInfo.cpp (views, loading, showing), PersonalInfoEdit.cpp
+// (nickname, birthday, follow), PersonalInfoAccount.cpp (account rows, log-out, back) and
+// PersonalInfoAvatar.cpp (avatar picking and upload, level page).
+
+#include "core/models/BKUser.h"
+#include "core/models/BKUserDelegate.h"
+#include "platform/http/Http.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/TextField.h"
+#include "shell/IPersonalInfo.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::ui {
+class Button;
+class ImageView;
+class Label;
+class View;
+class WebImageView;
+}  // namespace platform::ui
+class ParallaxScrollView;
+
+class PersonalInfo : public platform::ui::ViewController,
+                     public IPersonalInfo,
+                     public BKUserDelegate,
+                     public platform::ui::TableViewDataSource,
+                     public platform::ui::TableViewDelegate,
+                     public platform::ui::TextFieldDelegate,
+                     public platform::ui::ImagePickerControllerDelegate,
+                     public platform::ui::ActionSheetDelegate {
+public:
+    static constexpr const char* kTitle = "管理";
+    static constexpr const char* kLoading = "个人资料数据加载中...";
+    static constexpr const char* kLoadFailed = "个人资料数据读取失败，请稍后再试";
+    static constexpr const char* kSaving = "保存中..";
+    static constexpr const char* kEmptyName = "用户昵称不能为空";
+    static constexpr const char* kBlankFirst = "用户昵称首字符不能为空格";
+    static constexpr const char* kNameTooLong = "用户昵称不能超过20字符";
+    static constexpr const char* kSaveError = "保存资料出错...";
+    static constexpr const char* kDatabaseTimeout = "连接数据库超时";
+    static constexpr const char* kSaveFailed = "保存失败...";
+    static constexpr const char* kSaved = "修改资料成功";
+    static constexpr const char* kBadBirthday = " 生日信息有误";
+    static constexpr const char* kFollowed = " 关注成功...";
+    static constexpr const char* kFollowFailed = " 关注失败...";
+    static constexpr const char* kAlreadyFollowing = " 已关注对方...";
+    static constexpr const char* kFollowingEachOther = " 已互相关注...";
+    static constexpr const char* kSignInFirst = "请先登录...";
+    static constexpr const char* kNoPasswordChange = "新浪微博与QQ帐号无法修改密码...";
+    static constexpr const char* kQuitMyHangUpRoom = "QuitMyHangUpRoom";
+    static constexpr const char* kAvatarSaveFailed = "头像保存失败...";
+    static constexpr const char* kNoPhotoAccess = "不能访问用户相册!";
+    static constexpr int kSourceSheetTag = 1223;
+    static constexpr double kRowHeight = 40;
+    static constexpr double kLateCall = 0.3;
+    static constexpr int kNameLimit = 20;
+    // The avatar key: "<account>|01|<MD5 of the password>" enciphered under this key.
+    static constexpr const char* kAvatarCipherKey = "4726xqzvtr";
+    static constexpr const char* kAvatarPath = "Avatar/AvatarService.ashx";
+    // The text part that marks the upload.
+    static constexpr const char* kAvatarMarker = "avatar";
+    static constexpr int kAvatarSide = 140;
+    static constexpr int kAvatarSaveTimeout = 5;
+    static constexpr const char* kLevelPage = "uplevel.htm";
+
+    static std::shared_ptr<PersonalInfo> make();
+    PersonalInfo() = default;
+    ~PersonalInfo() override;
+
+    // Opening -----------------------------------------------------------------------------
+    const std::string& selfId() const { return m_selfId; }
+    void setSelfId(const std::string& id) override { m_selfId = id; }
+    const std::string& otherId() const { return m_otherId; }
+    void setOtherId(const std::string& id) override { m_otherId = id; }
+    const std::string& userFaceUrl() const { return m_userFaceUrl; }
+    void setUserFaceUrl(const std::string& url) override { m_userFaceUrl = url; }
+    bool isFromMenuView() const { return m_isFromMenuView; }
+    void setIsFromMenuView(bool fromMenu) override { m_isFromMenuView = fromMenu; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool shouldAutorotateToInterfaceOrientation(platform::ui::DeviceOrientation orientation) const {
+        return orientation == platform::ui::DeviceOrientation::Portrait;
+    }
+    std::string className() const override { return "PersonalInfo"; }
+
+    // Loading and showing -------------------------------------------------------------------
+    void loadUserData();
+    void showData();
+    void loadUserDidFailWithError(BKUser& user, const std::optional<std::string>& error) override;
+    void loadUserDidReceiveJsonData(BKUser& user, const std::string& json) override;
+    void loadUserDidFinishLoadingWithResult(BKUser& user, const std::optional<std::string>& message) override;
+    void updateUserInfoDidFailWithError(BKUser& user, const std::optional<std::string>& error) override;
+    void updateUserInfoDidFinishUpdateWithResult(BKUser& user, const std::optional<std::string>& message) override;
+
+    // The table -------------------------------------------------------------------------------
+    int numberOfSectionsInTableView(platform::ui::TableView& tableView) override;
+    int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    std::string tableViewTitleForHeaderInSection(platform::ui::TableView& tableView, int section) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
+                                            const platform::ui::IndexPath& indexPath) override;
+
+    // Editing and following ---------------------------------------------------------------------
+    void rightBtnAction();
+    void saveAction();
+    bool textFieldShouldReturn(platform::ui::TextField& field) override;
+    // The nickname's length measure: the non-zero bytes of its UTF-16 code units.
+    static int convertToInt(const std::string& text);
+    void modifyGenderAction() {}
+    void modifyAreaAction() {}
+    void modifyBirthdayAction();
+    // The birthday row's text for a stored yyyyMMdd number, and whether it is faulty (2 to 5
+    // characters).
+    static std::pair<std::string, bool> birthdayText(int64_t birthday);
+    void followAction();
+    void followUserMyIdPwd(const std::string& targetId, const std::string& myId, const std::string& pwd);
+    void followUserSuccessed();
+    void followingAction();
+    void followEachAction();
+
+    // Account rows -----------------------------------------------------------------------------
+    void modifyRechargeAction();
+    void pushTorechargeViewTitle(const std::string& url, const std::string& title);
+    void changePswAction();
+    void accountManageAction();
+    void logOut();
+    void backAction();
+
+    // Avatar and level ---------------------------------------------------------------------------
+    void modifyUserFaceAction();
+    void prepareImagePicker();
+    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
+                                                            const platform::ui::ImagePickerMediaInfo& info) override;
+    void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
+    static std::shared_ptr<platform::ui::Image> imageCenterInSize(const std::shared_ptr<platform::ui::Image>& image,
+                                                                  platform::ui::Size size);
+    static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
+                                                                  platform::ui::Size size);
+    void saveUserFace();
+    void levelBtnAction();
+
+    // State, for the openers and the tests ------------------------------------------------------
+    bool isSelfPersonInfo() const { return m_isSelfPersonInfo; }
+    int rightBtnType() const { return m_rightBtnType; }
+    bool userFaceChanged() const { return m_userFaceChanged; }
+    bool doNotShowNav() const { return m_doNotShowNav; }
+    const std::shared_ptr<BKUser>& user() const { return m_user; }
+    const std::vector<std::vector<std::string>>& dataList() const { return m_dataList; }
+    const std::shared_ptr<platform::ui::Button>& rightBtn() const { return m_rightBtn; }
+    const std::shared_ptr<platform::ui::Button>& backBtn() const { return m_backBtn; }
+    const std::shared_ptr<ParallaxScrollView>& parallaxScrollView() const { return m_parallaxScrollView; }
+    const std::shared_ptr<platform::ui::ImageView>& viewHeader() const { return m_viewHeader; }
+    const std::shared_ptr<platform::ui::TextField>& txtScreenName() const { return m_txtScreenName; }
+    const std::shared_ptr<platform::ui::WebImageView>& userFaceImageView() const { return m_userFaceImageView; }
+    const std::shared_ptr<platform::ui::ImagePickerController>& imagePicker() const { return m_imagePicker; }
+    const std::shared_ptr<platform::ui::Label>& userName() const { return m_userName; }
+    const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
+    const std::shared_ptr<platform::ui::Button>& logOutButton() const { return m_logOutBtn; }
+    // The value button of a row (none for the nickname row).
+    std::shared_ptr<platform::ui::Button> valueButton(int section, int row) const;
+    // The header figures.
+    const std::shared_ptr<platform::ui::Label>& followLabel() const { return m_followLabel; }
+    const std::shared_ptr<platform::ui::Label>& fansLabel() const { return m_fansLabel; }
+    const std::shared_ptr<platform::ui::Button>& levelButton() const { return m_levelBtn; }
+    const std::shared_ptr<platform::ui::Label>& progressLabel() const { return m_progressLabel; }
+    const std::shared_ptr<platform::ui::View>& progressBar() const { return m_progressBar; }
+
+private:
+    std::shared_ptr<PersonalInfo> self();
+    bool isGuest() const;
+    bool rowsEnabled() const;
+    void buildHeader();
+    void buildValueViews();
+    void reloadTable();
+    void refreshValues();
+    void showFigures();
+    void layoutContent();
+    void showTrialPasswordPopup();
+    void presentPicker(platform::ui::ImagePickerSourceType source);
+    void saveAvatar(const std::string& key);
+    void finishLogOut();
+
+    std::string m_selfId, m_otherId, m_userFaceUrl;
+    bool m_isFromMenuView = false;
+    bool m_isSelfPersonInfo = false;
+    int m_rightBtnType = 0;
+    bool m_userFaceChanged = false;
+    bool m_doNotShowNav = false;
+    std::vector<std::vector<std::string>> m_dataList;
+
+    std::shared_ptr<BKUser> m_user;        // the shown profile, anew at every load
+    std::shared_ptr<BKUser> m_updateUser;  // the record that sends the update
+
+    std::shared_ptr<ParallaxScrollView> m_parallaxScrollView;
+    std::shared_ptr<platform::ui::ImageView> m_viewHeader;
+    std::shared_ptr<platform::ui::Button> m_backBtn;
+    std::shared_ptr<platform::ui::Button> m_rightBtn;
+    std::shared_ptr<platform::ui::ImageView> m_userFaceFrame;
+    std::shared_ptr<platform::ui::WebImageView> m_userFaceImageView;
+    std::shared_ptr<platform::ui::Label> m_userName;
+    std::shared_ptr<platform::ui::Label> m_followLabel, m_fansLabel, m_progressLabel;
+    std::shared_ptr<platform::ui::Button> m_levelBtn;
+    std::shared_ptr<platform::ui::View> m_progressBar;
+    std::shared_ptr<platform::ui::TableView> m_tableView;
+    std::shared_ptr<platform::ui::Button> m_logOutBtn;
+    std::shared_ptr<platform::ui::TextField> m_txtScreenName;
+    std::map<std::pair<int, int>, std::shared_ptr<platform::ui::Button>> m_valueButtons;
+    std::shared_ptr<platform::ui::ImagePickerController> m_imagePicker;
+
+    platform::http::CallPtr m_followCall;
+    platform::http::CallPtr m_uploadCall;
+    platform::http::CallPtr m_avatarSaveCall;
+};

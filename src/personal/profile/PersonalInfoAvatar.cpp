@@ -1,0 +1,187 @@
+// The profile screen: replacing the avatar (source, picker, crop and scale), uploading it to
+// the avatar service, and the level page.
+#include "personal/profile/PersonalInfo.h"
+
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/web/InterWebView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Md5.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/WebImageView.h"
+#include "protocol/base/DesEncryptString.h"
+#include "shell/common/ViewControllerCustom.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+using namespace platform::ui;
+
+namespace {
+
+platform::Nanos seconds(double s) {
+    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
+}
+
+}  // namespace
+
+// Choosing the source ------------------------------------------------------------------
+
+void PersonalInfo::prepareImagePicker() {
+    if (m_imagePicker) return;
+    m_imagePicker = ImagePickerController::make();
+    m_imagePicker->setAllowsEditing(true);
+    m_imagePicker->setDelegate(self());
+}
+
+void PersonalInfo::modifyUserFaceAction() {
+    const bool library = ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary);
+    const bool camera = ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
+    if (library && camera) {
+        auto sheet = ActionSheet::initWithTitleDelegateCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
+            "请选择图片来源", self(), "取消", "", {"从相册选择", "拍照"});
+        sheet->setTag(kSourceSheetTag);
+        sheet->showInView(view());
+        return;
+    }
+    if (library) {
+        presentPicker(ImagePickerSourceType::PhotoLibrary);
+        return;
+    }
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", kNoPhotoAccess, nullptr, "关闭")->show();
+}
+
+void PersonalInfo::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
+    if (sheet.tag() != kSourceSheetTag || index == sheet.cancelButtonIndex()) return;
+    if (index == 0) presentPicker(ImagePickerSourceType::PhotoLibrary);
+    else if (index == 1) presentPicker(ImagePickerSourceType::Camera);
+}
+
+void PersonalInfo::presentPicker(ImagePickerSourceType source) {
+    prepareImagePicker();
+    m_imagePicker->setSourceType(source);
+    m_doNotShowNav = true;
+    presentViewControllerAnimatedCompletion(m_imagePicker, true);
+}
+
+// Picking ------------------------------------------------------------------------------
+
+std::shared_ptr<Image> PersonalInfo::imageCenterInSize(const std::shared_ptr<Image>& image, Size size) {
+    if (!image) return nullptr;
+    const Size own = image->size();
+    return image->drawnInCanvas(
+        size, {(size.width - own.width) / 2, (size.height - own.height) / 2, own.width, own.height}, 1);
+}
+
+std::shared_ptr<Image> PersonalInfo::reSizeImageToSize(const std::shared_ptr<Image>& image, Size size) {
+    if (!image) return nullptr;
+    return image->drawnInCanvas(size, {0, 0, size.width, size.height}, 1);
+}
+
+void PersonalInfo::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
+                                                                      const ImagePickerMediaInfo& info) {
+    picker.dismissViewControllerAnimatedCompletion(true);
+    std::shared_ptr<Image> picture = info.editedImage ? info.editedImage : info.originalImage;
+    if (!picture || !info.originalImage) return;
+    const Size original = info.originalImage->size();
+    if (!(original.width < 320 && original.height < 480)) {
+        const double side = std::min(picture->size().width, picture->size().height);
+        picture = imageCenterInSize(picture, {side, side});
+    }
+    picture = reSizeImageToSize(picture, {kAvatarSide, kAvatarSide});
+    if (!picture) return;
+    m_userFaceImageView->cancelCurrentImageLoad();
+    m_userFaceImageView->setImage(picture);
+    m_userFaceChanged = true;
+}
+
+void PersonalInfo::imagePickerControllerDidCancel(ImagePickerController& picker) {
+    picker.dismissViewControllerAnimatedCompletion(true);
+}
+
+// Upload -------------------------------------------------------------------------------
+
+void PersonalInfo::saveUserFace() {
+    const auto status = UserStatus::getGlobalUserStatus();
+    const std::string plain = fmt::format("{}|01|{}", status->username().value_or(""),
+                                          platform::md5UpperHex(status->password().value_or("")));
+    std::string key;
+    if (DesEncryptString(kAvatarCipherKey, plain, key) != 1) {
+        platform::log("PersonalInfo: the avatar key could not be made; the avatar is not sent");
+        return;
+    }
+    auto picture = m_userFaceImageView->image();
+    const std::string jpeg = picture ? picture->jpegData(1.0) : std::string();
+    if (jpeg.empty()) {
+        platform::log("PersonalInfo: no avatar picture to send");
+        return;
+    }
+    const std::string root = ServiceRoots::avatarRoot() + kAvatarPath;
+    auto request = platform::http::multipartPost(root + "?act=upload&key=" + key, {{"name", kAvatarMarker}},
+                                                 {{"img", "avatar.jpg", "image/jpeg", jpeg}});
+    if (m_uploadCall) m_uploadCall->cancel();
+    std::weak_ptr<PersonalInfo> weak = self();
+    m_uploadCall = platform::http::start(
+        std::move(request),
+        {.onFailure = [](const std::string& error) { platform::logf("PersonalInfo: avatar upload failed: {}", error); },
+         .onFinish =
+             [weak, key](const platform::http::Response& response, const std::string&) {
+                 // Whatever the upload answered, the save follows.
+                 platform::logf("PersonalInfo: avatar upload answered {}", response.status);
+                 if (auto screen = weak.lock()) screen->saveAvatar(key);
+             }});
+}
+
+void PersonalInfo::saveAvatar(const std::string& key) {
+    auto request = platform::http::get(ServiceRoots::avatarRoot() + kAvatarPath + "?act=save&key=" + key +
+                                       fmt::format("&x=0&y=0&w={0}&h={0}&size=1", kAvatarSide));
+    request.timeout = std::chrono::seconds(kAvatarSaveTimeout);
+    if (m_avatarSaveCall) m_avatarSaveCall->cancel();
+    std::weak_ptr<PersonalInfo> weak = self();
+    m_avatarSaveCall = platform::http::start(
+        std::move(request),
+        {.onFailure = [](const std::string& error) { platform::logf("PersonalInfo: avatar save failed: {}", error); },
+         .onFinish =
+             [weak](const platform::http::Response&, const std::string& body) {
+                 auto screen = weak.lock();
+                 if (!screen) return;
+                 const auto reply = platform::Value::fromJson(body);
+                 if (!reply) {
+                     Toast::showText(kAvatarSaveFailed);
+                     return;
+                 }
+                 if (!reply->isDictionary()) return;
+                 if ((*reply)["ret"].stringValue() != "1") {
+                     Toast::showText(kAvatarSaveFailed);
+                     return;
+                 }
+                 screen->m_userFaceChanged = false;
+                 auto status = UserStatus::getGlobalUserStatus();
+                 status->setFaceImageUrl(std::nullopt);
+                 status->setFaceImageUrl("http://" + (*reply)["path"].stringValue());
+             }});
+}
+
+// Level page ---------------------------------------------------------------------------
+
+void PersonalInfo::levelBtnAction() {
+    if (!custom::connectedToNetWork(*this)) {
+        custom::showMsgBox(*this);
+        return;
+    }
+    auto page = InterWebView::initWithNibNameBundle();
+    auto navigation = navigationController();
+    if (!navigation) return;
+    navigation->pushViewControllerAnimated(page, true);
+    std::weak_ptr<InterWebView> weak = page;
+    const std::string url = ServiceRoots::webRoot() + kLevelPage;
+    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak, url] {
+        if (auto p = weak.lock()) p->loadInterWeb(url);
+    });
+}
