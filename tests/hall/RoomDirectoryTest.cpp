@@ -116,6 +116,7 @@ struct RoomDirectoryTest : HallTest {
 };
 
 TEST_F(RoomDirectoryTest, OnlineCategoriesAreStoredInOrderAndComeBackOfflineNextTime) {
+    clearStore();
     directory.setRoomClasses({{9, "热门", "", 5}, {2, "新秀", "", 4}, {7, "音乐", "", 3}, {4, "交友", "", 2}});
     directory.setRooms(roomsOf(9, 2));
     open();

@@ -861,6 +861,11 @@ void PDataBase::deleteMessageByMessageID(int64_t messageId) {
     runWrite("delete from offmessage where message_id = ? ;", "deleteMessageByMessageID", messageId);
 }
 
+void PDataBase::deleteMessageByMessageIDSetUid(int64_t messageId, int64_t uid) {
+    runWrite("delete from offmessage where message_id = ? and (uid = ? or uid = -1) ;", "deleteMessageByMessageIDSetUid",
+             messageId, uid);
+}
+
 void PDataBase::deleteMessageByType(int32_t type) {
     runWrite("delete from offmessage where message_type = ? ;", "deleteMessageByType", type);
 }

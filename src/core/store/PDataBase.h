@@ -186,6 +186,8 @@ public:
     // Highest message id first.
     std::vector<PushMessage> getMessageLimitCountByUidAndTypeSetTypeSetCount(int64_t uid, int32_t type, int32_t count);
     void deleteMessageByMessageID(int64_t messageId);
+    // Only the rows of `uid` and of -1 with that id: another user's copy stays.
+    void deleteMessageByMessageIDSetUid(int64_t messageId, int64_t uid);
     void deleteMessageByType(int32_t type);
 
     // ---- offline-chat conversations (offmessagelist; uid -1 matches every user) ----
