@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,13 @@ DemoPeers::DemoPeers() {
         const auto xml = platform::utf8ToGbk(std::string("<Log><Tx>") + text + "</Tx></Log>");
         lines.push_back(peers::offchat::liveChat(xml.value_or(""), tail));
     }
-    m_offline.reply(peers::offchat::kLogin, std::move(lines));
+    // Like the real server, it forgets them once they are delivered: a later login gets none.
+    m_offline.on(peers::offchat::kLogin,
+                 [lines = std::move(lines), delivered = std::make_shared<std::atomic<bool>>(false)](
+                     peers::TcpPeer& peer, const peers::Frame& frame) {
+                     if (delivered->exchange(true)) return;
+                     for (const auto& line : lines) peer.send(line, frame.client);
+                 });
     // Every chat line is acknowledged with its serial number.
     m_offline.on(peers::offchat::kChat, [](peers::TcpPeer& peer, const peers::Frame& frame) {
         peer.send(peers::offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
