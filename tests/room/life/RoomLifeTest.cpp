@@ -250,6 +250,32 @@ TEST_F(RoomLifeTest, ALostConnectionReconnectsEveryTenSeconds) {
     ASSERT_TRUE(runUntil([&] { return anchor->isInRoom() && !anchor->netTimer(); }));
 }
 
+TEST_F(RoomLifeTest, AFailedReconnectionShowsItsLineAndKeepsTheTimer) {
+    useCarrier(0);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+    // From now on nothing listens at the room's address.
+    uint16_t deadPort = 0;
+    {
+        peers::TcpPeer gone;
+        deadPort = gone.port();
+    }
+    room->setPort(std::to_string(deadPort));
+    recorder->clear();
+    peer.close();
+    const auto failures = [this] {
+        size_t n = 0;
+        for (const std::string& line : publicLines()) n += line.find("连接服务器失败，稍后重试...") != std::string::npos;
+        return n;
+    };
+    ASSERT_TRUE(runUntil([&] { return anchor->netTimer() != nullptr; }));
+    for (size_t attempt = 1; attempt <= 2; ++attempt) {
+        advance(10);
+        ASSERT_TRUE(runUntil([&] { settle(); return failures() == attempt && !anchor->isReconnecting(); }));
+        EXPECT_TRUE(anchor->netTimer() && anchor->netTimer()->isValid());
+    }
+}
+
 TEST_F(RoomLifeTest, ReconnectionsArrivingTogetherRunOneAtATime) {
     useCarrier(0);
     platform::LogCapture log;
