@@ -17,6 +17,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/text/TextField.h"
+#include "room/ChatPanelDelegates.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAnchorView.h"
 
@@ -29,9 +30,14 @@
 
 class MAlertView;
 class IBriskoChatsController;
+class PublicChatView;
+class PrivateChatView;
+class LoudSpeakerView;
+class GiftInfoView;
 namespace platform::ui {
 class Control;
 class Label;
+class View;
 }  // namespace platform::ui
 
 class CGiftItem;
@@ -52,7 +58,11 @@ class AnchorView : public platform::ui::ViewController,
                    public IAnchorView,
                    public BriskoChatsControllerDelegate,
                    public platform::ui::AlertViewDelegate,
-                   public platform::ui::TextFieldDelegate {
+                   public platform::ui::TextFieldDelegate,
+                   public PublicChatViewDelegate,
+                   public PrivateChatViewDelegate,
+                   public GiftInfoViewDelegate,
+                   public LoudSpeakerViewDelegate {
 public:
     // The screen may be made on any thread: making it touches no view.
     static std::shared_ptr<AnchorView> make();
@@ -208,6 +218,73 @@ public:
     void pushTorechargeView();
     void actionOnlineNumber();
 
+    // ==== Message panels, tabs and the send road (AnchorView_Panels.cpp, AnchorView_Send.cpp) ====
+    // Panels: the four message panels in the middle of the screen and the tab strip over them.
+    void createChatView();
+    void creatSegmentView();
+    const std::shared_ptr<PublicChatView>& pubchat() const { return m_pubchat; }
+    const std::shared_ptr<PrivateChatView>& privatechat() const { return m_privatechat; }
+    const std::shared_ptr<LoudSpeakerView>& loudspeaker() const { return m_loudspeaker; }
+    const std::shared_ptr<GiftInfoView>& giftInfo() const { return m_giftInfo; }
+    const std::shared_ptr<platform::ui::View>& segmentView() const { return m_segmentView; }
+    const std::shared_ptr<platform::ui::Control>& segment_left_btn() const { return m_segmentLeftBtn; }
+    const std::shared_ptr<platform::ui::Control>& segment_middle_btn() const { return m_segmentMiddleBtn; }
+    const std::shared_ptr<platform::ui::Control>& segment_right_btn() const { return m_segmentRightBtn; }
+    const std::shared_ptr<platform::ui::Control>& new_message_btn() const { return m_newMessageBtn; }
+    int new_message_count() const { return m_newMessageCount; }
+    // The tab switch (tags 1001 chat, 1002 gift records, 1003 debate; others only set the debate id).
+    void segmentAction(const std::shared_ptr<platform::ui::Control>& sender);
+    void showBeginLeftTime();
+    bool isPublicChat() const { return m_isPublicChat.load(); }
+    void setIsPublicChat(bool v) { m_isPublicChat.store(v); }
+    // The panels' requests (main thread).
+    void creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() override;
+    void creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() override;
+    void showGiftToolViewToChatPeopleNameFromGiftInfoView() override;
+    void recharge(const std::string& parameter) override;
+    void showMyMessage() override;
+    void showAllMessage() override;
+    void showWeb(const std::string& parameter) override;
+    void showReportView() override;
+    void openOrCloseWorldPropsAnimation() override;
+
+    // Send road. The send flags of the chat bar, the gift picker, the notice bar and the
+    // loudspeaker bar: each panel raises its own right before it posts; the handlers test
+    // and clear them in one step (the pickers post from worker threads).
+    std::atomic<bool>& chattoolShouldSend() { return m_chattoolShouldSend; }
+    std::atomic<bool>& giftShouldSend() { return m_giftShouldSend; }
+    std::atomic<bool>& noticeViewShouldSend() { return m_noticeShouldSend; }
+    std::atomic<bool>& loudSpeakerToolShouldSend() { return m_loudSpeakerShouldSend; }
+    // The handlers (the posting thread).
+    void receiveNotificationOfSendChatMessage(const platform::Notification& notification);
+    void receiveNotificationOfSendGift(const platform::Notification& notification);
+    void receiveNotificationOfSendColourBar(const platform::Notification& notification);
+    void receiveNotificationOfSendTempPostMessage(const platform::Notification& notification);
+    void receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification);
+    // The send methods (main thread).
+    void sendChatMessageOnThread(const platform::Value& info);
+    void sendGiftOnThread(const platform::Value& info);
+    void sendColourBarOnThread(const platform::Value& info);
+    void sendTempPostOnThread(const platform::Value& info);
+    void SendBroadCastOnThread(const platform::Value& info);
+    // The room client's result, or -2 when refused before it (no sender, text or target name).
+    int sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
+                        const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage);
+    void restoreSendMessageLocation();
+    // The world-prop dialog, the receiver look-up and the overlay's animation.
+    void sendWorldProps();
+    void searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId);
+    void worldPropsAnimationShow(int kind);
+    bool isShowingSendWorldPropsView() const { return m_isShowingSendWorldPropsView; }
+    bool shouldShowWorldPropsAnimation() const { return m_shouldShowWorldPropsAnimation; }
+    void setShouldShowWorldPropsAnimation(bool v) { m_shouldShowWorldPropsAnimation = v; }
+    bool isLandscape() const { return m_isLandscape; }
+    void setIsLandscape(bool v) { m_isLandscape = v; }
+    void setIsInBackGround(bool v) { m_isInBackGround = v; }
+    // The person chosen in the gift picker (its person button's tag; below 1 none).
+    int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
+    void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
+
 private:
     // Runs `work` on the main thread with this screen, unless it has gone by then.
     template <typename Work>
@@ -267,4 +344,27 @@ private:
     mutable std::mutex m_sendItemMutex;
     platform::Value m_senditemDic;
     platform::NotificationCenter::Token m_postMessageToken = 0;
+
+    // ==== Message panels, tabs and the send road ==============================================
+    void observeSendNotifications();
+    // Moves the tab strip and the four message panels (main thread).
+    void moveMiddle(double stripY, double panelsY, double panelsHeight);
+    void showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown);
+    std::shared_ptr<PublicChatView> m_pubchat;
+    std::shared_ptr<PrivateChatView> m_privatechat;
+    std::shared_ptr<LoudSpeakerView> m_loudspeaker;
+    std::shared_ptr<GiftInfoView> m_giftInfo;
+    std::shared_ptr<platform::ui::View> m_rechargeBar;
+    std::shared_ptr<platform::ui::View> m_segmentView;
+    std::shared_ptr<platform::ui::Control> m_segmentLeftBtn, m_segmentMiddleBtn, m_newMessageBtn;
+    int m_newMessageCount = 0;
+    std::atomic<bool> m_isPublicChat{false};
+    std::atomic<bool> m_chattoolShouldSend{false};
+    std::atomic<bool> m_giftShouldSend{false};
+    std::atomic<bool> m_noticeShouldSend{false};
+    std::atomic<bool> m_loudSpeakerShouldSend{false};
+    std::atomic<int> m_giftPeopleSelectTag{0};
+    bool m_shouldShowWorldPropsAnimation = true;
+    bool m_isLandscape = false;
+    std::shared_ptr<platform::ui::View> m_worldPropsView;
 };

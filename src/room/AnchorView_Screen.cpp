@@ -129,6 +129,7 @@ void AnchorView::viewDidLoad() {
 
     creatTitleView();
     setIsPrivateChat(false);
+    setIsPublicChat(false);
     g_nChatMark = 1;
     // The debate screen and the debate tab (the other panels come with their own parts).
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
@@ -138,6 +139,8 @@ void AnchorView::viewDidLoad() {
     debateTab->setTag(kDebateTabTag);
     debateTab->setTitleForState("辩论", ui::ControlStates::Normal);
     m_segmentRightBtn = debateTab;
+    creatSegmentView();
+    createChatView();
 
     // Observers.
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -155,8 +158,7 @@ void AnchorView::viewDidLoad() {
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
     observe("AnthorRightPush", [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
-    for (const char* name : {"SendPublicChatMessage", "SendTempPost", "SendBroadCast", "SendGift", "SendColourBar"})
-        center.removeObserversOf(this, name);
+    observeSendNotifications();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
     observe("enterForeground", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
@@ -253,19 +255,30 @@ void AnchorView::changeIsRightViewState(const platform::Notification& notificati
 
 void AnchorView::keyboardWillShown(const platform::Notification&) {
     if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
-    // The bars, the video area, the tab strip and the panels come with their own parts.
+    // The bar of the current tool follows the keyboard (the bars come with their own part);
+    // whatever the tool, the middle area moves up.
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(139.5, 168, height - 461); });
 }
 
 void AnchorView::keyboardWillHidden(const platform::Notification&) {
     if (m_isInRightView) return;
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(239.5, 268, height - 268); });
 }
 
 void AnchorView::restoreViewLocation() {
     platform::NotificationCenter::defaultCenter().post("keyboarddidmiss");
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(239.5, 268, height - 268); });
     slideContainerBack();
 }
 
-void AnchorView::restoreStartLocation() {}
+void AnchorView::restoreStartLocation() {
+    if (isViewLoaded()) view()->endEditing(true);
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(239.5, 268, height - 268); });
+}
 
 void AnchorView::showAlertView(const std::shared_ptr<ui::AlertView>& alert) {
     if (alert) alert->show();

@@ -79,9 +79,11 @@ struct RoomLifeTest : RoomScreenTest {
         return nullptr;
     }
 
+    // The public lines, without the panels' empty requests to write waiting lines.
     std::vector<std::string> publicLines() {
         std::vector<std::string> out;
-        for (const Line& l : recorder->lines("PublicMessage")) out.push_back(l.html);
+        for (const Line& l : recorder->lines("PublicMessage"))
+            if (!l.html.empty()) out.push_back(l.html);
         return out;
     }
 
@@ -193,8 +195,8 @@ TEST_F(RoomLifeTest, LoggedInElsewhereOnlyToastsAtEachTick) {
     settle();
     drain();
     EXPECT_TRUE(anchor->isLoginInOtherPlace());
-    ASSERT_EQ(recorder->lines("PublicMessage").size(), 1u);
-    EXPECT_NE(recorder->lines("PublicMessage")[0].html.find("您的帐号在另一地点重复登录"), std::string::npos);
+    ASSERT_EQ(publicLines().size(), 1u);
+    EXPECT_NE(publicLines()[0].find("您的帐号在另一地点重复登录"), std::string::npos);
     anchor->setTimer();
     advance(10);
     advance(10);
