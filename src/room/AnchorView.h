@@ -281,6 +281,7 @@ public:
     bool isLandscape() const { return m_isLandscape; }
     void setIsLandscape(bool v) { m_isLandscape = v; }
     void setIsInBackGround(bool v) { m_isInBackGround = v; }
+    void setIsInRoomView(bool v) { m_isInRoomView.store(v); }
     // The person chosen in the gift picker (its person button's tag; below 1 none).
     int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
     void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
