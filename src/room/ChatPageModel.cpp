@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -184,7 +185,10 @@ std::optional<std::string> ChatPageModel::writtenText(std::string_view script) {
     return decodeScriptString(body);
 }
 
-double ChatPageModel::contentHeight(std::string_view html, double width) {
+namespace {
+
+// The number of 20-point lines `html` takes at `width` points.
+double lineCount(std::string_view html, double width) {
     // Scripts show nothing.
     std::string shown;
     shown.reserve(html.size());
@@ -216,20 +220,47 @@ double ChatPageModel::contentHeight(std::string_view html, double width) {
         if (close == std::string::npos) break;
         start = close + 1;
     }
-    return lines * kLineHeight + kBodyMargins;
+    return lines;
+}
+
+}  // namespace
+
+double ChatPageModel::contentHeight(std::string_view html, double width) {
+    return lineCount(html, width) * kLineHeight + kBodyMargins;
 }
 
 void ChatPageModel::install(platform::ui::WebView& webView) {
-    webView.setScriptEvaluator([](platform::ui::WebView& view, const std::string& script) -> std::string {
+    // The page only grows by writes between loads: the lines of the document measured so
+    // far are kept, and a write measures only what it adds.
+    struct Measured {
+        size_t length = 0;
+        double width = -1;
+        double lines = 0;
+        std::string tail;  // the last bytes measured: a page loaded since does not end with them at that place
+    };
+    auto measured = std::make_shared<Measured>();
+    const auto height = [measured](platform::ui::WebView& view, std::string_view added) {
+        const std::string& document = view.documentHTML();
+        const double width = view.frame().size.width;
+        if (measured->width == width && measured->length + added.size() == document.size() &&
+            document.compare(measured->length - measured->tail.size(), measured->tail.size(), measured->tail) == 0 &&
+            document.compare(measured->length, added.size(), added) == 0) {
+            measured->lines += lineCount(added, width);
+        } else {
+            measured->lines = lineCount(document, width);
+        }
+        measured->length = document.size();
+        measured->width = width;
+        measured->tail = document.substr(document.size() - std::min<size_t>(document.size(), 64));
+        return measured->lines * kLineHeight + kBodyMargins;
+    };
+    webView.setScriptEvaluator([height](platform::ui::WebView& view, const std::string& script) -> std::string {
         if (auto text = writtenText(script)) {
             view.writeToDocument(*text);
-            const double width = view.frame().size.width;
-            const double height = contentHeight(view.documentHTML(), width);
-            view.scrollView()->setContentSize({width, height});
+            view.scrollView()->setContentSize({view.frame().size.width, height(view, *text)});
             return {};
         }
-        if (script == "document.body.scrollHeight")
-            return std::to_string(static_cast<long>(std::lround(contentHeight(view.documentHTML(), view.frame().size.width))));
+        if (script == "document.body.scrollHeight") return std::to_string(static_cast<long>(std::lround(height(view, {}))));
         return {};
     });
 }

@@ -108,7 +108,13 @@ void ChatWebPanel::writeBuffer() {
     m_webView->stringByEvaluatingJavaScriptFromString("Onwrite(\"" + ChatPageModel::escapeScriptString(m_buffer) + "\")");
     m_buffer.clear();
     linesWritten();
-    onMainAfter(0.1, "webscrollViewEx", [](ChatWebPanel& s) { s.webscrollViewEx(); });
+    // One scroll waits at a time: it goes to the end as the page then stands.
+    if (m_scrollPending) return;
+    m_scrollPending = true;
+    onMainAfter(0.1, "webscrollViewEx", [](ChatWebPanel& s) {
+        s.m_scrollPending = false;
+        s.webscrollViewEx();
+    });
 }
 
 void ChatWebPanel::webscrollViewEx() {

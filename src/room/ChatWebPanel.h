@@ -100,6 +100,7 @@ private:
     std::string m_jsCommand;
     int m_count = 0;
     bool m_loaded = false;
+    bool m_scrollPending = false;
 };
 
 template <typename Work>
