@@ -202,7 +202,6 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
 void AnchorView::onChangeAudioStatesStates(int, int) {}
 void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo>) {}
-void AnchorView::auotTalkWithRobot(const std::string&) {}
 void AnchorView::initFirstVideoShow(int) {}
 void AnchorView::closeRoomAudio() {}
 void AnchorView::closeRoomVideo() {}

@@ -18,6 +18,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/text/TextField.h"
 #include "room/ChatPanelDelegates.h"
+#include "room/ChatToolView.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAnchorView.h"
 
@@ -34,6 +35,7 @@ class PublicChatView;
 class PrivateChatView;
 class LoudSpeakerView;
 class GiftInfoView;
+class faceImageView;
 namespace platform::ui {
 class Control;
 class Label;
@@ -62,7 +64,8 @@ class AnchorView : public platform::ui::ViewController,
                    public PublicChatViewDelegate,
                    public PrivateChatViewDelegate,
                    public GiftInfoViewDelegate,
-                   public LoudSpeakerViewDelegate {
+                   public LoudSpeakerViewDelegate,
+                   public ChatToolViewDelegate {
 public:
     // The screen may be made on any thread: making it touches no view.
     static std::shared_ptr<AnchorView> make();
@@ -248,10 +251,27 @@ public:
     void showReportView() override;
     void openOrCloseWorldPropsAnimation() override;
 
+    // Input: the chat bar, the emoticon panel and the person picker (AnchorView_Input.cpp).
+    void createChatToolView();
+    void createFaceView();
+    const std::shared_ptr<ChatToolView>& chattool() const { return m_chattool; }
+    const std::shared_ptr<faceImageView>& face() const { return m_face; }
+    bool chatToolisClosed() const { return m_chatToolisClosed; }
+    int whichaction() const { return m_whichaction; }
+    // Raises the chat bar (nothing in landscape).
+    void chatAction();
+    void faceShow() override;
+    void faceDown() override;
+    void creatPeopleView() override;
+    void creatPeopleViewFromGiftView();
+    void creatPeopleViewFromColorView();
+    void createCanSelectPeopleView();
+    void receiveNotificationCreatChatToolView();
+
     // Send road. The send flags of the chat bar, the gift picker, the notice bar and the
     // loudspeaker bar: each panel raises its own right before it posts; the handlers test
     // and clear them in one step (the pickers post from worker threads).
-    std::atomic<bool>& chattoolShouldSend() { return m_chattoolShouldSend; }
+    std::atomic<bool>& chattoolShouldSend() { return *m_chattoolShouldSend; }
     std::atomic<bool>& giftShouldSend() { return m_giftShouldSend; }
     std::atomic<bool>& noticeViewShouldSend() { return m_noticeShouldSend; }
     std::atomic<bool>& loudSpeakerToolShouldSend() { return m_loudSpeakerShouldSend; }
@@ -351,6 +371,12 @@ private:
     // Moves the tab strip and the four message panels (main thread).
     void moveMiddle(double stripY, double panelsY, double panelsHeight);
     void showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown);
+    // Places the chat bar and the emoticon panel (y; the panel's height is 140).
+    void placeChatTool(double y);
+    void placeFace(double y);
+    std::shared_ptr<ChatToolView> m_chattool;
+    std::shared_ptr<faceImageView> m_face;
+    int m_whichaction = 0;
     std::shared_ptr<PublicChatView> m_pubchat;
     std::shared_ptr<PrivateChatView> m_privatechat;
     std::shared_ptr<LoudSpeakerView> m_loudspeaker;
@@ -360,7 +386,8 @@ private:
     std::shared_ptr<platform::ui::Control> m_segmentLeftBtn, m_segmentMiddleBtn, m_newMessageBtn;
     int m_newMessageCount = 0;
     std::atomic<bool> m_isPublicChat{false};
-    std::atomic<bool> m_chattoolShouldSend{false};
+    // Shared with the chat bar, which raises it (made with the screen, never replaced).
+    const std::shared_ptr<std::atomic<bool>> m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> m_giftShouldSend{false};
     std::atomic<bool> m_noticeShouldSend{false};
     std::atomic<bool> m_loudSpeakerShouldSend{false};

@@ -214,10 +214,6 @@ void AnchorView::moveMiddle(double stripY, double panelsY, double panelsHeight) 
     if (m_giftInfo) m_giftInfo->setPanelFrame(frame);
 }
 
-// The input bars that a name tap brings up come with the chat bar.
-void AnchorView::creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() {}
-void AnchorView::creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() {}
-void AnchorView::showGiftToolViewToChatPeopleNameFromGiftInfoView() {}
 // Recharge, web pages, the report screen and the animation switch are the screen's side actions.
 void AnchorView::recharge(const std::string&) {}
 void AnchorView::showWeb(const std::string&) {}

@@ -128,6 +128,8 @@ void AnchorView::viewDidLoad() {
     m_peopleNumArray = platform::Value::array({platform::Value::dictionary({{"USER_ID", "-1"}, {"USER_NAME", "所有人"}})});
 
     creatTitleView();
+    createChatToolView();
+    createFaceView();
     setIsPrivateChat(false);
     setIsPublicChat(false);
     g_nChatMark = 1;
@@ -253,31 +255,51 @@ void AnchorView::changeIsRightViewState(const platform::Notification& notificati
     m_isInRightView = notification.userInfo["state"].stringValue() == "open";
 }
 
-void AnchorView::keyboardWillShown(const platform::Notification&) {
+void AnchorView::keyboardWillShown(const platform::Notification& notification) {
     if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
-    // The bar of the current tool follows the keyboard (the bars come with their own part);
-    // whatever the tool, the middle area moves up.
+    const double keyboard = ui::Keyboard::endFrame(notification).size.height;
+    const double own = view()->frame().size.height;
+    // The bar of the current tool follows the keyboard (the notice and loudspeaker bars come
+    // with their own part); whatever the tool, the middle area and the emoticons move up.
+    if (m_whichTool == 0) ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] { placeChatTool(own - keyboard - 78); });
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(139.5, 168, height - 461); });
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(139.5, 168, height - 461);
+        placeFace(height - 100);
+    });
 }
 
 void AnchorView::keyboardWillHidden(const platform::Notification&) {
     if (m_isInRightView) return;
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(239.5, 268, height - 268); });
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        placeChatTool(height);
+        moveMiddle(239.5, 268, height - 268);
+        placeFace(height);
+    });
 }
 
 void AnchorView::restoreViewLocation() {
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
     platform::NotificationCenter::defaultCenter().post("keyboarddidmiss");
+    if (m_chattool) view()->bringSubviewToFront(m_chattool);
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(239.5, 268, height - 268); });
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(239.5, 268, height - 268);
+        placeFace(height);
+        if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
+    });
     slideContainerBack();
 }
 
 void AnchorView::restoreStartLocation() {
-    if (isViewLoaded()) view()->endEditing(true);
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(239.5, 268, height - 268); });
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        placeChatTool(height);
+        moveMiddle(239.5, 268, height - 268);
+        placeFace(height);
+    });
 }
 
 void AnchorView::showAlertView(const std::shared_ptr<ui::AlertView>& alert) {

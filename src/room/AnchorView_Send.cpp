@@ -16,6 +16,7 @@
 #include "platform/ui/views/View.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
+#include "room/ChatToolView.h"
 #include "room/FireItemRecord.h"
 #include "room/GiftInfoView.h"
 #include "room/LoudSpeakerView.h"
@@ -101,7 +102,7 @@ void AnchorView::observeSendNotifications() {
 
 void AnchorView::receiveNotificationOfSendChatMessage(const platform::Notification& notification) {
     // All four flags are cleared, each in one step.
-    const bool chat = m_chattoolShouldSend.exchange(false);
+    const bool chat = m_chattoolShouldSend->exchange(false);
     const bool gift = m_giftShouldSend.exchange(false);
     const bool notice = m_noticeShouldSend.exchange(false);
     const bool loud = m_loudSpeakerShouldSend.exchange(false);
@@ -341,11 +342,15 @@ void AnchorView::SendBroadCastOnThread(const platform::Value& info) {
     restoreSendMessageLocation();
 }
 
-// Layout after a send: the tab strip at rest, the panels short (a bar is raised).
+// Layout after a send: the tab strip at rest, the panels short under the current tool's bar.
 void AnchorView::restoreSendMessageLocation() {
-    view()->endEditing(true);
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] { moveMiddle(239.5, 268, height - 346); });
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(239.5, 268, height - 346);
+        placeFace(height);
+        if (m_whichTool == 0) placeChatTool(height - 78);
+    });
 }
 
 // World props -----------------------------------------------------------------------------------
