@@ -152,6 +152,7 @@ void AnchorView::viewDidLoad() {
         });
     };
     observe("NotiChangeIsRightViewState", [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+    observe("CreatChatToolView", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
     m_postMessageToken = center.addObserver("PostMessage", this, [weak](const platform::Notification& n) {
         std::shared_ptr<AnchorView> s = weak.lock();
         if (!s) return;
