@@ -17,6 +17,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/views/PopoutMenu.h"
 #include "room/ChatPanelDelegates.h"
 #include "room/ChatToolView.h"
 #include "shell/BriskoChatsControllerDelegate.h"
@@ -65,7 +66,8 @@ class AnchorView : public platform::ui::ViewController,
                    public PrivateChatViewDelegate,
                    public GiftInfoViewDelegate,
                    public LoudSpeakerViewDelegate,
-                   public ChatToolViewDelegate {
+                   public ChatToolViewDelegate,
+                   public platform::ui::PopoutMenuDelegate {
 public:
     // The screen may be made on any thread: making it touches no view.
     static std::shared_ptr<AnchorView> make();
@@ -268,6 +270,19 @@ public:
     void createCanSelectPeopleView();
     void receiveNotificationCreatChatToolView();
 
+    // The quick menu and the inputs it raises; the report target.
+    void createPopoutMenu();
+    const std::shared_ptr<platform::ui::PopoutMenu>& menu() const { return m_menu; }
+    void popoutMenuDidSelectIndex(platform::ui::PopoutMenu& menu, int index) override;
+    void noticeAction();
+    void loudSpeakerAction();
+    void giftAction();
+    void recordReportInfo(const platform::Notification& notification);
+    const std::string& reportUserId() const { return m_reportUserId; }
+    const std::string& reportUserName() const { return m_reportUserName; }
+    const std::shared_ptr<platform::ui::Control>& reportBtn() const { return m_reportBtn; }
+    void reportBtnClick();
+
     // Send road. The send flags of the chat bar, the gift picker, the notice bar and the
     // loudspeaker bar: each panel raises its own right before it posts; the handlers test
     // and clear them in one step (the pickers post from worker threads).
@@ -374,6 +389,9 @@ private:
     // Places the chat bar and the emoticon panel (y; the panel's height is 140).
     void placeChatTool(double y);
     void placeFace(double y);
+    std::shared_ptr<platform::ui::PopoutMenu> m_menu;
+    std::shared_ptr<platform::ui::Control> m_reportBtn;
+    std::string m_reportUserId, m_reportUserName;
     std::shared_ptr<ChatToolView> m_chattool;
     std::shared_ptr<faceImageView> m_face;
     int m_whichaction = 0;

@@ -3,7 +3,10 @@
 
 #include "room/AnchorView.h"
 
+#include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
@@ -80,12 +83,13 @@ void AnchorView::faceDown() {
 }
 
 void AnchorView::receiveNotificationCreatChatToolView() {
+    if (m_menu && m_menu->isOpen()) m_menu->close();
     switch (inWhichView()) {
     case 2:
         segmentAction(m_segmentLeftBtn);
         chatAction();
         break;
-    case 1: break;  // the gift picker comes up with its own part
+    case 1: giftAction(); break;
     default:
         if (m_whichTool == 0) chatAction();
         break;
@@ -95,6 +99,7 @@ void AnchorView::receiveNotificationCreatChatToolView() {
 // A name tapped in a message panel: the chat bar comes up unless it is up already.
 void AnchorView::creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() {
     if (!m_chattool || m_chattool->frame().origin.y < screenHeight() - 78) return;
+    if (m_menu && m_menu->isOpen()) m_menu->close();
     if (m_whichTool == 0) chatAction();
 }
 
@@ -102,8 +107,10 @@ void AnchorView::creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() {
     creatChatToolViewToUpDateChatPeopleNameFromPublicChatView();
 }
 
-// On the gift-record tab the gift picker comes up with its own part.
-void AnchorView::showGiftToolViewToChatPeopleNameFromGiftInfoView() {}
+void AnchorView::showGiftToolViewToChatPeopleNameFromGiftInfoView() {
+    if (!m_chattool || m_chattool->frame().origin.y < screenHeight() - 78) return;
+    if (inWhichView() == 1) giftAction();
+}
 
 void AnchorView::creatPeopleView() {
     m_whichaction = 1;
@@ -158,3 +165,88 @@ void AnchorView::auotTalkWithRobot(const std::string& userId) {
     if (m_privatechat) m_privatechat->updateChatPersonOnThread(userId);
     if (m_chattool) m_chattool->autoPrivateMessage();
 }
+
+// Quick menu ------------------------------------------------------------------------------------
+
+void AnchorView::createPopoutMenu() {
+    if (m_menu) m_menu->removeFromSuperview();
+    const std::pair<const char*, const char*> entries[] = {{"公告", "icon_notice.png"},
+                                                           {"喇叭", "icon_loudspeaker.png"},
+                                                           {"聊天", "icon_chat.png"},
+                                                           {"礼物", "icon_gift.png"},
+                                                           {"充值", "icon_recharge.png"}};
+    std::vector<std::shared_ptr<ui::PopoutMenuItem>> items;
+    for (const auto& [name, icon] : entries) {
+        auto background = ui::Image::imageNamed("bg_menuitem.png");
+        items.push_back(ui::PopoutMenuItem::make(background, background, ui::Image::imageNamed(icon), nullptr, name));
+    }
+    m_menu = ui::PopoutMenu::make(view()->bounds(), std::move(items));
+    m_menu->setDelegate(std::shared_ptr<ui::PopoutMenuDelegate>(self(), static_cast<ui::PopoutMenuDelegate*>(this)));
+    view()->addSubview(m_menu);
+
+    // The report button: shown in review mode (in portrait).
+    auto report = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    report->setFrame(ui::Rect{screenWidth() - 54, 200, 44, 30});
+    report->setTitleForState("举报", ui::ControlStates::Normal);
+    report->setHidden(!UserStatus::getGlobalUserStatus()->isCheck() || m_isLandscape);
+    std::weak_ptr<AnchorView> weak = self();
+    report->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock()) s->reportBtnClick();
+    }, ui::ControlEvent::TouchUpInside);
+    if (m_reportBtn) m_reportBtn->removeFromSuperview();
+    m_reportBtn = report;
+    view()->addSubview(report);
+}
+
+void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
+    switch (index) {
+    case 0: m_whichTool = 1; noticeAction(); break;
+    case 1: m_whichTool = 2; loudSpeakerAction(); break;
+    case 2: m_whichTool = 0; chatAction(); break;
+    case 3: m_whichTool = 3; giftAction(); break;
+    case 4: pushTorechargeView(); break;
+    default: break;
+    }
+}
+
+// The notice and loudspeaker bars and the gift and colour-bar pickers come with their own
+// parts; these raise what exists and keep the state.
+void AnchorView::noticeAction() {
+    m_whichTool = 1;
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeChatTool(h);
+        placeFace(h);
+        moveMiddle(239.5, 268, h - 346);
+    });
+}
+
+void AnchorView::loudSpeakerAction() {
+    m_whichTool = 2;
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeChatTool(h);
+        placeFace(h);
+        moveMiddle(239.5, 268, h - 346);
+    });
+}
+
+void AnchorView::giftAction() {
+    m_whichTool = 3;
+    if (m_face) view()->sendSubviewToBack(m_face);
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeChatTool(h);
+        placeFace(h);
+    });
+}
+
+void AnchorView::recordReportInfo(const platform::Notification& notification) {
+    platform::log("recordReportInfo...");
+    const auto* person = notification.objectAs<platform::Value>();
+    if (person == nullptr || !person->isDictionary() || !person->contains("USER_ID")) return;
+    m_reportUserId = (*person)["USER_ID"].stringValue();
+    m_reportUserName = (*person)["USER_NAME"].stringValue();
+}
+
+void AnchorView::reportBtnClick() { showReportView(); }

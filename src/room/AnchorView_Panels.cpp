@@ -150,6 +150,7 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
         m_newMessageCount = 0;
         showChatPanels(true, false, false, false);
         if (debateView) debateView->setHidden(true);
+        if (m_menu) m_menu->setHidden(false);
         if (m_newMessageBtn) m_newMessageBtn->setHidden(true);
         if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
         break;
@@ -158,12 +159,14 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
         setInWhichView(1);
         showChatPanels(false, false, false, true);
         if (debateView) debateView->setHidden(true);
+        if (m_menu) m_menu->setHidden(false);
         restoreStartLocation();
         break;
     default:
         setInWhichView(2);
         showChatPanels(false, false, false, false);
         if (debateView) debateView->setHidden(false);
+        if (m_menu) m_menu->setHidden(true);
         platform::NotificationCenter::defaultCenter().post("brisko.segment.message");
         restoreStartLocation();
         showBeginLeftTime();

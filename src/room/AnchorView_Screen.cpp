@@ -143,6 +143,7 @@ void AnchorView::viewDidLoad() {
     m_segmentRightBtn = debateTab;
     creatSegmentView();
     createChatView();
+    createPopoutMenu();
 
     // Observers.
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -152,6 +153,7 @@ void AnchorView::viewDidLoad() {
         });
     };
     observe("NotiChangeIsRightViewState", [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+    observe("RecordReportPerson", [](AnchorView& s, const platform::Notification& n) { s.recordReportInfo(n); });
     observe("CreatChatToolView", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
     m_postMessageToken = center.addObserver("PostMessage", this, [weak](const platform::Notification& n) {
         std::shared_ptr<AnchorView> s = weak.lock();

@@ -372,3 +372,64 @@ TEST_F(ChatToolTest, ThePersonPicker) {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     ui::Application::sharedApplication().setDelegate(nullptr);
 }
+
+TEST_F(ChatToolTest, TheQuickMenu) {
+    const auto menu = anchor->menu();
+    ASSERT_TRUE(menu);
+    std::vector<std::string> names;
+    for (const auto& item : menu->items()) names.push_back(item->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"公告", "喇叭", "聊天", "礼物", "充值"}));
+    const double H = ui::Screen::mainScreen().bounds().size.height;
+    const int expected[] = {1, 2, 0, 3};
+    for (int i = 0; i < 4; ++i) {
+        anchor->setWhichTool(-1);
+        anchor->popoutMenuDidSelectIndex(*menu, i);
+        EXPECT_EQ(anchor->whichTool(), expected[i]) << i;
+        EXPECT_EQ(bar->frame().origin.y, i == 2 ? H - 78 : H) << i;
+    }
+    anchor->popoutMenuDidSelectIndex(*menu, 4);
+    EXPECT_EQ(anchor->whichTool(), 3);
+    anchor->popoutMenuDidSelectIndex(*menu, 9);
+    EXPECT_EQ(anchor->whichTool(), 3);
+    // The debate tab hides the menu, the chat tab shows it.
+    anchor->segmentAction(anchor->segment_right_btn());
+    EXPECT_TRUE(menu->isHidden());
+    anchor->segmentAction(anchor->segment_left_btn());
+    EXPECT_FALSE(menu->isHidden());
+}
+
+TEST_F(ChatToolTest, TheReportTargetFollowsTheChosenPerson) {
+    target(kZhang);
+    EXPECT_EQ(anchor->reportUserId(), std::to_string(kZhang));
+    EXPECT_EQ(anchor->reportUserName(), "张三");
+    platform::NotificationCenter::defaultCenter().post("RecordReportPerson",
+                                                       platform::Value::dictionary({{"USER_NAME", "无名"}}));
+    target(9999);  // not in the room: nil
+    EXPECT_EQ(anchor->reportUserId(), std::to_string(kZhang));
+    EXPECT_TRUE(anchor->reportBtn()->isHidden());  // not in review mode
+}
+
+TEST_F(ChatToolTest, ARobotsFirstPrivateLineOpensThePrivateChatOnce) {
+    ASSERT_TRUE(room.entered());
+    UserStatus::getGlobalUserStatus()->setRoomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(kRobot),
+                                                   entry(kRobot, "小助手", 5));
+    const auto say = [&](const std::string& text) {
+        room.peer().send(pr::chatLine(1, "", "",
+                                      pr::logXml({{"B", "0"}, {"I", "0"}, {"U", "0"}, {"FC", "0"},
+                                                  {"Fr", pr::base64Gbk("小助手")}, {"To", pr::base64Gbk("我自己")},
+                                                  {"CF", std::to_string(kRobot)}, {"CT", std::to_string(kMe)},
+                                                  {"Ft", "宋体"}, {"Fs", "12"}, {"Tx", text}, {"Rr", "realRobot"}})));
+    };
+    anchor->setIsPublicChat(false);
+    say("你好");
+    ASSERT_TRUE(runUntil([&] { return g_bRobotTalkStarted.load() && !anchor->privatechat()->view()->isHidden(); }));
+    drain();
+    EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
+    EXPECT_FALSE(anchor->pubchat()->shouldShowMyMsgBtn());
+    EXPECT_TRUE(bar->isPrivateMessage());
+    EXPECT_EQ(bar->people_select_btn()->tag(), kRobot);
+    const int before = anchor->new_message_count();
+    say("还在吗");
+    ASSERT_TRUE(runUntil([&] { return anchor->new_message_count() == before + 1; }));
+    EXPECT_FALSE(anchor->privatechat()->view()->isHidden());
+}
