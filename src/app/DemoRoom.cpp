@@ -10,6 +10,7 @@
 #include "platform/foundation/Charset.h"
 #include "room/AnchorView.h"
 #include "room/ChatWebPanel.h"
+#include "room/ChatToolView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "platform/foundation/RunLoop.h"
@@ -206,30 +207,30 @@ std::vector<std::string> DemoRoom::publicPanelLines() const {
     return out;
 }
 
-bool DemoRoom::say(const std::string& text, std::string& heard, std::string& error) {
-    if (!m_anchor) {
-        error = "no room screen";
+bool DemoRoom::say(const std::string& text, std::string& outcome, std::string& error) {
+    auto bar = m_anchor ? m_anchor->chattool() : nullptr;
+    if (!bar) {
+        error = "no chat bar on the room screen";
         return false;
     }
     {
         std::lock_guard lock(m_heardMutex);
         m_heard.reset();
     }
-    m_anchor->chattoolShouldSend() = true;
-    platform::NotificationCenter::defaultCenter().post(
-        "SendPublicChatMessage", std::any(),
-        platform::Value::dictionary({{"TO_USER_ID", "-1"}, {"TO_USER_NAME", "所有人"}, {"CHAT_MESSAGE_CONTENT", text},
-                                     {"IS_PRIVATE_MESSAGE", "0"}, {"IS_MY_WORD", "1"}}));
+    // Typed into the chat bar and sent: through its checks to the room screen's send road.
+    const size_t notices = m_entryLines.size();
+    bar->textfield()->setText(text);
+    bar->clickSendMessageButton();
     const auto received = [this] {
         std::lock_guard lock(m_heardMutex);
         return m_heard.has_value();
     };
-    if (!platform::RunLoop::main().runUntil(received, kEnterTimeout)) {
+    if (!platform::RunLoop::main().runUntil([&] { return received() || m_entryLines.size() > notices; }, kEnterTimeout)) {
         error = fmt::format("the room server did not receive the line within {} seconds", kEnterTimeout.count());
         return false;
     }
     std::lock_guard lock(m_heardMutex);
-    heard = *m_heard;
+    outcome = m_heard ? "the room server received: " + *m_heard : "refused: " + m_entryLines.back();
     return true;
 }
 

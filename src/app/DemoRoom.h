@@ -51,9 +51,9 @@ public:
     std::string viewTree() const;
     // The lines the room screen's public panel has written into its page, without markup.
     std::vector<std::string> publicPanelLines() const;
-    // Sends `text` to everyone through the room screen's send road and runs the main loop
-    // until the room server has received it; the text as the server read it, or false.
-    bool say(const std::string& text, std::string& heard, std::string& error);
+    // Types `text` into the room screen's chat bar and sends it, then runs the main loop until
+    // the room server has received it or the bar's checks refused it; `outcome` says which.
+    bool say(const std::string& text, std::string& outcome, std::string& error);
 
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }

@@ -233,9 +233,11 @@ bool enterRoom(Demo& demo, DemoRoom& room) {
                                  user.id == room.host() ? " (host, on the microphone)" : ""));
     for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
     for (const auto& line : room.publicPanelLines()) Console::say(fmt::format("{}public panel: {}", kIndent, line));
-    std::string heard;
-    if (!room.say("大家好，我来看演示", heard, demo.error)) return false;
-    Console::say(fmt::format("{}said to everyone; the room server received: {}", kIndent, heard));
+    for (const char* line : {"大家好", "我来看演示了", ""}) {
+        std::string outcome;
+        if (!room.say(line, outcome, demo.error)) return false;
+        Console::say(fmt::format("{}typed \"{}\": {}", kIndent, line, outcome));
+    }
     Console::say(fmt::format("{}room screen:", kIndent));
     std::istringstream tree(room.viewTree());
     for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));

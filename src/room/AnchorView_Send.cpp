@@ -392,7 +392,11 @@ void AnchorView::searchUserByUserIdPlatformId(const std::string& userId, const s
     RoomSocket_SearchUserByUserId(platform::Value(userId).intValue(), platform::Value(platformId).intValue(), 1);
 }
 
+// The gift displays ask from the event thread: the screen's state is read on the main queue,
+// where it is written.
 void AnchorView::worldPropsAnimationShow(int kind) {
-    if (m_isInBackGround || !m_shouldShowWorldPropsAnimation || !isInRoomView() || m_isLandscape) return;
-    platform::RunLoop::main().perform([kind] { IBKWorldPropsView::worldPropsAnimationShow(kind); });
+    onMain([kind](AnchorView& s) {
+        if (s.m_isInBackGround || !s.m_shouldShowWorldPropsAnimation || !s.isInRoomView() || s.m_isLandscape) return;
+        IBKWorldPropsView::worldPropsAnimationShow(kind);
+    });
 }
