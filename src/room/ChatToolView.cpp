@@ -11,6 +11,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "room/ComboBoxView.h"
 #include "room/MessageUtil.h"
 #include "shell/AppDelegate.h"
 

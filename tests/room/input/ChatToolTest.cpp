@@ -12,6 +12,7 @@
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/ChatToolView.h"
+#include "room/ComboBoxView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/faceImageView.h"
@@ -432,4 +433,20 @@ TEST_F(ChatToolTest, ARobotsFirstPrivateLineOpensThePrivateChatOnce) {
     say("还在吗");
     ASSERT_TRUE(runUntil([&] { return anchor->new_message_count() == before + 1; }));
     EXPECT_FALSE(anchor->privatechat()->view()->isHidden());
+}
+
+TEST(ComboBoxView, OpensChoosesAndCloses) {
+    auto box = ComboBoxView::initWithFrame(ui::Rect{0, 0, 120, 100});
+    box->setComboBoxDatasource({"红", "绿", "蓝"});
+    EXPECT_TRUE(box->comboBoxTableView()->isHidden());
+    EXPECT_EQ(box->outline()->frame(), (ui::Rect{0, 0, 120, 25}));
+    box->pulldownButtonWasClicked();
+    EXPECT_TRUE(box->isShowComboBox());
+    EXPECT_FALSE(box->comboBoxTableView()->isHidden());
+    EXPECT_EQ(box->outline()->frame(), (ui::Rect{0, 0, 120, 100}));
+    EXPECT_EQ(box->tableViewNumberOfRowsInSection(*box->comboBoxTableView(), 0), 3);
+    box->tableViewDidSelectRowAtIndexPath(*box->comboBoxTableView(), ui::IndexPath::indexPathForRowInSection(1, 0));
+    EXPECT_EQ(box->content(), "绿");
+    EXPECT_FALSE(box->isShowComboBox());
+    EXPECT_TRUE(box->comboBoxTableView()->isHidden());
 }
