@@ -251,6 +251,7 @@ void AnchorView::anthorViewrightPush() {
     m_isInRightView = false;
     onMain([](AnchorView& s) { s.floatAppear(); });
     platform::NotificationCenter::defaultCenter().post("resignOnlineTextField");
+    if (m_whichTool == 0 && !m_chatToolisClosed && m_chattool) view()->bringSubviewToFront(m_chattool);
     slideContainerBack();
 }
 
