@@ -416,6 +416,8 @@ TEST_F(SendRoadTest, PickerPostsFromWorkerThreadsAreSentOnTheMainThread) {
     });
     picker.join();
     EXPECT_EQ(anchor->senditemDic()["GIFT_NUM"].stringValue(), "2");
+    // Nothing went out from the picker's thread: the probe arrives first.
+    EXPECT_TRUE(sentSoFar().empty());
     drain();
     const auto frames = sentSoFar();
     ASSERT_EQ(frames.size(), 2u);
