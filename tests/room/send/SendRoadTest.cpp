@@ -450,3 +450,13 @@ TEST_F(SendRoadTest, TheAnimationPlaysOnlyInTheForegroundRoomViewInPortraitWithT
         EXPECT_EQ(played, c.plays ? std::vector<int>{1} : std::vector<int>{});
     }
 }
+
+TEST_F(SendRoadTest, AChatRequestWithoutSenderTextOrTargetNameIsRefusedBeforeTheClient) {
+    ASSERT_TRUE(room.entered());
+    EXPECT_EQ(anchor->sendChatMessage("hi", "我", 0, std::string("所有人"), -1, false), -2);
+    EXPECT_EQ(anchor->sendChatMessage(std::nullopt, "我", kMe, std::string("所有人"), -1, false), -2);
+    EXPECT_EQ(anchor->sendChatMessage("hi", "我", kMe, std::nullopt, -1, false), -2);
+    EXPECT_EQ(anchor->sendChatMessage("hi", "我", kMe, std::string("所有人"), -1, false), 0);
+    RoomSocket_Uninit();
+    EXPECT_EQ(anchor->sendChatMessage("hi", "我", kMe, std::string("所有人"), -1, false), -1);
+}
