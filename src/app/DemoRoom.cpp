@@ -7,7 +7,11 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/foundation/Charset.h"
 #include "room/AnchorView.h"
+#include "room/ChatWebPanel.h"
+#include "room/ChatToolView.h"
+#include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "platform/foundation/RunLoop.h"
 #include "base/CAutoLock.h"
@@ -82,6 +86,18 @@ DemoRoom::DemoRoom(std::string userID, std::string nickname, std::string passwor
         peer.send(room::userList(people, {}, {{kHostID, 0}}), frame.client);
         for (const DemoChat& line : kChat) peer.send(chatLine(line), frame.client);
     };
+    // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's head.
+    m_server.on(ROOM_CMD_CHAT, [this](peers::TcpPeer&, const peers::Frame& frame) {
+        const std::string& body = frame.payload;
+        const size_t open = body.find("<Tx>"), close = body.find("</Tx>");
+        if (open == std::string::npos || close == std::string::npos || close < open) return;
+        const auto text = platform::gbkToUtf8(std::string_view(body).substr(open + 4, close - open - 4));
+        {
+            std::lock_guard lock(m_heardMutex);
+            m_heard = text.value_or("(not GBK)");
+        }
+        platform::RunLoop::main().wakeUp();
+    });
     m_server.on(ROOM_CMD_ENTER, accept);      // enter after the room key
     m_server.on(ROOM_CMD_ENTER_MD5, accept);  // enter with a password digest
 }
@@ -142,6 +158,15 @@ bool DemoRoom::enter(std::string& error) {
         error = fmt::format("the room did not answer within {} seconds", kEnterTimeout.count());
         return false;
     }
+    // The public panel writes the lines once its page has loaded.
+    platform::RunLoop::main().runUntil(
+        [this] {
+            const std::string page = m_anchor->pubchat() ? m_anchor->pubchat()->publicWeb()->documentHTML() : "";
+            for (const DemoChat& line : kChat)
+                if (page.find(line.text) == std::string::npos) return false;
+            return true;
+        },
+        kEnterTimeout);
     readRoom();
     if (m_mediaHost.empty() || m_mediaPort == 0) {
         error = "the room named no media server";
@@ -163,6 +188,51 @@ void DemoRoom::leave() {
 }
 
 std::string DemoRoom::viewTree() const { return m_anchor ? m_anchor->view()->describe() : std::string(); }
+
+std::vector<std::string> DemoRoom::publicPanelLines() const {
+    std::vector<std::string> out;
+    if (!m_anchor || !m_anchor->pubchat() || !m_anchor->pubchat()->publicWeb()) return out;
+    std::string page = m_anchor->pubchat()->publicWeb()->documentHTML();
+    const std::string script = ChatWebPanel::kChatPageScript;
+    if (page.rfind(script, 0) == 0) page.erase(0, script.size());
+    size_t start = 0;
+    while (start < page.size()) {
+        size_t end = page.find("<BR>", start);
+        if (end == std::string::npos) end = page.size();
+        std::string line = withoutMarkup(page.substr(start, end - start));
+        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+        if (!line.empty()) out.push_back(std::move(line));
+        start = end + 4;
+    }
+    return out;
+}
+
+bool DemoRoom::say(const std::string& text, std::string& outcome, std::string& error) {
+    auto bar = m_anchor ? m_anchor->chattool() : nullptr;
+    if (!bar) {
+        error = "no chat bar on the room screen";
+        return false;
+    }
+    {
+        std::lock_guard lock(m_heardMutex);
+        m_heard.reset();
+    }
+    // Typed into the chat bar and sent: through its checks to the room screen's send road.
+    const size_t notices = m_entryLines.size();
+    bar->textfield()->setText(text);
+    bar->clickSendMessageButton();
+    const auto received = [this] {
+        std::lock_guard lock(m_heardMutex);
+        return m_heard.has_value();
+    };
+    if (!platform::RunLoop::main().runUntil([&] { return received() || m_entryLines.size() > notices; }, kEnterTimeout)) {
+        error = fmt::format("the room server did not receive the line within {} seconds", kEnterTimeout.count());
+        return false;
+    }
+    std::lock_guard lock(m_heardMutex);
+    outcome = m_heard ? "the room server received: " + *m_heard : "refused: " + m_entryLines.back();
+    return true;
+}
 
 void DemoRoom::handle(int code, int arg0, int, const std::string& from, const std::string& text) {
     switch (code) {

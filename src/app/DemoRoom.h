@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
     const std::vector<std::string>& entryLines() const { return m_entryLines; }
     // The room screen's view tree.
     std::string viewTree() const;
+    // The lines the room screen's public panel has written into its page, without markup.
+    std::vector<std::string> publicPanelLines() const;
+    // Types `text` into the room screen's chat bar and sends it, then runs the main loop until
+    // the room server has received it or the bar's checks refused it; `outcome` says which.
+    bool say(const std::string& text, std::string& outcome, std::string& error);
 
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }
@@ -62,6 +68,10 @@ private:
 
     const std::string m_userID;
     const std::string m_password;
+    // The text of the last chat line the server received (its receive thread writes it).
+    mutable std::mutex m_heardMutex;
+    std::optional<std::string> m_heard;
+    // Declared after what its handlers use, so it stops first.
     peers::TcpPeer m_server;
     std::shared_ptr<AnchorView> m_anchor;
     std::shared_ptr<platform::ui::Window> m_window;

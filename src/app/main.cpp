@@ -265,6 +265,12 @@ bool enterRoom(Demo& demo, DemoRoom& room) {
         Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
                                  user.id == room.host() ? " (host, on the microphone)" : ""));
     for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
+    for (const auto& line : room.publicPanelLines()) Console::say(fmt::format("{}public panel: {}", kIndent, line));
+    for (const char* line : {"大家好", "我来看演示了", ""}) {
+        std::string outcome;
+        if (!room.say(line, outcome, demo.error)) return false;
+        Console::say(fmt::format("{}typed \"{}\": {}", kIndent, line, outcome));
+    }
     Console::say(fmt::format("{}room screen:", kIndent));
     std::istringstream tree(room.viewTree());
     for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));

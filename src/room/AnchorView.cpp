@@ -11,6 +11,10 @@
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
+#include "room/GiftInfoView.h"
+#include "room/LoudSpeakerView.h"
+#include "room/PrivateChatView.h"
+#include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 
 #include <fmt/format.h>
@@ -28,6 +32,11 @@ std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorV
 AnchorView::AnchorView() = default;
 
 AnchorView::~AnchorView() {
+    // The panels outlive no screen: they stop asking this one.
+    if (m_pubchat) m_pubchat->setDelegate({});
+    if (m_privatechat) m_privatechat->setDelegate({});
+    if (m_loudspeaker) m_loudspeaker->setDelegate({});
+    if (m_giftInfo) m_giftInfo->setDelegate({});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
@@ -193,8 +202,6 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
 void AnchorView::onChangeAudioStatesStates(int, int) {}
 void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo>) {}
-void AnchorView::auotTalkWithRobot(const std::string&) {}
-void AnchorView::setNewPrivateMessageCount() {}
 void AnchorView::initFirstVideoShow(int) {}
 void AnchorView::closeRoomAudio() {}
 void AnchorView::closeRoomVideo() {}

@@ -17,6 +17,9 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/views/PopoutMenu.h"
+#include "room/ChatPanelDelegates.h"
+#include "room/ChatToolView.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAnchorView.h"
 
@@ -29,9 +32,15 @@
 
 class MAlertView;
 class IBriskoChatsController;
+class PublicChatView;
+class PrivateChatView;
+class LoudSpeakerView;
+class GiftInfoView;
+class faceImageView;
 namespace platform::ui {
 class Control;
 class Label;
+class View;
 }  // namespace platform::ui
 
 class CGiftItem;
@@ -52,7 +61,13 @@ class AnchorView : public platform::ui::ViewController,
                    public IAnchorView,
                    public BriskoChatsControllerDelegate,
                    public platform::ui::AlertViewDelegate,
-                   public platform::ui::TextFieldDelegate {
+                   public platform::ui::TextFieldDelegate,
+                   public PublicChatViewDelegate,
+                   public PrivateChatViewDelegate,
+                   public GiftInfoViewDelegate,
+                   public LoudSpeakerViewDelegate,
+                   public ChatToolViewDelegate,
+                   public platform::ui::PopoutMenuDelegate {
 public:
     // The screen may be made on any thread: making it touches no view.
     static std::shared_ptr<AnchorView> make();
@@ -208,6 +223,104 @@ public:
     void pushTorechargeView();
     void actionOnlineNumber();
 
+    // ==== Message panels, tabs and the send road (AnchorView_Panels.cpp, AnchorView_Send.cpp) ====
+    // Panels: the four message panels in the middle of the screen and the tab strip over them.
+    void createChatView();
+    void creatSegmentView();
+    const std::shared_ptr<PublicChatView>& pubchat() const { return m_pubchat; }
+    const std::shared_ptr<PrivateChatView>& privatechat() const { return m_privatechat; }
+    const std::shared_ptr<LoudSpeakerView>& loudspeaker() const { return m_loudspeaker; }
+    const std::shared_ptr<GiftInfoView>& giftInfo() const { return m_giftInfo; }
+    const std::shared_ptr<platform::ui::View>& segmentView() const { return m_segmentView; }
+    const std::shared_ptr<platform::ui::Control>& segment_left_btn() const { return m_segmentLeftBtn; }
+    const std::shared_ptr<platform::ui::Control>& segment_middle_btn() const { return m_segmentMiddleBtn; }
+    const std::shared_ptr<platform::ui::Control>& segment_right_btn() const { return m_segmentRightBtn; }
+    const std::shared_ptr<platform::ui::Control>& new_message_btn() const { return m_newMessageBtn; }
+    int new_message_count() const { return m_newMessageCount; }
+    // The tab switch (tags 1001 chat, 1002 gift records, 1003 debate; others only set the debate id).
+    void segmentAction(const std::shared_ptr<platform::ui::Control>& sender);
+    void showBeginLeftTime();
+    bool isPublicChat() const { return m_isPublicChat.load(); }
+    void setIsPublicChat(bool v) { m_isPublicChat.store(v); }
+    // The panels' requests (main thread).
+    void creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() override;
+    void creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() override;
+    void showGiftToolViewToChatPeopleNameFromGiftInfoView() override;
+    void recharge(const std::string& parameter) override;
+    void showMyMessage() override;
+    void showAllMessage() override;
+    void showWeb(const std::string& parameter) override;
+    void showReportView() override;
+    void openOrCloseWorldPropsAnimation() override;
+
+    // Input: the chat bar, the emoticon panel and the person picker (AnchorView_Input.cpp).
+    void createChatToolView();
+    void createFaceView();
+    const std::shared_ptr<ChatToolView>& chattool() const { return m_chattool; }
+    const std::shared_ptr<faceImageView>& face() const { return m_face; }
+    bool chatToolisClosed() const { return m_chatToolisClosed; }
+    int whichaction() const { return m_whichaction; }
+    // Raises the chat bar (nothing in landscape).
+    void chatAction();
+    void faceShow() override;
+    void faceDown() override;
+    void creatPeopleView() override;
+    void creatPeopleViewFromGiftView();
+    void creatPeopleViewFromColorView();
+    void createCanSelectPeopleView();
+    void receiveNotificationCreatChatToolView();
+
+    // The quick menu and the inputs it raises; the report target.
+    void createPopoutMenu();
+    const std::shared_ptr<platform::ui::PopoutMenu>& menu() const { return m_menu; }
+    void popoutMenuDidSelectIndex(platform::ui::PopoutMenu& menu, int index) override;
+    void noticeAction();
+    void loudSpeakerAction();
+    void giftAction();
+    void recordReportInfo(const platform::Notification& notification);
+    const std::string& reportUserId() const { return m_reportUserId; }
+    const std::string& reportUserName() const { return m_reportUserName; }
+    const std::shared_ptr<platform::ui::Control>& reportBtn() const { return m_reportBtn; }
+    void reportBtnClick();
+
+    // Send road. The send flags of the chat bar, the gift picker, the notice bar and the
+    // loudspeaker bar: each panel raises its own right before it posts; the handlers test
+    // and clear them in one step (the pickers post from worker threads).
+    std::atomic<bool>& chattoolShouldSend() { return *m_chattoolShouldSend; }
+    std::atomic<bool>& giftShouldSend() { return m_giftShouldSend; }
+    std::atomic<bool>& noticeViewShouldSend() { return m_noticeShouldSend; }
+    std::atomic<bool>& loudSpeakerToolShouldSend() { return m_loudSpeakerShouldSend; }
+    // The handlers (the posting thread).
+    void receiveNotificationOfSendChatMessage(const platform::Notification& notification);
+    void receiveNotificationOfSendGift(const platform::Notification& notification);
+    void receiveNotificationOfSendColourBar(const platform::Notification& notification);
+    void receiveNotificationOfSendTempPostMessage(const platform::Notification& notification);
+    void receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification);
+    // The send methods (main thread).
+    void sendChatMessageOnThread(const platform::Value& info);
+    void sendGiftOnThread(const platform::Value& info);
+    void sendColourBarOnThread(const platform::Value& info);
+    void sendTempPostOnThread(const platform::Value& info);
+    void SendBroadCastOnThread(const platform::Value& info);
+    // The room client's result, or -2 when refused before it (no sender, text or target name).
+    int sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
+                        const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage);
+    void restoreSendMessageLocation();
+    // The world-prop dialog, the receiver look-up and the overlay's animation.
+    void sendWorldProps();
+    void searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId);
+    void worldPropsAnimationShow(int kind);
+    bool isShowingSendWorldPropsView() const { return m_isShowingSendWorldPropsView; }
+    bool shouldShowWorldPropsAnimation() const { return m_shouldShowWorldPropsAnimation; }
+    void setShouldShowWorldPropsAnimation(bool v) { m_shouldShowWorldPropsAnimation = v; }
+    bool isLandscape() const { return m_isLandscape; }
+    void setIsLandscape(bool v) { m_isLandscape = v; }
+    void setIsInBackGround(bool v) { m_isInBackGround = v; }
+    void setIsInRoomView(bool v) { m_isInRoomView.store(v); }
+    // The person chosen in the gift picker (its person button's tag; below 1 none).
+    int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
+    void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
+
 private:
     // Runs `work` on the main thread with this screen, unless it has gone by then.
     template <typename Work>
@@ -267,4 +380,37 @@ private:
     mutable std::mutex m_sendItemMutex;
     platform::Value m_senditemDic;
     platform::NotificationCenter::Token m_postMessageToken = 0;
+
+    // ==== Message panels, tabs and the send road ==============================================
+    void observeSendNotifications();
+    // Moves the tab strip and the four message panels (main thread).
+    void moveMiddle(double stripY, double panelsY, double panelsHeight);
+    void showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown);
+    // Places the chat bar and the emoticon panel (y; the panel's height is 140).
+    void placeChatTool(double y);
+    void placeFace(double y);
+    std::shared_ptr<platform::ui::PopoutMenu> m_menu;
+    std::shared_ptr<platform::ui::Control> m_reportBtn;
+    std::string m_reportUserId, m_reportUserName;
+    std::shared_ptr<ChatToolView> m_chattool;
+    std::shared_ptr<faceImageView> m_face;
+    int m_whichaction = 0;
+    std::shared_ptr<PublicChatView> m_pubchat;
+    std::shared_ptr<PrivateChatView> m_privatechat;
+    std::shared_ptr<LoudSpeakerView> m_loudspeaker;
+    std::shared_ptr<GiftInfoView> m_giftInfo;
+    std::shared_ptr<platform::ui::View> m_rechargeBar;
+    std::shared_ptr<platform::ui::View> m_segmentView;
+    std::shared_ptr<platform::ui::Control> m_segmentLeftBtn, m_segmentMiddleBtn, m_newMessageBtn;
+    int m_newMessageCount = 0;
+    std::atomic<bool> m_isPublicChat{false};
+    // Shared with the chat bar, which raises it (made with the screen, never replaced).
+    const std::shared_ptr<std::atomic<bool>> m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> m_giftShouldSend{false};
+    std::atomic<bool> m_noticeShouldSend{false};
+    std::atomic<bool> m_loudSpeakerShouldSend{false};
+    std::atomic<int> m_giftPeopleSelectTag{0};
+    bool m_shouldShowWorldPropsAnimation = true;
+    bool m_isLandscape = false;
+    std::shared_ptr<platform::ui::View> m_worldPropsView;
 };

@@ -128,7 +128,10 @@ void AnchorView::viewDidLoad() {
     m_peopleNumArray = platform::Value::array({platform::Value::dictionary({{"USER_ID", "-1"}, {"USER_NAME", "所有人"}})});
 
     creatTitleView();
+    createChatToolView();
+    createFaceView();
     setIsPrivateChat(false);
+    setIsPublicChat(false);
     g_nChatMark = 1;
     // The debate screen and the debate tab (the other panels come with their own parts).
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
@@ -138,6 +141,9 @@ void AnchorView::viewDidLoad() {
     debateTab->setTag(kDebateTabTag);
     debateTab->setTitleForState("辩论", ui::ControlStates::Normal);
     m_segmentRightBtn = debateTab;
+    creatSegmentView();
+    createChatView();
+    createPopoutMenu();
 
     // Observers.
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -147,6 +153,8 @@ void AnchorView::viewDidLoad() {
         });
     };
     observe("NotiChangeIsRightViewState", [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+    observe("RecordReportPerson", [](AnchorView& s, const platform::Notification& n) { s.recordReportInfo(n); });
+    observe("CreatChatToolView", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
     m_postMessageToken = center.addObserver("PostMessage", this, [weak](const platform::Notification& n) {
         std::shared_ptr<AnchorView> s = weak.lock();
         if (!s) return;
@@ -155,8 +163,7 @@ void AnchorView::viewDidLoad() {
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
     observe("AnthorRightPush", [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
-    for (const char* name : {"SendPublicChatMessage", "SendTempPost", "SendBroadCast", "SendGift", "SendColourBar"})
-        center.removeObserversOf(this, name);
+    observeSendNotifications();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
     observe("enterForeground", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
@@ -244,6 +251,7 @@ void AnchorView::anthorViewrightPush() {
     m_isInRightView = false;
     onMain([](AnchorView& s) { s.floatAppear(); });
     platform::NotificationCenter::defaultCenter().post("resignOnlineTextField");
+    if (m_whichTool == 0 && !m_chatToolisClosed && m_chattool) view()->bringSubviewToFront(m_chattool);
     slideContainerBack();
 }
 
@@ -251,21 +259,52 @@ void AnchorView::changeIsRightViewState(const platform::Notification& notificati
     m_isInRightView = notification.userInfo["state"].stringValue() == "open";
 }
 
-void AnchorView::keyboardWillShown(const platform::Notification&) {
+void AnchorView::keyboardWillShown(const platform::Notification& notification) {
     if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
-    // The bars, the video area, the tab strip and the panels come with their own parts.
+    const double keyboard = ui::Keyboard::endFrame(notification).size.height;
+    const double own = view()->frame().size.height;
+    // The bar of the current tool follows the keyboard (the notice and loudspeaker bars come
+    // with their own part); whatever the tool, the middle area and the emoticons move up.
+    if (m_whichTool == 0) ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] { placeChatTool(own - keyboard - 78); });
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(139.5, 168, height - 461);
+        placeFace(height - 100);
+    });
 }
 
 void AnchorView::keyboardWillHidden(const platform::Notification&) {
     if (m_isInRightView) return;
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        placeChatTool(height);
+        moveMiddle(239.5, 268, height - 268);
+        placeFace(height);
+    });
 }
 
 void AnchorView::restoreViewLocation() {
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
     platform::NotificationCenter::defaultCenter().post("keyboarddidmiss");
+    if (m_chattool) view()->bringSubviewToFront(m_chattool);
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(239.5, 268, height - 268);
+        placeFace(height);
+        if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
+    });
     slideContainerBack();
 }
 
-void AnchorView::restoreStartLocation() {}
+void AnchorView::restoreStartLocation() {
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        placeChatTool(height);
+        moveMiddle(239.5, 268, height - 268);
+        placeFace(height);
+    });
+}
 
 void AnchorView::showAlertView(const std::shared_ptr<ui::AlertView>& alert) {
     if (alert) alert->show();

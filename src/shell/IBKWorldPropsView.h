@@ -3,8 +3,12 @@
 // as a view over the main screen's bounds), as the room screen drives it. The room hands it
 // four blocks, shows it and posts the receiver look-up answers to it as the notification
 // "SearchPlatformUser" ({"nRet", "nIdx", "sNickName"}). Main thread.
+//
+// The overlay's animation of a prop is a hook the program connects (tests set a recorder):
+// IBKWorldPropsView::worldPropsAnimationShow(kind) does nothing until one is set.
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 class IBKWorldPropsView {
@@ -30,4 +34,29 @@ public:
     virtual void showPopView() = 0;
     // Pre-fills a receiver of the product's own platform and looks it up.
     virtual void setViewToSendUserId(const std::string& userId) = 0;
+
+    // Plays a prop over the key window (kind 0 spacecraft, 1 missile). Main thread.
+    using AnimationHook = std::function<void(int kind)>;
+    static void setAnimationHook(AnimationHook hook) {
+        std::lock_guard lock(animationMutex());
+        animationHook() = std::move(hook);
+    }
+    static void worldPropsAnimationShow(int kind) {
+        AnimationHook hook;
+        {
+            std::lock_guard lock(animationMutex());
+            hook = animationHook();
+        }
+        if (hook) hook(kind);
+    }
+
+private:
+    static std::mutex& animationMutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static AnimationHook& animationHook() {
+        static AnimationHook hook;
+        return hook;
+    }
 };

@@ -37,7 +37,11 @@ Recorder::Recorder() {
     for (const char* name : kNames) {
         center.addObserver(name, this, [this](const platform::Notification& n) {
             Line line{n.name, "", n.userInfo};
-            if (const auto* html = n.objectAs<std::string>()) line.html = *html;
+            if (const auto* html = n.objectAs<std::string>()) {
+                // The panels' own requests to write their waiting lines are no lines.
+                if (html->empty()) return;
+                line.html = *html;
+            }
             if (const auto* value = n.objectAs<platform::Value>()) line.userInfo = *value;
             {
                 std::lock_guard lock(m_mutex);

@@ -42,6 +42,8 @@ std::string LocalTimeText() {
 }
 
 std::string Decimal(uint32_t value) { return std::to_string(value); }
+// A chat line's receiver: everyone (-1) is written as -1.
+std::string SignedDecimal(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
 
 void CheckXml(const std::string& strXml) {
     CMyXml xml;
@@ -104,7 +106,7 @@ void CRoomSocket::SendMessage(const _TChatFontInfo& f, int nPrivate) {
         ToInt(f.sSendTp) == 10 ? EscapeXml(f.sSendTp) : std::string(),
         Base64Encode(Utf8ToGbk(f.sToName)),
         Decimal(f.nFromUserID),
-        Decimal(f.nToUserID),
+        SignedDecimal(f.nToUserID),
         EscapeXml(f.sFontName),
         Decimal(f.nFontSize),
         IntToString(f.nSendRp),
@@ -118,7 +120,7 @@ void CRoomSocket::SendMessage(const _TChatFontInfo& f, int nPrivate) {
     WriteRequestHead(&buffer, ROOM_CMD_CHAT);
     unsigned char* b = buffer.GetBuffer();
     b[16] = static_cast<unsigned char>(nPrivate);
-    const std::string to = Decimal(f.nToUserID);
+    const std::string to = SignedDecimal(f.nToUserID);
     if (to.size() < 20) PutText(b, 17, 20, to);
     WriteI32(b, 40, static_cast<int32_t>(xml.size()));
     std::memcpy(b + 44, xml.data(), xml.size());

@@ -12,7 +12,6 @@
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
-#include "protocol/room/RoomScreenLink.h"
 #include "base/CBuffer.h"
 
 #include <gtest/gtest.h>

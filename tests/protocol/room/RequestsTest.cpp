@@ -5,7 +5,6 @@
 #include "platform/foundation/Clock.h"
 #include "protocol/base/Base64.h"
 #include "base/CMutex.h"
-#include "protocol/room/RoomScreenLink.h"
 #include "protocol/room/RoomSocket.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +21,21 @@ namespace pr = peers::room;
 using peers::PayloadWriter;
 
 namespace {
+
+// A fire item as a screen fills it: the item, the sender, its value and the receiver's class.
+_TFireItem fireItem(int index, int userId, int value, int senderClass) {
+    _TFireItem item;
+    std::memset(&item, 0, sizeof(item));
+    item.nItemIndex = index;
+    item.nFromUserID = userId;
+    item.nValue = value;
+    item.nSenderClass = senderClass;
+    item.nCount = 1;
+    item.nCount2 = 1;
+    item.nSpare6 = 1;
+    item.nLastFlag = 1;
+    return item;
+}
 
 std::string b64(std::string_view bytes) { return Base64Encode(bytes); }
 
@@ -110,7 +124,7 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
     const std::string time = timeText();
     const std::string name = b64("我的名字");   // 12 bytes: no cut
     const std::string room = b64("大厅");
-    _TFireItem item = RoomScreen_MakeFireItem(502, 1000, 300, 36);
+    _TFireItem item = fireItem(502, 1000, 300, 2);
     std::strcpy(item.szText2, "second");
     std::string itemBytes(reinterpret_cast<const char*>(&item), sizeof(item));
     std::string fireExpected = itemBytes;
@@ -220,7 +234,7 @@ TEST_F(RoomRequests, RequestsThatAreNotSent) {
     RoomSocket_SendTempPost("通知", 1);            // below level 50
     RoomSocket_ConferItemLuxurious(2001, 4444, 1); // receiver not in the room
     RoomSocket_GetMyUserInfo()->m_sName = std::string(40, 'n');
-    _TFireItem* item = new _TFireItem(RoomScreen_MakeFireItem(510, 1000, 1, 0));
+    _TFireItem* item = new _TFireItem(fireItem(510, 1000, 1, 0));
     RoomSocket_SendFireItem(item);                 // the uncut nickname is too long; the record is freed
     RoomSocket_GetMyUserInfo()->m_sID.clear();
     RoomSocket_SendHangupMsg(0);                   // no own user number
@@ -351,23 +365,7 @@ TEST(RoomFlat, SettersAndReaders) {
     RoomSocket_Uninit();
 }
 
-TEST(RoomScreenLink, FireItemFillRulesAndQueue) {
-    const _TFireItem a = RoomScreen_MakeFireItem(502, 1000, 300, 22);
-    EXPECT_EQ(a.nKind, 0);
-    for (int i = 0; i <= 13; ++i) EXPECT_EQ(a.szText1[i], i);
-    EXPECT_EQ(a.szText1[14], 0);
-    EXPECT_EQ(a.nItemIndex, 502);
-    EXPECT_EQ(a.nFromUserID, 1000);
-    EXPECT_EQ(a.nValue, 300);
-    EXPECT_EQ(a.nSenderClass, 1);
-    EXPECT_EQ(a.nCount, 1);
-    EXPECT_EQ(a.nCount2, 1);
-    EXPECT_EQ(a.nSpare3, 0);
-    EXPECT_EQ(a.nSpare6, 1);
-    EXPECT_EQ(a.nLastFlag, 1);
-    EXPECT_EQ(RoomScreen_MakeFireItem(510, 1, 1, 36).nSenderClass, 2);
-    EXPECT_EQ(RoomScreen_MakeFireItem(510, 1, 1, 27).nSenderClass, 0);
-
+TEST(RoomNoticeRecord, TravelsWithItsReport) {
     // The record travels with the report and belongs to its receiver.
     Recorder::instance().clear();
     auto client = std::make_unique<CRoomSocket>();

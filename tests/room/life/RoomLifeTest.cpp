@@ -79,9 +79,11 @@ struct RoomLifeTest : RoomScreenTest {
         return nullptr;
     }
 
+    // The public lines, without the panels' empty requests to write waiting lines.
     std::vector<std::string> publicLines() {
         std::vector<std::string> out;
-        for (const Line& l : recorder->lines("PublicMessage")) out.push_back(l.html);
+        for (const Line& l : recorder->lines("PublicMessage"))
+            if (!l.html.empty()) out.push_back(l.html);
         return out;
     }
 
@@ -193,8 +195,8 @@ TEST_F(RoomLifeTest, LoggedInElsewhereOnlyToastsAtEachTick) {
     settle();
     drain();
     EXPECT_TRUE(anchor->isLoginInOtherPlace());
-    ASSERT_EQ(recorder->lines("PublicMessage").size(), 1u);
-    EXPECT_NE(recorder->lines("PublicMessage")[0].html.find("您的帐号在另一地点重复登录"), std::string::npos);
+    ASSERT_EQ(publicLines().size(), 1u);
+    EXPECT_NE(publicLines()[0].find("您的帐号在另一地点重复登录"), std::string::npos);
     anchor->setTimer();
     advance(10);
     advance(10);
@@ -248,6 +250,32 @@ TEST_F(RoomLifeTest, ALostConnectionReconnectsEveryTenSeconds) {
     advance(10);
     ASSERT_TRUE(peer.waitClients(4));
     ASSERT_TRUE(runUntil([&] { return anchor->isInRoom() && !anchor->netTimer(); }));
+}
+
+TEST_F(RoomLifeTest, AFailedReconnectionShowsItsLineAndKeepsTheTimer) {
+    useCarrier(0);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+    // From now on nothing listens at the room's address.
+    uint16_t deadPort = 0;
+    {
+        peers::TcpPeer gone;
+        deadPort = gone.port();
+    }
+    room->setPort(std::to_string(deadPort));
+    recorder->clear();
+    peer.close();
+    const auto failures = [this] {
+        size_t n = 0;
+        for (const std::string& line : publicLines()) n += line.find("连接服务器失败，稍后重试...") != std::string::npos;
+        return n;
+    };
+    ASSERT_TRUE(runUntil([&] { return anchor->netTimer() != nullptr; }));
+    for (size_t attempt = 1; attempt <= 2; ++attempt) {
+        advance(10);
+        ASSERT_TRUE(runUntil([&] { settle(); return failures() == attempt && !anchor->isReconnecting(); }));
+        EXPECT_TRUE(anchor->netTimer() && anchor->netTimer()->isValid());
+    }
 }
 
 TEST_F(RoomLifeTest, ReconnectionsArrivingTogetherRunOneAtATime) {

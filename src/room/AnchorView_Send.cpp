@@ -1,0 +1,402 @@
+// The room's send road: the five send notifications of the input panels, checked against the
+// room state on the posting thread and sent to the room client on the main thread; the
+// world-prop dialog, the receiver look-up and the overlay's animation.
+
+#include "room/AnchorView.h"
+
+#include "base/CAutoLock.h"
+#include "core/config/ColourBar.h"
+#include "core/config/Gift.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/View.h"
+#include "protocol/room/RoomSocket.h"
+#include "protocol/room/TChatFontInfo.h"
+#include "room/ChatToolView.h"
+#include "room/FireItemRecord.h"
+#include "room/GiftInfoView.h"
+#include "room/LoudSpeakerView.h"
+#include "room/MessageUtil.h"
+#include "room/PrivateChatView.h"
+#include "room/PublicChatView.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+#include "shell/IBKWorldPropsView.h"
+#include "shell/ScreenRegistry.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kLoggedInElsewhere = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
+constexpr const char* kTargetLeft = "聊天对象离开了房间!";
+constexpr const char* kFireworksNoCoins = "<font style=\"color:7d899f;font-size:12px;\">发送烟花财神失败,您的币不足，请充值!</font>";
+constexpr const char* kGiftNoCoins = "<font style=\"color:#7d899f;font-size:12px;\">您的币不足，请充值!</font>";
+constexpr const char* kGiftTargetLeft = "<font style=\"color:7d899f;font-size:12px;\">赠送失败，你的赠与对象离开了聊天室!</font>";
+constexpr const char* kLoudSpeakerNoCoins = "<font style=\"color:7d899f;font-size:12px;\">您的币不足，请充值!</font>";
+constexpr int64_t kLoudSpeakerPrice = 5000;
+
+constexpr const char* kTo = "<FONT style=\"color:#bdc2ca;font-size:12px;\">对</FONT>";
+constexpr const char* kWhisper = "<FONT style=\"color:#ff0000;font-size:12px;\">悄悄的</FONT>";
+constexpr const char* kSaid = "<FONT style=\"color:#bdc2ca;font-size:12px;\">说:</FONT><br>";
+
+void postLine(const char* name, std::string line) {
+    platform::NotificationCenter::defaultCenter().post(name, std::move(line));
+}
+
+// A copy of the room's user-map entry of `userId` (empty without one), with "IS_PRIVATE_MESSAGE".
+platform::Value personEntry(const std::string& userId, int privateFlag) {
+    platform::Value entry = UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, userId);
+    if (!entry.isDictionary()) entry = platform::Value(platform::Value::Dictionary());
+    entry.set("IS_PRIVATE_MESSAGE", std::to_string(privateFlag));
+    return entry;
+}
+
+std::optional<std::string> textOf(const platform::Value& info, std::string_view key) {
+    const platform::Value& v = info[key];
+    if (v.isNull()) return std::nullopt;
+    return v.stringValue();
+}
+
+std::string ownId() { return UserStatus::getGlobalUserStatus()->userid().value_or(""); }
+
+std::string facesOf(const std::string& text) {
+    const auto status = UserStatus::getGlobalUserStatus();
+    const auto faces = status->sharedDicFacesMap();
+    const auto noImage = status->sharedDicNoImageFacesMap();
+    return MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(text, faces.get(), noImage.get());
+}
+
+}  // namespace
+
+void AnchorView::observeSendNotifications() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AnchorView> weak = self();
+    const auto observe = [&](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
+        // One registration per name, whatever came before.
+        center.removeObserversOf(this, name);
+        center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
+            if (auto s = weak.lock()) {
+                ((*s).*handler)(n);
+                // A screen is let go on the main thread, never on a picker's worker.
+                platform::RunLoop::main().perform([s = std::move(s)] {});
+            }
+        });
+    };
+    observe("SendPublicChatMessage", &AnchorView::receiveNotificationOfSendChatMessage);
+    observe("SendTempPost", &AnchorView::receiveNotificationOfSendTempPostMessage);
+    observe("SendBroadCast", &AnchorView::receiveNotificationOfSendBroadCastMessage);
+    observe("SendGift", &AnchorView::receiveNotificationOfSendGift);
+    observe("SendColourBar", &AnchorView::receiveNotificationOfSendColourBar);
+}
+
+// Chat ----------------------------------------------------------------------------------------
+
+void AnchorView::receiveNotificationOfSendChatMessage(const platform::Notification& notification) {
+    // All four flags are cleared, each in one step.
+    const bool chat = m_chattoolShouldSend->exchange(false);
+    const bool gift = m_giftShouldSend.exchange(false);
+    const bool notice = m_noticeShouldSend.exchange(false);
+    const bool loud = m_loudSpeakerShouldSend.exchange(false);
+    if (!chat && !gift && !notice && !loud) return;
+    if (isLoginInOtherPlace()) {
+        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        return;
+    }
+    const platform::Value info = notification.userInfo;
+    if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") && !isPrivateChat())
+        onMain([](AnchorView& s) { s.segmentAction(s.m_segmentLeftBtn); });
+    if (info.contains("DESC")) {
+        onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
+            s.displaySystemInfo(desc);
+            if (s.m_whichTool != 0) s.restoreViewLocation();
+            else s.restoreSendMessageLocation();
+        });
+        return;
+    }
+    onMain([info](AnchorView& s) { s.sendChatMessageOnThread(info); });
+}
+
+void AnchorView::sendChatMessageOnThread(const platform::Value& info) {
+    try {
+        const std::optional<std::string> content = textOf(info, "CHAT_MESSAGE_CONTENT");
+        const std::string toUserId = info["TO_USER_ID"].stringValue();
+        const std::optional<std::string> toUserName = textOf(info, "TO_USER_NAME");
+        const int privateNumber = info["IS_PRIVATE_MESSAGE"].intValue();
+        const bool isPrivate = privateNumber > 0;
+        const bool mine = isPrivate || info["IS_MY_WORD"].intValue() > 0;
+        const std::string me = ownId();
+        const platform::Value sender = personEntry(me, privateNumber);
+        const platform::Value target = personEntry(toUserId, privateNumber);
+        const std::string senderName = sender["USER_NAME"].stringValue();
+        if (toUserId != "-1" && !target.contains("USER_ID")) {
+            displaySystemInfo(std::string(kTargetLeft));
+            return;
+        }
+        sendChatMessage(content, senderName, std::atoi(me.c_str()), toUserName, info["TO_USER_ID"].intValue(), isPrivate);
+
+        // The echo: the user's own text is escaped like every other user's before markup.
+        const std::string senderPart = MessageUtil::formatUser2HtmlUserIdUserName(&sender, me, std::string("您"));
+        const std::string targetPart = MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, toUserName);
+        const std::string textPart = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>",
+                                                 facesOf(MessageUtil::escapeHtml(content.value_or(""))));
+        const std::string line =
+            fmt::format("<SPAN STYLE=\" line-height:20px;word-wrap:break-word\">{} {} {} {} {} {}</SPAN><BR>", senderPart, kTo,
+                        targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
+        if (mine && toUserId != "-1") postLine("PrivateMessage", line);
+        postLine("PublicMessage", line);
+        restoreSendMessageLocation();
+    } catch (const std::exception&) {
+        platform::log("send chat message error on thread...");
+    }
+}
+
+int AnchorView::sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
+                                const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage) {
+    if (fromUserId < 1 || !text || !toUserName) return -2;
+    _TChatFontInfo font;
+    font.sToName = *toUserName;
+    font.sFromName = fromUserName;
+    font.nColor = 0;
+    font.nFromUserID = static_cast<uint32_t>(fromUserId);
+    font.nToUserID = static_cast<uint32_t>(toUserId);
+    font.sFontName = "Times New Roman";
+    font.nFontSize = 12;
+    font.sSendTp = "0";
+    font.sCharContent = *text;
+    font.nSendRp = 0;
+    font.nSpare3 = g_nChatMark.load();  // the record's mark; the request does not carry it
+    return RoomSocket_SendMessage(font, isPrivateMessage ? 1 : 0, 0);
+}
+
+// Gifts -----------------------------------------------------------------------------------------
+
+void AnchorView::receiveNotificationOfSendGift(const platform::Notification& notification) {
+    if (!m_giftShouldSend.exchange(false)) return;
+    if (isLoginInOtherPlace()) {
+        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        return;
+    }
+    const platform::Value info = notification.userInfo;
+    if (info.contains("DESC")) {
+        onMain([desc = info["DESC"].stringValue()](AnchorView&) {
+            postLine("PublicMessage", MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+        });
+        return;
+    }
+    setSenditemDic(info);
+    onMain([info](AnchorView& s) { s.sendGiftOnThread(info); });
+}
+
+void AnchorView::sendGiftOnThread(const platform::Value& info) {
+    const auto status = UserStatus::getGlobalUserStatus();
+    const auto gifts = status->gifts();
+    const int64_t position = info["GIFT_POSITION"].longLongValue();
+    if (position < 0 || position >= static_cast<int64_t>(gifts.size()) || !gifts[static_cast<size_t>(position)]) return;
+    const Gift& gift = *gifts[static_cast<size_t>(position)];
+    const std::string index = gift.index.value_or("");
+    const int itemIndex = platform::Value(index).intValue();
+    const std::string toUserId = info["TO_USER_ID"].stringValue();
+    const int targetId = info["TO_USER_ID"].intValue();
+    const int count = info["GIFT_NUM"].intValue();
+
+    if (itemIndex == 2000) {
+        restoreViewLocation();
+        sendWorldProps();
+        return;
+    }
+    const int64_t value = platform::Value(gift.itemvalue.value_or("0")).longLongValue();
+    int64_t price = 0;
+    const bool overflow = __builtin_mul_overflow(value, static_cast<int64_t>(count), &price);
+    const bool fireworks = index == "502" || index == "510";
+    if (overflow || status->userCash() < price) {
+        setShouldShowSystemInfoInGiftView(true);
+        displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
+        restoreViewLocation();
+        return;
+    }
+    const platform::Value target = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, toUserId);
+    if (!target.isDictionary()) {
+        setShouldShowSystemInfoInGiftView(true);
+        displaySystemInfo(std::string(kGiftTargetLeft));
+        return;
+    }
+    const int me = std::atoi(ownId().c_str());
+    const int receiverLevel = target["USER_POPEDOM_LEVEL"].intValue();
+    if (index == "502") {
+        // The room client takes the record over.
+        RoomSocket_SendFireItem(new _TFireItem(makeFireItemRecord(502, me, static_cast<int>(value), receiverLevel)));
+    } else if (index == "510") {
+        const _TFireItem record = makeFireItemRecord(510, me, static_cast<int>(value), receiverLevel);
+        RoomSocket_SendFireItemEx(&record);
+    } else if (gift.luxurious.value_or("") == "1") {
+        RoomSocket_ConferItemLuxurious(itemIndex, targetId, 1);
+    } else {
+        RoomSocket_ConferItem(itemIndex, targetId, count);
+    }
+    restoreViewLocation();
+    m_whichTool = 0;
+}
+
+// Colour bars -------------------------------------------------------------------------------------
+
+void AnchorView::receiveNotificationOfSendColourBar(const platform::Notification& notification) {
+    const platform::Value info = notification.userInfo;
+    if (info.contains("DESC")) {
+        onMain([desc = info["DESC"].stringValue()](AnchorView&) {
+            postLine("PublicMessage", MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+        });
+        return;
+    }
+    onMain([info](AnchorView& s) {
+        s.sendColourBarOnThread(info);
+        if (!s.isPublicChat()) s.segmentAction(s.m_segmentLeftBtn);
+    });
+}
+
+void AnchorView::sendColourBarOnThread(const platform::Value& info) {
+    try {
+        const auto& bars = UserStatus::getGlobalUserStatus()->colourBars();
+        const int64_t position = info["COLOUR_BAR_POSITION"].longLongValue();
+        if (position < 0 || position >= static_cast<int64_t>(bars.size()) || !bars[static_cast<size_t>(position)]) return;
+        const ColourBar& bar = *bars[static_cast<size_t>(position)];
+        platform::logf("colourBar index: {}, title: {}, imageName: {}, imageName2: {}", position, bar.title, bar.imageName,
+                       bar.imageName2);
+        const std::string toUserId = info["TO_USER_ID"].stringValue();
+        RoomSocket_SendColourBar(bar.colourBarId, info["TO_USER_ID"].intValue());
+        const std::string me = ownId();
+        const platform::Value sender = personEntry(me, 0);
+        const platform::Value target = personEntry(toUserId, 0);
+        const std::string senderPart =
+            MessageUtil::formatUser2HtmlUserIdUserName(&sender, me, sender["USER_NAME"].stringValue());
+        const std::string targetPart = MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, textOf(info, "TO_USER_NAME"));
+        postLine("PublicMessage",
+                 fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
+                             MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
+        restoreViewLocation();
+        m_whichTool = 0;
+    } catch (const std::exception&) {
+        platform::log("send colourbar failed...");
+    }
+}
+
+// Temporary notice and loudspeaker ---------------------------------------------------------------
+
+void AnchorView::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
+    if (!m_noticeShouldSend.exchange(false)) return;
+    if (isLoginInOtherPlace()) {
+        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        return;
+    }
+    onMain([info = notification.userInfo](AnchorView& s) { s.sendTempPostOnThread(info); });
+}
+
+void AnchorView::sendTempPostOnThread(const platform::Value& info) {
+    RoomSocket_SendTempPost(info["TempPostMessage"].stringValue().c_str(), 1);
+    restoreSendMessageLocation();
+    segmentAction(m_segmentLeftBtn);
+}
+
+void AnchorView::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
+    if (!m_loudSpeakerShouldSend.exchange(false)) return;
+    if (isLoginInOtherPlace()) {
+        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+        return;
+    }
+    if (UserStatus::getGlobalUserStatus()->userCash() < kLoudSpeakerPrice) {
+        onMain([](AnchorView& s) {
+            s.displaySystemInfo(std::string(kLoudSpeakerNoCoins));
+            s.restoreSendMessageLocation();
+        });
+        return;
+    }
+    onMain([info = notification.userInfo](AnchorView& s) { s.SendBroadCastOnThread(info); });
+}
+
+void AnchorView::SendBroadCastOnThread(const platform::Value& info) {
+    const std::string text = fmt::format("{}({})", info["BroadCastMessage"].stringValue(),
+                                         platform::formatDate(platform::Clock::current().wall(), "HH:mm:ss"));
+    const std::string fromUserId = info["FromUserId"].stringValue();
+    const std::string fromUserName = info["FromUserName"].stringValue();
+    _TChatFontInfo request;
+    request.sToName = "所有人";
+    request.sFromName = fromUserName;
+    request.nColor = 0;
+    request.nFromUserID = static_cast<uint32_t>(info["FromUserId"].intValue());
+    request.nToUserID = 0;
+    request.nSendType = 4;  // the small loudspeaker
+    RoomSocket_SendBroadCast(request, text.c_str(), fromUserId.c_str(), 1, 0);
+    auto echo = std::make_shared<_TChatFontInfo>();
+    echo->nFromUserID = request.nFromUserID;
+    echo->sFromName = fromUserName;
+    echo->sCharContent = text;
+    displayBroadcastMessageBroadcastType(std::move(echo), 1);
+    restoreSendMessageLocation();
+}
+
+// Layout after a send: the tab strip at rest, the panels short under the current tool's bar.
+void AnchorView::restoreSendMessageLocation() {
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(239.5, 268, height - 346);
+        placeFace(height);
+        if (m_whichTool == 0) placeChatTool(height - 78);
+    });
+}
+
+// World props -----------------------------------------------------------------------------------
+
+void AnchorView::sendWorldProps() {
+    auto view = ScreenRegistry::makeView("BKWorldPropsView", ui::Screen::mainScreen().bounds());
+    auto dialog = screenInterface<IBKWorldPropsView>(view, "IBKWorldPropsView");
+    if (!dialog) return;
+    std::weak_ptr<AnchorView> weak = self();
+    dialog->setRechargeBlock([weak] {
+        if (auto s = weak.lock()) s->pushTorechargeView();
+    });
+    dialog->setSearchUserBlock([weak](const std::string& userId, const std::string& platformCode) {
+        if (auto s = weak.lock()) s->searchUserByUserIdPlatformId(userId, platformCode);
+    });
+    dialog->setSendBlock([](const std::string& platformCode, const std::string& userId, const std::string& nickName,
+                            const std::string& text, int kind) {
+        RoomSocket_SendWorldProps(kind == 0 ? 2001 : 2002, text.c_str(), platform::Value(userId).intValue(), nickName.c_str(),
+                                  platform::Value(platformCode).intValue(), 1);
+    });
+    dialog->setCloseBlock([weak] {
+        if (auto s = weak.lock()) {
+            s->m_isShowingSendWorldPropsView = false;
+            s->m_worldPropsView.reset();
+        }
+    });
+    m_isShowingSendWorldPropsView = true;
+    m_worldPropsView = view;
+    dialog->showPopView();
+    int target = giftPeopleSelectTag();
+    if (target < 1) {
+        CAutoLock lock(&g_MicMutex);
+        target = g_AnchorIDList[0];
+    }
+    if (target >= 1) dialog->setViewToSendUserId(std::to_string(target));
+}
+
+void AnchorView::searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId) {
+    RoomSocket_SearchUserByUserId(platform::Value(userId).intValue(), platform::Value(platformId).intValue(), 1);
+}
+
+// The gift displays ask from the event thread: the screen's state is read on the main queue,
+// where it is written.
+void AnchorView::worldPropsAnimationShow(int kind) {
+    onMain([kind](AnchorView& s) {
+        if (s.m_isInBackGround || !s.m_shouldShowWorldPropsAnimation || !s.isInRoomView() || s.m_isLandscape) return;
+        IBKWorldPropsView::worldPropsAnimationShow(kind);
+    });
+}

@@ -1,0 +1,269 @@
+#include "room/ChatToolView.h"
+
+#include "core/session/FileHelperAPI.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "room/ComboBoxView.h"
+#include "room/MessageUtil.h"
+#include "shell/AppDelegate.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kGrey = "<font style=\"color:#7d899f;font-size:12px;\">{}</font>";
+constexpr const char* kGreyTall = "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>";
+
+std::shared_ptr<ui::Button> imageButton(const char* image, const ui::Rect& frame) {
+    auto button = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    button->setFrame(frame);
+    button->setBackgroundImageForState(ui::Image::imageNamed(image), ui::ControlStates::Normal);
+    return button;
+}
+
+std::shared_ptr<ui::Label> whiteLabel(const char* text, const ui::Rect& frame) {
+    auto label = ui::Label::make(frame);
+    label->setText(text);
+    label->setTextColor(ui::Color::whiteColor());
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setFont(ui::Font::systemFontOfSize(14));
+    return label;
+}
+
+bool blank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
+    if (what.empty()) return text;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<ChatToolView> ChatToolView::initWithFrame(const ui::Rect& frame, std::shared_ptr<std::atomic<bool>> shouldSend) {
+    auto bar = std::make_shared<ChatToolView>(frame, std::move(shouldSend));
+    bar->build();
+    return bar;
+}
+
+ChatToolView::ChatToolView(const ui::Rect& frame, std::shared_ptr<std::atomic<bool>> shouldSend)
+    : View(frame), m_shouldSend(shouldSend ? std::move(shouldSend) : std::make_shared<std::atomic<bool>>(false)) {}
+
+ChatToolView::~ChatToolView() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+
+void ChatToolView::build() {
+    const double width = ui::Screen::mainScreen().bounds().size.width;
+    setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
+    auto self = std::static_pointer_cast<ChatToolView>(shared_from_this());
+    std::weak_ptr<ChatToolView> weak = self;
+    const auto action = [weak](void (ChatToolView::*method)()) {
+        return [weak, method](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) ((*s).*method)();
+        };
+    };
+
+    m_youLabel = whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
+    addSubview(m_youLabel);
+    m_peopleSelectBtn = imageButton("combox.png", ui::Rect{75, 5, 118, 30});
+    m_peopleSelectBtn->setTag(-1);
+    m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
+    m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
+    m_peopleSelectBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock())
+            if (auto d = s->delegate()) d->creatPeopleView();
+    }, ui::ControlEvent::TouchUpInside);
+    addSubview(m_peopleSelectBtn);
+    m_privateBtn = imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
+    m_privateBtn->addTarget(nullptr, action(&ChatToolView::privatebtnPressed), ui::ControlEvent::TouchUpInside);
+    addSubview(m_privateBtn);
+    m_privateLabel = whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
+    addSubview(m_privateLabel);
+    m_closeBtn = imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
+    m_closeBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock())
+            if (auto d = s->delegate()) d->faceDown();
+    }, ui::ControlEvent::TouchUpInside);
+    addSubview(m_closeBtn);
+    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
+    subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+    m_faceBtn = imageButton("face.png", ui::Rect{10, 42, 33, 33});
+    m_faceBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock())
+            if (auto d = s->delegate()) d->faceShow();
+    }, ui::ControlEvent::TouchUpInside);
+    addSubview(m_faceBtn);
+    auto field = ui::ImageView::initWithImage(ui::Image::imageNamed("shurukuang.png"));
+    field->setFrame(ui::Rect{54, 42, 192, 30});
+    addSubview(field);
+    m_textfield = ui::TextField::make(ui::Rect{55, 43, 190, 28});
+    m_textfield->setBorderStyle(ui::TextField::BorderStyle::Line);
+    m_textfield->setReturnKeyType(ui::ReturnKeyType::Send);
+    m_textfield->setFont(ui::Font::systemFontOfSize(18));
+    m_textfield->setPlaceholder("输入聊天内容");
+    m_textfield->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
+    addSubview(m_textfield);
+    m_sendBtn = imageButton("send.png", ui::Rect{255, 42, 57, 30});
+    m_sendBtn->addTarget(nullptr, action(&ChatToolView::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
+    addSubview(m_sendBtn);
+    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
+    subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("UpdateSelectPersonChatTool", this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->updatePeopleNameOfChatTool(n);
+    });
+    center.addObserver("FaceBtnPressed", this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->upTextFieldText(n);
+    });
+}
+
+void ChatToolView::updatePeopleNameOfChatTool(const platform::Notification& notification) {
+    try {
+        const auto* id = notification.objectAs<std::string>();
+        if (id == nullptr) return;
+        if (*id == "-1") {
+            m_peopleSelectBtn->setTag(-1);
+            m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
+            return;
+        }
+        const platform::Value entry =
+            UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, *id);
+        if (entry.isDictionary() && entry.contains("USER_ID") && entry.contains("USER_NAME")) {
+            m_peopleSelectBtn->setTag(entry["USER_ID"].intValue());
+            m_peopleSelectBtn->setTitleForState(entry["USER_NAME"].stringValue(), ui::ControlStates::Normal);
+        }
+        platform::NotificationCenter::defaultCenter().post("RecordReportPerson",
+                                                           entry.isDictionary() ? entry : platform::Value());
+    } catch (const std::exception&) {
+        platform::log("update chat person failed...");
+    }
+}
+
+void ChatToolView::upTextFieldText(const platform::Notification& notification) {
+    if (frame().origin.y > 380) return;
+    const auto* object = notification.objectAs<std::string>();
+    if (object == nullptr) return;
+    // The first twelve characters are the code (ASCII), the rest the name.
+    const std::string code = object->substr(0, std::min<size_t>(12, object->size()));
+    const std::string name = object->size() > 12 ? object->substr(12) : std::string();
+    const std::string token = fmt::format("[{}]", name);
+    m_facesFn.push_back(token);
+    m_textfield->setText(m_textfield->text() + token);
+    m_facesHk.push_back(code);
+}
+
+void ChatToolView::setPrivate(bool on) {
+    m_isPrivateMessage = on;
+    m_privateBtn->setBackgroundImageForState(ui::Image::imageNamed(on ? "select_btn.png" : "unselect_btn.png"),
+                                             ui::ControlStates::Normal);
+}
+
+void ChatToolView::privatebtnPressed() { setPrivate(!m_isPrivateMessage); }
+
+void ChatToolView::autoPrivateMessage() {
+    if (!m_isPrivateMessage) setPrivate(true);
+}
+
+void ChatToolView::clickSendMessageButton() { sendNotificationOfChatMessageOnThread(); }
+
+bool ChatToolView::textFieldShouldReturn(ui::TextField&) {
+    sendNotificationOfChatMessageOnThread();
+    return true;
+}
+
+void ChatToolView::refuse(const std::string& desc) {
+    *m_shouldSend = true;
+    platform::NotificationCenter::defaultCenter().post("SendPublicChatMessage", std::any(),
+                                                       platform::Value::dictionary({{"DESC", desc}}));
+}
+
+void ChatToolView::sendNotificationOfChatMessageOnThread() {
+    const std::string text = m_textfield->text();
+    if (text == "showLog" || text == "showlog") {
+        if (auto app = AppDelegate::shared()) app->initShowLogView();
+        ui::Toast::showText("已开启日志信息输出，手指向右滑动显示");
+        return;
+    }
+    const auto status = UserStatus::getGlobalUserStatus();
+    if (!status->isLogin()) return refuse("您未登录！");
+    if (blank(text)) return refuse(fmt::format(kGrey, "不能发送空消息..."));
+    if (text == "111") return refuse(fmt::format(kGrey, "前后两句的聊天内容不能相同..."));
+
+    std::string content = text;
+    for (size_t i = 0; i < m_facesFn.size() && i < m_facesHk.size(); ++i)
+        content = replaceAll(std::move(content), m_facesFn[i], m_facesHk[i]);
+    const int faces = MessageUtil::getCountOfFaceFromMessageContent(content);
+    const long now = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count());
+
+    if (status->level() <= 10 && now - m_lastSendTime <= 5)
+        return refuse(fmt::format(kGreyTall, fmt::format("离下次发送聊天消息还剩{}秒!", 6 - (now - m_lastSendTime))));
+
+    std::string toId = std::to_string(m_peopleSelectBtn->tag());
+    const std::string toName = m_peopleSelectBtn->titleForState(ui::ControlStates::Normal);
+    bool isPrivate = false;
+    const std::string me = status->userid().value_or("");
+    if (m_peopleSelectBtn->tag() < 1) {
+        toId = "-1";
+    } else if (toId == me) {
+        return refuse(fmt::format(kGreyTall, "不能给自己发消息..."));
+    } else {
+        isPrivate = m_isPrivateMessage;
+    }
+
+    using Map = UserStatus::RoomUserMap;
+    const int ownLevel = status->roomUser(Map::OnlineUsers, me)["USER_POPEDOM_LEVEL"].intValue();
+    const int targetLevel = status->roomUser(Map::OnlineUsers, toId)["USER_POPEDOM_LEVEL"].intValue();
+    const size_t length = platform::utf16Length(content);
+    if (ownLevel > 10 || targetLevel == 36 || status->b_Replay()) {
+        if (faces > 10) return refuse("表情数不能超过10个...");
+    } else if (!isPrivate) {
+        if (ownLevel <= 3 && status->m_bBlockSysInfo() != 0)
+            return refuse(fmt::format(kGrey, "1-3级游客在房间里不能公聊，被管理员暂时屏蔽了，升级vip，无限制发言！..."));
+        if (faces >= 2) return refuse("游客发送公聊时，表情数不能超过1个，升级vip，无限制发言...");
+        if ((faces == 0 && length >= 6) || (faces == 1 && length > 17))
+            return refuse(fmt::format(kGrey, "游客发送公聊时，最多能发送5个字符，升级vip，无限制发言！..."));
+    } else {
+        if (status->m_nVisitorPrivate() == 0)
+            return refuse(fmt::format(kGrey, "房间里游客不能私聊，被管理员屏蔽了，升级vip，无限制发言！"));
+        if (faces >= 3) return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，表情数不能超过2个，升级vip，无限制发言..."));
+        if ((faces == 0 && length >= 11) || (faces == 1 && length > 22))
+            return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，最多能发送10个字符，升级vip，无限制发言！..."));
+    }
+    if (m_lastSendTime >= 1 && m_lastSendDic[std::to_string(m_lastSendTime)].stringValue() == text &&
+        m_lastSendDic.contains(std::to_string(m_lastSendTime)))
+        return refuse(fmt::format(kGrey, "前后两句的聊天内容不能相同!"));
+
+    *m_shouldSend = true;
+    platform::NotificationCenter::defaultCenter().post(
+        "SendPublicChatMessage", std::any(),
+        platform::Value::dictionary({{"TO_USER_ID", toId},
+                                     {"TO_USER_NAME", toName},
+                                     {"CHAT_MESSAGE_CONTENT", content},
+                                     {"IS_PRIVATE_MESSAGE", isPrivate ? "1" : "0"},
+                                     {"IS_MY_WORD", "1"}}));
+    m_lastSendTime = now;
+    m_lastSendMessage = text;
+    if (m_lastSendDic.dictionaryValue().size() >= 2) m_lastSendDic = platform::Value(platform::Value::Dictionary{});
+    m_lastSendDic.set(std::to_string(now), text);
+    m_textfield->setText("");
+    m_facesFn.clear();
+    m_facesHk.clear();
+}

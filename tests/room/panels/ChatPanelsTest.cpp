@@ -1,0 +1,281 @@
+#include "room/RoomTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/web/WebView.h"
+#include "room/ChatPageModel.h"
+#include "room/GiftInfoView.h"
+#include "room/LoudSpeakerView.h"
+#include "room/MessageUtil.h"
+#include "room/PrivateChatView.h"
+#include "room/PublicChatView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The calls the panels make on their delegate, in order.
+class DelegateRecorder : public PublicChatViewDelegate,
+                         public PrivateChatViewDelegate,
+                         public GiftInfoViewDelegate,
+                         public LoudSpeakerViewDelegate {
+public:
+    void creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() override { calls.push_back("publicName"); }
+    void creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() override { calls.push_back("privateName"); }
+    void showGiftToolViewToChatPeopleNameFromGiftInfoView() override { calls.push_back("giftName"); }
+    void recharge(const std::string& p) override { calls.push_back("recharge:" + p); }
+    void showMyMessage() override { calls.push_back("showMyMessage"); }
+    void showAllMessage() override { calls.push_back("showAllMessage"); }
+    void showWeb(const std::string& p) override { calls.push_back("showWeb:" + p); }
+    void showReportView() override { calls.push_back("showReportView"); }
+    void openOrCloseWorldPropsAnimation() override { calls.push_back("animationSwitch"); }
+    std::vector<std::string> calls;
+};
+
+const char* const kPersonNames[] = {"UpdateSelectPersonChatTool", "UpdateSelectPersonGift", "UpdateSelectPersonColourBar",
+                                    "UpdatePeopleNameArray"};
+
+struct ChatPanelsTest : ScreenTest {
+    ChatPanelsTest() {
+        roomtest::fillSession();
+        delegate = std::make_shared<DelegateRecorder>();
+        for (const char* name : kPersonNames)
+            platform::NotificationCenter::defaultCenter().addObserver(name, this, [this](const platform::Notification& n) {
+                const auto* id = n.objectAs<std::string>();
+                person.push_back(n.name + "=" + (id ? *id : std::string("?")));
+            });
+    }
+    ~ChatPanelsTest() override {
+        platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+        drain();
+    }
+
+    static void post(const char* name, const std::string& line) { platform::NotificationCenter::defaultCenter().post(name, line); }
+
+    // A panel with its view loaded and its page loaded.
+    template <typename Panel>
+    std::shared_ptr<Panel> loaded() {
+        auto panel = Panel::make();
+        panel->setPanelFrame(ui::Rect{0, 268, 320, 300});
+        panel->setDelegate(delegate);
+        drain();
+        return panel;
+    }
+
+    static std::string userLink(const std::string& id, const std::string& name) {
+        const platform::Value entry = roomtest::person(5);
+        return MessageUtil::formatUser2HtmlUserIdUserName(&entry, id, name) + "<BR>";
+    }
+    static std::string httpLink(const std::string& target) {
+        return "<SPAN onClick=\"touchHttp('" + target + "')\"><A HREF=\"#\">x</A></SPAN><BR>";
+    }
+
+    std::shared_ptr<DelegateRecorder> delegate;
+    std::vector<std::string> person;
+};
+
+}  // namespace
+
+TEST(ChatPageModel, ScriptStringsRoundTrip) {
+    const std::string cases[] = {"plain", "a \"quoted\" word", "back\\slash", "two\nlines\r\n", "sep\xE2\x80\xA8par\xE2\x80\xA9",
+                                 "中文<BR>", "'single'"};
+    for (const std::string& text : cases) {
+        const std::string escaped = ChatPageModel::escapeScriptString(text);
+        EXPECT_EQ(escaped.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(escaped.find("\xE2\x80\xA8"), std::string::npos) << text;
+        EXPECT_EQ(ChatPageModel::writtenText("Onwrite(\"" + escaped + "\")"), text) << text;
+    }
+    EXPECT_EQ(ChatPageModel::decodeScriptString("\\uD83D\\uDE00\\x41\\u{4E2D}"), std::string("\xF0\x9F\x98\x80" "A\xE4\xB8\xAD"));
+    EXPECT_FALSE(ChatPageModel::decodeScriptString("bad\\u12"));
+    EXPECT_FALSE(ChatPageModel::decodeScriptString("ends\\"));
+    // An unescaped quote would end the literal: the call is not one write.
+    EXPECT_FALSE(ChatPageModel::writtenText("Onwrite(\"a\"b\")"));
+    EXPECT_FALSE(ChatPageModel::writtenText("document.body.scrollHeight"));
+}
+
+TEST_F(ChatPanelsTest, ThePublicPanelShowsTheLoggingInLineFirst) {
+    auto panel = loaded<PublicChatView>();
+    ASSERT_TRUE(panel->isHtmlLoadFinished());
+    EXPECT_EQ(panel->publicWeb()->documentHTML(), std::string(ChatWebPanel::kChatPageScript) + PublicChatView::kLoggingInLine);
+    // The line and the panel's own request after the load are both counted.
+    EXPECT_EQ(panel->publicMessageCount(), 2);
+    EXPECT_EQ(panel->publicWeb()->currentURL(), ChatWebPanel::baseURL());
+}
+
+TEST_F(ChatPanelsTest, NullObjectsAreIgnoredAndEmptyLinesCounted) {
+    auto panel = loaded<PublicChatView>();
+    platform::NotificationCenter::defaultCenter().post("PublicMessage");
+    platform::NotificationCenter::defaultCenter().post("PublicMessage", platform::Value());
+    drain();
+    EXPECT_EQ(panel->publicMessageCount(), 2);
+    post("PublicMessage", "");
+    drain();
+    EXPECT_EQ(panel->publicMessageCount(), 3);
+}
+
+TEST_F(ChatPanelsTest, TheHundredAndFirstLineStartsAFreshPage) {
+    auto panel = loaded<PublicChatView>();
+    for (int i = 3; i <= 101; ++i) post("PublicMessage", "L" + std::to_string(i) + "<BR>");
+    drain();
+    EXPECT_EQ(panel->publicMessageCount(), 101);
+    EXPECT_NE(panel->publicWeb()->documentHTML().find("L101<BR>"), std::string::npos);
+    post("PublicMessage", "fresh<BR>");
+    drain();
+    EXPECT_EQ(panel->publicWeb()->documentHTML(), std::string(ChatWebPanel::kChatPageScript) + "fresh<BR>");
+    EXPECT_EQ(panel->publicMessageCount(), 1);  // the load's own request
+}
+
+TEST_F(ChatPanelsTest, LinesArriveIntactWhateverTheyHold) {
+    auto panel = loaded<PrivateChatView>();
+    const std::string line = "say \"hi\" \\ there\nnext\xE2\x80\xA8line<BR>";
+    post("PrivateMessage", line);
+    drain();
+    EXPECT_EQ(panel->privateWeb()->documentHTML(), std::string(ChatWebPanel::kChatPageScript) + line);
+    const auto& scripts = panel->privateWeb()->evaluatedScripts();
+    ASSERT_FALSE(scripts.empty());
+    EXPECT_EQ(scripts.back().find('\n'), std::string::npos);
+}
+
+TEST_F(ChatPanelsTest, TheMyMessagesButtonCountsPrivateWrites) {
+    auto publicPanel = loaded<PublicChatView>();
+    auto privatePanel = loaded<PrivateChatView>();
+    const auto button = publicPanel->showMyMsgBtn();
+    ASSERT_TRUE(button->isHidden());
+    for (int i = 1; i <= 100; ++i) {
+        post("PrivateMessage", "p<BR>");
+        drain();
+        if (i == 99) {
+            EXPECT_EQ(button->titleForState(ui::ControlStates::Normal), "99");
+            EXPECT_EQ(button->titleEdgeInsets().left, -68);
+        }
+    }
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_EQ(button->titleForState(ui::ControlStates::Normal), "99+");
+    EXPECT_EQ(button->titleEdgeInsets().left, -65);
+    EXPECT_EQ(button->frame().origin.x, 260);
+    button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_EQ(button->frame().origin.x, 320);
+    EXPECT_EQ(publicPanel->myMsgCount(), 0);
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"showMyMessage"});
+    // Not counted while the button may not show.
+    publicPanel->setShouldShowMyMsgBtn(false);
+    post("PrivateMessage", "q<BR>");
+    drain();
+    EXPECT_TRUE(button->isHidden());
+}
+
+TEST_F(ChatPanelsTest, TheGiftPanelWritesWhatCameDuringItsLoad) {
+    auto panel = GiftInfoView::make();
+    panel->setPanelFrame(ui::Rect{0, 268, 320, 300});
+    post("GiftInfoMessage", "gift one<BR>");
+    drain();
+    EXPECT_EQ(panel->giftInfoWeb()->documentHTML(), std::string(ChatWebPanel::kChatPageScript) + "gift one<BR>");
+    EXPECT_TRUE(panel->noGiftImageView()->isHidden());
+}
+
+TEST_F(ChatPanelsTest, TheLoudspeakerPageStartsAgainAtItsHundredAndFiftySecondLine) {
+    auto panel = loaded<LoudSpeakerView>();
+    for (int i = 1; i <= 151; ++i) post("BroadcastMessage", "b" + std::to_string(i) + "<BR>");
+    drain();
+    EXPECT_EQ(panel->broadcastMessageCount(), 151);
+    EXPECT_NE(panel->loudWeb()->documentHTML().find("b151<BR>"), std::string::npos);
+    post("BroadcastMessage", "b152<BR>");
+    drain();
+    EXPECT_EQ(panel->broadcastMessageCount(), 1);
+    EXPECT_EQ(panel->loudWeb()->documentHTML(), std::string(LoudSpeakerView::kLoudSpeakerPageScript) + "b152<BR>");
+    // Its links go to the delegate's web page.
+    post("BroadcastMessage", httpLink("http://example.test/a"));
+    drain();
+    ASSERT_TRUE(panel->loudWeb()->tapLinkAtIndex(0));
+    drain();
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"showWeb:http://example.test/a"});
+}
+
+TEST_F(ChatPanelsTest, AUserLinkOnThePublicPanelChoosesThePersonLater) {
+    auto panel = loaded<PublicChatView>();
+    post("PublicMessage", userLink("2002", "张三"));
+    drain();
+    ASSERT_EQ(panel->publicWeb()->links().size(), 1u);
+    ASSERT_TRUE(panel->publicWeb()->tapLinkAtIndex(0));
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"publicName"});
+    EXPECT_TRUE(person.empty());
+    advance(0.19);
+    EXPECT_TRUE(person.empty());
+    advance(0.01);
+    EXPECT_EQ(person, (std::vector<std::string>{"UpdateSelectPersonChatTool=2002", "UpdateSelectPersonGift=2002",
+                                                "UpdateSelectPersonColourBar=2002", "UpdatePeopleNameArray=2002"}));
+}
+
+TEST_F(ChatPanelsTest, AUserLinkOnTheOtherPanelsChoosesThePersonAtOnce) {
+    const std::vector<std::string> order = {"UpdateSelectPersonColourBar=2003", "UpdateSelectPersonChatTool=2003",
+                                            "UpdateSelectPersonGift=2003", "UpdatePeopleNameArray=2003"};
+    auto privatePanel = loaded<PrivateChatView>();
+    post("PrivateMessage", userLink("2003", "李四"));
+    drain();
+    ASSERT_TRUE(privatePanel->privateWeb()->tapLinkAtIndex(0));
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"privateName"});
+    EXPECT_EQ(person, order);
+
+    delegate->calls.clear();
+    person.clear();
+    auto giftPanel = loaded<GiftInfoView>();
+    post("GiftInfoMessage", userLink("2003", "李四"));
+    drain();
+    ASSERT_TRUE(giftPanel->giftInfoWeb()->tapLinkAtIndex(0));
+    EXPECT_EQ(delegate->calls, std::vector<std::string>{"giftName"});
+    EXPECT_EQ(person, order);
+}
+
+TEST_F(ChatPanelsTest, AddressLinksGoWhereTheirPanelSends) {
+    struct Case {
+        const char* panel;
+        std::string target;
+        std::string call;  // the delegate's call, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"GiftInfoMessage", "http://pay.test/card", "recharge:http://pay.test/card"},
+        {"GiftInfoMessage", "openOrCloseWorldPropsAnimation", "animationSwitch"},
+        {"PublicMessage", "showreportview", "showReportView"},
+        {"PublicMessage", "openOrCloseWorldPropsAnimation", "animationSwitch"},
+        {"PublicMessage", "http://a.test/Alipay?x=1", "recharge:http://a.test/Alipay?x=1"},
+        {"PublicMessage", "http://a.test/jieshao.html", ""},
+        {"PublicMessage", "http://a.test/page", "showWeb:http://a.test/page"},
+        {"PrivateMessage", "http://a.test/Alipay", "showWeb:http://a.test/Alipay"},
+    };
+    auto publicPanel = loaded<PublicChatView>();
+    auto privatePanel = loaded<PrivateChatView>();
+    auto giftPanel = loaded<GiftInfoView>();
+    for (const Case& c : cases) {
+        delegate->calls.clear();
+        post(c.panel, httpLink(c.target));
+        drain();
+        const auto& web = std::string(c.panel) == "PublicMessage"    ? publicPanel->publicWeb()
+                          : std::string(c.panel) == "PrivateMessage" ? privatePanel->privateWeb()
+                                                                     : giftPanel->giftInfoWeb();
+        const auto links = web->links();
+        ASSERT_FALSE(links.empty());
+        const std::string before = web->documentHTML();
+        ASSERT_TRUE(web->tapLinkAtIndex(links.size() - 1));
+        drain();
+        EXPECT_EQ(delegate->calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call}) << c.target;
+        EXPECT_EQ(web->documentHTML(), before) << "the load is cancelled: " << c.target;
+    }
+}
+
+TEST_F(ChatPanelsTest, APayLinkOpensTheDecodedAddress) {
+    auto panel = loaded<PublicChatView>();
+    post("PublicMessage", httpLink("http://pay.test/mobilepay/paystr?a=%E4%B8%AD"));
+    drain();
+    ASSERT_TRUE(panel->publicWeb()->tapLinkAtIndex(0));
+    ASSERT_FALSE(ui::Application::sharedApplication().openedURLs().empty());
+    EXPECT_EQ(ui::Application::sharedApplication().openedURLs().back(), "http://pay.test/mobilepay/paystr?a=中");
+    EXPECT_TRUE(delegate->calls.empty());
+}

@@ -1,0 +1,165 @@
+#include "room/RoomTestSupport.h"
+
+#include "core/models/Room.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/UserStatus.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "room/GiftInfoView.h"
+#include "room/LoudSpeakerView.h"
+#include "room/PrivateChatView.h"
+#include "room/PublicChatView.h"
+#include "shell/AppDelegate.h"
+#include "shell/views/RechargeBarView.h"
+
+#include <gtest/gtest.h>
+
+using namespace roomtest;
+namespace ui = platform::ui;
+
+namespace {
+
+struct RoomLayoutTest : RoomScreenTest {
+    RoomLayoutTest() {
+        auto room = std::make_shared<Room>();
+        room->setRoomId(50001);
+        UserStatus::getGlobalUserStatus()->setEnterRoom(room);
+        app = AppDelegate::make();
+        ui::Application::sharedApplication().setDelegate(app);
+        drain();
+    }
+    ~RoomLayoutTest() override { ui::Application::sharedApplication().setDelegate(nullptr); }
+
+    double H() const { return ui::Screen::mainScreen().bounds().size.height; }
+    std::vector<std::shared_ptr<ui::View>> panels() const {
+        return {anchor->pubchat()->view(), anchor->privatechat()->view(), anchor->loudspeaker()->view(),
+                anchor->giftInfo()->view()};
+    }
+    // The tab strip's y and the panels' common frame (all four alike).
+    void expectMiddle(double stripY, double panelsY, double panelsHeight) {
+        EXPECT_EQ(anchor->segmentView()->frame(), (ui::Rect{0, stripY, 320, 28}));
+        for (const auto& panel : panels()) EXPECT_EQ(panel->frame(), (ui::Rect{0, panelsY, 320, panelsHeight}));
+    }
+    std::shared_ptr<ui::Button> button(const std::shared_ptr<ui::Control>& control) {
+        return std::dynamic_pointer_cast<ui::Button>(control);
+    }
+
+    std::shared_ptr<AppDelegate> app;
+};
+
+}  // namespace
+
+TEST_F(RoomLayoutTest, TheScreenBuildsFourPanelsWithThePublicOneShown) {
+    expectMiddle(239.5, 268, H() - 268);
+    std::vector<bool> hidden;
+    for (const auto& panel : panels()) {
+        EXPECT_EQ(panel->superview().get(), anchor->view().get());
+        hidden.push_back(panel->isHidden());
+    }
+    EXPECT_EQ(hidden, (std::vector<bool>{false, true, true, true}));
+    std::shared_ptr<RechargeBarView> bar;
+    for (const auto& sub : anchor->pubchat()->view()->subviews())
+        if (auto b = std::dynamic_pointer_cast<RechargeBarView>(sub)) bar = b;
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->frame(), (ui::Rect{0, 0, 320, 27}));
+    EXPECT_DOUBLE_EQ(bar->alpha(), 0.95);
+    // The strip: its two tabs and the badge, hidden once built; the chat tab chosen.
+    EXPECT_EQ(anchor->segment_left_btn()->tag(), 1001);
+    EXPECT_EQ(button(anchor->segment_left_btn())->titleForState(ui::ControlStates::Normal), "消息");
+    EXPECT_EQ(anchor->segment_middle_btn()->tag(), 1002);
+    EXPECT_EQ(anchor->new_message_btn()->frame(), (ui::Rect{85, 0, 21, 23}));
+    EXPECT_TRUE(anchor->new_message_btn()->isHidden());
+    EXPECT_EQ(anchor->inWhichView(), 0);
+}
+
+TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
+    anchor->setWhichTool(3);
+    anchor->keyboardWillShown(platform::Notification{});
+    expectMiddle(139.5, 168, H() - 461);
+    anchor->keyboardWillHidden(platform::Notification{});
+    expectMiddle(239.5, 268, H() - 268);
+
+    platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
+                                                       platform::Value::dictionary({{"state", "open"}}));
+    ASSERT_TRUE(anchor->isInRightView());
+    anchor->keyboardWillShown(platform::Notification{});
+    expectMiddle(239.5, 268, H() - 268);
+    anchor->restoreSendMessageLocation();
+    anchor->keyboardWillHidden(platform::Notification{});
+    expectMiddle(239.5, 268, H() - 346);  // the hidden keyboard moves nothing either
+}
+
+TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
+    anchor->restoreSendMessageLocation();
+    anchor->segmentAction(anchor->segment_left_btn());
+    expectMiddle(239.5, 268, H() - 346);  // the chat tab moves nothing
+    EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
+
+    anchor->segmentAction(anchor->segment_middle_btn());
+    EXPECT_EQ(anchor->whichTool(), 3);
+    EXPECT_EQ(anchor->inWhichView(), 1);
+    expectMiddle(239.5, 268, H() - 268);
+    EXPECT_FALSE(anchor->giftInfo()->view()->isHidden());
+    EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
+
+    anchor->restoreSendMessageLocation();
+    anchor->segmentAction(anchor->segment_right_btn());
+    EXPECT_EQ(anchor->inWhichView(), 2);
+    EXPECT_EQ(anchor->whichTool(), 3);
+    expectMiddle(239.5, 268, H() - 268);
+    for (const auto& panel : panels()) EXPECT_TRUE(panel->isHidden());
+
+    // A button of no tab only sets the debate id.
+    app->setCurrentBriskoId("");
+    auto other = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    other->setTag(7);
+    anchor->segmentAction(other);
+    EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
+    EXPECT_EQ(anchor->inWhichView(), 2);
+
+    anchor->segmentAction(anchor->segment_left_btn());
+    EXPECT_EQ(anchor->whichTool(), 0);
+    EXPECT_TRUE(anchor->isPublicChat());
+    EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
+    EXPECT_EQ(button(anchor->segment_left_btn())->titleColorForState(ui::ControlStates::Normal),
+              FileHelperAPI::colorWithHexString1("#8499b1"));
+}
+
+TEST_F(RoomLayoutTest, TheBadgeCountsToFiftyAndShowsOnlyWhileNoListWasChosen) {
+    anchor->setNewPrivateMessageCount();
+    EXPECT_EQ(anchor->new_message_count(), 1);
+    EXPECT_TRUE(anchor->new_message_btn()->isHidden());  // the chat tab was chosen at load
+    anchor->setIsPublicChat(false);
+    anchor->setIsPrivateChat(false);
+    for (int i = 2; i <= 50; ++i) anchor->setNewPrivateMessageCount();
+    EXPECT_FALSE(anchor->new_message_btn()->isHidden());
+    EXPECT_EQ(button(anchor->new_message_btn())->titleForState(ui::ControlStates::Normal), "50");
+    anchor->setNewPrivateMessageCount();
+    EXPECT_EQ(button(anchor->new_message_btn())->titleForState(ui::ControlStates::Normal), "1");
+    anchor->segmentAction(anchor->segment_left_btn());
+    EXPECT_EQ(anchor->new_message_count(), 0);
+    EXPECT_TRUE(anchor->new_message_btn()->isHidden());
+}
+
+TEST_F(RoomLayoutTest, MyMessagesAndBackToAll) {
+    anchor->showMyMessage();
+    EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
+    EXPECT_FALSE(anchor->privatechat()->view()->isHidden());
+    EXPECT_TRUE(anchor->isPrivateChat());
+    EXPECT_FALSE(anchor->pubchat()->shouldShowMyMsgBtn());
+    anchor->privatechat()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
+    EXPECT_TRUE(anchor->privatechat()->view()->isHidden());
+    EXPECT_TRUE(anchor->isPublicChat());
+    EXPECT_FALSE(anchor->isPrivateChat());
+    EXPECT_TRUE(anchor->pubchat()->shouldShowMyMsgBtn());
+}
+
+TEST_F(RoomLayoutTest, AReleasedScreenLeavesItsPanelsWithoutADelegate) {
+    auto panel = anchor->pubchat();
+    ASSERT_TRUE(panel->delegate());
+    anchor.reset();
+    drain();
+    EXPECT_FALSE(panel->delegate());
+}
