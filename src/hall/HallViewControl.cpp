@@ -14,6 +14,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Http.h"
 #include "platform/http/Reachability.h"
@@ -75,7 +76,11 @@ std::shared_ptr<HallViewControl> HallViewControl::make() { return std::make_shar
 
 HallViewControl::HallViewControl() = default;
 
-HallViewControl::~HallViewControl() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+HallViewControl::~HallViewControl() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    if (m_shakeTimer) m_shakeTimer->invalidate();
+    if (m_bannerTimer) m_bannerTimer->invalidate();
+}
 
 void HallViewControl::resetProcessFlags() {
     g_appeared = false;
@@ -89,7 +94,11 @@ void HallViewControl::setFirstListFlag(bool set) { g_firstList = set; }
 
 void HallViewControl::loadView() {
     ViewController::loadView();
-    m_table = TableView::make(view()->bounds());
+    // The category strip sits above the room grid.
+    Rect frame = view()->bounds();
+    frame.origin.y += kStripHeight;
+    frame.size.height = std::max(0.0, frame.size.height - kStripHeight);
+    m_table = TableView::make(frame);
     view()->addSubview(m_table);
 }
 
@@ -144,12 +153,25 @@ void HallViewControl::viewDidLoad() {
     const Color background = custom::setViewControlBackGroundColor(*this);
     m_table->setBackgroundColor(background);
     m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    // A short or empty grid can still be pulled to refresh.
+    m_table->setAlwaysBounceVertical(true);
+    auto self = std::dynamic_pointer_cast<HallViewControl>(shared_from_this());
+    m_table->setDataSource(self);
+    m_table->setDelegate(self);
 
     platform::dispatch::after(std::chrono::milliseconds(100), platform::dispatch::mainQueue(), [weak] {
         if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->showNetInfo();
     });
     loadBaseConfigData();
     loadRechargeType();
+
+    if (!m_refreshHeaderView) {
+        const Rect table = m_table->bounds();
+        m_refreshHeaderView = RefreshTableHeaderView::make({0, -table.size.height, view()->bounds().size.width, table.size.height});
+        m_refreshHeaderView->setDelegate(self);
+        m_table->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
 
     if (status()->isCheck()) loadAdMobBannerView();
     else loadActivityBtn();

@@ -51,9 +51,12 @@ TEST_F(HallTest, LoadingSetsUpTheHall) {
     open();
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(HallViewControl::kEnterToHomePageCount), 5);
     EXPECT_EQ(hall->currentRoomClassId(), -1);
-    EXPECT_TRUE(hall->arr().empty());
-    EXPECT_TRUE(hall->roomArray().empty());
     EXPECT_EQ(hall->table()->separatorStyle(), TableViewCellSeparatorStyle::None);
+    // The pull header sits just above the table's content, as large as the table.
+    ASSERT_NE(hall->refreshHeaderView(), nullptr);
+    EXPECT_EQ(hall->refreshHeaderView()->superview(), hall->table());
+    EXPECT_EQ(hall->refreshHeaderView()->frame().origin.y + hall->refreshHeaderView()->frame().size.height, 0);
+    EXPECT_EQ(hall->refreshHeaderView()->frame().size.height, hall->table()->frame().size.height);
     EXPECT_EQ(hall->navigationItem().title(), HallViewControl::kTitle);
     EXPECT_NE(hall->navigationItem().leftBarButtonItem(), nullptr);
     EXPECT_NE(hall->navigationItem().rightBarButtonItem(), nullptr);
@@ -164,8 +167,11 @@ TEST_F(HallTest, HandOverIsWholeForAReaderOnAnotherThread) {
         while (!stop) {
             // The room side asks for a reload and reads the catalogue meanwhile.
             status->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigCurrent, UserStatus::kItemConfigWanted);
+            // Gifts read between two reads of the same map belong to that map's hand-over
+            // (each hand-over installs a new map; the one held here cannot be reused).
             const auto map = status->sharedDicGiftsMap();
             const auto gifts = status->gifts();
+            if (status->sharedDicGiftsMap() != map) continue;
             if (map->isDictionary() && !gifts.empty() && map->dictionaryValue().size() != gifts.size()) ++torn;
         }
     });

@@ -44,6 +44,10 @@ public:
     static std::string gameHost();  // ends in "/"
     static void setGameHost(std::string host);
 
+    // The room picture server: the pictures of the hall's built-in rooms ("uploads/...").
+    static std::string roomPictureRoot();  // ends in "/"
+    static void setRoomPictureRoot(std::string root);
+
     // Back to the production addresses.
     static void reset();
 };

@@ -198,14 +198,17 @@ private:
 
 }  // namespace
 
+// The queues are never destroyed, like the pool and the main run loop behind them: a worker
+// may still post (a login attempt reporting back, a reload handing over) while the process
+// runs its static destructors, and must never reach a destroyed queue.
 Queue& mainQueue() {
-    static MainQueue queue;
-    return queue;
+    static auto* queue = new MainQueue();
+    return *queue;
 }
 
 Queue& globalQueue(Priority priority) {
-    static GlobalQueue queues[] = {GlobalQueue(Priority::High), GlobalQueue(Priority::Default),
-                                   GlobalQueue(Priority::Low), GlobalQueue(Priority::Background)};
+    static auto* queues = new GlobalQueue[4]{GlobalQueue(Priority::High), GlobalQueue(Priority::Default),
+                                             GlobalQueue(Priority::Low), GlobalQueue(Priority::Background)};
     const auto index = static_cast<size_t>(priority);
     return queues[index < 4 ? index : 1];
 }

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -99,4 +102,26 @@ TEST(Dispatch, StoppingTheWorkersFinishesReadyWorkAndLaterWorkStartsNewOnes) {
     EXPECT_TRUE(testsupport::waitFor(cv, lock, [&] { return again; }));
     lock.unlock();
     dispatch::stopGlobalWorkers();
+}
+
+// A worker that still posts to the queues while the process ends (a login attempt reporting
+// back at exit) must never reach a destroyed queue: the child exits cleanly, and under
+// ThreadSanitizer without a report (which would change its exit status).
+TEST(DispatchDeathTest, WorkersStillPostingWhileTheProcessExitsReachLiveQueues) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto posting = std::make_shared<std::promise<void>>();
+            dispatch::async(dispatch::globalQueue(), [posting] {
+                for (bool first = true;; first = false) {
+                    dispatch::async(dispatch::mainQueue(), [] {});
+                    dispatch::after(1h, dispatch::globalQueue(dispatch::Priority::Low), [] {});
+                    if (first) posting->set_value();
+                    std::this_thread::yield();
+                }
+            });
+            posting->get_future().wait();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

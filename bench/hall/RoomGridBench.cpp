@@ -1,0 +1,89 @@
+// The hall's room grid with 300 rooms whose pictures are in the image cache: a reload, then
+// scrolling the grid from top to bottom a row at a time. Reported per row shown, in CPU time
+// (the wall time on a busy machine measures the machine).
+#include "core/models/Room.h"
+#include "hall/HallViewControl.h"
+#include "platform/foundation/Log.h"
+#include "platform/http/Reachability.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/WebImageCache.h"
+#include "platform/ui/lists/TableView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+namespace {
+
+constexpr int kRooms = 300;
+
+std::vector<std::shared_ptr<Room>> makeRooms() {
+    auto picture = Image::imageWithColor(Color::redColor(), {90, 75});
+    const std::string bytes = picture->pngData();
+    std::vector<std::shared_ptr<Room>> rooms;
+    for (int i = 0; i < kRooms; ++i) {
+        auto room = std::make_shared<Room>();
+        room->setRoomId(10000 + i);
+        room->setTitle("房间 " + std::to_string(i));
+        room->setIconUrl("http://pictures.invalid/uploads/" + std::to_string(10000 + i) + ".png");
+        room->setMemberCount(i);
+        room->setRoomClassId(-1);
+        WebImageCache::shared().storeImage(room->iconUrl(), picture, bytes);
+        rooms.push_back(room);
+    }
+    return rooms;
+}
+
+void BM_ReloadAndScrollGrid(benchmark::State& state) {
+    platform::LogCapture quiet(false);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    auto hall = HallViewControl::make();
+    window->setRootViewController(NavigationController::initWithRootViewController(hall));
+    window->makeKeyAndVisible();
+    const auto rooms = makeRooms();
+    auto table = hall->table();
+    int64_t rowsShown = 0;
+    for (auto _ : state) {
+        hall->roomArray() = rooms;
+        table->reloadData();
+        rowsShown += static_cast<int64_t>(table->indexPathsForVisibleRows().size());
+        const double end = table->maximumContentOffset().y;
+        for (double y = HallViewControl::kRowHeight; y <= end; y += HallViewControl::kRowHeight) {
+            table->setContentOffset({0, y});
+            table->layoutIfNeeded();
+            ++rowsShown;  // one row comes into view per step
+        }
+        state.PauseTiming();
+        table->setContentOffset({0, 0});
+        quiet.clear();
+        state.ResumeTiming();
+    }
+    state.counters["per_row"] = benchmark::Counter(static_cast<double>(rowsShown),
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReloadAndScrollGrid)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 2;
+    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
+    // The hall reads its categories from the store and asks no server.
+    platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+    return 0;
+}

@@ -1,0 +1,334 @@
+// What the hall carries besides its rooms: the shaking activity button and its web page, the
+// banner strip that opens the game, the ad banner of review mode, and the recharge type.
+#include "hall/HallViewControl.h"
+
+#include "core/login/EventCount.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/util/Additions.h"
+#include "core/web/InterWebView.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/http/Http.h"
+#include "platform/services/AdBannerView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/views/Carousel.h"
+#include "platform/ui/views/Popup.h"
+#include "protocol/base/DesEncryptString.h"
+#include "shell/AppDelegate.h"
+#include "shell/IHPlatformLibrary.h"
+#include "shell/INewAccountChangePwdView.h"
+#include "shell/IRootViewController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/views/BriskoSwitchView.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+using namespace platform::ui;
+using platform::Value;
+
+namespace {
+
+std::shared_ptr<UserStatus> status() { return UserStatus::getGlobalUserStatus(); }
+
+std::string lowerMd5(const std::string& text) {
+    std::string digest = Additions::md5(text);
+    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return digest;
+}
+
+platform::http::Request serviceRequest(const std::string& url) {
+    auto request = platform::http::get(url);
+    request.timeout = std::chrono::duration_cast<platform::Nanos>(
+        std::chrono::duration<double>(HallViewControl::kServiceTimeoutSeconds));
+    return request;
+}
+
+// The one page of the banner strip; a tap on it opens the game.
+class BannerPages : public CarouselDataSource, public CarouselDelegate {
+public:
+    BannerPages(std::shared_ptr<View> page, std::weak_ptr<ViewController> hall) : m_page(std::move(page)), m_hall(std::move(hall)) {}
+    int numberOfItemsInCarousel(Carousel&) override { return 1; }
+    std::shared_ptr<View> carouselViewForItemAtIndexReusingView(Carousel&, int, std::shared_ptr<View>) override { return m_page; }
+    void carouselDidSelectItemAtIndex(Carousel&, int) override {
+        if (auto hall = std::static_pointer_cast<HallViewControl>(m_hall.lock())) hall->HPlatformClickAction();
+    }
+
+private:
+    std::shared_ptr<View> m_page;
+    std::weak_ptr<ViewController> m_hall;
+};
+
+void shiftFrame(const std::shared_ptr<View>& view, double dy, double dh) {
+    if (!view) return;
+    Rect frame = view->frame();
+    frame.origin.y += dy;
+    frame.size.height += dh;
+    frame.size.width = 320;
+    view->setFrame(frame);
+}
+
+}  // namespace
+
+// Trial account ------------------------------------------------------------------------------
+
+bool HallViewControl::offerTrialPasswordChange() {
+    const std::string name = status()->username().value_or("");
+    auto& defaults = platform::UserDefaults::standard();
+    const Value trial = defaults.objectForKey(kSevenDayVip);
+    if (!name.starts_with("2000") || !trial.isString() || trial.stringValue() != name ||
+        defaults.boolForKey(kChangedTrialPassword))
+        return false;
+
+    auto content = ScreenRegistry::makeView("NewAccountChangePwdView", {0, 0, 320, 220});
+    auto change = screenInterface<INewAccountChangePwdView>(content, "INewAccountChangePwdView");
+    if (!change) return true;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto close = [weak] {
+        auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+        if (!self || !self->m_changePwdPopup) return;
+        self->m_changePwdPopup->dismissAnimated(true);
+        self->m_changePwdPopup.reset();
+    };
+    change->setUseAccountBlock(close);
+    change->setCancelBlock(close);
+    m_changePwdPopup = Popup::presentView(content, true);
+    // Centred across, above the middle.
+    Point centre = content->center();
+    centre.y -= content->bounds().size.height / 4;
+    content->setCenter(centre);
+    return true;
+}
+
+// Recharge type ------------------------------------------------------------------------------
+
+void HallViewControl::loadRechargeType() {
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_rechargeCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + kRechargeTypePath), {
+        .onFailure = [weak](const std::string& error) {
+            auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+            if (!self) return;
+            self->m_rechargeCall.reset();
+            self->readRechargeTypeFromLocal();
+            platform::logf("loadRechargeType failed: {}", error);
+        },
+        .onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+            auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+            if (!self) return;
+            self->m_rechargeCall.reset();
+            platform::logf("loadRechargeType ({}): {}", response.status, body);
+            auto json = Value::fromJson(body);
+            const std::string type = json && json->isDictionary() ? (*json)["ischeck"].stringValue() : "";
+            if (response.status != 200 || (type != "0" && type != "1")) {
+                self->readRechargeTypeFromLocal();
+                return;
+            }
+            status()->setRechargeType(type);
+            auto& defaults = platform::UserDefaults::standard();
+            defaults.setObjectForKey(Value(type), kRechargeTypeKey);
+            defaults.synchronize();
+        },
+    });
+}
+
+void HallViewControl::readRechargeTypeFromLocal() {
+    const Value stored = platform::UserDefaults::standard().objectForKey(kRechargeTypeKey);
+    status()->setRechargeType(stored.stringValue() == "1" ? "1" : "0");
+}
+
+// Activity button and page -------------------------------------------------------------------
+
+void HallViewControl::loadActivityBtn() {
+    const Rect frame{-10, view()->bounds().size.height - 190, 88, 88};
+    m_activityImageView = ImageView::initWithImage(Image::imageNamed("activityEnter.png"));
+    m_activityImageView->setFrame(frame);
+    view()->addSubview(m_activityImageView);
+
+    m_activityBtn = Button::buttonWithType(Button::Type::Custom);
+    m_activityBtn->setFrame(frame);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_activityBtn->addAction([weak](const std::shared_ptr<Control>&) {
+        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->activityBtnClickAction();
+    }, ControlEvent::TouchUpInside);
+    view()->addSubview(m_activityBtn);
+
+    if (m_shakeTimer) m_shakeTimer->invalidate();
+    m_shakeTimer = platform::Timer::scheduled(std::chrono::seconds(3), true, [weak](platform::Timer& timer) {
+        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->sharkActivityEntery();
+        else timer.invalidate();
+    });
+    m_shakeTimer->fire();
+}
+
+void HallViewControl::sharkActivityEntery() {
+    if (!m_activityImageView) return;
+    auto shake = Animation::animationWithKeyPath("transform.rotation.z");
+    shake->setFromValue(-0.15);
+    shake->setToValue(0.15);
+    shake->setDuration(0.1);
+    shake->setAutoreverses(true);
+    shake->setRepeatCount(3);
+    m_activityImageView->addAnimationForKey(shake, "imageView");
+    m_activityImageView->setAlpha(1);
+}
+
+void HallViewControl::activityBtnClickAction() {
+    const auto session = status()->snapshot();
+    if (!session.isLogin) {
+        Toast::showText(kSignInFirst);
+        return;
+    }
+    if (offerTrialPasswordChange()) return;
+    hideBarsForPush();
+
+    const std::string address = fmt::format(fmt::runtime(kActivityPattern), session.userid.value_or(""),
+                                            session.username.value_or(""), lowerMd5(session.password.value_or("")),
+                                            EventCount::getDeviceUdid());
+    const std::string url = platform::percentEscape(ServiceRoots::webRoot() + address);
+    auto page = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
+    page->setIsWebBack(true);
+    page->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(page, true);
+    std::weak_ptr<InterWebView> weakPage = page;
+    platform::dispatch::after(std::chrono::milliseconds(300), platform::dispatch::mainQueue(), [weakPage, url] {
+        if (auto p = weakPage.lock()) p->loadInterWeb(url);
+    });
+}
+
+// Ad banner (review mode) --------------------------------------------------------------------
+
+void HallViewControl::loadAdMobBannerView() {
+    const double height = view()->bounds().size.height;
+    const double bars = Device::currentDevice().systemVersionNumber() >= 7.0 ? 50 + 64 + 49 : 50 + 44 + 49;
+    m_bannerView = platform::services::AdBannerView::make({0, height - bars});
+    m_bannerView->setAdUnitID(kAdUnitId);
+    m_bannerView->setRootViewController(weak_from_this());
+    view()->addSubview(m_bannerView);
+    m_bannerView->loadRequest();
+}
+
+// Banner strip -------------------------------------------------------------------------------
+
+void HallViewControl::loadAdInfo() {
+    if (status()->isCheck()) return;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_adInfoCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + kBannerPath), {
+        .onFailure = [weak](const std::string& error) {
+            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->m_adInfoCall.reset();
+            platform::logf("loadAdInfo failed: {}", error);
+        },
+        .onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+            auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+            if (!self) return;
+            self->m_adInfoCall.reset();
+            auto json = Value::fromJson(body);
+            if (response.status != 200 || !json) {
+                platform::logf("loadAdInfo: unreadable answer ({})", response.status);
+                return;
+            }
+            if (!json->isDictionary()) return;
+            self->m_adInfoDic = *json;
+            const Value& picture = (*json)["pic"];
+            if (!picture.isNull()) self->loadAdViewWithImageUrl(picture.stringValue());
+        },
+    });
+}
+
+void HallViewControl::loadAdViewWithImageUrl(const std::string& url) {
+    // Once per screen: a closed strip comes back only with a new hall.
+    if (m_bannerCarousel || m_bannerPages) return;
+    const double width = view()->bounds().size.width;
+    auto page = WebImageView::make({0, 0, width, kBannerHeight});
+    page->setImageWithURLPlaceholderImage(url, Image::imageNamed("BriskoAdDefault.png"));
+
+    m_bannerCarousel = Carousel::make({0, 0, width, kBannerHeight});
+    m_bannerCarousel->setBackgroundColor(Color::colorWithRedGreenBlueAlpha(0.5, 0, 0.5, 0.1));
+    auto pages = std::make_shared<BannerPages>(page, weak_from_this());
+    m_bannerPages = pages;
+    m_bannerCarousel->setDataSource(pages);
+    m_bannerCarousel->setDelegate(pages);
+    m_bannerCarousel->reloadData();
+
+    m_bannerClose = Button::buttonWithType(Button::Type::Custom);
+    m_bannerClose->setFrame({width - 44, 8, 44, 44});
+    m_bannerClose->setImageForState(Image::imageNamed("bannerClosed.png"), ControlStates::Normal);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_bannerClose->addAction([weak](const std::shared_ptr<Control>&) {
+        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->closeAdBtnAction();
+    }, ControlEvent::TouchUpInside);
+    m_bannerCarousel->addSubview(m_bannerClose);
+    view()->addSubview(m_bannerCarousel);
+
+    // The pages turn every 5 seconds.
+    std::weak_ptr<Carousel> weakCarousel = m_bannerCarousel;
+    m_bannerTimer = platform::Timer::scheduled(std::chrono::seconds(5), true, [weakCarousel](platform::Timer& timer) {
+        auto carousel = weakCarousel.lock();
+        if (!carousel) {
+            timer.invalidate();
+            return;
+        }
+        if (carousel->numberOfItems() > 1)
+            carousel->scrollToItemAtIndexAnimated((carousel->currentItemIndex() + 1) % carousel->numberOfItems(), true);
+    });
+
+    auto strip = m_switchView;
+    auto table = m_table;
+    View::animateWithDurationAnimations(0.3, [strip, table] {
+        shiftFrame(strip, kBannerHeight, 0);
+        shiftFrame(table, kBannerHeight, -kBannerHeight);
+    });
+}
+
+void HallViewControl::closeAdBtnAction() {
+    if (!m_bannerCarousel) return;
+    m_bannerCarousel->removeFromSuperview();
+    m_bannerCarousel.reset();
+    m_bannerClose.reset();
+    if (m_bannerTimer) m_bannerTimer->invalidate();
+    m_bannerTimer.reset();
+    auto strip = m_switchView;
+    auto table = m_table;
+    View::animateWithDurationAnimations(0.3, [strip, table] {
+        shiftFrame(strip, -kBannerHeight, 0);
+        shiftFrame(table, -kBannerHeight, kBannerHeight);
+    });
+}
+
+// Game entry ---------------------------------------------------------------------------------
+
+void HallViewControl::HPlatformClickAction() {
+    const auto session = status()->snapshot();
+    if (session.isGuest || !session.isLogin) {
+        Toast::showText(kGuestSignInFirst);
+        return;
+    }
+    if (offerTrialPasswordChange()) return;
+    const std::string text = session.username.value_or("") + "|" + lowerMd5(session.password.value_or(""));
+    std::string cipher;
+    if (DesEncryptString(kGameKey, text, cipher) != 1) return;
+    const std::string address = ServiceRoots::gameHost() + fmt::format(fmt::runtime(kGamePattern), session.userid.value_or(""), cipher);
+    const std::string url = platform::percentEscape(address);
+    auto games = IHPlatformLibrary::installed();
+    if (!games) return;
+    auto app = AppDelegate::shared();
+    std::shared_ptr<ViewController> caller;
+    if (app && app->menuController()) caller = app->menuController();
+    games->loadHPlatformPlatformURLPlarformID(caller ? caller : shared_from_this(), url, 2);
+    games->setLogEnabled(true);
+}
