@@ -18,7 +18,7 @@ class BriskoChatsControllerDelegate {
 public:
     virtual ~BriskoChatsControllerDelegate() = default;
 
-    // Sends a voice post to the room server; 0 when it was refused.
+    // Sends a voice (or photo) post to the room server; -1 when the room connection did not send it.
     virtual std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController& /*screen*/,
                                                            const std::shared_ptr<BriskoChatMessage>& /*message*/) {
         return std::nullopt;

@@ -14,6 +14,9 @@ constexpr const char* kPaymentRoot2 = "http://pay2.corvina.cn/";
 constexpr const char* kValidateCodeRoot = "http://active.corvina.cn/";
 constexpr const char* kGameHost = "http://h5game.corvina.cn/";
 constexpr const char* kRoomPictureRoot = "http://roompic.corvina.cn/";
+constexpr const char* kUploadHost = "http://upload.corvina.cn/";
+constexpr const char* kFileRoot = "http://files.corvina.cn/";
+constexpr const char* kUploadUserName = "cv";
 
 struct Roots {
     std::mutex mutex;
@@ -27,6 +30,9 @@ struct Roots {
     std::string validateCode = kValidateCodeRoot;
     std::string game = kGameHost;
     std::string roomPicture = kRoomPictureRoot;
+    std::string upload = kUploadHost;
+    std::string files = kFileRoot;
+    std::string uploadUser = kUploadUserName;
 };
 
 Roots& roots() {
@@ -146,8 +152,41 @@ void ServiceRoots::setRoomPictureRoot(std::string root) {
     roots().roomPicture = withSlash(std::move(root));
 }
 
+std::string ServiceRoots::uploadHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().upload;
+}
+
+void ServiceRoots::setUploadHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().upload = withSlash(std::move(host));
+}
+
+std::string ServiceRoots::fileRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().files;
+}
+
+void ServiceRoots::setFileRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().files = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::uploadUserName() {
+    std::lock_guard lock(roots().mutex);
+    return roots().uploadUser;
+}
+
+void ServiceRoots::setUploadUserName(std::string name) {
+    std::lock_guard lock(roots().mutex);
+    roots().uploadUser = std::move(name);
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
+    roots().upload = kUploadHost;
+    roots().files = kFileRoot;
+    roots().uploadUser = kUploadUserName;
     roots().web = kWebRoot;
     roots().config = kConfigHost;
     roots().picture = kPictureHost;

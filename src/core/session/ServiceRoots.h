@@ -48,6 +48,15 @@ public:
     static std::string roomPictureRoot();  // ends in "/"
     static void setRoomPictureRoot(std::string root);
 
+    // The upload service ("api/index.php") and the file server's root, which a stored
+    // file's "url" is appended to.
+    static std::string uploadHost();  // ends in "/"
+    static void setUploadHost(std::string host);
+    static std::string fileRoot();  // ends in "/"
+    static void setFileRoot(std::string root);
+    // The upload account's user name.
+    static std::string uploadUserName();
+    static void setUploadUserName(std::string name);
     // Back to the production addresses.
     static void reset();
 };

@@ -6,6 +6,7 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -68,6 +69,10 @@ BriskoChatsController::~BriskoChatsController() {
     if (m_observing) platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_shareFetch) m_shareFetch->cancel();
+    if (m_recordTimer) m_recordTimer->invalidate();
+    for (const auto& call : m_uploads) call->cancel();
+    if (m_voiceDownload) m_voiceDownload->cancel();
+    if (m_voicePlayer) m_voicePlayer->stop();
 }
 
 std::string BriskoChatsController::defaultShareUrl() { return ServiceRoots::pictureHost() + "images/brisko_share.png"; }
@@ -128,6 +133,26 @@ void BriskoChatsController::viewDidLoad() {
     } else {
         m_recordedFilePath = (documents / "speak.aac").string();
     }
+    m_voiceRecording = BriskoVoiceRecording::make(m_recordedFilePath, m_mp3FilePath);
+    {
+        std::weak_ptr<BriskoChatsController> weak = self;
+        m_voiceRecording->setOnRecorderStopped([weak] {
+            if (auto s = weak.lock()) s->audioRecorderDidStop();
+        });
+        for (const auto& button : {m_speakButn, m_directSpeakButn}) {
+            button->addTarget(
+                self, [weak](const std::shared_ptr<Control>& sender) {
+                    if (auto s = weak.lock()) s->onSpeakDown(sender->tag());
+                },
+                ControlEvent::TouchDown);
+            button->addTarget(
+                self, [weak](const std::shared_ptr<Control>& sender) {
+                    if (auto s = weak.lock()) s->onSpeakUp(sender->tag());
+                },
+                ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit |
+                    ControlEvent::TouchDragEnter);
+        }
+    }
 
     m_allTableView->reloadData();
 
@@ -165,7 +190,15 @@ void BriskoChatsController::registerObservers() {
         };
     };
     auto nothing = [](BriskoChatsController&, const platform::Notification&) {};
-    center.addObserver(kHideSelfUnread, this, onMain(nothing));
+    center.addObserver(kHideSelfUnread, this, [weak](const platform::Notification& n) {
+        const auto* url = n.objectAs<std::string>();
+        if (!url) return;
+        auto task = [weak, url = *url] {
+            if (auto self = weak.lock()) self->hideSelfUnread(url);
+        };
+        if (platform::RunLoop::isMainThread()) task();
+        else platform::dispatch::async(platform::dispatch::mainQueue(), task);
+    });
     center.addObserver(kFinalVote, this, onMain(nothing));
     // Removed before it is added, so that it is never registered twice.
     center.removeObserversOf(this, kLuckyPrize);
@@ -343,7 +376,7 @@ void BriskoChatsController::briskoDidStart() {
     m_allTableView->setHidden(false);
     m_myTableView->setFrame({0, h, kWidth, h - 26});
     m_myTableView->setHidden(true);
-    m_allTableView->reloadData();
+    reloadTable(*m_allTableView);
     const bool hasPosts = !m_wholeChatArray.empty();
     m_noteLabel->setText(hasPosts ? "" : "等待杠主发言");
     m_allTableView->setUserInteractionEnabled(hasPosts);
@@ -400,54 +433,7 @@ void BriskoChatsController::closeBrisko() {
     m_photoButn->setUserInteractionEnabled(false);
 }
 
-void BriskoChatsController::clearData() {
-    m_wholeChatArray.clear();
-    m_myChatArray.clear();
-    m_tempArrayAll.clear();
-    m_tempArrayMy.clear();
-    m_allTableView->reloadData();
-    m_myTableView->reloadData();
-}
-
-void BriskoChatsController::addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) {
-    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
-    platform::RunLoop::main().perform([weak, message = std::move(message)] {
-        auto self = weak.lock();
-        if (!self || !message) return;
-        self->m_wholeChatArray.push_back(message);
-        self->m_allTableView->reloadData();
-    });
-}
-
-void BriskoChatsController::startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> message) {
-    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
-    platform::RunLoop::main().perform([weak, message = std::move(message)] {
-        auto self = weak.lock();
-        if (self && message) self->m_tempArrayAll.push_back(message);
-    });
-}
-
-void BriskoChatsController::didEndAddBriskoMsg() {
-    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
-    platform::RunLoop::main().perform([weak] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_wholeChatArray.insert(self->m_wholeChatArray.begin(), self->m_tempArrayAll.begin(), self->m_tempArrayAll.end());
-        self->m_tempArrayAll.clear();
-        self->m_allTableView->reloadData();
-    });
-}
-
-void BriskoChatsController::reloadBriskoData() {
-    std::weak_ptr<BriskoChatsController> weak = std::dynamic_pointer_cast<BriskoChatsController>(shared_from_this());
-    platform::RunLoop::main().perform([weak] {
-        if (auto self = weak.lock()) (self->m_style == 0 ? self->m_allTableView : self->m_myTableView)->reloadData();
-    });
-}
-
-void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& /*dic*/) {}
 void BriskoChatsController::updateEndVotePrizes(const platform::Value& /*dic*/) {}
-void BriskoChatsController::uploadBriskoPhotoHeightWidth(std::shared_ptr<Image> /*photo*/, int /*height*/, int /*width*/) {}
 
 void BriskoChatsController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
@@ -456,6 +442,10 @@ void BriskoChatsController::viewWillDisappear(bool animated) {
     loop.cancelPerforms(this, "hideHeader");
     loop.cancelPerforms(this, "updateBriskoTableViewWithDic:");
     loop.cancelPerforms(this, "showEndVotePrice:");
+    if (m_recordTimer) {
+        m_recordTimer->invalidate();
+        m_recordTimer.reset();
+    }
     if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
 }
 
@@ -469,14 +459,3 @@ void BriskoChatsController::dismissSelf() {
     if (presentingViewController()) dismissViewControllerAnimatedCompletion(true);
 }
 
-int BriskoChatsController::tableViewNumberOfRowsInSection(TableView& tableView, int /*section*/) {
-    const auto& list = &tableView == m_myTableView.get() ? m_myChatArray : m_wholeChatArray;
-    return static_cast<int>(list.size());
-}
-
-std::shared_ptr<TableViewCell> BriskoChatsController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                    const IndexPath& /*indexPath*/) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier("BriskoChatsCell");
-    if (!cell) cell = TableViewCell::make(TableViewCellStyle::Default, "BriskoChatsCell");
-    return cell;
-}

@@ -14,17 +14,66 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/views/NotiView.h"
+#include "debate/voice/BriskoVoiceRecording.h"
+#include "platform/foundation/Timer.h"
+#include "platform/media/AudioPlayer.h"
 #include "shell/IBriskoChatsController.h"
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class BriskoChatsCell;
+
+// A poster the mention menu offers.
+struct BriskoChatsUser {
+    std::string userIdx;
+    std::string userName;
+    int32_t level = 0;
+};
+
+// A list of the screen: each entry is a post, and a voice post (not deleted) also has its
+// voice bubble; `messages` alone is what the owner reads.
+struct BriskoEntryList {
+    IBriskoChatsController::MessageList messages;
+    std::vector<std::shared_ptr<BriskoVoiceButton>> bubbles;  // null for an entry without one
+
+    size_t size() const { return messages.size(); }
+    bool empty() const { return messages.empty(); }
+    void clear() {
+        messages.clear();
+        bubbles.clear();
+    }
+    void insert(size_t at, std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<BriskoVoiceButton> bubble) {
+        messages.insert(messages.begin() + static_cast<std::ptrdiff_t>(at), std::move(message));
+        bubbles.insert(bubbles.begin() + static_cast<std::ptrdiff_t>(at), std::move(bubble));
+    }
+    void append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<BriskoVoiceButton> bubble) {
+        insert(size(), std::move(message), std::move(bubble));
+    }
+    // Inserts the entries of `other` at `at`, in their order.
+    void insertAll(size_t at, const BriskoEntryList& other) {
+        const auto offset = static_cast<std::ptrdiff_t>(at);
+        messages.insert(messages.begin() + offset, other.messages.begin(), other.messages.end());
+        bubbles.insert(bubbles.begin() + offset, other.bubbles.begin(), other.bubbles.end());
+    }
+    void erase(size_t at) {
+        messages.erase(messages.begin() + static_cast<std::ptrdiff_t>(at));
+        bubbles.erase(bubbles.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+};
 
 class BriskoChatsController : public platform::ui::ViewController,
                               public IBriskoChatsController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate,
-                              public platform::ui::RefreshTableHeaderViewDelegate {
+                              public platform::ui::RefreshTableHeaderViewDelegate,
+                              public BriskoVoiceButtonDelegate {
 public:
     static std::shared_ptr<BriskoChatsController> initWithNibNameBundle(const std::string& nibName = "BriskoChatsController");
     BriskoChatsController();
@@ -64,13 +113,101 @@ public:
     void updataBeginLeftTime() override {}
     bool isSendIng() const override { return m_isSendIng; }
     void setIsSendIng(bool v) override { m_isSendIng = v; }
-    const MessageList& wholeChatArray() const override { return m_wholeChatArray; }
-    const MessageList& myChatArray() const override { return m_myChatArray; }
+    const MessageList& wholeChatArray() const override { return m_wholeChatArray.messages; }
+    const MessageList& myChatArray() const override { return m_myChatArray.messages; }
+    // The lists with their voice bubbles.
+    const BriskoEntryList& wholeChatEntries() const { return m_wholeChatArray; }
+    const BriskoEntryList& myChatEntries() const { return m_myChatArray; }
+    const std::vector<BriskoChatsUser>& usersArray() const { return m_usersArray; }
 
     void showUI();
     void hideUI();
     // Empties both lists and redraws them.
     void clearData();
+
+    // The lists (main thread): the merge of one post into an all-side and a my-side list
+    // (type 1 live, 0 older), the redraw after a live post or a batch, the host's status of a
+    // post, the deferred deletion of a post the host deleted while it played.
+    void reloadNewBriskoData(const std::shared_ptr<BriskoChatMessage>& message);
+    void reloadBriskoListData(const std::shared_ptr<BriskoChatMessage>& message);
+    void loadDataSourceWithMessageArrayAllArrayMyAndType(const std::shared_ptr<BriskoChatMessage>& message,
+                                                         BriskoEntryList& arrayAll, BriskoEntryList& arrayMy, int type);
+    void updateListUI();
+    void reloadResBriskoData();
+    void deleteVOiceButtonByUrl(const std::string& url);
+    // Mentions not yet read, and the my list.
+    void updateAtUnReadCount(const std::shared_ptr<BriskoChatMessage>& message);
+    void showMyNewMessageBtn();
+    void showMyNewMessageList();
+    void hideMyNewMessageList();
+    void hideSelfUnread(const std::string& url);
+    // Follow mode: scrolling stops following the newest post until 5 s after the last event.
+    void reSetTimer();
+    void autoPlayMessage() { m_mode = 0; }
+    // The pull header's request for older posts, and its refusal.
+    void reloadTableViewDataSource();
+    void noMoreBriskoMessage();
+    void doneLoadingTableViewData();
+    // The cell's bottom-bar buttons: 1 reply, 2 share, anything else follow.
+    void cellSelectAction(int tag, const std::string& userIdx, const std::string& userName);
+
+    // The voice road (main thread): press and release of a speak button (tag 1 the mention
+    // tool bar's, 2 the direct one), the meter tick, the overlay, the conversion's end, the
+    // checks, the upload and its reply, the hand-over, and the recorder's stop.
+    void onSpeakDown(int tag);
+    void onSpeakUp(int tag);
+    void timerUpdate();
+    // The overlay's level for a power in dB; a power right on a boundary keeps `previous`.
+    static int levelForPower(float power, int previous);
+    void loadNotiView();
+    void removeNotiView();
+    void convertMp3Finish(bool ok);
+    void sendMassage(const std::string& text);
+    void upSoundToWebServer();
+    void requestDidSuccess(int status, const std::string& body);
+    void requestDidFailed(const std::string& error);
+    void parserJsonData(const std::string& text);
+    void didFinishUploadFileSuccess();
+    void didFinishUploadFileFailWithError(const std::string& failure);
+    void audioRecorderDidStop();
+    const std::shared_ptr<NotiView>& notiView() const { return m_notiView; }
+    const std::shared_ptr<BriskoChatMessage>& tempVoice() const { return m_tempVoice; }
+    const std::shared_ptr<BriskoVoiceRecording>& voiceRecording() const { return m_voiceRecording; }
+    bool isPlaying() const { return m_isPlaying; }
+    int powerLevel() const { return m_powerLevel; }
+    void setCurrentAt(std::string uid, std::string name) {
+        m_currentAtUid = std::move(uid);
+        m_currentAtName = std::move(name);
+    }
+
+    // Playback of voice posts (main thread): one current bubble and one player.
+    void didClickVoiceButton(BriskoVoiceButton& button) override;
+    void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
+    void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
+    void playVoice(const std::shared_ptr<BriskoVoiceButton>& button);
+    void downVoiceData(const std::shared_ptr<BriskoVoiceButton>& button);
+    void playSound(const std::shared_ptr<BriskoVoiceButton>& button);
+    void playMp3(const std::shared_ptr<BriskoVoiceButton>& button);
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voicePlayer; }
+    // A voice download longer than this fails.
+    static constexpr size_t kMaxVoiceBytes = 5 * 1024 * 1024;
+
+    int32_t mode() const { return m_mode; }
+    int32_t currentAllMin() const { return m_currentAllMin; }
+    int32_t allSelIndexPath() const { return m_allSelIndexPath; }
+    int32_t selfSelIndexPath() const { return m_selfSelIndexPath; }
+    const std::string& currentDelUrl() const { return m_currentDelUrl; }
+    const std::string& currentAtName() const { return m_currentAtName; }
+    const std::string& currentAtUid() const { return m_currentAtUid; }
+    const std::shared_ptr<platform::ui::Button>& showMyButn() const { return m_showMyButn; }
+    const std::shared_ptr<platform::ui::Button>& closeMyButn() const { return m_closeMyButn; }
+    bool isAllLoading() const { return m_allLoading; }
+    // Table reloads the lists asked for, and texts measured for row heights, since creation.
+    size_t tableReloadCount() const { return m_tableReloads; }
+    size_t textMeasureCount() const { return m_textMeasures; }
+    // The bubble being loaded or played, if any.
+    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_curVoiceButton.lock(); }
+    void setCurVoiceButton(const std::shared_ptr<BriskoVoiceButton>& b) { m_curVoiceButton = b; }
     void userUnHangUpAction();
     // Answers to the multi-select picker panel (it has no interface yet; nothing opens it).
     int checkPickerPanelNumberOfRowsInSection(int /*section*/) const { return 4; }
@@ -110,6 +247,18 @@ public:
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView& tableView,
                                                                                const platform::ui::IndexPath& indexPath) override;
+    // TableViewDelegate
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
+    void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scrollView, bool decelerate) override;
+    void scrollViewWillBeginDecelerating(platform::ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
+    // RefreshTableHeaderViewDelegate
+    void refreshTableHeaderDidTriggerRefresh(platform::ui::RefreshTableHeaderView& view) override;
+    bool refreshTableHeaderDataSourceIsLoading(platform::ui::RefreshTableHeaderView& view) override;
+    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(platform::ui::RefreshTableHeaderView& view) override;
 
 private:
     void registerObservers();
@@ -118,6 +267,16 @@ private:
     std::shared_ptr<BriskoChatsControllerDelegate> delegate() const { return m_delegate.lock(); }
     int64_t enteredRoomId() const;
     int64_t signedInUserId() const;
+    std::string signedInUserText() const;
+    std::weak_ptr<BriskoChatsController> weakSelf();
+    // Runs `task` on the main thread later, in call order, without waiting.
+    void queueOnMain(std::function<void(BriskoChatsController&)> task);
+    std::shared_ptr<BriskoVoiceButton> makeBubble(const std::shared_ptr<BriskoChatMessage>& message, int style, bool rightAligned);
+    void reloadTable(platform::ui::TableView& table);
+    BriskoEntryList& visibleList() { return m_style == 1 ? m_myChatArray : m_wholeChatArray; }
+    platform::ui::TableView& visibleTable() { return m_style == 1 ? *m_myTableView : *m_allTableView; }
+    void setCounterTitle();
+    double baseRowHeight(const BriskoChatMessage& message);
 
     std::weak_ptr<BriskoChatsControllerDelegate> m_delegate;
     std::shared_ptr<BriskoRoomInfo> m_briRoomInfo;
@@ -146,10 +305,41 @@ private:
     std::string m_mp3FilePath;
     platform::ui::Rect m_tFrame;
 
-    MessageList m_wholeChatArray;
-    MessageList m_myChatArray;
-    MessageList m_tempArrayAll;
-    MessageList m_tempArrayMy;
+    BriskoEntryList m_wholeChatArray;
+    BriskoEntryList m_myChatArray;
+    BriskoEntryList m_tempArrayAll;
+    BriskoEntryList m_tempArrayMy;
+    std::vector<BriskoChatsUser> m_usersArray;
+    std::unordered_set<std::string> m_userIds;  // the ids in m_usersArray
+    int32_t m_currentAllMin = -1;
+    int32_t m_currentMyMin = -1;
+    int32_t m_mode = 0;
+    bool m_allLoading = false;
+    bool m_myLoading = false;
+    size_t m_tableReloads = 0;
+    size_t m_textMeasures = 0;
+    // Measured text heights of posts, by post; the text is kept to notice a changed post.
+    struct MeasuredText {
+        std::string text;
+        double height = 0;
+    };
+    std::unordered_map<const BriskoChatMessage*, MeasuredText> m_textHeights;
+    std::weak_ptr<BriskoVoiceButton> m_curVoiceButton;
+
+    // Voice road.
+    void endPress();
+    void stopPlayback();
+    void startUpload(platform::http::Request request, const std::string& title);
+    void showAlert(const std::string& title, const std::string& message, const std::string& button);
+    std::shared_ptr<BriskoVoiceRecording> m_voiceRecording;
+    std::shared_ptr<platform::Timer> m_recordTimer;
+    std::shared_ptr<NotiView> m_notiView;
+    std::shared_ptr<BriskoChatMessage> m_tempVoice;
+    bool m_isPlaying = false;
+    int m_powerLevel = 6;
+    std::vector<platform::http::CallPtr> m_uploads;
+    std::shared_ptr<platform::media::AudioPlayer> m_voicePlayer;
+    platform::http::CallPtr m_voiceDownload;
 
     std::shared_ptr<platform::ui::TableView> m_allTableView;
     std::shared_ptr<platform::ui::TableView> m_myTableView;

@@ -1,0 +1,438 @@
+// The debate screen's voice road: the press and its checks, the recording overlay and meter,
+// the release, the conversion's end, the length checks, the upload (shared with photos), the
+// service's reply and the hand-over to the owner.
+
+#include "core/models/BriskoChatMessage.h"
+#include "core/models/BriskoRoomInfo.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/util/Additions.h"
+#include "debate/chats/BriskoChatsController.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Regex.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/http/Reachability.h"
+#include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/images/Image.h"
+#include "shell/BriskoChatsControllerDelegate.h"
+
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+using platform::media::AudioSession;
+
+namespace {
+
+constexpr const char* kCloseRoomAudio = "CloseRoomAudioWhenBkStartPlay";
+constexpr const char* kOpenRoomAudio = "OpenRoomAudioWhenBkStopPlay";
+constexpr const char* kStopLoading = "BRISKOVOICESTOPLOADING";
+constexpr const char* kUploadPassword = "840297";
+constexpr auto kVoiceUploadTimeout = std::chrono::seconds(20);
+
+void showLog(const std::string& line) {
+    platform::NotificationCenter::defaultCenter().post("KNotificationShowLog", std::any(),
+                                                       platform::Value::dictionary({{"logString", line}}));
+}
+
+int64_t sessionUserId() {
+    auto id = UserStatus::getGlobalUserStatus()->userid();
+    int64_t value = 0;
+    if (id) std::from_chars(id->data(), id->data() + id->size(), value);
+    return value;
+}
+
+std::string localTime(const char* pattern) {
+    return platform::DateFormatter(pattern).format(platform::Clock::current().wall());
+}
+
+bool levelAllowed() {
+    auto status = UserStatus::getGlobalUserStatus();
+    return status->isVIP() || status->bkLevel() > 2;
+}
+
+}  // namespace
+
+void BriskoChatsController::showAlert(const std::string& title, const std::string& message, const std::string& button) {
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button, {})->show();
+}
+
+int BriskoChatsController::levelForPower(float p, int previous) {
+    if (p > -20) return 6;
+    if (p > -40 && p < -20) return 5;
+    if (p > -60 && p < -40) return 4;
+    if (p > -80 && p < -60) return 3;
+    if (p > -100 && p < -80) return 2;
+    if (p < -100) return 1;
+    return previous;
+}
+
+// ---- Press ---------------------------------------------------------------------------------
+
+void BriskoChatsController::onSpeakDown(int tag) {
+    if (m_isLoginInOtherPlace) {
+        Toast::showText(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间");
+        return;
+    }
+    bool allowed = true;
+    AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
+        if (granted) return;
+        const std::string product = Additions::localizedString("CFBundleDisplayName").value_or("corvina");
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "无法录音", "请在iPhone的设置选项中允许" + product + "访问你的手机麦克风", nullptr, "好", {})
+            ->show();
+        allowed = false;
+    });
+    if (!allowed) return;
+    if (tag == 1 && m_currentAtUid.empty()) {
+        Toast::showText("请选择需要@的用户");
+        return;
+    }
+    // Below the level the press is refused; the level alert comes with the tool bar.
+    if (!levelAllowed()) return;
+    if (tag == 2) {
+        m_currentAtName.clear();
+        m_currentAtUid.clear();
+    }
+    if (m_isSendIng) return;
+    m_isSendIng = true;
+    const int64_t host = m_briRoomInfo ? m_briRoomInfo->userid : 0;
+    if (m_wholeChatArray.empty() && host != sessionUserId()) {
+        Toast::showText("等待杠主发言！");
+        m_isSendIng = false;
+        return;
+    }
+    m_isPlaying = true;
+    for (const auto& b : {m_showMyButn, m_speakButn, m_photoButn, m_directSpeakButn}) b->setHidden(false);
+    stopPlayback();
+    platform::NotificationCenter::defaultCenter().post(kCloseRoomAudio);
+    std::string error;
+    auto& session = AudioSession::sharedInstance();
+    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error)) platform::logf("Error creating session: {}", error);
+    else session.setActive(true);
+
+    if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
+        showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");
+        // Nothing will be recorded: the press ends here and the next one tries again.
+        endPress();
+        return;
+    }
+    if (!m_voiceRecording->isRecording()) {
+        m_voiceRecording->setRecordTime(0);
+        std::weak_ptr<BriskoChatsController> weak = weakSelf();
+        m_voiceRecording->startRecording([weak] {
+            auto self = weak.lock();
+            if (!self || !self->m_isPlaying) return;
+            self->showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");
+            self->endPress();
+        });
+        queueOnMain([](BriskoChatsController& s) { s.loadNotiView(); });
+        if (m_recordTimer) m_recordTimer->invalidate();
+        m_recordTimer = platform::Timer::scheduled(std::chrono::milliseconds(10), true, [weak](platform::Timer&) {
+            if (auto self = weak.lock()) self->timerUpdate();
+        });
+    }
+}
+
+// A press that records nothing: everything back as before it, the room's sound restored.
+void BriskoChatsController::endPress() {
+    m_isPlaying = false;
+    m_voiceRecording->setRecording(false);
+    if (m_recordTimer) {
+        m_recordTimer->invalidate();
+        m_recordTimer.reset();
+    }
+    if (m_notiView && !m_notiView->isHidden()) removeNotiView();
+    m_isSendIng = false;
+    m_speakButn->setEnabled(true);
+    m_directSpeakButn->setEnabled(true);
+    platform::NotificationCenter::defaultCenter().post(kOpenRoomAudio);
+}
+
+void BriskoChatsController::loadNotiView() {
+    if (!m_notiView) {
+        m_notiView = NotiView::initWithFrame({0, 0, 122, 122});
+        m_notiView->setHidden(true);
+        view()->addSubview(m_notiView);
+    }
+    m_notiView->setHidden(false);
+    m_notiView->titleLabel()->setText("正在录音");
+    m_notiView->iconView()->setImage(Image::imageNamed("recorderViewImage@2x"));
+    m_notiView->setBackgroundColor(Color::clearColor());
+    const double width = view()->frame().size.width;
+    const double h = m_notiView->frame().size.height;
+    m_notiView->setFrame({(width - 122) / 2, -h, 122, h});
+    auto overlay = m_notiView;
+    View::animateWithDurationAnimations(0.4, [overlay, width, h] { overlay->setFrame({(width - 122) / 2, 30, 122, h}); });
+}
+
+void BriskoChatsController::removeNotiView() {
+    if (!m_notiView) return;
+    auto overlay = m_notiView;
+    Rect to = overlay->frame();
+    to.origin.x += to.size.width + 40;
+    View::animateWithDurationAnimationsCompletion(
+        0.4, [overlay, to] { overlay->setFrame(to); }, [overlay](bool) { overlay->setHidden(true); });
+}
+
+void BriskoChatsController::timerUpdate() {
+    if (!m_voiceRecording->isRecording()) return;
+    m_powerLevel = levelForPower(m_voiceRecording->averagePower(), m_powerLevel);
+    const double t = m_voiceRecording->currentTime();
+    if (!m_notiView) return;
+    m_notiView->setPowerValue(m_powerLevel);
+    const int seconds = static_cast<int>(t);
+    m_notiView->titleLabel()->setText(fmt::format("录音中..{:02d}:{:02d}", static_cast<int>(t / 60), seconds % 60));
+}
+
+// ---- Release -------------------------------------------------------------------------------
+
+void BriskoChatsController::onSpeakUp(int tag) {
+    bool allowed = true;
+    AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) { allowed = granted; });
+    if (!allowed) return;
+    if (!levelAllowed()) return;
+    if (tag == 1 && m_currentAtUid.empty()) return;
+    if (!m_isPlaying) return;
+    m_isPlaying = false;
+    m_voiceRecording->setRecording(false);
+    m_voiceRecording->setHasMp3File(false);
+    if (m_recordTimer) {
+        m_recordTimer->invalidate();
+        m_recordTimer.reset();
+    }
+    m_speakButn->setEnabled(false);
+    m_directSpeakButn->setEnabled(false);
+    queueOnMain([](BriskoChatsController& s) { s.removeNotiView(); });
+    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    m_voiceRecording->stopAndConvert([weak](bool ok, const std::string&) {
+        if (auto self = weak.lock()) self->convertMp3Finish(ok);
+    });
+}
+
+void BriskoChatsController::audioRecorderDidStop() {
+    auto& session = AudioSession::sharedInstance();
+    session.setCategory(AudioSession::CategoryPlayback, AudioSession::OptionMixWithOthers);
+    session.setActive(true);
+    platform::NotificationCenter::defaultCenter().post(kOpenRoomAudio);
+}
+
+// ---- Conversion's end and the checks -------------------------------------------------------
+
+void BriskoChatsController::convertMp3Finish(bool ok) {
+    m_voiceRecording->setHasMp3File(true);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(m_voiceRecording->mp3Path(), ec);
+    platform::logf("mp3Size:{}", ec ? -1 : static_cast<int64_t>(size));
+    if (ok) {
+        sendMassage("");
+    } else {
+        // Nothing usable was made: nothing is uploaded.
+        showAlert("", "录音失败", "确定");
+        m_isSendIng = false;
+    }
+    m_voiceRecording->setRecordTime(0);
+    m_voiceRecording->setHasMp3File(false);
+    m_speakButn->setEnabled(true);
+    m_directSpeakButn->setEnabled(true);
+}
+
+void BriskoChatsController::sendMassage(const std::string& /*text*/) {
+    const double t = m_voiceRecording->recordTime();
+    if (m_briskoStatus == 3 && t < 3) {
+        showAlert("Brisko已经结束", "Brisko结束无法发消息,请等待下个杠题,获取去其他Brisko房间参与Brisko，谢谢！", "确定");
+        m_isSendIng = false;
+        return;
+    }
+    if (t < 3) {
+        showAlert("长按录音", "录音少于3秒无法发表", "确定");
+        m_isSendIng = false;
+        return;
+    }
+    const int64_t host = m_briRoomInfo ? m_briRoomInfo->userid : 0;
+    const int limit = host == sessionUserId() ? 120 : 60;
+    if (t > limit) {
+        showAlert(fmt::format("录音大于{}秒无法发表", limit), "录音语音内容太多", "确定");
+        m_isSendIng = false;
+        return;
+    }
+    // The recording described once and read back.
+    const std::string described = fmt::format("<vi><dt>{}</dt><f>{}</f></vi>", static_cast<int>(t), m_voiceRecording->mp3Path().string());
+    static const auto pattern = platform::Regex::compile("<vi><dt>(.+)</dt><f>(.+)</f></vi>");
+    const auto match = pattern ? pattern->firstMatch(described) : std::nullopt;
+    auto voice = std::make_shared<BriskoChatMessage>();
+    if (match) {
+        voice->recordTime = match->group(1);
+        voice->recordFilePath = match->group(2);
+    }
+    int seconds = 0;
+    std::from_chars(voice->recordTime.data(), voice->recordTime.data() + voice->recordTime.size(), seconds);
+    voice->voiceText = seconds >= 60 ? fmt::format("{}' {}''", seconds / 60, seconds % 60) : fmt::format("{}''", seconds);
+    voice->voiceTime = seconds;
+    voice->fromType = 0;
+    voice->voiceURL.clear();
+    voice->voiceTimeStr = fmt::format("{}", seconds);
+    voice->giftCount = 0;
+    voice->date = localTime("HH:mm:ss");
+    m_tempVoice = voice;
+    upSoundToWebServer();
+}
+
+// ---- Upload ----------------------------------------------------------------------------------
+
+void BriskoChatsController::upSoundToWebServer() {
+    m_tempVoice->showType = 0;
+    if (!platform::Reachability::shared().connected()) {
+        showAlert("", "系统提示:您当前网络不可用", "确定");
+        m_isSendIng = false;
+        return;
+    }
+    std::string data;
+    if (!m_tempVoice->recordFilePath.empty()) {
+        std::ifstream in(m_tempVoice->recordFilePath, std::ios::binary);
+        if (in) data.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    if (m_tempVoice->recordFilePath.empty() || data.empty()) {
+        showAlert("", "录音失败", "确定");
+        m_isSendIng = false;
+        return;
+    }
+    showLog("语音上传开始：");
+    const std::string name = std::filesystem::path(m_tempVoice->recordFilePath).filename().string();
+    auto request = platform::http::multipartPost(
+        ServiceRoots::uploadHost() + "api/index.php",
+        {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
+        {{"uploadedfile", name, "audio/mp3", std::move(data)}});
+    request.timeout = kVoiceUploadTimeout;
+    startUpload(std::move(request), "语音发送中...");
+}
+
+void BriskoChatsController::uploadBriskoPhotoHeightWidth(std::shared_ptr<Image> photo, int /*height*/, int /*width*/) {
+    m_tempVoice = std::make_shared<BriskoChatMessage>();
+    m_tempVoice->showType = 2;
+    auto request = platform::http::multipartPost(
+        ServiceRoots::uploadHost() + "api/index.php",
+        {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
+        {{"uploadedfile", "photo.png", "image/jpeg", photo ? photo->pngData() : std::string()}});
+    startUpload(std::move(request), "图片发送中...");
+}
+
+void BriskoChatsController::startUpload(platform::http::Request request, const std::string& title) {
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    auto box = BriskoProgressView::initWithFrameTitle({75, 100, 170, 60}, title);
+    view()->addSubview(box);
+    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    std::weak_ptr<ProgressView> bar = box->progressView();
+    auto call = std::make_shared<platform::http::CallPtr>();
+    platform::http::Callbacks callbacks;
+    callbacks.onUploadProgress = [bar](uint64_t sent, uint64_t total) {
+        if (auto b = bar.lock(); b && total > 0) b->setProgress(static_cast<double>(sent) / static_cast<double>(total));
+    };
+    auto done = [weak, call] {
+        auto self = weak.lock();
+        if (!self) return self;
+        std::erase(self->m_uploads, *call);
+        return self;
+    };
+    callbacks.onFinish = [done](const platform::http::Response& response, const std::string& body) {
+        if (auto self = done()) self->requestDidSuccess(response.status, body);
+    };
+    callbacks.onFailure = [done](const std::string& error) {
+        if (auto self = done()) self->requestDidFailed(error);
+    };
+    *call = platform::http::start(std::move(request), std::move(callbacks));
+    m_uploads.push_back(*call);
+}
+
+// ---- End of an upload ------------------------------------------------------------------------
+
+namespace {
+
+void removeProgressBoxes(View& root) {
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(root.subviews()))
+        if (std::dynamic_pointer_cast<BriskoProgressView>(sub)) sub->removeFromSuperview();
+}
+
+}  // namespace
+
+void BriskoChatsController::requestDidFailed(const std::string& error) {
+    platform::NotificationCenter::defaultCenter().post(kStopLoading);
+    platform::logf("BriskoChatsController: upload failed: {}", error);
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+    showAlert("出错了", "网络连接失败, 请稍后重试.", "好的");
+    m_isSendIng = false;
+    removeProgressBoxes(*view());
+}
+
+void BriskoChatsController::requestDidSuccess(int status, const std::string& body) {
+    platform::NotificationCenter::defaultCenter().post(kStopLoading);
+    if (status == 200) {
+        parserJsonData(body);
+    } else {
+        showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.", "好的");
+        m_isSendIng = false;
+    }
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+    removeProgressBoxes(*view());
+}
+
+void BriskoChatsController::parserJsonData(const std::string& text) {
+    showLog("语音上传结束：");
+    std::string reason;
+    const auto reply = platform::Value::fromJson(text, &reason);
+    if (!reply) {
+        didFinishUploadFileFailWithError(reason);
+        return;
+    }
+    if (!reply->isDictionary()) {
+        didFinishUploadFileFailWithError("");
+        return;
+    }
+    const int ret = (*reply)["ret"].intValue();
+    if (ret == 1) {
+        const std::string address = ServiceRoots::fileRoot() + (*reply)["url"].stringValue();
+        m_tempVoice->voiceURL = address;
+        if (m_tempVoice->showType == 2) {
+            m_tempVoice->messageContent = address;
+            m_tempVoice->picHeight = (*reply)["h"].intValue();
+            m_tempVoice->picWidth = (*reply)["w"].intValue();
+        }
+        didFinishUploadFileSuccess();
+    } else if (ret < 1) {
+        didFinishUploadFileFailWithError((*reply)["msg"].stringValue());
+    } else {
+        didFinishUploadFileFailWithError("服务器返回数据错误");
+    }
+}
+
+void BriskoChatsController::didFinishUploadFileFailWithError(const std::string& failure) {
+    showAlert("网络状况不好，请检查网络", failure, "好的");
+    m_isSendIng = false;
+}
+
+void BriskoChatsController::didFinishUploadFileSuccess() {
+    BriskoChatMessage& post = *m_tempVoice;
+    post.date = localTime("yyyy-MM-dd HH:mm:ss");
+    post.parent = 0;
+    post.recordTime = fmt::format("{}", post.voiceTime);
+    post.topicID = m_briRoomInfo ? m_briRoomInfo->topicId : 0;
+    post.atUseridx = m_currentAtUid;
+    post.atUserName = m_currentAtName;
+    showLog("语音发送开始：");
+    if (auto d = delegate()) {
+        const auto answer = d->BriskoChatsSendVoiceMessage(*this, m_tempVoice);
+        if (answer && *answer == -1) showAlert("网络状况不好，请检查网络", "发送失败", "好的");
+    }
+    m_isSendIng = false;
+}
