@@ -17,6 +17,7 @@ constexpr const char* kRoomPictureRoot = "http://roompic.corvina.cn/";
 constexpr const char* kUploadHost = "http://upload.corvina.cn/";
 constexpr const char* kFileRoot = "http://files.corvina.cn/";
 constexpr const char* kUploadUserName = "cv";
+constexpr const char* kVideoRoot = "http://video.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -33,6 +34,7 @@ struct Roots {
     std::string upload = kUploadHost;
     std::string files = kFileRoot;
     std::string uploadUser = kUploadUserName;
+    std::string video = kVideoRoot;
 };
 
 Roots& roots() {
@@ -182,8 +184,19 @@ void ServiceRoots::setUploadUserName(std::string name) {
     roots().uploadUser = std::move(name);
 }
 
+std::string ServiceRoots::videoRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().video;
+}
+
+void ServiceRoots::setVideoRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().video = withSlash(std::move(root));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
+    roots().video = kVideoRoot;
     roots().upload = kUploadHost;
     roots().files = kFileRoot;
     roots().uploadUser = kUploadUserName;

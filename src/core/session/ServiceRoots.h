@@ -57,6 +57,10 @@ public:
     // The upload account's user name.
     static std::string uploadUserName();
     static void setUploadUserName(std::string name);
+    // The video server: the recorded-history indexes of past debates
+    // ("video/history_video_mobile/<topic>.xml").
+    static std::string videoRoot();  // ends in "/"
+    static void setVideoRoot(std::string root);
     // Back to the production addresses.
     static void reset();
 };
