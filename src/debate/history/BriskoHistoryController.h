@@ -147,6 +147,8 @@ public:
     bool isVoicePaly() const { return m_isVoicePaly; }
     int currentMovieBkIndex() const { return m_currentMovieBkIndex; }
     const std::shared_ptr<platform::Timer>& briskoSliderTimer() const { return m_briskoSliderTimer; }
+    // A voice download started by a touch is running.
+    bool isVoiceDownloading() const { return m_voiceDownload != nullptr; }
     // Pre-downloads finished with data since creation.
     size_t preDownloadedCount() const { return m_preDownloaded; }
 
