@@ -33,11 +33,11 @@ public:
     // One recorded post; type 1 voice, 2 text, 3 photo, 1000 deleted.
     struct VoiceRecord {
         int64_t useridx = 0;
-        std::string username;
-        std::string txt;
         int type = 1;
-        std::string voiceurl;
-        std::optional<std::string> date;  // left out when absent
+        std::string username = {};
+        std::string txt = {};
+        std::string voiceurl = {};
+        std::optional<std::string> date = {};  // left out when absent
         int seconds = 0;
         int cash = 0;
         int parent = 0;
