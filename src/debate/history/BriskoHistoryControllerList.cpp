@@ -152,9 +152,9 @@ void BriskoHistoryController::handleVoiceList(const std::string& data) {
                 bubble->setIndex(static_cast<int32_t>(i) + m_currentPageIndex * kPageSize);
                 bubble->setDelegate(self);
                 bubble->setStyle(0);
+                bubble->setVoice(message);
                 bubble->setFrame(bubbleFrame(static_cast<int32_t>(platform::leadingInteger(message->recordTime)),
                                              message->fromType == 0));
-                bubble->setVoice(message);
                 m_allVoiceBtnArray.push_back(bubble);
                 m_wholeChatArray.push_back(message);
             }
