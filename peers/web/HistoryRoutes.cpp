@@ -31,7 +31,18 @@ struct HistoryRoutes::State {
     std::vector<VoiceRecord> records;
     std::optional<int64_t> totalNumber;
     std::map<std::string, std::string> indexes;
+    std::vector<Comment> comments;
+    std::map<int, Timeout> pageDelays;
+    std::optional<std::string> addReply;
+    int addStatus = 200;
+    int badAdds = 0;
 };
+
+const std::vector<std::string>& HistoryRoutes::addFields() {
+    static const std::vector<std::string> fields = {"action",  "roomidx", "topicid", "useridx",   "username", "voiceurl",
+                                                    "seconds", "level",   "faceurl", "voicetext", "device",   "sign"};
+    return fields;
+}
 
 std::string HistoryRoutes::playCountSign(const std::string& topicId) {
     return platform::md5UpperHex(platform::md5UpperHex(topicId) + kSalt);
@@ -50,6 +61,7 @@ std::string HistoryRoutes::recordJson(const VoiceRecord& r, size_t position) {
 
 HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
     auto state = m_state;
+    installComments(peer);
 
     peer.route(kPlayTimesPath, [state](const WebRequest& request) {
         const std::string topic = request.queryValue("topicid").value_or("");
@@ -109,6 +121,98 @@ HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
         if (found == state->indexes.end()) return WebReply::text({}, "text/plain", 404);
         return WebReply::text(Bytes(found->second.begin(), found->second.end()), "text/xml; charset=utf-8");
     });
+}
+
+namespace {
+
+std::string commentJson(const HistoryRoutes::Comment& c, size_t index, const std::string& topic) {
+    return "{\"topicID\":" + jsonString(topic) + ",\"index\":" + std::to_string(index) + ",\"useridx\":" + std::to_string(c.useridx) +
+           ",\"username\":" + jsonString(c.username) + ",\"voiceurl\":" + jsonString(c.voiceurl) + ",\"date\":" + jsonString(c.date) +
+           ",\"seconds\":" + std::to_string(c.seconds) + ",\"level\":" + std::to_string(c.level) + ",\"faceurl\":" + jsonString(c.faceurl) +
+           ",\"voicetext\":" + jsonString(c.text.empty() ? std::string() : platform::base64Encode(c.text)) + "}";
+}
+
+}  // namespace
+
+void HistoryRoutes::installComments(WebPeer& peer) {
+    auto state = m_state;
+    peer.route(kCommentPath, [state](const WebRequest& request) {
+        if (request.queryValue("action") == "list") {
+            const int page = static_cast<int>(std::max<int64_t>(1, platform::leadingInteger(request.queryValue("page").value_or("1"))));
+            const std::string topic = request.queryValue("topicid").value_or("");
+            std::lock_guard lock(state->mutex);
+            const size_t from = std::min(state->comments.size(), static_cast<size_t>(page - 1) * kPageSize);
+            const size_t to = std::min(state->comments.size(), from + kPageSize);
+            std::string results;
+            for (size_t i = from; i < to; ++i) {
+                if (i > from) results += ",";
+                results += commentJson(state->comments[i], i, topic);
+            }
+            const size_t total = state->comments.size();
+            const size_t pages = (total + kPageSize - 1) / kPageSize;
+            auto reply = jsonReply(ServiceWebPeer::success("{\"results\":[" + results + "],\"totalNumber\":" + std::to_string(total) +
+                                                           ",\"totalPage\":" + std::to_string(pages) + "}"));
+            if (auto delay = state->pageDelays.find(request.queryValue("page") ? page : 0); delay != state->pageDelays.end())
+                reply.delay = delay->second;
+            return reply;
+        }
+        std::lock_guard lock(state->mutex);
+        if (state->addReply) {
+            auto reply = jsonReply(*state->addReply);
+            reply.status = state->addStatus;
+            return reply;
+        }
+        const auto& expected = addFields();
+        bool ordered = request.form.size() == expected.size();
+        for (size_t i = 0; ordered && i < expected.size(); ++i) ordered = request.form[i].first == expected[i];
+        if (!ordered || request.form[0].second != "add") {
+            ++state->badAdds;
+            return jsonReply(ServiceWebPeer::envelope("A40003", "参数错误"));
+        }
+        std::string joined;
+        for (size_t i = 1; i + 1 < expected.size(); ++i) joined += request.form[i].second;
+        if (request.form.back().second != platform::md5UpperHex(platform::md5UpperHex(joined + kSalt))) {
+            ++state->badAdds;
+            return jsonReply(ServiceWebPeer::envelope("A40002", "签名错误"));
+        }
+        Comment c;
+        c.useridx = platform::leadingInteger(request.form[3].second);
+        c.username = request.form[4].second;
+        c.voiceurl = request.form[5].second;
+        c.seconds = static_cast<int>(platform::leadingInteger(request.form[6].second));
+        c.level = static_cast<int>(platform::leadingInteger(request.form[7].second));
+        c.faceurl = request.form[8].second;
+        c.text = platform::base64Decode(request.form[9].second).value_or(std::string());
+        c.date = "2014-05-01 20:15";
+        state->comments.insert(state->comments.begin(), c);
+        return jsonReply(ServiceWebPeer::envelope("A00006", "评论成功"));
+    });
+}
+
+void HistoryRoutes::setComments(std::vector<Comment> comments) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->comments = std::move(comments);
+}
+
+std::vector<HistoryRoutes::Comment> HistoryRoutes::comments() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->comments;
+}
+
+void HistoryRoutes::setCommentPageDelay(int page, Timeout delay) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->pageDelays[page] = delay;
+}
+
+void HistoryRoutes::setAddReply(std::optional<std::string> body, int status) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->addReply = std::move(body);
+    m_state->addStatus = status;
+}
+
+int HistoryRoutes::badAdds() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->badAdds;
 }
 
 void HistoryRoutes::setUpdateCode(std::string code) {

@@ -4,7 +4,9 @@
 // (v2/Room/getTalkImg.aspx, "img1" to "img5"), the recorded voice posts of a topic
 // (v2/Room/getVoice_new.aspx, pages of 20 or everything without "pageindex", names and texts
 // as Base64 of GB 18030) and, as the video server, the history index files
-// "video/history_video_mobile/<topic>.xml". Install on any WebPeer; the data can be changed
+// "video/history_video_mobile/<topic>.xml"; and the comments of past debates
+// (user/TalkComment.aspx: "list" by page, 20 a page, the newest first, the first page when
+// none is named; "add" as a form checked for its field order and its "sign"). Install on any WebPeer; the data can be changed
 // while it serves.
 //
 //   peers::HistoryRoutes history(peer);
@@ -68,10 +70,34 @@ public:
     // The index file of a topic (404 for a topic without one).
     void setIndexFile(const std::string& topicId, std::string xml);
 
+    static constexpr const char* kCommentPath = "/user/TalkComment.aspx";
+    // The add form's fields, in the order the service expects them.
+    static const std::vector<std::string>& addFields();
+    struct Comment {
+        int64_t useridx = 0;
+        std::string username = {};
+        std::string text = {};      // sent as Base64 of UTF-8 in "voicetext"
+        std::string voiceurl = {};  // empty for a text comment
+        std::string date = {};
+        int seconds = 0;
+        int level = 0;
+        std::string faceurl = {};
+    };
+    // The comments, the newest first.
+    void setComments(std::vector<Comment> comments);
+    std::vector<Comment> comments() const;
+    // Lets the list of page `page` answer after `delay`.
+    void setCommentPageDelay(int page, Timeout delay);
+    // Answers every add with `body` and `status` instead of checking and storing it.
+    void setAddReply(std::optional<std::string> body, int status = 200);
+    // Adds refused for their field order or their sign.
+    int badAdds() const;
+
     // One post's JSON object.
     static std::string recordJson(const VoiceRecord& record, size_t position);
 
 private:
+    void installComments(WebPeer& peer);
     struct State;
     std::shared_ptr<State> m_state;
 };
