@@ -252,7 +252,10 @@ void BriskoHisCommentViewController::requestList(bool withPage, int page) {
 }
 
 void BriskoHisCommentViewController::requestDidFailWithError(PRequest& request, const std::string& error) {
-    if (&request != m_prRequest.get()) return;
+    if (&request != m_prRequest.get()) {
+        ++m_droppedReplies;
+        return;
+    }
     platform::logf("TalkComment list failed: {}", error);
     listFailed();
     endHeaderLoading();
@@ -261,6 +264,7 @@ void BriskoHisCommentViewController::requestDidFailWithError(PRequest& request, 
 void BriskoHisCommentViewController::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     if (&request != m_prRequest.get()) {
         platform::log("TalkComment: a reply of an earlier list request is dropped");
+        ++m_droppedReplies;
         return;
     }
     handleList(data);

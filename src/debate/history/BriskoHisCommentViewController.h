@@ -130,6 +130,8 @@ public:
     const std::vector<std::shared_ptr<platform::ui::View>>& voiceBtnArray() const { return m_voiceBtnArray; }
     int currentPage() const { return m_currentPage; }
     int totalPage() const { return m_totalPage; }
+    // List replies dropped because a later request had been made.
+    size_t droppedListReplies() const { return m_droppedReplies; }
     bool isSelTalk() const { return m_bSelTalk; }
     double keyBoardHeight() const { return m_keyBoardHeight; }
     const std::shared_ptr<platform::ui::TableView>& commentTableView() const { return m_commentTableView; }
@@ -186,6 +188,7 @@ private:
     bool m_needScrollToBottom = true;
     // The latest list request; replies of earlier ones are ignored.
     std::shared_ptr<PRequest> m_prRequest;
+    size_t m_droppedReplies = 0;
     platform::http::CallPtr m_addCall;
     bool m_progressShown = false;
 

@@ -3,6 +3,7 @@
 #include "debate/voice/Mp3Encoder.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <thread>
 
@@ -41,7 +42,11 @@ void BriskoVoiceRecording::startRecording(std::function<void()> failed) {
     auto self = shared_from_this();
     std::thread([self, rec = recorder(), failed = std::move(failed)] {
         self->m_recording.store(true);
-        if (rec && rec->record()) return;
+        if (rec && rec->record()) {
+            // Whoever waits on the main loop for the recording to run may look again.
+            platform::RunLoop::main().wakeUp();
+            return;
+        }
         self->m_recording.store(false);
         platform::log("BriskoVoiceRecording: the recorder did not start");
         if (failed) platform::dispatch::async(platform::dispatch::mainQueue(), failed);
