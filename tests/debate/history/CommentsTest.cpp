@@ -40,6 +40,7 @@ struct CommentsTest : HistoryTest {
         open(topic("000"));
         comments = screen->bkHisCommentVC();
         ASSERT_TRUE(comments);
+        ASSERT_TRUE(waitForList());
         ASSERT_TRUE(runUntil([&] {
             return count == 0 ? !comments->noCommentImageView()->isHidden() : comments->commentArray().size() == count;
         }));
@@ -151,9 +152,7 @@ TEST_F(CommentsTest, PagesCountTwentyAndMarkSendersAndDates) {
 
 TEST_F(CommentsTest, TextCommentIsSignedAddedAndTheListReloaded) {
     history.setComments({});
-    open(topic("000"));
-    comments = screen->bkHisCommentVC();
-    ASSERT_TRUE(runUntil([&] { return !comments->noCommentImageView()->isHidden(); }));
+    openComments(0);
     UserStatus::getGlobalUserStatus()->setLevel(7);
     typeAndSend("好辩题");
     ASSERT_TRUE(runUntil([&] { return comments->commentArray().size() == 1; }));
