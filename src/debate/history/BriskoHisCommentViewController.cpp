@@ -755,7 +755,8 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
     auto weak = weakSelf();
     std::weak_ptr<ProgressView> bar = box->progressView();
     std::weak_ptr<View> weakBox = box;
-    auto call = std::make_shared<platform::http::CallPtr>();
+    // The call's own callbacks see it weakly: the screen holds it.
+    auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
     platform::http::Callbacks callbacks;
     callbacks.onUploadProgress = [bar](uint64_t sent, uint64_t total) {
         if (auto b = bar.lock(); b && total > 0) b->setProgress(static_cast<double>(sent) / static_cast<double>(total));
@@ -765,7 +766,7 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
         Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
         post("BRISKOVOICESTOPLOADING");
         auto s = weak.lock();
-        if (s) std::erase(s->m_uploads, *call);
+        if (s) std::erase(s->m_uploads, call->lock());
         return s;
     };
     callbacks.onFinish = [done](const platform::http::Response& response, const std::string& body) {
@@ -775,8 +776,9 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
         platform::logf("comment voice upload failed: {}", error);
         if (auto s = done()) s->showAlert("出错了", "网络连接失败, 请稍后重试.");
     };
-    *call = platform::http::start(std::move(request), std::move(callbacks));
-    m_uploads.push_back(*call);
+    auto started = platform::http::start(std::move(request), std::move(callbacks));
+    *call = started;
+    m_uploads.push_back(std::move(started));
 }
 
 void BriskoHisCommentViewController::uploadFinished(int status, const std::string& body) {

@@ -281,13 +281,15 @@ void BriskoHistoryController::startPreDownload() {
         request.timeout = kVoiceTimeout;
         std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
         auto received = std::make_shared<size_t>(0);
-        auto call = std::make_shared<platform::http::CallPtr>();
+        // The call's own callbacks see it weakly: the screen holds it.
+        auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
         platform::http::Callbacks callbacks;
         callbacks.onData = [received, call](std::string_view chunk) {
             *received += chunk.size();
-            if (*received > kMaxVoiceBytes && *call) {
+            if (*received <= kMaxVoiceBytes) return;
+            if (auto running = call->lock()) {
                 platform::log("voice pre-download too long");
-                (*call)->cancel();
+                running->cancel();
             }
         };
         callbacks.onFinish = [weak, weakBubble](const platform::http::Response& response, const std::string& body) {
@@ -299,8 +301,9 @@ void BriskoHistoryController::startPreDownload() {
             ++self->m_preDownloaded;
         };
         callbacks.onFailure = [](const std::string& error) { platform::logf("voice pre-download failed: {}", error); };
-        *call = m_networkQueue->add(std::move(request), std::move(callbacks));
-        m_preDownloads.push_back(*call);
+        auto added = m_networkQueue->add(std::move(request), std::move(callbacks));
+        *call = added;
+        m_preDownloads.push_back(std::move(added));
     }
     m_lastVoiceNumber = m_allVoiceBtnArray.size();
 }
