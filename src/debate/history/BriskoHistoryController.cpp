@@ -135,8 +135,9 @@ void BriskoHistoryController::viewDidLoad() {
     center().addObserver("StartComment", this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->startComment();
     });
-    m_toTopBtn = Button::make({270, root->bounds().size.height - 60, 40, 40});
-    m_toTopBtn->setImageForState(Image::imageNamed("totop.png"), ControlStates::Normal);
+    // At the lower right of the list area.
+    m_toTopBtn = Button::make({kWidth - 54, listFrame.origin.y + height - 54, 44, 44});
+    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
     m_toTopBtn->setHidden(true);
     m_toTopBtn->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
         if (auto self = weak.lock()) self->scrollToTop();

@@ -92,6 +92,16 @@ TEST_F(HistoryTest, RowsThinTimesMarkSendersAndSizeBubbles) {
     auto cell = screen->tableViewCellForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(3, 0));
     EXPECT_EQ(cell->reuseIdentifier(), "AllChatCell");
     EXPECT_EQ(bubble(3)->superview(), cell->contentView());
+
+    // Back to the top: shown by a drag, hidden 3 s after the last one began.
+    EXPECT_TRUE(screen->toTopBtn()->isHidden());
+    screen->scrollViewWillBeginDragging(table);
+    advance(2.0);
+    screen->scrollViewWillBeginDragging(table);
+    advance(2.9);
+    EXPECT_FALSE(screen->toTopBtn()->isHidden());
+    advance(0.1);
+    EXPECT_TRUE(screen->toTopBtn()->isHidden());
 }
 
 TEST_F(HistoryTest, EmptyFirstPageAndFailedPages) {
