@@ -1,10 +1,14 @@
 #include "debate/DebateScreens.h"
 
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/history/BriskoHistoryController.h"
 #include "shell/ScreenRegistry.h"
 
 void DebateScreens::registerScreens() {
     ScreenRegistry::registerViewController("BriskoChatsController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(BriskoChatsController::initWithNibNameBundle());
+    });
+    ScreenRegistry::registerViewController("BriskoHistoryController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(BriskoHistoryController::make());
     });
 }

@@ -18,6 +18,7 @@ constexpr const char* kUploadHost = "http://upload.corvina.cn/";
 constexpr const char* kFileRoot = "http://files.corvina.cn/";
 constexpr const char* kUploadUserName = "cv";
 constexpr const char* kAvatarRoot = "http://avatar.corvina.cn/";
+constexpr const char* kVideoRoot = "http://video.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -35,6 +36,7 @@ struct Roots {
     std::string files = kFileRoot;
     std::string uploadUser = kUploadUserName;
     std::string avatar = kAvatarRoot;
+    std::string video = kVideoRoot;
 };
 
 Roots& roots() {
@@ -184,8 +186,19 @@ void ServiceRoots::setUploadUserName(std::string name) {
     roots().uploadUser = std::move(name);
 }
 
+std::string ServiceRoots::videoRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().video;
+}
+
+void ServiceRoots::setVideoRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().video = withSlash(std::move(root));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
+    roots().video = kVideoRoot;
     roots().upload = kUploadHost;
     roots().files = kFileRoot;
     roots().uploadUser = kUploadUserName;

@@ -61,6 +61,10 @@ public:
     static std::string avatarRoot();  // ends in "/"
     static void setAvatarRoot(std::string root);
 
+    // The video server: the recorded-history indexes of past debates
+    // ("video/history_video_mobile/<topic>.xml").
+    static std::string videoRoot();  // ends in "/"
+    static void setVideoRoot(std::string root);
     // Back to the production addresses.
     static void reset();
 };

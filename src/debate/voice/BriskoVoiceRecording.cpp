@@ -3,6 +3,7 @@
 #include "debate/voice/Mp3Encoder.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <thread>
 

@@ -1,0 +1,924 @@
+// The past-debate comments: the list and its pages, the input bar with the keyboard, text
+// comments, voice comments over the shared recording road, and playback of voice comments.
+
+#include "debate/history/BriskoHisCommentViewController.h"
+
+#include "core/models/BriskoChatMessage.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/web/PRequest.h"
+#include "debate/models/Brisko.h"
+#include "debate/views/BriskoChatsCell.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Md5.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/text/Utf16.h"
+#include "platform/foundation/Value.h"
+#include "platform/http/Reachability.h"
+#include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/PhotoBrowser.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Keyboard.h"
+#include "shell/common/ColorHex.h"
+#include "shell/common/ViewControllerCustom.h"
+
+#include <cmath>
+#include <fstream>
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+using platform::media::AudioSession;
+using namespace custom;
+
+namespace {
+
+constexpr double kWidth = 320;
+constexpr int kPlaceholderTag = 8105;
+constexpr const char* kToTopHide = "hideToTop";
+constexpr const char* kUploadPassword = "840297";
+constexpr auto kVoiceTimeout = std::chrono::seconds(10);
+constexpr auto kVoiceUploadTimeout = std::chrono::seconds(20);
+constexpr double kBubbleLogWidth = 71.02105641158123;
+constexpr double kBubbleLogX = 77.08811219403849;
+
+platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
+void post(const char* name) { center().post(name); }
+
+void showLog(const std::string& line) {
+    center().post("KNotificationShowLog", std::any(), platform::Value::dictionary({{"logString", line}}));
+}
+
+std::shared_ptr<Window> appWindow() {
+    auto& app = Application::sharedApplication();
+    if (auto key = app.keyWindow()) return key;
+    return nullptr;
+}
+
+void playbackSession() {
+    auto& session = AudioSession::sharedInstance();
+    if (Device::currentDevice().systemVersionNumber() >= 6)
+        session.setCategory(AudioSession::CategoryPlayback, AudioSession::OptionMixWithOthers);
+    else
+        session.setCategory(AudioSession::CategoryPlayback);
+    session.setActive(true);
+}
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
+}
+
+Rect bubbleFrame(int seconds, bool own) {
+    if (seconds <= 2) return {own ? 174.0 : 71.0, BriskoVoiceButton::kTop, 100, BriskoVoiceButton::kHeight};
+    const double l = std::log10(static_cast<double>(seconds));
+    return {own ? 179 - kBubbleLogX * l : 71.0, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
+}
+
+}  // namespace
+
+std::shared_ptr<BriskoHisCommentViewController> BriskoHisCommentViewController::make() {
+    return std::make_shared<BriskoHisCommentViewController>();
+}
+
+BriskoHisCommentViewController::BriskoHisCommentViewController()
+    : m_commentTableView(TableView::make({}, TableViewStyle::Plain)),
+      m_noCommentImageView(ImageView::make({})),
+      m_toolbarView(View::make({})),
+      m_inputTextView(TextView::make({})) {}
+
+BriskoHisCommentViewController::~BriskoHisCommentViewController() {
+    platform::RunLoop::main().cancelPerforms(this);
+    center().removeObserversOf(this);
+    if (m_timer) m_timer->invalidate();
+    if (m_voicePlayer) m_voicePlayer->stop();
+    if (m_voiceDownload) m_voiceDownload->cancel();
+    if (m_addCall) m_addCall->cancel();
+    for (const auto& call : m_uploads) call->cancel();
+    if (m_prRequest) m_prRequest->disconnect();
+    if (m_toolbarView) m_toolbarView->removeFromSuperview();
+}
+
+std::weak_ptr<BriskoHisCommentViewController> BriskoHisCommentViewController::weakSelf() {
+    return std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this());
+}
+
+std::string BriskoHisCommentViewController::addSign(const std::vector<std::string>& values) {
+    std::string joined;
+    for (const auto& v : values) joined += v;
+    return platform::md5UpperHex(platform::md5UpperHex(joined + kSalt));
+}
+
+// ---- Loading and layout --------------------------------------------------------------------
+
+void BriskoHisCommentViewController::viewDidLoad() {
+    if (!m_bkItem) m_bkItem = std::make_shared<Brisko>();
+    auto self = std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this());
+    auto root = view();
+    m_commentTableView->setDelegate(self);
+    m_commentTableView->setDataSource(self);
+    m_commentTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_commentTableView->setBackgroundColor(hexChangeFloat("f4f5f7"));
+    root->addSubview(m_commentTableView);
+    m_noCommentImageView->setImage(Image::imageNamed("NoCommentBK.png"));
+    m_noCommentImageView->setHidden(true);
+    root->addSubview(m_noCommentImageView);
+    m_toTopBtn = Button::make({});
+    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
+    m_toTopBtn->setHidden(true);
+    auto weak = weakSelf();
+    m_toTopBtn->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
+        if (auto s = weak.lock()) s->toTopBtnAction();
+    }, ControlEvent::TouchUpInside);
+    root->addSubview(m_toTopBtn);
+    loadToolBarView();
+
+    const auto documents = platform::paths::documents();
+    m_voiceRecording = BriskoVoiceRecording::make(documents / "speak.caf", documents / "speak.mp3");
+    m_voiceRecording->setOnRecorderStopped([weak] {
+        if (auto s = weak.lock()) s->audioRecorderDidStop();
+    });
+    if (!m_notiView) {
+        m_notiView = NotiView::initWithFrame({0, 0, 122, 122});
+        m_notiView->setHidden(true);
+        root->addSubview(m_notiView);
+    }
+    center().addObserver("StopBkComAVPlayer", this, [weak](const platform::Notification&) {
+        if (auto s = weak.lock()) s->stopBkComAVPlayer();
+    });
+    center().addObserver(Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->keyboardWillShow(Keyboard::endFrame(n).size.height);
+    });
+    center().addObserver(Keyboard::WillHideNotification, this, [weak](const platform::Notification&) {
+        if (auto s = weak.lock()) s->keyboardWillHide();
+    });
+    m_needScrollToBottom = true;
+    m_needRemoveAll = true;
+    requestList(true, 1);
+}
+
+void BriskoHisCommentViewController::setVFrame(const Rect& r) {
+    m_vFrame = r;
+    auto root = view();
+    root->setFrame(r);
+    const double height = r.size.height;
+    m_commentTableView->setFrame({0, 0, kWidth, height - 99});
+    m_toTopBtn->setFrame({270, height - 150, 44, 44});
+    m_noCommentImageView->setFrame({65, 50, 190, 120});
+    if (!m_refreshHeaderView) {
+        const double listHeight = m_commentTableView->frame().size.height;
+        m_refreshHeaderView = RefreshTableHeaderView::make({0, -listHeight, kWidth, listHeight});
+        m_refreshHeaderView->setDelegate(std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this()));
+        m_refreshHeaderView->setTriggerOffset(-25);
+        m_commentTableView->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
+}
+
+void BriskoHisCommentViewController::loadToolBarView() {
+    auto window = appWindow();
+    const double windowHeight = window ? window->bounds().size.height : Screen::mainScreen().bounds().size.height;
+    m_toolbarView->setFrame({0, windowHeight - kBarHeight, kWidth, kBarHeight});
+    m_toolbarBgView = ImageView::make({0, 0, kWidth, kBarHeight});
+    m_toolbarBgView->setImage(Image::imageNamed("offchatInputBoardBg@2x"));
+    m_toolbarView->addSubview(m_toolbarBgView);
+    auto weak = weakSelf();
+
+    m_voiceButton = Button::make({10, 3, 34, 34});
+    m_voiceButton->setImageForState(Image::imageNamed("ToolViewInputVoice"), ControlStates::Normal);
+    m_voiceButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
+        if (auto s = weak.lock()) s->onTalkClick();
+    }, ControlEvent::TouchUpInside);
+    m_toolbarView->addSubview(m_voiceButton);
+
+    m_speakButton = Button::make({60, 0, 220, 44});
+    m_speakButton->setExclusiveTouch(true);
+    m_speakButton->setBackgroundImageForState(Image::imageNamed("voiceRecordButton@2x"), ControlStates::Normal);
+    m_speakButton->setBackgroundImageForState(Image::imageNamed("voiceRecordButtonOff@2x"), ControlStates::Highlighted);
+    m_speakButton->setTitleColorForState(Color::darkGrayColor(), ControlStates::Normal);
+    m_speakButton->setTitleColorForState(Color::whiteColor(), ControlStates::Highlighted);
+    m_speakButton->setHidden(true);
+    m_speakButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
+        if (auto s = weak.lock()) s->onSpeakDown();
+    }, ControlEvent::TouchDown);
+    m_speakButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
+        if (auto s = weak.lock()) s->onSpeakUp();
+    }, ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit | ControlEvent::TouchDragEnter);
+    m_toolbarView->addSubview(m_speakButton);
+
+    m_inputTextView->setFrame({50, 4, 200, 33});
+    m_inputTextView->setBackgroundColor(Color::whiteColor());
+    m_inputTextView->setFont(Font::systemFontOfSize(14));
+    m_inputTextView->setTextAlignment(TextAlignment::Left);
+    m_inputTextView->setReturnKeyType(ReturnKeyType::Send);
+    m_inputTextView->setBorderWidth(1);
+    m_inputTextView->setBorderColor(Color::grayColor());
+    m_inputTextView->setCornerRadius(5);
+    m_inputTextView->setDelegate(std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this()));
+    m_toolbarView->addSubview(m_inputTextView);
+
+    m_sendButton = Button::make({255, 3, 60, 34});
+    m_sendButton->setImageForState(Image::imageNamed("senditem"), ControlStates::Normal);
+    m_sendButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
+        if (auto s = weak.lock()) s->sendMessageClick();
+    }, ControlEvent::TouchUpInside);
+    m_toolbarView->addSubview(m_sendButton);
+    if (window) window->addSubview(m_toolbarView);
+}
+
+void BriskoHisCommentViewController::viewWillDisappear(bool) { stopMeter(); }
+
+// ---- The list ------------------------------------------------------------------------------
+
+void BriskoHisCommentViewController::requestList(bool withPage, int page) {
+    std::string url = ServiceRoots::webRoot() + "user/TalkComment.aspx?action=list&topicid=" + m_bkItem->topicId;
+    if (withPage) url += fmt::format("&page={}", page);
+    url += "&version=1&device=1";
+    // An earlier request may still answer; only the latest one's reply is read.
+    m_prRequest = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
+        url, "POST", platform::Value(), PRequest::kPostDataForm, {},
+        std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this()));
+    m_prRequest->connect();
+}
+
+void BriskoHisCommentViewController::requestDidFailWithError(PRequest& request, const std::string& error) {
+    if (&request != m_prRequest.get()) {
+        ++m_droppedReplies;
+        return;
+    }
+    platform::logf("TalkComment list failed: {}", error);
+    listFailed();
+    endHeaderLoading();
+}
+
+void BriskoHisCommentViewController::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
+    if (&request != m_prRequest.get()) {
+        platform::log("TalkComment: a reply of an earlier list request is dropped");
+        ++m_droppedReplies;
+        return;
+    }
+    handleList(data);
+}
+
+void BriskoHisCommentViewController::listFailed() {
+    hideProgress();
+    Toast::showText(kListFailedText);
+}
+
+void BriskoHisCommentViewController::endHeaderLoading() {
+    if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_commentTableView);
+}
+
+void BriskoHisCommentViewController::handleList(const std::string& data) {
+    auto reply = platform::Value::fromJson(data);
+    if (!reply) {
+        listFailed();
+        return;
+    }
+    endHeaderLoading();
+    if (!reply->isDictionary()) {
+        listFailed();
+        return;
+    }
+    if ((*reply)["code"].stringValue() != "A00006") {
+        hideProgress();
+        return;
+    }
+    const auto& payload = (*reply)["data"];
+    m_totalPage = payload["totalPage"].intValue();
+    m_totalNumber = payload["totalNumber"].intValue();
+    const auto& results = payload["results"];
+    m_noCommentImageView->setHidden(!(results.isNull() || results.empty()));
+    if (!results.isArray()) {
+        hideProgress();
+        return;
+    }
+    if (m_needRemoveAll) {
+        m_needRemoveAll = false;
+        m_commentArray.clear();
+        m_voiceBtnArray.clear();
+        m_heights.clear();
+    }
+    const auto user = UserStatus::getGlobalUserStatus()->userid();
+    const int64_t userId = user ? platform::leadingInteger(*user) : 0;
+    const int64_t host = platform::leadingInteger(m_bkItem->mainUserId);
+    auto self = std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this());
+    const auto& list = results.arrayValue();
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto record = BriskoChatMessage::initWithCommentDictionary(list[i]);
+        if (!record) continue;
+        if (const size_t blank = record->date.find(' '); blank != std::string::npos && record->date.find(' ', blank + 1) == std::string::npos)
+            record->date = record->date.substr(0, blank) + "/" + record->date.substr(blank + 1);
+        const int64_t poster = platform::leadingInteger(record->idx);
+        record->fromType = user && poster == userId ? 0 : poster == host ? 2 : 1;
+        record->isRead = true;
+        std::shared_ptr<View> entry;
+        if (record->showType == 1) {
+            entry = View::make({});
+            entry->setTag(kPlaceholderTag);
+        } else {
+            auto bubble = BriskoVoiceButton::initWithFrame({});
+            bubble->setDelegate(self);
+            bubble->setIndex(static_cast<int32_t>(i));
+            bubble->setStyle(0);
+            bubble->setVoice(record);
+            bubble->setFrame(bubbleFrame(static_cast<int>(platform::leadingInteger(record->recordTime)), record->fromType == 0));
+            entry = bubble;
+        }
+        m_commentArray.push_back(record);
+        m_voiceBtnArray.push_back(std::move(entry));
+    }
+    m_currentPage = static_cast<int>((m_commentArray.size() + kPageSize - 1) / kPageSize);
+    m_commentTableView->reloadData();
+    if (!m_commentArray.empty() && m_needScrollToBottom) {
+        m_needScrollToBottom = false;
+        m_commentTableView->scrollToRowAtIndexPathAtScrollPositionAnimated(
+            IndexPath::indexPathForRowInSection(static_cast<int>(m_commentArray.size()) - 1, 0), TableViewScrollPosition::Bottom, true);
+    }
+}
+
+void BriskoHisCommentViewController::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) {
+    std::string message;
+    if (!connectedToNetWork(*this)) {
+        message = kNoNetworkText;
+    } else if (m_currentPage < m_totalPage) {
+        requestList(true, m_currentPage + 1);
+        return;
+    } else {
+        message = kNoMoreText;
+    }
+    auto weak = weakSelf();
+    platform::RunLoop::main().performAfter(
+        std::chrono::milliseconds(500),
+        [weak, message] {
+            if (auto s = weak.lock()) s->endHeaderLoading();
+            Toast::showText(message);
+        },
+        this, "endHeader");
+}
+
+bool BriskoHisCommentViewController::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return false; }
+
+std::optional<platform::WallTime> BriskoHisCommentViewController::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView&) {
+    return platform::Clock::current().wall();
+}
+
+// ---- Rows and scrolling --------------------------------------------------------------------
+
+int BriskoHisCommentViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(m_commentArray.size());
+}
+
+double BriskoHisCommentViewController::rowHeight(const BriskoChatMessage& m) {
+    if (auto found = m_heights.find(&m); found != m_heights.end()) return found->second;
+    double height = 85;
+    if (m.showType == 1) height = m.messageContent.empty() ? 60 : BriskoChatsCell::measureContent(m.messageContent).height + 60;
+    m_heights.emplace(&m, height);
+    return height;
+}
+
+double BriskoHisCommentViewController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+    const size_t count = m_commentArray.size();
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= count) return 0;
+    return rowHeight(*m_commentArray[count - 1 - static_cast<size_t>(indexPath.row)]);
+}
+
+std::shared_ptr<TableViewCell> BriskoHisCommentViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                                             const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier("AllChatCell"));
+    if (!cell) {
+        cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
+            TableViewCellStyle::Default, "AllChatCell",
+            [](int tag, const std::string& userIdx, const std::string&) { platform::logf("comment cell select {} {}", tag, userIdx); },
+            [](const std::string& url, const std::shared_ptr<View>&) { PhotoBrowser::make({Photo{nullptr, url, {}}})->show(0); },
+            [](const std::string&, const std::string&, const std::string&) {});
+    }
+    const size_t count = m_commentArray.size();
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= count) return cell;
+    cell->setStyles(0);
+    auto content = cell->contentView();
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(content->subviews()))
+        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub)) sub->removeFromSuperview();
+    const size_t at = count - 1 - static_cast<size_t>(indexPath.row);
+    cell->setMessage(m_commentArray[at]);
+    if (m_commentArray[at]->showType != 1) content->addSubview(m_voiceBtnArray[at]);
+    return cell;
+}
+
+void BriskoHisCommentViewController::scrollViewDidScroll(ScrollView& scrollView) {
+    if (&scrollView != m_commentTableView.get()) return;
+    if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidScroll(scrollView);
+    if (m_commentArray.empty()) return;
+    m_toTopBtn->setHidden(false);
+    auto& loop = platform::RunLoop::main();
+    loop.cancelPerforms(this, kToTopHide);
+    auto weak = weakSelf();
+    loop.performAfter(
+        std::chrono::seconds(3),
+        [weak] {
+            if (auto s = weak.lock()) s->m_toTopBtn->setHidden(true);
+        },
+        this, kToTopHide);
+}
+
+void BriskoHisCommentViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {
+    if (&scrollView == m_commentTableView.get() && m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
+}
+
+void BriskoHisCommentViewController::toTopBtnAction() {
+    if (!m_commentArray.empty())
+        m_commentTableView->scrollToRowAtIndexPathAtScrollPositionAnimated(IndexPath::indexPathForRowInSection(0, 0),
+                                                                           TableViewScrollPosition::Top, true);
+}
+
+// ---- The input bar ---------------------------------------------------------------------------
+
+void BriskoHisCommentViewController::onTalkClick() {
+    m_bSelTalk = !m_bSelTalk;
+    if (m_bSelTalk) {
+        m_inputTextView->resignFirstResponder();
+        m_voiceButton->setImageForState(Image::imageNamed("ToolViewInputText"), ControlStates::Normal);
+        m_inputTextView->setHidden(true);
+        m_sendButton->setHidden(true);
+        m_speakButton->setHidden(false);
+    } else {
+        m_voiceButton->setImageForState(Image::imageNamed("ToolViewInputVoice"), ControlStates::Normal);
+        m_inputTextView->setHidden(false);
+        m_sendButton->setHidden(false);
+        m_speakButton->setHidden(true);
+        m_inputTextView->becomeFirstResponder();
+    }
+    const double barHeight = m_toolbarView->frame().size.height;
+    for (const auto& b : {m_voiceButton, m_sendButton}) {
+        Rect f = b->frame();
+        f.origin.y = barHeight - f.size.height - 3;
+        b->setFrame(f);
+    }
+    post("StartComment");
+}
+
+void BriskoHisCommentViewController::moveBar(double keyboardHeight) {
+    auto window = appWindow();
+    const double windowHeight = window ? window->bounds().size.height : Screen::mainScreen().bounds().size.height;
+    auto bar = m_toolbarView;
+    Rect to = bar->frame();
+    to.origin.y = windowHeight - kBarHeight - keyboardHeight;
+    View::animateWithDurationAnimations(0.3, [bar, to] { bar->setFrame(to); });
+}
+
+void BriskoHisCommentViewController::keyboardWillShow(double height) {
+    m_keyBoardHeight = height;
+    moveBar(height);
+}
+
+void BriskoHisCommentViewController::keyboardWillHide() {
+    m_keyBoardHeight = 0;
+    moveBar(0);
+}
+
+void BriskoHisCommentViewController::textViewDidBeginEditing(TextView&) { post("StartComment"); }
+
+bool BriskoHisCommentViewController::textViewShouldChangeTextInRangeReplacementText(TextView& view, Range range,
+                                                                                    const std::string& text) {
+    if (range.length == 1 && text.empty()) return true;
+    if (text == "\n") {
+        view.resignFirstResponder();
+        sendMessageClick();
+        return false;
+    }
+    return Utf16::length(view.text()) < kMaxTextUnits;
+}
+
+void BriskoHisCommentViewController::sendMessageClick() {
+    const std::string text = m_inputTextView->text();
+    if (text.empty()) return;
+    if (!UserStatus::getGlobalUserStatus()->isLogin()) {
+        Toast::showText(" 请先登录");
+        return;
+    }
+    if (Utf16::length(text) > kMaxTextUnits) {
+        Toast::showText(" 不能超过50字");
+        return;
+    }
+    if (isBlank(text)) {
+        Toast::showText(" 不能发送空消息");
+        return;
+    }
+    m_progressShown = true;
+    addProgressingViewWithMessage(*this, "发送中");
+    postAdd("", 0, platform::base64Encode(text));
+}
+
+void BriskoHisCommentViewController::hideProgress() {
+    if (!m_progressShown) return;
+    m_progressShown = false;
+    removeProgressingView(*this);
+}
+
+void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int seconds, const std::string& voiceText) {
+    auto status = UserStatus::getGlobalUserStatus();
+    const std::vector<std::string> values = {m_bkItem->roomId,
+                                             m_bkItem->topicId,
+                                             status->userid().value_or(""),
+                                             status->nickname().value_or(""),
+                                             voiceUrl,
+                                             std::to_string(seconds),
+                                             std::to_string(status->level()),
+                                             status->faceImageUrl().value_or(""),
+                                             voiceText,
+                                             "1"};
+    const platform::http::Fields fields = {{"action", "add"},        {"roomidx", values[0]}, {"topicid", values[1]},
+                                           {"useridx", values[2]},   {"username", values[3]}, {"voiceurl", values[4]},
+                                           {"seconds", values[5]},   {"level", values[6]},    {"faceurl", values[7]},
+                                           {"voicetext", values[8]}, {"device", values[9]},   {"sign", addSign(values)}};
+    auto weak = weakSelf();
+    platform::http::Callbacks callbacks;
+    callbacks.onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+        if (auto s = weak.lock()) {
+            s->m_addCall.reset();
+            s->addReplied(response.status == 200, body);
+        }
+    };
+    callbacks.onFailure = [weak](const std::string& error) {
+        platform::logf("TalkComment add failed: {}", error);
+        auto s = weak.lock();
+        if (!s) return;
+        s->m_addCall.reset();
+        Toast::showText(kFailedText);
+        s->hideProgress();
+    };
+    if (m_addCall) m_addCall->cancel();
+    m_addCall = platform::http::start(platform::http::formPost(ServiceRoots::webRoot() + "user/TalkComment.aspx", fields),
+                                      std::move(callbacks));
+}
+
+void BriskoHisCommentViewController::addReplied(bool statusOk, const std::string& body) {
+    m_inputTextView->resignFirstResponder();
+    m_inputTextView->setText("");
+    auto reply = platform::Value::fromJson(body);
+    if (!reply) {
+        hideProgress();
+        return;
+    }
+    if (statusOk && reply->isDictionary() && (*reply)["code"].stringValue() == "A00006") {
+        hideProgress();
+        m_needScrollToBottom = true;
+        m_needRemoveAll = true;
+        requestList(false, 0);
+        return;
+    }
+    Toast::showText(kFailedText);
+    hideProgress();
+}
+
+// ---- Voice comments ------------------------------------------------------------------------
+
+void BriskoHisCommentViewController::showAlert(const std::string& title, const std::string& message) {
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, "确定", {})->show();
+}
+
+void BriskoHisCommentViewController::onSpeakDown() {
+    bool allowed = true;
+    AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
+        if (granted) return;
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("无法录音", "请在iPhone的设置选项中允许访问你的手机麦克风",
+                                                                                 nullptr, "好", {})
+            ->show();
+        allowed = false;
+    });
+    if (!allowed) return;
+    if (!UserStatus::getGlobalUserStatus()->isLogin()) {
+        Toast::showText("请先登录");
+        return;
+    }
+    post("StopBkHisAVPlayer");
+    post("StartComment");
+    stopPlayer();
+    if (m_curVoiceButton) {
+        m_curVoiceButton->playingFinish();
+        m_curVoiceButton.reset();
+    }
+    post("BkHisStartPlay");
+    m_pressed = true;
+    std::string error;
+    auto& session = AudioSession::sharedInstance();
+    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error)) platform::logf("Error creating session: {}", error);
+    else session.setActive(true);
+    if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
+        showAlert("系统提示", "对不起，您的设备不支持当前录音设置");
+        m_pressed = false;
+        post("BkHisStopPlay");
+        return;
+    }
+    if (m_voiceRecording->isRecording()) return;
+    m_voiceRecording->setRecordTime(0);
+    auto weak = weakSelf();
+    m_voiceRecording->startRecording([weak](bool started) {
+        auto s = weak.lock();
+        if (started || !s || !s->m_pressed) return;
+        s->showAlert("系统提示", "对不起，您的设备不支持当前录音设置");
+        s->m_pressed = false;
+        s->m_voiceRecording->setRecording(false);
+        s->stopMeter();
+        s->removeNotiView();
+        post("BkHisStopPlay");
+    });
+    loadNotiView();
+    if (m_timer) m_timer->invalidate();
+    m_timer = platform::Timer::scheduled(std::chrono::milliseconds(10), true, [weak](platform::Timer&) {
+        if (auto s = weak.lock()) s->timerUpdate();
+    });
+}
+
+void BriskoHisCommentViewController::stopMeter() {
+    if (!m_timer) return;
+    m_timer->invalidate();
+    m_timer.reset();
+}
+
+void BriskoHisCommentViewController::loadNotiView() {
+    m_notiView->setHidden(false);
+    m_notiView->titleLabel()->setText("正在录音");
+    m_notiView->iconView()->setImage(Image::imageNamed("recorderViewImage@2x"));
+    m_notiView->setBackgroundColor(Color::clearColor());
+    const double width = view()->frame().size.width;
+    const double h = m_notiView->frame().size.height;
+    m_notiView->setFrame({(width - 122) / 2, -h, 122, h});
+    auto overlay = m_notiView;
+    View::animateWithDurationAnimations(0.4, [overlay, width, h] { overlay->setFrame({(width - 122) / 2, 30, 122, h}); });
+}
+
+void BriskoHisCommentViewController::removeNotiView() {
+    auto overlay = m_notiView;
+    Rect to = overlay->frame();
+    to.origin.x += to.size.width + 40;
+    View::animateWithDurationAnimationsCompletion(0.4, [overlay, to] { overlay->setFrame(to); }, [overlay](bool) { overlay->setHidden(true); });
+}
+
+void BriskoHisCommentViewController::timerUpdate() {
+    if (!m_voiceRecording->isRecording()) return;
+    const float p = m_voiceRecording->averagePower();
+    int level = m_powerLevel;
+    if (p > -20) level = 6;
+    else if (p > -40 && p < -20) level = 5;
+    else if (p > -60 && p < -40) level = 4;
+    else if (p > -80 && p < -60) level = 3;
+    else if (p > -100 && p < -80) level = 2;
+    else if (p < -100) level = 1;
+    m_powerLevel = level;
+    m_notiView->setPowerValue(level);
+    const double t = m_voiceRecording->currentTime();
+    m_notiView->titleLabel()->setText(fmt::format("录音中..{:02d}:{:02d}", static_cast<int>(t / 60), static_cast<int>(t) % 60));
+}
+
+void BriskoHisCommentViewController::onSpeakUp() {
+    if (!m_pressed) return;
+    m_pressed = false;
+    m_voiceRecording->setRecording(false);
+    m_voiceRecording->setHasMp3File(false);
+    stopMeter();
+    if (!UserStatus::getGlobalUserStatus()->isLogin()) return;
+    m_speakButton->setEnabled(false);
+    removeNotiView();
+    auto weak = weakSelf();
+    m_voiceRecording->stopAndConvert([weak](bool ok, const std::string&) {
+        if (auto s = weak.lock()) s->convertMp3Finish(ok);
+    });
+}
+
+void BriskoHisCommentViewController::audioRecorderDidStop() {
+    playbackSession();
+    post("BkHisStopPlay");
+}
+
+void BriskoHisCommentViewController::convertMp3Finish(bool ok) {
+    m_voiceRecording->setHasMp3File(true);
+    if (ok) sendVoice();
+    else showAlert("", "录音失败");
+    m_voiceRecording->setRecordTime(0);
+    m_voiceRecording->setHasMp3File(false);
+    m_speakButton->setEnabled(true);
+}
+
+void BriskoHisCommentViewController::sendVoice() {
+    const double t = m_voiceRecording->recordTime();
+    if (t < kMinSeconds) {
+        showAlert("录音少于3秒无法发表", "录音语音内容太少");
+        return;
+    }
+    if (t > kMaxSeconds) {
+        showAlert(fmt::format("录音大于{}秒无法发表", kMaxSeconds), "录音语音内容太多");
+        return;
+    }
+    auto voice = std::make_shared<BriskoChatMessage>();
+    const int seconds = static_cast<int>(t);
+    voice->recordTime = std::to_string(seconds);
+    voice->recordFilePath = m_voiceRecording->mp3Path().string();
+    voice->voiceTime = seconds;
+    voice->voiceTimeStr = std::to_string(seconds);
+    voice->fromType = 0;
+    voice->showType = 0;
+    m_tempVoice = voice;
+    upSoundToWebServer();
+}
+
+void BriskoHisCommentViewController::upSoundToWebServer() {
+    if (!platform::Reachability::shared().connected()) {
+        showAlert("", "系统提示:您当前网络不可用");
+        return;
+    }
+    std::string data;
+    if (std::ifstream in{m_tempVoice->recordFilePath, std::ios::binary}) data.assign(std::istreambuf_iterator<char>(in), {});
+    if (data.empty()) {
+        showAlert("", "录音失败");
+        return;
+    }
+    showLog("语音上传开始：");
+    auto request = platform::http::multipartPost(
+        ServiceRoots::uploadHost() + "api/index.php",
+        {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
+        {{"uploadedfile", m_voiceRecording->mp3Path().filename().string(), "audio/mp3", std::move(data)}});
+    request.timeout = kVoiceUploadTimeout;
+    Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    auto box = BriskoProgressView::initWithFrameTitle({75, 100, 170, 60}, "语音发送中...");
+    view()->addSubview(box);
+    auto weak = weakSelf();
+    std::weak_ptr<ProgressView> bar = box->progressView();
+    std::weak_ptr<View> weakBox = box;
+    // The call's own callbacks see it weakly: the screen holds it.
+    auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
+    platform::http::Callbacks callbacks;
+    callbacks.onUploadProgress = [bar](uint64_t sent, uint64_t total) {
+        if (auto b = bar.lock(); b && total > 0) b->setProgress(static_cast<double>(sent) / static_cast<double>(total));
+    };
+    auto done = [weak, call, weakBox] {
+        if (auto b = weakBox.lock()) b->removeFromSuperview();
+        Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+        post("BRISKOVOICESTOPLOADING");
+        auto s = weak.lock();
+        if (s) std::erase(s->m_uploads, call->lock());
+        return s;
+    };
+    callbacks.onFinish = [done](const platform::http::Response& response, const std::string& body) {
+        if (auto s = done()) s->uploadFinished(response.status, body);
+    };
+    callbacks.onFailure = [done](const std::string& error) {
+        platform::logf("comment voice upload failed: {}", error);
+        if (auto s = done()) s->showAlert("出错了", "网络连接失败, 请稍后重试.");
+    };
+    auto started = platform::http::start(std::move(request), std::move(callbacks));
+    *call = started;
+    m_uploads.push_back(std::move(started));
+}
+
+void BriskoHisCommentViewController::uploadFinished(int status, const std::string& body) {
+    if (status != 200) {
+        showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.");
+        return;
+    }
+    showLog("语音上传结束：");
+    const auto reply = platform::Value::fromJson(body);
+    if (!reply || !reply->isDictionary()) {
+        showAlert("网络状况不好，请检查网络", "");
+        return;
+    }
+    const int ret = (*reply)["ret"].intValue();
+    if (ret != 1) {
+        showAlert("网络状况不好，请检查网络", ret < 1 ? (*reply)["msg"].stringValue() : "服务器返回数据错误");
+        return;
+    }
+    m_tempVoice->voiceURL = ServiceRoots::fileRoot() + (*reply)["url"].stringValue();
+    m_tempVoice->topicID = static_cast<int32_t>(platform::leadingInteger(m_bkItem->topicId));
+    m_tempVoice->messageContent.clear();
+    postAdd(m_tempVoice->voiceURL, m_tempVoice->voiceTime, "");
+}
+
+// ---- Playback --------------------------------------------------------------------------------
+
+void BriskoHisCommentViewController::stopPlayer() {
+    if (!m_voicePlayer) return;
+    m_voicePlayer->stop();
+    m_voicePlayer.reset();
+}
+
+void BriskoHisCommentViewController::didClickVoiceButton(BriskoVoiceButton& button) {
+    playVoice(std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this()));
+}
+
+void BriskoHisCommentViewController::playVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+    post("StopBkHisAVPlayer");
+    stopMeter();
+    stopPlayer();
+    if (m_curVoiceButton) {
+        auto current = std::move(m_curVoiceButton);
+        m_curVoiceButton.reset();
+        current->unShowLoading();
+        current->playingFinish();
+        if (current == bubble) {
+            post("BkHisStopPlay");
+            return;
+        }
+    }
+    m_curVoiceButton = bubble;
+    if (bubble->voiceData()) {
+        bubble->startPlayVoice();
+        playMp3(bubble);
+    } else if (!bubble->isLoading()) {
+        bubble->showLoading();
+        downVoiceData(bubble);
+    }
+}
+
+void BriskoHisCommentViewController::downVoiceData(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+    if (m_voiceDownload) m_voiceDownload->cancel();
+    auto request = platform::http::get(bubble->voiceURL());
+    request.timeout = kVoiceTimeout;
+    auto weak = weakSelf();
+    std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
+    auto received = std::make_shared<size_t>(0);
+    auto failed = [weak, weakBubble] {
+        auto s = weak.lock();
+        if (!s) return;
+        if (s->m_curVoiceButton) s->m_curVoiceButton->playingFinish();
+        if (auto b = weakBubble.lock()) b->unShowLoading();
+        Toast::showText("网络状况不好，请检查网络");
+    };
+    platform::http::Callbacks callbacks;
+    callbacks.onData = [weak, received, failed](std::string_view chunk) {
+        *received += chunk.size();
+        if (*received <= kMaxVoiceBytes) return;
+        auto s = weak.lock();
+        if (!s || !s->m_voiceDownload) return;
+        platform::log("comment voice file too long");
+        s->m_voiceDownload->cancel();
+        s->m_voiceDownload.reset();
+        failed();
+    };
+    callbacks.onFinish = [weak, weakBubble, failed](const platform::http::Response& response, const std::string& body) {
+        auto s = weak.lock();
+        if (!s) return;
+        s->m_voiceDownload.reset();
+        if (response.status != 200 || body.size() > kMaxVoiceBytes) {
+            failed();
+            return;
+        }
+        auto b = weakBubble.lock();
+        if (!b) return;
+        b->setVoiceData(std::make_shared<const std::string>(body));
+        b->unShowLoading();
+        if (s->m_curVoiceButton == b) {
+            b->startPlayVoice();
+            s->playMp3(b);
+        } else {
+            b->playingFinish();
+        }
+    };
+    callbacks.onFailure = [weak, failed](const std::string& error) {
+        if (auto s = weak.lock()) s->m_voiceDownload.reset();
+        platform::logf("comment voice download failed: {}", error);
+        failed();
+    };
+    m_voiceDownload = platform::http::start(std::move(request), std::move(callbacks));
+}
+
+void BriskoHisCommentViewController::playMp3(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+    stopPlayer();
+    playbackSession();
+    std::string error;
+    auto player = bubble->voiceData() ? platform::media::AudioPlayer::createWithData(*bubble->voiceData(), &error) : nullptr;
+    if (!player) {
+        platform::logf("ERror creating player: {}", error);
+        bubble->playingFinish();
+        return;
+    }
+    m_voicePlayer = player;
+    player->setVolume(3.0f);
+    post("BkHisStartPlay");
+    player->setDelegate(bubble);
+    player->prepareToPlay();
+    player->play();
+}
+
+void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) { post("BkHisStopPlay"); }
+
+void BriskoHisCommentViewController::voiceButtonPlaybackDidFail(BriskoVoiceButton&) { post("BkHisStopPlay"); }
+
+void BriskoHisCommentViewController::stopBkComAVPlayer() {
+    stopPlayer();
+    if (auto current = std::move(m_curVoiceButton)) {
+        m_curVoiceButton.reset();
+        current->unShowLoading();
+        current->playingFinish();
+        voiceButtonDidFinishPlayingSuccessfully(*current, false);
+    }
+}

@@ -1,0 +1,568 @@
+// The past-debate screen's post list: the paged voice-list service, rows and voice bubbles,
+// the pre-download of voice data, the playback of one voice post at a time (streamed, from
+// data held, or downloaded on the touch), and the list following a recorded video.
+
+#include "core/models/BriskoChatMessage.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/web/PRequest.h"
+#include "debate/history/BriskoHistoryController.h"
+#include "debate/models/Brisko.h"
+#include "debate/views/BriskoChatsCell.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/PhotoBrowser.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+using platform::media::AudioStreamer;
+
+namespace {
+
+constexpr auto kVoiceTimeout = std::chrono::seconds(10);
+constexpr double kBubbleLogWidth = 71.02105641158123;
+constexpr double kBubbleLogX = 77.08811219403849;
+constexpr double kOtherRowHeight = 85;
+constexpr const char* kToTopTimer = "hideToTop";
+// Marks the empty view that stands in a row without a voice bubble.
+constexpr int kPlaceholderTag = 7113;
+
+platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
+void post(const char* name) { center().post(name); }
+
+std::vector<std::string_view> splitAtSpaces(std::string_view text) {
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t blank = text.find(' ', start);
+        const size_t end = blank == std::string_view::npos ? text.size() : blank;
+        parts.push_back(text.substr(start, end - start));
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    return parts;
+}
+
+int64_t signedInUser() {
+    auto id = UserStatus::getGlobalUserStatus()->userid();
+    return id ? platform::leadingInteger(*id) : 0;
+}
+
+}  // namespace
+
+Rect BriskoHistoryController::bubbleFrame(int32_t seconds, bool own) {
+    const double t = seconds;
+    if (t <= 2) return {own ? 174.0 : 71.0, BriskoVoiceButton::kTop, 100, BriskoVoiceButton::kHeight};
+    const double l = std::log10(t);
+    if (own) return {179 - kBubbleLogX * l, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
+    if (t >= 121) return {71, BriskoVoiceButton::kTop, kMaxOtherBubbleWidth, BriskoVoiceButton::kHeight};
+    return {71, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
+}
+
+// ---- The voice list ----------------------------------------------------------------------
+
+void BriskoHistoryController::requestVoiceList(bool withPage, int page) {
+    std::string url = fmt::format("{}v2/Room/getVoice_new.aspx?roomid={}&topicid={}", ServiceRoots::webRoot(), m_bkItem->roomId,
+                                  m_bkItem->topicId);
+    if (withPage) url += fmt::format("&pageindex={}", page);
+    if (m_prRequest) m_prRequest->disconnect();
+    m_prRequest = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
+        url, "POST", platform::Value(), PRequest::kPostDataForm, {},
+        std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
+    m_prRequest->connect();
+}
+
+void BriskoHistoryController::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
+    if (m_footer) m_footer->endRefreshing();
+    handleVoiceList(data);
+}
+
+void BriskoHistoryController::requestDidFailWithError(PRequest&, const std::string& error) {
+    platform::logf("getVoice_new failed: {}", error);
+    if (m_footer) m_footer->endRefreshing();
+    hideProgress();
+    Toast::showText(kListFailedText);
+}
+
+void BriskoHistoryController::handleVoiceList(const std::string& data) {
+    auto reply = platform::Value::fromJson(data);
+    if (!reply || !reply->isDictionary()) {
+        hideProgress();
+        Toast::showText(kListFailedText);
+        return;
+    }
+    if ((*reply)["code"].stringValue() != "A00006") {
+        hideProgress();
+        return;
+    }
+    m_totalNumber = (*reply)["data"]["totalNumber"].intValue();
+    const auto& results = (*reply)["data"]["results"];
+    if (!results.isArray()) {
+        hideProgress();
+    } else {
+        const auto& records = results.arrayValue();
+        if (!records.empty()) {
+            const auto& first = records.front()["date"];
+            if (first.isString() && !first.string().empty()) {
+                const auto parts = splitAtSpaces(first.string());
+                m_bkDate = std::string(parts.size() == 1 ? std::string_view(first.string()) : parts[0]);
+                updateSubtitle();
+            }
+        }
+        const int64_t user = signedInUser();
+        const auto self = std::static_pointer_cast<BriskoHistoryController>(shared_from_this());
+        for (size_t i = 0; i < records.size(); ++i) {
+            auto message = BriskoChatMessage::initWithDictionary(records[i]);
+            if (!message) continue;
+            std::string_view time;
+            if (!message->date.empty()) {
+                const auto parts = splitAtSpaces(message->date);
+                time = parts.size() == 1 ? std::string_view(message->date) : parts[1];
+            }
+            if (time.size() >= 5) {
+                const int minutes = static_cast<int>(platform::leadingInteger(time.substr(3, 2)));
+                if (minutes == m_currentMinutes)
+                    message->date.clear();
+                else
+                    m_currentMinutes = minutes;
+            }
+            const int64_t poster = platform::leadingInteger(message->idx);
+            if (user != 0 && poster == user)
+                message->fromType = 0;
+            else if (poster == m_gzUid || poster == m_masterUid)
+                message->fromType = 2;
+            else
+                message->fromType = 1;
+            message->isRead = true;
+            if (message->showType == 1 || message->showType == 2 || message->showType == 3) {
+                m_wholeChatArray.push_back(message);
+                auto placeholder = View::make({});
+                placeholder->setTag(kPlaceholderTag);
+                m_allVoiceBtnArray.push_back(std::move(placeholder));
+            } else {
+                auto bubble = BriskoVoiceButton::initWithFrame({});
+                bubble->setIndex(static_cast<int32_t>(i) + m_currentPageIndex * kPageSize);
+                bubble->setDelegate(self);
+                bubble->setStyle(0);
+                bubble->setVoice(message);
+                bubble->setFrame(bubbleFrame(static_cast<int32_t>(platform::leadingInteger(message->recordTime)),
+                                             message->fromType == 0));
+                m_allVoiceBtnArray.push_back(bubble);
+                m_wholeChatArray.push_back(message);
+            }
+        }
+        m_currentPageIndex = static_cast<int>((m_wholeChatArray.size() + kPageSize - 1) / kPageSize);
+        m_tableView->reloadData();
+    }
+    if (!m_wholeChatArray.empty()) {
+        hideProgress();
+        startPreDownload();
+    } else {
+        hideProgress();
+    }
+}
+
+void BriskoHistoryController::refreshViewBeginRefreshing(RefreshFooterView& footer) {
+    if (m_currentPageIndex * kPageSize < m_totalNumber) {
+        requestVoiceList(true, m_currentPageIndex + 1);
+        return;
+    }
+    auto weakFooter = std::static_pointer_cast<RefreshFooterView>(footer.shared_from_this());
+    std::weak_ptr<RefreshFooterView> weak = weakFooter;
+    platform::RunLoop::main().performAfter(
+        std::chrono::milliseconds(500),
+        [weak] {
+            if (auto f = weak.lock()) f->endRefreshing();
+            Toast::showText(kNoMoreText);
+        },
+        this, "endFooter");
+}
+
+// ---- Rows --------------------------------------------------------------------------------
+
+int BriskoHistoryController::tableViewNumberOfRowsInSection(TableView&, int) { return static_cast<int>(m_wholeChatArray.size()); }
+
+double BriskoHistoryController::rowHeight(const BriskoChatMessage& m) {
+    if (auto found = m_heights.find(&m); found != m_heights.end()) return found->second;
+    double height = kOtherRowHeight;
+    if (m.showType == 1) {
+        height = m.messageContent.empty() ? 70 : BriskoChatsCell::measureContent(m.messageContent).height + 70;
+    } else if (m.showType == 2) {
+        height = (m.picHeight >= 110 || m.picWidth >= 110) ? m.picHeight / 2 + 56 : 156;
+    }
+    m_heights.emplace(&m, height);
+    return height;
+}
+
+double BriskoHistoryController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_wholeChatArray.size()) return 0;
+    return rowHeight(*m_wholeChatArray[static_cast<size_t>(indexPath.row)]);
+}
+
+std::shared_ptr<TableViewCell> BriskoHistoryController::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                                      const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier("AllChatCell"));
+    if (!cell) {
+        cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
+            TableViewCellStyle::Default, "AllChatCell",
+            [](int tag, const std::string& userIdx, const std::string&) {
+                platform::logf("history cell select {} {}", tag, userIdx);
+            },
+            [](const std::string& url, const std::shared_ptr<View>&) {
+                auto browser = PhotoBrowser::make({Photo{nullptr, url, {}}});
+                browser->show(0);
+            },
+            [](const std::string&, const std::string&, const std::string&) {});
+    }
+    cell->setStyles(0);
+    auto content = cell->contentView();
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(content->subviews()))
+        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub)) sub->removeFromSuperview();
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_wholeChatArray.size()) return cell;
+    const auto row = static_cast<size_t>(indexPath.row);
+    cell->setMessage(m_wholeChatArray[row]);
+    if (m_wholeChatArray[row]->showType != 1) content->addSubview(m_allVoiceBtnArray[row]);
+    return cell;
+}
+
+// ---- Back to top -------------------------------------------------------------------------
+
+void BriskoHistoryController::scrollViewWillBeginDragging(ScrollView& scrollView) {
+    if (&scrollView != m_tableView.get()) return;
+    showToTop();
+}
+
+void BriskoHistoryController::showToTop() {
+    m_toTopBtn->setHidden(false);
+    auto& loop = platform::RunLoop::main();
+    loop.cancelPerforms(this, kToTopTimer);
+    auto weak = weakSelf();
+    loop.performAfter(
+        std::chrono::seconds(3),
+        [weak] {
+            if (auto self = weak.lock()) self->m_toTopBtn->setHidden(true);
+        },
+        this, kToTopTimer);
+}
+
+void BriskoHistoryController::scrollToTop() {
+    if (!m_wholeChatArray.empty())
+        m_tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(IndexPath::indexPathForRowInSection(0, 0),
+                                                                    TableViewScrollPosition::Top, true);
+}
+
+// ---- Pre-download ------------------------------------------------------------------------
+
+void BriskoHistoryController::startPreDownload() {
+    if (!m_networkQueue) {
+        m_networkQueue = std::make_unique<platform::http::RequestQueue>(1);
+        auto weak = weakSelf();
+        m_networkQueue->setOnEmpty([weak] {
+            platform::RunLoop::main().perform([weak] {
+                if (auto self = weak.lock()) self->m_tableView->reloadData();
+            });
+        });
+    }
+    m_networkQueue->cancelAll();
+    m_preDownloads.clear();
+    auto weak = weakSelf();
+    for (size_t i = m_lastVoiceNumber; i < m_allVoiceBtnArray.size(); ++i) {
+        auto bubble = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[i]);
+        if (!bubble) continue;
+        auto request = platform::http::get(bubble->voiceURL());
+        request.timeout = kVoiceTimeout;
+        std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
+        auto received = std::make_shared<size_t>(0);
+        // The call's own callbacks see it weakly: the screen holds it.
+        auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
+        platform::http::Callbacks callbacks;
+        callbacks.onData = [received, call](std::string_view chunk) {
+            *received += chunk.size();
+            if (*received <= kMaxVoiceBytes) return;
+            if (auto running = call->lock()) {
+                platform::log("voice pre-download too long");
+                running->cancel();
+            }
+        };
+        callbacks.onFinish = [weak, weakBubble](const platform::http::Response& response, const std::string& body) {
+            if (response.status != 200 || body.size() > kMaxVoiceBytes) return;
+            auto self = weak.lock();
+            auto b = weakBubble.lock();
+            if (!self || !b) return;
+            b->setVoiceData(std::make_shared<const std::string>(body));
+            ++self->m_preDownloaded;
+        };
+        callbacks.onFailure = [](const std::string& error) { platform::logf("voice pre-download failed: {}", error); };
+        auto added = m_networkQueue->add(std::move(request), std::move(callbacks));
+        *call = added;
+        m_preDownloads.push_back(std::move(added));
+    }
+    m_lastVoiceNumber = m_allVoiceBtnArray.size();
+}
+
+// ---- Playback ----------------------------------------------------------------------------
+
+void BriskoHistoryController::didClickVoiceButton(BriskoVoiceButton& button) {
+    auto bubble = std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this());
+    // 1.-3.
+    if (bubble->index() > 0) m_isFirstVoice = false;
+    if (m_currentMovieBkIndex >= 0 && static_cast<size_t>(m_currentMovieBkIndex) < m_allVoiceBtnArray.size()) {
+        if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
+            marked->endShowPlayingHUD();
+    }
+    post("StopBkComAVPlayer");
+
+    // 4. The first post of the screen streams from its address.
+    if (m_isFirstVoice && Device::currentDevice().systemVersionNumber() >= 7) {
+        if (m_curVoiceButton && m_curVoiceButton != bubble) {
+            m_curVoiceButton->unShowLoading();
+            m_curVoiceButton->playingFinish();
+            m_curVoiceButton.reset();
+            m_isVoicePaly = false;
+            return;
+        }
+        if (m_curVoiceButton == bubble) {
+            bubble->unShowLoading();
+            bubble->playingFinish();
+            voiceButtonDidFinishPlayingSuccessfully(*bubble, false);
+            m_curVoiceButton.reset();
+            destroyStreamer();
+            post("BkHisStopPlay");
+            return;
+        }
+        m_curVoiceButton = bubble;
+        bubble->startPlayVoice();
+        destroyStreamer();
+        m_streamer = AudioStreamer::make(platform::percentEscape(bubble->voiceURL()));
+        auto weak = weakSelf();
+        center().addObserver(AudioStreamer::StatusChangedNotification, m_streamer.get(), this,
+                             [weak](const platform::Notification&) {
+                                 if (auto self = weak.lock()) self->streamerStateChanged();
+                             });
+        m_streamer->start();
+        m_isVoicePaly = true;
+        post("BkHisStartPlay");
+        return;
+    }
+
+    // 5. Data held or downloaded.
+    destroyStreamer();
+    stopVoicePlayer();
+    if (m_curVoiceButton && m_curVoiceButton != bubble) {
+        m_curVoiceButton->unShowLoading();
+        m_curVoiceButton->playingFinish();
+        m_isVoicePaly = false;
+    } else if (m_curVoiceButton == bubble) {
+        bubble->unShowLoading();
+        bubble->playingFinish();
+        voiceButtonDidFinishPlayingSuccessfully(*bubble, false);
+        m_curVoiceButton.reset();
+        return;
+    }
+    m_curVoiceButton = bubble;
+    if (bubble->voiceData()) {
+        bubble->startPlayVoice();
+        playVoiceData(bubble);
+    } else if (!bubble->isLoading()) {
+        bubble->showLoading();
+        downloadVoice(bubble);
+    }
+}
+
+void BriskoHistoryController::playVoiceData(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+    stopVoicePlayer();
+    auto& session = platform::media::AudioSession::sharedInstance();
+    if (Device::currentDevice().systemVersionNumber() >= 6)
+        session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
+    else
+        session.setCategory(platform::media::AudioSession::CategoryPlayback);
+    session.setActive(true);
+    std::string error;
+    auto player = bubble->voiceData() ? platform::media::AudioPlayer::createWithData(*bubble->voiceData(), &error) : nullptr;
+    if (!player) {
+        platform::logf("ERror creating player: {}", error);
+        return;
+    }
+    m_voicePlayer = player;
+    player->setVolume(3.0f);
+    post("BkHisStartPlay");
+    player->setDelegate(bubble);
+    player->prepareToPlay();
+    player->play();
+    m_isVoicePaly = true;
+}
+
+void BriskoHistoryController::downloadVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+    if (m_voiceDownload) m_voiceDownload->cancel();
+    auto request = platform::http::get(bubble->voiceURL());
+    request.timeout = kVoiceTimeout;
+    auto weak = weakSelf();
+    std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
+    auto received = std::make_shared<size_t>(0);
+    // A status other than 200 (or a body over the bound).
+    auto refused = [weak, weakBubble] {
+        auto self = weak.lock();
+        if (!self || self->m_isPoped) return;
+        Toast::showText(kVoiceFailedText);
+        auto b = weakBubble.lock();
+        if (self->m_curVoiceButton) self->m_curVoiceButton->playingFinish();
+        if (b) {
+            b->unShowLoading();
+            self->voiceButtonDidFinishPlayingSuccessfully(*b, false);
+        }
+    };
+    platform::http::Callbacks callbacks;
+    callbacks.onData = [weak, received, refused](std::string_view chunk) {
+        *received += chunk.size();
+        if (*received <= kMaxVoiceBytes) return;
+        auto self = weak.lock();
+        if (!self || !self->m_voiceDownload) return;
+        platform::log("voice file too long");
+        self->m_voiceDownload->cancel();
+        self->m_voiceDownload.reset();
+        refused();
+    };
+    callbacks.onFinish = [weak, weakBubble, refused](const platform::http::Response& response, const std::string& body) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_voiceDownload.reset();
+        if (self->m_isPoped) return;
+        if (response.status != 200 || body.size() > kMaxVoiceBytes) {
+            refused();
+            return;
+        }
+        auto b = weakBubble.lock();
+        if (!b) return;
+        b->setVoiceData(std::make_shared<const std::string>(body));
+        b->unShowLoading();
+        if (self->m_curVoiceButton == b) {
+            b->startPlayVoice();
+            self->playVoiceData(b);
+        } else {
+            b->playingFinish();
+        }
+    };
+    callbacks.onFailure = [weak, weakBubble](const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->m_voiceDownload.reset();
+        if (self->m_isPoped) return;
+        platform::logf("voice download failed: {}", error);
+        auto b = weakBubble.lock();
+        if (b) b->unShowLoading();
+        if (self->m_curVoiceButton) self->m_curVoiceButton->playingFinish();
+        Toast::showText(kLoadFailedText);
+        if (b) self->voiceButtonDidFinishPlayingSuccessfully(*b, false);
+    };
+    m_voiceDownload = platform::http::start(std::move(request), std::move(callbacks));
+}
+
+void BriskoHistoryController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
+    m_isVoicePaly = false;
+    m_isFirstVoice = false;
+    post("BkHisStopPlay");
+}
+
+void BriskoHistoryController::voiceButtonPlaybackDidFail(BriskoVoiceButton& button) {
+    voiceButtonDidFinishPlayingSuccessfully(button, false);
+}
+
+void BriskoHistoryController::streamerStateChanged() {
+    if (!m_streamer) return;
+    if (m_streamer->isWaiting() || m_streamer->isPlaying() || !m_streamer->isIdle()) return;
+    if (m_curVoiceButton) {
+        m_curVoiceButton->unShowLoading();
+        m_curVoiceButton->playingFinish();
+    }
+    destroyStreamer();
+    post("BkHisStopPlay");
+}
+
+void BriskoHistoryController::destroyStreamer() {
+    if (!m_streamer) return;
+    center().removeObserversOf(this, AudioStreamer::StatusChangedNotification);
+    auto streamer = std::move(m_streamer);
+    m_streamer.reset();
+    streamer->stop();
+    m_isVoicePaly = false;
+}
+
+void BriskoHistoryController::stopVoicePlayer() {
+    if (!m_voicePlayer) return;
+    m_voicePlayer->stop();
+    m_voicePlayer.reset();
+}
+
+void BriskoHistoryController::stopBkHisAVPlayer() {
+    stopVoicePlayer();
+    if (auto current = m_curVoiceButton) {
+        current->unShowLoading();
+        current->playingFinish();
+        voiceButtonDidFinishPlayingSuccessfully(*current, false);
+        m_curVoiceButton.reset();
+        destroyStreamer();
+    }
+}
+
+// ---- Following the video -----------------------------------------------------------------
+
+void BriskoHistoryController::startSliderTimer() {
+    if (m_briskoSliderTimer && m_briskoSliderTimer->isValid()) return;
+    auto weak = weakSelf();
+    m_briskoSliderTimer = platform::Timer::scheduled(std::chrono::seconds(1), true, [weak](platform::Timer&) {
+        if (auto self = weak.lock()) self->briskoSliderTimerTick();
+    });
+}
+
+void BriskoHistoryController::stopSliderTimer() {
+    if (!m_briskoSliderTimer) return;
+    m_briskoSliderTimer->invalidate();
+    m_briskoSliderTimer.reset();
+}
+
+void BriskoHistoryController::briskoSliderTimerTick() {
+    if (!m_moviePlayer || !m_xmlParser || !m_xmlParser->items()) return;
+    const auto& items = *m_xmlParser->items();
+    const auto second = static_cast<int64_t>(m_moviePlayer->currentPlaybackTime());
+    size_t position = 0;
+    std::shared_ptr<BriskoChatXml> entry;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->chatDateValue() == second) {
+            entry = items[i];
+            position = i;
+            break;
+        }
+    }
+    if (!entry) return;
+    const int64_t k = entry->chatIdValue();
+    if (k > static_cast<int64_t>(m_wholeChatArray.size())) {
+        stopSliderTimer();
+        return;
+    }
+    if (k >= 0 && static_cast<size_t>(k) < m_allVoiceBtnArray.size()) {
+        if (m_currentMovieBkIndex >= 0 && static_cast<size_t>(m_currentMovieBkIndex) < m_allVoiceBtnArray.size()) {
+            if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
+                marked->endShowPlayingHUD();
+        }
+        if (auto bubble = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(k)])) {
+            bubble->showPlayingHUD();
+            m_currentMovieBkIndex = static_cast<int>(k);
+        }
+    }
+    const double target = kOtherRowHeight * static_cast<double>(std::max<int64_t>(k, static_cast<int64_t>(position)));
+    if (target > m_tableView->contentSize().height - m_tableView->bounds().size.height) {
+        stopSliderTimer();
+        return;
+    }
+    auto table = m_tableView;
+    const double x = table->contentOffset().x;
+    View::animateWithDurationAnimations(1.0, [table, x, target] { table->setContentOffset({x, target}); });
+}
