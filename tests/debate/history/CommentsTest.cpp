@@ -28,7 +28,7 @@ struct CommentsTest : HistoryTest {
 
     CommentsTest() {
         ServiceRoots::setUploadHost(peer.baseUrl());
-        ServiceRoots::setFileRoot(peer.baseUrl());
+        ServiceRoots::setFileRoot(peer.url("files/"));
         auto status = UserStatus::getGlobalUserStatus();
         status->setNickname("小明");
         status->setFaceImageUrl(std::nullopt);
@@ -307,7 +307,7 @@ TEST_F(CommentsTest, VoiceCommentsAreCheckedRecordedUploadedAndAdded) {
         posted.clear();
         const size_t sent = adds().size();
         speak->sendActionsForControlEvents(ControlEvent::TouchDown);
-        ASSERT_TRUE(runUntil([&] { return comments->voiceRecording()->isRecording(); }));
+        ASSERT_TRUE(runUntil([&] { return comments->voiceRecording()->recorderRunning(); }));
         EXPECT_EQ(posted, (std::vector<std::string>{"StopBkHisAVPlayer", "StartComment", "BkHisStartPlay"}));
         advance(c.seconds);
         speak->sendActionsForControlEvents(ControlEvent::TouchUpInside);
