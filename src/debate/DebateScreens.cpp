@@ -1,10 +1,18 @@
 #include "debate/DebateScreens.h"
 
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/search/FNMyCollectionViewController.h"
+#include "debate/search/SearchTitleViewController.h"
 #include "shell/ScreenRegistry.h"
 
 void DebateScreens::registerScreens() {
     ScreenRegistry::registerViewController("BriskoChatsController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(BriskoChatsController::initWithNibNameBundle());
+    });
+    ScreenRegistry::registerViewController("FNMyCollectionViewController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(FNMyCollectionViewController::make());
+    });
+    ScreenRegistry::registerViewController("SearchTitleViewController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(SearchTitleViewController::make());
     });
 }
