@@ -115,6 +115,8 @@ public:
     const std::shared_ptr<RoomEntry>& roomEntry() const { return m_roomEntry; }
     bool canEnterRoom() const;
     bool storeOpen() const;
+    // A search went out and its reply has not been handled yet.
+    bool isSearching() const { return m_searching; }
 
 private:
     class HistoryCell;
