@@ -43,9 +43,13 @@ public:
         if (!m_view) m_view = View::make({0, 0, 200, 300});
         return m_view;
     }
-    void setVisible(bool visible) override { m_hidden = !visible; }
+    void setVisible(bool visible) override {
+        m_hidden = !visible;
+        shows += visible;
+    }
     bool isHidden() const override { return m_hidden; }
     std::string className() const override { return "OnlineUsers"; }
+    int shows = 0;
 
 private:
     bool m_hidden = true;
@@ -181,13 +185,7 @@ TEST_F(SearchRoomTest, TheScreenAsItLoads) {
     EXPECT_EQ(search->supportedInterfaceOrientations(), InterfaceOrientationMask::Portrait);
     EXPECT_TRUE(search->canEnterRoom());
 
-    // The panel notifications are observed once however often the screen appears.
-    navigation->pushViewControllerAnimated(std::make_shared<ViewController>(), false);
-    navigation->popViewControllerAnimated(false);
-    drain();
-    search->roomEntry()->setCanEnterRoom(true);
-    EXPECT_EQ(search->roomEntry()->onUsers(), nullptr);
-
+    // Gone from the navigation, the screen is released with its store.
     std::weak_ptr<SearchRoom> weak = search;
     navigation->popViewControllerAnimated(false);
     search.reset();
@@ -489,6 +487,7 @@ TEST_F(SearchRoomTest, AFoundRoomIsEnteredWithAFreshUntaggedPanel) {
     EXPECT_NE(panels[1]->view()->superview(), nullptr);
     EXPECT_EQ(search->roomEntry()->onUsers(), panels[1]);
 
+    // Back on the search (it has appeared three times): "showOnline" is answered once, and
     // "hiddenOnline" hides the panel without a notification of its own.
     size_t pushes = 0;
     platform::NotificationCenter::defaultCenter().addObserver("AnthorRightPush", this,
@@ -497,6 +496,7 @@ TEST_F(SearchRoomTest, AFoundRoomIsEnteredWithAFreshUntaggedPanel) {
     drain();
     platform::NotificationCenter::defaultCenter().post("showOnline");
     EXPECT_FALSE(panels[1]->isHidden());
+    EXPECT_EQ(panels[1]->shows, 1);
     platform::NotificationCenter::defaultCenter().post("hiddenOnline");
     EXPECT_TRUE(panels[1]->isHidden());
     EXPECT_EQ(pushes, 0u);
