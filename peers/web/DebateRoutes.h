@@ -1,7 +1,8 @@
 #pragma once
 // The debate topic services of the loopback web server: the topic list of a tab
 // (v2/Room/getTalkRoomList.aspx, "page" or "tpage"), the topic search by title words or room
-// number (v2/Room/searchGtRoom.aspx, "keywords" in GB 18030) and the ad list
+// number (v2/Room/searchGtRoom.aspx, "keywords" in GB 18030; nothing found is refused with
+// "未获取到信息") and the ad list
 // (v2/Room/getTalkAd.aspx), answering topic objects in the service's envelope. Install on
 // any WebPeer; the data can be changed while it serves.
 //
@@ -45,6 +46,8 @@ public:
     static constexpr const char* kTopicListPath = "/v2/Room/getTalkRoomList.aspx";
     static constexpr const char* kSearchPath = "/v2/Room/searchGtRoom.aspx";
     static constexpr const char* kAdPath = "/v2/Room/getTalkAd.aspx";
+    // The refusal's "msg" of a search that finds no topic.
+    static constexpr const char* kNothingFound = "未获取到信息";
     // Topics per page of the list.
     static constexpr int kPageSize = 10;
 

@@ -2,6 +2,7 @@
 
 #include "hall/CommunityNews.h"
 #include "hall/HallViewControl.h"
+#include "hall/SearchRoom.h"
 #include "shell/ScreenRegistry.h"
 
 void registerHallViewControl() {
@@ -10,5 +11,8 @@ void registerHallViewControl() {
     });
     ScreenRegistry::registerViewController("CommunityNews", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(CommunityNews::make());
+    });
+    ScreenRegistry::registerViewController("SearchRoom", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(SearchRoom::make());
     });
 }

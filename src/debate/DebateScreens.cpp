@@ -2,6 +2,8 @@
 
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/history/BriskoHistoryController.h"
+#include "debate/search/FNMyCollectionViewController.h"
+#include "debate/search/SearchTitleViewController.h"
 #include "shell/ScreenRegistry.h"
 
 void DebateScreens::registerScreens() {
@@ -10,5 +12,11 @@ void DebateScreens::registerScreens() {
     });
     ScreenRegistry::registerViewController("BriskoHistoryController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(BriskoHistoryController::make());
+    });
+    ScreenRegistry::registerViewController("FNMyCollectionViewController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(FNMyCollectionViewController::make());
+    });
+    ScreenRegistry::registerViewController("SearchTitleViewController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(SearchTitleViewController::make());
     });
 }

@@ -11,6 +11,7 @@
 //   navigation->pushViewControllerAnimated(screen, true);
 
 #include "core/web/PRequestDeletegate.h"
+#include "debate/IBriskoHistoryController.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/views/BriskoVoiceButton.h"
@@ -47,7 +48,8 @@ class BriskoHistoryController : public platform::ui::ViewController,
                                 public platform::ui::RefreshFooterViewDelegate,
                                 public BriskoVoiceButtonDelegate,
                                 public BriskoSwitchViewDelegate,
-                                public BriskoHisCommentViewControllerDelegate {
+                                public BriskoHisCommentViewControllerDelegate,
+                                public IBriskoHistoryController {
 public:
     static constexpr const char* kSalt = "4726xqzvtr";
     static constexpr const char* kNoMoreText = "亲没有更多了奥...";
@@ -69,7 +71,7 @@ public:
     std::string className() const override { return "BriskoHistoryController"; }
 
     // The topic; before the screen is shown.
-    void setBkItem(std::shared_ptr<Brisko> item);
+    void setBkItem(std::shared_ptr<Brisko> item) override;
     const std::shared_ptr<Brisko>& bkItem() const { return m_bkItem; }
 
     void viewDidLoad() override;
