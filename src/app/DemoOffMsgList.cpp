@@ -45,9 +45,10 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
         return {};
     }
     auto& loop = platform::RunLoop::main();
-    if (!list->isViewLoaded()) {
-        // The main window is not on screen (something is presented over it): the tab's
-        // screen reads its rows as it would when about to be shown.
+    if (!list->isBeingShown()) {
+        // The tab bar controller is not on screen (something is presented over it, or is still
+        // going away), so selecting the tab showed nothing: the tab's screen reads its rows as
+        // it would when about to be shown.
         list->view();
         list->viewWillAppear(false);
     }
