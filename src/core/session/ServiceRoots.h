@@ -61,6 +61,10 @@ public:
     static std::string avatarRoot();  // ends in "/"
     static void setAvatarRoot(std::string root);
 
+    // The mobile web host of the share pages ("shares/...").
+    static std::string shareHost();  // ends in "/"
+    static void setShareHost(std::string host);
+
     // Back to the production addresses.
     static void reset();
 };

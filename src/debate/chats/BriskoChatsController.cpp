@@ -1,5 +1,9 @@
 #include "debate/chats/BriskoChatsController.h"
 
+#include "debate/chats/BriskoGrayViewController.h"
+#include "debate/views/BriskoToolBarView.h"
+#include "debate/views/BriskoUsersListView.h"
+
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/models/Room.h"
@@ -118,6 +122,14 @@ void BriskoChatsController::viewDidLoad() {
     m_directSpeakButn->setTag(2);
     root->addSubview(m_directSpeakButn);
     m_photoButn->setBackgroundImageForState(image("sendPhotoBtnBG"), ControlStates::Normal);
+    {
+        std::weak_ptr<BriskoChatsController> weak = self;
+        m_photoButn->addTarget(
+            self, [weak](const std::shared_ptr<Control>&) {
+                if (auto s = weak.lock()) s->buttonAction();
+            },
+            ControlEvent::TouchUpInside);
+    }
     root->addSubview(m_photoButn);
     m_showMyButn->setImageForState(image("briskoAtNoti"), ControlStates::Normal);
     m_showMyButn->setSelected(true);
@@ -180,11 +192,20 @@ void BriskoChatsController::viewDidLoad() {
     m_menuMaskBtn = Button::make();
     m_menuMaskBtn->setBackgroundColor(Color::clearColor());
     m_menuMaskBtn->setHidden(true);
+    {
+        std::weak_ptr<BriskoChatsController> weak = self;
+        m_menuMaskBtn->addTarget(
+            self, [weak](const std::shared_ptr<Control>&) {
+                if (auto s = weak.lock()) s->menuMaskBtnAction();
+            },
+            ControlEvent::TouchUpInside);
+    }
     root->addSubview(m_menuMaskBtn);
 
-    // The support panel and bar, the tool bar and the recording overlay join here once they
-    // exist; until then the vote state is only kept.
+    // The support panel and bar join here once they exist; until then the vote state is
+    // only kept.
     applyVoteState();
+    loadToolBarItem();
 
     fetchSharePicture();
 }
@@ -299,6 +320,8 @@ void BriskoChatsController::setVFrame(const Rect& frame) {
     m_closeMyButn->setFrame({280, h - 140, 40, 40});
     m_closeMyButn->setHidden(true);
     if (m_menuMaskBtn) m_menuMaskBtn->setFrame({0, 0, kWidth, h});
+    if (m_rneBar) m_rneBar->setCenter({282, h - 70});
+    if (m_bkToolbarView) m_bkToolbarView->setFrame({0, h - 89, kWidth, 89});
     if (!m_refreshHeaderView) {
         const double tableHeight = m_allTableView->frame().size.height;
         m_refreshHeaderView = RefreshTableHeaderView::make({0, -tableHeight, kWidth, tableHeight});
@@ -353,6 +376,7 @@ void BriskoChatsController::showUI() {
                                                                        m_allTableView, m_myTableView}) {
         v->setHidden(false);
     }
+    if (m_rneBar) m_rneBar->setHidden(false);
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
     m_activityView->stopAnimating();
 }
@@ -362,6 +386,7 @@ void BriskoChatsController::hideUI() {
                                                                        m_photoButn, m_allTableView, m_myTableView}) {
         v->setHidden(true);
     }
+    if (m_rneBar) m_rneBar->setHidden(true);
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(false);
     m_activityView->stopAnimating();
 }
@@ -370,6 +395,7 @@ void BriskoChatsController::briskoWillStart() {
     m_briskoStatus = 1;
     m_noteLabel->setText("");
     hideUI();
+    loadNotStartView();
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
     m_activityView->stopAnimating();
 }
@@ -393,11 +419,13 @@ void BriskoChatsController::briskoDidStart() {
     if (auto d = delegate()) d->briskoChatsControllerHandlerWithTypeUserID(2, 0);
     clearData();
     m_activityView->stopAnimating();
+    if (m_notStartView) m_notStartView->setHidden(true);
     showUI();
 }
 
 void BriskoChatsController::briskoWillEnd() {
     m_briskoStatus = 3;
+    if (m_bkToolbarView) m_bkToolbarView->setHidden(true);
     if (m_briRoomInfo) m_showVoteCounts = true;
     m_noteLabel->setText("");
     showUI();
@@ -413,7 +441,7 @@ void BriskoChatsController::briskoWillEnd() {
     const int64_t uid = signedInUserId();
     if (store.getIsShareRoomIDSetUidSetTopicid(room, uid, topicId) != 1) {
         m_shareAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "", "Brisko已结束，是否分享给你的好友？", nullptr, "取消", {"分享"});
+            "", "Brisko已结束，是否分享给你的好友？", weakSelf().lock(), "取消", {"分享"});
         m_shareAlert->setTag(4);
         m_shareAlert->show();
         store.insertBriskoShareRoomIDSetUidSetTopicidIsVote(room, uid, topicId, 1);
