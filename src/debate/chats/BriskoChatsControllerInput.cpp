@@ -244,8 +244,11 @@ void BriskoChatsController::openUsersList(bool variantA) {
         });
 }
 
-void BriskoChatsController::showRootViewControllerWithWithWith(const std::shared_ptr<BriskoUsersListView>& list,
-                                                                const std::shared_ptr<BriskoGrayViewController>& gray) {
+void BriskoChatsController::showRootViewControllerWithWithWith(const std::shared_ptr<BriskoUsersListView>& listRef,
+                                                                const std::shared_ptr<BriskoGrayViewController>& grayRef) {
+    // Copies: the references may be the screen's own members, released below.
+    const auto list = listRef;
+    const auto gray = grayRef;
     if (!list) return;
     auto app = AppDelegate::shared();
     const bool variantA = gray != nullptr;
