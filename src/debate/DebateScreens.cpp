@@ -1,10 +1,20 @@
 #include "debate/DebateScreens.h"
 
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoPropController.h"
+#include "debate/views/BriskoVoteView.h"
 #include "shell/ScreenRegistry.h"
 
 void DebateScreens::registerScreens() {
     ScreenRegistry::registerViewController("BriskoChatsController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(BriskoChatsController::initWithNibNameBundle());
+    });
+    // The final-vote popup (started through IBriskoVoteView) and the vote-prop exchange
+    // screen (given its handler through IBriskoPropController).
+    ScreenRegistry::registerView("BriskoVoteView", [](const platform::ui::Rect& frame) {
+        return std::static_pointer_cast<platform::ui::View>(BriskoVoteView::make(frame));
+    });
+    ScreenRegistry::registerViewController("BriskoPropController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(BriskoPropController::initWithNibNameBundleSelectHandler(nullptr));
     });
 }
