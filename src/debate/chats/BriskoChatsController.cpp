@@ -1,6 +1,8 @@
 #include "debate/chats/BriskoChatsController.h"
 
 #include "debate/chats/BriskoGrayViewController.h"
+#include "debate/views/BriskoSupportBtnView.h"
+#include "debate/views/BriskoSupportView.h"
 #include "debate/views/BriskoToolBarView.h"
 #include "debate/views/BriskoUsersListView.h"
 
@@ -202,9 +204,10 @@ void BriskoChatsController::viewDidLoad() {
     }
     root->addSubview(m_menuMaskBtn);
 
-    // The support panel and bar join here once they exist; until then the vote state is
-    // only kept.
+    loadSupportViews();
     applyVoteState();
+    root->addSubview(m_supportBtnView);
+    m_supportBtnView->setHidden(true);
     loadToolBarItem();
 
     fetchSharePicture();
@@ -230,20 +233,20 @@ void BriskoChatsController::registerObservers() {
         if (platform::RunLoop::isMainThread()) task();
         else platform::dispatch::async(platform::dispatch::mainQueue(), task);
     });
-    center.addObserver(kFinalVote, this, onMain(nothing));
+    center.addObserver(kFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.briskoDoFinalvote(); }));
     // Removed before it is added, so that it is never registered twice.
     center.removeObserversOf(this, kLuckyPrize);
-    center.addObserver(kLuckyPrize, this, onMain(nothing));
+    center.addObserver(kLuckyPrize, this,
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) { s.updateLuckyPrizes(n.userInfo); }));
     center.addObserver(kVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
         if (!s.m_briRoomInfo) return;
         s.m_briRoomInfo->voteBlue = n.userInfo["nBlue"].intValue();
         s.m_briRoomInfo->voteRed = n.userInfo["nRed"].intValue();
     }));
-    center.addObserver(kStartFinalVote, this, onMain(nothing));
-    center.addObserver(kEndVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
-        if (s.m_briRoomInfo) s.m_briRoomInfo->winSide = n.userInfo["winSide"].intValue();
-    }));
-    center.addObserver(kLevel, this, onMain(nothing));
+    center.addObserver(kStartFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.startFinalVote(); }));
+    center.addObserver(kEndVoteCount, this,
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) { s.updateEndVoteCounts(n.userInfo); }));
+    center.addObserver(kLevel, this, onMain([](BriskoChatsController& s, const platform::Notification& n) { s.DoGetBriskoLevel(n.userInfo); }));
     center.addObserver(kSegment, this, onMain(nothing));
     center.addObserver(kUnhangup, this, onMain([](BriskoChatsController& s, const platform::Notification&) {
         s.userUnHangUpAction();
@@ -321,6 +324,12 @@ void BriskoChatsController::setVFrame(const Rect& frame) {
     m_closeMyButn->setHidden(true);
     if (m_menuMaskBtn) m_menuMaskBtn->setFrame({0, 0, kWidth, h});
     if (m_rneBar) m_rneBar->setCenter({282, h - 70});
+    if (m_supportView) {
+        m_supportView->setFrame({0, 26, kWidth, h - 26});
+        m_supportView->setHidden(true);
+        m_supportView->upDirecView()->setFrame({70, (h - 26) - 56, 180, 55});
+    }
+    if (m_supportBtnView) m_supportBtnView->setVFrame({0, 0, kWidth, 26});
     if (m_bkToolbarView) m_bkToolbarView->setFrame({0, h - 89, kWidth, 89});
     if (!m_refreshHeaderView) {
         const double tableHeight = m_allTableView->frame().size.height;
@@ -339,15 +348,17 @@ void BriskoChatsController::setVFrame(const Rect& frame) {
 void BriskoChatsController::applyVoteState() {
     if (!m_briRoomInfo) return;
     const BriskoRoomInfo& info = *m_briRoomInfo;
+    if (m_supportBtnView) m_supportBtnView->updateVoteBlueVoteRed(info.voteBlue, info.voteRed);
     if (m_briskoStatus == 3 || info.nMyVote != 0) {
         m_isFinalVote = true;
         m_isDoFinalVote = true;
-        m_showVoteCounts = true;
+        showBarCounts(true);
     } else if (info.nIsVote == 1) {
         m_isFinalVote = true;
         m_isDoFinalVote = false;
-        m_showVoteCounts = false;
+        showBarCounts(false);
         m_supportBarTitle = "红蓝方胜利最终投票已经开始";
+        if (m_supportBtnView) m_supportBtnView->updateTitile(m_supportBarTitle);
     } else {
         m_isFinalVote = false;
         m_isDoFinalVote = false;
@@ -357,7 +368,7 @@ void BriskoChatsController::applyVoteState() {
             voted = store.getIsVoteRoomIDSetUidSetTopicid(enteredRoomId(), signedInUserId(), info.topicId);
             store.close();
         }
-        m_showVoteCounts = voted != 0;
+        showBarCounts(voted != 0);
     }
 }
 
@@ -368,7 +379,9 @@ void BriskoChatsController::setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info)
     if (auto app = AppDelegate::shared()) {
         app->setCurrentBriskoId(fmt::format("{}_{}_3", fmt::format("{}", enteredRoomId()), m_briRoomInfo->topicId));
     }
+    if (m_supportBtnView) m_supportBtnView->showGzLogo(m_briRoomInfo->nGZVote);
     applyVoteState();
+    if (m_supportView) m_supportView->updateSupportInfoRedTitleBlueTitle(m_briRoomInfo->titleRed, m_briRoomInfo->titleBlue);
 }
 
 void BriskoChatsController::showUI() {
@@ -376,7 +389,8 @@ void BriskoChatsController::showUI() {
                                                                        m_allTableView, m_myTableView}) {
         v->setHidden(false);
     }
-    if (m_rneBar) m_rneBar->setHidden(false);
+    if (m_rneBar) m_rneBar->setHidden(m_isShowSupportView);
+    if (m_supportBtnView) m_supportBtnView->setHidden(false);
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
     m_activityView->stopAnimating();
 }
@@ -387,6 +401,7 @@ void BriskoChatsController::hideUI() {
         v->setHidden(true);
     }
     if (m_rneBar) m_rneBar->setHidden(true);
+    if (m_supportBtnView) m_supportBtnView->setHidden(true);
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(false);
     m_activityView->stopAnimating();
 }
@@ -426,7 +441,13 @@ void BriskoChatsController::briskoDidStart() {
 void BriskoChatsController::briskoWillEnd() {
     m_briskoStatus = 3;
     if (m_bkToolbarView) m_bkToolbarView->setHidden(true);
-    if (m_briRoomInfo) m_showVoteCounts = true;
+    if (m_briRoomInfo) {
+        if (m_supportBtnView) {
+            m_supportBtnView->updateVoteBlueVoteRed(m_briRoomInfo->voteBlue, m_briRoomInfo->voteRed);
+            m_supportBtnView->showGzLogo(m_briRoomInfo->nGZVote);
+        }
+        showBarCounts(true);
+    }
     m_noteLabel->setText("");
     showUI();
     m_speakButn->setHidden(true);
@@ -470,8 +491,6 @@ void BriskoChatsController::closeBrisko() {
     m_speakButn->setUserInteractionEnabled(false);
     m_photoButn->setUserInteractionEnabled(false);
 }
-
-void BriskoChatsController::updateEndVotePrizes(const platform::Value& /*dic*/) {}
 
 void BriskoChatsController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);

@@ -9,6 +9,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -35,6 +36,8 @@ class BriskoChatsCell;
 class BriskoGrayViewController;
 class BriskoToolBarView;
 class BriskoUsersListView;
+class BriskoSupportBtnView;
+class BriskoSupportView;
 namespace platform::ui {
 class ActionSheet;
 class ExpandingButtonBar;
@@ -272,8 +275,29 @@ public:
     void showAddScoreImgvWithScore(const std::string& score);
     void receiveNotificationOfEnterBackGround() {}
 
+    // Votes: the support bar's taps, the support panel and its drag, the vote handler, the
+    // final vote, the prizes and the debate level.
+    void supportBarSelected();
+    void showSupportView();
+    void gestureClick(platform::ui::PanGestureRecognizer& pan);
+    void supportHandler(int type);
+    void startFinalVote();
+    void briskoDoFinalvote();
+    void updateEndVoteCounts(const platform::Value& dic);
+    void showEndVotePrice(int32_t prize);
+    void updateLuckyPrizes(const platform::Value& dic);
+    void updateBriskoTableViewWithDic(const platform::Value& dic);
+    void DoGetBriskoLevel(const platform::Value& dic);
+    void ShowStartFinalVoteAlertView();
+    const std::shared_ptr<BriskoSupportBtnView>& supportBtnView() const { return m_supportBtnView; }
+    const std::shared_ptr<BriskoSupportView>& supportView() const { return m_supportView; }
+    bool isShowSupportView() const { return m_isShowSupportView; }
+    bool isGZFans() const { return m_isGZFans; }
+
     // The share question shown when the topic ends (tag 4); its answers belong to the tool bar.
     const std::shared_ptr<platform::ui::AlertView>& shareAlert() const { return m_shareAlert; }
+    // The final-vote prize message, once shown.
+    const std::shared_ptr<platform::ui::AlertView>& prizeAlert() const { return m_prizeAlert; }
 
     int32_t briskoStatus() const { return m_briskoStatus; }
     bool isCloseBrisko() const { return m_isCloseBrisko; }
@@ -437,4 +461,16 @@ private:
     std::shared_ptr<BriskoUsersListView> m_usersListView;
     std::shared_ptr<BriskoGrayViewController> m_grayController;
     std::shared_ptr<platform::ui::AlertView> m_levelAlert;
+
+    // Votes.
+    void loadSupportViews();
+    void showBarCounts(bool show);
+    void setFollowDefault(bool follow);
+    void endPanelDrag();
+    std::shared_ptr<BriskoSupportBtnView> m_supportBtnView;
+    std::shared_ptr<BriskoSupportView> m_supportView;
+    std::shared_ptr<platform::ui::View> m_supportArrowView;
+    bool m_isShowSupportView = false;
+    bool m_isGZFans = false;
+    std::shared_ptr<platform::ui::AlertView> m_prizeAlert;
 };
