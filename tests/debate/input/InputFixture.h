@@ -28,9 +28,26 @@ public:
     }
     void BriskoChatsSelectPhotoFromType(IBriskoChatsController&, int type) override { photoTypes.push_back(type); }
     void briskoChatsControllerShowGuide() override { ++guides; }
+    std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController&, int32_t topicId, int32_t userId,
+                                                              int32_t vote) override {
+        votes.push_back(fmt::format("{} {} {}", topicId, userId, vote));
+        return voteAnswer;
+    }
+    void BriskoChatsFollowUserID(IBriskoChatsController&, int64_t userId) override { follows.push_back(userId); }
+    void BriskoChatsGetCoinBagInfo() override { ++bagRequests; }
+    void BriskoChatsSowProp(IBriskoChatsController&) override { ++propScreens; }
+    void briskoChatsControllerHandlerWithTypeUserID(int type, int64_t userId) override {
+        handlers.push_back(fmt::format("{} {}", type, userId));
+    }
     std::vector<std::shared_ptr<BriskoChatMessage>> sent;
     std::vector<int> photoTypes;
     int guides = 0;
+    std::vector<std::string> votes;
+    int voteAnswer = 0;
+    std::vector<int64_t> follows;
+    int bagRequests = 0;
+    int propScreens = 0;
+    std::vector<std::string> handlers;
 };
 
 struct InputTest : ScreenTest {
