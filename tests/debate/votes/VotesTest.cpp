@@ -66,6 +66,10 @@ TEST_F(SupportBarTest, NotificationShowsItsTextsAndSizesTheLabels) {
     EXPECT_EQ(bar->leftCoutLabel()->frame().origin, (Point{25, 6}));
     EXPECT_DOUBLE_EQ(bar->rightCoutLabel()->frame().maxX(), 295);
     EXPECT_GT(bar->rightCoutLabel()->frame().size.width, bar->leftCoutLabel()->frame().size.width);
+    // The debate screen keeps the counts in its record.
+    EXPECT_EQ(info->voteRed, 12);
+    EXPECT_EQ(info->voteBlue, 7);
+    EXPECT_EQ(screen->supportBtnView()->rightCoutLabel()->text(), "12");
 }
 
 TEST_F(SupportBarTest, HostLogoAndPrompt) {
@@ -397,7 +401,7 @@ TEST_F(VotesTest, DisappearingCancelsTheDelayedPrizes) {
 TEST_F(VotesTest, LevelIsStoredAndAddedScoreShown) {
     auto scoreShown = [&] {
         for (const auto& sub : screen->view()->subviews())
-            if (auto v = std::dynamic_pointer_cast<ImageView>(sub); v && v->image() && v->image()->name().ends_with("_score")) return true;
+            if (auto v = std::dynamic_pointer_cast<ImageView>(sub); v && v->image() && v->image()->name().ends_with("_score")) return v->image()->name() == "5_score";
         return false;
     };
     notify("brisko.level", platform::Value::dictionary({{"nLevel", 4}, {"nAdddNum", 0}, {"nNow", 30}, {"nFull", 100}}));
