@@ -4,6 +4,8 @@
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/search/FNMyCollectionViewController.h"
 #include "debate/search/SearchTitleViewController.h"
+#include "debate/chats/BriskoPropController.h"
+#include "debate/views/BriskoVoteView.h"
 #include "shell/ScreenRegistry.h"
 
 void DebateScreens::registerScreens() {
@@ -18,5 +20,13 @@ void DebateScreens::registerScreens() {
     });
     ScreenRegistry::registerViewController("SearchTitleViewController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(SearchTitleViewController::make());
+    });
+    // The final-vote popup (started through IBriskoVoteView) and the vote-prop exchange
+    // screen (given its handler through IBriskoPropController).
+    ScreenRegistry::registerView("BriskoVoteView", [](const platform::ui::Rect& frame) {
+        return std::static_pointer_cast<platform::ui::View>(BriskoVoteView::make(frame));
+    });
+    ScreenRegistry::registerViewController("BriskoPropController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(BriskoPropController::initWithNibNameBundleSelectHandler(nullptr));
     });
 }

@@ -19,6 +19,7 @@ constexpr const char* kFileRoot = "http://files.corvina.cn/";
 constexpr const char* kUploadUserName = "cv";
 constexpr const char* kAvatarRoot = "http://avatar.corvina.cn/";
 constexpr const char* kVideoRoot = "http://video.corvina.cn/";
+constexpr const char* kShareHost = "http://m.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -37,6 +38,7 @@ struct Roots {
     std::string uploadUser = kUploadUserName;
     std::string avatar = kAvatarRoot;
     std::string video = kVideoRoot;
+    std::string share = kShareHost;
 };
 
 Roots& roots() {
@@ -213,6 +215,7 @@ void ServiceRoots::reset() {
     roots().game = kGameHost;
     roots().roomPicture = kRoomPictureRoot;
     roots().avatar = kAvatarRoot;
+    roots().share = kShareHost;
 }
 
 std::string ServiceRoots::avatarRoot() {
@@ -223,4 +226,14 @@ std::string ServiceRoots::avatarRoot() {
 void ServiceRoots::setAvatarRoot(std::string root) {
     std::lock_guard lock(roots().mutex);
     roots().avatar = withSlash(std::move(root));
+}
+
+std::string ServiceRoots::shareHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().share;
+}
+
+void ServiceRoots::setShareHost(std::string host) {
+    std::lock_guard lock(roots().mutex);
+    roots().share = withSlash(std::move(host));
 }

@@ -65,6 +65,11 @@ public:
     // ("video/history_video_mobile/<topic>.xml").
     static std::string videoRoot();  // ends in "/"
     static void setVideoRoot(std::string root);
+
+    // The mobile web host of the share pages ("shares/...").
+    static std::string shareHost();  // ends in "/"
+    static void setShareHost(std::string host);
+
     // Back to the production addresses.
     static void reset();
 };

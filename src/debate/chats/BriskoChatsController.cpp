@@ -1,5 +1,11 @@
 #include "debate/chats/BriskoChatsController.h"
 
+#include "debate/chats/BriskoGrayViewController.h"
+#include "debate/views/BriskoSupportBtnView.h"
+#include "debate/views/BriskoSupportView.h"
+#include "debate/views/BriskoToolBarView.h"
+#include "debate/views/BriskoUsersListView.h"
+
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/models/Room.h"
@@ -118,6 +124,14 @@ void BriskoChatsController::viewDidLoad() {
     m_directSpeakButn->setTag(2);
     root->addSubview(m_directSpeakButn);
     m_photoButn->setBackgroundImageForState(image("sendPhotoBtnBG"), ControlStates::Normal);
+    {
+        std::weak_ptr<BriskoChatsController> weak = self;
+        m_photoButn->addTarget(
+            self, [weak](const std::shared_ptr<Control>&) {
+                if (auto s = weak.lock()) s->buttonAction();
+            },
+            ControlEvent::TouchUpInside);
+    }
     root->addSubview(m_photoButn);
     m_showMyButn->setImageForState(image("briskoAtNoti"), ControlStates::Normal);
     m_showMyButn->setSelected(true);
@@ -180,11 +194,21 @@ void BriskoChatsController::viewDidLoad() {
     m_menuMaskBtn = Button::make();
     m_menuMaskBtn->setBackgroundColor(Color::clearColor());
     m_menuMaskBtn->setHidden(true);
+    {
+        std::weak_ptr<BriskoChatsController> weak = self;
+        m_menuMaskBtn->addTarget(
+            self, [weak](const std::shared_ptr<Control>&) {
+                if (auto s = weak.lock()) s->menuMaskBtnAction();
+            },
+            ControlEvent::TouchUpInside);
+    }
     root->addSubview(m_menuMaskBtn);
 
-    // The support panel and bar, the tool bar and the recording overlay join here once they
-    // exist; until then the vote state is only kept.
+    loadSupportViews();
     applyVoteState();
+    root->addSubview(m_supportBtnView);
+    m_supportBtnView->setHidden(true);
+    loadToolBarItem();
 
     fetchSharePicture();
 }
@@ -209,20 +233,20 @@ void BriskoChatsController::registerObservers() {
         if (platform::RunLoop::isMainThread()) task();
         else platform::dispatch::async(platform::dispatch::mainQueue(), task);
     });
-    center.addObserver(kFinalVote, this, onMain(nothing));
+    center.addObserver(kFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.briskoDoFinalvote(); }));
     // Removed before it is added, so that it is never registered twice.
     center.removeObserversOf(this, kLuckyPrize);
-    center.addObserver(kLuckyPrize, this, onMain(nothing));
+    center.addObserver(kLuckyPrize, this,
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) { s.updateLuckyPrizes(n.userInfo); }));
     center.addObserver(kVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
         if (!s.m_briRoomInfo) return;
         s.m_briRoomInfo->voteBlue = n.userInfo["nBlue"].intValue();
         s.m_briRoomInfo->voteRed = n.userInfo["nRed"].intValue();
     }));
-    center.addObserver(kStartFinalVote, this, onMain(nothing));
-    center.addObserver(kEndVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
-        if (s.m_briRoomInfo) s.m_briRoomInfo->winSide = n.userInfo["winSide"].intValue();
-    }));
-    center.addObserver(kLevel, this, onMain(nothing));
+    center.addObserver(kStartFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.startFinalVote(); }));
+    center.addObserver(kEndVoteCount, this,
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) { s.updateEndVoteCounts(n.userInfo); }));
+    center.addObserver(kLevel, this, onMain([](BriskoChatsController& s, const platform::Notification& n) { s.DoGetBriskoLevel(n.userInfo); }));
     center.addObserver(kSegment, this, onMain(nothing));
     center.addObserver(kUnhangup, this, onMain([](BriskoChatsController& s, const platform::Notification&) {
         s.userUnHangUpAction();
@@ -299,6 +323,14 @@ void BriskoChatsController::setVFrame(const Rect& frame) {
     m_closeMyButn->setFrame({280, h - 140, 40, 40});
     m_closeMyButn->setHidden(true);
     if (m_menuMaskBtn) m_menuMaskBtn->setFrame({0, 0, kWidth, h});
+    if (m_rneBar) m_rneBar->setCenter({282, h - 70});
+    if (m_supportView) {
+        m_supportView->setFrame({0, 26, kWidth, h - 26});
+        m_supportView->setHidden(true);
+        m_supportView->upDirecView()->setFrame({70, (h - 26) - 56, 180, 55});
+    }
+    if (m_supportBtnView) m_supportBtnView->setVFrame({0, 0, kWidth, 26});
+    if (m_bkToolbarView) m_bkToolbarView->setFrame({0, h - 89, kWidth, 89});
     if (!m_refreshHeaderView) {
         const double tableHeight = m_allTableView->frame().size.height;
         m_refreshHeaderView = RefreshTableHeaderView::make({0, -tableHeight, kWidth, tableHeight});
@@ -316,15 +348,17 @@ void BriskoChatsController::setVFrame(const Rect& frame) {
 void BriskoChatsController::applyVoteState() {
     if (!m_briRoomInfo) return;
     const BriskoRoomInfo& info = *m_briRoomInfo;
+    if (m_supportBtnView) m_supportBtnView->updateVoteBlueVoteRed(info.voteBlue, info.voteRed);
     if (m_briskoStatus == 3 || info.nMyVote != 0) {
         m_isFinalVote = true;
         m_isDoFinalVote = true;
-        m_showVoteCounts = true;
+        showBarCounts(true);
     } else if (info.nIsVote == 1) {
         m_isFinalVote = true;
         m_isDoFinalVote = false;
-        m_showVoteCounts = false;
+        showBarCounts(false);
         m_supportBarTitle = "红蓝方胜利最终投票已经开始";
+        if (m_supportBtnView) m_supportBtnView->updateTitile(m_supportBarTitle);
     } else {
         m_isFinalVote = false;
         m_isDoFinalVote = false;
@@ -334,7 +368,7 @@ void BriskoChatsController::applyVoteState() {
             voted = store.getIsVoteRoomIDSetUidSetTopicid(enteredRoomId(), signedInUserId(), info.topicId);
             store.close();
         }
-        m_showVoteCounts = voted != 0;
+        showBarCounts(voted != 0);
     }
 }
 
@@ -345,7 +379,9 @@ void BriskoChatsController::setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info)
     if (auto app = AppDelegate::shared()) {
         app->setCurrentBriskoId(fmt::format("{}_{}_3", fmt::format("{}", enteredRoomId()), m_briRoomInfo->topicId));
     }
+    if (m_supportBtnView) m_supportBtnView->showGzLogo(m_briRoomInfo->nGZVote);
     applyVoteState();
+    if (m_supportView) m_supportView->updateSupportInfoRedTitleBlueTitle(m_briRoomInfo->titleRed, m_briRoomInfo->titleBlue);
 }
 
 void BriskoChatsController::showUI() {
@@ -353,6 +389,8 @@ void BriskoChatsController::showUI() {
                                                                        m_allTableView, m_myTableView}) {
         v->setHidden(false);
     }
+    if (m_rneBar) m_rneBar->setHidden(m_isShowSupportView);
+    if (m_supportBtnView) m_supportBtnView->setHidden(false);
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
     m_activityView->stopAnimating();
 }
@@ -362,6 +400,8 @@ void BriskoChatsController::hideUI() {
                                                                        m_photoButn, m_allTableView, m_myTableView}) {
         v->setHidden(true);
     }
+    if (m_rneBar) m_rneBar->setHidden(true);
+    if (m_supportBtnView) m_supportBtnView->setHidden(true);
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(false);
     m_activityView->stopAnimating();
 }
@@ -370,6 +410,7 @@ void BriskoChatsController::briskoWillStart() {
     m_briskoStatus = 1;
     m_noteLabel->setText("");
     hideUI();
+    loadNotStartView();
     if (m_noBriskoImageView) m_noBriskoImageView->setHidden(true);
     m_activityView->stopAnimating();
 }
@@ -393,12 +434,20 @@ void BriskoChatsController::briskoDidStart() {
     if (auto d = delegate()) d->briskoChatsControllerHandlerWithTypeUserID(2, 0);
     clearData();
     m_activityView->stopAnimating();
+    if (m_notStartView) m_notStartView->setHidden(true);
     showUI();
 }
 
 void BriskoChatsController::briskoWillEnd() {
     m_briskoStatus = 3;
-    if (m_briRoomInfo) m_showVoteCounts = true;
+    if (m_bkToolbarView) m_bkToolbarView->setHidden(true);
+    if (m_briRoomInfo) {
+        if (m_supportBtnView) {
+            m_supportBtnView->updateVoteBlueVoteRed(m_briRoomInfo->voteBlue, m_briRoomInfo->voteRed);
+            m_supportBtnView->showGzLogo(m_briRoomInfo->nGZVote);
+        }
+        showBarCounts(true);
+    }
     m_noteLabel->setText("");
     showUI();
     m_speakButn->setHidden(true);
@@ -413,7 +462,7 @@ void BriskoChatsController::briskoWillEnd() {
     const int64_t uid = signedInUserId();
     if (store.getIsShareRoomIDSetUidSetTopicid(room, uid, topicId) != 1) {
         m_shareAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "", "Brisko已结束，是否分享给你的好友？", nullptr, "取消", {"分享"});
+            "", "Brisko已结束，是否分享给你的好友？", weakSelf().lock(), "取消", {"分享"});
         m_shareAlert->setTag(4);
         m_shareAlert->show();
         store.insertBriskoShareRoomIDSetUidSetTopicidIsVote(room, uid, topicId, 1);
@@ -442,8 +491,6 @@ void BriskoChatsController::closeBrisko() {
     m_speakButn->setUserInteractionEnabled(false);
     m_photoButn->setUserInteractionEnabled(false);
 }
-
-void BriskoChatsController::updateEndVotePrizes(const platform::Value& /*dic*/) {}
 
 void BriskoChatsController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);

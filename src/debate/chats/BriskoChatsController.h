@@ -9,12 +9,16 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
+#include "debate/models/BriskoChatsUser.h"
 #include "debate/views/BriskoVoiceButton.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/views/ExpandingButtonBar.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
 #include "platform/foundation/Timer.h"
@@ -29,13 +33,16 @@
 #include <vector>
 
 class BriskoChatsCell;
-
-// A poster the mention menu offers.
-struct BriskoChatsUser {
-    std::string userIdx;
-    std::string userName;
-    int32_t level = 0;
-};
+class BriskoGrayViewController;
+class BriskoToolBarView;
+class BriskoUsersListView;
+class BriskoSupportBtnView;
+class BriskoSupportView;
+namespace platform::ui {
+class ActionSheet;
+class ExpandingButtonBar;
+class ExpandingButtonBarDelegate;
+}
 
 // A list of the screen: each entry is a post, and a voice post (not deleted) also has its
 // voice bubble; `messages` alone is what the owner reads.
@@ -73,7 +80,10 @@ class BriskoChatsController : public platform::ui::ViewController,
                               public platform::ui::TableViewDataSource,
                               public platform::ui::TableViewDelegate,
                               public platform::ui::RefreshTableHeaderViewDelegate,
-                              public BriskoVoiceButtonDelegate {
+                              public BriskoVoiceButtonDelegate,
+                              public platform::ui::AlertViewDelegate,
+                              public platform::ui::ActionSheetDelegate,
+                              public platform::ui::ExpandingButtonBarDelegate {
 public:
     static std::shared_ptr<BriskoChatsController> initWithNibNameBundle(const std::string& nibName = "BriskoChatsController");
     BriskoChatsController();
@@ -110,7 +120,7 @@ public:
     void updateBriskoTableWithDic(const platform::Value& dic) override;
     void updateEndVotePrizes(const platform::Value& dic) override;
     void uploadBriskoPhotoHeightWidth(std::shared_ptr<platform::ui::Image> photo, int height, int width) override;
-    void updataBeginLeftTime() override {}
+    void updataBeginLeftTime() override;
     bool isSendIng() const override { return m_isSendIng; }
     void setIsSendIng(bool v) override { m_isSendIng = v; }
     const MessageList& wholeChatArray() const override { return m_wholeChatArray.messages; }
@@ -215,8 +225,79 @@ public:
     void checkPickerPanelDidSelectIndexPath(const platform::ui::IndexPath& indexPath);
     void dismissSelf();
 
+    // The not-started view (state 1): built once, refreshed later; the countdown text; the
+    // start reminder, booked only for a start still ahead.
+    void loadNotStartView();
+    void reminderAction();
+    const std::shared_ptr<platform::ui::View>& notStartView() const { return m_notStartView; }
+    const std::shared_ptr<platform::ui::Label>& briskoTitile() const { return m_briskoTitile; }
+    const std::shared_ptr<platform::ui::Label>& userLabel() const { return m_userLabel; }
+    const std::shared_ptr<platform::ui::Label>& timeLabel() const { return m_timeLabel; }
+    const std::shared_ptr<platform::ui::Label>& leftTimeLabel() const { return m_leftTimeLabel; }
+    const std::shared_ptr<platform::ui::Button>& reminder() const { return m_reminder; }
+    const std::shared_ptr<platform::ui::Label>& reminderLabel() const { return m_reminderLabel; }
+
+    // The photo entry: the photo button and its menu (album 0, camera 1).
+    void buttonAction();
+    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
+    const std::shared_ptr<platform::ui::ActionSheet>& photoSheet() const { return m_photoSheet; }
+
+    // The expanding menu (share, photo, mention), its mask and its items.
+    void loadToolBarItem();
+    void menuMaskBtnAction();
+    void expandingBarWillAppear(platform::ui::ExpandingButtonBar& bar) override;
+    void expandingBarDidAppear(platform::ui::ExpandingButtonBar& bar) override;
+    void expandingBarWillDisappear(platform::ui::ExpandingButtonBar& bar) override;
+    void expandingBarDidDisappear(platform::ui::ExpandingButtonBar& bar) override;
+    void menuShareAction();
+    void menuImageAction();
+    void menuAtAction();
+    // Opens the tool bar for the user `name` (a reply, or a pick from the list).
+    void menuAtActionWithName(const std::string& name);
+    const std::shared_ptr<platform::ui::ExpandingButtonBar>& rneBar() const { return m_rneBar; }
+    const std::shared_ptr<platform::ui::Button>& menuMaskBtn() const { return m_menuMaskBtn; }
+    const std::shared_ptr<BriskoToolBarView>& bkToolbarView() const { return m_bkToolbarView; }
+    // The open mention list, if any.
+    const std::shared_ptr<BriskoUsersListView>& usersListView() const { return m_usersListView; }
+    void showRootViewControllerWithWithWith(const std::shared_ptr<BriskoUsersListView>& list,
+                                            const std::shared_ptr<BriskoGrayViewController>& gray);
+
+    // Sharing: the share screen's addresses and the share page address.
+    void customShareMenuClickHandler();
+    std::string getShareContont(bool weChat);
+    // The two rates of the share text ("%1.1f"); "0.0" each when nobody voted.
+    static std::pair<std::string, std::string> shareRates(int32_t voteBlue, int32_t voteRed);
+
+    // The level alert (tag 2) for a level of 3 (speaking, mentions) or 4 (photos), the
+    // screen's alert answers, and the score animation.
+    void showTangLevelRestrictAlertView(int level);
+    void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
+    void showAddScoreImgvWithScore(const std::string& score);
+    void receiveNotificationOfEnterBackGround() {}
+
+    // Votes: the support bar's taps, the support panel and its drag, the vote handler, the
+    // final vote, the prizes and the debate level.
+    void supportBarSelected();
+    void showSupportView();
+    void gestureClick(platform::ui::PanGestureRecognizer& pan);
+    void supportHandler(int type);
+    void startFinalVote();
+    void briskoDoFinalvote();
+    void updateEndVoteCounts(const platform::Value& dic);
+    void showEndVotePrice(int32_t prize);
+    void updateLuckyPrizes(const platform::Value& dic);
+    void updateBriskoTableViewWithDic(const platform::Value& dic);
+    void DoGetBriskoLevel(const platform::Value& dic);
+    void ShowStartFinalVoteAlertView();
+    const std::shared_ptr<BriskoSupportBtnView>& supportBtnView() const { return m_supportBtnView; }
+    const std::shared_ptr<BriskoSupportView>& supportView() const { return m_supportView; }
+    bool isShowSupportView() const { return m_isShowSupportView; }
+    bool isGZFans() const { return m_isGZFans; }
+
     // The share question shown when the topic ends (tag 4); its answers belong to the tool bar.
     const std::shared_ptr<platform::ui::AlertView>& shareAlert() const { return m_shareAlert; }
+    // The final-vote prize message, once shown.
+    const std::shared_ptr<platform::ui::AlertView>& prizeAlert() const { return m_prizeAlert; }
 
     int32_t briskoStatus() const { return m_briskoStatus; }
     bool isCloseBrisko() const { return m_isCloseBrisko; }
@@ -356,4 +437,40 @@ private:
     platform::http::CallPtr m_shareFetch;
     std::shared_ptr<platform::ui::AlertView> m_shareAlert;
     bool m_observing = false;
+
+    // Not-started view.
+    std::shared_ptr<platform::ui::View> m_notStartView;
+    std::shared_ptr<platform::ui::Label> m_briskoTitile;
+    std::shared_ptr<platform::ui::ImageView> m_avata;
+    std::shared_ptr<platform::ui::Label> m_userLabel;
+    std::shared_ptr<platform::ui::Label> m_timeLabel;
+    std::shared_ptr<platform::ui::ImageView> m_bottomImage;
+    std::shared_ptr<platform::ui::Label> m_leftTimeLabel;
+    std::shared_ptr<platform::ui::ImageView> m_noticeImageView;
+    std::shared_ptr<platform::ui::Button> m_reminder;
+    std::shared_ptr<platform::ui::Label> m_reminderLabel;
+    std::shared_ptr<platform::ui::ActionSheet> m_photoSheet;
+
+    // Input menus.
+    void closeMenu(bool animated);
+    void showToolBar(bool variantA, const std::string* title);
+    void onToolBarClose(int tag, bool variantA);
+    void openUsersList(bool variantA);
+    std::shared_ptr<platform::ui::ExpandingButtonBar> m_rneBar;
+    std::shared_ptr<BriskoToolBarView> m_bkToolbarView;
+    std::shared_ptr<BriskoUsersListView> m_usersListView;
+    std::shared_ptr<BriskoGrayViewController> m_grayController;
+    std::shared_ptr<platform::ui::AlertView> m_levelAlert;
+
+    // Votes.
+    void loadSupportViews();
+    void showBarCounts(bool show);
+    void setFollowDefault(bool follow);
+    void endPanelDrag();
+    std::shared_ptr<BriskoSupportBtnView> m_supportBtnView;
+    std::shared_ptr<BriskoSupportView> m_supportView;
+    std::shared_ptr<platform::ui::View> m_supportArrowView;
+    bool m_isShowSupportView = false;
+    bool m_isGZFans = false;
+    std::shared_ptr<platform::ui::AlertView> m_prizeAlert;
 };

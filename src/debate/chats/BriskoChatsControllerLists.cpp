@@ -143,7 +143,14 @@ void BriskoChatsController::loadDataSourceWithMessageArrayAllArrayMyAndType(cons
     const std::string userText = signedInUserText();
 
     // Posters for the mention menu.
-    if (m.idx != userText && m_userIds.insert(m.idx).second) m_usersArray.push_back({m.idx, m.userName, m.level});
+    if (m.idx != userText && m_userIds.insert(m.idx).second) {
+        BriskoChatsUser user;
+        user.userIdx = m.idx;
+        user.userName = m.userName;
+        user.level = m.level;
+        user.avatarUrl = m.avatarUrl;
+        m_usersArray.push_back(std::move(user));
+    }
 
     // Only the first post of each minute keeps its time.
     const std::string_view time = timeText(m.date);
@@ -464,15 +471,19 @@ void BriskoChatsController::cellSelectAction(int tag, const std::string& userIdx
             Toast::showText("Brisko已经结束了！");
             return;
         }
-        // The mention menu comes with the tool bar.
-    } else if (tag == 2) {
+        m_currentAtName = userName;
+        m_currentAtUid = userIdx;
+        menuAtActionWithName(userName);
+        return;
+    }
+    if (tag == 2) {
         m_shareTpye = 2;
         const BriskoEntryList& list = visibleList();
         const int32_t selected = m_style == 1 ? m_selfSelIndexPath : m_allSelIndexPath;
         const bool voice = selected >= 0 && static_cast<size_t>(selected) < list.size() &&
                            list.messages[static_cast<size_t>(selected)]->showType == 0;
-        // The share menu comes with the tool bar.
         if (!voice) Toast::showText("只能分享语音消息");
+        else customShareMenuClickHandler();
     } else if (auto d = delegate()) {
         d->BriskoChatsFollowUserID(*this, toInt64(userIdx));
     }

@@ -99,8 +99,10 @@ void BriskoChatsController::onSpeakDown(int tag) {
         Toast::showText("请选择需要@的用户");
         return;
     }
-    // Below the level the press is refused; the level alert comes with the tool bar.
-    if (!levelAllowed()) return;
+    if (!levelAllowed()) {
+        showTangLevelRestrictAlertView(3);
+        return;
+    }
     if (tag == 2) {
         m_currentAtName.clear();
         m_currentAtUid.clear();

@@ -137,6 +137,23 @@ TEST_F(PackagesTest, ExpandingBarOpensAndClosesWithWillAndDid) {
     EXPECT_TRUE(buttons[0]->isHidden());
 }
 
+TEST_F(PackagesTest, ExpandingBarOpensUpwardsWhenSet) {
+    std::vector<std::shared_ptr<Button>> buttons;
+    int taps = 0;
+    for (int i = 0; i < 3; ++i) buttons.push_back(Button::make(Rect(0, 0, 36, 36)));
+    buttons[2]->addAction([&](const std::shared_ptr<Control>&) { ++taps; }, ControlEvent::TouchUpInside);
+    auto bar = ExpandingButtonBar::make(Image::make("add.png", {40, 40}), nullptr, nullptr, nullptr, buttons, {282, 330});
+    bar->setOpensUpwards(true);
+    root->addSubview(bar);
+    bar->showButtonsAnimated(false);
+    // Stacked upwards from the bar, the first nearest, and still taking taps there.
+    EXPECT_LT(buttons[0]->frame().maxY(), 0);
+    EXPECT_LT(buttons[1]->frame().maxY(), buttons[0]->frame().y());
+    EXPECT_LT(buttons[2]->frame().maxY(), buttons[1]->frame().y());
+    EXPECT_TRUE(UiTesting::tap(buttons[2]));
+    EXPECT_EQ(taps, 1);
+}
+
 namespace {
 class MenuWatcher : public PopoutMenuDelegate {
 public:

@@ -45,12 +45,13 @@ void ExpandingButtonBar::place() {
     m_button->setBackgroundImageForState(m_images[o + 1], ControlStates::Highlighted);
     m_button->setTransform(m_expanded && m_spin ? AffineTransform::makeRotation(std::numbers::pi) : AffineTransform{});
     const Point c = m_button->center();
-    double y = c.y + m_button->bounds().height() / 2 + kSpacing;
+    const double dir = m_upwards ? -1 : 1;
+    double y = c.y + dir * (m_button->bounds().height() / 2 + kSpacing);
     for (auto& b : m_buttons) {
         const double h = b->bounds().height();
-        b->setCenter(m_expanded ? Point{c.x, y + h / 2} : c);
+        b->setCenter(m_expanded ? Point{c.x, y + dir * h / 2} : c);
         b->setHidden(!m_expanded);
-        y += h + kSpacing;
+        y += dir * (h + kSpacing);
     }
 }
 
@@ -90,7 +91,7 @@ void ExpandingButtonBar::hideButtonsAnimated(bool animated) {
 void ExpandingButtonBar::toggleMainButton() { m_expanded ? hideButtonsAnimated(true) : showButtonsAnimated(true); }
 
 std::shared_ptr<View> ExpandingButtonBar::hitTest(Point point) {
-    // The buttons hang below the bar's own bounds.
+    // The buttons hang outside the bar's own bounds.
     if (isHidden() || !isUserInteractionEnabled() || alpha() < 0.01) return nullptr;
     const auto& subs = subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)

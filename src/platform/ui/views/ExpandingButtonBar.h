@@ -1,6 +1,6 @@
 #pragma once
-// A toggle button that, tapped, spins and lays its buttons out in a column below it
-// (expanding), and tapped again gathers them back. The delegate hears will and did for
+// A toggle button that, tapped, spins and lays its buttons out in a column below it (or
+// above it, when set to open upwards), and tapped again gathers them back. The delegate hears will and did for
 // both directions; "did" comes on the main run loop after the animation's duration.
 
 #include "platform/ui/controls/Button.h"
@@ -43,6 +43,12 @@ public:
     bool isExpanded() const { return m_expanded; }
     bool spins() const { return m_spin; }
     void setSpin(bool spin) { CORVINA_ASSERT_MAIN_THREAD(); m_spin = spin; }
+    bool opensUpwards() const { return m_upwards; }
+    void setOpensUpwards(bool upwards) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_upwards = upwards;
+        place();
+    }
     void showButtonsAnimated(bool animated);
     void hideButtonsAnimated(bool animated);
     void toggleMainButton();
@@ -59,6 +65,7 @@ private:
     std::shared_ptr<Image> m_images[4];
     bool m_expanded = false;
     bool m_spin = true;
+    bool m_upwards = false;
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,216 @@
+// The not-started view's countdown and start reminder, and the photo entry up to the
+// uploaded photo post, against the manual clock, the local store and the loopback upload
+// service.
+
+#include "InputFixture.h"
+
+#include "core/session/ServiceRoots.h"
+#include "core/store/PDataBase.h"
+#include "peers/base/WebPeer.h"
+#include "peers/web/UploadRoutes.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/images/Image.h"
+
+using namespace platform::ui;
+
+namespace {
+
+// The server's start-time text `seconds` from the clock's now.
+std::string startIn(double seconds) {
+    const auto at = platform::Clock::current().wall() +
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    return platform::formatDate(at, "yyyy-MM-dd HH:mm:ss");
+}
+
+int32_t storedTag() {
+    PDataBase store;
+    EXPECT_TRUE(store.open());
+    const int32_t tag = store.getNotiTagByUidRoomIdTopicId(1000, 18, 305);
+    store.close();
+    return tag;
+}
+
+}  // namespace
+
+struct NotStartedTest : InputTest {};
+
+TEST_F(NotStartedTest, CountdownTexts) {
+    const struct {
+        double ahead;
+        const char* text;
+    } cases[] = {
+        {2 * 3600 + 5 * 60, "还剩2小时5分钟开始~"},
+        {59, "还剩59秒开始~"},
+        {61, "还剩1分钟就开始了奥~"},
+        {3600, "还剩1小时0分钟开始~"},
+        {-30, "还剩0秒开始~"},  // passed: no time left, not the time since
+    };
+    for (const auto& c : cases) {
+        info->time1 = startIn(c.ahead);
+        screen->briskoWillStart();
+        EXPECT_EQ(screen->leftTimeLabel()->text(), c.text) << c.ahead;
+    }
+    info->time1 = "garbage";
+    screen->updataBeginLeftTime();
+    EXPECT_EQ(screen->leftTimeLabel()->text(), "还剩0秒开始~");
+}
+
+TEST_F(NotStartedTest, ViewShowsTopicHostAndStartAndHidesTheInputs) {
+    info->time1 = "2026-01-01 20:30:00";
+    screen->briskoWillStart();
+    ASSERT_TRUE(screen->notStartView());
+    EXPECT_FALSE(screen->notStartView()->isHidden());
+    EXPECT_EQ(screen->briskoTitile()->text(), "猫好还是狗好");
+    EXPECT_EQ(screen->userLabel()->text(), "杠主：老杠");
+    EXPECT_EQ(screen->timeLabel()->text(), "[今日20:30:00开杠]");
+    EXPECT_TRUE(screen->directSpeakButn()->isHidden());
+    EXPECT_TRUE(screen->allTableView()->isHidden());
+    EXPECT_FALSE(screen->reminder()->isHidden());
+    EXPECT_TRUE(screen->reminderLabel()->isHidden());
+    // Refreshed, not rebuilt.
+    const auto first = screen->notStartView();
+    info->title = "新题";
+    screen->briskoWillStart();
+    EXPECT_EQ(screen->notStartView(), first);
+    EXPECT_EQ(screen->briskoTitile()->text(), "新题");
+    screen->briskoDidStart();
+    EXPECT_TRUE(screen->notStartView()->isHidden());
+}
+
+TEST_F(NotStartedTest, ReminderFiresAtTheStartInTheDeviceClock) {
+    screen->setTimestamp(30);
+    info->time1 = startIn(600);
+    screen->briskoWillStart();
+    const auto now = platform::Clock::current().wall();
+    ASSERT_TRUE(UiTesting::tap(screen->reminder()));
+    const auto& scheduled = Application::sharedApplication().scheduledLocalNotifications();
+    ASSERT_EQ(scheduled.size(), 1u);
+    const LocalNotification& n = scheduled[0];
+    ASSERT_TRUE(n.fireDate);
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*n.fireDate - now).count(), 632);
+    EXPECT_EQ(n.alertBody, "Brisko开始啦");
+    EXPECT_EQ(n.alertAction, "看看");
+    EXPECT_EQ(n.applicationIconBadgeNumber, 1);
+    EXPECT_EQ(n.userInfo["name"].stringValue(), "老杠");
+    EXPECT_EQ(n.userInfo["title"].stringValue(), "猫好还是狗好");
+    EXPECT_EQ(n.userInfo["idx"].stringValue(), "77");
+    EXPECT_EQ(n.userInfo["briskoNotiId"].stringValue(), "18_305_3");
+    EXPECT_EQ(n.userInfo["userid"].stringValue(), "1000");
+    EXPECT_TRUE(screen->reminder()->isHidden());
+    EXPECT_FALSE(screen->reminderLabel()->isHidden());
+    EXPECT_EQ(storedTag(), 1);
+
+    // Leaving and entering again: booked.
+    screen.reset();
+    screen = makeScreen();
+    screen->briskoWillStart();
+    EXPECT_TRUE(screen->reminder()->isHidden());
+    EXPECT_FALSE(screen->reminderLabel()->isHidden());
+    EXPECT_EQ(screen->reminderLabel()->text(), "已经预定");
+}
+
+TEST_F(NotStartedTest, NoReminderForAPassedOrUnreadableStart) {
+    for (const std::string& start : {startIn(-600), std::string("garbage")}) {
+        info->time1 = start;
+        screen->briskoWillStart();
+        screen->reminderAction();
+        EXPECT_TRUE(Application::sharedApplication().scheduledLocalNotifications().empty()) << start;
+        EXPECT_EQ(storedTag(), 0) << start;
+        EXPECT_FALSE(screen->reminder()->isHidden()) << start;
+    }
+}
+
+struct PhotoTest : InputTest {
+    peers::WebPeer web;
+    peers::UploadRoutes uploads{web};
+    PhotoTest() {
+        ServiceRoots::setUploadHost(web.baseUrl());
+        ServiceRoots::setFileRoot(web.url("files/"));
+        screen->briskoDidStart();
+    }
+};
+
+TEST_F(PhotoTest, BeforeAnyPostTheHostIsToldToSpeakFirst) {
+    screen->buttonAction();
+    EXPECT_EQ(toasts("等待杠主发言！"), 1u);
+    EXPECT_FALSE(screen->isSendIng());
+    UserStatus::getGlobalUserStatus()->setUserid(std::to_string(kHost));
+    screen->menuImageAction();
+    EXPECT_EQ(toasts("第一条必须是语音消息！"), 1u);
+    EXPECT_FALSE(screen->isSendIng());
+    EXPECT_FALSE(screen->photoSheet());
+}
+
+TEST_F(PhotoTest, LevelRuleShowsThePhotoAlertWhoseButtonDoesNothing) {
+    UserStatus::getGlobalUserStatus()->setBkLevel(3);
+    screen->menuImageAction();
+    auto alert = topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->tag(), 2);
+    EXPECT_EQ(alert->message(), "等级不足，需要Brisko等级4，建议听听其他用户的语音增加经验值，获得发言资格");
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "去完成");
+    alert->tapButtonAtIndex(0);
+    EXPECT_EQ(owner->guides, 0);
+    EXPECT_FALSE(screen->photoSheet());
+}
+
+TEST_F(PhotoTest, CancelledMenuLeavesNothingSending) {
+    addPost(post("77", 0));
+    screen->photoButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    auto sheet = screen->photoSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), "打开相册");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "拍照");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(2), "取消");
+    sheet->tapButtonAtIndex(2);
+    EXPECT_FALSE(screen->isSendIng());
+    EXPECT_TRUE(owner->photoTypes.empty());
+}
+
+TEST_F(PhotoTest, PickedPictureTravelsAsPngAndComesBackAsAPhotoPost) {
+    addPost(post("77", 0));
+    screen->buttonAction();
+    ASSERT_TRUE(screen->photoSheet());
+    screen->photoSheet()->tapButtonAtIndex(1);
+    EXPECT_EQ(owner->photoTypes, std::vector<int>{2});
+    EXPECT_TRUE(screen->isSendIng());
+    const auto firstSheet = screen->photoSheet();
+    screen->buttonAction();  // while sending: nothing
+    EXPECT_EQ(screen->photoSheet(), firstSheet);
+    screen->setIsSendIng(false);  // the owner's picker was cancelled
+    screen->buttonAction();
+    ASSERT_NE(screen->photoSheet(), firstSheet);
+    screen->photoSheet()->tapButtonAtIndex(0);
+    EXPECT_EQ(owner->photoTypes, (std::vector<int>{2, 1}));
+
+    Image::Pixels pixels;
+    pixels.width = 4;
+    pixels.height = 3;
+    for (int i = 0; i < 12; ++i) pixels.data.push_back({static_cast<uint8_t>(i * 20), 100, 200, 255});
+    uploads.setAnswer({.ret = 1, .url = "pics/p1.png", .w = 640, .h = 480});
+    screen->uploadBriskoPhotoHeightWidth(Image::imageWithPixels(pixels), 3, 4);
+    EXPECT_FALSE(UiTesting::findByText(screen->view(), "图片发送中...").empty());
+    ASSERT_TRUE(runUntil([&] { return !owner->sent.empty() || topAlert(); }));
+    ASSERT_FALSE(topAlert());
+
+    const auto received = uploads.uploads();
+    ASSERT_EQ(received.size(), 1u);
+    const auto* file = received[0].part("uploadedfile");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->filename, "photo.png");
+    EXPECT_EQ(file->contentType, "image/jpeg");
+    auto decoded = Image::imageWithData(file->content);
+    ASSERT_TRUE(decoded && decoded->hasPixels());
+    EXPECT_EQ(decoded->pixels()->width, 4);
+    EXPECT_EQ(decoded->pixelAt(3, 2), pixels.data[11]);
+
+    const BriskoChatMessage& sent = *owner->sent[0];
+    EXPECT_EQ(sent.showType, 2);
+    EXPECT_EQ(sent.messageContent, ServiceRoots::fileRoot() + "pics/p1.png");
+    EXPECT_EQ(sent.voiceURL, sent.messageContent);
+    EXPECT_EQ(sent.picWidth, 640);
+    EXPECT_EQ(sent.picHeight, 480);
+    EXPECT_EQ(sent.recordTime, "0");
+    EXPECT_FALSE(screen->isSendIng());
+}
