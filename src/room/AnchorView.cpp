@@ -186,20 +186,10 @@ void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem>) {}
 void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem>) {}
 void AnchorView::userEnterRoom(int) {}
 void AnchorView::userQuitRoom(int) {}
-void AnchorView::anchorListLoaded(int) {}
-void AnchorView::anchorSeated(int, int) {}
-void AnchorView::onCompereLeave(int) {}
 void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
-void AnchorView::onChangeAudioStatesStates(int, int) {}
-void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo>) {}
 void AnchorView::auotTalkWithRobot(const std::string&) {}
 void AnchorView::setNewPrivateMessageCount() {}
-void AnchorView::initFirstVideoShow(int) {}
-void AnchorView::closeRoomAudio() {}
-void AnchorView::closeRoomVideo() {}
-void AnchorView::openRoomVideo() {}
-void AnchorView::endInterruption() {}
 void AnchorView::floatAppear() {}
 void AnchorView::getFavouriteRoomState() {}
 void AnchorView::pushTorechargeView() {}

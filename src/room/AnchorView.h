@@ -26,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class MAlertView;
 class IBriskoChatsController;
@@ -33,6 +34,17 @@ namespace platform::ui {
 class Control;
 class Label;
 }  // namespace platform::ui
+// Host seats, media control, video area and audio/video switches (see the block below).
+namespace platform::ui {
+class Button;
+class Carousel;
+class ExpandingButtonBar;
+class Image;
+class ImageView;
+class ScrollView;
+class View;
+}  // namespace platform::ui
+class AnchorVideoAreaAdapter;
 
 class CGiftItem;
 struct _TAVOddsRes;
@@ -207,6 +219,124 @@ public:
     void getFavouriteRoomState();
     void pushTorechargeView();
     void actionOnlineNumber();
+
+    // ==== Host seats, media control, host video area and microphone slots, room audio and
+    // ==== video switches (AnchorView_Seats.cpp, AnchorView_Media.cpp, AnchorView_VideoArea.cpp,
+    // ==== AnchorView_Switches.cpp). The media state itself is RoomMediaState.h.
+public:
+    // Seats and seat pictures. The picture address of a user without token and with one.
+    static std::string showImageAddress(int userId);
+    static std::string showImageAddress(const std::string& userId, const std::string& token);
+    // A new picture token: a random number up to 2147483647 and the current minute ("mm").
+    static std::string makePictureToken();
+    // The token of the newest picture request of a user ("" when none).
+    std::string pictureToken(const std::string& userId) const;
+    void initAnchorList() {}
+    void getShowImage(const std::string& userId);
+    void delayGetShowImage(const std::string& userId);
+
+    // Media control (main thread unless said otherwise).
+    void changAVView();
+    void onChangeAnchor(int slot);
+    void upAnthorNameAndMic();
+    // Draws the image into a bitmap of the given size (an image without pixels stays so).
+    static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
+                                                                  platform::ui::Size size);
+
+    // Video area and microphone slots.
+    void initAVPlayerView();
+    void initCarouselView();
+    void scrollViewwill();
+    void avScrollViewSetContentSet();
+    void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView);
+    void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView);
+    void leftArrowAction();
+    void rightArrowAction();
+    void showPrivateAlertView();
+    std::shared_ptr<platform::ui::View> carouselViewForItemAtIndex(int index, std::shared_ptr<platform::ui::View> view);
+    void carouselDidSelectItemAtIndex(int index);
+    void singleTap();
+    // Up (true) raises, down lowers the music player's volume.
+    void handleSwipeFrom(bool up);
+    void collectButtonClick();
+    // The floating controls (filled by the full-screen part; nothing until then).
+    void floatHidden() {}
+    void lockBtnShow() {}
+    // The application music player's volume (0 to 1) that the swipes change.
+    static double musicPlayerVolume();
+    static void setMusicPlayerVolume(double volume);
+    bool isLandscape() const;
+
+    // Room audio and video switches.
+    void checkRoomVideoSet();
+    static bool isInWifi();
+    void openRoomAudio();
+    void audioButtonClick();
+    void videoButtonClick();
+    void videoStartBtnClick();
+    void closeRoomAudioWhenBkStartPlay();
+    void openRoomAudioWhenBkStopPlay();
+    void interruption(const platform::Notification& notification);
+    void beginInterruption();
+    // Observers of the switches' notifications (screen load).
+    void observeRoomAudioVideo();
+
+    // The video area's views (null before the view is loaded).
+    const std::shared_ptr<platform::ui::View>& avplayserView() const { return m_avplayserView; }
+    const std::shared_ptr<platform::ui::ScrollView>& avScrollView() const { return m_avScrollView; }
+    const std::shared_ptr<platform::ui::ImageView>& avmainImage() const { return m_avmainImage; }
+    const std::vector<std::shared_ptr<platform::ui::ImageView>>& imgViewArray() const { return m_imgViewArray; }
+    const std::shared_ptr<platform::ui::Carousel>& carousel() const { return m_carousel; }
+    const std::shared_ptr<platform::ui::ExpandingButtonBar>& expandingBar() const { return m_expandingBar; }
+    const std::shared_ptr<platform::ui::Button>& audioButton() const { return m_audioButton; }
+    const std::shared_ptr<platform::ui::Button>& videoButton() const { return m_videoButton; }
+    const std::shared_ptr<platform::ui::Button>& collectButton() const { return m_collectButton; }
+    const std::shared_ptr<platform::ui::Button>& videoStartBtn() const { return m_videoStartBtn; }
+    const std::shared_ptr<platform::ui::Button>& leftbtn() const { return m_leftbtn; }
+    const std::shared_ptr<platform::ui::Button>& rightbtn() const { return m_rightbtn; }
+    const std::shared_ptr<platform::ui::View>& briskoTitleBg() const { return m_briskoTitleBg; }
+    const std::shared_ptr<platform::ui::Label>& briskoTitleLabel() const { return m_briskoTitleLabel; }
+    const std::shared_ptr<platform::ui::Label>& anthorName() const { return m_anthorName; }
+    const std::shared_ptr<platform::ui::Label>& fansLab() const { return m_fansLab; }
+    const std::shared_ptr<platform::ui::ImageView>& levelImageview() const { return m_levelImageview; }
+    const std::shared_ptr<platform::ui::AlertView>& privateAlertView() const { return m_privateAlertView; }
+    int currentPage() const { return m_currentPage; }
+    void setCurrentPage(int page) { m_currentPage = page; }
+    bool isBarOpen() const { return m_barOpen; }
+    void setIsInBackGround(bool v) { m_isInBackGround = v; }
+    bool audioIsOpenBeforeBkStartPlay() const { return m_audioIsOpenBeforeBkStartPlay; }
+
+private:
+    friend class AnchorVideoAreaAdapter;
+    void updateAudioButton();
+    void updateVideoButton();
+    void switchAudio(bool open);
+    void setPageImage(const std::shared_ptr<platform::ui::ImageView>& target, int page);
+    void reloadCarouselOnMain();
+    bool refuseWhenElsewhere();
+    bool vipRefused();
+
+    std::shared_ptr<AnchorVideoAreaAdapter> m_videoAreaAdapter;
+    std::shared_ptr<platform::ui::View> m_avplayserView;
+    std::shared_ptr<platform::ui::ImageView> m_avmainImage;
+    std::shared_ptr<platform::ui::ScrollView> m_avScrollView;
+    std::vector<std::shared_ptr<platform::ui::ImageView>> m_imgViewArray;
+    int m_currentPage = 0;
+    std::shared_ptr<platform::ui::ImageView> m_leftArrow, m_rightArrow, m_liveImageView, m_switchMicrophoneImageView;
+    std::shared_ptr<platform::ui::Button> m_leftbtn, m_rightbtn;
+    std::shared_ptr<platform::ui::ExpandingButtonBar> m_expandingBar;
+    std::shared_ptr<platform::ui::Button> m_videoButton, m_audioButton, m_collectButton, m_videoStartBtn;
+    std::shared_ptr<platform::ui::View> m_briskoTitleBg;
+    std::shared_ptr<platform::ui::Label> m_briskoTitleLabel;
+    std::shared_ptr<platform::ui::Carousel> m_carousel;
+    std::shared_ptr<platform::ui::ImageView> m_levelImageview;
+    std::shared_ptr<platform::ui::AlertView> m_privateAlertView;
+    bool m_barOpen = false;
+    bool m_audioIsOpenBeforeBkStartPlay = true;
+    // Guards m_randomDic: the seat events renew tokens on the handler's thread, the carousel
+    // reads them on the main thread.
+    mutable std::mutex m_randomDicMutex;
+    // ==== End of the seats, media and video-area block.
 
 private:
     // Runs `work` on the main thread with this screen, unless it has gone by then.

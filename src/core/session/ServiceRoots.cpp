@@ -13,6 +13,7 @@ constexpr const char* kPaymentRoot = "http://pay.corvina.cn/";
 constexpr const char* kPaymentRoot2 = "http://pay2.corvina.cn/";
 constexpr const char* kValidateCodeRoot = "http://active.corvina.cn/";
 constexpr const char* kGameHost = "http://h5game.corvina.cn/";
+constexpr const char* kScreenshotRoot = "http://img.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -25,6 +26,7 @@ struct Roots {
     std::string payment2 = kPaymentRoot2;
     std::string validateCode = kValidateCodeRoot;
     std::string game = kGameHost;
+    std::string screenshot = kScreenshotRoot;
 };
 
 Roots& roots() {
@@ -134,6 +136,16 @@ void ServiceRoots::setGameHost(std::string host) {
     roots().game = withSlash(std::move(host));
 }
 
+std::string ServiceRoots::screenshotRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().screenshot;
+}
+
+void ServiceRoots::setScreenshotRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().screenshot = withSlash(std::move(root));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().web = kWebRoot;
@@ -145,4 +157,5 @@ void ServiceRoots::reset() {
     roots().payment2 = kPaymentRoot2;
     roots().validateCode = kValidateCodeRoot;
     roots().game = kGameHost;
+    roots().screenshot = kScreenshotRoot;
 }

@@ -44,6 +44,10 @@ public:
     static std::string gameHost();  // ends in "/"
     static void setGameHost(std::string host);
 
+    // The picture server of the hosts' screenshots ("screenshot/3/<id>.jpg").
+    static std::string screenshotRoot();  // ends in "/"
+    static void setScreenshotRoot(std::string root);
+
     // Back to the production addresses.
     static void reset();
 };
