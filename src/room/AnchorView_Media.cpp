@@ -84,6 +84,7 @@ bool readPlan(AnchorView& screen, MediaPlan& plan) {
 
 // Init with the plan; on failure the module is released. Under g_MicMutex, module present.
 bool initLocked(const MediaPlan& p, int32_t roomNumber) {
+    platform::logf("InitAVModule: {}:{} room {} user {} delay {}", p.server, p.port, roomNumber, p.self, 2 * p.audio[6]);
     const bool ok = g_pAVModule->Init(p.server.c_str(), static_cast<uint32_t>(p.port), roomNumber, p.self,
                                       2 * p.audio[6], p.video[0], p.video[1], p.video[2], p.video[3], p.video[4],
                                       g_bVideoOpen.load(), p.audio[0], static_cast<uint32_t>(p.audio[1]), p.audio[2],
