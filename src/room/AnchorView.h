@@ -45,6 +45,9 @@ class ScrollView;
 class View;
 }  // namespace platform::ui
 class AnchorVideoAreaAdapter;
+class AnchorDebateAdapter;
+struct BriskoChatMessage;
+struct BriskoRoomInfo;
 
 class CGiftItem;
 struct _TAVOddsRes;
@@ -337,6 +340,63 @@ private:
     // reads them on the main thread.
     mutable std::mutex m_randomDicMutex;
     // ==== End of the seats, media and video-area block.
+
+    // ==== Debate requests from the debate screen (AnchorView_Debate.cpp). Main thread.
+public:
+    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController& screen,
+                                                   const std::shared_ptr<BriskoChatMessage>& message) override;
+    void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& screen, int32_t topicId,
+                                                               int32_t startIndex, int32_t endIndex) override;
+    void BriskoChatsSelectPhotoFromType(IBriskoChatsController& screen, int type) override;
+    void BriskoChatsShowBigImageViewImageView(IBriskoChatsController& screen, const std::string& url,
+                                              const std::shared_ptr<platform::ui::View>& imageView) override;
+    std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& screen, int32_t topicId,
+                                                              int32_t userId, int32_t vote) override;
+    void BriskoChatsFollowUserID(IBriskoChatsController& screen, int64_t userId) override;
+    void BriskoChatsUpdateFollowID(IBriskoChatsController& screen, int64_t userId) override;
+    void BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string& userName,
+                                                const std::string& avatarUrl) override;
+    void BriskoChatsGetCoinBagInfo() override;
+    void BriskoChatsSowProp(IBriskoChatsController& screen) override;
+    void briskoChatsControllerHandlerWithTypeUserID(int type, int64_t userId) override;
+    void briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) override;
+    void briskoChatsControllerShowGuide() override;
+
+    // The requests to the room server: each returns its flat function's result (0 sent,
+    // -1 without a room client).
+    int sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message);
+    int loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex);
+    int DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote);
+    int DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote);
+    int DoGetTalkFansInfoWithUserID(int32_t userId);
+    int DoTalkFansWithUserID(int32_t userId);
+    int DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex);
+    int DoGetBagInfo();
+    int DoUpdateTalkLevel(int32_t userId);
+    int DoGetGangzhuFans(int32_t userId);
+    // Observer of "BriskoChatsFinalVote": {topic id text: side text}.
+    void briskoFinalvote(const platform::Notification& notification);
+    // The fitted size of a picked photo and the margins handed to the upload; false for a
+    // picture without width or height.
+    struct PhotoFit {
+        int width = 0, height = 0, heightMargin = 0, widthMargin = 0;
+    };
+    static bool fitBriskoPhoto(double width, double height, PhotoFit& fit);
+    void observeDebateRequests();
+    const std::shared_ptr<platform::ui::Image>& inserImage() const { return m_inserImage; }
+    // The current debate record (set by the debate state).
+    std::shared_ptr<BriskoRoomInfo> bkRoomInfo() const;
+    void setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info);
+
+private:
+    friend class AnchorDebateAdapter;
+    void photoPicked(platform::ui::ViewController& picker, const std::shared_ptr<platform::ui::Image>& image);
+    void photoCancelled(platform::ui::ViewController& picker);
+    std::shared_ptr<AnchorDebateAdapter> m_debateAdapter;
+    std::shared_ptr<platform::ui::Image> m_inserImage;
+    mutable std::mutex m_bkRoomInfoMutex;
+    std::shared_ptr<BriskoRoomInfo> m_bkRoomInfo;
+    // ==== End of the debate requests block.
 
 private:
     // Runs `work` on the main thread with this screen, unless it has gone by then.

@@ -168,6 +168,7 @@ void AnchorView::viewDidLoad() {
     auto& session = platform::media::AudioSession::sharedInstance();
     session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
     observeRoomAudioVideo();
+    observeDebateRequests();
     session.setActive(true);
     // The host video area, after the settings that choose its pictures.
     checkRoomVideoSet();
