@@ -64,6 +64,8 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (record.isString()) return record.string();
         return std::nullopt;
     };
+    // The debate reports (see AnchorView_DebateState.cpp for their rows).
+    if (handleDebateReport(nMessage, nArg0, nArg1, record)) return;
     if (nMessage / 8 > 152) {
         switch (nMessage) {
         case ROOM_MSG_OWN_VALUES_CHANGED:

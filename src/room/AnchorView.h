@@ -9,6 +9,7 @@
 // with the main thread are atomic or locked. Work queued on the main thread holds the screen
 // weakly, so a released screen receives nothing.
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -46,6 +47,10 @@ class View;
 }  // namespace platform::ui
 class AnchorVideoAreaAdapter;
 class AnchorDebateAdapter;
+class CVoiceInfo;
+class PDataBase;
+struct _TBriskoInfo;
+struct _TTalkValues9;
 struct BriskoChatMessage;
 struct BriskoRoomInfo;
 
@@ -396,6 +401,38 @@ private:
     std::shared_ptr<platform::ui::Image> m_inserImage;
     mutable std::mutex m_bkRoomInfoMutex;
     std::shared_ptr<BriskoRoomInfo> m_bkRoomInfo;
+    // Debate state in the room (AnchorView_DebateState.cpp). The report operations may run on
+    // the handler's thread and move their screen work to the main thread; the others are
+    // main-thread operations.
+public:
+    // The debate reports of the room client (1324-1332, 0x1319340-0x1319355); false for other codes.
+    bool handleDebateReport(int code, int arg0, int arg1, const platform::Value& record);
+    void displayBriskoInfo(const _TBriskoInfo& info);
+    void updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info);
+    void updateRealTimeBriskoStatus(int status);
+    void setBriskoStatus(int status);
+    void setStatus(const std::string& status);
+    void briskowillStarts();
+    void briskoBegin();
+    void briskoTimeOver();
+    void briskoEnd();
+    void displayNewBriskoMessage(const CVoiceInfo& post);
+    void displayMoreBriskoVoiceMessage();
+    void gangzhuRes(const _TTalkValues9& res);
+    void updateBriskoTableWithDic(const platform::Value& dic);
+    void closeBrisko();
+    void updateVoteResult(int result);
+    void DoUpdateGangzhuFans(const platform::Value& dic);
+    void updateEndVotePrize(const platform::Value& dic);
+    // The debate screen's message for a post of the room client (nullopt: a poster id that is
+    // no number). `store` is an open local store for the played-post look-up.
+    static std::optional<std::shared_ptr<BriskoChatMessage>> briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store);
+    int bkStatus() const { return m_bkStatus.load(); }
+    std::optional<platform::WallTime> bkBeginDate() const;
+
+private:
+    std::atomic<int> m_bkStatus{0};
+    std::optional<platform::WallTime> m_bkBeginDate;  // under m_bkRoomInfoMutex
     // ==== End of the debate requests block.
 
 private:

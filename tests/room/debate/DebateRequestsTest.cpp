@@ -5,7 +5,9 @@
 #include "room/RoomTestSupport.h"
 
 #include "core/models/BriskoChatMessage.h"
+#include "base/CAutoLock.h"
 #include "core/models/BriskoRoomInfo.h"
+#include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
@@ -24,7 +26,20 @@
 #include "shell/IPersonalInfo.h"
 #include "shell/ScreenRegistry.h"
 
+#include "core/store/PDataBase.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "protocol/room/CVoiceInfo.h"
+#include "protocol/room/RoomMessages.h"
+#include "protocol/room/RoomRecords.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+#include "platform/ui/controls/Label.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
 
 using namespace roomtest;
 namespace ui = platform::ui;
@@ -42,18 +57,37 @@ public:
     const std::shared_ptr<BriskoRoomInfo>& briRoomInfo() const override { return m_info; }
     void setMasterID(int64_t id) override { m_master = id; }
     int64_t masterID() const override { return m_master; }
-    void briskoWillStart() override {}
-    void briskoDidStart() override {}
-    void briskoWillEnd() override {}
-    void briskoDidFinish() override {}
-    void closeBrisko() override {}
+    void briskoWillStart() override { calls.push_back("willStart"); }
+    void briskoDidStart() override { calls.push_back("didStart"); }
+    void briskoWillEnd() override { calls.push_back("willEnd"); }
+    void briskoDidFinish() override { calls.push_back("didFinish"); }
+    void closeBrisko() override { calls.push_back("close"); }
     void setIsLoginInOtherPlace(bool) override {}
-    void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage>) override {}
-    void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage>) override {}
-    void didEndAddBriskoMsg() override {}
-    void reloadBriskoData() override {}
-    void updateBriskoTableWithDic(const platform::Value&) override {}
-    void updateEndVotePrizes(const platform::Value&) override {}
+    // Any thread.
+    void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
+        std::lock_guard lock(mutex);
+        added.push_back(std::move(m));
+    }
+    void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
+        std::lock_guard lock(mutex);
+        batch.push_back(std::move(m));
+    }
+    void didEndAddBriskoMsg() override {
+        std::lock_guard lock(mutex);
+        ++batches;
+    }
+    void reloadBriskoData() override {
+        std::lock_guard lock(mutex);
+        ++reloads;
+    }
+    void updateBriskoTableWithDic(const platform::Value& dic) override { tables.push_back(dic); }
+    void updateEndVotePrizes(const platform::Value& dic) override { prizes.push_back(dic); }
+
+    std::vector<std::string> calls;  // main thread
+    std::vector<platform::Value> tables, prizes;
+    std::mutex mutex;
+    std::vector<std::shared_ptr<BriskoChatMessage>> added, batch;
+    int batches = 0, reloads = 0;
     void uploadBriskoPhotoHeightWidth(std::shared_ptr<ui::Image> photo, int height, int width) override {
         uploads.push_back({photo, height, width});
     }
@@ -71,7 +105,7 @@ public:
     std::weak_ptr<BriskoChatsControllerDelegate> delegate;
 
 private:
-    double m_timestamp = 0;
+    std::atomic<double> m_timestamp{0};
     std::shared_ptr<BriskoRoomInfo> m_info;
     int64_t m_master = 0;
     bool m_sending = true;
@@ -408,6 +442,205 @@ TEST_F(DebateRequestsTest, TheGuideLeavesTheRoomForTheNewUserTask) {
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_TRUE(defaults.boolForKey("showNewTask"));
     EXPECT_TRUE(defaults.boolForKey("hasOutRoom"));
+}
+
+// ---- debate state ---------------------------------------------------------------------------
+
+_TBriskoInfo* topicRecord(const std::string& time1, const std::string& serverTime) {
+    auto* t = new _TBriskoInfo{};
+    t->nTopicID = 812;
+    t->nIndex = 3;
+    t->nUserIdx = 8888;
+    const auto put = [](char* field, size_t size, const std::string& value) {
+        std::memcpy(field, value.data(), std::min(value.size(), size - 1));
+    };
+    put(t->szTitle, sizeof(t->szTitle), "今天吃什么");
+    put(t->szTime1, sizeof(t->szTime1), time1);
+    put(t->szTime2, sizeof(t->szTime2), "2026-01-01 23:00:00");
+    std::memcpy(t->szServerTime, serverTime.data(), std::min(serverTime.size(), sizeof(t->szServerTime)));
+    return t;
+}
+
+struct DebateStateTest : DebateRequestsTest {
+    std::string serverTime(int secondsBehind) {
+        return platform::formatDate(platform::Clock::current().wall() - std::chrono::seconds(secondsBehind), "yyyy-MM-dd HH:mm:ss");
+    }
+    void feedAndSettle(int code, int a0 = 0, int a1 = 0, void* record = nullptr) {
+        feed(code, a0, a1, record);
+        settle();
+        drain();
+    }
+};
+
+TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
+    ASSERT_TRUE(room->entered());
+    auto roomRecord = std::make_shared<Room>();
+    roomRecord->setRoomId(50001);
+    UserStatus::getGlobalUserStatus()->setEnterRoom(roomRecord);
+    auto nav = showInNavigation(anchor);
+    bool cleared = false;
+    platform::NotificationCenter::defaultCenter().addObserver("JustComeToBrisko", this,
+                                                              [&](const platform::Notification&) { cleared = true; });
+    {
+        CAutoLock lock(&g_MicMutex);
+        g_nCurrentMicIndex = 2;
+    }
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
+    EXPECT_EQ(anchor->bkStatus(), 3);
+    debate->calls.clear();
+    // The server's time with a fraction after its 19th character, the local clock 30 s ahead.
+    feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord("2026-01-01 20:00:00", serverTime(30) + "."));
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(debate->timestamp(), 30);
+    ASSERT_TRUE(debate->briRoomInfo());
+    EXPECT_EQ(debate->briRoomInfo()->topicId, 812);
+    EXPECT_EQ(anchor->bkRoomInfo(), debate->briRoomInfo());
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "willEnd"}));
+    EXPECT_EQ(anchor->briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
+    EXPECT_FALSE(anchor->briskoTitleBg()->isHidden());
+    {
+        CAutoLock lock(&g_MicMutex);
+        EXPECT_EQ(g_nCurrentMicIndex, 0);
+    }
+    ASSERT_TRUE(anchor->bkBeginDate());
+    // The host's fans were asked for.
+    const auto fans = next(ROOM_CMD_TALK_HOST_FANS);
+    ASSERT_TRUE(fans);
+    EXPECT_EQ(at(*fans, 28), 8888);
+
+    // A later status 3 alone only ends; status 7 only stores.
+    debate->calls.clear();
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"willEnd"}));
+    debate->calls.clear();
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 7);
+    EXPECT_TRUE(debate->calls.empty());
+    EXPECT_EQ(anchor->bkStatus(), 7);
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 4);
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"didFinish"}));
+    EXPECT_TRUE(anchor->briskoTitleBg()->isHidden());
+
+    // A start time of fewer than 8 characters is not made current; the screen was cleared.
+    cleared = false;
+    const auto current = anchor->bkRoomInfo();
+    feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord("20:00", serverTime(0)));
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(anchor->bkRoomInfo(), current);
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+TEST_F(DebateStateTest, PostsReachTheDebateScreen) {
+    ASSERT_TRUE(room->entered());
+    auto roomRecord = std::make_shared<Room>();
+    roomRecord->setRoomId(50001);
+    UserStatus::getGlobalUserStatus()->setEnterRoom(roomRecord);
+    {
+        PDataBase store;
+        store.open();
+        store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(50001, kMe, 812, 5, kLi, "http://v/5.mp3");
+        store.close();
+    }
+    const auto post = [](int type, int index, int user, std::string text, std::string url) {
+        auto* v = new CVoiceInfo();
+        v->m_nType = type;
+        v->m_nTopicID = 812;
+        v->m_nVoiceIndex = index;
+        v->m_sUserID = std::to_string(user);
+        v->m_sTxt = std::move(text);
+        v->m_sUrl = std::move(url);
+        return v;
+    };
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1000, 1, kZhang, "原文", ""));
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1, 2, kMe, "", "http://v/2.mp3"));
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1, 5, kLi, "", "http://v/5.mp3"));
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1, 6, kLi, "", "http://v/6.mp3"));
+    auto* bad = post(3, 7, 0, "http://p/7.jpg", "");
+    bad->m_sUserID = "x1";
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, bad);
+    std::lock_guard lock(debate->mutex);
+    ASSERT_EQ(debate->added.size(), 4u);
+    EXPECT_EQ(debate->added[0]->showType, 3);
+    EXPECT_EQ(debate->added[0]->messageContent, "该条信息已被杠主删除!");
+    EXPECT_EQ(debate->added[0]->fromType, 2);
+    EXPECT_TRUE(debate->added[1]->isSelfRead);   // own post
+    EXPECT_TRUE(debate->added[2]->isSelfRead);   // played before
+    EXPECT_FALSE(debate->added[3]->isSelfRead);  // not played
+    EXPECT_EQ(debate->added[3]->roomidx, 50001);
+    EXPECT_EQ(debate->added[3]->uid, kLi);
+}
+
+TEST_F(DebateStateTest, EveryWiredCodeRelaysOrCallsItsOperation) {
+    struct Relay {
+        const char* name;
+        int code, a0, a1;
+        std::function<void*()> record;
+        std::vector<std::pair<std::string, std::string>> want;
+    };
+    const auto text = [](const char* t) {
+        return [t]() -> void* {
+            char* copy = new char[std::strlen(t) + 1];
+            std::memcpy(copy, t, std::strlen(t) + 1);
+            return copy;
+        };
+    };
+    const auto four = [](int a, int b, int c, int d) { return [=]() -> void* { return new _TTalkValues4{{a, b, c, d}}; }; };
+    const std::vector<Relay> relays = {
+        {"brisko.updateVoteCount", static_cast<int>(ROOM_CMD_TALK_VOTE_COUNTS), 11, 22, nullptr, {{"nRed", "22"}, {"nBlue", "11"}}},
+        {"brisko.startFinalVOte", static_cast<int>(ROOM_CMD_TALK_FINAL_VOTE_START), 1, 0, nullptr, {}},
+        {"brisko.updateendVoteCount", static_cast<int>(ROOM_CMD_TALK_RESULT), 1, 0, four(5, 6, 2, 1),
+         {{"voteBlues", "5"}, {"voteReds", "6"}, {"winSide", "2"}, {"gzVote", "1"}}},
+        {"brisko.updatefollow", static_cast<int>(ROOM_CMD_TALK_FANS), 1, 9, text("2003"), {{"nToUseridx", "2003"}, {"nType", "1"}}},
+        {"brisko.updateAtRel", static_cast<int>(ROOM_CMD_TALK_FANS_INFO), 4, 7, text("2004"),
+         {{"uid", "2004"}, {"nAtNum", "7"}, {"nFan", "4"}}},
+        {"brisko.updateLuckyPrize", static_cast<int>(ROOM_CMD_TALK_USER_VALUES), 3, 50, text("2002"),
+         {{"nNum", "3"}, {"nAdddNum", "50"}, {"userID", "2002"}}},
+        {"brisko.coinbag", static_cast<int>(ROOM_CMD_TALK_COIN_BAG), 1, 2, text("8"), {{"pVoteResult", "1"}, {"nNum", "2"}, {"pCount", "8"}}},
+        {"brisko.coinbagInfo", static_cast<int>(ROOM_CMD_TALK_BAG_INFO), 6, 0, nullptr, {{"bagNum", "6"}}},
+        {"brisko.level", static_cast<int>(ROOM_CMD_TALK_LEVEL), 1, 0, four(3, 10, 40, 100),
+         {{"nLevel", "3"}, {"nAdddNum", "10"}, {"nNow", "40"}, {"nFull", "100"}}},
+    };
+    for (const Relay& r : relays) {
+        SCOPED_TRACE(r.name);
+        std::optional<platform::Value> got;
+        platform::NotificationCenter::defaultCenter().addObserver(r.name, this, [&](const platform::Notification& n) {
+            got = n.userInfo;
+        });
+        feedAndSettle(r.code, r.a0, r.a1, r.record ? r.record() : nullptr);
+        platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+        ASSERT_TRUE(got);
+        for (const auto& [key, value] : r.want) EXPECT_EQ((*got)[key].stringValue(), value) << key;
+    }
+    // Operations: the post status, the prize, the fans, the vote result, the close.
+    feedAndSettle(ROOM_MSG_DEBATE_POST_COUNTS, 1, 0, new _TTalkValues9{{4, 0, 0, 0, 0, 0, 0, 2, 17}});
+    ASSERT_EQ(debate->tables.size(), 1u);
+    EXPECT_EQ(debate->tables[0]["idx"].stringValue(), "4");
+    EXPECT_EQ(debate->tables[0]["status"].stringValue(), "2");
+    EXPECT_EQ(debate->tables[0]["giftCount"].stringValue(), "17");
+    EXPECT_EQ(debate->reloads, 1);
+    feedAndSettle(static_cast<int>(ROOM_CMD_TALK_VALUE), 30);
+    ASSERT_EQ(debate->prizes.size(), 1u);
+    EXPECT_EQ(debate->prizes[0]["nAdddNum"].stringValue(), "30");
+    feedAndSettle(static_cast<int>(ROOM_CMD_TALK_HOST_FANS), 120);
+    EXPECT_EQ(anchor->fansLab()->text(), "粉:120");
+    EXPECT_EQ(anchor->fansLab()->frame(), (ui::Rect{110, 25, 80, 20}));
+    EXPECT_EQ(anchor->anthorName()->frame(), (ui::Rect{30, 25, 80, 20}));
+    feedAndSettle(1329, 1);
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"close"}));
+}
+
+TEST_F(DebateStateTest, VoteResultsShowTheirToast) {
+    auto toasts = [] {
+        std::vector<std::string> out;
+        auto window = ui::Application::sharedApplication().alertWindow();
+        if (!window) return out;
+        for (const auto& v : window->subviews())
+            if (auto toast = std::dynamic_pointer_cast<ui::Toast>(v)) out.push_back(toast->text());
+        return out;
+    };
+    anchor->updateVoteResult(-2);
+    EXPECT_TRUE(toasts().empty());
+    anchor->updateVoteResult(-3);
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"押注时间已过。只能杠题开始到结束三分钟前支持"}));
 }
 
 }  // namespace
