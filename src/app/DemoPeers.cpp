@@ -81,6 +81,7 @@ bool DemoPeers::install(std::string& error) {
     ServiceRoots::setConfigHost(root);
     ServiceRoots::setPictureHost(root);
     ServiceRoots::setSiteRoot(root);
+    ServiceRoots::setScreenshotRoot(root);
     OffChatSocketManager::setServerAddress(m_offline.host(), m_offline.port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
     // The launch's review-mode question: not in review.
