@@ -29,6 +29,7 @@
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "peers/chat/RoomPeer.h"
 #include "protocol/room/CVoiceInfo.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomRecords.h"
@@ -641,6 +642,25 @@ TEST_F(DebateStateTest, VoteResultsShowTheirToast) {
     EXPECT_TRUE(toasts().empty());
     anchor->updateVoteResult(-3);
     EXPECT_EQ(toasts(), (std::vector<std::string>{"押注时间已过。只能杠题开始到结束三分钟前支持"}));
+}
+
+TEST_F(DebateStateTest, ThePostListArrivesOldestFirst) {
+    ASSERT_TRUE(room->entered());
+    // The server's post list, out of order, with a poster id that is no number.
+    std::string xml = "<A>";
+    for (const auto& [index, user] : std::vector<std::pair<int, std::string>>{{7, "2002"}, {2, "2003"}, {5, "x9"}, {4, "2004"}})
+        xml += "<voice><head><topicID>812</topicID><voiceindex>" + std::to_string(index) + "</voiceindex><useruseridx>" +
+               user + "</useruseridx><type>1</type><url>http://v/" + std::to_string(index) + ".mp3</url></head></voice>";
+    xml += "</A>";
+    room->peer().send(peers::room::debateXml(ROOM_CMD_TALK_POST_LIST, 0, xml));
+    ASSERT_TRUE(recorder->waitHandled(ROOM_MSG_DEBATE_POSTS));
+    settle();
+    std::lock_guard lock(debate->mutex);
+    ASSERT_EQ(debate->batch.size(), 3u);
+    EXPECT_EQ(debate->batch[0]->index, 2);
+    EXPECT_EQ(debate->batch[1]->index, 4);
+    EXPECT_EQ(debate->batch[2]->index, 7);
+    EXPECT_EQ(debate->batches, 1);
 }
 
 }  // namespace

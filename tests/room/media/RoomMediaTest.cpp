@@ -670,4 +670,18 @@ TEST_F(RoomMediaTest, AHundredSwitchesLeaveOneOutput) {
     }));
 }
 
+TEST_F(RoomMediaTest, TheFirstHostTakingASeatIsShown) {
+    ASSERT_TRUE(enter({}));
+    EXPECT_EQ(seats().count, 0);
+    feed(ROOM_MSG_HOST_SEATED, 1, kLi);
+    ASSERT_TRUE(after([&] {
+        auto* module = engine();
+        return module != nullptr && module->GetOutput(kLi) != nullptr;
+    }));
+    EXPECT_EQ(seats().shown, 1);
+    EXPECT_EQ(seats().host, kLi);
+    EXPECT_EQ(seats().count, 1);
+    EXPECT_FALSE(platform::UserDefaults::standard().stringForKey(std::to_string(kLi)).empty());
+}
+
 }  // namespace
