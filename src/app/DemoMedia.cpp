@@ -1,6 +1,12 @@
 #include "app/DemoMedia.h"
 
-#include "media/IAVModuleIOS.h"
+#include "base/CAutoLock.h"
+#include "media/CAVModuleIOS.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/ScrollView.h"
+#include "room/AnchorView.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioQueue.h"
@@ -22,7 +28,6 @@ namespace media = platform::media;
 namespace {
 
 constexpr auto kPlayTimeout = std::chrono::seconds(15);
-constexpr int32_t kPlayDelayMs = 200;
 
 // What the OpenAL sinks of the step played, in order.
 struct Heard {
@@ -175,23 +180,28 @@ std::shared_ptr<media::VideoView> videoViewIn(const platform::ui::View& parent) 
 
 }  // namespace
 
-bool DemoMedia::run(const Setup& setup, const DemoClip& clip, const std::function<bool()>& stopped, Result& result,
-                    std::string& error) {
+bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& anchor, const DemoClip& clip,
+                    const std::function<bool()>& stopped, Result& result, std::string& error) {
     AudioOutput audio;
     result.recordingSink = audio.recording();
     m_server.setUsers({{static_cast<uint32_t>(setup.host), 3}});
-
-    IAVModuleIOS* engine = CreateAVModuleIOS();
-    const bool started = engine->Init(setup.serverHost.c_str(), static_cast<uint32_t>(setup.serverPort), setup.room,
-                                      setup.self, kPlayDelayMs, 0, DemoClip::kWidth, DemoClip::kHeight,
-                                      DemoClip::kFrameRate, 0, true, 0, DemoClip::kSampleRate, 1, 0, 16, 1);
-    if (!started || !m_server.waitCommand(130)) {
-        engine->Release();
-        error = started ? "the media server heard no login" : "the media engine refused the server address";
+    if (!anchor || !anchor->avScrollView()) {
+        error = "the room screen has no video area";
         return false;
     }
-    auto parent = platform::ui::View::make({0, 0, DemoClip::kWidth, DemoClip::kHeight});
-    engine->OpenUser(setup.host, parent, 0, 0, DemoClip::kWidth, DemoClip::kHeight);
+    // The room screen shows its host again, now playing through this step's audio output.
+    anchor->changAVView();
+    const auto hostShown = [&] {
+        CAutoLock lock(&g_MicMutex);
+        auto* module = static_cast<CAVModuleIOS*>(g_pAVModule);
+        return module != nullptr && g_nAnchorUserid == setup.host && module->GetOutput(setup.host) != nullptr;
+    };
+    platform::RunLoop::main().runUntil([&] { return stopped() || hostShown(); }, kPlayTimeout);
+    if (!hostShown() && !stopped()) {
+        error = "the room screen did not show its host";
+        return false;
+    }
+    const std::shared_ptr<platform::ui::View> parent = anchor->avScrollView();
 
     std::shared_ptr<media::VideoView> view;
     bool enough = false;
@@ -216,9 +226,6 @@ bool DemoMedia::run(const Setup& setup, const DemoClip& clip, const std::functio
     result.pcm = audio.played();
     result.pcmBytes = result.pcm.size();
 
-    engine->CloseUser(setup.host);
-    platform::RunLoop::main().runUntil([&] { return parent->subviews().empty(); }, std::chrono::seconds(2));
-    engine->Release();
     if (stopped()) {
         error = "stopped";
         return false;

@@ -1,16 +1,19 @@
 #pragma once
 // Step three of `corvina --demo`: a loopback media server relays a host's H.264 pictures and
-// MP3 sound at play-out pace, and the media engine shows the host in a video view and plays
-// the sound on the platform's audio output (a recording sink when there is no sound card).
-// It keeps a few of the pictures shown and the sound that was played.
+// MP3 sound at play-out pace, and the room screen's media control shows the host in its video
+// area and plays the sound on the platform's audio output (a recording sink when there is no
+// sound card). It keeps a few of the pictures shown and the sound that was played.
 
 #include "app/DemoClip.h"
 #include "peers/media/MediaPeer.h"
 
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
+
+class AnchorView;
 
 class DemoMedia {
 public:
@@ -44,8 +47,9 @@ public:
 
     // Runs the step; false with the reason when something did not arrive in time, or when
     // `stopped` came to hold (checked whenever the main loop wakes).
-    bool run(const Setup& setup, const DemoClip& clip, const std::function<bool()>& stopped, Result& result,
-             std::string& error);
+    // `anchor` is the entered room's screen, which shows the host.
+    bool run(const Setup& setup, const std::shared_ptr<AnchorView>& anchor, const DemoClip& clip,
+             const std::function<bool()>& stopped, Result& result, std::string& error);
 
 private:
     peers::media::MediaPeer m_server;

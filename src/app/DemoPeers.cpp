@@ -99,6 +99,7 @@ bool DemoPeers::install(std::string& error) {
     ServiceRoots::setPictureHost(root);
     ServiceRoots::setSiteRoot(root);
     ServiceRoots::setPaymentRoot(root);
+    ServiceRoots::setScreenshotRoot(root);
     OffChatSocketManager::setServerAddress(m_offline.host(), m_offline.port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
     // The launch's review-mode question: not in review.

@@ -1,5 +1,7 @@
 #include "app/DemoRoom.h"
 
+#include "app/DemoClip.h"
+
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "peers/chat/RoomPeer.h"
@@ -83,6 +85,13 @@ DemoRoom::DemoRoom(std::string userID, std::string nickname, std::string passwor
     auto accept = [people, mediaPort](peers::TcpPeer& peer, const peers::Frame& frame) {
         peer.send(room::enterReply({}), frame.client);
         peer.send(room::avServerAddress("127.0.0.1;", std::to_string(mediaPort) + ";", "", ""), frame.client);
+        // The room's media: the clip's H.264 pictures and MP3 sound, a play delay of twice "abt".
+        peer.send(room::avConfig(1, 0,
+                                 fmt::format("<vt>0</vt><vw>{}</vw><vh>{}</vh><vf>{}</vf><vr>0</vr><at>0</at><as>{}</as>"
+                                             "<ac>1</ac><abs>16</abs><ar>0</ar><ab>1</ab><abt>100</abt>",
+                                             DemoClip::kWidth, DemoClip::kHeight, DemoClip::kFrameRate,
+                                             DemoClip::kSampleRate)),
+                  frame.client);
         peer.send(room::userList(people, {}, {{kHostID, 0}}), frame.client);
         for (const DemoChat& line : kChat) peer.send(chatLine(line), frame.client);
     };

@@ -58,6 +58,8 @@ public:
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }
     int host() const { return m_host; }
+    // The room screen (null before enter()).
+    const std::shared_ptr<AnchorView>& anchor() const { return m_anchor; }
     // The media server address the client settled on.
     const std::string& mediaHost() const { return m_mediaHost; }
     int mediaPort() const { return m_mediaPort; }

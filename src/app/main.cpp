@@ -43,6 +43,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -322,10 +324,20 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     setup.self = std::atoi(peers.account().number.c_str());
     setup.host = room.host();
     DemoMedia::Result result;
-    if (!media.run(setup, clip, [&] { return demo.stopped(); }, result, demo.error)) return false;
-    Console::say(fmt::format("[4/4] see and hear host {}: {} frames shown, {:.1f} s of sound played", setup.host,
-                             result.framesShown,
-                             static_cast<double>(result.pcmBytes) / (2.0 * DemoClip::kSampleRate)));
+    if (!media.run(setup, room.anchor(), clip, [&] { return demo.stopped(); }, result, demo.error)) return false;
+    // The level of what was played: the RMS of its 16-bit samples, in dB below full scale.
+    double squares = 0;
+    const size_t samples = result.pcm.size() / 2;
+    for (size_t i = 0; i < samples; ++i) {
+        const auto sample = static_cast<int16_t>(result.pcm[2 * i] | (result.pcm[2 * i + 1] << 8));
+        squares += static_cast<double>(sample) * sample;
+    }
+    const double rms = samples == 0 ? 0 : std::sqrt(squares / static_cast<double>(samples)) / 32768.0;
+    const std::string level = rms > 0 ? fmt::format("{:.1f} dBFS", 20 * std::log10(rms)) : std::string("silence");
+    Console::say(fmt::format("[4/4] see and hear host {} through the room screen: {} frames shown, {:.1f} s of sound "
+                             "played, level {}",
+                             setup.host, result.framesShown,
+                             static_cast<double>(result.pcmBytes) / (2.0 * DemoClip::kSampleRate), level));
     if (result.recordingSink) Console::say(fmt::format("{}no sound device: the sound went to a recording sink", kIndent));
     const fs::path out(demo.options.out);
     if (!writeFiles(demo, out, result)) return false;

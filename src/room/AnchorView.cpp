@@ -73,6 +73,8 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (record.isString()) return record.string();
         return std::nullopt;
     };
+    // The debate reports (see AnchorView_DebateState.cpp for their rows).
+    if (handleDebateReport(nMessage, nArg0, nArg1, record)) return;
     if (nMessage / 8 > 152) {
         switch (nMessage) {
         case ROOM_MSG_OWN_VALUES_CHANGED:
@@ -195,18 +197,8 @@ void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem>) {}
 void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem>) {}
 void AnchorView::userEnterRoom(int) {}
 void AnchorView::userQuitRoom(int) {}
-void AnchorView::anchorListLoaded(int) {}
-void AnchorView::anchorSeated(int, int) {}
-void AnchorView::onCompereLeave(int) {}
 void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
-void AnchorView::onChangeAudioStatesStates(int, int) {}
-void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo>) {}
-void AnchorView::initFirstVideoShow(int) {}
-void AnchorView::closeRoomAudio() {}
-void AnchorView::closeRoomVideo() {}
-void AnchorView::openRoomVideo() {}
-void AnchorView::endInterruption() {}
 void AnchorView::floatAppear() {}
 void AnchorView::getFavouriteRoomState() {}
 void AnchorView::pushTorechargeView() {}

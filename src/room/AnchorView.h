@@ -9,6 +9,7 @@
 // with the main thread are atomic or locked. Work queued on the main thread holds the screen
 // weakly, so a released screen receives nothing.
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
@@ -29,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class MAlertView;
 class IBriskoChatsController;
@@ -42,6 +44,24 @@ class Control;
 class Label;
 class View;
 }  // namespace platform::ui
+// Host seats, media control, video area and audio/video switches (see the block below).
+namespace platform::ui {
+class Button;
+class Carousel;
+class ExpandingButtonBar;
+class Image;
+class ImageView;
+class ScrollView;
+class View;
+}  // namespace platform::ui
+class AnchorVideoAreaAdapter;
+class AnchorDebateAdapter;
+class CVoiceInfo;
+class PDataBase;
+struct _TBriskoInfo;
+struct _TTalkValues9;
+struct BriskoChatMessage;
+struct BriskoRoomInfo;
 
 class CGiftItem;
 struct _TAVOddsRes;
@@ -320,6 +340,210 @@ public:
     // The person chosen in the gift picker (its person button's tag; below 1 none).
     int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
     void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
+    // ==== Host seats, media control, host video area and microphone slots, room audio and
+    // ==== video switches (AnchorView_Seats.cpp, AnchorView_Media.cpp, AnchorView_VideoArea.cpp,
+    // ==== AnchorView_Switches.cpp). The media state itself is RoomMediaState.h.
+public:
+    // Seats and seat pictures. The picture address of a user without token and with one.
+    static std::string showImageAddress(int userId);
+    static std::string showImageAddress(const std::string& userId, const std::string& token);
+    // A new picture token: a random number up to 2147483647 and the current minute ("mm").
+    static std::string makePictureToken();
+    // The token of the newest picture request of a user ("" when none).
+    std::string pictureToken(const std::string& userId) const;
+    void initAnchorList() {}
+    void getShowImage(const std::string& userId);
+    void delayGetShowImage(const std::string& userId);
+
+    // Media control (main thread unless said otherwise).
+    void changAVView();
+    void onChangeAnchor(int slot);
+    void upAnthorNameAndMic();
+    // Draws the image into a bitmap of the given size (an image without pixels stays so).
+    static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
+                                                                  platform::ui::Size size);
+
+    // Video area and microphone slots.
+    void initAVPlayerView();
+    void initCarouselView();
+    void scrollViewwill();
+    void avScrollViewSetContentSet();
+    void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView);
+    void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView);
+    void leftArrowAction();
+    void rightArrowAction();
+    void showPrivateAlertView();
+    std::shared_ptr<platform::ui::View> carouselViewForItemAtIndex(int index, std::shared_ptr<platform::ui::View> view);
+    void carouselDidSelectItemAtIndex(int index);
+    void singleTap();
+    // Up (true) raises, down lowers the music player's volume.
+    void handleSwipeFrom(bool up);
+    void collectButtonClick();
+    // The floating controls (filled by the full-screen part; nothing until then).
+    void floatHidden() {}
+    void lockBtnShow() {}
+    // The application music player's volume (0 to 1) that the swipes change.
+    static double musicPlayerVolume();
+    static void setMusicPlayerVolume(double volume);
+
+    // Room audio and video switches.
+    void checkRoomVideoSet();
+    static bool isInWifi();
+    void openRoomAudio();
+    void audioButtonClick();
+    void videoButtonClick();
+    void videoStartBtnClick();
+    void closeRoomAudioWhenBkStartPlay();
+    void openRoomAudioWhenBkStopPlay();
+    void interruption(const platform::Notification& notification);
+    void beginInterruption();
+    // Observers of the switches' notifications (screen load).
+    void observeRoomAudioVideo();
+
+    // The video area's views (null before the view is loaded).
+    const std::shared_ptr<platform::ui::View>& avplayserView() const { return m_avplayserView; }
+    const std::shared_ptr<platform::ui::ScrollView>& avScrollView() const { return m_avScrollView; }
+    const std::shared_ptr<platform::ui::ImageView>& avmainImage() const { return m_avmainImage; }
+    const std::vector<std::shared_ptr<platform::ui::ImageView>>& imgViewArray() const { return m_imgViewArray; }
+    const std::shared_ptr<platform::ui::Carousel>& carousel() const { return m_carousel; }
+    const std::shared_ptr<platform::ui::ExpandingButtonBar>& expandingBar() const { return m_expandingBar; }
+    const std::shared_ptr<platform::ui::Button>& audioButton() const { return m_audioButton; }
+    const std::shared_ptr<platform::ui::Button>& videoButton() const { return m_videoButton; }
+    const std::shared_ptr<platform::ui::Button>& collectButton() const { return m_collectButton; }
+    const std::shared_ptr<platform::ui::Button>& videoStartBtn() const { return m_videoStartBtn; }
+    const std::shared_ptr<platform::ui::Button>& leftbtn() const { return m_leftbtn; }
+    const std::shared_ptr<platform::ui::Button>& rightbtn() const { return m_rightbtn; }
+    const std::shared_ptr<platform::ui::View>& briskoTitleBg() const { return m_briskoTitleBg; }
+    const std::shared_ptr<platform::ui::Label>& briskoTitleLabel() const { return m_briskoTitleLabel; }
+    const std::shared_ptr<platform::ui::Label>& anthorName() const { return m_anthorName; }
+    const std::shared_ptr<platform::ui::Label>& fansLab() const { return m_fansLab; }
+    const std::shared_ptr<platform::ui::ImageView>& levelImageview() const { return m_levelImageview; }
+    const std::shared_ptr<platform::ui::AlertView>& privateAlertView() const { return m_privateAlertView; }
+    int currentPage() const { return m_currentPage; }
+    void setCurrentPage(int page) { m_currentPage = page; }
+    bool isBarOpen() const { return m_barOpen; }
+    bool audioIsOpenBeforeBkStartPlay() const { return m_audioIsOpenBeforeBkStartPlay; }
+
+private:
+    friend class AnchorVideoAreaAdapter;
+    void updateAudioButton();
+    void updateVideoButton();
+    void switchAudio(bool open);
+    void setPageImage(const std::shared_ptr<platform::ui::ImageView>& target, int page);
+    void reloadCarouselOnMain();
+    bool refuseWhenElsewhere();
+    bool vipRefused();
+
+    std::shared_ptr<AnchorVideoAreaAdapter> m_videoAreaAdapter;
+    std::shared_ptr<platform::ui::View> m_avplayserView;
+    std::shared_ptr<platform::ui::ImageView> m_avmainImage;
+    std::shared_ptr<platform::ui::ScrollView> m_avScrollView;
+    std::vector<std::shared_ptr<platform::ui::ImageView>> m_imgViewArray;
+    int m_currentPage = 0;
+    std::shared_ptr<platform::ui::ImageView> m_leftArrow, m_rightArrow, m_liveImageView, m_switchMicrophoneImageView;
+    std::shared_ptr<platform::ui::Button> m_leftbtn, m_rightbtn;
+    std::shared_ptr<platform::ui::ExpandingButtonBar> m_expandingBar;
+    std::shared_ptr<platform::ui::Button> m_videoButton, m_audioButton, m_collectButton, m_videoStartBtn;
+    std::shared_ptr<platform::ui::View> m_briskoTitleBg;
+    std::shared_ptr<platform::ui::Label> m_briskoTitleLabel;
+    std::shared_ptr<platform::ui::Carousel> m_carousel;
+    std::shared_ptr<platform::ui::ImageView> m_levelImageview;
+    std::shared_ptr<platform::ui::AlertView> m_privateAlertView;
+    bool m_barOpen = false;
+    bool m_audioIsOpenBeforeBkStartPlay = true;
+    // Guards m_randomDic: the seat events renew tokens on the handler's thread, the carousel
+    // reads them on the main thread.
+    mutable std::mutex m_randomDicMutex;
+    // ==== End of the seats, media and video-area block.
+
+    // ==== Debate requests from the debate screen (AnchorView_Debate.cpp). Main thread.
+public:
+    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController& screen,
+                                                   const std::shared_ptr<BriskoChatMessage>& message) override;
+    void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& screen, int32_t topicId,
+                                                               int32_t startIndex, int32_t endIndex) override;
+    void BriskoChatsSelectPhotoFromType(IBriskoChatsController& screen, int type) override;
+    void BriskoChatsShowBigImageViewImageView(IBriskoChatsController& screen, const std::string& url,
+                                              const std::shared_ptr<platform::ui::View>& imageView) override;
+    std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& screen, int32_t topicId,
+                                                              int32_t userId, int32_t vote) override;
+    void BriskoChatsFollowUserID(IBriskoChatsController& screen, int64_t userId) override;
+    void BriskoChatsUpdateFollowID(IBriskoChatsController& screen, int64_t userId) override;
+    void BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string& userName,
+                                                const std::string& avatarUrl) override;
+    void BriskoChatsGetCoinBagInfo() override;
+    void BriskoChatsSowProp(IBriskoChatsController& screen) override;
+    void briskoChatsControllerHandlerWithTypeUserID(int type, int64_t userId) override;
+    void briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) override;
+    void briskoChatsControllerShowGuide() override;
+
+    // The requests to the room server: each returns its flat function's result (0 sent,
+    // -1 without a room client).
+    int sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message);
+    int loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex);
+    int DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote);
+    int DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote);
+    int DoGetTalkFansInfoWithUserID(int32_t userId);
+    int DoTalkFansWithUserID(int32_t userId);
+    int DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex);
+    int DoGetBagInfo();
+    int DoUpdateTalkLevel(int32_t userId);
+    int DoGetGangzhuFans(int32_t userId);
+    // Observer of "BriskoChatsFinalVote": {side text: topic id text}, as the popup posts it.
+    void briskoFinalvote(const platform::Notification& notification);
+    // The fitted size of a picked photo and the margins handed to the upload; false for a
+    // picture without width or height.
+    struct PhotoFit {
+        int width = 0, height = 0, heightMargin = 0, widthMargin = 0;
+    };
+    static bool fitBriskoPhoto(double width, double height, PhotoFit& fit);
+    void observeDebateRequests();
+    const std::shared_ptr<platform::ui::Image>& inserImage() const { return m_inserImage; }
+    // The current debate record (set by the debate state).
+    std::shared_ptr<BriskoRoomInfo> bkRoomInfo() const;
+    void setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info);
+
+private:
+    friend class AnchorDebateAdapter;
+    void photoPicked(platform::ui::ViewController& picker, const std::shared_ptr<platform::ui::Image>& image);
+    void photoCancelled(platform::ui::ViewController& picker);
+    std::shared_ptr<AnchorDebateAdapter> m_debateAdapter;
+    std::shared_ptr<platform::ui::Image> m_inserImage;
+    mutable std::mutex m_bkRoomInfoMutex;
+    std::shared_ptr<BriskoRoomInfo> m_bkRoomInfo;
+    // Debate state in the room (AnchorView_DebateState.cpp). The report operations may run on
+    // the handler's thread and move their screen work to the main thread; the others are
+    // main-thread operations.
+public:
+    // The debate reports of the room client (1324-1332, 0x1319340-0x1319355); false for other codes.
+    bool handleDebateReport(int code, int arg0, int arg1, const platform::Value& record);
+    void displayBriskoInfo(const _TBriskoInfo& info);
+    void updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info);
+    void updateRealTimeBriskoStatus(int status);
+    void setBriskoStatus(int status);
+    void setStatus(const std::string& status);
+    void briskowillStarts();
+    void briskoBegin();
+    void briskoTimeOver();
+    void briskoEnd();
+    void displayNewBriskoMessage(const CVoiceInfo& post);
+    void displayMoreBriskoVoiceMessage();
+    void gangzhuRes(const _TTalkValues9& res);
+    void updateBriskoTableWithDic(const platform::Value& dic);
+    void closeBrisko();
+    void updateVoteResult(int result);
+    void DoUpdateGangzhuFans(const platform::Value& dic);
+    void updateEndVotePrize(const platform::Value& dic);
+    // The debate screen's message for a post of the room client (nullopt: a poster id that is
+    // no number). `store` is an open local store for the played-post look-up.
+    static std::optional<std::shared_ptr<BriskoChatMessage>> briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store);
+    int bkStatus() const { return m_bkStatus.load(); }
+    std::optional<platform::WallTime> bkBeginDate() const;
+
+private:
+    std::atomic<int> m_bkStatus{0};
+    std::optional<platform::WallTime> m_bkBeginDate;  // under m_bkRoomInfoMutex
+    // ==== End of the debate requests block.
 
 private:
     // Runs `work` on the main thread with this screen, unless it has gone by then.

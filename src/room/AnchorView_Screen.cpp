@@ -170,12 +170,16 @@ void AnchorView::viewDidLoad() {
     observe("ReconnectRoomServer", [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
     observe("playVideo", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
     toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
-    // Audio: playback mixed with other audio; the interruption handler comes with the
-    // room's audio switches.
+    // Audio: playback mixed with other audio; the room's audio and video switches observe
+    // the interruptions and the mute requests.
     auto& session = platform::media::AudioSession::sharedInstance();
     session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
-    observe(platform::media::AudioSession::InterruptionNotification, [](AnchorView&, const platform::Notification&) {});
+    observeRoomAudioVideo();
+    observeDebateRequests();
     session.setActive(true);
+    // The host video area, after the settings that choose its pictures.
+    checkRoomVideoSet();
+    initAVPlayerView();
     getFavouriteRoomState();
 }
 

@@ -20,6 +20,7 @@ constexpr const char* kUploadUserName = "cv";
 constexpr const char* kAvatarRoot = "http://avatar.corvina.cn/";
 constexpr const char* kVideoRoot = "http://video.corvina.cn/";
 constexpr const char* kShareHost = "http://m.corvina.cn/";
+constexpr const char* kScreenshotRoot = "http://img.corvina.cn/";
 
 struct Roots {
     std::mutex mutex;
@@ -39,6 +40,7 @@ struct Roots {
     std::string avatar = kAvatarRoot;
     std::string video = kVideoRoot;
     std::string share = kShareHost;
+    std::string screenshot = kScreenshotRoot;
 };
 
 Roots& roots() {
@@ -198,6 +200,16 @@ void ServiceRoots::setVideoRoot(std::string root) {
     roots().video = withSlash(std::move(root));
 }
 
+std::string ServiceRoots::screenshotRoot() {
+    std::lock_guard lock(roots().mutex);
+    return roots().screenshot;
+}
+
+void ServiceRoots::setScreenshotRoot(std::string root) {
+    std::lock_guard lock(roots().mutex);
+    roots().screenshot = withSlash(std::move(root));
+}
+
 void ServiceRoots::reset() {
     std::lock_guard lock(roots().mutex);
     roots().video = kVideoRoot;
@@ -216,6 +228,7 @@ void ServiceRoots::reset() {
     roots().roomPicture = kRoomPictureRoot;
     roots().avatar = kAvatarRoot;
     roots().share = kShareHost;
+    roots().screenshot = kScreenshotRoot;
 }
 
 std::string ServiceRoots::avatarRoot() {
@@ -236,4 +249,6 @@ std::string ServiceRoots::shareHost() {
 void ServiceRoots::setShareHost(std::string host) {
     std::lock_guard lock(roots().mutex);
     roots().share = withSlash(std::move(host));
+}
+
 }

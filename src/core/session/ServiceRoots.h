@@ -70,6 +70,10 @@ public:
     static std::string shareHost();  // ends in "/"
     static void setShareHost(std::string host);
 
+    // The picture server of the hosts' screenshots ("screenshot/3/<id>.jpg").
+    static std::string screenshotRoot();  // ends in "/"
+    static void setScreenshotRoot(std::string root);
+
     // Back to the production addresses.
     static void reset();
 };

@@ -1,0 +1,346 @@
+// Debate requests from the debate screen: the room screen answers the debate screen's
+// delegate, leads its requests to the room server through the room client, picks and fits
+// the photos of photo posts, opens the profile, prop and final-vote screens, and takes the
+// final vote of the vote popup. Main thread, where the debate screen calls.
+
+#include "room/AnchorView.h"
+
+#include "core/models/BriskoChatMessage.h"
+#include "core/models/BriskoRoomInfo.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/PhotoBrowser.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/images/Image.h"
+#include "protocol/room/CVoiceInfo.h"
+#include "protocol/room/RoomSocket.h"
+#include "shell/AppDelegate.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/IBriskoPropController.h"
+#include "shell/IBriskoVoteView.h"
+#include "shell/IPersonalInfo.h"
+#include "shell/IRootViewController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/menu/MeunViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
+constexpr double kPhotoWidth = 280;
+constexpr double kPhotoHeight = 200;
+constexpr double kWideRatio = 1.4;
+constexpr int kPropBagIndex = 4;
+
+// The whole decimal text as an int; false for anything else.
+bool parseInt(const std::string& text, int& out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && !text.empty();
+}
+
+}  // namespace
+
+// The image picker's delegate answers, handed to the room screen.
+class AnchorDebateAdapter final : public ui::ImagePickerControllerDelegate {
+public:
+    explicit AnchorDebateAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
+                                                            const ui::ImagePickerMediaInfo& info) override {
+        if (auto s = m_owner.lock()) s->photoPicked(picker, info.editedImage ? info.editedImage : info.originalImage);
+    }
+    void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override {
+        if (auto s = m_owner.lock()) s->photoCancelled(picker);
+    }
+
+private:
+    std::weak_ptr<AnchorView> m_owner;
+};
+
+std::shared_ptr<BriskoRoomInfo> AnchorView::bkRoomInfo() const {
+    std::lock_guard lock(m_bkRoomInfoMutex);
+    return m_bkRoomInfo;
+}
+
+void AnchorView::setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info) {
+    std::lock_guard lock(m_bkRoomInfoMutex);
+    m_bkRoomInfo = std::move(info);
+}
+
+void AnchorView::observeDebateRequests() {
+    std::weak_ptr<AnchorView> weak = self();
+    platform::NotificationCenter::defaultCenter().addObserver("BriskoChatsFinalVote", this,
+                                                              [weak](const platform::Notification& n) {
+                                                                  if (auto s = weak.lock()) s->briskoFinalvote(n);
+                                                              });
+}
+
+// ---- the delegate -----------------------------------------------------------------------
+
+std::optional<int> AnchorView::BriskoChatsSendVoiceMessage(IBriskoChatsController&,
+                                                           const std::shared_ptr<BriskoChatMessage>& message) {
+    if (isLoginInOtherPlace()) {
+        ui::Toast::showText(kElsewhereToast);
+        // Refused: the debate screen must not count the post as sent.
+        return -1;
+    }
+    return sendBriskoMessage(message);
+}
+
+void AnchorView::BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController&, int32_t topicId,
+                                                                       int32_t startIndex, int32_t endIndex) {
+    platform::logf("topic:{}   sIndex:{}  eIndex:{}", topicId, startIndex, endIndex);
+    loadMoreBriskoMessageStartIndexEndIndex(topicId, startIndex, endIndex);
+}
+
+void AnchorView::BriskoChatsSelectPhotoFromType(IBriskoChatsController&, int type) {
+    const bool camera = type == 2;
+    const auto source = camera ? ui::ImagePickerSourceType::Camera : ui::ImagePickerSourceType::PhotoLibrary;
+    if (!ui::ImagePickerController::isSourceTypeAvailable(source)) {
+        auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "", camera ? "相机不可用" : "相册不可用", nullptr, "确定");
+        alert->show();
+        return;
+    }
+    if (!m_debateAdapter) m_debateAdapter = std::make_shared<AnchorDebateAdapter>(self());
+    auto picker = ui::ImagePickerController::make();
+    picker->setSourceType(source);
+    picker->setAllowsEditing(true);
+    picker->setDelegate(m_debateAdapter);
+    presentViewControllerAnimatedCompletion(picker, true);
+}
+
+bool AnchorView::fitBriskoPhoto(double w, double h, PhotoFit& fit) {
+    if (!(w > 0) || !(h > 0)) return false;
+    const double r = w / h;
+    double fw = w, fh = h;
+    if (r > kWideRatio && w > kPhotoWidth) {
+        fw = kPhotoWidth;
+        fh = std::roundf(static_cast<float>(kPhotoWidth / r));
+    } else if (r <= kWideRatio && h > kPhotoHeight) {
+        fw = std::roundf(static_cast<float>(r * kPhotoHeight));
+        fh = kPhotoHeight;
+    }
+    fit.width = static_cast<int>(fw);
+    fit.height = static_cast<int>(fh);
+    fit.heightMargin = static_cast<int>((kPhotoHeight - fh) * 0.5);
+    fit.widthMargin = static_cast<int>((kPhotoWidth - fw) * 0.5);
+    return true;
+}
+
+void AnchorView::photoPicked(ui::ViewController& picker, const std::shared_ptr<ui::Image>& image) {
+    m_inserImage = image;
+    picker.dismissViewControllerAnimatedCompletion(true);
+    if (!image) return;
+    PhotoFit fit;
+    if (!fitBriskoPhoto(image->size().width, image->size().height, fit)) {
+        platform::log("picked photo without size: ignored");
+        return;
+    }
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        debate->uploadBriskoPhotoHeightWidth(image, fit.heightMargin, fit.widthMargin);
+}
+
+void AnchorView::photoCancelled(ui::ViewController& picker) {
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController)) debate->setIsSendIng(false);
+    picker.dismissViewControllerAnimatedCompletion(true);
+}
+
+void AnchorView::BriskoChatsShowBigImageViewImageView(IBriskoChatsController&, const std::string& url,
+                                                      const std::shared_ptr<ui::View>&) {
+    ui::Photo photo;
+    photo.url = url;
+    auto browser = ui::PhotoBrowser::make({photo});
+    browser->show(0);
+}
+
+std::optional<int> AnchorView::BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController&, int32_t topicId,
+                                                                      int32_t userId, int32_t vote) {
+    return DoTalkVoteWithTopicIdUserIDNVote(topicId, userId, vote);
+}
+
+void AnchorView::BriskoChatsFollowUserID(IBriskoChatsController&, int64_t userId) {
+    DoTalkFansWithUserID(static_cast<int32_t>(userId));
+}
+
+void AnchorView::BriskoChatsUpdateFollowID(IBriskoChatsController&, int64_t userId) {
+    DoGetTalkFansInfoWithUserID(static_cast<int32_t>(userId));
+}
+
+void AnchorView::BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string&, const std::string& avatarUrl) {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (status->isCheck()) return;
+    auto screen = ScreenRegistry::makeViewController("PersonalInfo");
+    auto info = std::dynamic_pointer_cast<IPersonalInfo>(screen);
+    if (!info) {
+        platform::log("PersonalInfo: no profile screen");
+        return;
+    }
+    info->setSelfId(std::to_string(userId));
+    info->setOtherId(status->userid().value_or(""));
+    info->setUserFaceUrl(avatarUrl);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
+}
+
+void AnchorView::BriskoChatsGetCoinBagInfo() { DoGetBagInfo(); }
+
+void AnchorView::BriskoChatsSowProp(IBriskoChatsController&) {
+    auto screen = ScreenRegistry::makeViewController("BriskoPropController");
+    auto prop = std::dynamic_pointer_cast<IBriskoPropController>(screen);
+    if (!prop) {
+        platform::log("BriskoPropController: no prop screen");
+        return;
+    }
+    std::weak_ptr<AnchorView> weak = self();
+    prop->setSelectHandler([weak](int tag, int count) {
+        platform::logf("tag:{}  count:{}", tag, count);
+        auto s = weak.lock();
+        if (tag != 1 || !s) return -1;
+        return s->DoTalkCoinBagNBagIdx(count, kPropBagIndex);
+    });
+    presentViewControllerAnimatedCompletion(ui::NavigationController::initWithRootViewController(screen), true);
+}
+
+void AnchorView::briskoChatsControllerHandlerWithTypeUserID(int type, int64_t value) {
+    platform::logf("DoUpdateTalkLevel:{}", value);
+    switch (type) {
+    case 2: DoUpdateTalkLevel(static_cast<int32_t>(value)); break;
+    case 3: {
+        auto popup = ScreenRegistry::makeView("BriskoVoteView", view()->bounds());
+        auto vote = std::dynamic_pointer_cast<IBriskoVoteView>(popup);
+        if (!vote) {
+            platform::log("BriskoVoteView: no vote popup");
+            break;
+        }
+        const auto info = bkRoomInfo();
+        double timestamp = 0;
+        if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+            timestamp = debate->timestamp();
+        vote->startWithFinalTimeTimestamp(info ? info->time2 : std::string(), timestamp);
+        vote->setTopicID(static_cast<int32_t>(value));
+        view()->addSubview(popup);
+        break;
+    }
+    case 4: {
+        auto app = AppDelegate::shared();
+        auto window = view()->window();
+        if (app && app->appCon() && window) window->addSubview(app->appCon()->view());
+        break;
+    }
+    default: break;
+    }
+}
+
+void AnchorView::briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) {
+    DoTalkVoteFinalWithTopicIdNVote(topicId, side);
+}
+
+void AnchorView::briskoChatsControllerShowGuide() {
+    platform::logf("isfrommenu = {}", isFromMenuView() ? "YES" : "NO");
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.setBoolForKey(true, "showNewTask");
+    platform::NotificationCenter::defaultCenter().post("ShowNewTask");
+    auto app = AppDelegate::shared();
+    if (app) {
+        if (isFromMenuView()) {
+            if (auto menu = app->menuController()) {
+                menu->showLeftController(false);
+                if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
+            }
+        } else if (auto tabs = app->tabBarController()) {
+            tabs->setSelectedIndex(0);
+            if (auto root = app->rootViewController())
+                if (auto bar = root->tabBarView()) bar->updateSelectedItem(0);
+        }
+    }
+    quitRoom();
+    defaults.setBoolForKey(true, "hasOutRoom");
+    if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
+}
+
+// ---- the requests -----------------------------------------------------------------------
+
+int AnchorView::sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message) {
+    if (!message) return -1;
+    auto status = UserStatus::getGlobalUserStatus();
+    CVoiceInfo post;
+    post.m_sUserID = status->userid().value_or("");
+    post.m_sUserName = status->nickname().value_or("");
+    post.m_nTopicID = message->topicID;
+    post.m_nParent = message->parent;
+    post.m_sAtUserID = message->atUseridx;
+    post.m_sAtUserName = message->atUserName;
+    if (message->showType == 2) {
+        post.m_nType = 3;
+        post.m_nWidth = message->picWidth;
+        post.m_nHeight = message->picHeight;
+        post.m_sTxt = message->messageContent;
+        message->voiceURL.clear();
+    } else {
+        post.m_nType = 1;
+    }
+    post.m_sUrl = message->voiceURL;
+    post.m_sDate = message->date;
+    post.m_sTime2 = message->date;
+    post.m_sSeconds = message->recordTime;
+    post.m_sImage = status->faceImageUrl().value_or("");
+    const CVoiceInfo copy(post);
+    return RoomSocket_SendTalkMessage(copy);
+}
+
+int AnchorView::loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex) {
+    return RoomSocket_LoadMoreTalkMessage(topicId, startIndex, endIndex);
+}
+
+int AnchorView::DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote) {
+    return RoomSocket_DoTalkVote(topicId, userId, vote);
+}
+
+int AnchorView::DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote) {
+    return RoomSocket_DoTalkVoteFinal(topicId, vote);
+}
+
+int AnchorView::DoGetTalkFansInfoWithUserID(int32_t userId) { return RoomSocket_DoGetTalkFansInfo(userId); }
+
+int AnchorView::DoTalkFansWithUserID(int32_t userId) { return RoomSocket_DoTalkFans(userId); }
+
+int AnchorView::DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex) { return RoomSocket_DoTalkCoinBag(count, bagIndex); }
+
+int AnchorView::DoGetBagInfo() { return RoomSocket_DoGetBagInfo(); }
+
+int AnchorView::DoUpdateTalkLevel(int32_t userId) { return RoomSocket_DoUpdateTalkLevel(userId); }
+
+int AnchorView::DoGetGangzhuFans(int32_t userId) { return RoomSocket_DoGetGangzhuFans(userId); }
+
+void AnchorView::briskoFinalvote(const platform::Notification& notification) {
+    // The popup posts {side: topic id} ("1" blue, "2" red; the topic id as decimal text).
+    const platform::Value* dic = notification.objectAs<platform::Value>();
+    if (dic == nullptr || !dic->isDictionary() || dic->dictionaryValue().empty()) {
+        platform::log("briskoFinalvote: no vote");
+        return;
+    }
+    const auto& entry = dic->dictionaryValue().entryAt(0);
+    int topic = 0, side = 0;
+    const platform::Value& value = entry.second;
+    const bool topicOk = value.isString() ? parseInt(value.stringValue(), topic)
+                                          : (value.isInteger() ? (topic = static_cast<int>(value.intValue()), true) : false);
+    if (!parseInt(entry.first, side) || !topicOk) {
+        platform::log("briskoFinalvote: not a vote");
+        return;
+    }
+    DoTalkVoteFinalWithTopicIdNVote(topic, side);
+}

@@ -1,0 +1,372 @@
+// Room media control: the media module of the room screen, started for the room's media
+// server and streams, showing one host at a time in the video area, and following the host
+// events (a host shown first, switched to, speaking or silent, leaving his microphone).
+//
+// Locks: every module call, and every read or write of the seat table, the shown slot and
+// host and the speaking flags, is made under g_MicMutex, so no two module calls overlap and
+// the handler's thread and the main thread see one state. The handler's thread may hold
+// g_HandleMessageMutex when it takes g_MicMutex; nothing here takes them the other way.
+
+#include "room/AnchorView.h"
+
+#include "base/CAutoLock.h"
+#include "media/IAVModuleIOS.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Carousel.h"
+#include "platform/ui/views/ScrollView.h"
+#include "protocol/room/CRoomInfo.h"
+#include "protocol/room/CUserInfo.h"
+#include "protocol/room/RoomSocket.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The largest default picture made (a larger room video size gives none).
+constexpr int64_t kMaxDefaultPixels = 4096 * 4096;
+
+// What the checks before Init read: the own user, the room's media server and streams.
+struct MediaPlan {
+    std::string server;
+    int port = 0;
+    int32_t roomId = 0;
+    int32_t self = 0;
+    int video[5] = {};  // vt vw vh vf vr
+    int audio[7] = {};  // at as ac abs ar ab abt
+    int width = 0, height = 0;
+};
+
+const char* yesNo(bool b) { return b ? "YES" : "NO"; }
+
+// The checks before Init, in their order; false (logged) at the first failure.
+bool readPlan(AnchorView& screen, MediaPlan& plan) {
+    const auto fail = [&screen](const char* text) {
+        platform::log(text);
+        screen.displayDebugInfo(text);
+        return false;
+    };
+    CUserInfo* mine = RoomSocket_GetMyUserInfo();
+    if (mine == nullptr) return fail("loginUserInfo == NULL");
+    std::string id;
+    {
+        CAutoLock lock(&RoomRecordLock());
+        id = mine->m_sID;
+    }
+    int64_t self = 0;
+    const auto parsed = std::from_chars(id.data(), id.data() + id.size(), self);
+    if (parsed.ec != std::errc() || self < 1 || self > INT32_MAX) return fail("User error");
+    CRoomInfo* room = g_pRoomInfo.load();
+    if (room == nullptr) return fail("g_pRoomInfo == NULL");
+    {
+        CAutoLock lock(&RoomRecordLock());
+        plan.server = room->m_sAVIP;
+        plan.port = room->m_nAVPort;
+        plan.roomId = static_cast<int32_t>(room->m_nRoomID);
+        for (int i = 0; i < 5; ++i) plan.video[i] = room->m_tVideo1[i];
+        for (int i = 0; i < 7; ++i) plan.audio[i] = room->m_tAudio1[i];
+        plan.width = room->m_nVideoWidth;
+        plan.height = room->m_nVideoHeight;
+    }
+    plan.self = static_cast<int32_t>(self);
+    if (platform::utf16Length(plan.server) < 8) return fail("Video Server error");
+    return true;
+}
+
+// Init with the plan; on failure the module is released. Under g_MicMutex, module present.
+bool initLocked(const MediaPlan& p, int32_t roomNumber) {
+    platform::logf("InitAVModule: {}:{} room {} user {} delay {}", p.server, p.port, roomNumber, p.self, 2 * p.audio[6]);
+    const bool ok = g_pAVModule->Init(p.server.c_str(), static_cast<uint32_t>(p.port), roomNumber, p.self,
+                                      2 * p.audio[6], p.video[0], p.video[1], p.video[2], p.video[3], p.video[4],
+                                      g_bVideoOpen.load(), p.audio[0], static_cast<uint32_t>(p.audio[1]), p.audio[2],
+                                      p.audio[4], p.audio[3], p.audio[5]);
+    if (!ok) {
+        g_pAVModule->Release();
+        g_pAVModule = nullptr;
+        platform::log("InitAVModule Failed! ");
+        return false;
+    }
+    g_bAVInit = true;
+    platform::log("InitAVModule Success! ");
+    return true;
+}
+
+// The picture shown in every output until its first frame: the loading picture (or the
+// closed-video one) at the room's video size, bottom row first, three bytes a pixel.
+// Under g_MicMutex, module present.
+void setDefaultFrameLocked(const MediaPlan& p) {
+    const int w = p.width, h = p.height;
+    if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxDefaultPixels) return;
+    auto picture = ui::Image::imageNamed(g_bVideoOpen ? "video_loading.png" : "video_Basket.png");
+    auto drawn = AnchorView::reSizeImageToSize(picture, ui::Size{static_cast<double>(w), static_cast<double>(h)});
+    std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
+    if (drawn && drawn->hasPixels() && drawn->pixels()->width == w && drawn->pixels()->height == h) {
+        const auto& px = *drawn->pixels();
+        uint8_t* out = frame.data();
+        for (int y = h - 1; y >= 0; --y) {
+            for (int x = 0; x < w; ++x) {
+                const ui::Rgba c = px.at(x, y);
+                *out++ = c.r;
+                *out++ = c.g;
+                *out++ = c.b;
+            }
+        }
+    }
+    g_pAVModule->SetDefaultVideoFrame(frame.data(), static_cast<int>(frame.size()));
+}
+
+// The shown host's output in the centre page of the video area. Under g_MicMutex.
+void openShownLocked(const std::shared_ptr<ui::ScrollView>& parent, bool videoOpen) {
+    g_pAVModule->OpenUser(g_nAnchorUserid, parent, 320, 0, 320, 240);
+    g_pAVModule->SetAudioOpen(g_nAnchorUserid, g_bAudioOpen);
+    g_pAVModule->SetVideoOpen(g_nAnchorUserid, videoOpen);
+    platform::logf("Audio = {}, Video = {}", yesNo(g_bAudioOpen), yesNo(g_bVideoOpen));
+}
+
+}  // namespace
+
+std::shared_ptr<ui::Image> AnchorView::reSizeImageToSize(const std::shared_ptr<ui::Image>& image, ui::Size size) {
+    if (!image) return nullptr;
+    return image->drawnInCanvas(size, ui::Rect{0, 0, size.width, size.height});
+}
+
+void AnchorView::initFirstVideoShow(int userId) {
+    CAutoLock lock(&g_MicMutex);
+    MediaPlan plan;
+    if (!readPlan(*this, plan)) return;
+    if (g_pAVModule == nullptr) {
+        g_pAVModule = CreateAVModuleIOS();
+        if (g_pAVModule == nullptr) {
+            platform::log("initFirstVideoShow:: CreateAVModuleIOSObject fail!!!!");
+            return;
+        }
+    }
+    if (!g_bAVInit && !initLocked(plan, plan.roomId)) return;
+    setDefaultFrameLocked(plan);
+    if (g_nAnchorUserid > 0) {
+        g_pAVModule->CloseUser(g_nAnchorUserid);
+        g_nAnchorUserid = 0;
+    }
+    for (int slot = 0; slot < 3; ++slot) {
+        if (g_AnchorIDList[slot] == userId) {
+            g_nCurrentMicIndex = slot;
+            g_nAnchorUserid = userId;
+        }
+    }
+    if (g_nAnchorUserid == 0) return;  // not on a public microphone
+    onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+    openShownLocked(m_avScrollView, g_bVideoOpen);
+    reloadCarouselOnMain();
+}
+
+void AnchorView::changAVView() {
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule == nullptr) return;
+        if (g_nAnchorUserid >= 1) {
+            platform::logf("avScrollViewSetContentSet:: DeleteOutput ,userid:{}.", g_nAnchorUserid);
+            g_pAVModule->CloseUser(g_nAnchorUserid);
+        }
+    }
+    MediaPlan plan;
+    if (!readPlan(*this, plan)) return;
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule == nullptr) return;
+        const int slot = g_nCurrentMicIndex;
+        // Each switch starts a new media connection; a private microphone is its own room.
+        if (!initLocked(plan, slot >= 3 ? slot - 2 : plan.roomId)) return;
+        setDefaultFrameLocked(plan);
+        const int user = g_AnchorIDList[slot];
+        g_nAnchorUserid = user;
+        if (user >= 1) {
+            if (slot < 3)
+                platform::logf("播放公麦 {} ID {}", slot, user);
+            else
+                platform::logf("播放私麦 {}, ID {}", slot - 2, user);
+            openShownLocked(m_avScrollView, m_isInBackGround ? false : g_bVideoOpen.load());
+        }
+    }
+    onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+}
+
+void AnchorView::onChangeAnchor(int slot) {
+    platform::log("onChangeAnchor");
+    if (slot < 0 || slot >= kMicSlotCount) return;
+    int user = 0;
+    bool switched = false;
+    {
+        CAutoLock lock(&g_MicMutex);
+        user = g_AnchorIDList[slot];
+        if (user <= 0) return;
+        switched = user != g_nAnchorUserid;
+        if (switched) {
+            if (g_pAVModule == nullptr) {
+                g_pAVModule = CreateAVModuleIOS();
+                if (g_pAVModule == nullptr) {
+                    platform::log("onChangeAnchor:: CreateAVModuleIOSObject fail!!!!");
+                    return;
+                }
+            }
+            if (g_bAVInit) g_nCurrentMicIndex = slot;
+        }
+    }
+    if (switched) {
+        bool init = false;
+        {
+            CAutoLock lock(&g_MicMutex);
+            init = g_bAVInit;
+        }
+        if (!init) {
+            // A first show: no picture renewal.
+            initFirstVideoShow(user);
+            CAutoLock lock(&g_MicMutex);
+            g_nAnchorUserid = user;
+            return;
+        }
+        changAVView();
+    }
+    const std::string key = std::to_string(user);
+    getShowImage(key);
+    delayGetShowImage(key);
+}
+
+void AnchorView::onChangeAudioStatesStates(int userId, int state) {
+    CAutoLock lock(&g_MicMutex);
+    int index = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (g_AnchorIDList[i] == userId) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        platform::logf("nIndex = {}", -1);
+        return;
+    }
+    g_bMicStatus[index] = state == 1;
+    const int shown = g_nCurrentMicIndex;
+    if (state == 1) {
+        // A shown private microphone has no speaking flag: its host counts as speaking, so
+        // a public host who starts speaking does not take the screen from him.
+        const bool shownSpeaks = shown < 0 || shown > 2 || g_bMicStatus[shown];
+        if (shownSpeaks) {
+            platform::logf("g_nCurrentMicIndex = {}, g_bMicStatus[g_nCurrentMicIndex] == true", shown);
+            onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+        } else {
+            platform::logf("g_nCurrentMicIndex = {}, g_bMicStatus[g_nCurrentMicIndex] == false", shown);
+            onMain([index](AnchorView& s) { s.onChangeAnchor(index); });
+        }
+        return;
+    }
+    if (index != shown) return;
+    const int previous = (index + 2) % 3, next = (index + 1) % 3;
+    if (g_bMicStatus[previous])
+        onMain([previous](AnchorView& s) { s.onChangeAnchor(previous); });
+    else if (g_bMicStatus[next])
+        onMain([next](AnchorView& s) { s.onChangeAnchor(next); });
+    else
+        onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+}
+
+void AnchorView::onCompereLeave(int userId) {
+    enum class Move { None, Previous, Next, Alone };
+    Move move = Move::None;
+    {
+        CAutoLock lock(&g_MicMutex);
+        const int shown = g_nCurrentMicIndex;
+        if (shown >= 0 && shown <= 2 && userId == g_nAnchorUserid) {
+            const int previous = (shown + 2) % 3, next = (shown + 1) % 3;
+            if (g_bMicStatus[previous])
+                move = Move::Previous;
+            else if (g_bMicStatus[next])
+                move = Move::Next;
+            else if (g_AnchorIDList[previous] >= 1)
+                move = Move::Previous;
+            else if (g_AnchorIDList[next] >= 1)
+                move = Move::Next;
+            else
+                move = Move::Alone;
+            if (move == Move::Previous && shown == 0) g_nCurrentMicIndex = 2;
+            if (move == Move::Next && shown == 2) g_nCurrentMicIndex = 0;
+        }
+        if (move == Move::Alone) {
+            platform::logf("onCompereLeave:: DeleteOutput ,userid:{}.", g_nAnchorUserid);
+            if (g_pAVModule != nullptr) g_pAVModule->CloseUser(g_nAnchorUserid);
+            g_nAnchorUserid = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (g_AnchorIDList[i] == userId) {
+                    g_AnchorIDList[i] = -1;
+                    g_bMicStatus[i] = false;
+                }
+            }
+            --g_nAnchorCount;
+        } else {
+            if (move == Move::Previous)
+                onMain([direct = shown == 0](AnchorView& s) {
+                    if (direct)
+                        s.changAVView();
+                    else
+                        s.leftArrowAction();
+                });
+            if (move == Move::Next)
+                onMain([direct = shown == 2](AnchorView& s) {
+                    if (direct)
+                        s.changAVView();
+                    else
+                        s.rightArrowAction();
+                });
+            for (int i = 0; i < 3; ++i) {
+                if (g_AnchorIDList[i] == userId) {
+                    g_AnchorIDList[i] = -1;
+                    g_bMicStatus[i] = false;
+                    --g_nAnchorCount;
+                    break;
+                }
+            }
+        }
+    }
+    if (move == Move::Alone) {
+        onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+        return;
+    }
+    reloadCarouselOnMain();
+}
+
+void AnchorView::upAnthorNameAndMic() {
+    int user = 0, slot = 0;
+    {
+        CAutoLock lock(&g_MicMutex);
+        user = g_nAnchorUserid;
+        slot = g_nCurrentMicIndex;
+    }
+    std::string name;
+    int level = 1;
+    if (user > 0) {
+        CRoomInfo* room = RoomSocket_GetRoomInfo();
+        CUserInfo copy;
+        if (room == nullptr || !room->CopyUser(std::to_string(user), copy)) return;
+        name = copy.m_sName;
+        level = copy.m_nLevel;
+    }
+    if (!m_anthorName) return;
+    m_anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name) : fmt::format("私麦{}:{}", slot - 2, name));
+    const bool withFans = slot == 0 && m_fansLab && !m_fansLab->text().empty();
+    if (withFans) {
+        m_anthorName->setFrame(ui::Rect{30, 25, 80, 20});
+        m_fansLab->setFrame(ui::Rect{110, 25, 80, 20});
+    } else {
+        m_anthorName->setFrame(ui::Rect{0, 25, 170, 20});
+        if (m_fansLab) m_fansLab->setFrame(ui::Rect{0, 0, 0, 0});
+    }
+    if (m_levelImageview) m_levelImageview->setImage(ui::Image::imageNamed(fmt::format("lv{}.png", level)));
+}

@@ -1,0 +1,667 @@
+// The debate screen's requests through the room screen, against the loopback room server, with
+// stand-ins for the debate screen, the vote popup, the prop screen and the profile screen that
+// record what the room asks of them.
+
+#include "room/RoomTestSupport.h"
+
+#include "core/models/BriskoChatMessage.h"
+#include "base/CAutoLock.h"
+#include "core/models/BriskoRoomInfo.h"
+#include "core/models/Room.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/images/Image.h"
+#include "protocol/room/RoomCommands.h"
+#include "protocol/room/RoomSocket.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/IBriskoPropController.h"
+#include "shell/IBriskoVoteView.h"
+#include "shell/IPersonalInfo.h"
+#include "shell/ScreenRegistry.h"
+
+#include "core/store/PDataBase.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "peers/chat/RoomPeer.h"
+#include "protocol/room/CVoiceInfo.h"
+#include "protocol/room/RoomMessages.h"
+#include "protocol/room/RoomRecords.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+#include "platform/ui/controls/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+
+using namespace roomtest;
+namespace ui = platform::ui;
+
+namespace {
+
+// The debate screen as the room sees it: records what the room asks.
+class DebateStandIn : public ui::ViewController, public IBriskoChatsController {
+public:
+    void setDelegate(std::weak_ptr<BriskoChatsControllerDelegate> d) override { delegate = std::move(d); }
+    void setVFrame(const ui::Rect&) override {}
+    void setTimestamp(double t) override { m_timestamp = t; }
+    double timestamp() const override { return m_timestamp; }
+    void setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info) override { m_info = std::move(info); }
+    const std::shared_ptr<BriskoRoomInfo>& briRoomInfo() const override { return m_info; }
+    void setMasterID(int64_t id) override { m_master = id; }
+    int64_t masterID() const override { return m_master; }
+    void briskoWillStart() override { calls.push_back("willStart"); }
+    void briskoDidStart() override { calls.push_back("didStart"); }
+    void briskoWillEnd() override { calls.push_back("willEnd"); }
+    void briskoDidFinish() override { calls.push_back("didFinish"); }
+    void closeBrisko() override { calls.push_back("close"); }
+    void setIsLoginInOtherPlace(bool) override {}
+    // Any thread.
+    void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
+        std::lock_guard lock(mutex);
+        added.push_back(std::move(m));
+    }
+    void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
+        std::lock_guard lock(mutex);
+        batch.push_back(std::move(m));
+    }
+    void didEndAddBriskoMsg() override {
+        std::lock_guard lock(mutex);
+        ++batches;
+    }
+    void reloadBriskoData() override {
+        std::lock_guard lock(mutex);
+        ++reloads;
+    }
+    void updateBriskoTableWithDic(const platform::Value& dic) override { tables.push_back(dic); }
+    void updateEndVotePrizes(const platform::Value& dic) override { prizes.push_back(dic); }
+
+    std::vector<std::string> calls;  // main thread
+    std::vector<platform::Value> tables, prizes;
+    std::mutex mutex;
+    std::vector<std::shared_ptr<BriskoChatMessage>> added, batch;
+    int batches = 0, reloads = 0;
+    void uploadBriskoPhotoHeightWidth(std::shared_ptr<ui::Image> photo, int height, int width) override {
+        uploads.push_back({photo, height, width});
+    }
+    void updataBeginLeftTime() override {}
+    bool isSendIng() const override { return m_sending; }
+    void setIsSendIng(bool sending) override { m_sending = sending; }
+    const MessageList& wholeChatArray() const override { return m_list; }
+    const MessageList& myChatArray() const override { return m_list; }
+
+    struct Upload {
+        std::shared_ptr<ui::Image> photo;
+        int height, width;
+    };
+    std::vector<Upload> uploads;
+    std::weak_ptr<BriskoChatsControllerDelegate> delegate;
+
+private:
+    std::atomic<double> m_timestamp{0};
+    std::shared_ptr<BriskoRoomInfo> m_info;
+    int64_t m_master = 0;
+    bool m_sending = true;
+    MessageList m_list;
+};
+
+class VoteStandIn : public ui::View, public IBriskoVoteView {
+public:
+    explicit VoteStandIn(const ui::Rect& frame) : ui::View(frame) {}
+    void startWithFinalTimeTimestamp(const std::string& t, double s) override {
+        finalTime = t;
+        timestamp = s;
+    }
+    void setTopicID(int32_t id) override { topic = id; }
+    int32_t topicID() const override { return topic; }
+    std::string finalTime;
+    double timestamp = 0;
+    int32_t topic = 0;
+};
+
+class PropStandIn : public ui::ViewController, public IBriskoPropController {
+public:
+    void setSelectHandler(SelectHandler h) override { handler = std::move(h); }
+    SelectHandler handler;
+};
+
+class ProfileStandIn : public ui::ViewController, public IPersonalInfo {
+public:
+    void setIsFromMenuView(bool) override {}
+    void setSelfId(const std::string& id) override { selfId = id; }
+    void setOtherId(const std::string& id) override { otherId = id; }
+    void setUserFaceUrl(const std::string& url) override { face = url; }
+    std::string selfId, otherId, face;
+};
+
+int32_t at(const peers::Frame& frame, size_t offset) {
+    const peers::Bytes bytes = frame.bytes();
+    if (bytes.size() < offset + 4) return INT32_MIN;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + offset;
+    return static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+std::string xmlOf(const peers::Frame& frame) {
+    const peers::Bytes bytes = frame.bytes();
+    return bytes.size() > 32 ? std::string(bytes.data() + 32, bytes.size() - 32) : std::string();
+}
+
+class DebateRequestsTest : public RoomScreenTest {
+protected:
+    DebateRequestsTest() {
+        ScreenRegistry::registerViewController("BriskoChatsController", [this] {
+            debate = std::make_shared<DebateStandIn>();
+            return debate;
+        });
+        ScreenRegistry::registerView("BriskoVoteView", [this](const ui::Rect& frame) {
+            vote = std::make_shared<VoteStandIn>(frame);
+            return vote;
+        });
+        ScreenRegistry::registerViewController("BriskoPropController", [this] {
+            prop = std::make_shared<PropStandIn>();
+            return prop;
+        });
+        ScreenRegistry::registerViewController("PersonalInfo", [this] {
+            profile = std::make_shared<ProfileStandIn>();
+            return profile;
+        });
+        // A screen made with the debate screen registered.
+        recorder.reset();
+        anchor = AnchorView::make();
+        anchor->view();
+        recorder = std::make_unique<Recorder>();
+        UserStatus::getGlobalUserStatus()->setNickname("测试者");
+        UserStatus::getGlobalUserStatus()->setFaceImageUrl("http://img/face.png");
+        room = std::make_unique<EnteredRoom>(*recorder);
+    }
+    ~DebateRequestsTest() override {
+        anchor->setIsExitRoom(true);
+        room.reset();
+        ui::ImagePickerController::resetSourceTypes();
+    }
+
+    // The next frame of `command` after the ones seen so far.
+    std::optional<peers::Frame> next(uint32_t command) { return room->peer().waitCommand(command, peers::kDefaultWait, seen[command]++); }
+
+    std::shared_ptr<ui::AlertView> shownAlert() {
+        auto window = ui::Application::sharedApplication().alertWindow();
+        if (!window) return nullptr;
+        for (const auto& v : window->subviews())
+            if (auto alert = std::dynamic_pointer_cast<ui::AlertView>(v)) return alert;
+        return nullptr;
+    }
+
+    // What the room screen presented (the navigation controller presents for its children).
+    std::shared_ptr<ui::ViewController> presented(ui::ViewController& nav) {
+        if (auto p = anchor->presentedViewController()) return p;
+        return nav.presentedViewController();
+    }
+
+    std::shared_ptr<DebateStandIn> debate;
+    std::shared_ptr<VoteStandIn> vote;
+    std::shared_ptr<PropStandIn> prop;
+    std::shared_ptr<ProfileStandIn> profile;
+    std::unique_ptr<EnteredRoom> room;
+    std::map<uint32_t, size_t> seen;
+};
+
+TEST_F(DebateRequestsTest, PostsReachTheServerByTheirKind) {
+    ASSERT_TRUE(room->entered());
+    ASSERT_TRUE(debate);
+    // A voice post: type 1, no picture size, the voice address.
+    auto voice = std::make_shared<BriskoChatMessage>();
+    voice->showType = 0;
+    voice->topicID = 812;
+    voice->parent = 3;
+    voice->voiceURL = "http://v/1.mp3";
+    voice->date = "2026-01-01 10:00:00";
+    voice->recordTime = "7";
+    voice->picWidth = 99;
+    EXPECT_EQ(anchor->BriskoChatsSendVoiceMessage(*debate, voice), 0);
+    auto frame = next(ROOM_CMD_TALK_VOICE);
+    ASSERT_TRUE(frame);
+    const std::string mine = std::to_string(kMe);
+    EXPECT_EQ(xmlOf(*frame), "<voice><head><topicID>812</topicID><voiceindex>0</voiceindex><parent>3</parent>"
+                             "<useruseridx>" + mine + "</useruseridx><userusername>" +
+                                 platform::base64Encode("\xb2\xe2\xca\xd4\xd5\xdf") +
+                                 "</userusername><url>http://v/1.mp3</url><txt></txt><date>2026-01-01 10:00:00</date>"
+                                 "<seconds>7</seconds><width>0</width><height>0</height><type>1</type>"
+                                 "<AtUseridx></AtUseridx><AtUserName></AtUserName><image>http://img/face.png</image>"
+                                 "</head></voice>");
+    EXPECT_EQ(voice->atUseridx, "");
+    EXPECT_EQ(voice->atUserName, "");
+
+    // A photo post: type 3, its address as text, no voice address (also on the message).
+    auto photo = std::make_shared<BriskoChatMessage>();
+    photo->showType = 2;
+    photo->topicID = 812;
+    photo->messageContent = "http://p/1.jpg";
+    photo->voiceURL = "left over";
+    photo->picWidth = 280;
+    photo->picHeight = 100;
+    photo->atUseridx = "2002";
+    photo->atUserName = "zs";
+    EXPECT_EQ(anchor->BriskoChatsSendVoiceMessage(*debate, photo), 0);
+    frame = next(ROOM_CMD_TALK_VOICE);
+    ASSERT_TRUE(frame);
+    const std::string xml = xmlOf(*frame);
+    for (const std::string& part : {std::string("<url></url>"), "<txt>" + platform::base64Encode("http://p/1.jpg") + "</txt>",
+                                    std::string("<width>280</width><height>100</height><type>3</type>"),
+                                    "<AtUseridx>2002</AtUseridx><AtUserName>" + platform::base64Encode("zs") + "</AtUserName>"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part;
+    EXPECT_EQ(photo->voiceURL, "");
+}
+
+TEST_F(DebateRequestsTest, EveryRequestReachesTheServer) {
+    ASSERT_TRUE(room->entered());
+    ASSERT_TRUE(debate);
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        uint32_t command;
+        std::vector<std::pair<size_t, int32_t>> fields;
+    };
+    auto& d = *debate;
+    const std::vector<Case> cases = {
+        {"older posts", [&] { anchor->BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(d, 812, 10, 19); },
+         ROOM_CMD_TALK_MORE_POSTS, {{20, 812}, {24, 10}, {28, 19}}},
+        {"vote", [&] { EXPECT_EQ(anchor->BriskoChatsDoTalkVoteTopicIDUserIDVote(d, 812, 2002, 1), 0); }, ROOM_CMD_TALK_VOTE,
+         {{20, 812}, {28, 2002}, {32, 1}, {52, 4}}},
+        {"follow", [&] { anchor->BriskoChatsFollowUserID(d, 2003); }, ROOM_CMD_TALK_FANS, {{28, 2003}}},
+        {"follow state", [&] { anchor->BriskoChatsUpdateFollowID(d, 2004); }, ROOM_CMD_TALK_FANS_INFO, {{28, 2004}}},
+        {"bag info", [&] { anchor->BriskoChatsGetCoinBagInfo(); }, ROOM_CMD_TALK_BAG_INFO, {}},
+        {"final vote", [&] { anchor->briskoChatsControllerVoteTopicID(2, 812); }, ROOM_CMD_TALK_VOTE_FINAL, {{20, 812}, {32, 2}}},
+        {"final vote from the popup",
+         [&] {
+             platform::NotificationCenter::defaultCenter().post("BriskoChatsFinalVote",
+                                                                 platform::Value::dictionary({{"2", "812"}}));
+         },
+         ROOM_CMD_TALK_VOTE_FINAL, {{20, 812}, {32, 2}}},
+        {"level", [&] { anchor->briskoChatsControllerHandlerWithTypeUserID(2, 2002); }, ROOM_CMD_TALK_LEVEL, {{32, 2002}}},
+        {"host fans", [&] { EXPECT_EQ(anchor->DoGetGangzhuFans(8888), 0); }, ROOM_CMD_TALK_HOST_FANS, {{28, 8888}}},
+        {"coin bag", [&] {
+             anchor->BriskoChatsSowProp(d);
+             ASSERT_TRUE(prop && prop->handler);
+             EXPECT_EQ(prop->handler(2, 5), -1);
+             EXPECT_EQ(prop->handler(1, 3), 0);
+         },
+         ROOM_CMD_TALK_COIN_BAG, {{20, 4}, {32, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call();
+        const auto frame = next(c.command);
+        ASSERT_TRUE(frame);
+        for (const auto& [offset, value] : c.fields) EXPECT_EQ(at(*frame, offset), value) << offset;
+    }
+    // The prop screen came in a navigation controller of its own, presented.
+    EXPECT_TRUE(anchor->presentedViewController());
+    // Votes that are no votes send nothing.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post("BriskoChatsFinalVote", platform::Value(platform::Value::Dictionary{}));
+    center.post("BriskoChatsFinalVote", platform::Value::dictionary({{"abc", "812"}}));
+    center.post("BriskoChatsFinalVote", platform::Value::dictionary({{"2", "x"}}));
+    anchor->DoGetBagInfo();
+    const auto marker = next(ROOM_CMD_TALK_BAG_INFO);
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(room->peer().frames().size(), room->peer().frameCount());
+    size_t finals = 0;
+    for (const auto& f : room->peer().frames()) finals += f.command == ROOM_CMD_TALK_VOTE_FINAL;
+    EXPECT_EQ(finals, 2u);
+}
+
+TEST_F(DebateRequestsTest, LoggedInElsewhereAPostIsRefusedWithAToast) {
+    ASSERT_TRUE(room->entered());
+    anchor->setIsLoginInOtherPlace(true);
+    auto post = std::make_shared<BriskoChatMessage>();
+    post->topicID = 5;
+    EXPECT_EQ(anchor->BriskoChatsSendVoiceMessage(*debate, post), -1);
+    drain();
+    EXPECT_EQ(anchor->BriskoChatsDoTalkVoteTopicIDUserIDVote(*debate, 5, 2002, 2), 0);
+    ASSERT_TRUE(next(ROOM_CMD_TALK_VOTE));
+    for (const auto& f : room->peer().frames()) EXPECT_NE(f.command, ROOM_CMD_TALK_VOICE);
+}
+
+TEST_F(DebateRequestsTest, WithoutARoomClientEveryRequestFails) {
+    room.reset();
+    auto post = std::make_shared<BriskoChatMessage>();
+    EXPECT_EQ(anchor->sendBriskoMessage(post), -1);
+    EXPECT_EQ(anchor->loadMoreBriskoMessageStartIndexEndIndex(1, 0, 9), -1);
+    EXPECT_EQ(anchor->DoTalkVoteWithTopicIdUserIDNVote(1, 2, 1), -1);
+    EXPECT_EQ(anchor->DoTalkVoteFinalWithTopicIdNVote(1, 1), -1);
+    EXPECT_EQ(anchor->DoGetTalkFansInfoWithUserID(2), -1);
+    EXPECT_EQ(anchor->DoTalkFansWithUserID(2), -1);
+    EXPECT_EQ(anchor->DoTalkCoinBagNBagIdx(1, 4), -1);
+    EXPECT_EQ(anchor->DoGetBagInfo(), -1);
+    EXPECT_EQ(anchor->DoUpdateTalkLevel(2), -1);
+    EXPECT_EQ(anchor->DoGetGangzhuFans(2), -1);
+}
+
+TEST_F(DebateRequestsTest, PhotosAreFittedToThePostArea) {
+    struct Case {
+        double w, h;
+        int fw, fh, heightMargin, widthMargin;
+    };
+    for (const Case& c : std::vector<Case>{{560, 200, 280, 100, 50, 0}, {300, 400, 150, 200, 0, 65}, {100, 100, 100, 100, 50, 90}}) {
+        AnchorView::PhotoFit fit;
+        ASSERT_TRUE(AnchorView::fitBriskoPhoto(c.w, c.h, fit));
+        EXPECT_EQ(fit.width, c.fw);
+        EXPECT_EQ(fit.height, c.fh);
+        EXPECT_EQ(fit.heightMargin, c.heightMargin);
+        EXPECT_EQ(fit.widthMargin, c.widthMargin);
+    }
+    AnchorView::PhotoFit fit;
+    EXPECT_FALSE(AnchorView::fitBriskoPhoto(100, 0, fit));
+    EXPECT_FALSE(AnchorView::fitBriskoPhoto(0, 100, fit));
+}
+
+TEST_F(DebateRequestsTest, ThePhotoPickerFeedsTheUpload) {
+    auto nav = showInNavigation(anchor);
+    ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerSourceType::Camera, false);
+    anchor->BriskoChatsSelectPhotoFromType(*debate, 2);
+    drain();
+    auto alert = shownAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "相机不可用");
+    alert->dismissWithClickedButtonIndexAnimated(0, false);
+    EXPECT_FALSE(presented(*nav));
+
+    ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary, true);
+    anchor->BriskoChatsSelectPhotoFromType(*debate, 1);
+    auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(presented(*nav));
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
+    ui::ImagePickerMediaInfo info;
+    info.originalImage = ui::Image::imageWithColor(ui::Color(1, 0, 0, 1), {560, 200});
+    picker->delegate()->imagePickerControllerDidFinishPickingMediaWithInfo(*picker, info);
+    drain();
+    ASSERT_EQ(debate->uploads.size(), 1u);
+    EXPECT_EQ(debate->uploads[0].photo, info.originalImage);
+    EXPECT_EQ(debate->uploads[0].height, 50);
+    EXPECT_EQ(debate->uploads[0].width, 0);
+    EXPECT_EQ(anchor->inserImage(), info.originalImage);
+
+    // Cancelled: the debate screen is no longer sending.
+    anchor->BriskoChatsSelectPhotoFromType(*debate, 1);
+    picker = std::dynamic_pointer_cast<ui::ImagePickerController>(presented(*nav));
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(debate->isSendIng());
+    picker->delegate()->imagePickerControllerDidCancel(*picker);
+    EXPECT_FALSE(debate->isSendIng());
+}
+
+TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
+    auto nav = showInNavigation(anchor);
+    auto info = std::make_shared<BriskoRoomInfo>();
+    info->time2 = "2026-01-01 22:00:00";
+    anchor->setBkRoomInfo(info);
+    debate->setTimestamp(30);
+    anchor->briskoChatsControllerHandlerWithTypeUserID(3, 812);
+    ASSERT_TRUE(vote);
+    EXPECT_EQ(vote->superview().get(), anchor->view().get());
+    EXPECT_EQ(vote->finalTime, "2026-01-01 22:00:00");
+    EXPECT_EQ(vote->timestamp, 30);
+    EXPECT_EQ(vote->topic, 812);
+    EXPECT_EQ(vote->frame(), anchor->view()->bounds());
+
+    platform::LogCapture log;
+    const size_t subviews = anchor->view()->subviews().size();
+    anchor->briskoChatsControllerHandlerWithTypeUserID(1, 77);
+    EXPECT_TRUE(log.contains("DoUpdateTalkLevel:77"));
+    EXPECT_EQ(anchor->view()->subviews().size(), subviews);
+
+    // A profile: pushed with both ids and the avatar; nothing in review mode.
+    anchor->BriskodidSelectedUserUserNameAvatarUrl(2002, "张三", "http://img/2002.png");
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->selfId, "2002");
+    EXPECT_EQ(profile->otherId, std::to_string(kMe));
+    EXPECT_EQ(profile->face, "http://img/2002.png");
+    EXPECT_EQ(nav->topViewController(), profile);
+    profile.reset();
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    anchor->BriskodidSelectedUserUserNameAvatarUrl(2003, "李四", "");
+    EXPECT_FALSE(profile);
+}
+
+TEST_F(DebateRequestsTest, TheGuideLeavesTheRoomForTheNewUserTask) {
+    auto nav = showInNavigation(anchor);
+    bool posted = false;
+    platform::NotificationCenter::defaultCenter().addObserver("ShowNewTask", this,
+                                                              [&](const platform::Notification&) { posted = true; });
+    anchor->briskoChatsControllerShowGuide();
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_TRUE(defaults.boolForKey("showNewTask"));
+    EXPECT_TRUE(defaults.boolForKey("hasOutRoom"));
+}
+
+// ---- debate state ---------------------------------------------------------------------------
+
+_TBriskoInfo* topicRecord(const std::string& time1, const std::string& serverTime) {
+    auto* t = new _TBriskoInfo{};
+    t->nTopicID = 812;
+    t->nIndex = 3;
+    t->nUserIdx = 8888;
+    const auto put = [](char* field, size_t size, const std::string& value) {
+        std::memcpy(field, value.data(), std::min(value.size(), size - 1));
+    };
+    put(t->szTitle, sizeof(t->szTitle), "今天吃什么");
+    put(t->szTime1, sizeof(t->szTime1), time1);
+    put(t->szTime2, sizeof(t->szTime2), "2026-01-01 23:00:00");
+    std::memcpy(t->szServerTime, serverTime.data(), std::min(serverTime.size(), sizeof(t->szServerTime)));
+    return t;
+}
+
+struct DebateStateTest : DebateRequestsTest {
+    std::string serverTime(int secondsBehind) {
+        return platform::formatDate(platform::Clock::current().wall() - std::chrono::seconds(secondsBehind), "yyyy-MM-dd HH:mm:ss");
+    }
+    void feedAndSettle(int code, int a0 = 0, int a1 = 0, void* record = nullptr) {
+        feed(code, a0, a1, record);
+        settle();
+        drain();
+    }
+};
+
+TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
+    ASSERT_TRUE(room->entered());
+    auto roomRecord = std::make_shared<Room>();
+    roomRecord->setRoomId(50001);
+    UserStatus::getGlobalUserStatus()->setEnterRoom(roomRecord);
+    auto nav = showInNavigation(anchor);
+    bool cleared = false;
+    platform::NotificationCenter::defaultCenter().addObserver("JustComeToBrisko", this,
+                                                              [&](const platform::Notification&) { cleared = true; });
+    {
+        CAutoLock lock(&g_MicMutex);
+        g_nCurrentMicIndex = 2;
+    }
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
+    EXPECT_EQ(anchor->bkStatus(), 3);
+    debate->calls.clear();
+    // The server's time with a fraction after its 19th character, the local clock 30 s ahead.
+    feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord("2026-01-01 20:00:00", serverTime(30) + "."));
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(debate->timestamp(), 30);
+    ASSERT_TRUE(debate->briRoomInfo());
+    EXPECT_EQ(debate->briRoomInfo()->topicId, 812);
+    EXPECT_EQ(anchor->bkRoomInfo(), debate->briRoomInfo());
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "willEnd"}));
+    EXPECT_EQ(anchor->briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
+    EXPECT_FALSE(anchor->briskoTitleBg()->isHidden());
+    {
+        CAutoLock lock(&g_MicMutex);
+        EXPECT_EQ(g_nCurrentMicIndex, 0);
+    }
+    ASSERT_TRUE(anchor->bkBeginDate());
+    // The host's fans were asked for.
+    const auto fans = next(ROOM_CMD_TALK_HOST_FANS);
+    ASSERT_TRUE(fans);
+    EXPECT_EQ(at(*fans, 28), 8888);
+
+    // A later status 3 alone only ends; status 7 only stores.
+    debate->calls.clear();
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"willEnd"}));
+    debate->calls.clear();
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 7);
+    EXPECT_TRUE(debate->calls.empty());
+    EXPECT_EQ(anchor->bkStatus(), 7);
+    feedAndSettle(ROOM_MSG_DEBATE_STATE, 4);
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"didFinish"}));
+    EXPECT_TRUE(anchor->briskoTitleBg()->isHidden());
+
+    // A start time of fewer than 8 characters is not made current; the screen was cleared.
+    cleared = false;
+    const auto current = anchor->bkRoomInfo();
+    feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord("20:00", serverTime(0)));
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(anchor->bkRoomInfo(), current);
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+TEST_F(DebateStateTest, PostsReachTheDebateScreen) {
+    ASSERT_TRUE(room->entered());
+    auto roomRecord = std::make_shared<Room>();
+    roomRecord->setRoomId(50001);
+    UserStatus::getGlobalUserStatus()->setEnterRoom(roomRecord);
+    {
+        PDataBase store;
+        store.open();
+        store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(50001, kMe, 812, 5, kLi, "http://v/5.mp3");
+        store.close();
+    }
+    const auto post = [](int type, int index, int user, std::string text, std::string url) {
+        auto* v = new CVoiceInfo();
+        v->m_nType = type;
+        v->m_nTopicID = 812;
+        v->m_nVoiceIndex = index;
+        v->m_sUserID = std::to_string(user);
+        v->m_sTxt = std::move(text);
+        v->m_sUrl = std::move(url);
+        return v;
+    };
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1000, 1, kZhang, "原文", ""));
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1, 2, kMe, "", "http://v/2.mp3"));
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1, 5, kLi, "", "http://v/5.mp3"));
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, post(1, 6, kLi, "", "http://v/6.mp3"));
+    auto* bad = post(3, 7, 0, "http://p/7.jpg", "");
+    bad->m_sUserID = "x1";
+    feedAndSettle(ROOM_MSG_DEBATE_POST, 1, 0, bad);
+    std::lock_guard lock(debate->mutex);
+    ASSERT_EQ(debate->added.size(), 4u);
+    EXPECT_EQ(debate->added[0]->showType, 3);
+    EXPECT_EQ(debate->added[0]->messageContent, "该条信息已被杠主删除!");
+    EXPECT_EQ(debate->added[0]->fromType, 2);
+    EXPECT_TRUE(debate->added[1]->isSelfRead);   // own post
+    EXPECT_TRUE(debate->added[2]->isSelfRead);   // played before
+    EXPECT_FALSE(debate->added[3]->isSelfRead);  // not played
+    EXPECT_EQ(debate->added[3]->roomidx, 50001);
+    EXPECT_EQ(debate->added[3]->uid, kLi);
+}
+
+TEST_F(DebateStateTest, EveryWiredCodeRelaysOrCallsItsOperation) {
+    struct Relay {
+        const char* name;
+        int code, a0, a1;
+        std::function<void*()> record;
+        std::vector<std::pair<std::string, std::string>> want;
+    };
+    const auto text = [](const char* t) {
+        return [t]() -> void* {
+            char* copy = new char[std::strlen(t) + 1];
+            std::memcpy(copy, t, std::strlen(t) + 1);
+            return copy;
+        };
+    };
+    const auto four = [](int a, int b, int c, int d) { return [=]() -> void* { return new _TTalkValues4{{a, b, c, d}}; }; };
+    const std::vector<Relay> relays = {
+        {"brisko.updateVoteCount", static_cast<int>(ROOM_CMD_TALK_VOTE_COUNTS), 11, 22, nullptr, {{"nRed", "22"}, {"nBlue", "11"}}},
+        {"brisko.startFinalVOte", static_cast<int>(ROOM_CMD_TALK_FINAL_VOTE_START), 1, 0, nullptr, {}},
+        {"brisko.updateendVoteCount", static_cast<int>(ROOM_CMD_TALK_RESULT), 1, 0, four(5, 6, 2, 1),
+         {{"voteBlues", "5"}, {"voteReds", "6"}, {"winSide", "2"}, {"gzVote", "1"}}},
+        {"brisko.updatefollow", static_cast<int>(ROOM_CMD_TALK_FANS), 1, 9, text("2003"), {{"nToUseridx", "2003"}, {"nType", "1"}}},
+        {"brisko.updateAtRel", static_cast<int>(ROOM_CMD_TALK_FANS_INFO), 4, 7, text("2004"),
+         {{"uid", "2004"}, {"nAtNum", "7"}, {"nFan", "4"}}},
+        {"brisko.updateLuckyPrize", static_cast<int>(ROOM_CMD_TALK_USER_VALUES), 3, 50, text("2002"),
+         {{"nNum", "3"}, {"nAdddNum", "50"}, {"userID", "2002"}}},
+        {"brisko.coinbag", static_cast<int>(ROOM_CMD_TALK_COIN_BAG), 1, 2, text("8"), {{"pVoteResult", "1"}, {"nNum", "2"}, {"pCount", "8"}}},
+        {"brisko.coinbagInfo", static_cast<int>(ROOM_CMD_TALK_BAG_INFO), 6, 0, nullptr, {{"bagNum", "6"}}},
+        {"brisko.level", static_cast<int>(ROOM_CMD_TALK_LEVEL), 1, 0, four(3, 10, 40, 100),
+         {{"nLevel", "3"}, {"nAdddNum", "10"}, {"nNow", "40"}, {"nFull", "100"}}},
+    };
+    for (const Relay& r : relays) {
+        SCOPED_TRACE(r.name);
+        std::optional<platform::Value> got;
+        platform::NotificationCenter::defaultCenter().addObserver(r.name, this, [&](const platform::Notification& n) {
+            got = n.userInfo;
+        });
+        feedAndSettle(r.code, r.a0, r.a1, r.record ? r.record() : nullptr);
+        platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+        ASSERT_TRUE(got);
+        for (const auto& [key, value] : r.want) EXPECT_EQ((*got)[key].stringValue(), value) << key;
+    }
+    // Operations: the post status, the prize, the fans, the vote result, the close.
+    feedAndSettle(ROOM_MSG_DEBATE_POST_COUNTS, 1, 0, new _TTalkValues9{{4, 0, 0, 0, 0, 0, 0, 2, 17}});
+    ASSERT_EQ(debate->tables.size(), 1u);
+    EXPECT_EQ(debate->tables[0]["idx"].stringValue(), "4");
+    EXPECT_EQ(debate->tables[0]["status"].stringValue(), "2");
+    EXPECT_EQ(debate->tables[0]["giftCount"].stringValue(), "17");
+    EXPECT_EQ(debate->reloads, 1);
+    feedAndSettle(static_cast<int>(ROOM_CMD_TALK_VALUE), 30);
+    ASSERT_EQ(debate->prizes.size(), 1u);
+    EXPECT_EQ(debate->prizes[0]["nAdddNum"].stringValue(), "30");
+    feedAndSettle(static_cast<int>(ROOM_CMD_TALK_HOST_FANS), 120);
+    EXPECT_EQ(anchor->fansLab()->text(), "粉:120");
+    EXPECT_EQ(anchor->fansLab()->frame(), (ui::Rect{110, 25, 80, 20}));
+    EXPECT_EQ(anchor->anthorName()->frame(), (ui::Rect{30, 25, 80, 20}));
+    feedAndSettle(1329, 1);
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"close"}));
+}
+
+TEST_F(DebateStateTest, VoteResultsShowTheirToast) {
+    auto toasts = [] {
+        std::vector<std::string> out;
+        auto window = ui::Application::sharedApplication().alertWindow();
+        if (!window) return out;
+        for (const auto& v : window->subviews())
+            if (auto toast = std::dynamic_pointer_cast<ui::Toast>(v)) out.push_back(toast->text());
+        return out;
+    };
+    anchor->updateVoteResult(-2);
+    EXPECT_TRUE(toasts().empty());
+    anchor->updateVoteResult(-3);
+    EXPECT_EQ(toasts(), (std::vector<std::string>{"押注时间已过。只能杠题开始到结束三分钟前支持"}));
+}
+
+TEST_F(DebateStateTest, ThePostListArrivesOldestFirst) {
+    ASSERT_TRUE(room->entered());
+    // The server's post list, out of order, with a poster id that is no number.
+    std::string xml = "<A>";
+    for (const auto& [index, user] : std::vector<std::pair<int, std::string>>{{7, "2002"}, {2, "2003"}, {5, "x9"}, {4, "2004"}})
+        xml += "<voice><head><topicID>812</topicID><voiceindex>" + std::to_string(index) + "</voiceindex><useruseridx>" +
+               user + "</useruseridx><type>1</type><url>http://v/" + std::to_string(index) + ".mp3</url></head></voice>";
+    xml += "</A>";
+    room->peer().send(peers::room::debateXml(ROOM_CMD_TALK_POST_LIST, 0, xml));
+    ASSERT_TRUE(recorder->waitHandled(ROOM_MSG_DEBATE_POSTS));
+    settle();
+    std::lock_guard lock(debate->mutex);
+    ASSERT_EQ(debate->batch.size(), 3u);
+    EXPECT_EQ(debate->batch[0]->index, 2);
+    EXPECT_EQ(debate->batch[1]->index, 4);
+    EXPECT_EQ(debate->batch[2]->index, 7);
+    EXPECT_EQ(debate->batches, 1);
+}
+
+}  // namespace
