@@ -250,5 +250,3 @@ void ServiceRoots::setShareHost(std::string host) {
     std::lock_guard lock(roots().mutex);
     roots().share = withSlash(std::move(host));
 }
-
-}
