@@ -38,6 +38,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
 #include "platform/media/WaveFile.h"
 #include "platform/ui/images/Image.h"
 
@@ -431,6 +432,13 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             offline.waitUntilEventsHandled();
             ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && recharge(demo, peers) && !demo.stopped() &&
                  payOnTheWeb(demo, peers) && !demo.stopped() && registerAccount(demo, peers);
+            // The application ends here, while the services its screens use still run: its
+            // windows and screens go now, not among the program's statics at exit (a picture
+            // still loading would otherwise be cancelled through a cache already destroyed).
+            auto& application = platform::ui::Application::sharedApplication();
+            application.terminate();
+            application.reset();
+            platform::RunLoop::main().runOnce();
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
         }
