@@ -4,6 +4,8 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/views/Carousel.h"
 #include "platform/foundation/RunLoop.h"
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/CGiftItem.h"
@@ -41,6 +43,15 @@ AnchorView::~AnchorView() {
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
     if (m_netTimer) m_netTimer->invalidate();
+    // The seat carousel stops asking, and a private-microphone alert still up goes with the screen.
+    if (m_carousel) {
+        m_carousel->setDelegate({});
+        m_carousel->setDataSource({});
+    }
+    if (m_privateAlertView) {
+        m_privateAlertView->setDelegate({});
+        m_privateAlertView->dismissWithClickedButtonIndexAnimated(0, false);
+    }
     if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
