@@ -35,10 +35,6 @@ using namespace platform::ui;
 
 namespace {
 
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
 // A value escaped for one query field (UTF-8), reserved characters included.
 std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
 
@@ -95,7 +91,7 @@ void PersonalInfo::pushTorechargeViewTitle(const std::string& url, const std::st
     navigation->pushViewControllerAnimated(screen, true);
     recharge->setCustomTitle(title);
     std::weak_ptr<ViewController> weak = screen;
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak, url] {
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak, url] {
         if (auto s = weak.lock())
             if (auto r = std::dynamic_pointer_cast<IRechargeView>(s)) r->loadRechargeWeb(url);
     });

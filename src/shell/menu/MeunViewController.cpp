@@ -58,10 +58,6 @@ std::shared_ptr<SideMenuController> container() {
 // A value escaped for one query field (UTF-8), reserved characters included.
 std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
 
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
 }  // namespace
 
 MeunViewController::~MeunViewController() {
@@ -305,7 +301,7 @@ void MeunViewController::showFavorites() {
     favorites->setIsFromMenuView(true);
     if (!putInCentre(screen)) return;
     std::weak_ptr<ViewController> weak = screen;
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak] {
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak] {
         if (auto s = weak.lock())
             if (auto f = std::dynamic_pointer_cast<IMyFavoriteView>(s)) f->updateView();
     });
@@ -363,7 +359,7 @@ void MeunViewController::showRecharge() {
     recharge->setCustomTitle(title);
     recharge->loadRechargeWeb(url);
     std::weak_ptr<ViewController> weak = screen;
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak, url] {
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak, url] {
         if (auto s = weak.lock())
             if (auto r = std::dynamic_pointer_cast<IRechargeView>(s)) r->loadRechargeWeb(url);
     });
