@@ -11,6 +11,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/lists/TableView.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,15 +76,8 @@ BENCHMARK(BM_ReloadAndScrollGrid)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    // The hall reads its categories from the store and asks no server.
-    platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return 0;
+    return benchsupport::runInPrivateDataRoot(argc, argv, [](const auto&) {
+        // The hall reads its categories from the store and asks no server.
+        platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
+    });
 }

@@ -32,16 +32,7 @@ std::optional<std::pair<std::string, int>> takeDigits(const std::string& text) {
 }
 
 std::string field(std::string_view plain, std::string_view key) {
-    size_t start = 0;
-    while (start <= plain.size()) {
-        size_t end = plain.find('&', start);
-        if (end == std::string_view::npos) end = plain.size();
-        const std::string_view pair = plain.substr(start, end - start);
-        const size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && pair.substr(0, eq) == key) return std::string(pair.substr(eq + 1));
-        start = end + 1;
-    }
-    return {};
+    return ConcernRoutes::rawValue(plain, key).value_or("");
 }
 
 std::string code(const char* value) { return std::string(R"({"code":")") + value + "\"}"; }

@@ -16,6 +16,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/room/RoomEntry.h"
 #include "shell/tabbar/SSCustomTabBarItemView.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -215,46 +216,7 @@ void DetailedCommunityView::tableViewDidSelectRowAtIndexPath(TableView&, const I
     if (message.roomID() <= 0 || message.messageType() != kInvitationType) return;
     platform::logf("messid===={}", message.messageid());
 
-    std::shared_ptr<Room> room;
-    std::vector<std::shared_ptr<Room>> rows;
-    {
-        PDataBase store;
-        store.open();
-        store.doBegin();
-        rows = store.getRoomByID(message.roomID());
-        store.doCommit();
-        store.close();
-    }
-    if (rows.size() == 1) {
-        const auto& row = rows.front();
-        room = std::make_shared<Room>();
-        room->setRoomId(row->roomId());
-        room->setTitle(row->title());
-        room->setIconUrl(row->iconUrl());
-        room->setMemberCount(row->memberCount());
-        room->setMaxNumber(row->maxNumber());
-        room->setRoomClassId(row->roomClassId());
-        room->setDxIp(row->dxIp());
-        room->setWtIp(row->wtIp());
-        room->setPort(row->port());
-    } else {
-        const Value& referrer = UserStatus::getGlobalUserStatus()->dicRefroomInfo();
-        if (!referrer.isDictionary() || referrer.dictionaryValue().size() != 7) {
-            platform::log("*** 没有邀请人及房间信息！");
-            return;
-        }
-        const int64_t refRoom = referrer["RefRoomID"].longLongValue();
-        if (refRoom == 0) return;
-        room = std::make_shared<Room>();
-        room->setRoomId(refRoom);
-        room->setTitle(referrer["RefRoomName"].stringValue());
-        room->setIconUrl("");
-        room->setMemberCount(0);
-        room->setMaxNumber(500);
-        room->setRoomClassId(0);
-        room->setDxIp(referrer["RefRoomDXIP"].stringValue());
-        room->setWtIp(referrer["RefRoomWTIP"].stringValue());
-        room->setPort(referrer["RefPort"].stringValue());
-    }
+    const auto room = RoomEntry::invitedRoom(message.roomID(), true);
+    if (!room) return;
     if (auto delegate = m_delegate.lock()) delegate->pushAnchorFromDetailedCommunityView(room);
 }

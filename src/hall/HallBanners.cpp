@@ -55,8 +55,7 @@ std::string lowerMd5(const std::string& text) {
 
 platform::http::Request serviceRequest(const std::string& url) {
     auto request = platform::http::get(url);
-    request.timeout = std::chrono::duration_cast<platform::Nanos>(
-        std::chrono::duration<double>(HallViewControl::kServiceTimeoutSeconds));
+    request.timeout = platform::secondsToNanos(HallViewControl::kServiceTimeoutSeconds);
     return request;
 }
 

@@ -1,10 +1,10 @@
 #include "personal/MoreControl.h"
 
 #include "core/session/UserStatus.h"
-#include "core/store/PDataBase.h"
 #include "core/util/Additions.h"
 #include "core/util/AlertViewBlocks.h"
 #include "personal/AboutMe.h"
+#include "personal/SignOut.h"
 #include "platform/services/FeedbackClient.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/app/Application.h"
@@ -28,7 +28,6 @@
 #include "shell/login/LoginViewController.h"
 
 #include <array>
-#include <charconv>
 
 using namespace platform::ui;
 
@@ -206,22 +205,7 @@ void MoreControl::loginButtonAction() {
 }
 
 void MoreControl::logOut() {
-    auto status = UserStatus::getGlobalUserStatus();
-    const std::string id = status->userid().value_or("");
-    int64_t uid = 0;
-    if (std::from_chars(id.data(), id.data() + id.size(), uid).ec == std::errc() && uid != 0) {
-        PDataBase store;
-        store.open();
-        store.deleteLoginByUID(uid);
-        store.close();
-    }
-    status->setIsLogin(false);
-    status->setIsVIP(false);
-    status->setUserid(std::nullopt);
-    status->setPassword(std::nullopt);
-    status->setSelRoom(nullptr);
-    status->setEnterRoom(nullptr);
-    status->setHangupAnchorView(nullptr);
+    forgetSignedInAccount();
     m_moreTable->reloadData();
     pushLogin();
 }

@@ -26,10 +26,6 @@ namespace {
 constexpr const char* kReminderHide = "reminderLabelHidden";
 constexpr const char* kFade = "fade";
 
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
 Color hex(const char* text) { return FileHelperAPI::colorWithHexString1(text); }
 
 std::shared_ptr<Label> label(const Rect& frame, const std::string& text, const char* colour,
@@ -204,7 +200,7 @@ void BKWorldPropsView::hidePopView() {
     m_hiding = std::static_pointer_cast<BKWorldPropsView>(shared_from_this());
     std::weak_ptr<View> weak = weak_from_this();
     platform::RunLoop::main().performAfter(
-        seconds(kFadeDelay),
+        platform::secondsToNanos(kFadeDelay),
         [weak] {
             if (auto me = weak.lock()) me->setAlpha(0);
         },
@@ -365,7 +361,7 @@ void BKWorldPropsView::reminderLabelAppear(const std::string& text) {
     platform::RunLoop::main().cancelPerforms(this, kReminderHide);
     std::weak_ptr<BKWorldPropsView> weak = std::static_pointer_cast<BKWorldPropsView>(shared_from_this());
     platform::RunLoop::main().performAfter(
-        seconds(kReminderSeconds),
+        platform::secondsToNanos(kReminderSeconds),
         [weak] {
             if (auto me = weak.lock()) me->reminderLabelHidden();
         },

@@ -16,8 +16,8 @@
 #include "shell/IHPlatformLibrary.h"
 #include "shell/INewAccountChangePwdView.h"
 #include "shell/views/BriskoSwitchView.h"
+#include "support/ReferenceDes.h"
 
-#include <openssl/des.h>
 #include <openssl/md5.h>
 
 #include <cstdio>
@@ -41,24 +41,6 @@ std::string md5Lower(const std::string& text) {
     unsigned char digest[MD5_DIGEST_LENGTH];
     MD5(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
     return hexOf(digest, sizeof(digest), "%02x");
-}
-
-// DES-ECB over the zero-padded text, upper-case hexadecimal.
-std::string desHex(const std::string& key, const std::string& text) {
-    DES_cblock keyBlock = {};
-    for (size_t i = 0; i < key.size() && i < 8; ++i) keyBlock[i] = static_cast<unsigned char>(key[i]);
-    DES_key_schedule schedule;
-    DES_set_key_unchecked(&keyBlock, &schedule);
-    std::string padded = text;
-    padded.resize((text.size() + 7) / 8 * 8, '\0');
-    std::string hex;
-    for (size_t at = 0; at < padded.size(); at += 8) {
-        DES_cblock in, out;
-        std::copy(padded.begin() + static_cast<long>(at), padded.begin() + static_cast<long>(at) + 8, in);
-        DES_ecb_encrypt(&in, &out, &schedule, DES_ENCRYPT);
-        hex += hexOf(out, 8, "%02X");
-    }
-    return hex;
 }
 
 class ChangePasswordStandIn : public View, public INewAccountChangePwdView {
@@ -300,7 +282,7 @@ TEST_F(BannersTest, TheGameOpensWithTheEncipheredVerificationInModeTwo) {
     UserStatus::getGlobalUserStatus()->setPassword("Secret 1");
     hall->HPlatformClickAction();
     ASSERT_EQ(games->urls.size(), 1u);
-    const std::string verify = desHex("w3#hk!p7", "user10086|" + md5Lower("Secret 1"));
+    const std::string verify = testsupport::referenceDesHex("w3#hk!p7", "user10086|" + md5Lower("Secret 1"));
     EXPECT_EQ(games->urls[0], web.baseUrl() + "game/guest/login?platform=3&openid=10086&verify=" + verify);
     EXPECT_EQ(games->modes[0], 2);
     EXPECT_EQ(games->callers[0], container);

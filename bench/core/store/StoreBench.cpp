@@ -3,6 +3,7 @@
 // create-open-close cycle.
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Log.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -122,14 +123,5 @@ BENCHMARK(BM_CreateOpenClose)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A private data root, removed afterwards.
-    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return 0;
+    return benchsupport::runInPrivateDataRoot(argc, argv);
 }

@@ -6,6 +6,7 @@
 #include "debate/chats/BriskoChatsController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -130,14 +131,6 @@ BENCHMARK(BM_ReloadThousandRows)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    UserStatus::getGlobalUserStatus()->setUserid("1000");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return 0;
+    return benchsupport::runInPrivateDataRoot(
+        argc, argv, [](const auto&) { UserStatus::getGlobalUserStatus()->setUserid("1000"); });
 }

@@ -10,6 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/ToneCaptureSource.h"
 #include "platform/media/WaveFile.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,14 +106,5 @@ BENCHMARK(BM_MeterTick)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    g_root = pattern;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return 0;
+    return benchsupport::runInPrivateDataRoot(argc, argv, [](const fs::path& root) { g_root = root; });
 }

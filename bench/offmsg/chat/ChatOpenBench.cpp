@@ -5,6 +5,7 @@
 #include "offmsg/chat/OffChatViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,20 +64,11 @@ BENCHMARK(BM_OpenConversation)->ArgName("messages")->Arg(5000)->Arg(10000)->Unit
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A private data root, removed afterwards.
-    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    UserStatus::getGlobalUserStatus()->setUserid(std::to_string(kUser));
     // The memory of the screen released between iterations stays with the process, so that
     // each iteration measures opening the conversation rather than the allocator taking the
     // previous screen's memory back from the system.
     ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
     ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return 0;
+    return benchsupport::runInPrivateDataRoot(
+        argc, argv, [](const auto&) { UserStatus::getGlobalUserStatus()->setUserid(std::to_string(kUser)); });
 }

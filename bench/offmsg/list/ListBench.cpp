@@ -4,6 +4,7 @@
 #include "core/store/PDataBase.h"
 #include "offmsg/list/OffMsgViewController.h"
 #include "platform/foundation/Log.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,17 +71,10 @@ BENCHMARK(BM_ArrivingMessage)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    auto status = UserStatus::getGlobalUserStatus();
-    status->setUserid(std::to_string(kUser));
-    status->setIsLogin(true);
-    fill();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return 0;
+    return benchsupport::runInPrivateDataRoot(argc, argv, [](const auto&) {
+        auto status = UserStatus::getGlobalUserStatus();
+        status->setUserid(std::to_string(kUser));
+        status->setIsLogin(true);
+        fill();
+    });
 }

@@ -6,6 +6,7 @@
 #include "peers/chat/OffChatPeer.h"
 #include "platform/foundation/Log.h"
 #include "protocol/offline/COffChatSocket.h"
+#include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,14 +67,5 @@ BENCHMARK(BM_StoreArrivals)->ArgName("conversations")->Arg(10)->Arg(1000)->Unit(
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A private data root, removed afterwards.
-    std::string pattern = (fs::temp_directory_path() / "corvina-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 2;
-    ::setenv("CORVINA_HOME", pattern.c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
-    return 0;
+    return benchsupport::runInPrivateDataRoot(argc, argv);
 }

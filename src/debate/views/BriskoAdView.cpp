@@ -21,10 +21,6 @@ constexpr double kCaptionHeight = 25;
 constexpr double kDotPitch = 16;
 constexpr double kPageControlHeight = 20;
 
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
 }  // namespace
 
 BriskoAdView::BriskoAdView(const Rect& frame) : View(frame) {}
@@ -124,7 +120,7 @@ void BriskoAdView::addNewTaskButtonIfNeeded() {
         ControlEvent::TouchUpInside);
     addSubview(m_touchBtn);
 
-    m_shakeTimer = platform::Timer::scheduled(seconds(kShakeSeconds), true, [weak](platform::Timer& timer) {
+    m_shakeTimer = platform::Timer::scheduled(platform::secondsToNanos(kShakeSeconds), true, [weak](platform::Timer& timer) {
         if (auto self = weak.lock()) {
             self->shakeNewTaskBtn();
         } else {
@@ -138,7 +134,7 @@ void BriskoAdView::scheduleSwitch() {
     std::weak_ptr<BriskoAdView> weak = std::static_pointer_cast<BriskoAdView>(shared_from_this());
     m_switchPending = true;
     platform::RunLoop::main().performAfter(
-        seconds(kSwitchSeconds),
+        platform::secondsToNanos(kSwitchSeconds),
         [weak] {
             if (auto self = weak.lock()) self->switchFocusAdItems();
         },

@@ -42,10 +42,6 @@ constexpr int kSeparatorTag = 1000;
 constexpr double kScreenWidth = 320;
 constexpr double kBottomButtonHeight = 44;
 
-std::chrono::nanoseconds seconds(double s) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s));
-}
-
 int64_t toInt64(const std::string& text) {
     int64_t value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
@@ -217,7 +213,7 @@ void OffMsgViewController::viewDidLoad() {
                     if (!me) return;
                     custom::removeProgressingView(*me);
                     if (!reconnect) return;
-                    platform::dispatch::after(seconds(1.0), platform::dispatch::mainQueue(), [weakMe] {
+                    platform::dispatch::after(platform::secondsToNanos(1.0), platform::dispatch::mainQueue(), [weakMe] {
                         if (auto again = weakMe.lock()) again->getUerStatus();
                     });
                 });
@@ -297,7 +293,7 @@ void OffMsgViewController::viewWillAppear(bool) {
 void OffMsgViewController::restartStatusTimer() {
     if (m_statusTimer) m_statusTimer->invalidate();
     std::weak_ptr<OffMsgViewController> weak = self();
-    m_statusTimer = platform::Timer::scheduled(seconds(kStatusInterval), true, [weak](platform::Timer&) {
+    m_statusTimer = platform::Timer::scheduled(platform::secondsToNanos(kStatusInterval), true, [weak](platform::Timer&) {
         if (auto me = weak.lock()) me->getUerStatus();
     });
 }
@@ -472,7 +468,7 @@ void OffMsgViewController::showCloseOffMsgButton() {
                                                               nullptr);
     if (m_closeTimer) m_closeTimer->invalidate();
     std::weak_ptr<OffMsgViewController> weak = self();
-    m_closeTimer = platform::Timer::scheduled(seconds(300.0), false, [weak](platform::Timer&) {
+    m_closeTimer = platform::Timer::scheduled(platform::secondsToNanos(300.0), false, [weak](platform::Timer&) {
         if (auto me = weak.lock()) me->hideCloseOffMsgButton();
     });
 }

@@ -30,10 +30,6 @@ namespace {
 constexpr const char* kLoadingEndTag = "feedbackLoadingEnd";
 constexpr double kContactHeight = 40;
 
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
 bool digitsOnly(const std::string& text) {
     return text.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -316,7 +312,7 @@ void FeedbackThreadViewController::getFinishedWithError(const std::string& error
     }
     std::weak_ptr<FeedbackThreadViewController> weak = self();
     platform::RunLoop::main().performAfter(
-        seconds(kLoadingEndDelay),
+        platform::secondsToNanos(kLoadingEndDelay),
         [weak] {
             auto s = weak.lock();
             if (!s) return;

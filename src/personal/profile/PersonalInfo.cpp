@@ -31,10 +31,6 @@ namespace {
 constexpr double kHeaderHeight = 200;
 const Rect kValueFrame{100, 5, 190, 30};
 
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
 int64_t toInt64(const std::string& text) {
     int64_t value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
@@ -101,7 +97,7 @@ void PersonalInfo::viewDidLoad() {
 
     m_userFaceChanged = false;
     std::weak_ptr<PersonalInfo> weak = self();
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak] {
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak] {
         if (auto screen = weak.lock()) screen->loadUserData();
     });
 }

@@ -199,7 +199,6 @@ private:
     void refreshValues();
     void showFigures();
     void layoutContent();
-    void showTrialPasswordPopup();
     void presentPicker(platform::ui::ImagePickerSourceType source);
     void saveAvatar(const std::string& key);
     void finishLogOut();

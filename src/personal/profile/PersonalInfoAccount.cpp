@@ -4,43 +4,26 @@
 
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
-#include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
-#include "core/store/PDataBase.h"
-#include "core/util/Additions.h"
 #include "core/util/AlertViewBlocks.h"
+#include "personal/SignOut.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PercentEscape.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
-#include "platform/ui/views/Popup.h"
 #include "shell/AppDelegate.h"
-#include "shell/INewAccountChangePwdView.h"
 #include "shell/IRechargeView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 
-#include <fmt/format.h>
-
-#include <charconv>
-
 using namespace platform::ui;
 
 namespace {
-
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
-// A value escaped for one query field (UTF-8), reserved characters included.
-std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
 
 std::shared_ptr<SideMenuController> menuContainer() {
     auto app = AppDelegate::shared();
@@ -53,34 +36,15 @@ std::shared_ptr<SideMenuController> menuContainer() {
 
 // Recharge -----------------------------------------------------------------------------
 
-void PersonalInfo::showTrialPasswordPopup() {
-    auto change = ScreenRegistry::makeView("NewAccountChangePwdView", {0, 0, 320, 220});
-    auto blocks = screenInterface<INewAccountChangePwdView>(change, "INewAccountChangePwdView");
-    if (!blocks) return;
-    auto popup = Popup::presentView(change, true);
-    std::weak_ptr<Popup> weak = popup;
-    auto close = [weak] {
-        if (auto p = weak.lock()) p->dismissAnimated(true);
-    };
-    blocks->setUseAccountBlock(close);
-    blocks->setCancelBlock(close);
-}
-
 void PersonalInfo::modifyRechargeAction() {
     if (AutoLogin::isTrialAccountOnFirstPassword()) {
-        showTrialPasswordPopup();
+        MeunViewController::showTrialPasswordPopup();
         return;
     }
     const auto status = UserStatus::getGlobalUserStatus();
     const std::string username = status->username().value_or("");
     if (username.empty()) return;
-    const bool vip = status->isVIP();
-    const char* page = vip ? MeunViewController::kVipRechargePage : MeunViewController::kBuyVipPage;
-    const std::string url =
-        fmt::format("{}{}?useridx={}&username={}&password={}&masterid=0", ServiceRoots::paymentRoot(), page,
-                    queryValue(status->userid().value_or("")), queryValue(username),
-                    queryValue(Additions::md5(status->password().value_or(""))));
-    pushTorechargeViewTitle(url, vip ? "充值" : "VIP");
+    pushTorechargeViewTitle(MeunViewController::rechargeAddress(), status->isVIP() ? "充值" : "VIP");
 }
 
 void PersonalInfo::pushTorechargeViewTitle(const std::string& url, const std::string& title) {
@@ -94,11 +58,7 @@ void PersonalInfo::pushTorechargeViewTitle(const std::string& url, const std::st
     if (!recharge || !navigation) return;
     navigation->pushViewControllerAnimated(screen, true);
     recharge->setCustomTitle(title);
-    std::weak_ptr<ViewController> weak = screen;
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak, url] {
-        if (auto s = weak.lock())
-            if (auto r = std::dynamic_pointer_cast<IRechargeView>(s)) r->loadRechargeWeb(url);
-    });
+    MeunViewController::loadRechargeWebLater(screen, url);
 }
 
 // Password and accounts -------------------------------------------------------------------
@@ -115,7 +75,7 @@ void PersonalInfo::changePswAction() {
         return;
     }
     if (AutoLogin::isTrialAccountOnFirstPassword()) {
-        showTrialPasswordPopup();
+        MeunViewController::showTrialPasswordPopup();
         return;
     }
     auto screen = ScreenRegistry::makeViewController("ChangePasswordViewController");
@@ -161,20 +121,7 @@ void PersonalInfo::finishLogOut() {
         platform::Value::dictionary({{"UnReadcount", platform::Value("0")}, {"readedCount", platform::Value("0")}}));
     if (status->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post(kQuitMyHangUpRoom);
 
-    int64_t uid = 0;
-    if (std::from_chars(userid.data(), userid.data() + userid.size(), uid).ec == std::errc()) {
-        PDataBase store;
-        store.open();
-        store.deleteLoginByUID(uid);
-        store.close();
-    }
-    status->setIsLogin(false);
-    status->setIsVIP(false);
-    status->setUserid(std::nullopt);
-    status->setPassword(std::nullopt);
-    status->setSelRoom(nullptr);
-    status->setEnterRoom(nullptr);
-    status->setHangupAnchorView(nullptr);
+    forgetSignedInAccount();
 
     if (auto container = menuContainer()) container->showLeftController(false);
     auto app = AppDelegate::shared();

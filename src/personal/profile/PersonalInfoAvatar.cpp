@@ -23,14 +23,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
-}  // namespace
-
 // Choosing the source ------------------------------------------------------------------
 
 void PersonalInfo::prepareImagePicker() {
@@ -181,7 +173,7 @@ void PersonalInfo::levelBtnAction() {
     navigation->pushViewControllerAnimated(page, true);
     std::weak_ptr<InterWebView> weak = page;
     const std::string url = ServiceRoots::webRoot() + kLevelPage;
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak, url] {
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak, url] {
         if (auto p = weak.lock()) p->loadInterWeb(url);
     });
 }

@@ -253,7 +253,7 @@ void AppearViewController::defendContinueClicked(const std::shared_ptr<Button>& 
     std::weak_ptr<AppearViewController> weak = self();
     std::weak_ptr<Button> weakSender = sender;
     loop.performAfter(
-        std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kSendDelay)),
+        platform::secondsToNanos(kSendDelay),
         [weak, weakSender] {
             if (auto s = weak.lock()) s->sendWbContent(weakSender.lock());
         },

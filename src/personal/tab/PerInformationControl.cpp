@@ -221,7 +221,7 @@ void PerInformationControl::loginSuccess() {
         MyAccountView::paymentAddress(coins ? MyAccountView::kRechargePage : MyAccountView::kVipPage), coins ? "充值" : "VIP"};
     std::weak_ptr<PerInformationControl> weak = self();
     platform::RunLoop::main().performAfter(
-        std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kLoginPageDelay)), [weak, page] {
+        platform::secondsToNanos(kLoginPageDelay), [weak, page] {
             if (auto screen = weak.lock()) screen->pushTorechargeView(page);
         });
 }

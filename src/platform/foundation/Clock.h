@@ -2,6 +2,7 @@
 // Monotonic and wall time for the whole program. Everything that waits or measures time
 // reads the installed clock, so tests can install a ManualClock and move time by hand.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +14,13 @@ namespace platform {
 
 using Nanos = std::chrono::nanoseconds;
 using WallTime = std::chrono::system_clock::time_point;
+
+// A span given in seconds (delays, intervals, timeouts) as Nanos. Negative and NaN spans give 0;
+// spans are capped at a billion seconds, far beyond any wait, so the conversion cannot overflow.
+inline Nanos secondsToNanos(double seconds) {
+    if (!(seconds > 0)) return Nanos(0);
+    return std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(std::min(seconds, 1e9)));
+}
 
 class Clock {
 public:

@@ -68,7 +68,7 @@ void MoviePlayerController::scheduleEnd() {
     const double left = std::max(0.0, m_duration - currentPlaybackTime());
     std::weak_ptr<MoviePlayerController> weakSelf = weak_from_this();
     RunLoop::main().performAfter(
-        std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(left)),
+        secondsToNanos(left),
         [weakSelf] {
             if (auto self = weakSelf.lock()) self->finish(FinishReason::PlaybackEnded);
         },

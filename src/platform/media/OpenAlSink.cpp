@@ -71,7 +71,7 @@ std::optional<Nanos> OpenAlSink::nextCompletion() {
     const int left = m_queuedFrames.front() - offset;
     const double seconds = (left > 0 ? left : 0) / m_format.sampleRate;
     // OpenAL reports no events: wake a little after the buffer's expected end.
-    return Clock::now() + std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds)) +
+    return Clock::now() + secondsToNanos(seconds) +
            std::chrono::milliseconds(2);
 }
 

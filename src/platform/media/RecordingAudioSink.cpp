@@ -26,7 +26,7 @@ void RecordingAudioSink::submit(const uint8_t* data, size_t size) {
     const AudioFormat format = this->format();
     const double seconds = format.secondsOf(size);
     m_pending.push_back(Pending{std::vector<uint8_t>(data, data + size),
-                                std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds))});
+                                secondsToNanos(seconds)});
     if (m_pace == Pace::AsFastAsPossible) {
         finishHead();
         return;

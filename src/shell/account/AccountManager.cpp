@@ -266,7 +266,7 @@ void AccountManager::backToHall(bool delayed) {
     }
     custom::removeProgressingView(*this);
     platform::RunLoop::main().performAfter(
-        std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kBackToHallDelay)), go);
+        platform::secondsToNanos(kBackToHallDelay), go);
 }
 
 // Deleting ------------------------------------------------------------------------------

@@ -34,7 +34,7 @@ void JBInfoBarManager::showInfoBarWithMessageIconURLRoomID(const std::optional<s
     m_infoBar->showBarWithMessageIconURLRoomID(message, iconURL, roomID);
     killMsgBarTimer();
     m_msgbarTimer = platform::RunLoop::main().scheduleTimer(
-        std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kInfoBarSeconds)), false,
+        platform::secondsToNanos(kInfoBarSeconds), false,
         [](platform::Timer&) { JBInfoBarManager::sharedManager().hideInfoBar(); });
 }
 

@@ -6,12 +6,6 @@
 
 using namespace platform::ui;
 
-namespace {
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-}  // namespace
-
 GuideStepView::~GuideStepView() {
     if (m_hintTimer) m_hintTimer->invalidate();
 }
@@ -50,7 +44,7 @@ void GuideStepView::startHint(const Rect& hand, const Rect& handSecond) {
     m_handFirst = hand;
     m_handSecond = handSecond;
     std::weak_ptr<View> weak = weak_from_this();
-    m_hintTimer = platform::Timer::scheduled(seconds(kHintInterval), true, [weak](platform::Timer& timer) {
+    m_hintTimer = platform::Timer::scheduled(platform::secondsToNanos(kHintInterval), true, [weak](platform::Timer& timer) {
         if (auto self = std::static_pointer_cast<GuideStepView>(weak.lock())) {
             self->pulse();
         } else {

@@ -14,10 +14,6 @@ using namespace platform::ui;
 namespace {
 constexpr const char* kFinishCall = "touchBtnClick3";
 
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
-
 std::shared_ptr<ImageView> imageView(const Rect& frame, const char* name) {
     auto view = ImageView::make(frame);
     view->setImage(Image::imageNamed(name));
@@ -95,7 +91,7 @@ void StepThreeView::onSpeakDown() {
     m_remindLabel->setText("3");
     stopCountdown();
     std::weak_ptr<View> weak = weak_from_this();
-    m_timer2 = platform::Timer::scheduled(seconds(1.0), true, [weak](platform::Timer& timer) {
+    m_timer2 = platform::Timer::scheduled(platform::secondsToNanos(1.0), true, [weak](platform::Timer& timer) {
         if (auto self = std::static_pointer_cast<StepThreeView>(weak.lock())) {
             self->timerCount();
         } else {
@@ -126,7 +122,7 @@ void StepThreeView::timerCount() {
     removeHint();
     std::weak_ptr<View> weak = weak_from_this();
     platform::RunLoop::main().performAfter(
-        seconds(kFinishDelay),
+        platform::secondsToNanos(kFinishDelay),
         [weak] {
             if (auto self = std::static_pointer_cast<StepThreeView>(weak.lock())) self->touchBtnClick3();
         },

@@ -77,7 +77,7 @@ void UserGuidePopView::hidePopView() {
     if (m_hiding) return;  // already shrinking: the answer is given once
     std::weak_ptr<View> weak = weak_from_this();
     platform::RunLoop::main().performAfter(
-        std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kRemovalDelay)),
+        platform::secondsToNanos(kRemovalDelay),
         [weak] {
             if (auto self = weak.lock()) self->removeFromSuperview();
         },

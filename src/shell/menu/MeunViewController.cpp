@@ -1,5 +1,6 @@
 #include "shell/menu/MeunViewController.h"
 
+#include "core/login/AutoLogin.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
@@ -57,10 +58,6 @@ std::shared_ptr<SideMenuController> container() {
 
 // A value escaped for one query field (UTF-8), reserved characters included.
 std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
-
-platform::Nanos seconds(double s) {
-    return std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(s));
-}
 
 }  // namespace
 
@@ -305,7 +302,7 @@ void MeunViewController::showFavorites() {
     favorites->setIsFromMenuView(true);
     if (!putInCentre(screen)) return;
     std::weak_ptr<ViewController> weak = screen;
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak] {
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak] {
         if (auto s = weak.lock())
             if (auto f = std::dynamic_pointer_cast<IMyFavoriteView>(s)) f->updateView();
     });
@@ -326,35 +323,48 @@ void MeunViewController::showRecentVisits() {
     putInCentre(screen);
 }
 
+std::string MeunViewController::rechargeAddress() {
+    const auto status = UserStatus::getGlobalUserStatus();
+    const char* page = status->isVIP() ? kVipRechargePage : kBuyVipPage;
+    return fmt::format("{}{}?useridx={}&username={}&password={}&masterid=0", ServiceRoots::paymentRoot(), page,
+                       queryValue(status->userid().value_or("")), queryValue(status->username().value_or("")),
+                       queryValue(Additions::md5(status->password().value_or(""))));
+}
+
+void MeunViewController::showTrialPasswordPopup() {
+    auto change = ScreenRegistry::makeView("NewAccountChangePwdView", {0, 0, 320, 220});
+    auto blocks = screenInterface<INewAccountChangePwdView>(change, "INewAccountChangePwdView");
+    if (!blocks) return;
+    auto popup = Popup::presentView(change, true);
+    std::weak_ptr<Popup> weak = popup;
+    auto close = [weak] {
+        if (auto p = weak.lock()) p->dismissAnimated(true);
+    };
+    blocks->setUseAccountBlock(close);
+    blocks->setCancelBlock(close);
+}
+
+void MeunViewController::loadRechargeWebLater(const std::shared_ptr<ViewController>& screen, const std::string& url) {
+    std::weak_ptr<ViewController> weak = screen;
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak, url] {
+        if (auto s = weak.lock())
+            if (auto r = std::dynamic_pointer_cast<IRechargeView>(s)) r->loadRechargeWeb(url);
+    });
+}
+
 void MeunViewController::showRecharge() {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin() || status->isGuest()) {
         Toast::showText(kNotSignedIn);
         return;
     }
-    const std::string username = status->username().value_or("");
-    auto& defaults = platform::UserDefaults::standard();
-    if (username.rfind("2000", 0) == 0 && defaults.stringForKey("7DayVip") == username &&
-        !defaults.boolForKey("haveChanged7DayVipPwd")) {
-        auto change = ScreenRegistry::makeView("NewAccountChangePwdView", {0, 0, 320, 220});
-        auto blocks = screenInterface<INewAccountChangePwdView>(change, "INewAccountChangePwdView");
-        if (!blocks) return;
-        auto popup = Popup::presentView(change, true);
-        std::weak_ptr<Popup> weak = popup;
-        auto close = [weak] {
-            if (auto p = weak.lock()) p->dismissAnimated(true);
-        };
-        blocks->setUseAccountBlock(close);
-        blocks->setCancelBlock(close);
+    if (AutoLogin::isTrialAccountOnFirstPassword()) {
+        showTrialPasswordPopup();
         return;
     }
 
-    const bool vip = status->isVIP();
-    const char* page = vip ? kVipRechargePage : kBuyVipPage;
-    const char* title = vip ? "充值" : "VIP";
-    const std::string url = fmt::format("{}{}?useridx={}&username={}&password={}&masterid=0", ServiceRoots::paymentRoot(),
-                                        page, queryValue(status->userid().value_or("")), queryValue(username),
-                                        queryValue(Additions::md5(status->password().value_or(""))));
+    const char* title = status->isVIP() ? "充值" : "VIP";
+    const std::string url = rechargeAddress();
     auto screen = ScreenRegistry::makeViewController("RechargeView");
     auto recharge = screenInterface<IRechargeView>(screen, "IRechargeView");
     if (!recharge) return;
@@ -362,11 +372,7 @@ void MeunViewController::showRecharge() {
     if (!putInCentre(screen, true)) return;
     recharge->setCustomTitle(title);
     recharge->loadRechargeWeb(url);
-    std::weak_ptr<ViewController> weak = screen;
-    platform::RunLoop::main().performAfter(seconds(kLateCall), [weak, url] {
-        if (auto s = weak.lock())
-            if (auto r = std::dynamic_pointer_cast<IRechargeView>(s)) r->loadRechargeWeb(url);
-    });
+    loadRechargeWebLater(screen, url);
 }
 
 void MeunViewController::showSettings() {

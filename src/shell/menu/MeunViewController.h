@@ -39,6 +39,15 @@ public:
     static constexpr double kLateCall = 0.3;
 
     static std::shared_ptr<MeunViewController> make() { return std::make_shared<MeunViewController>(); }
+
+    // What the menu and the profile screen share on the way to a recharge: the payment page
+    // of the signed-in user (the recharge page for a VIP, the VIP page otherwise, with the
+    // account and the MD5 of the password), the popup that has a trial account on its first
+    // password change it instead, and the page loaded once more kLateCall after `screen`
+    // (a recharge screen) was shown.
+    static std::string rechargeAddress();
+    static void showTrialPasswordPopup();
+    static void loadRechargeWebLater(const std::shared_ptr<platform::ui::ViewController>& screen, const std::string& url);
     ~MeunViewController() override;
 
     // The header and the list.

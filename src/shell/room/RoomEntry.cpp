@@ -351,16 +351,25 @@ void RoomEntry::EnterHangupRoom(const std::string& roomNumber) {
 void RoomEntry::EnterInviteRoom(const std::string& roomNumber) {
     const int number = roomNumberOf(roomNumber);
     if (number <= 0) return;
-    PDataBase store;
-    store.open();
-    store.doBegin();
-    const auto rows = store.getRoomByID(number);
-    store.doCommit();
-    store.close();
-    std::shared_ptr<Room> room;
+    const auto room = invitedRoom(number, m_options.referrerNeedsSevenEntries);
+    if (!room) return;
+    platform::logf("正在进入邀请房间:{}.", number);
+    pushToRoom(room);
+}
+
+std::shared_ptr<Room> RoomEntry::invitedRoom(int roomId, bool referrerNeedsSevenEntries) {
+    std::vector<std::shared_ptr<Room>> rows;
+    {
+        PDataBase store;
+        store.open();
+        store.doBegin();
+        rows = store.getRoomByID(roomId);
+        store.doCommit();
+        store.close();
+    }
+    auto room = std::make_shared<Room>();
     if (rows.size() == 1) {
         const auto& row = rows.front();
-        room = std::make_shared<Room>();
         room->setRoomId(row->roomId());
         room->setTitle(row->title());
         room->setIconUrl(row->iconUrl());
@@ -370,29 +379,27 @@ void RoomEntry::EnterInviteRoom(const std::string& roomNumber) {
         room->setDxIp(row->dxIp());
         room->setWtIp(row->wtIp());
         room->setPort(row->port());
-    } else {
-        const Value& referrer = UserStatus::getGlobalUserStatus()->dicRefroomInfo();
-        const bool complete = referrer.isDictionary() && !referrer.dictionaryValue().empty() &&
-                              (!m_options.referrerNeedsSevenEntries || referrer.dictionaryValue().size() == 7);
-        if (!complete) {
-            platform::log(kNoReferrer);
-            return;
-        }
-        const int refRoom = referrer["RefRoomID"].intValue();
-        if (refRoom == 0) return;
-        room = std::make_shared<Room>();
-        room->setRoomId(refRoom);
-        room->setTitle(referrer["RefRoomName"].stringValue());
-        room->setIconUrl("");
-        room->setMemberCount(0);
-        room->setMaxNumber(kInviteCapacity);
-        room->setRoomClassId(0);
-        room->setDxIp(referrer["RefRoomDXIP"].stringValue());
-        room->setWtIp(referrer["RefRoomWTIP"].stringValue());
-        room->setPort(referrer["RefPort"].stringValue());
+        return room;
     }
-    platform::logf("正在进入邀请房间:{}.", number);
-    pushToRoom(room);
+    const Value& referrer = UserStatus::getGlobalUserStatus()->dicRefroomInfo();
+    const bool complete = referrer.isDictionary() && !referrer.dictionaryValue().empty() &&
+                          (!referrerNeedsSevenEntries || referrer.dictionaryValue().size() == 7);
+    if (!complete) {
+        platform::log(kNoReferrer);
+        return nullptr;
+    }
+    const int64_t refRoom = referrer["RefRoomID"].longLongValue();
+    if (refRoom == 0) return nullptr;
+    room->setRoomId(refRoom);
+    room->setTitle(referrer["RefRoomName"].stringValue());
+    room->setIconUrl("");
+    room->setMemberCount(0);
+    room->setMaxNumber(kInviteCapacity);
+    room->setRoomClassId(0);
+    room->setDxIp(referrer["RefRoomDXIP"].stringValue());
+    room->setWtIp(referrer["RefRoomWTIP"].stringValue());
+    room->setPort(referrer["RefPort"].stringValue());
+    return room;
 }
 
 // Announcements ----------------------------------------------------------------------------

@@ -117,6 +117,10 @@ public:
 
     // The leading decimal digits of a notification's text; 0 for anything else.
     static int roomNumberOf(const std::string& text);
+    // The room an invitation to `roomId` leads to: a copy of its stored row when the room list
+    // holds exactly one, else the referrer's room from the session; nullptr (logged when the
+    // referrer is missing or incomplete) when there is neither. Main thread.
+    static std::shared_ptr<Room> invitedRoom(int roomId, bool referrerNeedsSevenEntries);
 
 private:
     bool signInRefused();

@@ -1,6 +1,5 @@
 // The password change on its three forms and the initial-password overlay, against the
 // loopback web server's change service.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include "account/register/RegisterTestSupport.h"
 
 #include "account/ChangePasswordViewController.h"
@@ -12,8 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/text/TextField.h"
-
-#include <openssl/des.h>
+#include "support/ReferenceDes.h"
 
 #include <cstdio>
 #include <functional>
@@ -24,28 +22,6 @@ namespace {
 
 constexpr const char* kUser = "alice";
 constexpr const char* kOld = "old123";
-
-// DES-ECB of the zero-padded text under the key's first 8 bytes, upper-case hexadecimal.
-std::string referenceDes(const std::string& key, const std::string& text) {
-    DES_cblock keyBlock = {};
-    for (size_t i = 0; i < key.size() && i < 8; ++i) keyBlock[i] = static_cast<unsigned char>(key[i]);
-    DES_key_schedule schedule;
-    DES_set_key_unchecked(&keyBlock, &schedule);
-    std::string padded = text;
-    padded.resize((text.size() + 7) / 8 * 8, '\0');
-    std::string hex;
-    for (size_t at = 0; at < padded.size(); at += 8) {
-        DES_cblock in, out;
-        std::copy(padded.begin() + static_cast<long>(at), padded.begin() + static_cast<long>(at) + 8, in);
-        DES_ecb_encrypt(&in, &out, &schedule, DES_ENCRYPT);
-        char digits[3];
-        for (unsigned char byte : out) {
-            std::snprintf(digits, sizeof(digits), "%02X", byte);
-            hex += digits;
-        }
-    }
-    return hex;
-}
 
 enum class Form { Change, AfterRecharge, Popup };
 
@@ -145,8 +121,8 @@ TEST_F(PasswordChangeTest, RequestCarriesBothPasswordsEncipheredAndTheKey) {
     send(Form::Change, "new456");
     const auto request = lastChange();
     EXPECT_EQ(request.queryValue("id"), kUser);
-    EXPECT_EQ(request.queryValue("newpwd"), referenceDes("4726xqzvtr", "new456"));
-    EXPECT_EQ(request.queryValue("oldpwd"), referenceDes("4726xqzvtr", kOld));
+    EXPECT_EQ(request.queryValue("newpwd"), testsupport::referenceDesHex("4726xqzvtr", "new456"));
+    EXPECT_EQ(request.queryValue("oldpwd"), testsupport::referenceDesHex("4726xqzvtr", kOld));
     EXPECT_EQ(request.queryValue("key"), platform::md5UpperHex(std::string("61q9!$#3") + kUser + "rol^n52n"));
     ASSERT_TRUE(toastShows("修改成功..."));
     // Confirmed: the session, the login row and the server hold the new password.

@@ -18,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
+#include "shell/RoomScreenStandIns.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "platform/ui/controllers/SideMenuController.h"
@@ -34,47 +35,20 @@ using peers::RoomListRoutes;
 
 namespace {
 
+using roomtest::AnchorStandIn;
+using roomtest::PanelStandIn;
+
 constexpr int64_t kUser = 10086;
-
-class AnchorStandIn : public ViewController, public IAnchorView {
-public:
-    AnchorStandIn() : madeOnMain(platform::RunLoop::isMainThread()) {}
-    void ExitHangupRoom() override { ++exits; }
-    bool isFromMenuView() const override { return fromMenu; }
-    void setIsFromMenuView(bool f) override { fromMenu = f; }
-    std::string className() const override { return "AnchorView"; }
-    const bool madeOnMain;
-    int exits = 0;
-    bool fromMenu = false;
-};
-
-class PanelStandIn : public ViewController, public IOnlineUsers {
-public:
-    std::shared_ptr<View> view() override {
-        if (!m_view) m_view = View::make({0, 0, 200, 300});
-        return m_view;
-    }
-    void setVisible(bool visible) override { m_view->setHidden(!visible); }
-    bool isHidden() const override { return !m_view || m_view->isHidden(); }
-    std::string className() const override { return "OnlineUsers"; }
-
-private:
-    std::shared_ptr<View> m_view;
-};
 
 RoomListRoutes::RoomEntry roomEntry(int64_t id) {
     return {id, "房间" + std::to_string(id), "", "10.0.0.1", "10.0.0.2", "9000", 500, id % 50, 3};
 }
 
-struct RoomTileListsTest : ScreenTest {
+struct RoomTileListsTest : ScreenTest, roomtest::RoomScreenStandIns {
     peers::ServiceWebPeer web;
     peers::UserRoutes users{web};
     std::shared_ptr<AppDelegate> app = AppDelegate::make();
     std::shared_ptr<RootViewController> root;
-    std::shared_ptr<NavigationController> navigation;
-    std::mutex madeMutex;
-    std::vector<std::shared_ptr<AnchorStandIn>> anchors;
-    std::vector<std::shared_ptr<PanelStandIn>> panels;
     // The rooms the favourites page answers.
     std::vector<RoomListRoutes::RoomEntry> favorites;
     // Instead of the list: this reply body.
@@ -84,17 +58,6 @@ struct RoomTileListsTest : ScreenTest {
         ServiceRoots::setWebRoot(web.baseUrl());
         ServiceRoots::setSiteRoot(web.baseUrl());
         Application::sharedApplication().setDelegate(app);
-        ScreenRegistry::registerViewController("AnchorView", [this] {
-            auto anchor = std::make_shared<AnchorStandIn>();
-            std::lock_guard lock(madeMutex);
-            anchors.push_back(anchor);
-            return anchor;
-        });
-        ScreenRegistry::registerViewController("OnlineUsers", [this] {
-            auto panel = std::make_shared<PanelStandIn>();
-            panels.push_back(panel);
-            return panel;
-        });
         web.route(RoomListRoutes::kFavoriteListPath, [this](const peers::WebRequest&) {
             if (favoritesReply) return peers::WebReply::json(*favoritesReply);
             std::vector<std::string> items;
@@ -154,18 +117,6 @@ struct RoomTileListsTest : ScreenTest {
         auto t = tile(list, row, k);
         ASSERT_TRUE(t);
         t->button()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    }
-
-    size_t anchorCount() {
-        std::lock_guard lock(madeMutex);
-        return anchors.size();
-    }
-
-    bool pushed(size_t n) {
-        return runUntil([&] {
-            std::lock_guard lock(madeMutex);
-            return anchors.size() >= n && navigation->topViewController() == anchors[n - 1];
-        });
     }
 
     static std::vector<std::string> toastTexts() {

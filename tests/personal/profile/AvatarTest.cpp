@@ -1,6 +1,5 @@
 // The avatar of the profile screen: who may pick one, the source sheet, the crop and scale,
 // and the upload and save against the loopback avatar service.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include "ProfileTestSupport.h"
 
 #include "platform/foundation/Md5.h"
@@ -8,8 +7,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/images/WebImageView.h"
-
-#include <openssl/des.h>
+#include "support/ReferenceDes.h"
 
 #include <cctype>
 #include <cstring>
@@ -32,25 +30,6 @@ std::shared_ptr<Image> picture(Size size, Rgba color, int band = 0) {
             pixels.data[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)] = {255, 0, 0, 255};
     }
     return Image::imageWithPixels(std::move(pixels));
-}
-
-// DES-ECB decryption of upper-case hex under the first 8 bytes of `key`.
-std::string decipher(const std::string& key, const std::string& hex) {
-    DES_cblock keyBlock = {};
-    for (size_t i = 0; i < key.size() && i < 8; ++i) keyBlock[i] = static_cast<unsigned char>(key[i]);
-    DES_key_schedule schedule;
-    DES_set_key_unchecked(&keyBlock, &schedule);
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    std::string plain;
-    for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-        DES_cblock in, out;
-        std::memcpy(in, bytes.data() + i, 8);
-        DES_ecb_encrypt(&in, &out, &schedule, DES_DECRYPT);
-        plain.append(reinterpret_cast<const char*>(out), 8);
-    }
-    while (!plain.empty() && plain.back() == '\0') plain.pop_back();
-    return plain;
 }
 
 }  // namespace
@@ -206,7 +185,7 @@ TEST_F(AvatarTest, SavingUploadsThenSavesUnderOneKey) {
 
     // The key: "<account>|01|<32 upper-case hex digits>" enciphered, a multiple of 8 bytes.
     ASSERT_EQ(key.size() % 16, 0u);
-    const std::string plain = decipher(PersonalInfo::kAvatarCipherKey, key);
+    const std::string plain = testsupport::referenceDesDecipher(PersonalInfo::kAvatarCipherKey, key);
     ASSERT_EQ(plain.size(), std::string("alice|01|").size() + 32);
     EXPECT_EQ(plain.substr(0, 9), "alice|01|");
     EXPECT_TRUE(std::all_of(plain.begin() + 9, plain.end(), [](char c) { return std::isxdigit(c) && !std::islower(c); }));

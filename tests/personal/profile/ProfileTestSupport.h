@@ -4,7 +4,7 @@
 // loopback web peer with the profile, user, follow and avatar routes. Screens of other
 // modules opened by name get recording stand-ins.
 
-#include "shell/ScreenTestSupport.h"
+#include "shell/MainWindowTestSupport.h"
 
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
@@ -48,37 +48,21 @@ private:
     std::string m_name;
 };
 
-// The trial account's password view: its two buttons run the blocks.
-class ChangePwdViewStandIn : public platform::ui::View, public INewAccountChangePwdView {
-public:
-    using platform::ui::View::View;
-    void setUseAccountBlock(Block b) override { useAccount = std::move(b); }
-    void setCancelBlock(Block b) override { cancel = std::move(b); }
-    std::string className() const override { return "NewAccountChangePwdView"; }
-    Block useAccount, cancel;
-};
-
-struct ProfileTest : ScreenTest {
+struct ProfileTest : MainWindowFixture {
     peers::ServiceWebPeer web;
     peers::ProfileRoutes profiles{web};
     peers::UserRoutes users{web};
     peers::ConcernRoutes concerns{web};
     peers::AvatarRoutes avatars{web};
 
-    std::shared_ptr<AppDelegate> app = AppDelegate::make();
-    std::shared_ptr<RootViewController> tabs;
-    std::shared_ptr<MeunViewController> menu = MeunViewController::make();
-    std::shared_ptr<platform::ui::SideMenuController> container;
     std::shared_ptr<platform::ui::NavigationController> navigation;
     std::shared_ptr<PersonalInfo> screen;
     std::vector<std::shared_ptr<AccountScreenStandIn>> made;
-    std::shared_ptr<ChangePwdViewStandIn> changePwd;
 
     ProfileTest() {
         ServiceRoots::setWebRoot(web.baseUrl());
         ServiceRoots::setAvatarRoot(web.baseUrl());
         ServiceRoots::setPaymentRoot(web.baseUrl());
-        platform::ui::Application::sharedApplication().setDelegate(app);
         for (const char* name : {"RechargeView", "ChangePasswordViewController"}) {
             ScreenRegistry::registerViewController(name, [this, n = std::string(name)] {
                 auto s = std::make_shared<AccountScreenStandIn>(n);
@@ -86,20 +70,8 @@ struct ProfileTest : ScreenTest {
                 return s;
             });
         }
-        ScreenRegistry::registerView("NewAccountChangePwdView", [this](const platform::ui::Rect& frame) {
-            changePwd = std::make_shared<ChangePwdViewStandIn>(frame);
-            return changePwd;
-        });
         PersonalScreens::registerScreens();
-        tabs = RootViewController::make();
-        container = platform::ui::SideMenuController::initWithRootViewController(tabs);
-        container->setLeftViewController(menu);
-        app->setTabBarController(tabs);
-        app->setMenuController(container);
-        app->setLeftController(menu);
-        show(container);
-        app->setWindow(window);
-        menu->view();
+        buildMainWindow();
     }
     ~ProfileTest() override {
         FollowRequest::setNumberSource(nullptr);

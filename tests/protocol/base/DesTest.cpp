@@ -1,9 +1,7 @@
 // Our DES against OpenSSL's DES-ECB, used here only as a reference.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include "protocol/base/CDes.h"
 #include "protocol/base/DesEncryptString.h"
-
-#include <openssl/des.h>
+#include "support/ReferenceDes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +9,6 @@
 #include <string>
 
 namespace {
-
-std::string referenceHex(const std::string& key, const std::string& text) {
-    DES_cblock keyBlock = {};
-    for (size_t i = 0; i < key.size() && i < 8; ++i) keyBlock[i] = static_cast<unsigned char>(key[i]);
-    DES_key_schedule schedule;
-    DES_set_key_unchecked(&keyBlock, &schedule);
-    std::string padded = text;
-    padded.resize((text.size() + 7) / 8 * 8, '\0');
-    std::string hex;
-    for (size_t at = 0; at < padded.size(); at += 8) {
-        DES_cblock in, out;
-        std::copy(padded.begin() + at, padded.begin() + at + 8, in);
-        DES_ecb_encrypt(&in, &out, &schedule, DES_ENCRYPT);
-        char digits[3];
-        for (unsigned char byte : out) {
-            std::snprintf(digits, sizeof(digits), "%02X", byte);
-            hex += digits;
-        }
-    }
-    return hex;
-}
 
 TEST(DesTest, StandardVector) {
     CDes des;
@@ -49,7 +26,7 @@ TEST(DesTest, MatchesTheReferenceOnZeroPaddedTexts) {
             std::string result;
             ASSERT_EQ(DesEncryptString(key, text, result), 1);
             EXPECT_EQ(result.size(), 16 * ((text.size() + 7) / 8));
-            EXPECT_EQ(result, referenceHex(key, text));
+            EXPECT_EQ(result, testsupport::referenceDesHex(key, text));
         }
     }
 }
@@ -78,7 +55,7 @@ TEST(DesTest, RefusedInputsLeaveTheResult) {
     EXPECT_EQ(result, "keep");
     EXPECT_EQ(DesEncryptString("key", std::string(4096, 'a'), result), 1);
     EXPECT_EQ(result.size(), 8192u);
-    EXPECT_EQ(result, referenceHex("key", std::string(4096, 'a')));
+    EXPECT_EQ(result, testsupport::referenceDesHex("key", std::string(4096, 'a')));
 }
 
 }  // namespace

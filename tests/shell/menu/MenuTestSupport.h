@@ -5,7 +5,7 @@
 // the real MeunViewController, and recording stand-ins registered for the screens the menu
 // opens by name.
 
-#include "shell/ScreenTestSupport.h"
+#include "shell/MainWindowTestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/Toast.h"
@@ -62,31 +62,14 @@ private:
     std::string m_name;
 };
 
-// The trial account's password-change view: its two buttons run the blocks.
-class ChangePwdStandIn : public platform::ui::View, public INewAccountChangePwdView {
-public:
-    using platform::ui::View::View;
-    void setUseAccountBlock(Block b) override { useAccount = std::move(b); }
-    void setCancelBlock(Block b) override { cancel = std::move(b); }
-    std::string className() const override { return "NewAccountChangePwdView"; }
-    Block useAccount;
-    Block cancel;
-};
-
-struct MainWindowTest : ScreenTest {
+struct MainWindowTest : MainWindowFixture {
     static constexpr const char* kScreens[] = {"MyFavoriteView", "RecentVisitView", "SetView", "RechargeView",
                                                "PersonalInfo", "FeedbackThreadViewController", "AboutMe"};
 
-    std::shared_ptr<AppDelegate> app = AppDelegate::make();
-    std::shared_ptr<RootViewController> tabs;
-    std::shared_ptr<MeunViewController> menu = MeunViewController::make();
-    std::shared_ptr<platform::ui::SideMenuController> container;
     // Every screen made by name, in order.
     std::vector<std::shared_ptr<RecordingScreen>> made;
-    std::shared_ptr<ChangePwdStandIn> changePwd;
 
     MainWindowTest() {
-        platform::ui::Application::sharedApplication().setDelegate(app);
         for (const char* name : kScreens) {
             ScreenRegistry::registerViewController(name, [this, n = std::string(name)] {
                 auto screen = std::make_shared<RecordingScreen>(n);
@@ -94,19 +77,7 @@ struct MainWindowTest : ScreenTest {
                 return screen;
             });
         }
-        ScreenRegistry::registerView("NewAccountChangePwdView", [this](const platform::ui::Rect& frame) {
-            changePwd = std::make_shared<ChangePwdStandIn>(frame);
-            return changePwd;
-        });
-        tabs = RootViewController::make();
-        container = platform::ui::SideMenuController::initWithRootViewController(tabs);
-        container->setLeftViewController(menu);
-        app->setTabBarController(tabs);
-        app->setMenuController(container);
-        app->setLeftController(menu);
-        show(container);
-        app->setWindow(window);
-        menu->view();
+        buildMainWindow();
     }
 
     std::shared_ptr<platform::ui::ViewController> centre() const { return container->rootViewController(); }

@@ -15,6 +15,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
+#include "shell/RoomScreenStandIns.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
@@ -32,66 +33,21 @@ using platform::Value;
 
 namespace {
 
-// The room screen: records the thread it was made on and its leaving.
-class AnchorStandIn : public ViewController, public IAnchorView {
-public:
-    AnchorStandIn() : madeOnMain(platform::RunLoop::isMainThread()) {}
-    void ExitHangupRoom() override { ++exits; }
-    std::string className() const override { return "AnchorView"; }
-    const bool madeOnMain;
-    int exits = 0;
-};
+using roomtest::AnchorStandIn;
+using roomtest::PanelStandIn;
 
-// The online-users panel; `withView` false gives a panel without a view.
-class PanelStandIn : public ViewController, public IOnlineUsers {
-public:
-    explicit PanelStandIn(bool withView) : m_withView(withView) {}
-    std::shared_ptr<View> view() override {
-        if (!m_withView) return nullptr;
-        if (!m_view) m_view = View::make({0, 0, 200, 300});
-        return m_view;
-    }
-    void setVisible(bool visible) override {
-        if (m_view) m_view->setHidden(!visible);
-        calls.push_back(visible ? "show" : "hide");
-    }
-    bool isHidden() const override { return !m_view || m_view->isHidden(); }
-    std::string className() const override { return "OnlineUsers"; }
-    std::vector<std::string> calls;
-
-private:
-    bool m_withView;
-    std::shared_ptr<View> m_view;
-};
-
-struct RoomEntryTest : ScreenTest {
+struct RoomEntryTest : ScreenTest, roomtest::RoomScreenStandIns {
     peers::ServiceWebPeer web;
     peers::UserRoutes users{web};
     std::shared_ptr<AppDelegate> app = AppDelegate::make();
     std::shared_ptr<ViewController> list = std::make_shared<ViewController>();
     std::shared_ptr<RootViewController> root;
-    std::shared_ptr<NavigationController> navigation;
     std::shared_ptr<RoomEntry> entry;
-    std::vector<std::shared_ptr<AnchorStandIn>> anchors;
-    std::vector<std::shared_ptr<PanelStandIn>> panels;
-    std::atomic<bool> panelsHaveViews{true};
-    std::mutex madeMutex;
 
     RoomEntryTest() {
         ServiceRoots::setSiteRoot(web.baseUrl());
         platform::ui::Application::sharedApplication().setDelegate(app);
         ScreenRegistry::registerViewController("HallViewControl", [this] { return list; });
-        ScreenRegistry::registerViewController("AnchorView", [this] {
-            auto anchor = std::make_shared<AnchorStandIn>();
-            std::lock_guard lock(madeMutex);
-            anchors.push_back(anchor);
-            return anchor;
-        });
-        ScreenRegistry::registerViewController("OnlineUsers", [this] {
-            auto panel = std::make_shared<PanelStandIn>(panelsHaveViews.load());
-            panels.push_back(panel);
-            return panel;
-        });
         root = RootViewController::make();
         app->setTabBarController(root);
         show(root);
@@ -127,19 +83,6 @@ struct RoomEntryTest : ScreenTest {
         r->setTitle(title);
         r->setIconUrl("http://img.corvina.cn/r/" + std::to_string(id) + ".jpg");
         return r;
-    }
-
-    size_t anchorCount() {
-        std::lock_guard lock(madeMutex);
-        return anchors.size();
-    }
-
-    // Waits until the n-th room screen is on top of the list's navigation controller.
-    bool pushed(size_t n) {
-        return runUntil([&] {
-            std::lock_guard lock(madeMutex);
-            return anchors.size() >= n && navigation->topViewController() == anchors[n - 1];
-        });
     }
 
     std::vector<std::shared_ptr<Room>> recentVisits() {

@@ -39,7 +39,7 @@ void ProgressHUD::hideAfterDelay(bool animated, double seconds) {
     CORVINA_ASSERT_MAIN_THREAD();
     std::weak_ptr<View> weak = weak_from_this();
     RunLoop::main().performAfter(
-        std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds > 0 ? seconds : 0)),
+        secondsToNanos(seconds),
         [weak, animated] {
             if (auto h = std::static_pointer_cast<ProgressHUD>(weak.lock())) h->hide(animated);
         },

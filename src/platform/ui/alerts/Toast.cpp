@@ -29,7 +29,7 @@ std::shared_ptr<Toast> Toast::showText(std::string text, double seconds) {
     Application::sharedApplication().alertWindow()->addSubview(toast);
     std::weak_ptr<View> weak = toast;
     RunLoop::main().performAfter(
-        std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(seconds > 0 ? seconds : 0)),
+        secondsToNanos(seconds),
         [weak] {
             if (auto t = std::static_pointer_cast<Toast>(weak.lock())) t->removeFromSuperview();
         },

@@ -50,7 +50,7 @@ void stroke(const std::shared_ptr<View>& view, Point from, Point to, int steps, 
     const Point a = view->convertPointToView(from, nullptr);
     const Point b = view->convertPointToView(to, nullptr);
     steps = std::max(1, steps);
-    const auto step = std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(std::max(0.0, seconds) / steps));
+    const auto step = platform::secondsToNanos(seconds / steps);
     const int id = routerFor(root).began(a);
     Point at = a;
     for (int i = 1; i <= steps; ++i) {

@@ -23,7 +23,7 @@ void LongPressGestureRecognizer::touchesBegan(const Touches& touches) {
     m_start = m_rootLocation;
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
     RunLoop::main().performAfter(
-        std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(m_minimum)),
+        secondsToNanos(m_minimum),
         [weak] {
             auto self = std::static_pointer_cast<LongPressGestureRecognizer>(weak.lock());
             if (self && self->state() == State::Possible && self->isEnabled()) self->setState(State::Began);

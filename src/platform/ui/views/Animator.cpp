@@ -12,10 +12,6 @@
 namespace platform::ui {
 
 namespace {
-Nanos toNanos(double seconds) {
-    if (!(seconds > 0)) return Nanos(0);
-    return std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(std::min(seconds, 1e9)));
-}
 std::string blockTag(uint64_t id) { return "block-" + std::to_string(id); }
 }  // namespace
 
@@ -89,7 +85,7 @@ void Animator::start(std::unique_ptr<Block> block) {
     const bool forever = block->forever;
     m_running.push_back(std::move(block));
     if (forever) return;  // ends only when removed
-    RunLoop::main().performAfter(toNanos(total), [this, id] { finish(id, true); }, this, blockTag(id));
+    RunLoop::main().performAfter(secondsToNanos(total), [this, id] { finish(id, true); }, this, blockTag(id));
 }
 
 void Animator::finish(uint64_t id, bool finished) {
@@ -124,7 +120,7 @@ void Animator::startLayerAnimation(View& view, const std::shared_ptr<Animation>&
     const double total = animation->totalTime();
     if (!std::isfinite(total)) return;
     RunLoop::main().performAfter(
-        toNanos(total),
+        secondsToNanos(total),
         [weakAnimation, weakView, key] {
             auto a = weakAnimation.lock();
             if (!a || !a->m_running) return;

@@ -13,7 +13,6 @@ namespace platform::ui {
 
 namespace {
 constexpr Nanos kVelocityWindow = std::chrono::milliseconds(100);
-Nanos seconds(double s) { return std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(s)); }
 }  // namespace
 
 std::shared_ptr<Carousel> Carousel::make(const Rect& frame) { return std::make_shared<Carousel>(frame); }
@@ -174,7 +173,7 @@ void Carousel::scrollToItemAtIndexAnimated(int index, bool animated) {
     std::weak_ptr<View> weak = weak_from_this();
     RunLoop::main().cancelPerforms(this, "scrollAnimation");
     RunLoop::main().performAfter(
-        seconds(kSettleSeconds),
+        secondsToNanos(kSettleSeconds),
         [weak] {
             auto c = std::static_pointer_cast<Carousel>(weak.lock());
             if (!c) return;
@@ -273,7 +272,7 @@ void Carousel::handlePan() {
     moveTo(target);
     std::weak_ptr<View> weak = weak_from_this();
     RunLoop::main().performAfter(
-        seconds(kSettleSeconds),
+        secondsToNanos(kSettleSeconds),
         [weak] {
             auto c = std::static_pointer_cast<Carousel>(weak.lock());
             if (!c || !c->m_decelerating) return;

@@ -63,7 +63,7 @@ void ExpandingButtonBar::later(bool appear, bool animated) {
         if (auto d = b->delegate()) appear ? d->expandingBarDidAppear(*b) : d->expandingBarDidDisappear(*b);
     };
     RunLoop::main().cancelPerforms(this, "did");
-    RunLoop::main().performAfter(animated ? std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(kAnimationSeconds))
+    RunLoop::main().performAfter(animated ? secondsToNanos(kAnimationSeconds)
                                           : Nanos(0),
                                  fire, this, "did");
 }

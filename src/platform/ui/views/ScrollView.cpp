@@ -16,8 +16,6 @@ constexpr Nanos kVelocityWindow = std::chrono::milliseconds(100);
 // A lift faster than this (points per second) turns the page.
 constexpr double kPagingFlick = 250;
 
-Nanos seconds(double s) { return std::chrono::duration_cast<Nanos>(std::chrono::duration<double>(s)); }
-
 // Drags only along an axis the scroll view can move on; a stroke across it fails, so that
 // other recognisers (a swipe on a cell) get it.
 class ScrollPanGestureRecognizer : public PanGestureRecognizer {
@@ -130,7 +128,7 @@ void ScrollView::setContentOffsetAnimated(Point offset, bool animated) {
     std::weak_ptr<View> weak = weak_from_this();
     RunLoop::main().cancelPerforms(this, "scrollAnimation");
     RunLoop::main().performAfter(
-        seconds(kAnimationSeconds),
+        secondsToNanos(kAnimationSeconds),
         [weak] {
             auto self = std::static_pointer_cast<ScrollView>(weak.lock());
             if (!self) return;
@@ -229,7 +227,7 @@ void ScrollView::handlePan() {
     moveTo(rest);
     std::weak_ptr<View> weak = weak_from_this();
     RunLoop::main().performAfter(
-        seconds(duration),
+        secondsToNanos(duration),
         [weak] {
             if (auto s = std::static_pointer_cast<ScrollView>(weak.lock())) s->endDecelerating();
         },
