@@ -181,6 +181,7 @@ public:
     const std::shared_ptr<platform::ui::RefreshFooterView>& refreshFooterView() const { return m_refreshFooterView; }
     const std::shared_ptr<platform::services::AdBannerView>& bannerView() const { return m_bannerView; }
     const std::shared_ptr<RoomEntry>& roomEntry() const { return m_roomEntry; }
+    const std::shared_ptr<BKRoomListPage>& roomListLoader() const { return m_roomlist; }
     // The online-users panel of the room being entered.
     std::shared_ptr<platform::ui::ViewController> onUsers() const;
 

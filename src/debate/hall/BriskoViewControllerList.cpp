@@ -286,6 +286,9 @@ std::shared_ptr<TableViewCell> BriskoViewController::tableViewCellForRowAtIndexP
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(Color::clearColor());
         auto content = cell->contentView();
+        // The row's full height at once, so that the strip below the pager takes touches
+        // before the cell is laid out.
+        content->setFrame({0, 0, width, tableViewHeightForRowAtIndexPath(tableView, indexPath)});
         double stripTop = 0;
         if (!UserStatus::getGlobalUserStatus()->isCheck()) {
             auto pager = BriskoAdView::initWithFrameDelegateAdItems(
@@ -307,6 +310,7 @@ std::shared_ptr<TableViewCell> BriskoViewController::tableViewCellForRowAtIndexP
         cell->setBackgroundColor(Color::clearColor());
     }
     auto content = cell->contentView();
+    content->setFrame({0, 0, width, kRowHeight});
     if (!childWithTag(content, kDividerTag)) {
         auto divider = ImageView::initWithImage(Image::imageNamed(kDividerImage));
         divider->setFrame({0, 125, Screen::mainScreen().bounds().size.width, 2});
