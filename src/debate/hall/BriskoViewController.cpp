@@ -127,10 +127,7 @@ void BriskoViewController::viewDidLoad() {
     });
 
     // 6. The configuration, in review mode only.
-    if (review) {
-        status()->setDelegate(self);
-        status()->loadConfigXmlData();
-    }
+    if (review) loadBaseConfigData();
 
     // 7. The load-more footer and the pull-to-refresh header.
     if (!m_refreshFooterView) {
@@ -229,12 +226,17 @@ std::shared_ptr<ViewController> BriskoViewController::onUsers() const {
 
 // Configuration --------------------------------------------------------------------------------
 
+void BriskoViewController::loadBaseConfigData() {
+    status()->setDelegate(std::dynamic_pointer_cast<UserStatusDelegate>(shared_from_this()));
+    status()->loadConfigXmlData();
+}
+
 void BriskoViewController::loadFaceConfigXmlError(const std::string& error) { platform::log(error); }
 void BriskoViewController::loadItemConfigXmlError(const std::string& error) { platform::log(error); }
 void BriskoViewController::loadItemXmlVersionError(const std::string& error) { platform::log(error); }
 
 void BriskoViewController::loadBaseDataFromConfigXmlError(const std::optional<std::string>& error) {
-    platform::logf("loadBaseDataFromConfigXmlError: {}", error.value_or(""));
+    platform::logf("loadBaseDataFromConfigXmlError...{}", error.value_or(""));
     custom::removeProgressingView1(*this);
     Toast::showText("初始化数据失败...");
 }

@@ -130,7 +130,8 @@ public:
     void QuitHangupRoom(const std::string& roomNumber);
     void QuitMyHangupRoom();
 
-    // Configuration (review mode only).
+    // Configuration (review mode only): the screen becomes the session's delegate and loads it.
+    void loadBaseConfigData();
     void loadFaceConfigXmlError(const std::string& error) override;
     void loadItemConfigXmlError(const std::string& error) override;
     void loadItemXmlVersionError(const std::string& error) override;
