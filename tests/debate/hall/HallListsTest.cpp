@@ -86,6 +86,12 @@ TEST_F(DebateHallTest, ARefusedListEmptiesTheListAndOnTabTwoShowsTheNoLivePictur
     waitList(3);
     EXPECT_TRUE(hall->noLiveBkImageview()->isHidden());
     EXPECT_TRUE(hall->roomArray().empty());
+
+    // An index past the tabs is ignored.
+    hall->switchButtonClick(2);
+    drain();
+    EXPECT_EQ(listRequests(), 3u);
+    EXPECT_EQ(hall->currentRadioTypeID(), "4");
 }
 
 TEST_F(DebateHallTest, AFailedListToastsOnlyBeforeTheFirstAcceptedOne) {
