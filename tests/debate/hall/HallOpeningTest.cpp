@@ -112,3 +112,35 @@ TEST_F(DebateHallTest, TheSearchButtonPushesTheSearchContainer) {
     EXPECT_EQ(top->className(), "FNMyCollectionViewController");
     EXPECT_TRUE(top->hidesBottomBarWhenPushed());
 }
+
+TEST_F(DebateHallTest, TheHangUpBarIsAnnouncedOnAppearingAndAnsweredOnlyWhileVisible) {
+    signIn();
+    open();
+    std::vector<std::string> announced;
+    platform::NotificationCenter::defaultCenter().addObserver(RoomEntry::kHangupRoomMsg, this,
+        [&](const platform::Notification& n) {
+            auto info = n.objectAs<platform::Value>();
+            announced.push_back(info ? (*info)["ROOM_ID"].stringValue() : "?");
+        });
+    auto kept = std::make_shared<debatehall::AnchorStandIn>();
+    auto entered = std::make_shared<Room>();
+    entered->setRoomId(30020);
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setHangupAnchorView(kept);
+    status->setEnterRoom(entered);
+
+    // Under another screen the bar's taps are not answered here.
+    auto other = std::make_shared<platform::ui::ViewController>();
+    navigation->pushViewControllerAnimated(other, false);
+    drain();
+    platform::NotificationCenter::defaultCenter().post("EnterHangupRoom", std::string("30020"));
+    drain();
+    EXPECT_EQ(navigation->topViewController(), other);
+
+    navigation->popViewControllerAnimated(false);
+    drain();
+    EXPECT_EQ(announced, std::vector<std::string>{"30020"});
+    platform::NotificationCenter::defaultCenter().post("EnterHangupRoom", std::string("30020"));
+    ASSERT_TRUE(runUntil([&] { return navigation->topViewController() == kept; }));
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
