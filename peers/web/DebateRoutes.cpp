@@ -21,6 +21,8 @@ struct DebateRoutes::State {
     std::mutex mutex;
     std::vector<TopicEntry> topics;
     std::vector<AdEntry> ads;
+    std::vector<TabEntry> tabs;
+    size_t pageSize = kPageSize;
 };
 
 std::string DebateRoutes::topicJson(const TopicEntry& t) {
@@ -53,16 +55,16 @@ DebateRoutes::DebateRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         size_t from = 0;
         size_t to = state->topics.size();
         if (page) {
-            from = static_cast<size_t>(std::max<int64_t>(0, platform::leadingInteger(*page) - 1)) * kPageSize;
-            to = from + kPageSize;
+            from = static_cast<size_t>(std::max<int64_t>(0, platform::leadingInteger(*page) - 1)) * state->pageSize;
+            to = from + state->pageSize;
         } else if (pages) {
-            to = static_cast<size_t>(std::max<int64_t>(0, platform::leadingInteger(*pages))) * kPageSize;
+            to = static_cast<size_t>(std::max<int64_t>(0, platform::leadingInteger(*pages))) * state->pageSize;
         }
         from = std::min(from, state->topics.size());
         to = std::min(to, state->topics.size());
         std::vector<std::string> items;
         for (size_t i = from; i < to; ++i) items.push_back(topicJson(state->topics[i]));
-        const size_t totalPage = (state->topics.size() + kPageSize - 1) / kPageSize;
+        const size_t totalPage = (state->topics.size() + state->pageSize - 1) / state->pageSize;
         std::string data = RoomListRoutes::listData(items, static_cast<int64_t>(state->topics.size()));
         data.pop_back();
         data += ",\"totalPage\":" + std::to_string(totalPage) +
@@ -91,6 +93,24 @@ DebateRoutes::DebateRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         for (const auto& ad : state->ads) items.push_back(adJson(ad));
         return jsonReply(ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
     });
+
+    peer.route(kTabListPath, [state](const WebRequest&) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        std::vector<std::string> items;
+        for (const auto& tab : state->tabs)
+            items.push_back("{\"name\":" + jsonString(tab.name) + ",\"typeid\":" + jsonString(tab.typeId) + "}");
+        return jsonReply(ServiceWebPeer::success(RoomListRoutes::listData(items, static_cast<int64_t>(items.size()))));
+    });
+}
+
+void DebateRoutes::setTabs(std::vector<TabEntry> tabs) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->tabs = std::move(tabs);
+}
+
+void DebateRoutes::setPageSize(int pageSize) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->pageSize = static_cast<size_t>(std::max(1, pageSize));
 }
 
 void DebateRoutes::setTopics(std::vector<TopicEntry> topics) {

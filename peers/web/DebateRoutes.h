@@ -3,7 +3,8 @@
 // (v2/Room/getTalkRoomList.aspx, "page" or "tpage"), the topic search by title words or room
 // number (v2/Room/searchGtRoom.aspx, "keywords" in GB 18030; nothing found is refused with
 // "未获取到信息") and the ad list
-// (v2/Room/getTalkAd.aspx), answering topic objects in the service's envelope. Install on
+// (v2/Room/getTalkAd.aspx) and the debate hall's tab list (v2/room/getTalkRadioTab.aspx),
+// answering topic objects in the service's envelope. Install on
 // any WebPeer; the data can be changed while it serves.
 //
 //   peers::DebateRoutes debates(peer);
@@ -36,6 +37,11 @@ public:
         std::string voiceUrl;
         std::string coverState;
     };
+    // A tab of the debate hall.
+    struct TabEntry {
+        std::string name;
+        std::string typeId;
+    };
     struct AdEntry {
         TopicEntry topic;
         std::string message;
@@ -46,6 +52,7 @@ public:
     static constexpr const char* kTopicListPath = "/v2/Room/getTalkRoomList.aspx";
     static constexpr const char* kSearchPath = "/v2/Room/searchGtRoom.aspx";
     static constexpr const char* kAdPath = "/v2/Room/getTalkAd.aspx";
+    static constexpr const char* kTabListPath = "/v2/room/getTalkRadioTab.aspx";
     // The refusal's "msg" of a search that finds no topic.
     static constexpr const char* kNothingFound = "未获取到信息";
     // Topics per page of the list.
@@ -55,6 +62,9 @@ public:
 
     void setTopics(std::vector<TopicEntry> topics);
     void setAds(std::vector<AdEntry> ads);
+    void setTabs(std::vector<TabEntry> tabs);
+    // Topics per page of the list (kPageSize until set).
+    void setPageSize(int pageSize);
 
     // One topic object; one ad object (a topic object with "message", "imgurl" and "Pos").
     static std::string topicJson(const TopicEntry& topic);

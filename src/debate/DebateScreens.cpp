@@ -5,6 +5,7 @@
 #include "debate/search/FNMyCollectionViewController.h"
 #include "debate/search/SearchTitleViewController.h"
 #include "debate/chats/BriskoPropController.h"
+#include "debate/hall/BriskoViewController.h"
 #include "debate/views/BriskoVoteView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -14,6 +15,9 @@ void DebateScreens::registerScreens() {
     });
     ScreenRegistry::registerViewController("BriskoHistoryController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(BriskoHistoryController::make());
+    });
+    ScreenRegistry::registerViewController("BriskoViewController", [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(BriskoViewController::make());
     });
     ScreenRegistry::registerViewController("FNMyCollectionViewController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(FNMyCollectionViewController::make());

@@ -9,6 +9,7 @@
 // Threads: the page, buffer and counters are used on the main thread only; the observer may
 // run on any thread and only queues the line. Queued and delayed work holds the panel weakly.
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -115,7 +116,7 @@ template <typename Work>
 void ChatWebPanel::onMainAfter(double seconds, const char* name, Work work) {
     std::weak_ptr<ChatWebPanel> weak = self();
     platform::RunLoop::main().performAfter(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)),
+        platform::secondsToNanos(seconds),
         [weak, work = std::move(work)]() mutable {
             if (auto s = weak.lock()) work(*s);
         },

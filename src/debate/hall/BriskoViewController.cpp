@@ -1,0 +1,315 @@
+// The debate hall's life cycle, its bars and buttons, opening topics and the hang-up bar.
+#include "debate/hall/BriskoViewController.h"
+
+#include "core/models/Room.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/UserStatus.h"
+#include "debate/IBriskoHistoryController.h"
+#include "debate/models/BKRoomListPage.h"
+#include "debate/models/Brisko.h"
+#include "debate/models/BriskoAd.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/http/Reachability.h"
+#include "platform/services/AdBannerView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
+#include "shell/AppDelegate.h"
+#include "shell/IRootViewController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/room/RoomEntry.h"
+#include "shell/views/BriskoSwitchView.h"
+
+#include <chrono>
+
+using namespace platform::ui;
+
+namespace {
+
+std::shared_ptr<UserStatus> status() { return UserStatus::getGlobalUserStatus(); }
+
+std::string textOf(const platform::Notification& n) {
+    if (auto s = n.objectAs<std::string>()) return *s;
+    if (auto s = n.objectAs<const char*>()) return *s ? *s : "";
+    return n.userInfo.stringValue();
+}
+
+bool reviewFrom7() { return status()->isCheck() && Device::currentDevice().systemVersionNumber() >= 7.0; }
+
+}  // namespace
+
+std::shared_ptr<BriskoViewController> BriskoViewController::make() { return std::make_shared<BriskoViewController>(); }
+
+BriskoViewController::BriskoViewController() = default;
+
+BriskoViewController::~BriskoViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+    if (m_refreshFooterView) m_refreshFooterView->free();
+}
+
+void BriskoViewController::loadView() {
+    ViewController::loadView();
+    m_tableView = TableView::make(view()->bounds(), TableViewStyle::Plain);
+    view()->addSubview(m_tableView);
+}
+
+void BriskoViewController::observe(const char* name, void (BriskoViewController::*handler)(const platform::Notification&)) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    // A repeated registration replaces the earlier one: one delivery per post.
+    center.removeObserversOf(this, name);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
+        if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) ((*self).*handler)(n);
+    });
+}
+
+void BriskoViewController::stopObserving(const char* name) {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this, name);
+}
+
+void BriskoViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    const bool review = status()->isCheck();
+    auto self = std::dynamic_pointer_cast<BriskoViewController>(shared_from_this());
+    std::weak_ptr<BriskoViewController> weak = self;
+
+    // 1. Title, bar look, menu button and background, as the hall.
+    custom::customTitle(*this, kTitle);
+    if (auto navigation = navigationController()) {
+        auto bar = navigation->navigationBar();
+        if (Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
+        else
+            bar->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
+    }
+    auto menuButton = Button::make({0, 0, 44, 44});
+    menuButton->setBackgroundImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
+    menuButton->addAction([](const std::shared_ptr<Control>&) {
+        auto app = AppDelegate::shared();
+        if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
+    }, ControlEvent::TouchUpInside);
+    auto left = BarButtonItem::initWithCustomView(menuButton);
+    left->setStyle(BarButtonItem::Style::Bordered);
+    navigationItem().setLeftBarButtonItem(left);
+    const Color background = custom::setViewControlBackGroundColor(*this);
+
+    // 2, 3. The bottom bar in review mode; the search button outside it.
+    if (review) setHidesBottomBarWhenPushed(true);
+    else
+        navigationItem().setRightBarButtonItem(custom::rightBarItemStyleButtonWithTitleTargetAction(
+            *this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
+                if (auto me = weak.lock()) me->searchAction();
+            }));
+
+    // 4. The current tab and the table.
+    m_currentRadioTypeID = "1";
+    m_tableView->setBackgroundColor(background);
+    m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_tableView->setAllowsSelection(false);
+    m_tableView->setAlwaysBounceVertical(true);
+    m_tableView->setDataSource(self);
+    m_tableView->setDelegate(self);
+
+    // 5. The network notice.
+    platform::dispatch::after(std::chrono::milliseconds(100), platform::dispatch::mainQueue(), [weak] {
+        if (auto me = weak.lock()) me->showNetInfo();
+    });
+
+    // 6. The configuration, in review mode only.
+    if (review) loadBaseConfigData();
+
+    // 7. The load-more footer and the pull-to-refresh header.
+    if (!m_refreshFooterView) {
+        m_refreshFooterView = RefreshFooterView::make();
+        m_refreshFooterView->setDelegate(self);
+        m_refreshFooterView->setScrollView(m_tableView);
+    }
+    if (!m_refreshHeaderView) {
+        const Rect table = m_tableView->bounds();
+        m_refreshHeaderView =
+            RefreshTableHeaderView::make({0, -table.size.height, view()->bounds().size.width, table.size.height});
+        m_refreshHeaderView->setDelegate(self);
+        m_tableView->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
+
+    // 8. The list loader.
+    ensureLoader();
+    m_currentPage = 1;
+    m_totalPage = 1;
+    m_shouldRemindNetIsWrong = true;
+    m_needGotoBkRoom = false;
+    m_roomEntry = RoomEntry::make(shared_from_this(), RoomEntry::debateHallOptions());
+
+    // 9. The tab list.
+    loadSwithItemInfo();
+
+    // 10. The no-live picture.
+    m_noLiveBkImageview = ImageView::initWithImage(Image::imageNamed(kNoLiveImage));
+    m_noLiveBkImageview->setFrame({65, 200, 190, 120});
+    m_noLiveBkImageview->setHidden(true);
+    m_tableView->addSubview(m_noLiveBkImageview);
+
+    // 11. The task guide.
+    guideStartUpChecks();
+
+    // 12. The ad banner of review mode.
+    if (review) loadAdMobBannerView();
+}
+
+void BriskoViewController::loadAdMobBannerView() {
+    const double height = view()->bounds().size.height;
+    const double lift = Device::currentDevice().systemVersionNumber() >= 7.0 ? 114 : 143;
+    m_bannerView = platform::services::AdBannerView::make({0, height - lift});
+    m_bannerView->setAdUnitID(kAdUnitId);
+    m_bannerView->setRootViewController(weak_from_this());
+    view()->addSubview(m_bannerView);
+    m_bannerView->loadRequest();
+}
+
+void BriskoViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    observe("showOnline", &BriskoViewController::onShowOnline);
+    observe("hiddenOnline", &BriskoViewController::onHiddenOnline);
+    observe("EnterHangupRoom", &BriskoViewController::onEnterHangupRoom);
+    observe("QuitHangupRoom", &BriskoViewController::onQuitHangupRoom);
+
+    m_tableView->reloadData();
+    downBriskoAdInfo();
+    if (!m_bkSwitchInfoArray.empty()) reloadShownPages();
+
+    auto app = AppDelegate::shared();
+    if (auto root = app ? app->rootViewController() : nullptr) root->showSScustomTab();
+
+    auto session = status()->snapshot();
+    if (session.isLogin && !session.selRoom) {
+        auto& defaults = platform::UserDefaults::standard();
+        if (defaults.boolForKey("firstLaunch") && defaults.boolForKey("hasOutRoom")) m_roomEntry->showInviteRoomMsgBar();
+        if (session.hangupAnchorView) m_roomEntry->showHangupRoomMsgBar();
+    }
+    custom::SetSubViewExternNone(*this);
+}
+
+void BriskoViewController::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    if (!status()->isCheck()) return;
+    const std::string read = platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey);
+    if (read.empty() || read == "NO") custom::showIsAgreeProvisonToPushAnthor(*this);
+}
+
+void BriskoViewController::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    stopObserving("EnterHangupRoom");
+    stopObserving("QuitHangupRoom");
+}
+
+void BriskoViewController::onShowOnline(const platform::Notification&) { m_roomEntry->makeRightViewVisible(); }
+void BriskoViewController::onHiddenOnline(const platform::Notification&) { m_roomEntry->makeRightViewUnVisible(); }
+void BriskoViewController::onEnterHangupRoom(const platform::Notification& n) { EnterHangupRoom(textOf(n)); }
+void BriskoViewController::onQuitHangupRoom(const platform::Notification& n) { QuitHangupRoom(textOf(n)); }
+void BriskoViewController::onShowNewTask(const platform::Notification&) { goToNewTaskView(); }
+
+std::shared_ptr<ViewController> BriskoViewController::onUsers() const {
+    return m_roomEntry ? m_roomEntry->onUsers() : nullptr;
+}
+
+// Configuration --------------------------------------------------------------------------------
+
+void BriskoViewController::loadBaseConfigData() {
+    status()->setDelegate(std::dynamic_pointer_cast<UserStatusDelegate>(shared_from_this()));
+    status()->loadConfigXmlData();
+}
+
+void BriskoViewController::loadFaceConfigXmlError(const std::string& error) { platform::log(error); }
+void BriskoViewController::loadItemConfigXmlError(const std::string& error) { platform::log(error); }
+void BriskoViewController::loadItemXmlVersionError(const std::string& error) { platform::log(error); }
+
+void BriskoViewController::loadBaseDataFromConfigXmlError(const std::optional<std::string>& error) {
+    platform::logf("loadBaseDataFromConfigXmlError...{}", error.value_or(""));
+    custom::removeProgressingView1(*this);
+    Toast::showText("初始化数据失败...");
+}
+
+void BriskoViewController::loadBaseDataFromConfigXmlFinish(bool finished) {
+    platform::logf("loadBaseDataFromConfigXmlFinish: {}", finished ? 1 : 0);
+}
+
+// Buttons, network notice, alerts ----------------------------------------------------------------
+
+void BriskoViewController::hideBarsForPush() {
+    auto& bars = JBInfoBarManager::sharedManager();
+    bars.hideHangupBarAtOnce();
+    bars.hideInfoBarAtOnce();
+    auto app = AppDelegate::shared();
+    if (auto root = app ? app->rootViewController() : nullptr) {
+        root->hideSScustomTab();
+        root->hideTabBar();
+    }
+}
+
+void BriskoViewController::searchAction() {
+    hideBarsForPush();
+    auto next = ScreenRegistry::makeViewController("FNMyCollectionViewController");
+    if (!next) return;
+    next->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
+}
+
+void BriskoViewController::search() {
+    hideBarsForPush();
+    auto next = ScreenRegistry::makeViewController("SearchRoom");
+    if (!next) return;
+    next->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
+}
+
+void BriskoViewController::showNetInfo() {
+    const auto reach = platform::Reachability::shared().status();
+    if (reach == platform::Reachability::Status::ReachableViaWiFi) return;
+    const char* message = reach == platform::Reachability::Status::NotReachable ? kNoNetwork : kMobileNetwork;
+    auto self = std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this());
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, self, "确定")->show();
+}
+
+void BriskoViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+    if (alert.tag() >= 200) custom::alertViewClickedButtonAtIndex(*this, alert, index);
+}
+
+// Opening topics ---------------------------------------------------------------------------------
+
+void BriskoViewController::pushToRoom(const std::shared_ptr<Brisko>& topic) {
+    if (!topic) return;
+    JBInfoBarManager::sharedManager().hideInfoBarAtOnce();
+    if (!topic->isLive) {
+        auto next = ScreenRegistry::makeViewController("BriskoHistoryController");
+        if (!next) return;
+        if (auto history = screenInterface<IBriskoHistoryController>(next, "IBriskoHistoryController"))
+            history->setBkItem(topic);
+        next->setHidesBottomBarWhenPushed(!reviewFrom7());
+        if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
+        return;
+    }
+    if (!topic->room) return;
+    m_roomEntry->pushToRoom(topic->room);
+}
+
+void BriskoViewController::briskoAdViewDidSelectItem(BriskoAdView&, const std::shared_ptr<BriskoAd>& item) {
+    if (item) pushToRoom(item->bkItem);
+}
+
+// The hang-up bar --------------------------------------------------------------------------------
+
+void BriskoViewController::EnterHangupRoom(const std::string& roomNumber) { m_roomEntry->EnterHangupRoom(roomNumber); }
+void BriskoViewController::QuitHangupRoom(const std::string& roomNumber) { m_roomEntry->QuitHangupRoom(roomNumber); }
+void BriskoViewController::QuitMyHangupRoom() { m_roomEntry->QuitMyHangupRoom(); }

@@ -1,0 +1,162 @@
+// The debate hall's side of the new-user task guide: when it opens, what the hall does with
+// the pop-up's and the task screen's answers, the login with a new account, and the entry
+// into the guide's debate room.
+#include "debate/hall/BriskoViewController.h"
+
+#include "core/login/AutoLogin.h"
+#include "core/models/OffMsgListItem.h"
+#include "core/models/Room.h"
+#include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "debate/models/Brisko.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "shell/AppDelegate.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/guide/NewTaskViewController.h"
+#include "shell/guide/UserGuidePopView.h"
+#include "shell/room/RoomEntry.h"
+
+#include <chrono>
+
+using namespace platform::ui;
+using platform::Value;
+
+namespace {
+
+std::shared_ptr<UserStatus> status() { return UserStatus::getGlobalUserStatus(); }
+
+std::shared_ptr<Window> appWindow() {
+    if (auto app = AppDelegate::shared(); app && app->window()) return app->window();
+    return Application::sharedApplication().keyWindow();
+}
+
+}  // namespace
+
+void BriskoViewController::guideStartUpChecks() {
+    observe(kShowNewTaskNotification, &BriskoViewController::onShowNewTask);
+    auto& defaults = platform::UserDefaults::standard();
+    const auto session = status()->snapshot();
+    if (session.isLogin && !defaults.boolForKey(kHaveEnterBKView)) {
+        defaults.setBoolForKey(true, kHaveEnterBKView);
+        if (!defaults.boolForKey(kHaveFinishedNewTask) && status()->bkLevel() <= kGuideMaxLevel && status()->isLogin())
+            goToNewTaskView();
+    }
+    if (defaults.boolForKey(kShowNewTask)) goToNewTaskView();
+}
+
+void BriskoViewController::goToNewTaskView() {
+    if (status()->hangupAnchorView()) {
+        JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
+        QuitMyHangupRoom();
+    }
+    auto pop = UserGuidePopView::initWithFrame(Screen::mainScreen().bounds());
+    pop->setDelegate(std::dynamic_pointer_cast<UserGuidePopViewDelegate>(shared_from_this()));
+    if (auto window = appWindow()) window->addSubview(pop);
+    pop->showPopView();
+    platform::UserDefaults::standard().setBoolForKey(false, kShowNewTask);
+}
+
+void BriskoViewController::goFinishBtnClick() {
+    auto task = NewTaskViewController::initWithNibNameBundle();
+    task->setDelegate(std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this()));
+    task->showGuide();
+}
+
+void BriskoViewController::popViewCancelBtnClick() { m_tableView->reloadData(); }
+
+void BriskoViewController::guideViewWillHidden() {
+    Application::sharedApplication().setStatusBarHidden(false, false);
+    const Rect frame = view()->frame();
+    if (Device::currentDevice().systemVersionNumber() >= 7.0)
+        view()->setFrame({frame.origin.x, 64, frame.size.width, frame.size.height});
+    else
+        view()->setFrame({frame.origin.x, 0, frame.size.width, frame.size.height - 20});
+}
+
+void BriskoViewController::guideViewDidHidden() {}
+
+void BriskoViewController::guideViewBack() { m_tableView->reloadData(); }
+
+void BriskoViewController::newTaskFinishedWithGoToBkRoom() {
+    custom::showLevelUpView(*this);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    platform::dispatch::after(std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kGuideRoomDelaySeconds)),
+                              platform::dispatch::mainQueue(), [weak] {
+                                  if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
+                                      self->deleyGoToRoom();
+                              });
+}
+
+void BriskoViewController::newTaskFinishedWithNewUserNamePwd(const std::string& userName, const std::string& pwd) {
+    m_tableView->reloadData();
+    custom::addProgressingViewToNavigationViewWithMessage(*this, "登录中...12");
+    // The delegate is set here, so that the worker queue never holds the screen (a screen is
+    // released on the main thread only).
+    AutoLogin::getAutoLogin()->setDelegate(std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this()));
+    platform::dispatch::async(platform::dispatch::globalQueue(), [userName, pwd] {
+        AutoLogin::getAutoLogin()->doAutoLoginSetPasswordSetGuest(userName, pwd, false);
+    });
+    m_needGotoBkRoom = true;
+}
+
+void BriskoViewController::deleyGoToRoom() {
+    m_tableView->reloadData();
+    std::shared_ptr<Room> guideRoom;
+    for (const auto& room : m_roomArray) {
+        if (room && room->roomId() == kGuideRoomId) {
+            guideRoom = room;
+            break;
+        }
+    }
+    if (!guideRoom || guideRoom->isHistory()) return;
+    pushToRoom(Brisko::shortItemWithRoom(guideRoom));
+}
+
+void BriskoViewController::autoLoginSuccess() {
+    custom::removeProgressingView1(*this);
+    auto session = status()->snapshot();
+    if (session.isLogin && !session.isGuest) {
+        const int64_t uid = session.userid ? Value(*session.userid).longLongValue() : 0;
+        PDataBase store;
+        store.open();
+        if (store.getIsRegisterByUid(uid) == 1) {
+            int64_t sum = 0;
+            for (const auto& item : store.getoffMsgListByUid(uid)) sum += item.unReadCount;
+            if (sum > 0) {
+                Value::Dictionary info;
+                info.set("UnReadcount", Value(std::to_string(sum)));
+                info.set("readedCount", Value("0"));
+                platform::NotificationCenter::defaultCenter().post("offchat.new.message", {}, Value(std::move(info)));
+            }
+        }
+        store.close();
+    }
+    const auto selectedBefore = status()->selRoom();
+    if (m_needGotoBkRoom) {
+        m_needGotoBkRoom = false;
+        deleyGoToRoom();
+    }
+    // The guide's room, once selected above, is on its way: entering the selection again
+    // would push a second room screen for it.
+    const auto selected = status()->selRoom();
+    if (selected && selected == selectedBefore) m_roomEntry->pushToRoom(selected);
+}
+
+void BriskoViewController::autoLoginFailed(int code) {
+    custom::removeProgressingView1(*this);
+    switch (code) {
+        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
+        case 3: Toast::showText(" 您的IP被封..."); break;
+        case 5: Toast::showText(" 登录失败..."); break;
+        default: break;
+    }
+}
