@@ -191,15 +191,11 @@ void AnchorView::searchUserAnswered(const platform::Value& record) {
 
 // Operations of the screen's other parts: the record is freed as the argument goes.
 void AnchorView::refreshMultiRoomUserInfo() {}
-void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem>) {}
-void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem>) {}
 void AnchorView::userEnterRoom(int) {}
 void AnchorView::userQuitRoom(int) {}
 void AnchorView::anchorListLoaded(int) {}
 void AnchorView::anchorSeated(int, int) {}
 void AnchorView::onCompereLeave(int) {}
-void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
-void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
 void AnchorView::onChangeAudioStatesStates(int, int) {}
 void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo>) {}
 void AnchorView::initFirstVideoShow(int) {}
