@@ -425,10 +425,18 @@ void showMarquee(AnchorView& screen, double y, bool replace, std::optional<Marqu
     marquee->setDicShowImage(std::move(image));
     marquee->setShowTextsList(std::move(texts));
     marquee->calculateShowFrame();
+    auto area = screen.marqueeArea();
+    if (!area) return;
     if (replace) {
-        if (auto shown = screen.view()->viewWithTag(kMarqueeTag)) shown->removeFromSuperview();
+        // One earlier gift or prize marquee goes; a world-prop marquee on the top row stays.
+        for (const auto& shown : area->subviews()) {
+            if (shown->tag() == kMarqueeTag && shown->frame().origin.y == y) {
+                shown->removeFromSuperview();
+                break;
+            }
+        }
     }
-    if (auto area = screen.marqueeArea()) area->addSubview(marquee);
+    area->addSubview(marquee);
 }
 
 }  // namespace
