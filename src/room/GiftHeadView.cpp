@@ -38,7 +38,7 @@ std::shared_ptr<GiftHeadView> GiftHeadView::initWithFrameGiftHeads(const ui::Rec
         head->m_tabs.push_back(tab);
         head->m_scrollView->addSubview(tab);
     }
-    for (int i = 0; i < head->m_count; ++i) head->style(head->m_tabs[static_cast<size_t>(i)], i == 0, true);
+    for (int i = 0; i < head->m_count; ++i) head->style(head->m_tabs[static_cast<size_t>(i)], i == 0);
     if (!head->m_tabs.empty()) head->m_selectBtn = head->m_tabs.front();
     return head;
 }
@@ -49,12 +49,10 @@ std::shared_ptr<ui::Button> GiftHeadView::tab(int position) const {
 }
 
 // Pictures by position: "Left" for the first tab, "Right" for the last, "Middle" between.
-void GiftHeadView::style(const std::shared_ptr<ui::Button>& tab, bool selected, bool) {
+void GiftHeadView::style(const std::shared_ptr<ui::Button>& tab, bool selected) {
     const int i = tab->tag();
     const char* place = i == 0 ? "Left" : (i == m_count - 1 ? "Right" : "Middle");
     std::string picture = std::string("giftView") + place + (selected ? "Selected.png" : "Unselected.png");
-    // The first tab is drawn selected at the start; the unselected "Left" picture is used once
-    // another tab has been chosen, and the last tab starts with the "Right" one.
     tab->setTitleColorForState(FileHelperAPI::colorWithHexString1(selected ? kSelectedColour : kUnselectedColour),
                                ui::ControlStates::Normal);
     tab->setBackgroundImageForState(ui::Image::imageNamed(picture), ui::ControlStates::Normal);
@@ -63,8 +61,8 @@ void GiftHeadView::style(const std::shared_ptr<ui::Button>& tab, bool selected, 
 void GiftHeadView::btnAction(const std::shared_ptr<ui::Control>& sender) {
     auto tapped = std::dynamic_pointer_cast<ui::Button>(sender);
     if (!tapped || tapped == m_selectBtn) return;
-    style(tapped, true, false);
-    if (m_selectBtn) style(m_selectBtn, false, false);
+    style(tapped, true);
+    if (m_selectBtn) style(m_selectBtn, false);
     m_selectBtn = tapped;
     if (auto delegate = m_delegate.lock()) delegate->switchButtonClick(tapped->tag());
 }

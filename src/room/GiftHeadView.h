@@ -41,7 +41,7 @@ public:
     std::string className() const override { return "GiftHeadView"; }
 
 private:
-    void style(const std::shared_ptr<platform::ui::Button>& tab, bool selected, bool firstIsLeftSelected);
+    void style(const std::shared_ptr<platform::ui::Button>& tab, bool selected);
 
     std::shared_ptr<platform::ui::ScrollView> m_scrollView;
     std::vector<std::shared_ptr<platform::ui::Button>> m_tabs;
