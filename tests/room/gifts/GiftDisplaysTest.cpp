@@ -310,3 +310,31 @@ TEST_F(GiftDisplaysTest, TemporaryNotice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GiftDisplaysTest, WithThePanelsOffOnlyMarqueesAndTheAnimationGo) {
+    ASSERT_TRUE(room.entered());
+    std::vector<int> played;
+    IBKWorldPropsView::setAnimationHook([&](int kind) { played.push_back(kind); });
+    anchor->setIsInRoomView(true);
+    anchor->setM_bShowPubChat(false);
+    arrive(pr::giftNotice(10, kZhang, kMe, 1, 0), ROOM_MSG_GIFT);
+    pr::Luxury lux;
+    lux.index = 61;
+    lux.from = kMe;
+    lux.to = kLi;
+    lux.fromName = "我自己";
+    lux.toName = "李四";
+    arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);
+    lux.index = 2001;
+    arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);
+    EXPECT_TRUE(recorder->lines("GiftInfoMessage").empty());
+    EXPECT_TRUE(recorder->lines("PublicMessage").empty());
+    ASSERT_EQ(marquees.posts().size(), 1u);  // the luxury gift's; platform 0 names no platform of the service
+    EXPECT_EQ(marquees.posts()[0].first, "GiftMarquee");
+    ASSERT_TRUE(runUntil([&] { return !played.empty(); }));
+    EXPECT_EQ(played, std::vector<int>{0});
+}
+
+}  // namespace
