@@ -26,10 +26,9 @@ public:
     MarqueeRecorder() {
         for (const char* name : {"GiftMarquee", "WorldPropsMarquee", "Brisko.PropMarquee"})
             platform::NotificationCenter::defaultCenter().addObserver(name, this, [this](const platform::Notification& n) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_posts.push_back({n.name, n.userInfo});
-                }
+                // Notified under the lock: a reader that saw the post may let the recorder go.
+                std::lock_guard lock(m_mutex);
+                m_posts.push_back({n.name, n.userInfo});
                 m_cv.notify_all();
             });
     }

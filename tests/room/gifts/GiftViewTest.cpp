@@ -57,10 +57,9 @@ public:
     PostRecorder() {
         for (const char* name : {"SendGift", "SendPublicChatMessage"})
             platform::NotificationCenter::defaultCenter().addObserver(name, this, [this](const platform::Notification& n) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_posts.push_back({n.name, n.userInfo});
-                }
+                // Notified under the lock: a reader that saw the post may let the recorder go.
+                std::lock_guard lock(m_mutex);
+                m_posts.push_back({n.name, n.userInfo});
                 m_cv.notify_all();
             });
     }
