@@ -18,6 +18,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/views/Color.h"
 #include "platform/ui/views/PopoutMenu.h"
 #include "room/ChatPanelDelegates.h"
 #include "room/ChatToolView.h"
@@ -30,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MAlertView;
@@ -39,6 +41,9 @@ class PrivateChatView;
 class LoudSpeakerView;
 class GiftInfoView;
 class faceImageView;
+class GiftView;
+class GiftViewDelegate;
+class MarqueeHold;
 namespace platform::ui {
 class Control;
 class Label;
@@ -307,7 +312,7 @@ public:
     // loudspeaker bar: each panel raises its own right before it posts; the handlers test
     // and clear them in one step (the pickers post from worker threads).
     std::atomic<bool>& chattoolShouldSend() { return *m_chattoolShouldSend; }
-    std::atomic<bool>& giftShouldSend() { return m_giftShouldSend; }
+    std::atomic<bool>& giftShouldSend() { return *m_giftShouldSend; }
     std::atomic<bool>& noticeViewShouldSend() { return m_noticeShouldSend; }
     std::atomic<bool>& loudSpeakerToolShouldSend() { return m_loudSpeakerShouldSend; }
     // The handlers (the posting thread).
@@ -545,6 +550,29 @@ private:
     std::optional<platform::WallTime> m_bkBeginDate;  // under m_bkRoomInfoMutex
     // ==== End of the debate requests block.
 
+    // ==== Gift, prop and notice displays, marquees, the gift picker (AnchorView_Gifts.cpp) ====
+    // The gift picker, made once with the view and raised by giftAction.
+    void createGiftView();
+    const std::shared_ptr<GiftView>& giftView() const { return m_giftView; }
+    void giftDownFromGiftView();
+    // Raises the picker from the bottom edge (giftAction).
+    void raiseGiftView();
+    // Marquee observers (any thread; they queue) and their main-thread halves.
+    void showGiftMarquee(const platform::Notification& notification);
+    void showBriskoPMarquee(const platform::Notification& notification);
+    void showWorldPropsPMarquee(const platform::Notification& notification);
+    void showGiftMarqueeOnMainThread(const platform::Notification& notification);
+    void showBriskoPMarqueeOnMainThread(const platform::Notification& notification);
+    void showWorldPropsPMarqueeOnMainThread(const platform::Notification& notification);
+    // The room's colour rule (FileHelperAPI::colorWithHexString1).
+    static platform::ui::Color colorWithHexString(std::string_view text);
+    // The view marquees run over.
+    std::shared_ptr<platform::ui::View> marqueeArea();
+    // Display names of the service's platforms ("Vemora" for codes without a sister platform).
+    static std::string platformName(int code);
+    // Cuts the marquee queues' holds short for good (the room is left).
+    void cancelMarqueeHolds();
+
 private:
     // Runs `work` on the main thread with this screen, unless it has gone by then.
     template <typename Work>
@@ -630,11 +658,31 @@ private:
     std::atomic<bool> m_isPublicChat{false};
     // Shared with the chat bar, which raises it (made with the screen, never replaced).
     const std::shared_ptr<std::atomic<bool>> m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
-    std::atomic<bool> m_giftShouldSend{false};
+    // Shared with the gift picker, which raises it.
+    const std::shared_ptr<std::atomic<bool>> m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> m_noticeShouldSend{false};
     std::atomic<bool> m_loudSpeakerShouldSend{false};
     std::atomic<int> m_giftPeopleSelectTag{0};
     bool m_shouldShowWorldPropsAnimation = true;
     bool m_isLandscape = false;
     std::shared_ptr<platform::ui::View> m_worldPropsView;
+
+    // ==== Gift, prop and notice displays, marquees, the gift picker ===========================
+    void observeMarquees();
+    // Under the status lock: a current catalogue (2) is marked for reloading (1).
+    static void markItemConfigForReload();
+    // Queues `show` on the main thread and then holds `queue` for `seconds` of the clock.
+    void queueMarquee(platform::OperationQueue* queue, int seconds,
+                      std::function<void(AnchorView&)> show);
+    std::shared_ptr<GiftView> m_giftView;
+    std::shared_ptr<GiftViewDelegate> m_giftViewRelay;
+    // Holds the marquee queues for the display times; cut short when the room is left for
+    // good and when the screen goes (declared last: it wakes the queues before they are
+    // waited for).
+    struct MarqueeHoldOwner {
+        MarqueeHoldOwner();
+        ~MarqueeHoldOwner();
+        std::shared_ptr<MarqueeHold> hold;
+    };
+    MarqueeHoldOwner m_marqueeHold;
 };

@@ -238,6 +238,7 @@ void AnchorView::giftAction() {
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h);
         placeFace(h);
+        raiseGiftView();
     });
 }
 

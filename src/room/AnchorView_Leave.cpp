@@ -138,6 +138,7 @@ void AnchorView::ExitHangupRoom() {
     m_lockBtnTimer.reset();
     if (m_pmOperationQueue) m_pmOperationQueue->cancelAllOperations();
     if (m_worldPropsPMOperationQueue) m_worldPropsPMOperationQueue->cancelAllOperations();
+    cancelMarqueeHolds();
     platform::RunLoop::main().cancelPerforms(this);
     platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
     removeRoomObservers();

@@ -144,6 +144,8 @@ void AnchorView::viewDidLoad() {
     creatSegmentView();
     createChatView();
     createPopoutMenu();
+    createGiftView();
+    observeMarquees();
 
     // Observers.
     auto& center = platform::NotificationCenter::defaultCenter();

@@ -103,7 +103,7 @@ void AnchorView::observeSendNotifications() {
 void AnchorView::receiveNotificationOfSendChatMessage(const platform::Notification& notification) {
     // All four flags are cleared, each in one step.
     const bool chat = m_chattoolShouldSend->exchange(false);
-    const bool gift = m_giftShouldSend.exchange(false);
+    const bool gift = m_giftShouldSend->exchange(false);
     const bool notice = m_noticeShouldSend.exchange(false);
     const bool loud = m_loudSpeakerShouldSend.exchange(false);
     if (!chat && !gift && !notice && !loud) return;
@@ -180,7 +180,7 @@ int AnchorView::sendChatMessage(const std::optional<std::string>& text, const st
 // Gifts -----------------------------------------------------------------------------------------
 
 void AnchorView::receiveNotificationOfSendGift(const platform::Notification& notification) {
-    if (!m_giftShouldSend.exchange(false)) return;
+    if (!m_giftShouldSend->exchange(false)) return;
     if (isLoginInOtherPlace()) {
         onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;

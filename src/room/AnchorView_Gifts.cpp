@@ -1,0 +1,509 @@
+// Gift, prop and notice displays of the room (on the event thread), the three marquees over
+// the video area (queued on the two marquee queues, shown on the main thread) and the gift
+// picker's place in the room screen.
+
+#include "room/AnchorView.h"
+
+#include "core/config/BaseConfig.h"
+#include "core/config/Gift.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/text/Font.h"
+#include "protocol/room/CGiftItem.h"
+#include "protocol/room/RoomRecords.h"
+#include "room/GiftView.h"
+#include "room/MarqueeHold.h"
+#include "room/MessageUtil.h"
+#include "room/PMarquee.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cstring>
+#include <exception>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kInvisible = "神秘人";
+constexpr int kMarqueeTag = 888;
+constexpr double kMarqueeHeight = 30;
+
+void postLine(const char* name, std::string line) {
+    platform::NotificationCenter::defaultCenter().post(name, std::move(line));
+}
+
+double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
+double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
+
+std::string pictureRoot() {
+    const auto config = UserStatus::getGlobalUserStatus()->baseConfig();
+    return config ? config->itemPicRootUrl.value_or("") : std::string();
+}
+
+std::shared_ptr<Gift> catalogueGift(const platform::Value& giftsMap, int index) {
+    return giftsMap.get(std::to_string(index)).object<Gift>();
+}
+
+bool validName(const std::string& name) { return !name.empty() && platform::isValidUtf8(name); }
+
+bool isMe(const std::string& id) {
+    const auto me = UserStatus::getGlobalUserStatus()->userid();
+    return me && *me == id;
+}
+
+MarqueeText marqueeText(std::string content, const char* colour, double size) {
+    return MarqueeText{std::move(content), FileHelperAPI::colorWithHexString1(colour), ui::Font::fontWithNameSize("Arial", size)};
+}
+
+// The content of a gift marquee: the picture (20 × 20; an empty dictionary without one) and
+// the five texts.
+std::pair<std::optional<MarqueeImage>, std::vector<MarqueeText>> giftMarqueeContent(const platform::Value& info) {
+    MarqueeImage image;
+    if (auto picture = info.get("GIFT_IMAGE").object<ui::Image>()) image = MarqueeImage{std::move(picture), 20, 20};
+    std::vector<MarqueeText> texts{marqueeText(info["FROM_USER_NAME"].stringValue(), "#f13737", 15),
+                                   marqueeText("送给", "#c9c6c5", 15),
+                                   marqueeText(info["TO_USER_NAME"].stringValue(), "#f13737", 15),
+                                   marqueeText(info["GIFT_COUNT"].stringValue(), "#c9c6c5", 15),
+                                   marqueeText(info["GIFT_NAME"].stringValue(), "#f13737", 15)};
+    return {image, std::move(texts)};
+}
+
+std::vector<MarqueeText> prizeMarqueeContent(const platform::Value& info) {
+    return {MarqueeText{info["content"].stringValue(), ui::Color::redColor(), ui::Font::fontWithNameSize("Arial", 18)}};
+}
+
+// Forwards the picker's requests to the room screen while it lives.
+class GiftViewRelay : public GiftViewDelegate {
+public:
+    explicit GiftViewRelay(std::weak_ptr<AnchorView> screen) : m_screen(std::move(screen)) {}
+    void creatPeopleViewFromGiftView() override {
+        if (auto s = m_screen.lock()) s->creatPeopleViewFromGiftView();
+    }
+    void giftDownFromGiftView() override {
+        if (auto s = m_screen.lock()) s->giftDownFromGiftView();
+    }
+    void pushTorechargeView() override {
+        if (auto s = m_screen.lock()) s->pushTorechargeView();
+    }
+
+private:
+    std::weak_ptr<AnchorView> m_screen;
+};
+
+}  // namespace
+
+AnchorView::MarqueeHoldOwner::MarqueeHoldOwner() : hold(std::make_shared<MarqueeHold>()) {}
+AnchorView::MarqueeHoldOwner::~MarqueeHoldOwner() { hold->cancel(); }
+
+ui::Color AnchorView::colorWithHexString(std::string_view text) { return FileHelperAPI::colorWithHexString1(text); }
+
+std::string AnchorView::platformName(int code) {
+    switch (code) {
+    case 2: return "Lumara";
+    case 3: return "Tessiva";
+    case 9: return "Orvelle";
+    case 11: return "Kestrin";
+    default: return "Vemora";
+    }
+}
+
+void AnchorView::cancelMarqueeHolds() { m_marqueeHold.hold->cancel(); }
+
+void AnchorView::markItemConfigForReload() { UserStatus::getGlobalUserStatus()->testAndSetUpdateItemConfigXmlStatus(2, 1); }
+
+// Displays ------------------------------------------------------------------------------------
+
+namespace {
+
+// The chat tab comes forward when the user sent the gift and the public list is not showing.
+void senderTabSwitch(AnchorView& screen, const std::string& fromId) {
+    if (!isMe(fromId) || screen.isPublicChat()) return;
+    std::weak_ptr<AnchorView> weak = std::static_pointer_cast<AnchorView>(screen.shared_from_this());
+    platform::RunLoop::main().perform([weak] {
+        if (auto s = weak.lock()) s->segmentAction(s->segment_left_btn());
+    });
+}
+
+}  // namespace
+
+void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
+    if (!record) return;
+    const std::string fromId = std::to_string(record->nFromUserID);
+    const std::string toId = std::to_string(record->nToUserID);
+    const int index = record->nItemIndex;
+    const int count = record->nSendNum;
+    senderTabSwitch(*this, fromId);
+    record.reset();
+
+    const auto status = UserStatus::getGlobalUserStatus();
+    using Map = UserStatus::RoomUserMap;
+    platform::Value sender = status->roomUser(Map::OnlineUsers, fromId);
+    const platform::Value receiver = status->roomUser(Map::OnlineUsers, toId);
+    if (!receiver.isDictionary()) return;
+    const bool anonymous = fromId == "0";
+    if (!anonymous && !sender.isDictionary()) return;
+    const std::string shownSender = anonymous ? std::string(kInvisible) : sender["USER_NAME"].stringValue();
+    const std::string shownReceiver = receiver["USER_NAME"].stringValue();
+
+    const auto giftsMap = status->sharedDicGiftsMap();
+    const auto gift = catalogueGift(*giftsMap, index);
+    if (!gift) {
+        markItemConfigForReload();
+        return;
+    }
+    // The running total of this gift from the sender to this receiver, kept in the sender's record.
+    int64_t total = count;
+    if (!anonymous && sender.isDictionary() && sender.get("GIFT_SEND_COUNT").isDictionary()) {
+        platform::Value counts = sender.get("GIFT_SEND_COUNT");
+        const std::string key = fmt::format("{}_{}", index, toId);
+        total = counts.get(key).longLongValue() + count;
+        counts.set(key, std::to_string(total));
+        sender.set("GIFT_SEND_COUNT", std::move(counts));
+        status->setRoomUser(Map::OnlineUsers, fromId, sender);
+    }
+
+    const std::string unit = gift->unitname.value_or("");
+    const std::string line = fmt::format(
+        "{} <font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font>{} <font style=\"color:#333333;font-size:12px;\">{}</font>{}"
+        "<font style=\"color:#333333;font-size:12px;\">{}{}, 共</font><font style=\"color:f13737;font-size:12px;\">{}</font>"
+        "<font style=\"color:#333333;font-size:12px;\">{}</font><BR>",
+        MessageUtil::formatUser2HtmlUserIdUserName(anonymous ? nullptr : &sender, fromId, shownSender),
+        MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, shownReceiver), gift->itemname.value_or(""),
+        MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, pictureRoot()), count, unit, total,
+        unit);
+    if (!m_bShowPubChat()) return;
+    postLine("GiftInfoMessage", line);
+    if (isMe(fromId) || isMe(toId)) postLine("PublicMessage", line);
+}
+
+void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record) {
+    if (!record) return;
+    platform::logf("WM_ADD_ITEMMESSAGE_LUXURIOUS: index {}, count {}, from {} ({}), to {} ({}), platforms {} {}, time {}",
+                   record->nItemIndex, record->nSendNum, record->nFromUserID, record->sFromUserName, record->nToUserID,
+                   record->sToUserName, record->nFromPlatformID, record->nToPlatformID, record->sSendTime);
+    const std::string fromId = std::to_string(record->nFromUserID);
+    const std::string toId = std::to_string(record->nToUserID);
+    const std::string fromName = record->sFromUserName;
+    const std::string toName = record->sToUserName;
+    const int index = record->nItemIndex;
+    const int count = record->nSendNum;
+    const int fromPlatform = record->nFromPlatformID;
+    const int toPlatform = record->nToPlatformID;
+    const std::string advice = record->sAdvice;
+    const std::string sendTime = record->sSendTime;
+    record.reset();
+    senderTabSwitch(*this, fromId);
+
+    const std::string shownSender = fromId == "0" ? std::string(kInvisible) : (validName(fromName) ? fromName : fromId);
+    const std::string shownReceiver = validName(toName) ? toName : toId;
+    // Other users' names and words are escaped before they go into a line.
+    const std::string senderHtml = MessageUtil::escapeHtml(shownSender);
+    const std::string receiverHtml = MessageUtil::escapeHtml(shownReceiver);
+    const std::string root = pictureRoot();
+    const bool shown = m_bShowPubChat();
+    const bool mine = isMe(fromId) || isMe(toId);
+    auto& center = platform::NotificationCenter::defaultCenter();
+
+    if (index != 2001 && index != 2002) {
+        const auto giftsMap = UserStatus::getGlobalUserStatus()->sharedDicGiftsMap();
+        const auto gift = catalogueGift(*giftsMap, index);
+        if (!gift) {
+            markItemConfigForReload();
+            return;
+        }
+        const std::string countText = fmt::format("{}{}", count, gift->unitname.value_or(""));
+        platform::Value info = platform::Value::dictionary({{"FROM_USER_ID", fromId},
+                                                            {"FROM_USER_NAME", shownSender},
+                                                            {"TO_USER_ID", toId},
+                                                            {"TO_USER_NAME", shownReceiver},
+                                                            {"GIFT_COUNT", countText},
+                                                            {"GIFT_NAME", gift->itemname.value_or("")}});
+        // The first gift of a kind fetches its picture here (bounded by the download's
+        // time-out); later ones read the cache.
+        if (auto image = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root))
+            info.set("GIFT_IMAGE", platform::Value::object(std::move(image)));
+        center.post("GiftMarquee", std::any(), std::move(info));
+        const std::string line = fmt::format(
+            "<SPAN><font style=\"color:#808080;font-size:12px;\">{}</font><font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
+            "<font style=\"color:#808080;font-size:12px;\">{}</font> <font style=\"color:#333333; font-size:12px; \">{}</font>{}"
+            "<font style=\"color:#333333;font-size:12px;\">{}</font><BR>",
+            senderHtml, receiverHtml, gift->itemname.value_or(""),
+            MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root), countText);
+        if (!shown) return;
+        postLine("GiftInfoMessage", line);
+        if (mine) postLine("PublicMessage", line);
+        return;
+    }
+
+    const bool missile = index == 2002;
+    const char* propName = missile ? "巡航导弹" : "宇宙飞船";
+    const char* counter = missile ? "枚" : "艘";
+    const std::string fromPlatformName = platformName(fromPlatform);
+    const std::string toPlatformName = platformName(toPlatform);
+    const auto known = [](int code) { return code == 1 || code == 2 || code == 3 || code == 9 || code == 11; };
+    if (known(fromPlatform) && known(toPlatform)) {
+        center.post("WorldPropsMarquee", std::any(),
+                    platform::Value::dictionary({{"content", fmt::format("[{}]{}({})送给[{}]{}({})一{}{}", fromPlatformName,
+                                                                         shownSender, fromId, toPlatformName, shownReceiver,
+                                                                         toId, counter, propName)}}));
+    }
+    const std::string picture = MessageUtil::formatWorldProps2HtmlByGiftIndexGiftRootUrl(index, root);
+    const std::string head = fmt::format(
+        "<SPAN><font style=\"color:#808080;font-size:12px;\">[{}]{}({})</font><font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
+        "<font style=\"color:#808080;font-size:12px;\">[{}]{}({})</font> <font style=\"color:#333333; font-size:12px; \">一{}{}</font>{}</font>"
+        "<span onClick=\"touchHttp('openOrCloseWorldPropsAnimation')\"><font style=\"color:#197fef;font-size:12px;\"><u>打开/关闭动画</u></font></span>",
+        fromPlatformName, senderHtml, fromId, toPlatformName, receiverHtml, toId, counter, propName, picture);
+    const std::string timeHtml = MessageUtil::escapeHtml(sendTime);
+    std::string line;
+    if (advice.empty() || advice == " ")
+        line = fmt::format("{}<font style=\"color:#ff0000; font-size:12px; \"> {}</font><BR>", head, timeHtml);
+    else
+        line = fmt::format("{}<BR><font style=\"color:#ff0000; font-size:12px; \">赠言：{} {}</font><BR>", head,
+                           MessageUtil::escapeHtml(advice), timeHtml);
+    if (shown) {
+        postLine("GiftInfoMessage", line);
+        if (mine) postLine("PublicMessage", line);
+    }
+    worldPropsAnimationShow(missile ? 1 : 0);
+}
+
+void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
+    if (!record) return;
+    if (!isPrivateChat()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    const std::string text(record->szcon, strnlen(record->szcon, sizeof(record->szcon)));
+    const std::string posterId = std::to_string(record->nValue);
+    record.reset();
+    const auto status = UserStatus::getGlobalUserStatus();
+    const platform::Value poster = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, posterId);
+    const auto faces = status->sharedDicFacesMap();
+    const auto noImage = status->sharedDicNoImageFacesMap();
+    const std::string body =
+        MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(MessageUtil::escapeHtml(text), faces.get(), noImage.get());
+    const bool listed = poster.isDictionary();
+    const std::string who = MessageUtil::formatUser2HtmlUserIdUserName(
+        listed ? &poster : nullptr, posterId,
+        listed && poster.contains("USER_NAME") ? std::optional<std::string>(poster["USER_NAME"].stringValue()) : std::nullopt);
+    postLine("PublicMessage",
+             fmt::format("<IMG SRC='announcement.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
+                         "<font style=\"color:#7d899f;font-size:12px;\">{} -- [</font>{}"
+                         "<font style=\"color:#7d899f;font-size:12px;\">]发布</font><BR>",
+                         body, who));
+}
+
+void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
+    if (!record) return;
+    const int index = record->nValues1[3];
+    const std::string senderId = std::to_string(record->nValues1[4]);
+    const int64_t prize = record->nValues1[6];
+    const std::array<int64_t, 4> wins{record->nValues1[7], record->nValues1[8], record->nValues1[9], record->nValues1[10]};
+    record.reset();
+    constexpr std::array<const char*, 4> kTiers{"10倍", "50倍", "100倍", "500倍"};
+
+    const auto status = UserStatus::getGlobalUserStatus();
+    if (!status->hasRoomUser(UserStatus::RoomUserMap::OnlineUsers, senderId)) return;
+    int64_t totalWins = 0;
+    for (int64_t n : wins) totalWins += n;
+    const auto giftsMap = status->sharedDicGiftsMap();
+    const auto gift = catalogueGift(*giftsMap, index);
+    const int64_t price = gift ? platform::Value(gift->itemvalue.value_or("0")).longLongValue() : 0;
+    const std::string itemName = gift ? gift->itemname.value_or("") : std::string();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto prizeMarquee = [&center](std::string content) {
+        center.post("Brisko.PropMarquee", std::any(), platform::Value::dictionary({{"content", std::move(content)}}));
+    };
+
+    const auto me = status->userid();
+    if (me && !me->empty() && *me != senderId) {
+        if (!gift) {
+            markItemConfigForReload();
+            return;
+        }
+        for (size_t i = 0; i < wins.size(); ++i)
+            if (wins[i] >= 1)
+                prizeMarquee(fmt::format("用户{}送出的{}带来了好运，获赠{}奖金{}次!", senderId, itemName, kTiers[i], wins[i]));
+        postLine("PublicMessage",
+                 fmt::format("<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
+                             "<font style=\"color:#7d899f;font-size:12px;\"> 恭喜用户{}送出{}共中奖{}次,所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
+                             senderId, itemName, totalWins, totalWins * price));
+        return;
+    }
+    if (!isPrivateChat()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    if (!me || me->empty()) return;
+    if (!gift) {
+        markItemConfigForReload();
+        return;
+    }
+    for (size_t i = 0; i < wins.size(); ++i)
+        if (wins[i] >= 1) prizeMarquee(fmt::format("您送出的{}带来了好运，获赠{}奖金{}次!", itemName, kTiers[i], wins[i]));
+    const std::string line =
+        fmt::format("<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
+                    "<font style=\"color:#7d899f;font-size:12px;\"> 您送出{}共中奖{},您所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
+                    itemName, totalWins, prize);
+    postLine("PrivateMessage", line);
+    postLine("PublicMessage", line);
+}
+
+// Marquees -------------------------------------------------------------------------------------
+
+void AnchorView::observeMarquees() {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AnchorView> weak = self();
+    const auto observe = [&](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
+        center.removeObserversOf(this, name);
+        center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
+            if (auto s = weak.lock()) {
+                ((*s).*handler)(n);
+                // A screen is let go on the main thread, never on the posting worker.
+                platform::RunLoop::main().perform([s = std::move(s)] {});
+            }
+        });
+    };
+    observe("GiftMarquee", &AnchorView::showGiftMarquee);
+    observe("Brisko.PropMarquee", &AnchorView::showBriskoPMarquee);
+    observe("WorldPropsMarquee", &AnchorView::showWorldPropsPMarquee);
+}
+
+void AnchorView::queueMarquee(platform::OperationQueue* queue, int seconds, std::function<void(AnchorView&)> show) {
+    if (queue == nullptr) return;
+    std::shared_ptr<MarqueeHold> hold = m_marqueeHold.hold;
+    std::weak_ptr<AnchorView> weak = self();
+    // The operation holds the screen weakly: a screen that goes cuts the hold short.
+    queue->addOperation([hold, weak, seconds, show = std::move(show)] {
+        if (hold->isCancelled()) return;
+        const platform::Nanos deadline = platform::Clock::now() + std::chrono::seconds(seconds);
+        platform::RunLoop::main().perform([weak, show] {
+            if (auto s = weak.lock()) show(*s);
+        });
+        hold->holdUntil(deadline);
+    });
+}
+
+void AnchorView::showGiftMarquee(const platform::Notification& notification) {
+    const platform::Value& info = notification.userInfo;
+    for (const char* key : {"FROM_USER_NAME", "TO_USER_NAME", "GIFT_COUNT", "GIFT_NAME"})
+        if (!info.contains(key)) return;
+    platform::logf("showGiftMarquee: fromUserName: {}, toUserName: {}, giftName: {}, giftCount: {}",
+                   info["FROM_USER_NAME"].stringValue(), info["TO_USER_NAME"].stringValue(),
+                   info["GIFT_NAME"].stringValue(), info["GIFT_COUNT"].intValue());
+    const auto [image, texts] = giftMarqueeContent(info);
+    const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(image, texts);
+    queueMarquee(m_pmOperationQueue.get(), seconds,
+                 [notification](AnchorView& s) { s.showGiftMarqueeOnMainThread(notification); });
+}
+
+void AnchorView::showBriskoPMarquee(const platform::Notification& notification) {
+    if (!notification.userInfo.contains("content")) return;
+    const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
+    queueMarquee(m_pmOperationQueue.get(), seconds,
+                 [notification](AnchorView& s) { s.showBriskoPMarqueeOnMainThread(notification); });
+}
+
+void AnchorView::showWorldPropsPMarquee(const platform::Notification& notification) {
+    if (!notification.userInfo.contains("content")) return;
+    const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
+    queueMarquee(m_worldPropsPMOperationQueue.get(), seconds,
+                 [notification](AnchorView& s) { s.showWorldPropsPMarqueeOnMainThread(notification); });
+}
+
+// Marquees run over the video area (the whole view before it is made).
+std::shared_ptr<ui::View> AnchorView::marqueeArea() {
+    if (m_avplayserView) return m_avplayserView;
+    return view();
+}
+
+namespace {
+
+// Builds, lays out and starts a marquee at `y`; with `replace` one marquee already shown goes.
+void showMarquee(AnchorView& screen, double y, bool replace, std::optional<MarqueeImage> image,
+                 std::vector<MarqueeText> texts) {
+    auto marquee = PMarquee::initWithFrame(ui::Rect{0, y, screenWidth(), kMarqueeHeight});
+    marquee->setTag(kMarqueeTag);
+    marquee->setShowLap(2);
+    marquee->setDicShowImage(std::move(image));
+    marquee->setShowTextsList(std::move(texts));
+    marquee->calculateShowFrame();
+    auto area = screen.marqueeArea();
+    if (!area) return;
+    if (replace) {
+        // One earlier gift or prize marquee goes; a world-prop marquee on the top row stays.
+        for (const auto& shown : area->subviews()) {
+            if (shown->tag() == kMarqueeTag && shown->frame().origin.y == y) {
+                shown->removeFromSuperview();
+                break;
+            }
+        }
+    }
+    area->addSubview(marquee);
+}
+
+}  // namespace
+
+void AnchorView::showGiftMarqueeOnMainThread(const platform::Notification& notification) {
+    try {
+        auto [image, texts] = giftMarqueeContent(notification.userInfo);
+        showMarquee(*this, 200, true, std::move(image), std::move(texts));
+    } catch (const std::exception&) {
+        platform::log("showGiftMarqueeOnMainThread error...");
+    }
+}
+
+void AnchorView::showBriskoPMarqueeOnMainThread(const platform::Notification& notification) {
+    try {
+        platform::log("showBriskoPMarqueeOnMainThread");
+        platform::logf("[uInfo objectForKey:content {}", notification.userInfo["content"].stringValue());
+        showMarquee(*this, 200, true, std::nullopt, prizeMarqueeContent(notification.userInfo));
+    } catch (const std::exception&) {
+        platform::log("showBriskoPMarqueeOnMainThread error...");
+    }
+}
+
+void AnchorView::showWorldPropsPMarqueeOnMainThread(const platform::Notification& notification) {
+    try {
+        showMarquee(*this, 0, false, std::nullopt, prizeMarqueeContent(notification.userInfo));
+    } catch (const std::exception&) {
+        platform::log("showWorldPropsPMarqueeOnMainThread error...");
+    }
+}
+
+// The gift picker --------------------------------------------------------------------------------
+
+void AnchorView::createGiftView() {
+    if (m_giftView) return;
+    m_giftView = GiftView::make(ui::Rect{0, screenHeight(), screenWidth(), GiftView::kHeight}, m_giftShouldSend);
+    m_giftViewRelay = std::make_shared<GiftViewRelay>(self());
+    m_giftView->setDelegate(m_giftViewRelay);
+    std::weak_ptr<AnchorView> weak = self();
+    m_giftView->setPeopleSelectHandler([weak](int tag) {
+        if (auto s = weak.lock()) s->setGiftPeopleSelectTag(tag);
+    });
+    m_giftView->setGiftItem();
+    view()->addSubview(m_giftView);
+}
+
+void AnchorView::raiseGiftView() {
+    if (!m_giftView) return;
+    view()->bringSubviewToFront(m_giftView);
+    ui::Rect f = m_giftView->frame();
+    f.origin.y = screenHeight() - GiftView::kHeight;
+    m_giftView->setFrame(f);
+}
+
+void AnchorView::giftDownFromGiftView() {
+    if (m_giftView) {
+        auto picker = m_giftView;
+        ui::View::animateWithDurationAnimations(0.3, [picker] {
+            ui::Rect f = picker->frame();
+            f.origin.y = screenHeight();
+            picker->setFrame(f);
+        });
+    }
+    m_whichTool = 0;
+    restoreViewLocation();
+}
