@@ -551,6 +551,7 @@ private:
     // ==== End of the debate requests block.
 
     // ==== Gift, prop and notice displays, marquees, the gift picker (AnchorView_Gifts.cpp) ====
+public:
     // The gift picker, made once with the view and raised by giftAction.
     void createGiftView();
     const std::shared_ptr<GiftView>& giftView() const { return m_giftView; }
