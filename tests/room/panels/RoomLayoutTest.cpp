@@ -38,6 +38,8 @@ struct RoomLayoutTest : RoomScreenTest {
     }
     // The tab strip's y and the panels' common frame (all four alike).
     void expectMiddle(double stripY, double panelsY, double panelsHeight) {
+        ASSERT_TRUE(anchor->avplayserView());
+        EXPECT_EQ(anchor->avplayserView()->frame(), (ui::Rect{0, stripY - 239.5, 320, 240}));
         EXPECT_EQ(anchor->segmentView()->frame(), (ui::Rect{0, stripY, 320, 28}));
         for (const auto& panel : panels()) EXPECT_EQ(panel->frame(), (ui::Rect{0, panelsY, 320, panelsHeight}));
     }
