@@ -28,6 +28,7 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
+#include "room/RoomScreens.h"
 #include "personal/PersonalScreens.h"
 #include "offmsg/OffMsgScreens.h"
 #include "debate/DebateScreens.h"
@@ -501,6 +502,7 @@ int run(int argc, char** argv) {
     PersonalScreens::registerScreens();
     OffMsgScreens::registerScreens();
     DebateScreens::registerScreens();
+    RoomScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

@@ -199,6 +199,3 @@ void AnchorView::userEnterRoom(int) {}
 void AnchorView::userQuitRoom(int) {}
 void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
-void AnchorView::floatAppear() {}
-void AnchorView::getFavouriteRoomState() {}
-void AnchorView::pushTorechargeView() {}

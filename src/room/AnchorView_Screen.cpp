@@ -180,6 +180,7 @@ void AnchorView::viewDidLoad() {
     // The host video area, after the settings that choose its pictures.
     checkRoomVideoSet();
     initAVPlayerView();
+    setUpSideActions();
     getFavouriteRoomState();
 }
 
