@@ -713,7 +713,7 @@ private:
     bool m_isLocked = false;
     int m_lockOrientation = 1;
     bool m_lastOrientationIsFaceUp = false;
-    bool m_orientationObserved = false;
+    std::shared_ptr<void> m_orientationNotifications;  // the device's notifications, asked once
     std::shared_ptr<platform::ui::View> m_blackView, m_lockButtonBg;
     std::shared_ptr<platform::ui::Button> m_lockButton;
     // ==== End of the side actions and full-screen block.

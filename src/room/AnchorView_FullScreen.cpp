@@ -41,18 +41,25 @@ std::shared_ptr<ui::Image> image(const char* name) { return ui::Image::imageName
 void AnchorView::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
     restoreStartLocation();
-    if (!m_orientationObserved) {
-        m_orientationObserved = true;
+    if (!m_orientationNotifications) {
+        // Asked once per screen, given back when the screen goes (on the main thread).
         ui::Device::currentDevice().beginGeneratingDeviceOrientationNotifications();
+        auto& device = ui::Device::currentDevice();
+        m_orientationNotifications = std::shared_ptr<void>(static_cast<void*>(&device), [](void* d) {
+            static_cast<ui::Device*>(d)->endGeneratingDeviceOrientationNotifications();
+        });
         std::weak_ptr<AnchorView> weak = self();
         platform::NotificationCenter::defaultCenter().addObserver(
             ui::Device::OrientationDidChangeNotification, this, [weak](const platform::Notification&) {
                 if (auto s = weak.lock()) s->orientationChanged(static_cast<int>(ui::Device::currentDevice().orientation()));
             });
     }
-    m_blackView = ui::View::make(ui::Screen::mainScreen().bounds());
-    m_blackView->setBackgroundColor(ui::Color::blackColor());
-    m_blackView->setAlpha(0);
+    // A backdrop still laid under the full-screen video stays in use.
+    if (!m_blackView || !m_blackView->superview()) {
+        m_blackView = ui::View::make(ui::Screen::mainScreen().bounds());
+        m_blackView->setBackgroundColor(ui::Color::blackColor());
+        m_blackView->setAlpha(0);
+    }
     if (!m_lockButtonBg) {
         m_lockButtonBg = ui::View::make(ui::Rect{0, 0, 60, 60});
         m_lockButtonBg->setBackgroundColor(ui::Color::blackColor());
