@@ -6,7 +6,10 @@
 #include "core/session/UserStatus.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/views/Carousel.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/foundation/Charset.h"
@@ -278,4 +281,40 @@ void DemoRoom::readRoom() {
         m_mediaHost = info->m_sAVIP;
         m_mediaPort = info->m_nAVPort;
     }
+}
+
+std::vector<std::string> DemoRoom::turnDevice() {
+    std::vector<std::string> out;
+    if (!m_anchor || !m_anchor->avplayserView()) return out;
+    auto& loop = platform::RunLoop::main();
+    const auto settle = [&] {
+        loop.runUntil([&] { return !m_anchor->isInRotateAnimation(); }, std::chrono::seconds(2));
+        while (loop.runOnce()) {
+        }
+    };
+    const auto describe = [&](const char* state) {
+        const auto video = m_anchor->avplayserView();
+        const auto t = video->transform();
+        const auto c = video->center();
+        const auto nav = m_anchor->navigationController();
+        const double bar = nav ? nav->navigationBar()->alpha() : 0;
+        const double carousel = m_anchor->carousel() ? m_anchor->carousel()->alpha() : 0;
+        out.push_back(fmt::format("{}: video area centre ({:g}, {:g}), transform [{:.4f} {:.4f} {:.4f} {:.4f}]; "
+                                  "floating controls: bar alpha {:g}, carousel alpha {:g}",
+                                  state, c.x, c.y, t.a, t.b, t.c, t.d, bar, carousel));
+    };
+    auto& device = platform::ui::Device::currentDevice();
+    // Another screen presented over the room (a late page of an earlier step) leaves the
+    // controls as they are; the rotation is shown all the same.
+    if (!m_anchor->isInRoomView()) out.push_back("(the room screen is covered: its floating controls do not change)");
+    m_anchor->floatAppear();
+    settle();
+    describe("portrait, controls shown");
+    device.setOrientation(platform::ui::DeviceOrientation::LandscapeLeft);
+    settle();
+    describe("turned to landscape");
+    device.setOrientation(platform::ui::DeviceOrientation::Portrait);
+    settle();
+    describe("turned back to portrait");
+    return out;
 }

@@ -55,6 +55,10 @@ public:
     // the room server has received it or the bar's checks refused it; `outcome` says which.
     bool say(const std::string& text, std::string& outcome, std::string& error);
 
+    // Turns the device to landscape and back, running the main loop through each rotation;
+    // one line per state: the video area's centre and transform, the floating controls' alpha.
+    std::vector<std::string> turnDevice();
+
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }
     int host() const { return m_host; }

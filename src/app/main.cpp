@@ -28,6 +28,7 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "account/AccountScreens.h"
+#include "room/RoomScreens.h"
 #include "personal/PersonalScreens.h"
 #include "offmsg/OffMsgScreens.h"
 #include "debate/DebateScreens.h"
@@ -274,6 +275,7 @@ bool enterRoom(Demo& demo, DemoRoom& room) {
         if (!room.say(line, outcome, demo.error)) return false;
         Console::say(fmt::format("{}typed \"{}\": {}", kIndent, line, outcome));
     }
+    for (const auto& line : room.turnDevice()) Console::say(fmt::format("{}device {}", kIndent, line));
     Console::say(fmt::format("{}room screen:", kIndent));
     std::istringstream tree(room.viewTree());
     for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));
@@ -501,6 +503,7 @@ int run(int argc, char** argv) {
     PersonalScreens::registerScreens();
     OffMsgScreens::registerScreens();
     DebateScreens::registerScreens();
+    RoomScreens::registerScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;

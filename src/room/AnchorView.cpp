@@ -206,6 +206,3 @@ void AnchorView::searchUserAnswered(const platform::Value& record) {
 void AnchorView::refreshMultiRoomUserInfo() {}
 void AnchorView::userEnterRoom(int) {}
 void AnchorView::userQuitRoom(int) {}
-void AnchorView::floatAppear() {}
-void AnchorView::getFavouriteRoomState() {}
-void AnchorView::pushTorechargeView() {}

@@ -60,6 +60,9 @@ class ScrollView;
 class View;
 }  // namespace platform::ui
 class AnchorVideoAreaAdapter;
+class AnchorSideAdapter;
+class Room;
+class RoomDelegate;
 class AnchorDebateAdapter;
 class CVoiceInfo;
 class PDataBase;
@@ -384,9 +387,9 @@ public:
     // Up (true) raises, down lowers the music player's volume.
     void handleSwipeFrom(bool up);
     void collectButtonClick();
-    // The floating controls (filled by the full-screen part; nothing until then).
-    void floatHidden() {}
-    void lockBtnShow() {}
+    // The floating controls (AnchorView_FullScreen.cpp).
+    void floatHidden();
+    void lockBtnShow();
     // The application music player's volume (0 to 1) that the swipes change.
     static double musicPlayerVolume();
     static void setMusicPlayerVolume(double volume);
@@ -667,6 +670,83 @@ private:
     bool m_shouldShowWorldPropsAnimation = true;
     bool m_isLandscape = false;
     std::shared_ptr<platform::ui::View> m_worldPropsView;
+
+    // ==== Side actions and full-screen video (AnchorView_Side.cpp, AnchorView_FullScreen.cpp).
+    // ==== Favourites, the recharge and VIP pages (a guest logs in first, the trial account
+    // ==== changes its password first), web pages, the report screen, sharing, the world-prop
+    // ==== switch; the floating controls, the rotation to full screen and the orientation lock.
+    // ==== Main thread.
+public:
+    static constexpr const char* kVipPage = "MobilePay/AlipayVip.aspx";
+    static constexpr const char* kRechargePage = "MobilePay/Alipayway.aspx";
+    // The pay page of the signed-in user: the payment root, the page, the user id, name, the
+    // password's upper-case MD5 and the in-room master id ("0" for none), each escaped.
+    static std::string payPageAddress(const std::string& page);
+    // The user holds the trial VIP account and has not changed its password yet.
+    static bool isTrialAccount();
+
+    // Favourites: the reply of the state query and of the collect button.
+    void createFavoriteRoomDidFinishLoadingWithResult(const std::optional<std::string>& errorMsg);
+    bool favouriteToast() const { return m_favouriteToast; }
+    void setFavouriteToast(bool v) { m_favouriteToast = v; }
+    // The recharge screen with its address and title (network test, trial check), and the same
+    // after a login ([address, title]; no network test, the tab bars hidden).
+    void pushTorechargeView(const std::string& url, const std::string& title);
+    void pushTorechargeView(const std::vector<std::string>& page);
+    void loginSuccess();
+    void loginFailed();
+    void openLoginView();
+    void showNewAccountChangePwdView();
+    bool isShowNewAccountChangePwdView() const { return m_isShowNewAccountChangePwdView; }
+    const std::string& whichBtnClickTitle() const { return m_whichBtnClickTitle; }
+    void presentShareGui();
+    // Observers and flags of the side actions (screen load).
+    void setUpSideActions();
+
+    // Full screen and the orientation lock.
+    void viewDidAppear(bool animated) override;
+    void floatWillHidden();
+    void lockBtnHidden();
+    // Device orientation codes: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up.
+    void orientationChanged(int orientation);
+    void rotation_av(float angle);
+    void lockAction();
+    bool isShowFloatView() const { return m_isShowFloatView; }
+    int nowOrientation() const { return m_nowOrientation; }
+    bool isLocked() const { return m_isLocked; }
+    int lockOrientation() const { return m_lockOrientation; }
+    bool isInRotateAnimation() const { return m_isInRotateAnimation; }
+    const std::shared_ptr<platform::ui::View>& blackView() const { return m_blackView; }
+    const std::shared_ptr<platform::ui::View>& lockButtonBg() const { return m_lockButtonBg; }
+    const std::shared_ptr<platform::ui::Button>& lockButton() const { return m_lockButton; }
+    const std::shared_ptr<platform::Timer>& lockBtnTimer() const { return m_lockBtnTimer; }
+    // Where the world-prop dialog's state is kept (the send road sets it).
+    void setIsShowingSendWorldPropsView(bool v) { m_isShowingSendWorldPropsView = v; }
+
+private:
+    friend class AnchorSideAdapter;
+    std::shared_ptr<AnchorSideAdapter> sideAdapter();
+    // The receiver of the favourites service's replies.
+    std::shared_ptr<RoomDelegate> favouriteDelegate();
+    // The input panels back below the screen before a rotation (the chat bar and emoticons;
+    // the gift picker and the notice and loudspeaker bars join here when they exist).
+    void closeInputPanelsForRotation(double width, double height);
+    void resignInputFieldsForRotation();
+    void setLockPictures(bool locked);
+    std::shared_ptr<AnchorSideAdapter> m_sideAdapter;
+    std::shared_ptr<Room> m_favouriteRoom;
+    bool m_favouriteToast = false;
+    std::string m_whichBtnClickTitle;
+    std::shared_ptr<platform::ui::View> m_changePwdPopup;
+    bool m_isShowFloatView = false;
+    int m_nowOrientation = 1;
+    bool m_isLocked = false;
+    int m_lockOrientation = 1;
+    bool m_lastOrientationIsFaceUp = false;
+    std::shared_ptr<void> m_orientationNotifications;  // the device's notifications, asked once
+    std::shared_ptr<platform::ui::View> m_blackView, m_lockButtonBg;
+    std::shared_ptr<platform::ui::Button> m_lockButton;
+    // ==== End of the side actions and full-screen block.
 
     // ==== Gift, prop and notice displays, marquees, the gift picker ===========================
     void observeMarquees();

@@ -218,9 +218,3 @@ void AnchorView::moveMiddle(double stripY, double panelsY, double panelsHeight) 
     if (m_loudspeaker) m_loudspeaker->setPanelFrame(frame);
     if (m_giftInfo) m_giftInfo->setPanelFrame(frame);
 }
-
-// Recharge, web pages, the report screen and the animation switch are the screen's side actions.
-void AnchorView::recharge(const std::string&) {}
-void AnchorView::showWeb(const std::string&) {}
-void AnchorView::showReportView() {}
-void AnchorView::openOrCloseWorldPropsAnimation() {}

@@ -182,6 +182,7 @@ void AnchorView::viewDidLoad() {
     // The host video area, after the settings that choose its pictures.
     checkRoomVideoSet();
     initAVPlayerView();
+    setUpSideActions();
     getFavouriteRoomState();
 }
 

@@ -418,6 +418,7 @@ void AnchorView::showPrivateAlertView() {
         "", "该私麦仅对VIP以上等级用户免费开放", self(), "点击升级", {"确定"});
     alert->setTag(4002);
     m_privateAlertView = alert;
+    if (m_isLandscape) rotation_av(0);
     alert->show();
 }
 
@@ -536,7 +537,11 @@ void AnchorView::carouselDidSelectItemAtIndex(int index) {
 }
 
 void AnchorView::singleTap() {
-    floatAppear();
+    // A tap shows the controls, or hides them while shown (the carousel in landscape).
+    if (m_isLandscape)
+        m_isShowFloatView ? lockBtnHidden() : lockBtnShow();
+    else
+        m_isShowFloatView ? floatHidden() : floatAppear();
     int user = 0;
     {
         CAutoLock lock(&g_MicMutex);
@@ -566,7 +571,8 @@ void AnchorView::collectButtonClick() {
         platform::logf("uid======{}", uid);
         platform::logf("roomid======{}", roomId);
         if (room) {
-            room->setDelegate(m_videoAreaAdapter);
+            m_favouriteToast = true;  // the user's own request: its reply shows
+            room->setDelegate(favouriteDelegate());
             room->createFavoriteRoomSetRoomId(uid, roomId);
         }
     } else {

@@ -143,6 +143,8 @@ void Room::parserJsonData(const std::string& json) {
     try {
         log("Room parserJsonData...");
         logf("jsonString: {}", json);
+        // Each reply speaks for itself: an earlier refusal is not reported again.
+        m_errorMsg.reset();
         const ReplyEnvelope reply = ReplyEnvelope::parse(json);
         if (!reply.isJson()) {
             if (auto delegate = liveDelegate()) delegate->createFavoriteRoomDidFailWithError(*this, reply.parseError());

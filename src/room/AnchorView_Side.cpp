@@ -1,0 +1,328 @@
+// The room screen's side actions: the favourite state of the room, the recharge and VIP pages
+// (a guest signs in first, the holder of the trial account changes its password first), the
+// in-app web page, the report screen, the debate's share screen and the world-prop animation
+// switch.
+//
+// Main thread only.
+
+#include "room/AnchorView.h"
+
+#include "core/config/ItemConfigUtilDelegate.h"
+#include "core/models/Room.h"
+#include "core/models/RoomDelegate.h"
+#include "core/session/ServiceRoots.h"
+#include "core/session/UserStatus.h"
+#include "core/util/Additions.h"
+#include "core/web/InterWebView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Popup.h"
+#include "room/ReportViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/IAppearViewController.h"
+#include "shell/INewAccountChangePwdView.h"
+#include "shell/IRechargeView.h"
+#include "shell/IRootViewController.h"
+#include "shell/LoginViewControllerDelegate.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/login/LoginViewController.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr const char* kNoReportTargetToast = " 请先从右侧用户列表选择被举报人...";
+constexpr auto kRechargeLoadDelay = std::chrono::milliseconds(300);
+constexpr auto kAfterLoginDelay = std::chrono::seconds(1);
+
+// A value escaped for one query field (UTF-8): letters and digits stay, "&", "=" and the
+// other reserved characters are escaped, so a value cannot add a query pair.
+std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
+
+void hideTabBars() {
+    auto app = AppDelegate::shared();
+    auto root = app ? app->rootViewController() : nullptr;
+    if (!root) return;
+    root->hideSScustomTab();
+    root->hideTabBar();
+}
+
+}  // namespace
+
+// The answers of the login screen, the favourites service and the item catalogue loader,
+// handed to them for the room screen (held by it; holds it weakly).
+class AnchorSideAdapter final : public LoginViewControllerDelegate, public RoomDelegate, public ItemConfigUtilDelegate {
+public:
+    explicit AnchorSideAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
+
+    void loginSuccess() override {
+        if (auto s = m_owner.lock()) s->loginSuccess();
+    }
+    void loginFailed() override {
+        if (auto s = m_owner.lock()) s->loginFailed();
+    }
+
+    void createFavoriteRoomDidFailWithError(Room&, const std::optional<std::string>& error) override {
+        platform::logf("createFavoriteRoom didFailWithError: {}", error.value_or("(null)"));
+    }
+    void createFavoriteRoomDidReceiveJsonData(Room&, const std::string& json) override {
+        platform::logf("createFavoriteRoom didReceiveJsonData: {}", json);
+    }
+    void createFavoriteRoomDidFinishLoadingWithResult(Room&, const std::optional<std::string>& errorMsg) override {
+        if (auto s = m_owner.lock()) s->createFavoriteRoomDidFinishLoadingWithResult(errorMsg);
+    }
+
+    void loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil&, const std::optional<std::string>& error) override {
+        platform::logf("loadItemConfigXmlFromNet didFailWithError: {}", error.value_or("(null)"));
+    }
+    void loadItemConfigXmlFromNetDidReceiveXmlData(ItemConfigUtil&, const std::optional<std::string>&) override {
+        platform::log("loadItemConfigXmlFromNet didReceiveXmlData");
+    }
+    void loadItemConfigXmlDidFinishLoadingWithVersion(ItemConfigUtil&, int64_t version) override {
+        platform::logf("loadItemConfigXml didFinishLoadingWithVersion: {}", version);
+    }
+
+private:
+    std::weak_ptr<AnchorView> m_owner;
+};
+
+std::shared_ptr<AnchorSideAdapter> AnchorView::sideAdapter() {
+    if (!m_sideAdapter) m_sideAdapter = std::make_shared<AnchorSideAdapter>(self());
+    return m_sideAdapter;
+}
+
+std::shared_ptr<RoomDelegate> AnchorView::favouriteDelegate() { return sideAdapter(); }
+
+void AnchorView::setUpSideActions() {
+    m_shouldShowWorldPropsAnimation = true;
+    std::weak_ptr<AnchorView> weak = self();
+    platform::NotificationCenter::defaultCenter().addObserver(IAppearViewController::kPopShareGui, this,
+                                                              [weak](const platform::Notification&) {
+        auto s = weak.lock();
+        if (!s) return;
+        // Posted by the debate screen on the main thread; moved there should it come from elsewhere.
+        platform::RunLoop::main().perform([s = std::move(s)] { s->presentShareGui(); });
+    });
+}
+
+// Favourites --------------------------------------------------------------------------------
+
+void AnchorView::getFavouriteRoomState() {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (!status->isLogin()) return;
+    auto entered = status->enterRoom();
+    const int64_t uid = platform::leadingInteger(status->userid().value_or("0"));
+    const int64_t roomId = entered ? entered->roomId() : 0;
+    m_favouriteRoom = std::make_shared<Room>();
+    m_favouriteRoom->setDelegate(sideAdapter());
+    m_favouriteRoom->getFavoriteRoomRoomId(uid, roomId);
+    m_favouriteToast = false;
+}
+
+void AnchorView::createFavoriteRoomDidFinishLoadingWithResult(const std::optional<std::string>& errorMsg) {
+    if (errorMsg) {
+        if (m_favouriteToast) ui::Toast::showText(*errorMsg);
+        return;
+    }
+    if (m_favouriteToast) ui::Toast::showText("收藏房间成功!");
+    UserStatus::getGlobalUserStatus()->setNeedUpdateFavoriteRoomList(true);
+    if (m_collectButton) m_collectButton->setImageForState(ui::Image::imageNamed("RN_Collectioned"), ui::ControlStates::Normal);
+}
+
+// Recharge and VIP pages ----------------------------------------------------------------------
+
+std::string AnchorView::payPageAddress(const std::string& page) {
+    auto status = UserStatus::getGlobalUserStatus();
+    std::string master = status->inRoomMasterId().value_or("");
+    if (master.empty()) master = "0";
+    return fmt::format("{}{}?useridx={}&username={}&password={}&masterid={}", ServiceRoots::paymentRoot(), page,
+                       queryValue(status->userid().value_or("")), queryValue(status->username().value_or("")),
+                       queryValue(Additions::md5(status->password().value_or(""))), queryValue(master));
+}
+
+bool AnchorView::isTrialAccount() {
+    const std::string name = UserStatus::getGlobalUserStatus()->username().value_or("");
+    auto& defaults = platform::UserDefaults::standard();
+    return name.rfind("2000", 0) == 0 && defaults.stringForKey("7DayVip") == name &&
+           !defaults.boolForKey("haveChanged7DayVipPwd");
+}
+
+void AnchorView::pushTorechargeView() {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (status->isGuest()) {
+        m_whichBtnClickTitle = "Recharge";
+        openLoginView();
+        return;
+    }
+    if (isTrialAccount()) {
+        showNewAccountChangePwdView();
+        return;
+    }
+    if (status->username().value_or("").empty()) return;
+    if (status->isVIP())
+        pushTorechargeView(payPageAddress(kRechargePage), "充值");
+    else
+        pushTorechargeView(payPageAddress(kVipPage), "VIP");
+}
+
+void AnchorView::recharge(const std::string& parameter) {
+    auto status = UserStatus::getGlobalUserStatus();
+    const std::string vipPage = payPageAddress(kVipPage);
+    if (status->isGuest()) {
+        m_whichBtnClickTitle = parameter == vipPage ? "BecomeVIP" : "Recharge";
+        openLoginView();
+        return;
+    }
+    if (status->isVIP())
+        pushTorechargeView(parameter, parameter == vipPage ? "VIP" : "充值");
+    else
+        pushTorechargeView(vipPage, "VIP");
+}
+
+namespace {
+
+// A recharge screen made by name, opened from the room; null (and a log line) without one.
+std::shared_ptr<ui::ViewController> makeRechargeView() {
+    auto screen = ScreenRegistry::makeViewController("RechargeView");
+    auto recharge = screenInterface<IRechargeView>(screen, "IRechargeView");
+    if (!recharge) return nullptr;
+    recharge->setIsFromRoom(true);
+    return screen;
+}
+
+void loadLater(const std::shared_ptr<ui::ViewController>& screen, std::string url) {
+    std::weak_ptr<ui::ViewController> weak = screen;
+    platform::RunLoop::main().performAfter(kRechargeLoadDelay, [weak, url = std::move(url)] {
+        if (auto s = weak.lock())
+            if (auto r = std::dynamic_pointer_cast<IRechargeView>(s)) r->loadRechargeWeb(url);
+    });
+}
+
+}  // namespace
+
+void AnchorView::pushTorechargeView(const std::string& url, const std::string& title) {
+    if (!custom::connectedToNetWork(*this)) {
+        custom::showMsgBox(*this);
+        return;
+    }
+    if (isTrialAccount()) {
+        showNewAccountChangePwdView();
+        return;
+    }
+    auto screen = makeRechargeView();
+    auto navigation = navigationController();
+    if (!screen || !navigation) return;
+    navigation->pushViewControllerAnimated(screen, true);
+    std::dynamic_pointer_cast<IRechargeView>(screen)->setCustomTitle(title);
+    loadLater(screen, url);
+}
+
+void AnchorView::pushTorechargeView(const std::vector<std::string>& page) {
+    if (page.size() < 2) return;
+    if (isTrialAccount()) {
+        showNewAccountChangePwdView();
+        return;
+    }
+    hideTabBars();
+    auto screen = makeRechargeView();
+    auto navigation = navigationController();
+    if (!screen || !navigation) return;
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewControllerAnimated(screen, true);
+    std::dynamic_pointer_cast<IRechargeView>(screen)->setCustomTitle(page[1]);
+    loadLater(screen, page[0]);
+}
+
+void AnchorView::openLoginView() {
+    hideTabBars();
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto login = LoginViewController::initWithNibNameBundle();
+    login->setDelegate(sideAdapter());
+    login->setIsFromAccountView(true);
+    login->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewControllerAnimated(login, true);
+}
+
+void AnchorView::loginSuccess() {
+    const bool vip = UserStatus::getGlobalUserStatus()->isVIP();
+    std::vector<std::string> page;
+    if (m_whichBtnClickTitle == "Recharge" && vip)
+        page = {payPageAddress(kRechargePage), "充值"};
+    else
+        page = {payPageAddress(kVipPage), "VIP"};
+    std::weak_ptr<AnchorView> weak = self();
+    platform::RunLoop::main().performAfter(
+        kAfterLoginDelay,
+        [weak, page = std::move(page)] {
+            if (auto s = weak.lock()) s->pushTorechargeView(page);
+        },
+        this, "pushTorechargeView");
+}
+
+void AnchorView::loginFailed() {}
+
+void AnchorView::showNewAccountChangePwdView() {
+    auto content = ScreenRegistry::makeView("NewAccountChangePwdView", ui::Rect{0, 0, 320, 220});
+    auto blocks = screenInterface<INewAccountChangePwdView>(content, "INewAccountChangePwdView");
+    if (!blocks) return;
+    auto popup = ui::Popup::presentView(content, true);
+    m_changePwdPopup = popup;
+    m_isShowNewAccountChangePwdView = true;
+    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<ui::Popup> weakPopup = popup;
+    auto close = [weak, weakPopup] {
+        if (auto p = weakPopup.lock()) p->dismissAnimated(true);
+        if (auto s = weak.lock()) {
+            s->m_isShowNewAccountChangePwdView = false;
+            s->m_changePwdPopup.reset();
+        }
+    };
+    blocks->setUseAccountBlock(close);
+    blocks->setCancelBlock(close);
+}
+
+// Web pages, report, share, world props ---------------------------------------------------------
+
+void AnchorView::showWeb(const std::string& parameter) {
+    if (!custom::connectedToNetWork(*this)) {
+        custom::showMsgBox(*this);
+        return;
+    }
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto web = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
+    navigation->pushViewControllerAnimated(web, true);
+    web->loadInterWeb(parameter);
+}
+
+void AnchorView::showReportView() {
+    if (m_reportUserId.empty()) {
+        ui::Toast::showText(kNoReportTargetToast);
+        return;
+    }
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto report = ReportViewController::make();
+    report->setUserIdText(m_reportUserId);
+    report->setScreenName(m_reportUserName);
+    navigation->pushViewControllerAnimated(report, true);
+}
+
+void AnchorView::presentShareGui() { briskoChatsControllerHandlerWithTypeUserID(4, 0); }
+
+void AnchorView::openOrCloseWorldPropsAnimation() {
+    m_shouldShowWorldPropsAnimation = !m_shouldShowWorldPropsAnimation;
+    ui::Toast::showText(fmt::format(" 已{}动画", m_shouldShowWorldPropsAnimation ? "打开" : "关闭"));
+}

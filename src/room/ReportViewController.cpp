@@ -1,0 +1,241 @@
+#include "room/ReportViewController.h"
+
+#include "core/models/ReportData.h"
+#include "core/session/FileHelperAPI.h"
+#include "core/session/UserStatus.h"
+#include "core/web/ReportAPI.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Font.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/views/WDActionSheet.h"
+
+#include <exception>
+
+namespace ui = platform::ui;
+
+namespace {
+
+ui::Color hex(std::string_view text) { return FileHelperAPI::colorWithHexString1(text); }
+
+std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text, const ui::Color& colour) {
+    auto l = ui::Label::make(frame);
+    l->setBackgroundColor(ui::Color::clearColor());
+    l->setFont(ui::Font::systemFontOfSize(15));
+    l->setTextColor(colour);
+    l->setText(text);
+    return l;
+}
+
+}  // namespace
+
+std::shared_ptr<ReportViewController> ReportViewController::make() { return std::make_shared<ReportViewController>(); }
+
+ReportViewController::ReportViewController() = default;
+
+ReportViewController::~ReportViewController() {
+    if (m_tvMarkContent) m_tvMarkContent->setDelegate({});
+    if (m_tfEMailContent) m_tfEMailContent->setDelegate({});
+    platform::RunLoop::main().cancelPerforms(this);
+}
+
+void ReportViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
+    custom::customTitle(*this, "举报");
+    std::weak_ptr<ReportViewController> weak = self();
+    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
+        *this, "", nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->backAction();
+        }));
+
+    m_sendButton = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    m_sendButton->setFrame(ui::Rect{0, 0, 49, 30});
+    m_sendButton->setBackgroundImageForState(ui::Image::imageNamed("btn_title.png"), ui::ControlStates::Normal);
+    m_sendButton->setTitleForState("发送", ui::ControlStates::Normal);
+    m_sendButton->titleLabel()->setFont(ui::Font::systemFontOfSize(15));
+    m_sendButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock()) s->sendReportContent();
+    }, ui::ControlEvent::TouchUpInside);
+    navigationItem().setRightBarButtonItem(ui::BarButtonItem::initWithCustomView(m_sendButton));
+
+    // The form: a caption column and a content column.
+    const ui::Color caption = hex("#a5a5a5");
+    const ui::Color content = hex("#474747");
+    const double width = ui::Screen::mainScreen().bounds().size.width;
+    m_lblUserIdDesc = label(ui::Rect{15, 20, 80, 30}, "用户ID:", caption);
+    m_lblScreenNameDesc = label(ui::Rect{15, 55, 80, 30}, "昵       称:", caption);
+    m_lblReportDesc = label(ui::Rect{15, 90, 80, 30}, "举报内容:", caption);
+    m_lblMarkDesc = label(ui::Rect{15, 125, 80, 30}, "备       注:", caption);
+    m_lblEMailDesc = label(ui::Rect{15, 235, 80, 30}, "邮       箱:", caption);
+    m_lblUserIdContent = label(ui::Rect{100, 20, width - 115, 30}, "", content);
+    m_lblScreenNameContent = label(ui::Rect{100, 55, width - 115, 30}, "", content);
+
+    m_btnReportContent = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    m_btnReportContent->setFrame(ui::Rect{100, 90, width - 115, 30});
+    m_btnReportContent->setTitleForState(kChooseTitle, ui::ControlStates::Normal);
+    m_btnReportContent->setTitleColorForState(content, ui::ControlStates::Normal);
+    m_btnReportContent->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock()) s->selectReportType();
+    }, ui::ControlEvent::TouchUpInside);
+
+    m_tvMarkContent = ui::TextView::make(ui::Rect{100, 125, width - 115, 100});
+    m_tvMarkContent->setTextColor(content);
+    m_tvMarkContent->setCornerRadius(6);
+    m_tvMarkContent->setMasksToBounds(true);
+    m_tvMarkContent->setDelegate(std::shared_ptr<ui::TextViewDelegate>(self(), static_cast<ui::TextViewDelegate*>(this)));
+
+    m_tfEMailContent = ui::TextField::make(ui::Rect{100, 235, width - 115, 30});
+    m_tfEMailContent->setTextColor(content);
+    m_tfEMailContent->setText(" ");
+    m_tfEMailContent->setReturnKeyType(ui::ReturnKeyType::Done);
+    m_tfEMailContent->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(self(), static_cast<ui::TextFieldDelegate*>(this)));
+
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+             m_lblUserIdDesc, m_lblScreenNameDesc, m_lblReportDesc, m_lblMarkDesc, m_lblEMailDesc, m_lblUserIdContent,
+             m_lblScreenNameContent, m_btnReportContent, m_tvMarkContent, m_tfEMailContent})
+        view()->addSubview(v);
+    view()->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](const auto&) {
+        if (auto s = weak.lock()) s->hideKeyBoard();
+    }));
+
+    m_reportTypeList = {"色情", "暴力", "骚扰", "谩骂", "广告", "欺诈", "反动", "政治", "其他"};
+    if (m_isHistoryReport) {
+        m_lblUserIdDesc->setText("房间   ID:");
+        m_lblScreenNameDesc->setText("杠       题:");
+    }
+}
+
+void ReportViewController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (m_lblUserIdContent) m_lblUserIdContent->setText(m_userId);
+    if (m_lblScreenNameContent) m_lblScreenNameContent->setText(m_screenName);
+}
+
+void ReportViewController::selectReportType() {
+    std::weak_ptr<ReportViewController> weak = self();
+    m_actionSheet = WDActionSheet::initWithArrayWithHandle(m_reportTypeList, [weak](int row) {
+        auto s = weak.lock();
+        if (!s || row < 0 || row >= static_cast<int>(s->m_reportTypeList.size())) return;
+        s->m_btnReportContent->setTitleForState(s->m_reportTypeList[static_cast<size_t>(row)], ui::ControlStates::Normal);
+    });
+    auto window = ui::Application::sharedApplication().keyWindow();
+    m_actionSheet->showInView(window ? std::static_pointer_cast<ui::View>(window) : view());
+}
+
+void ReportViewController::shiftView(double y, double yBefore7) {
+    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
+    const double width = ui::Screen::mainScreen().bounds().size.width;
+    auto own = view();
+    const ui::Rect frame{0, seven ? y : yBefore7, width, own->frame().size.height};
+    ui::View::animateWithDurationAnimations(0.3, [own, frame] { own->setFrame(frame); });
+}
+
+void ReportViewController::resignFields() {
+    if (m_tvMarkContent) m_tvMarkContent->resignFirstResponder();
+    if (m_tfEMailContent) m_tfEMailContent->resignFirstResponder();
+}
+
+void ReportViewController::textViewDidBeginEditing(ui::TextView&) {
+    platform::log("textViewDidBeginEditing...");
+    shiftView(-80, -140);
+}
+
+void ReportViewController::textViewDidEndEditing(ui::TextView&) { platform::log("textViewDidEndEditing..."); }
+
+void ReportViewController::textFieldDidBeginEditing(ui::TextField&) {
+    platform::log("textViewDidEndEditing...");
+    shiftView(-150, -210);
+}
+
+bool ReportViewController::textFieldShouldReturn(ui::TextField& field) {
+    shiftView(64, 0);
+    field.resignFirstResponder();
+    return true;
+}
+
+void ReportViewController::hideKeyBoard() {
+    shiftView(64, 0);
+    resignFields();
+}
+
+void ReportViewController::sendReportContent() {
+    try {
+        shiftView(64, 0);
+        resignFields();
+        platform::log("sendReportContent...");
+        const std::string reportedId = m_lblUserIdContent ? m_lblUserIdContent->text() : m_userId;
+        const std::string reportedName = m_lblScreenNameContent ? m_lblScreenNameContent->text() : m_screenName;
+        const std::string reason = m_btnReportContent ? m_btnReportContent->titleForState(ui::ControlStates::Normal) : kChooseTitle;
+        const std::string remark = m_tvMarkContent ? m_tvMarkContent->text() : std::string();
+        const std::string email = m_tfEMailContent ? m_tfEMailContent->text() : std::string();
+        if (reportedId == "-1" || platform::utf16Length(reportedId) < 2) {
+            ui::Toast::showText(kNoPersonToast);
+            return;
+        }
+        if (reason == kChooseTitle) {
+            ui::Toast::showText(kNoReasonToast);
+            return;
+        }
+        auto status = UserStatus::getGlobalUserStatus();
+        auto data = std::make_shared<ReportData>();
+        data->setUserId(status->userid());
+        data->setUserName(status->username());
+        data->setUserEMail(email);
+        data->setReportUserId(reportedId);
+        data->setReportUserName(reportedName);
+        data->setReportType(reason);
+        data->setReportContent(remark);
+        std::weak_ptr<ReportViewController> weak = self();
+        platform::RunLoop::main().perform([weak, data] {
+            if (auto s = weak.lock()) s->doReportOnThread(data);
+        });
+    } catch (const std::exception& e) {
+        platform::logf("sendReportContent error...{}", e.what());
+        ui::Toast::showText(kFailedToast);
+    }
+}
+
+void ReportViewController::doReportOnThread(const std::shared_ptr<ReportData>& data) {
+    custom::addProgressingViewWithMessage(*this, kSendingText);
+    m_reportAPI = ReportAPI::make();
+    m_reportAPI->setDelegate(std::shared_ptr<ReportAPIDelegate>(self(), static_cast<ReportAPIDelegate*>(this)));
+    m_reportAPI->addReportData(data);
+}
+
+void ReportViewController::doAddReportDataFinishWithResult(const std::optional<std::string>& result) {
+    platform::logf("doAddReportDataFinishWithResult...{}", result.value_or("(null)"));
+    custom::removeProgressingView(*this);
+    if (!result)
+        ui::Toast::showText(kSuccessToast, kSuccessToastSeconds);
+    else
+        ui::Toast::showText(*result);
+    popScreen();
+}
+
+void ReportViewController::doAddReportDataFailWithError(const std::string& error) {
+    platform::logf("doAddReportDataFailWithError...{}", error);
+    custom::removeProgressingView(*this);
+    ui::Toast::showText(kFailedToast);
+}
+
+void ReportViewController::backAction() {
+    resignFields();
+    popScreen();
+}
+
+void ReportViewController::popScreen() {
+    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+}

@@ -1,0 +1,10 @@
+#include "room/RoomScreens.h"
+
+#include "room/ReportViewController.h"
+#include "shell/ScreenRegistry.h"
+
+void RoomScreens::registerScreens() {
+    ScreenRegistry::registerViewController(ReportViewController::kNibName, [] {
+        return std::static_pointer_cast<platform::ui::ViewController>(ReportViewController::make());
+    });
+}

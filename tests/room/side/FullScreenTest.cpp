@@ -1,0 +1,211 @@
+// Full-screen video: turning the device rotates and scales the video area, what keeps it
+// from turning (face up, the right-hand panel, the world-prop dialog, the lock), review mode's
+// report button, and the floating controls' fade.
+#include "room/RoomTestSupport.h"
+
+#include "core/session/UserStatus.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Carousel.h"
+
+#include <cmath>
+
+namespace ui = platform::ui;
+using ui::DeviceOrientation;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct FullScreenTest : roomtest::RoomScreenTest {
+    FullScreenTest() {
+        nav = showInNavigation(anchor);
+        drain();
+    }
+    ~FullScreenTest() override { ui::Device::currentDevice().setOrientation(DeviceOrientation::Portrait); }
+
+    void turn(DeviceOrientation orientation) {
+        ui::Device::currentDevice().setOrientation(orientation);
+        drain();
+    }
+    // Ends the rotation animation and whatever it queued.
+    void settleAnimation() {
+        advance(0.25);
+        drain();
+    }
+    static ui::AffineTransform turned(double degrees, double scale) {
+        return ui::AffineTransform::makeRotation(degrees * kPi / 180).scale(scale, scale);
+    }
+
+    std::shared_ptr<ui::NavigationController> nav;
+};
+
+void expectNear(const ui::AffineTransform& a, const ui::AffineTransform& b) {
+    EXPECT_NEAR(a.a, b.a, 1e-6);
+    EXPECT_NEAR(a.b, b.b, 1e-6);
+    EXPECT_NEAR(a.c, b.c, 1e-6);
+    EXPECT_NEAR(a.d, b.d, 1e-6);
+}
+
+}  // namespace
+
+TEST_F(FullScreenTest, LandscapeTurnsScalesAndCentresTheVideoArea) {
+    struct Case {
+        ui::Size screen;
+        DeviceOrientation orientation;
+        double degrees, h, lockX;
+        int shown;
+    };
+    const std::vector<Case> cases = {
+        {{320, 568}, DeviceOrientation::LandscapeLeft, 90, 284, 100, 3},
+        {{320, 568}, DeviceOrientation::LandscapeRight, 270, 284, 220, 4},
+        {{320, 480}, DeviceOrientation::LandscapeLeft, 90, 240, 100, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees + c.h);
+        ui::Screen::mainScreen().setSize(c.screen);
+        turn(c.orientation);
+        auto video = anchor->avplayserView();
+        EXPECT_TRUE(anchor->isLandscape());
+        EXPECT_EQ(anchor->nowOrientation(), c.shown);
+        EXPECT_EQ(video->center(), ui::Point(160, c.h));
+        expectNear(video->transform(), turned(c.degrees, 4.0 / 3));
+        EXPECT_NEAR(video->transform().a * video->transform().a + video->transform().b * video->transform().b,
+                    16.0 / 9, 1e-5);
+        EXPECT_EQ(anchor->lockButtonBg()->center(), ui::Point(c.lockX, c.h));
+        EXPECT_EQ(anchor->blackView()->superview(), anchor->view());
+        EXPECT_EQ(anchor->blackView()->alpha(), 1);
+        EXPECT_EQ(anchor->carousel()->type(), ui::CarouselType::CoverFlow2);
+        EXPECT_EQ(anchor->carousel()->frame(), ui::Rect(55, 120, 210, 120));
+        EXPECT_TRUE(anchor->isInRotateAnimation());
+        settleAnimation();
+        EXPECT_FALSE(anchor->isInRotateAnimation());
+
+        turn(DeviceOrientation::Portrait);
+        settleAnimation();
+        EXPECT_FALSE(anchor->isLandscape());
+        EXPECT_EQ(anchor->nowOrientation(), 1);
+        EXPECT_EQ(video->center(), ui::Point(160, 120));
+        expectNear(video->transform(), ui::AffineTransform::identity());
+        EXPECT_EQ(anchor->lockButtonBg()->center(), ui::Point(160, 350));
+        EXPECT_FALSE(anchor->blackView()->superview());
+        EXPECT_EQ(anchor->carousel()->type(), ui::CarouselType::Linear);
+        EXPECT_EQ(anchor->carousel()->frame(), ui::Rect(55, 180, 280, 50));
+    }
+}
+
+TEST_F(FullScreenTest, UpsideDownOnlyRestartsTheLockButtonsTimer) {
+    const auto before = anchor->lockBtnTimer();
+    turn(DeviceOrientation::PortraitUpsideDown);
+    ASSERT_TRUE(anchor->lockBtnTimer());
+    EXPECT_NE(anchor->lockBtnTimer(), before);
+    EXPECT_TRUE(anchor->lockBtnTimer()->isValid());
+    EXPECT_FALSE(anchor->isLandscape());
+    EXPECT_FALSE(anchor->isInRotateAnimation());
+    expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
+    // Three seconds later the lock button and carousel fade out.
+    advance(3.0);
+    drain();
+    EXPECT_FALSE(anchor->lockBtnTimer());
+}
+
+TEST_F(FullScreenTest, LyingFlatAndBackDoesNotTurnAgain) {
+    turn(DeviceOrientation::LandscapeLeft);
+    settleAnimation();
+    const auto timer = anchor->lockBtnTimer();
+    turn(DeviceOrientation::FaceUp);
+    turn(DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(anchor->lockBtnTimer(), timer);  // no rotation started
+    EXPECT_FALSE(anchor->isInRotateAnimation());
+    // The next change turns as usual.
+    turn(DeviceOrientation::Portrait);
+    EXPECT_FALSE(anchor->isLandscape());
+}
+
+TEST_F(FullScreenTest, NothingTurnsWhileThePanelOrTheWorldPropDialogIsOpen) {
+    platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
+                                                       platform::Value::dictionary({{"state", "open"}}));
+    turn(DeviceOrientation::LandscapeLeft);
+    EXPECT_FALSE(anchor->isLandscape());
+    platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
+                                                       platform::Value::dictionary({{"state", "close"}}));
+    anchor->setIsShowingSendWorldPropsView(true);
+    turn(DeviceOrientation::LandscapeRight);
+    EXPECT_FALSE(anchor->isLandscape());
+    anchor->setIsShowingSendWorldPropsView(false);
+    turn(DeviceOrientation::LandscapeLeft);
+    EXPECT_TRUE(anchor->isLandscape());
+}
+
+TEST_F(FullScreenTest, ALockHeldInLandscapeAndReleasedInPortraitTurnsBack) {
+    turn(DeviceOrientation::LandscapeLeft);
+    settleAnimation();
+    anchor->lockButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(anchor->isLocked());
+    EXPECT_EQ(anchor->lockButton()->imageForState(ui::ControlStates::Normal)->name(), "lock_normal.png");
+    turn(DeviceOrientation::Portrait);
+    settleAnimation();
+    EXPECT_TRUE(anchor->isLandscape());  // held
+    EXPECT_EQ(anchor->lockOrientation(), 1);
+    EXPECT_EQ(anchor->lockButtonBg()->alpha(), 0.7);
+
+    anchor->lockButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(anchor->isLocked());
+    EXPECT_EQ(anchor->lockButton()->imageForState(ui::ControlStates::Normal)->name(), "unlock_normal.png");
+    settleAnimation();
+    EXPECT_FALSE(anchor->isLandscape());
+    expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
+}
+
+TEST_F(FullScreenTest, InReviewModeTheReportButtonHidesInLandscape) {
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    anchor->reportBtn()->setHidden(false);
+    turn(DeviceOrientation::LandscapeRight);
+    EXPECT_TRUE(anchor->reportBtn()->isHidden());
+    settleAnimation();
+    turn(DeviceOrientation::Portrait);
+    EXPECT_FALSE(anchor->reportBtn()->isHidden());
+}
+
+TEST_F(FullScreenTest, TheFloatingControlsHideThreeSecondsAfterTheLastAppearance) {
+    auto bar = nav->navigationBar();
+    auto& app = ui::Application::sharedApplication();
+    anchor->floatAppear();
+    EXPECT_TRUE(anchor->isShowFloatView());
+    EXPECT_EQ(bar->alpha(), 0.7);
+    EXPECT_EQ(anchor->carousel()->alpha(), 1);
+    EXPECT_FALSE(app.isStatusBarHidden());
+    advance(2.0);
+    drain();
+    anchor->floatAppear();
+    advance(2.5);
+    drain();
+    EXPECT_TRUE(anchor->isShowFloatView());
+    EXPECT_EQ(bar->alpha(), 0.7);
+    advance(0.6);
+    drain();
+    EXPECT_FALSE(anchor->isShowFloatView());
+    EXPECT_EQ(bar->alpha(), 0);
+    EXPECT_EQ(anchor->carousel()->alpha(), 0);
+    EXPECT_TRUE(app.isStatusBarHidden());
+}
+
+TEST_F(FullScreenTest, ATapOnTheVideoShowsOrHidesTheControls) {
+    anchor->singleTap();
+    EXPECT_TRUE(anchor->isShowFloatView());
+    anchor->singleTap();
+    EXPECT_FALSE(anchor->isShowFloatView());
+    // In landscape the tap shows the carousel for three seconds.
+    turn(DeviceOrientation::LandscapeLeft);
+    settleAnimation();
+    anchor->singleTap();
+    EXPECT_TRUE(anchor->isShowFloatView());
+    EXPECT_EQ(anchor->carousel()->alpha(), 1);
+    advance(3.0);
+    drain();
+    EXPECT_FALSE(anchor->isShowFloatView());
+    EXPECT_EQ(anchor->carousel()->alpha(), 0);
+}
