@@ -640,7 +640,8 @@ private:
     // ==== Message panels, tabs and the send road ==============================================
     void observeSendNotifications();
     // Moves the tab strip and the four message panels (main thread).
-    void moveMiddle(double stripY, double panelsY, double panelsHeight);
+    // The video area follows the strip unless `withVideoArea` is false (a rotation places it).
+    void moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea = true);
     void showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown);
     // Places the chat bar and the emoticon panel (y; the panel's height is 140).
     void placeChatTool(double y);

@@ -6,6 +6,7 @@
 // Main thread only.
 
 #include "room/AnchorView.h"
+#include "room/GiftView.h"
 
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
@@ -259,7 +260,7 @@ void AnchorView::rotation_av(float angle) {
             }
             if (black) black->setAlpha(backdrop);
             closeInputPanelsForRotation(screen.width, screen.height);
-            moveMiddle(239.5, 268, screen.height - 268);
+            moveMiddle(239.5, 268, screen.height - 268, false);
         },
         [weak, angle](bool) {
             auto s = weak.lock();
@@ -274,12 +275,13 @@ void AnchorView::resignInputFieldsForRotation() {
     if (m_chattool && m_chattool->textfield()) m_chattool->textfield()->resignFirstResponder();
 }
 
-void AnchorView::closeInputPanelsForRotation(double, double height) {
-    // Closed places below the screen: the chat bar 0, H, W, 78 and the emoticon panel 0, H, W,
-    // 140; the gift picker (0, H, W, 398) and the notice and loudspeaker bars (0, H, W, 78)
-    // join here when those panels exist.
+void AnchorView::closeInputPanelsForRotation(double width, double height) {
+    // Closed places below the screen: the chat bar 0, H, W, 78, the emoticon panel 0, H, W,
+    // 140 and the gift picker 0, H, W, 398; the notice and loudspeaker bars (0, H, W, 78)
+    // join here when those bars exist.
     placeChatTool(height);
     placeFace(height);
+    if (m_giftView) m_giftView->setFrame(ui::Rect{0, height, width, GiftView::kHeight});
 }
 
 void AnchorView::lockAction() {
