@@ -14,6 +14,8 @@
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
 #include "room/GiftInfoView.h"
+#include "room/GiftView.h"
+#include "room/ChatToolView.h"
 #include "room/LoudSpeakerView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
@@ -39,6 +41,8 @@ AnchorView::~AnchorView() {
     if (m_privatechat) m_privatechat->setDelegate({});
     if (m_loudspeaker) m_loudspeaker->setDelegate({});
     if (m_giftInfo) m_giftInfo->setDelegate({});
+    if (m_chattool) m_chattool->setDelegate({});
+    if (m_giftView) m_giftView->setDelegate({});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
