@@ -23,6 +23,8 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
+
 namespace ui = platform::ui;
 
 namespace {
@@ -174,8 +176,16 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
     }
 }
 
-// The countdown to a debate's start comes with the room's debate state.
-void AnchorView::showBeginLeftTime() {}
+// The debate screen refreshes its countdown while the debate's start is still ahead (the
+// current time to the whole second, as the start is written).
+void AnchorView::showBeginLeftTime() {
+    const auto begin = bkBeginDate();
+    if (!begin) return;
+    const auto now = std::chrono::floor<std::chrono::seconds>(platform::Clock::current().wall());
+    if (now > *begin) return;
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        debate->updataBeginLeftTime();
+}
 
 void AnchorView::showMyMessage() {
     showChatPanels(false, true, false, false);

@@ -92,7 +92,7 @@ public:
     void uploadBriskoPhotoHeightWidth(std::shared_ptr<ui::Image> photo, int height, int width) override {
         uploads.push_back({photo, height, width});
     }
-    void updataBeginLeftTime() override {}
+    void updataBeginLeftTime() override { calls.push_back("countdown"); }
     bool isSendIng() const override { return m_sending; }
     void setIsSendIng(bool sending) override { m_sending = sending; }
     const MessageList& wholeChatArray() const override { return m_list; }
@@ -529,6 +529,33 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_TRUE(cleared);
     EXPECT_EQ(anchor->bkRoomInfo(), current);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
+
+TEST_F(DebateStateTest, TheDebateTabRefreshesTheCountdownOnlyBeforeTheStart) {
+    ASSERT_TRUE(room->entered());
+    auto nav = showInNavigation(anchor);
+    auto debateTab = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    debateTab->setTag(1003);
+    // No debate record yet: nothing to count down to.
+    debate->calls.clear();
+    anchor->segmentAction(debateTab);
+    EXPECT_TRUE(debate->calls.empty());
+    const auto at = [](int secondsFromNow) {
+        return platform::formatDate(platform::Clock::current().wall() + std::chrono::seconds(secondsFromNow),
+                                    "yyyy-MM-dd HH:mm:ss");
+    };
+    struct Case {
+        int startIn;
+        bool countdown;
+    } cases[] = {{3600, true}, {0, true}, {-60, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startIn);
+        feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord(at(c.startIn), serverTime(0)));
+        ASSERT_TRUE(anchor->bkBeginDate());
+        debate->calls.clear();
+        anchor->segmentAction(debateTab);
+        EXPECT_EQ(std::count(debate->calls.begin(), debate->calls.end(), "countdown"), c.countdown ? 1 : 0);
+    }
 }
 
 TEST_F(DebateStateTest, PostsReachTheDebateScreen) {
