@@ -192,11 +192,11 @@ void AnchorView::searchUserAnswered(const platform::Value& record) {
 }
 
 // Operations of the screen's other parts: the record is freed as the argument goes.
-void AnchorView::refreshMultiRoomUserInfo() {}
+
 void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem>) {}
 void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem>) {}
-void AnchorView::userEnterRoom(int) {}
-void AnchorView::userQuitRoom(int) {}
+
+
 void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes>) {}
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost>) {}
 void AnchorView::floatAppear() {}
