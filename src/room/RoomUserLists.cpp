@@ -120,6 +120,8 @@ PublicSeats currentPublicSeats() {
     return seats;
 }
 
+bool showsBefore(const Value& a, const Value& b, const PublicSeats& seats) { return keyOf(a, seats) < keyOf(b, seats); }
+
 Value::Array sortPersons(const Value::Array& records, const PublicSeats& seats) {
     std::vector<SortKey> keys;
     keys.reserve(records.size());
