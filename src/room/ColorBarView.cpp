@@ -155,7 +155,8 @@ void ColorBarView::setColourBarItems(const std::vector<std::shared_ptr<ColourBar
         return;
     }
     const double width = ui::Screen::mainScreen().bounds().size.width;
-    for (const auto& sub : m_colorScroll->subviews()) sub->removeFromSuperview();
+    for (const auto& page : m_pages) page->removeFromSuperview();
+    m_pages.clear();
     m_items.clear();
     m_colorScroll->setContentSize(ui::Size{width * kPages, kPageHeight});
     std::weak_ptr<ColorBarItemDelegate> me =
@@ -175,6 +176,7 @@ void ColorBarView::setColourBarItems(const std::vector<std::shared_ptr<ColourBar
             m_items.push_back(item);
         }
         m_colorScroll->addSubview(page);
+        m_pages.push_back(page);
     }
 }
 

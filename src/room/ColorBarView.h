@@ -104,6 +104,7 @@ private:
     std::shared_ptr<platform::ui::PageControl> m_pageControl;
     std::shared_ptr<ComboBoxView> m_combox;
     std::vector<std::shared_ptr<ColorBarItem>> m_items;
+    std::vector<std::shared_ptr<platform::ui::View>> m_pages;
     // Shared with the workers, which may outlive the picker.
     std::shared_ptr<SendState> m_sendState = std::make_shared<SendState>();
 };
