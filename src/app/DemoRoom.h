@@ -55,6 +55,10 @@ public:
     // the room server has received it or the bar's checks refused it; `outcome` says which.
     bool say(const std::string& text, std::string& outcome, std::string& error);
 
+    // Taps the room screen's online count and reads the three lists it shows (administrators,
+    // online users, microphone queue), one line each: "<title> (<n>): <id> <name>, ...".
+    std::vector<std::string> onlineLists();
+
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }
     int host() const { return m_host; }
