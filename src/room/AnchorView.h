@@ -365,7 +365,7 @@ public:
     void updateMacListWhenClickOnlineNumber();
     void updateOnlineUsersListWhenClickOnlineNumber();
     // The records in the show order of the online and administrator lists.
-    platform::Value::Array sortMutableArray(const platform::Value::Array& records) const;
+    platform::Value::Array sortMutableArray(platform::Value::Array records) const;
     // Observer of "UpdatePeopleNameArray" (object: the user id text), any thread.
     void updatePeopleNumArray(const platform::Notification& notification);
     // Creating the bars and the picker (view load).

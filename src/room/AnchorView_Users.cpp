@@ -163,16 +163,18 @@ std::string AnchorView::onlineNumberTitle() {
     return item->title();
 }
 
-Value::Array AnchorView::sortMutableArray(const Value::Array& records) const {
-    return roomusers::sortPersons(records, roomusers::currentPublicSeats());
+Value::Array AnchorView::sortMutableArray(Value::Array records) const {
+    return roomusers::sortPersons(std::move(records), roomusers::currentPublicSeats());
 }
 
 namespace {
-Value::Array valuesOf(const Value& map) {
+// The records of a map (a copy of its own), moved out in the map's order.
+Value::Array valuesOf(Value map) {
     Value::Array out;
-    if (!map.isDictionary()) return out;
-    out.reserve(map.size());
-    for (const auto& entry : map.dictionaryValue()) out.push_back(entry.second);
+    Value::Dictionary* dictionary = map.isDictionary() ? map.mutableDictionary() : nullptr;
+    if (dictionary == nullptr) return out;
+    out.reserve(dictionary->size());
+    for (auto& entry : *dictionary) out.push_back(std::move(entry.second));
     return out;
 }
 }  // namespace

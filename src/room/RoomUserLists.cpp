@@ -122,7 +122,7 @@ PublicSeats currentPublicSeats() {
 
 bool showsBefore(const Value& a, const Value& b, const PublicSeats& seats) { return keyOf(a, seats) < keyOf(b, seats); }
 
-Value::Array sortPersons(const Value::Array& records, const PublicSeats& seats) {
+Value::Array sortPersons(Value::Array records, const PublicSeats& seats) {
     std::vector<SortKey> keys;
     keys.reserve(records.size());
     for (const Value& r : records) keys.push_back(keyOf(r, seats));
@@ -131,7 +131,7 @@ Value::Array sortPersons(const Value::Array& records, const PublicSeats& seats) 
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
     Value::Array out;
     out.reserve(records.size());
-    for (size_t i : order) out.push_back(records[i]);
+    for (size_t i : order) out.push_back(std::move(records[i]));
     return out;
 }
 

@@ -32,7 +32,7 @@ PublicSeats currentPublicSeats();
 
 // The records of `records` (an array of person records) in show order: the seated by seat,
 // the king, the rights and manager bands, guests last, ties by the lower user id.
-platform::Value::Array sortPersons(const platform::Value::Array& records, const PublicSeats& seats);
+platform::Value::Array sortPersons(platform::Value::Array records, const PublicSeats& seats);
 
 // Whether `a` comes before `b` in that order (a strict weak ordering whatever the values).
 bool showsBefore(const platform::Value& a, const platform::Value& b, const PublicSeats& seats);
