@@ -389,6 +389,7 @@ private:
     // Places the notice and loudspeaker bars (height 78) at y.
     void placeNoticeView(double y);
     void placeLoudSpeakerTool(double y);
+    void placeColorBarView(double y);
     std::shared_ptr<AnchorBarsAdapter> m_barsAdapter;
     std::shared_ptr<NoticeView> m_noticeView;
     std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;

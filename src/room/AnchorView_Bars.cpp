@@ -76,6 +76,10 @@ void AnchorView::placeLoudSpeakerTool(double y) {
     if (m_loudSpeakerTool) m_loudSpeakerTool->setFrame(ui::Rect{0, y, screenWidth(), 78});
 }
 
+void AnchorView::placeColorBarView(double y) {
+    if (m_colorBarView) m_colorBarView->setFrame(ui::Rect{0, y, screenWidth(), ColorBarView::kHeight});
+}
+
 void AnchorView::noticeAction() {
     m_whichTool = 1;
     if (m_noticeView) view()->bringSubviewToFront(m_noticeView);
@@ -86,7 +90,7 @@ void AnchorView::noticeAction() {
         placeChatTool(h);
         placeNoticeView(h - 78);
         placeFace(h);
-        if (m_colorBarView) m_colorBarView->setFrame(ui::Rect{0, h, screenWidth(), ColorBarView::kHeight});
+        placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
 }
@@ -103,7 +107,7 @@ void AnchorView::loudSpeakerAction() {
         placeNoticeView(h);
         placeLoudSpeakerTool(h - 78);
         placeFace(h);
-        if (m_colorBarView) m_colorBarView->setFrame(ui::Rect{0, h, screenWidth(), ColorBarView::kHeight});
+        placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
 }
@@ -171,7 +175,7 @@ void AnchorView::colorDownFromColorView() {
     if (m_chattool) m_chattool->textfield()->resignFirstResponder();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         moveMiddle(239.5, 268, h - 268);
-        if (m_colorBarView) m_colorBarView->setFrame(ui::Rect{0, h, screenWidth(), ColorBarView::kHeight});
+        placeColorBarView(h);
         if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
     });
 }

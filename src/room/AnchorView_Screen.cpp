@@ -305,6 +305,7 @@ void AnchorView::restoreViewLocation() {
         moveMiddle(239.5, 268, height - 268);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
+        placeColorBarView(height);
         placeFace(height);
         if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
     });

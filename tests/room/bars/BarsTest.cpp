@@ -5,6 +5,8 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Keyboard.h"
+#include "room/ChatToolView.h"
 #include "room/ColorBarView.h"
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
@@ -188,6 +190,35 @@ TEST_F(BarsTest, CloseEmptiesTheTextKeepsTheEmoticonsAndPutsTheBarDown) {
     EXPECT_EQ(bar->facesHk().size(), 1u);
     EXPECT_EQ(anchor->whichTool(), 0);
     EXPECT_EQ(bar->frame().origin.y, ui::Screen::mainScreen().bounds().size.height);
+}
+
+TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCurrentOne) {
+    const double h = ui::Screen::mainScreen().bounds().size.height;
+    auto notice = anchor->noticeView();
+    auto loud = anchor->loudSpeakerTool();
+    anchor->chatAction();
+    anchor->noticeAction();
+    advance(1);
+    EXPECT_EQ(anchor->whichTool(), 1);
+    EXPECT_EQ(notice->frame().origin.y, h - 78);
+    EXPECT_EQ(anchor->chattool()->frame().origin.y, h);
+    anchor->loudSpeakerAction();
+    advance(1);
+    EXPECT_EQ(anchor->whichTool(), 2);
+    EXPECT_EQ(loud->frame().origin.y, h - 78);
+    EXPECT_EQ(notice->frame().origin.y, h);
+
+    platform::Notification shown;
+    shown.userInfo = Value::dictionary(
+        {{ui::Keyboard::FrameEndUserInfoKey, Value::object(std::make_shared<ui::Rect>(ui::Rect{0, h - 216, 320, 216}))}});
+    anchor->keyboardWillShown(shown);
+    advance(1);
+    EXPECT_EQ(loud->frame().origin.y, anchor->view()->frame().size.height - 216 - 78);
+    anchor->keyboardWillHidden(platform::Notification{});
+    advance(1);
+    EXPECT_EQ(loud->frame().origin.y, h);
+    anchor->loudSpeakerDown();
+    EXPECT_EQ(anchor->whichTool(), 0);
 }
 
 // Colour bars ----------------------------------------------------------------------------------
