@@ -47,8 +47,8 @@ void NoticeView::down() {
 
 void NoticeView::hiddenLowLevelLabel() {
     m_lowLevelLabel->setHidden(true);
+    // Ended, not released: this may run inside the timer's own callback.
     if (m_timer) m_timer->invalidate();
-    m_timer.reset();
 }
 
 void NoticeView::sendNotificationOfTempPostOnThread() {
