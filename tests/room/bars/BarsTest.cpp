@@ -31,41 +31,43 @@ struct Post {
     Value info;
 };
 
-// The posts of the bars and the picker to the send road, from any thread.
+// The posts of the bars and the picker to the send road, from any thread. The observers keep
+// the record alive, so a worker still delivering when the test ends touches nothing freed.
 class Posts {
 public:
     Posts() {
         for (const char* name : {"SendBroadCast", "SendTempPost", "SendPublicChatMessage", "SendColourBar"})
-            platform::NotificationCenter::defaultCenter().addObserver(name, this, [this](const platform::Notification& n) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_posts.push_back({n.name, n.userInfo});
-                }
-                m_cv.notify_all();
+            platform::NotificationCenter::defaultCenter().addObserver(name, this, [state = m_state](const platform::Notification& n) {
+                std::lock_guard lock(state->mutex);
+                state->posts.push_back({n.name, n.userInfo});
+                state->cv.notify_all();
             });
     }
     ~Posts() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
     std::vector<Post> all() const {
-        std::lock_guard lock(m_mutex);
-        return m_posts;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->posts;
     }
     bool waitCount(size_t n) {
-        std::unique_lock lock(m_mutex);
-        return testsupport::waitFor(m_cv, lock, [&] { return m_posts.size() >= n; });
+        std::unique_lock lock(m_state->mutex);
+        return testsupport::waitFor(m_state->cv, lock, [&] { return m_state->posts.size() >= n; });
     }
     void clear() {
-        std::lock_guard lock(m_mutex);
-        m_posts.clear();
+        std::lock_guard lock(m_state->mutex);
+        m_state->posts.clear();
     }
     Post last() const {
-        std::lock_guard lock(m_mutex);
-        return m_posts.empty() ? Post{} : m_posts.back();
+        std::lock_guard lock(m_state->mutex);
+        return m_state->posts.empty() ? Post{} : m_state->posts.back();
     }
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<Post> m_posts;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::vector<Post> posts;
+    };
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 std::string grey(const std::string& text) { return "<font style=\"color:#7d899f;font-size:12px;\">" + text + "</font>"; }
