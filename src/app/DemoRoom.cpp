@@ -246,6 +246,26 @@ bool DemoRoom::say(const std::string& text, std::string& outcome, std::string& e
     return true;
 }
 
+std::vector<std::string> DemoRoom::onlineLists() {
+    std::vector<std::string> lines;
+    if (!m_anchor) return lines;
+    m_anchor->actionOnlineNumber();
+    auto status = UserStatus::getGlobalUserStatus();
+    const std::pair<const char*, platform::Value> lists[] = {{"administrators", status->adminsList()},
+                                                             {"online users", status->onlineUsersList()},
+                                                             {"microphone queue", status->macUserList()}};
+    for (const auto& [title, list] : lists) {
+        std::string line = fmt::format("{} ({}):", title, list.size());
+        if (list.isArray())
+            for (size_t i = 0; i < list.size(); ++i)
+                line += fmt::format("{} {} {}", i == 0 ? "" : ",", list[i]["USER_ID"].stringValue(), list[i]["USER_NAME"].stringValue());
+        lines.push_back(std::move(line));
+    }
+    // The room slides back over the panel.
+    platform::NotificationCenter::defaultCenter().post("AnthorRightPush");
+    return lines;
+}
+
 void DemoRoom::handle(int code, int arg0, int, const std::string& from, const std::string& text) {
     switch (code) {
     case WM_ENTERROOM_SUCCESS: m_entered = true; break;

@@ -58,6 +58,9 @@ public:
     // Turns the device to landscape and back, running the main loop through each rotation;
     // one line per state: the video area's centre and transform, the floating controls' alpha.
     std::vector<std::string> turnDevice();
+    // Taps the room screen's online count and reads the three lists it shows (administrators,
+    // online users, microphone queue), one line each: "<title> (<n>): <id> <name>, ...".
+    std::vector<std::string> onlineLists();
 
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }

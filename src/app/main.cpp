@@ -275,6 +275,7 @@ bool enterRoom(Demo& demo, DemoRoom& room) {
         if (!room.say(line, outcome, demo.error)) return false;
         Console::say(fmt::format("{}typed \"{}\": {}", kIndent, line, outcome));
     }
+    for (const auto& line : room.onlineLists()) Console::say(fmt::format("{}tapped the online count: {}", kIndent, line));
     for (const auto& line : room.turnDevice()) Console::say(fmt::format("{}device {}", kIndent, line));
     Console::say(fmt::format("{}room screen:", kIndent));
     std::istringstream tree(room.viewTree());

@@ -207,6 +207,3 @@ void AnchorView::searchUserAnswered(const platform::Value& record) {
 }
 
 // Operations of the screen's other parts: the record is freed as the argument goes.
-void AnchorView::refreshMultiRoomUserInfo() {}
-void AnchorView::userEnterRoom(int) {}
-void AnchorView::userQuitRoom(int) {}

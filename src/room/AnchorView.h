@@ -44,6 +44,11 @@ class faceImageView;
 class GiftView;
 class GiftViewDelegate;
 class MarqueeHold;
+// The user lists and bars block.
+class NoticeView;
+class LoudSpeaker;
+class ColorBarView;
+class AnchorBarsAdapter;
 namespace platform::ui {
 class Control;
 class Label;
@@ -171,7 +176,10 @@ public:
     const std::shared_ptr<platform::Timer>& netTimer() const { return m_netTimer; }
     // A reconnection is running on the reconnect queue.
     bool isReconnecting() const { return m_reconnecting.load(); }
-    const platform::Value& people_num_array() const { return m_peopleNumArray; }
+    platform::Value people_num_array() const {
+        std::lock_guard l(m_peopleNumMutex);
+        return m_peopleNumArray;
+    }
     int nBlockSysInfo() const { return m_nBlockSysInfo.load(); }
     std::shared_ptr<platform::ui::Label> titleRoomID() const { return m_titleRoomID; }
 
@@ -316,8 +324,8 @@ public:
     // and clear them in one step (the pickers post from worker threads).
     std::atomic<bool>& chattoolShouldSend() { return *m_chattoolShouldSend; }
     std::atomic<bool>& giftShouldSend() { return *m_giftShouldSend; }
-    std::atomic<bool>& noticeViewShouldSend() { return m_noticeShouldSend; }
-    std::atomic<bool>& loudSpeakerToolShouldSend() { return m_loudSpeakerShouldSend; }
+    std::atomic<bool>& noticeViewShouldSend() { return *m_noticeShouldSend; }
+    std::atomic<bool>& loudSpeakerToolShouldSend() { return *m_loudSpeakerShouldSend; }
     // The handlers (the posting thread).
     void receiveNotificationOfSendChatMessage(const platform::Notification& notification);
     void receiveNotificationOfSendGift(const platform::Notification& notification);
@@ -348,6 +356,56 @@ public:
     // The person chosen in the gift picker (its person button's tag; below 1 none).
     int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
     void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
+    // ==== Room user lists, the online count, the loudspeaker and notice bars and the
+    // ==== colour-bar picker (AnchorView_Users.cpp, AnchorView_Bars.cpp). The user maps live
+    // ==== in UserStatus and are read and written one record (or one whole map) at a time
+    // ==== under its lock; every writer runs on the handler's thread under g_HandleMessageMutex.
+public:
+    // The three refreshes of event 1127 (handler's thread).
+    void displayAdminsList();
+    void displayMacList();
+    void displayOnlineUsersList();
+    // Main thread: the online-count button titled `count`.
+    void updateOnlineNumer(const std::string& count);
+    // The online count's title ("0" at start).
+    std::string onlineNumberTitle();
+    void updateAdminsListWhenClickOnlineNumber();
+    void updateMacListWhenClickOnlineNumber();
+    void updateOnlineUsersListWhenClickOnlineNumber();
+    // The records in the show order of the online and administrator lists.
+    platform::Value::Array sortMutableArray(platform::Value::Array records) const;
+    // Observer of "UpdatePeopleNameArray" (object: the user id text), any thread.
+    void updatePeopleNumArray(const platform::Notification& notification);
+    // Creating the bars and the picker (view load).
+    void createNoticeView();
+    void createLoudSpeakerTool();
+    void createColorBarView();
+    const std::shared_ptr<NoticeView>& noticeView() const { return m_noticeView; }
+    const std::shared_ptr<LoudSpeaker>& loudSpeakerTool() const { return m_loudSpeakerTool; }
+    const std::shared_ptr<ColorBarView>& colorBarView() const { return m_colorBarView; }
+    // The bars' and the picker's callbacks.
+    void noticeViewFaceShow();
+    void noticeViewDown();
+    void noticeViewKeyBoardDown();
+    void loudSpeakerFaceShow();
+    void loudSpeakerDown();
+    void colorDownFromColorView();
+
+private:
+    friend class AnchorBarsAdapter;
+    void observeUserLists();
+    // Places the notice and loudspeaker bars (height 78) at y.
+    void placeNoticeView(double y);
+    void placeLoudSpeakerTool(double y);
+    void placeColorBarView(double y);
+    std::shared_ptr<AnchorBarsAdapter> m_barsAdapter;
+    std::shared_ptr<NoticeView> m_noticeView;
+    std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
+    std::shared_ptr<ColorBarView> m_colorBarView;
+    // Guards m_peopleNumArray (changed by the handler's thread and by any poster).
+    mutable std::mutex m_peopleNumMutex;
+    // ==== End of the user lists and bars block.
+
     // ==== Host seats, media control, host video area and microphone slots, room audio and
     // ==== video switches (AnchorView_Seats.cpp, AnchorView_Media.cpp, AnchorView_VideoArea.cpp,
     // ==== AnchorView_Switches.cpp). The media state itself is RoomMediaState.h.
@@ -663,10 +721,10 @@ private:
     std::atomic<bool> m_isPublicChat{false};
     // Shared with the chat bar, which raises it (made with the screen, never replaced).
     const std::shared_ptr<std::atomic<bool>> m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
-    // Shared with the gift picker, which raises it.
+    // Shared with the gift picker and the two bars, which raise them.
     const std::shared_ptr<std::atomic<bool>> m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);
-    std::atomic<bool> m_noticeShouldSend{false};
-    std::atomic<bool> m_loudSpeakerShouldSend{false};
+    const std::shared_ptr<std::atomic<bool>> m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<std::atomic<bool>> m_loudSpeakerShouldSend = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int> m_giftPeopleSelectTag{0};
     bool m_shouldShowWorldPropsAnimation = true;
     bool m_isLandscape = false;

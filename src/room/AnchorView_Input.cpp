@@ -134,7 +134,8 @@ void AnchorView::createCanSelectPeopleView() {
     }
     std::vector<std::string> entries;
     std::vector<std::string> ids;
-    for (const platform::Value& person : m_peopleNumArray.arrayValue()) {
+    const platform::Value people = people_num_array();
+    for (const platform::Value& person : people.arrayValue()) {
         entries.push_back(person["USER_NAME"].stringValue());
         ids.push_back(person["USER_ID"].stringValue());
     }
@@ -209,28 +210,8 @@ void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     }
 }
 
-// The notice and loudspeaker bars and the gift and colour-bar pickers come with their own
-// parts; these raise what exists and keep the state.
-void AnchorView::noticeAction() {
-    m_whichTool = 1;
-    const double h = screenHeight();
-    ui::View::animateWithDurationAnimations(0.3, [this, h] {
-        placeChatTool(h);
-        placeFace(h);
-        moveMiddle(239.5, 268, h - 346);
-    });
-}
-
-void AnchorView::loudSpeakerAction() {
-    m_whichTool = 2;
-    const double h = screenHeight();
-    ui::View::animateWithDurationAnimations(0.3, [this, h] {
-        placeChatTool(h);
-        placeFace(h);
-        moveMiddle(239.5, 268, h - 346);
-    });
-}
-
+// The gift picker comes with its own part; the notice and loudspeaker raises are with the bars
+// (AnchorView_Bars.cpp).
 void AnchorView::giftAction() {
     m_whichTool = 3;
     if (m_face) view()->sendSubviewToBack(m_face);

@@ -128,8 +128,11 @@ void AnchorView::viewDidLoad() {
     m_peopleNumArray = platform::Value::array({platform::Value::dictionary({{"USER_ID", "-1"}, {"USER_NAME", "所有人"}})});
 
     creatTitleView();
+    createNoticeView();
+    createLoudSpeakerTool();
     createChatToolView();
     createFaceView();
+    createColorBarView();
     setIsPrivateChat(false);
     setIsPublicChat(false);
     g_nChatMark = 1;
@@ -166,6 +169,7 @@ void AnchorView::viewDidLoad() {
     });
     observe("AnthorRightPush", [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
     observeSendNotifications();
+    observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
     observe("enterForeground", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
@@ -185,8 +189,6 @@ void AnchorView::viewDidLoad() {
     setUpSideActions();
     getFavouriteRoomState();
 }
-
-void AnchorView::actionOnlineNumber() {}
 
 void AnchorView::creatTitleView() {
     const double width = ui::Screen::mainScreen().bounds().size.width;
@@ -272,7 +274,12 @@ void AnchorView::keyboardWillShown(const platform::Notification& notification) {
     const double own = view()->frame().size.height;
     // The bar of the current tool follows the keyboard (the notice and loudspeaker bars come
     // with their own part); whatever the tool, the middle area and the emoticons move up.
-    if (m_whichTool == 0) ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] { placeChatTool(own - keyboard - 78); });
+    ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
+        const double y = own - keyboard - 78;
+        if (m_whichTool == 0) placeChatTool(y);
+        if (m_whichTool == 1) placeNoticeView(y);
+        if (m_whichTool == 2) placeLoudSpeakerTool(y);
+    });
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         moveMiddle(139.5, 168, height - 461);
@@ -285,6 +292,8 @@ void AnchorView::keyboardWillHidden(const platform::Notification&) {
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         placeChatTool(height);
+        placeNoticeView(height);
+        placeLoudSpeakerTool(height);
         moveMiddle(239.5, 268, height - 268);
         placeFace(height);
     });
@@ -297,6 +306,9 @@ void AnchorView::restoreViewLocation() {
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         moveMiddle(239.5, 268, height - 268);
+        placeNoticeView(height);
+        placeLoudSpeakerTool(height);
+        placeColorBarView(height);
         placeFace(height);
         if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
     });

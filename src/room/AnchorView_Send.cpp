@@ -104,8 +104,8 @@ void AnchorView::receiveNotificationOfSendChatMessage(const platform::Notificati
     // All four flags are cleared, each in one step.
     const bool chat = m_chattoolShouldSend->exchange(false);
     const bool gift = m_giftShouldSend->exchange(false);
-    const bool notice = m_noticeShouldSend.exchange(false);
-    const bool loud = m_loudSpeakerShouldSend.exchange(false);
+    const bool notice = m_noticeShouldSend->exchange(false);
+    const bool loud = m_loudSpeakerShouldSend->exchange(false);
     if (!chat && !gift && !notice && !loud) return;
     if (isLoginInOtherPlace()) {
         onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
@@ -291,7 +291,7 @@ void AnchorView::sendColourBarOnThread(const platform::Value& info) {
 // Temporary notice and loudspeaker ---------------------------------------------------------------
 
 void AnchorView::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
-    if (!m_noticeShouldSend.exchange(false)) return;
+    if (!m_noticeShouldSend->exchange(false)) return;
     if (isLoginInOtherPlace()) {
         onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
@@ -306,7 +306,7 @@ void AnchorView::sendTempPostOnThread(const platform::Value& info) {
 }
 
 void AnchorView::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
-    if (!m_loudSpeakerShouldSend.exchange(false)) return;
+    if (!m_loudSpeakerShouldSend->exchange(false)) return;
     if (isLoginInOtherPlace()) {
         onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;

@@ -95,6 +95,9 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     // The in-app purchase of tier 4 is checked and credited.
     EXPECT_NE(r.out.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("支付成功 账户余额:1080"), std::string::npos) << r.out;
+    // The room's online count tapped: the three lists in their show order (the host seated first).
+    EXPECT_NE(r.out.find("tapped the online count: online users (3): 2001 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tapped the online count: microphone queue (0):"), std::string::npos) << r.out;
     // The web payment's result popup and the password change at the web server.
     for (const char* line : {"coins page: useridx=10086 username=demo masterid=0",
                              "popup \"支付成功\": 成功充值30元 [查看账户] [返回大厅]",

@@ -72,6 +72,15 @@ size_t Regex::groupCount() const {
 
 bool Regex::matches(std::string_view subject) const { return firstMatch(subject).has_value(); }
 
+std::optional<bool> Regex::tryMatches(std::string_view subject) const {
+    MatchData md(m_code->code);
+    if (md.data == nullptr) return std::nullopt;
+    const int rc = pcre2_match(m_code->code, S(subject), subject.size(), 0, 0, md.data, m_code->context);
+    if (rc >= 0) return true;
+    if (rc == PCRE2_ERROR_NOMATCH) return false;
+    return std::nullopt;
+}
+
 std::optional<Regex::Match> Regex::firstMatch(std::string_view subject, size_t start) const {
     if (start > subject.size()) return std::nullopt;
     MatchData md(m_code->code);

@@ -40,6 +40,9 @@ public:
 
     // Searches anywhere in the subject. A subject that is not valid UTF-8 never matches.
     bool matches(std::string_view subject) const;
+    // As matches(), but nothing when the matcher gave up (a match or depth limit reached,
+    // bad UTF-8 in the subject) rather than finding no match.
+    std::optional<bool> tryMatches(std::string_view subject) const;
     std::optional<Match> firstMatch(std::string_view subject, size_t start = 0) const;
     std::vector<Match> allMatches(std::string_view subject) const;
     size_t groupCount() const;

@@ -102,7 +102,16 @@ bool ValueDictionary::remove(std::string_view key) {
     const size_t i = indexOf(key);
     if (i == npos) return false;
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(i));
-    if (m_index) rebuildIndex();
+    if (m_index) {
+        // The entries after the removed one moved down by one; no rehashing.
+        if (m_entries.size() <= kIndexThreshold) {
+            m_index.reset();
+        } else {
+            if (const auto it = m_index->find(key); it != m_index->end()) m_index->erase(it);
+            for (auto& [name, position] : *m_index)
+                if (position > i) --position;
+        }
+    }
     return true;
 }
 

@@ -329,6 +329,10 @@ TEST(Regex, UserTextIsEscapedNeverCompiled) {
     ASSERT_TRUE(slow);
     EXPECT_FALSE(slow->matches(std::string(5000, 'a') + "b"));
     EXPECT_FALSE(slow->matches("\xff"));  // not UTF-8: no match, no error
+    // tryMatches tells giving up from finding nothing.
+    EXPECT_FALSE(slow->tryMatches(std::string(5000, 'a') + "b").has_value());
+    EXPECT_EQ(slow->tryMatches("xyz"), std::optional<bool>(false));
+    EXPECT_EQ(slow->tryMatches("baa"), std::optional<bool>(true));
 }
 
 }  // namespace

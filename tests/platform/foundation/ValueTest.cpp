@@ -111,6 +111,24 @@ TEST(ValueDictionary, KeepsOrderAndFindsKeysInLargeDictionaries) {
     EXPECT_EQ(copy["k3"].intValue(), 196);
 }
 
+TEST(ValueDictionary, RemovingFromTheMiddleKeepsEveryOtherKeyFound) {
+    Value d = Value::dictionary();
+    for (int i = 0; i < 100; ++i) d.set("k" + std::to_string(i), i);
+    for (int i = 10; i < 100; i += 3) ASSERT_TRUE(d.remove("k" + std::to_string(i)));
+    for (int i = 0; i < 100; ++i) {
+        const bool removed = i >= 10 && (i - 10) % 3 == 0;
+        EXPECT_EQ(d["k" + std::to_string(i)].isNull(), removed) << i;
+        if (!removed) {
+            EXPECT_EQ(d["k" + std::to_string(i)].intValue(), i) << i;
+        }
+    }
+    // Shrunk to a handful, then grown again.
+    for (int i = 0; i < 100; ++i) d.remove("k" + std::to_string(i));
+    EXPECT_EQ(d.size(), 0u);
+    for (int i = 0; i < 50; ++i) d.set("n" + std::to_string(i), i);
+    EXPECT_EQ(d["n42"].intValue(), 42);
+}
+
 TEST(ValueEquality, NumbersDictionariesAndObjects) {
     EXPECT_EQ(Value(1), Value(1.0));
     EXPECT_NE(Value(1), Value(true));

@@ -1,0 +1,181 @@
+// The room screen's loudspeaker and temporary-notice bars and its colour-bar picker: creating
+// them, raising and lowering them and their callbacks.
+
+#include "room/AnchorView.h"
+
+#include "platform/ui/app/Screen.h"
+#include "room/ChatToolView.h"
+#include "room/ColorBarView.h"
+#include "room/LoudSpeaker.h"
+#include "room/NoticeView.h"
+#include "room/faceImageView.h"
+
+namespace ui = platform::ui;
+
+namespace {
+double screenHeight() { return ui::Screen::mainScreen().bounds().size.height; }
+double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
+}  // namespace
+
+// The bars' and the picker's delegate: forwards to the screen it refers to without keeping it.
+class AnchorBarsAdapter : public LoudSpeakerDelegate, public NoticeViewDelegate, public ColorBarViewDelegate {
+public:
+    explicit AnchorBarsAdapter(std::weak_ptr<AnchorView> screen) : m_screen(std::move(screen)) {}
+    void loudSpeakerFaceShow() override { with(&AnchorView::loudSpeakerFaceShow); }
+    void loudSpeakerDown() override { with(&AnchorView::loudSpeakerDown); }
+    void noticeViewFaceShow() override { with(&AnchorView::noticeViewFaceShow); }
+    void noticeViewDown() override { with(&AnchorView::noticeViewDown); }
+    void noticeViewKeyBoardDown() override { with(&AnchorView::noticeViewKeyBoardDown); }
+    void creatPeopleViewFromColorView() override { with(&AnchorView::creatPeopleViewFromColorView); }
+    void colorDownFromColorView() override { with(&AnchorView::colorDownFromColorView); }
+
+private:
+    void with(void (AnchorView::*method)()) {
+        if (auto s = m_screen.lock()) ((*s).*method)();
+    }
+    std::weak_ptr<AnchorView> m_screen;
+};
+
+namespace {
+std::shared_ptr<AnchorBarsAdapter>& adapterOf(std::shared_ptr<AnchorBarsAdapter>& slot, const std::shared_ptr<AnchorView>& screen) {
+    if (!slot) slot = std::make_shared<AnchorBarsAdapter>(screen);
+    return slot;
+}
+}  // namespace
+
+void AnchorView::createNoticeView() {
+    if (m_noticeView) m_noticeView->removeFromSuperview();
+    m_noticeView = NoticeView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_noticeShouldSend);
+    m_noticeView->setDelegate(std::static_pointer_cast<NoticeViewDelegate>(adapterOf(m_barsAdapter, self())));
+    view()->addSubview(m_noticeView);
+    view()->sendSubviewToBack(m_noticeView);
+}
+
+void AnchorView::createLoudSpeakerTool() {
+    if (m_loudSpeakerTool) m_loudSpeakerTool->removeFromSuperview();
+    m_loudSpeakerTool = LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_loudSpeakerShouldSend);
+    m_loudSpeakerTool->setDelegate(std::static_pointer_cast<LoudSpeakerDelegate>(adapterOf(m_barsAdapter, self())));
+    view()->addSubview(m_loudSpeakerTool);
+    view()->sendSubviewToBack(m_loudSpeakerTool);
+}
+
+void AnchorView::createColorBarView() {
+    if (m_colorBarView) m_colorBarView->removeFromSuperview();
+    m_colorBarView = ColorBarView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), ColorBarView::kHeight});
+    m_colorBarView->setDelegate(std::static_pointer_cast<ColorBarViewDelegate>(adapterOf(m_barsAdapter, self())));
+    m_colorBarView->setcoclorItems();
+    view()->addSubview(m_colorBarView);
+    view()->sendSubviewToBack(m_colorBarView);
+}
+
+void AnchorView::placeNoticeView(double y) {
+    if (m_noticeView) m_noticeView->setFrame(ui::Rect{0, y, screenWidth(), 78});
+}
+
+void AnchorView::placeLoudSpeakerTool(double y) {
+    if (m_loudSpeakerTool) m_loudSpeakerTool->setFrame(ui::Rect{0, y, screenWidth(), 78});
+}
+
+void AnchorView::placeColorBarView(double y) {
+    if (m_colorBarView) m_colorBarView->setFrame(ui::Rect{0, y, screenWidth(), ColorBarView::kHeight});
+}
+
+void AnchorView::noticeAction() {
+    m_whichTool = 1;
+    if (m_noticeView) view()->bringSubviewToFront(m_noticeView);
+    if (m_chattool) view()->sendSubviewToBack(m_chattool);
+    if (m_colorBarView) view()->sendSubviewToBack(m_colorBarView);
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeChatTool(h);
+        placeNoticeView(h - 78);
+        placeFace(h);
+        placeColorBarView(h);
+        moveMiddle(239.5, 268, h - 346);
+    });
+}
+
+void AnchorView::loudSpeakerAction() {
+    m_whichTool = 2;
+    if (m_loudSpeakerTool) view()->bringSubviewToFront(m_loudSpeakerTool);
+    if (m_noticeView) view()->sendSubviewToBack(m_noticeView);
+    if (m_chattool) view()->sendSubviewToBack(m_chattool);
+    if (m_colorBarView) view()->sendSubviewToBack(m_colorBarView);
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeChatTool(h);
+        placeNoticeView(h);
+        placeLoudSpeakerTool(h - 78);
+        placeFace(h);
+        placeColorBarView(h);
+        moveMiddle(239.5, 268, h - 346);
+    });
+}
+
+void AnchorView::noticeViewFaceShow() {
+    if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
+    if (m_face) view()->bringSubviewToFront(m_face);
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeNoticeView(h - 218);
+        moveMiddle(99.5, 128, h - 346);
+        placeFace(h - 140);
+    });
+}
+
+void AnchorView::loudSpeakerFaceShow() {
+    if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
+    if (m_face) view()->bringSubviewToFront(m_face);
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeLoudSpeakerTool(h - 218);
+        moveMiddle(99.5, 128, h - 346);
+        placeFace(h - 140);
+    });
+}
+
+void AnchorView::noticeViewDown() {
+    m_whichTool = 0;
+    if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeNoticeView(h);
+        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        moveMiddle(239.5, 268, h - 268);
+        placeFace(h);
+    });
+}
+
+void AnchorView::loudSpeakerDown() {
+    m_whichTool = 0;
+    if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeLoudSpeakerTool(h);
+        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        moveMiddle(239.5, 268, h - 268);
+        placeFace(h);
+    });
+}
+
+void AnchorView::noticeViewKeyBoardDown() {
+    if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
+    const double h = screenHeight();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        placeNoticeView(h - 78);
+        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        moveMiddle(239.5, 268, h - 346);
+        placeFace(h);
+    });
+}
+
+void AnchorView::colorDownFromColorView() {
+    m_whichTool = 0;
+    const double h = screenHeight();
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    ui::View::animateWithDurationAnimations(0.3, [this, h] {
+        moveMiddle(239.5, 268, h - 268);
+        placeColorBarView(h);
+        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+    });
+}

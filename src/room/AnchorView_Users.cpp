@@ -1,0 +1,243 @@
+// The room's user lists: the person records kept in the session's three user maps, users
+// entering and leaving, the refreshes of event 1127, the online count, the show order and
+// tapping the count, and the short list of people picked as a target.
+
+#include "room/AnchorView.h"
+
+#include "base/CAutoLock.h"
+#include "core/session/UserStatus.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "protocol/room/CUserInfo.h"
+#include "protocol/room/RoomSocket.h"
+#include "room/ChatToolView.h"
+#include "room/GiftInfoView.h"
+#include "room/LoudSpeaker.h"
+#include "room/LoudSpeakerView.h"
+#include "room/NoticeView.h"
+#include "room/PrivateChatView.h"
+#include "room/PublicChatView.h"
+#include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
+#include "room/RoomUserLists.h"
+#include "shell/common/ViewControllerCustom.h"
+
+#include <chrono>
+#include <exception>
+#include <list>
+#include <map>
+
+namespace ui = platform::ui;
+using platform::Value;
+using Map = UserStatus::RoomUserMap;
+
+namespace {
+
+std::string countText(size_t n) { return std::to_string(n); }
+
+}  // namespace
+
+void AnchorView::observeUserLists() {
+    std::weak_ptr<AnchorView> weak = self();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserversOf(this, "UpdatePeopleNameArray");
+    center.addObserver("UpdatePeopleNameArray", this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) {
+            s->updatePeopleNumArray(n);
+            platform::RunLoop::main().perform([s = std::move(s)] {});
+        }
+    });
+}
+
+void AnchorView::refreshMultiRoomUserInfo() {
+    displayAdminsList();
+    displayMacList();
+    displayOnlineUsersList();
+}
+
+void AnchorView::userEnterRoom(int userId) {
+    CMutex* roomData = g_pRoomDataMutex;
+    if (roomData == nullptr) return;
+    {
+        CAutoLock lock(roomData);
+        const CUserInfo* user = RoomSocket_FindUser(userId);
+        if (user == nullptr) {
+            platform::logf("--- User Enter Room fail!!!1 UserId: {}\n", userId);
+            return;
+        }
+        UserStatus::getGlobalUserStatus()->setRoomUser(Map::OnlineUsers, std::to_string(userId),
+                                                       roomusers::enterRecord(*user));
+    }
+    const std::string count = countText(UserStatus::getGlobalUserStatus()->roomUserCount(Map::OnlineUsers));
+    onMain([count](AnchorView& s) { s.updateOnlineNumer(count); });
+}
+
+void AnchorView::userQuitRoom(int userId) {
+    const std::string key = std::to_string(userId);
+    if (userId >= 1) {
+        const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
+        for (int64_t seat : seats)
+            if (seat == userId) onCompereLeave(userId);
+    }
+    auto status = UserStatus::getGlobalUserStatus();
+    status->removeRoomUser(Map::Admins, key);
+    status->removeRoomUser(Map::MacUsers, key);
+    status->removeRoomUser(Map::OnlineUsers, key);
+    {
+        std::lock_guard lock(m_peopleNumMutex);
+        if (Value::Array* people = m_peopleNumArray.mutableArray()) {
+            const auto first = std::find_if(people->begin(), people->end(),
+                                            [&](const Value& p) { return p["USER_ID"].stringValue() == key; });
+            if (first != people->end()) {
+                const Value found = *first;
+                people->erase(std::remove(people->begin(), people->end(), found), people->end());
+            }
+        }
+    }
+    const std::string count = countText(status->roomUserCount(Map::OnlineUsers));
+    onMain([count](AnchorView& s) { s.updateOnlineNumer(count); });
+}
+
+void AnchorView::displayAdminsList() {
+    CMutex* roomData = g_pRoomDataMutex;
+    if (roomData == nullptr) return;
+    Value::Dictionary users;
+    {
+        CAutoLock lock(roomData);
+        std::map<std::string, CUserInfo*> copy;
+        RoomSocket_GetAdminList(copy);
+        for (const auto& [id, user] : copy)
+            if (user != nullptr && roomusers::userIdNumber(user->m_sID)) users.set(user->m_sID, roomusers::adminRecord(*user));
+    }
+    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::Admins, Value(std::move(users)));
+}
+
+void AnchorView::displayMacList() {
+    CMutex* roomData = g_pRoomDataMutex;
+    if (roomData == nullptr) return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            platform::Clock::current().wall().time_since_epoch()).count();
+    Value::Dictionary users;
+    {
+        CAutoLock lock(roomData);
+        std::list<CUserInfo*> copy;
+        RoomSocket_GetMacList(copy);
+        for (const CUserInfo* user : copy)
+            if (user != nullptr && roomusers::userIdNumber(user->m_sID)) users.set(user->m_sID, roomusers::macRecord(*user, now));
+    }
+    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::MacUsers, Value(std::move(users)));
+}
+
+void AnchorView::displayOnlineUsersList() {
+    CMutex* roomData = g_pRoomDataMutex;
+    if (roomData == nullptr) return;
+    Value::Dictionary users;
+    {
+        CAutoLock lock(roomData);
+        std::map<std::string, CUserInfo*> copy;
+        RoomSocket_GetUserList(copy);
+        for (const auto& [id, user] : copy)
+            if (user != nullptr && roomusers::userIdNumber(user->m_sID)) users.set(user->m_sID, roomusers::onlineRecord(*user));
+    }
+    const std::string count = countText(users.size());
+    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(std::move(users)));
+    onMain([count](AnchorView& s) { s.updateOnlineNumer(count); });
+}
+
+void AnchorView::updateOnlineNumer(const std::string& count) {
+    std::weak_ptr<AnchorView> weak = self();
+    navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
+        *this, count, nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->actionOnlineNumber();
+        }));
+}
+
+std::string AnchorView::onlineNumberTitle() {
+    auto item = navigationItem().rightBarButtonItem();
+    if (!item) return {};
+    if (auto button = std::dynamic_pointer_cast<ui::Button>(item->customView()))
+        return button->titleForState(ui::ControlStates::Normal);
+    return item->title();
+}
+
+Value::Array AnchorView::sortMutableArray(Value::Array records) const {
+    return roomusers::sortPersons(std::move(records), roomusers::currentPublicSeats());
+}
+
+namespace {
+// The records of a map (a copy of its own), moved out in the map's order.
+Value::Array valuesOf(Value map) {
+    Value::Array out;
+    Value::Dictionary* dictionary = map.isDictionary() ? map.mutableDictionary() : nullptr;
+    if (dictionary == nullptr) return out;
+    out.reserve(dictionary->size());
+    for (auto& entry : *dictionary) out.push_back(std::move(entry.second));
+    return out;
+}
+}  // namespace
+
+void AnchorView::updateAdminsListWhenClickOnlineNumber() {
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setAdminsList(Value(sortMutableArray(valuesOf(status->dicAdminsMap()))));
+    platform::NotificationCenter::defaultCenter().post("UpdateAdminList");
+}
+
+void AnchorView::updateMacListWhenClickOnlineNumber() {
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setMacUserList(Value(valuesOf(status->dicMacUserMap())));
+    platform::NotificationCenter::defaultCenter().post("UpdateMacUserList");
+}
+
+void AnchorView::updateOnlineUsersListWhenClickOnlineNumber() {
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setOnlineUsersList(Value(sortMutableArray(valuesOf(status->dicOnlineUsersMap()))));
+    platform::NotificationCenter::defaultCenter().post("UpdateOnlineUserList");
+}
+
+void AnchorView::actionOnlineNumber() {
+    auto status = UserStatus::getGlobalUserStatus();
+    const size_t count = status->roomUserCount(Map::OnlineUsers);
+    if (count == 0) return;
+    updateOnlineNumer(countText(count));
+    updateAdminsListWhenClickOnlineNumber();
+    updateMacListWhenClickOnlineNumber();
+    updateOnlineUsersListWhenClickOnlineNumber();
+    platform::NotificationCenter::defaultCenter().post("showOnline");
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
+    if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
+    m_whichTool = 0;
+    const ui::Size size = ui::Screen::mainScreen().bounds().size;
+    ui::View::animateWithDurationAnimations(0.3, [this, size] {
+        placeChatTool(size.height);
+        placeNoticeView(size.height);
+        placeLoudSpeakerTool(size.height);
+        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, size.width, 240});
+        moveMiddle(239.5, 268, size.height - 268);
+        placeFace(size.height);
+    });
+    moveToLeftSide();
+}
+
+void AnchorView::updatePeopleNumArray(const platform::Notification& notification) {
+    try {
+        const auto* id = notification.objectAs<std::string>();
+        if (id == nullptr) return;
+        {
+            std::lock_guard lock(m_peopleNumMutex);
+            for (const Value& p : m_peopleNumArray.arrayValue())
+                if (p["USER_ID"].stringValue() == *id) return;
+        }
+        const Value record = UserStatus::getGlobalUserStatus()->roomUser(Map::OnlineUsers, *id);
+        if (!record.isDictionary()) return;
+        std::lock_guard lock(m_peopleNumMutex);
+        for (const Value& p : m_peopleNumArray.arrayValue())
+            if (p["USER_ID"].stringValue() == *id) return;
+        m_peopleNumArray.append(record);
+    } catch (const std::exception&) {
+        platform::log("update chat person failed...");
+    }
+}

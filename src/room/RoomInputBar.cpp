@@ -1,0 +1,126 @@
+#include "room/RoomInputBar.h"
+
+#include "core/session/FileHelperAPI.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ui = platform::ui;
+
+namespace {
+
+std::shared_ptr<ui::Button> imageButton(const char* image, const ui::Rect& frame) {
+    auto button = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    button->setFrame(frame);
+    button->setBackgroundImageForState(ui::Image::imageNamed(image), ui::ControlStates::Normal);
+    return button;
+}
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
+    if (what.empty()) return text;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+}  // namespace
+
+RoomInputBar::RoomInputBar(const ui::Rect& frame, std::shared_ptr<std::atomic<bool>> shouldSend)
+    : View(frame), m_shouldSend(shouldSend ? std::move(shouldSend) : std::make_shared<std::atomic<bool>>(false)) {}
+
+RoomInputBar::~RoomInputBar() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+
+void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFrame) {
+    const double width = ui::Screen::mainScreen().bounds().size.width;
+    setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
+    auto self = std::static_pointer_cast<RoomInputBar>(shared_from_this());
+    std::weak_ptr<RoomInputBar> weak = self;
+    const auto action = [weak](void (RoomInputBar::*method)()) {
+        return [weak, method](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) ((*s).*method)();
+        };
+    };
+
+    m_label = ui::Label::make(labelFrame);
+    m_label->setText(labelText);
+    m_label->setTextColor(ui::Color::whiteColor());
+    m_label->setBackgroundColor(ui::Color::clearColor());
+    m_label->setFont(ui::Font::systemFontOfSize(16));
+    addSubview(m_label);
+    m_closeBtn = imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
+    m_closeBtn->addTarget(nullptr, action(&RoomInputBar::closePressed), ui::ControlEvent::TouchUpInside);
+    addSubview(m_closeBtn);
+    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
+    subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+    m_faceBtn = imageButton("face.png", ui::Rect{210, 42, 33, 33});
+    m_faceBtn->addTarget(nullptr, action(&RoomInputBar::faceShow), ui::ControlEvent::TouchUpInside);
+    addSubview(m_faceBtn);
+    auto field = ui::ImageView::initWithImage(ui::Image::imageNamed("shurukuang.png"));
+    field->setFrame(ui::Rect{10, 42, 192, 30});
+    addSubview(field);
+    m_textfield = ui::TextField::make(ui::Rect{11, 43, 190, 28});
+    m_textfield->setBorderStyle(ui::TextField::BorderStyle::Line);
+    m_textfield->setReturnKeyType(ui::ReturnKeyType::Send);
+    m_textfield->setFont(ui::Font::systemFontOfSize(18));
+    m_textfield->setPlaceholder("输入文字");
+    m_textfield->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
+    addSubview(m_textfield);
+    m_sendBtn = imageButton("send.png", ui::Rect{255, 42, 57, 30});
+    m_sendBtn->addTarget(nullptr, action(&RoomInputBar::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
+    addSubview(m_sendBtn);
+    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
+    subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
+
+    platform::NotificationCenter::defaultCenter().addObserver("FaceBtnPressed", this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->upTextFieldText(n);
+    });
+}
+
+void RoomInputBar::upTextFieldText(const platform::Notification& notification) {
+    if (frame().origin.y > 380) return;
+    const auto* object = notification.objectAs<std::string>();
+    if (object == nullptr) return;
+    const std::string code = object->substr(0, std::min<size_t>(12, object->size()));
+    const std::string name = object->size() > 12 ? object->substr(12) : std::string();
+    const std::string token = fmt::format("[{}]", name);
+    m_facesFn.push_back(token);
+    m_textfield->setText(m_textfield->text() + token);
+    m_facesHk.push_back(code);
+}
+
+bool RoomInputBar::textFieldShouldReturn(ui::TextField&) {
+    send();
+    return true;
+}
+
+void RoomInputBar::closePressed() {
+    m_textfield->setText("");
+    down();
+}
+
+std::string RoomInputBar::content() const {
+    std::string text = m_textfield->text();
+    for (size_t i = 0; i < m_facesFn.size() && i < m_facesHk.size(); ++i) text = replaceAll(std::move(text), m_facesFn[i], m_facesHk[i]);
+    return text;
+}
+
+void RoomInputBar::refuse(const std::string& text) {
+    const std::string desc = fmt::format("<font style=\"color:#7d899f;font-size:12px;\">{}</font>", text);
+    *m_shouldSend = true;
+    m_textfield->resignFirstResponder();
+    platform::NotificationCenter::defaultCenter().post("SendPublicChatMessage", std::any(),
+                                                       platform::Value::dictionary({{"DESC", desc}}));
+}
+
+void RoomInputBar::clearAfterPost() {
+    m_textfield->setText("");
+    m_facesFn.clear();
+    m_facesHk.clear();
+}
