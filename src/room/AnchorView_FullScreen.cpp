@@ -7,6 +7,8 @@
 
 #include "room/AnchorView.h"
 #include "room/GiftView.h"
+#include "room/NoticeView.h"
+#include "room/LoudSpeaker.h"
 
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
@@ -271,15 +273,17 @@ void AnchorView::rotation_av(float angle) {
 }
 
 void AnchorView::resignInputFieldsForRotation() {
-    // The notice and loudspeaker bars' fields join the chat bar's here when those bars exist.
     if (m_chattool && m_chattool->textfield()) m_chattool->textfield()->resignFirstResponder();
+    if (m_loudSpeakerTool && m_loudSpeakerTool->textfield()) m_loudSpeakerTool->textfield()->resignFirstResponder();
+    if (m_noticeView && m_noticeView->textfield()) m_noticeView->textfield()->resignFirstResponder();
 }
 
 void AnchorView::closeInputPanelsForRotation(double width, double height) {
-    // Closed places below the screen: the chat bar 0, H, W, 78, the emoticon panel 0, H, W,
-    // 140 and the gift picker 0, H, W, 398; the notice and loudspeaker bars (0, H, W, 78)
-    // join here when those bars exist.
+    // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
+    // 140 and the gift picker 0, H, W, 398.
     placeChatTool(height);
+    placeNoticeView(height);
+    placeLoudSpeakerTool(height);
     placeFace(height);
     if (m_giftView) m_giftView->setFrame(ui::Rect{0, height, width, GiftView::kHeight});
 }

@@ -3,6 +3,7 @@
 // tapping the count, and the short list of people picked as a target.
 
 #include "room/AnchorView.h"
+#include "room/GiftView.h"
 
 #include "base/CAutoLock.h"
 #include "core/session/UserStatus.h"
@@ -215,6 +216,7 @@ void AnchorView::actionOnlineNumber() {
         placeChatTool(size.height);
         placeNoticeView(size.height);
         placeLoudSpeakerTool(size.height);
+        if (m_giftView) m_giftView->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
         if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, size.width, 240});
         moveMiddle(239.5, 268, size.height - 268);
         placeFace(size.height);

@@ -497,7 +497,8 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     ASSERT_TRUE(debate->briRoomInfo());
     EXPECT_EQ(debate->briRoomInfo()->topicId, 812);
     EXPECT_EQ(anchor->bkRoomInfo(), debate->briRoomInfo());
-    EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "willEnd"}));
+    // The debate tab is chosen, and with the start still ahead the countdown is refreshed.
+    EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "countdown", "willEnd"}));
     EXPECT_EQ(anchor->briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
     EXPECT_FALSE(anchor->briskoTitleBg()->isHidden());
     {
