@@ -294,6 +294,8 @@ void OffChatSocketManager::disConnect() {
     OffChatSocket_Uninit();
     m_connected.store(false, std::memory_order_release);
     m_loginUid.store(0, std::memory_order_release);
+    // Whoever waits on the main loop for the channel to close may look again.
+    platform::RunLoop::main().wakeUp();
 }
 
 bool OffChatSocketManager::connectedToNetWork() const { return platform::Reachability::shared().connected(); }
