@@ -1,10 +1,9 @@
-// The corvina program. `corvina --demo` runs the client end to end against loopback servers
+// The corvina program. Without --demo it runs the application against the service's web
+// address (ApplicationMain.cpp). `corvina --demo` runs the client end to end against loopback servers
 // that speak the service's protocols: it signs a demo user in, enters a room, and sees and
 // hears the room's host. It prints a short transcript of each step and writes the host's
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
-#include "app/AnchorViewRegistration.h"
-#include "app/BKWorldPropsViewRegistration.h"
-#include "app/HallRegistration.h"
+#include "app/ApplicationMain.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DemoClip.h"
@@ -23,18 +22,14 @@
 #include "app/DemoStart.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
+#include "app/ProgramScreens.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
-#include "account/AccountScreens.h"
-#include "personal/PersonalScreens.h"
-#include "offmsg/OffMsgScreens.h"
-#include "debate/DebateScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "game/HPlatformLibrary.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -398,7 +393,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
     {
         DataRoot root;
         std::string error;
-        if (!root.open(options.home, error)) {
+        if (!root.open(options.home, DataRoot::Default::Temporary, error)) {
             console.warn("corvina: " + error);
             return exitcode::kFailed;
         }
@@ -460,6 +455,12 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         } else {
             Console::say("done");
         }
+        if (!demo.stopped()) {
+            const auto missing = screenNamesWithoutClass();
+            std::string names;
+            for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
+            Console::say("registry names without a class: " + (names.empty() ? std::string("none") : names));
+        }
     }
     if (demo.stopped() && status == exitcode::kOk) status = interrupted();
     return status;
@@ -479,9 +480,6 @@ void reportThreadsLeft() {
 
 
 int run(int argc, char** argv) {
-    registerBKWorldPropsView();
-    registerAnchorView();
-    registerHallViewControl();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -491,20 +489,18 @@ int run(int argc, char** argv) {
     switch (options->action) {
     case Options::Action::Help: std::fputs(usageText().c_str(), stdout); return exitcode::kOk;
     case Options::Action::Version: std::fputs(versionText().c_str(), stdout); return exitcode::kOk;
-    case Options::Action::Demo: break;
+    case Options::Action::Demo:
+    case Options::Action::Run: break;
     }
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.
     std::signal(SIGPIPE, SIG_IGN);
-    IHPlatformLibrary::install(HPlatformLibrary::shared());
-    AccountScreens::registerScreens();
-    PersonalScreens::registerScreens();
-    OffMsgScreens::registerScreens();
-    DebateScreens::registerScreens();
+    registerProgramScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;
-        status = runDemo(*options, interrupts);
+        status = options->action == Options::Action::Demo ? runDemo(*options, interrupts)
+                                                          : runApplication(*options, interrupts);
     }
     std::fflush(stdout);
     return status;
