@@ -4,7 +4,7 @@
 // area and plays the sound on the platform's audio output (a recording sink when there is no
 // sound card). It keeps a few of the pictures shown and the sound that was played.
 
-#include "app/DemoClip.h"
+#include "peers/demo/DemoClip.h"
 #include "peers/media/MediaPeer.h"
 
 #include <cstdint>
@@ -14,6 +14,8 @@
 #include <vector>
 
 class AnchorView;
+
+using peers::demo::DemoClip;
 
 class DemoMedia {
 public:

@@ -1,10 +1,9 @@
 #include "app/DemoRoom.h"
 
-#include "app/DemoClip.h"
-
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "peers/chat/RoomPeer.h"
+#include "peers/demo/DemoClip.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
@@ -31,6 +30,7 @@
 #include <map>
 #include <memory>
 
+using peers::demo::DemoClip;
 namespace room = peers::room;
 
 namespace {

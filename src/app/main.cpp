@@ -6,7 +6,7 @@
 #include "app/ApplicationMain.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
-#include "app/DemoClip.h"
+#include "peers/demo/DemoClip.h"
 #include "app/DemoChat.h"
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
@@ -173,7 +173,7 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     Console::say(fmt::format("[2/4] sign in as \"{}\": signed in as user {} \"{}\", level {}{}", peers.account().user,
                              status->userid().value_or(""), status->nickname().value_or(""), status->level(),
                              status->isVIP() ? ", VIP" : ""));
-    const size_t expected = std::size(DemoPeers::kOfflineLines);
+    const size_t expected = DemoPeers::kOfflineLineCount;
     platform::RunLoop::main().runUntil([&] { return offline.count() >= expected || demo.stopped(); }, kDemoTimeout);
     for (const auto& line : offline.take()) Console::say(kIndent + line);
     return !demo.stopped();
