@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +15,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -38,18 +39,29 @@ fs::path freshFolder(const std::string& name) {
     return dir;
 }
 
+// The quoted names after each of `calls` in `text` ("make(  \"Name\"" gives Name).
+void quotedNamesAfter(const std::string& text, std::initializer_list<std::string_view> calls, std::set<std::string>& names) {
+    for (const std::string_view call : calls) {
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+            size_t i = at + call.size();
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+            if (i >= text.size() || text[i] != '"') continue;
+            const size_t end = text.find('"', i + 1);
+            if (end != std::string::npos) names.insert(text.substr(i + 1, end - i - 1));
+        }
+    }
+}
+
 // The names the sources make through the screen registry that no source registers: what the
 // program's summary must name as still without a class.
 std::set<std::string> namesWithoutClassInSources() {
-    static const std::regex asked(R"re(ScreenRegistry::make(?:ViewController|View)\(\s*"(\w+)")re");
-    static const std::regex registered(R"re(register(?:ViewController|View)\(\s*"(\w+)")re");
     std::set<std::string> wanted, made;
     for (const auto& entry : fs::recursive_directory_iterator(CORVINA_SOURCES)) {
         const auto ext = entry.path().extension();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         const std::string text = readFile(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), asked), end; it != end; ++it) wanted.insert((*it)[1]);
-        for (std::sregex_iterator it(text.begin(), text.end(), registered), end; it != end; ++it) made.insert((*it)[1]);
+        quotedNamesAfter(text, {"ScreenRegistry::makeViewController(", "ScreenRegistry::makeView("}, wanted);
+        quotedNamesAfter(text, {"registerViewController(", "registerView("}, made);
     }
     std::set<std::string> missing;
     for (const auto& name : wanted)
