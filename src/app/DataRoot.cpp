@@ -1,5 +1,7 @@
 #include "app/DataRoot.h"
 
+#include "platform/foundation/Paths.h"
+
 #include <cstdlib>
 #include <system_error>
 #include <unistd.h>
@@ -10,12 +12,13 @@ DataRoot::~DataRoot() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-bool DataRoot::open(const std::string& home, std::string& error) {
+bool DataRoot::open(const std::string& home, Default fallback, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string chosen = home;
-    if (chosen.empty()) {
-        if (const char* set = std::getenv("CORVINA_HOME"); set != nullptr && *set != '\0') chosen = set;
+    if (chosen.empty() && fallback == Default::Environment) {
+        // CORVINA_HOME when set, else the platform's folder in the user's home.
+        chosen = platform::paths::dataRoot().string();
     }
     if (chosen.empty()) {
         const fs::path temp = fs::temp_directory_path(ec);

@@ -1,6 +1,7 @@
 #pragma once
-// The program's data root (CORVINA_HOME): the folder named by --home, else the one the
-// environment names, else a temporary folder of its own that is removed when this goes.
+// The program's data root (CORVINA_HOME): the folder named by --home; else, for the demo, a
+// temporary folder of its own that is removed when this goes, and for the application the
+// folder the environment names or the platform's default one.
 
 #include <filesystem>
 #include <string>
@@ -12,9 +13,10 @@ public:
     DataRoot(const DataRoot&) = delete;
     DataRoot& operator=(const DataRoot&) = delete;
 
-    // Picks the folder (`home` when not empty), creates it and points CORVINA_HOME at it.
-    // False with the reason when it cannot be made.
-    bool open(const std::string& home, std::string& error);
+    enum class Default { Temporary, Environment };
+    // Picks the folder (`home` when not empty, else as `fallback` says), creates it and points
+    // CORVINA_HOME at it. False with the reason when it cannot be made.
+    bool open(const std::string& home, Default fallback, std::string& error);
     const std::filesystem::path& path() const { return m_path; }
     bool temporary() const { return m_temporary; }
 

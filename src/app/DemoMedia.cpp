@@ -127,51 +127,6 @@ private:
     std::shared_ptr<media::RecordingAudioDevice> m_device;
 };
 
-// Relays the clip for one user at play-out pace on a thread of its own, until the clip ends
-// or the relay is stopped.
-class Relay {
-public:
-    Relay(peers::media::MediaPeer& server, const DemoClip& clip, uint32_t user, uint32_t room) {
-        // (milliseconds into the clip) -> (audio?, unit index), in time order.
-        std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
-        for (size_t i = 0; i < clip.video.size(); ++i)
-            timeline.emplace(static_cast<uint32_t>(i * 1000 / DemoClip::kFrameRate), std::make_pair(false, i));
-        for (size_t i = 0; i < clip.audio.size(); ++i)
-            timeline.emplace(static_cast<uint32_t>(i * DemoClip::kAudioUnitMs), std::make_pair(true, i));
-        m_thread = std::thread([this, &server, &clip, timeline = std::move(timeline), user, room] {
-            peers::media::MediaStream stream(user, room);
-            const platform::Nanos start = platform::Clock::now();
-            std::unique_lock lock(m_mutex);
-            for (const auto& [ms, unit] : timeline) {
-                const platform::Nanos due = start + std::chrono::milliseconds(ms);
-                while (!m_stop && platform::Clock::now() < due)
-                    platform::Clock::current().waitUntil(m_cv, lock, due);
-                if (m_stop) return;
-                const auto& bytes = unit.first ? clip.audio[unit.second] : clip.video[unit.second];
-                const std::string_view payload(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-                const uint32_t time = 1000 + ms;
-                server.send(unit.first ? stream.audio(time, payload) : stream.video(time, payload));
-            }
-        });
-    }
-    ~Relay() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-    Relay(const Relay&) = delete;
-    Relay& operator=(const Relay&) = delete;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
 std::shared_ptr<media::VideoView> videoViewIn(const platform::ui::View& parent) {
     for (const auto& child : parent.subviews())
         if (auto view = std::dynamic_pointer_cast<media::VideoView>(child)) return view;
@@ -184,7 +139,7 @@ bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& ancho
                     const std::function<bool()>& stopped, Result& result, std::string& error) {
     AudioOutput audio;
     result.recordingSink = audio.recording();
-    m_server.setUsers({{static_cast<uint32_t>(setup.host), 3}});
+    m_service.setHost(static_cast<uint32_t>(setup.host));
     if (!anchor || !anchor->avScrollView()) {
         error = "the room screen has no video area";
         return false;
@@ -206,7 +161,7 @@ bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& ancho
     std::shared_ptr<media::VideoView> view;
     bool enough = false;
     {
-        Relay relay(m_server, clip, static_cast<uint32_t>(setup.host), static_cast<uint32_t>(setup.room));
+        const auto relay = m_service.relay(clip, static_cast<uint32_t>(setup.host), static_cast<uint32_t>(setup.room));
         enough = platform::RunLoop::main().runUntil(
             [&] {
                 if (view == nullptr) view = videoViewIn(*parent);

@@ -1,11 +1,11 @@
 #pragma once
-// Step three of `corvina --demo`: a loopback media server relays a host's H.264 pictures and
-// MP3 sound at play-out pace, and the room screen's media control shows the host in its video
+// Step three of `corvina --demo`: the demo service's media server (peers/demo) relays a host's
+// H.264 pictures and MP3 sound at play-out pace, and the room screen's media control shows the host in its video
 // area and plays the sound on the platform's audio output (a recording sink when there is no
 // sound card). It keeps a few of the pictures shown and the sound that was played.
 
-#include "app/DemoClip.h"
-#include "peers/media/MediaPeer.h"
+#include "peers/demo/DemoClip.h"
+#include "peers/demo/DemoMediaService.h"
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,8 @@
 #include <vector>
 
 class AnchorView;
+
+using peers::demo::DemoClip;
 
 class DemoMedia {
 public:
@@ -43,7 +45,7 @@ public:
     static constexpr int kFramesPerPicture = 10;
     static constexpr uint64_t kPcmWanted = DemoClip::kSampleRate;  // half a second, mono 16-bit
 
-    uint16_t port() const { return m_server.port(); }
+    uint16_t port() const { return m_service.port(); }
 
     // Runs the step; false with the reason when something did not arrive in time, or when
     // `stopped` came to hold (checked whenever the main loop wakes).
@@ -52,5 +54,5 @@ public:
              const std::function<bool()>& stopped, Result& result, std::string& error);
 
 private:
-    peers::media::MediaPeer m_server;
+    peers::demo::DemoMediaService m_service;
 };

@@ -1,91 +1,9 @@
 #include "app/DemoPeers.h"
 
-#include "core/session/FileHelperAPI.h"
 #include "core/login/OffChatSocketManager.h"
+#include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
-#include "peers/chat/LoginPeer.h"
-#include "peers/chat/OffChatPeer.h"
-#include "platform/foundation/Charset.h"
 #include "platform/http/Reachability.h"
-
-#include <fmt/format.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-namespace login = peers::login;
-
-DemoPeers::DemoPeers() {
-    // The login server accepts the demo account and the registered ones, and refuses anything
-    // else with 1.
-    m_login.on(login::kRequest, [account = m_account, registered = m_register](peers::TcpPeer& peer,
-                                                                               const peers::Frame& frame) {
-        login::LoginRequest request;
-        if (!login::readLoginRequest(frame, request)) {
-            peer.send(login::resultReply(1, ""), frame.client);
-            return;
-        }
-        const auto made = registered.created();
-        const auto found = made.find(request.user);
-        const bool isDemo = request.user == account.user && request.password == account.password;
-        const bool isRegistered = found != made.end() && found->second.first == request.password;
-        if (!isDemo && !isRegistered) {
-            peer.send(login::resultReply(1, ""), frame.client);
-            return;
-        }
-        peer.send(login::resultReply(0, isDemo ? account.number : kRegisteredNumber), frame.client);
-        peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
-                                       {"NM", login::gbkBase64(isDemo ? account.nickname : request.user)},
-                                       {"CP", "127.0.0.1"},
-                                       {"LP", "127.0.0.1"},
-                                       {"LT", "2024-05-01 10:00:00"},
-                                       {"refRoomID", "0"}}),
-                  frame.client);
-    });
-    peers::UserRoutes::User demo{m_account.number, 1, 3, "", m_account.nickname};
-    demo.level = m_account.level;
-    demo.point = 400;
-    demo.loginName = m_account.user;
-    m_users.setUser(demo);
-    m_profiles.setProfile(std::stoll(m_account.number), m_account.password,
-                          fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":19900101,"gender":1,)"
-                                      R"("province":"广东","city":"深圳","level":{},"point":400,"ownscore":9,)"
-                                      R"("atCount":3,"fansCount":5,"tlevel":2,"tScore":30}})",
-                                      m_account.number, m_account.user, m_account.nickname, m_account.level));
-    m_pay.setAccount(400, "VIP1");
-    m_paymentPages.setResult(kPaymentResult);
-    m_passwords.addAccount(m_account.user, m_account.password);
-    m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
-    // The offline-message server delivers two lines from the demo partner after the login.
-    std::vector<peers::Bytes> lines;
-    for (const char* text : kOfflineLines) {
-        peers::offchat::Tail tail;
-        tail.time = "2024-05-01 10:00:00";
-        tail.fromId = kPartnerNumber;
-        tail.fromName = peers::offchat::gbkBase64(kPartnerName);
-        tail.fromSex = 2;
-        tail.toId = std::atoi(m_account.number.c_str());
-        tail.toName = peers::offchat::gbkBase64(m_account.nickname);
-        tail.roomIdx = 7001;
-        tail.platform = 1;
-        const auto xml = platform::utf8ToGbk(std::string("<Log><Tx>") + text + "</Tx></Log>");
-        lines.push_back(peers::offchat::liveChat(xml.value_or(""), tail));
-    }
-    // Like the real server, it forgets them once they are delivered: a later login gets none.
-    m_offline.on(peers::offchat::kLogin,
-                 [lines = std::move(lines), delivered = std::make_shared<std::atomic<bool>>(false)](
-                     peers::TcpPeer& peer, const peers::Frame& frame) {
-                     if (delivered->exchange(true)) return;
-                     for (const auto& line : lines) peer.send(line, frame.client);
-                 });
-    // Every chat line is acknowledged with its serial number.
-    m_offline.on(peers::offchat::kChat, [](peers::TcpPeer& peer, const peers::Frame& frame) {
-        peer.send(peers::offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
-    });
-}
 
 DemoPeers::~DemoPeers() {
     ServiceRoots::reset();
@@ -93,28 +11,16 @@ DemoPeers::~DemoPeers() {
 }
 
 bool DemoPeers::install(std::string& error) {
-    const std::string root = m_web.baseUrl();
+    const std::string root = m_service.web().baseUrl();
     ServiceRoots::setWebRoot(root);
     ServiceRoots::setConfigHost(root);
     ServiceRoots::setPictureHost(root);
     ServiceRoots::setSiteRoot(root);
     ServiceRoots::setPaymentRoot(root);
     ServiceRoots::setScreenshotRoot(root);
-    OffChatSocketManager::setServerAddress(m_offline.host(), m_offline.port());
+    OffChatSocketManager::setServerAddress(m_service.offline().host(), m_service.offline().port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
-    // The launch's review-mode question: not in review.
-    m_web.route("bkurl/baseconfig.aspx", peers::WebReply::json(R"({"ischeck":"0"})"));
-
-    const std::vector<peers::ServiceWebPeer::LoginServerEntry> servers = {
-        {m_login.host(), std::to_string(m_login.port())}};
-    const std::string itemUrl = m_web.url(peers::ConfigRoutes::kItemConfigPath);
-    const std::string base = peers::ServiceWebPeer::baseConfigXml(servers, "1.0", itemUrl);
-    m_web.setBaseConfig(base);
-    m_web.setFilterList(peers::ServiceWebPeer::filterXml({"坏词"}));
-    m_files.setItemConfig(peers::ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"}}, "2"));
-    m_files.setFaceSpecialConfig(peers::ConfigRoutes::faceSpecialConfigXml(
-        {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
-    if (!FileHelperAPI::saveConfigFile2LocationDirToFile(base, "baseconfig.xml")) {
+    if (!FileHelperAPI::saveConfigFile2LocationDirToFile(m_service.baseConfig(), "baseconfig.xml")) {
         error = "cannot store the local base configuration";
         return false;
     }

@@ -1,10 +1,7 @@
 #include "app/DemoRoom.h"
 
-#include "app/DemoClip.h"
-
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
-#include "peers/chat/RoomPeer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
@@ -34,30 +31,13 @@
 #include <map>
 #include <memory>
 
-namespace room = peers::room;
 
 namespace {
 
 constexpr auto kEnterTimeout = std::chrono::seconds(10);
 constexpr int kRefusedCodes[] = {WM_ENTERROOM_FAILED, WM_MULTIROOM_PWDERROR, WM_ROOM_CLOSED};
 
-struct DemoChat {
-    int from;
-    const char* name;
-    const char* text;
-};
-constexpr DemoChat kChat[] = {
-    {DemoRoom::kHostID, "主播小美", "欢迎来到演示房间！"},
-    {2002, "张三", "晚上好，大家好"},
-};
-
-peers::Bytes chatLine(const DemoChat& line) {
-    return room::chatLine(3, "", "",
-                          room::logXml({{"B", "0"}, {"I", "0"}, {"U", "0"}, {"FC", "0"},
-                                        {"Fr", room::base64Gbk(line.name)}, {"To", ""},
-                                        {"CF", std::to_string(line.from)}, {"CT", "0"}, {"Ft", "宋体"},
-                                        {"Fs", "12"}, {"Tx", line.text}}));
-}
+using Service = peers::demo::DemoRoomService;
 
 // A line's text without its tags.
 std::string withoutMarkup(const std::string& html) {
@@ -74,44 +54,8 @@ std::string withoutMarkup(const std::string& html) {
 }  // namespace
 
 DemoRoom::DemoRoom(std::string userID, std::string nickname, std::string password, uint16_t mediaPort)
-    : m_userID(std::move(userID)), m_password(std::move(password)) {
-    m_server.onConnect([](peers::TcpPeer& peer, int client) { peer.send(room::roomKey("DEMO42"), client); });
-    const auto person = [](int id, std::string account, std::string nick) {
-        room::User user;
-        user.id = id;
-        user.account = std::move(account);
-        user.nick = std::move(nick);
-        return user;
-    };
-    const std::vector<room::User> people = {person(std::atoi(m_userID.c_str()), "demo", nickname),
-                                            person(kHostID, "host", kChat[0].name), person(2002, "zhangsan", kChat[1].name)};
-    auto accept = [people, mediaPort](peers::TcpPeer& peer, const peers::Frame& frame) {
-        peer.send(room::enterReply({}), frame.client);
-        peer.send(room::avServerAddress("127.0.0.1;", std::to_string(mediaPort) + ";", "", ""), frame.client);
-        // The room's media: the clip's H.264 pictures and MP3 sound, a play delay of twice "abt".
-        peer.send(room::avConfig(1, 0,
-                                 fmt::format("<vt>0</vt><vw>{}</vw><vh>{}</vh><vf>{}</vf><vr>0</vr><at>0</at><as>{}</as>"
-                                             "<ac>1</ac><abs>16</abs><ar>0</ar><ab>1</ab><abt>100</abt>",
-                                             DemoClip::kWidth, DemoClip::kHeight, DemoClip::kFrameRate,
-                                             DemoClip::kSampleRate)),
-                  frame.client);
-        peer.send(room::userList(people, {}, {{kHostID, 0}}), frame.client);
-        for (const DemoChat& line : kChat) peer.send(chatLine(line), frame.client);
-    };
-    // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's head.
-    m_server.on(ROOM_CMD_CHAT, [this](peers::TcpPeer&, const peers::Frame& frame) {
-        const std::string& body = frame.payload;
-        const size_t open = body.find("<Tx>"), close = body.find("</Tx>");
-        if (open == std::string::npos || close == std::string::npos || close < open) return;
-        const auto text = platform::gbkToUtf8(std::string_view(body).substr(open + 4, close - open - 4));
-        {
-            std::lock_guard lock(m_heardMutex);
-            m_heard = text.value_or("(not GBK)");
-        }
-        platform::RunLoop::main().wakeUp();
-    });
-    m_server.on(ROOM_CMD_ENTER, accept);      // enter after the room key
-    m_server.on(ROOM_CMD_ENTER_MD5, accept);  // enter with a password digest
+    : m_userID(std::move(userID)), m_password(std::move(password)), m_service(m_userID, nickname, mediaPort) {
+    m_service.setOnHeard([] { platform::RunLoop::main().wakeUp(); });
 }
 
 DemoRoom::~DemoRoom() { leave(); }
@@ -122,9 +66,9 @@ bool DemoRoom::enter(std::string& error) {
     auto room = std::make_shared<Room>();
     room->setRoomId(kRoomID);
     room->setTitle("演示房间");
-    room->setDxIp(m_server.host());
-    room->setWtIp(m_server.host());
-    room->setPort(std::to_string(m_server.port()));
+    room->setDxIp(m_service.host());
+    room->setWtIp(m_service.host());
+    room->setPort(std::to_string(m_service.port()));
     auto status = UserStatus::getGlobalUserStatus();
     status->setUserid(m_userID);
     status->setPassword(m_password);
@@ -156,7 +100,7 @@ bool DemoRoom::enter(std::string& error) {
     m_window->makeKeyAndVisible();  // the screen appears and enters its room
 
     const bool done = platform::RunLoop::main().runUntil(
-        [this] { return m_failure != 0 || (m_entered && m_listed && m_lines.size() >= std::size(kChat)); },
+        [this] { return m_failure != 0 || (m_entered && m_listed && m_lines.size() >= std::size(Service::kChat)); },
         kEnterTimeout);
     if (m_failure == WM_CONNECTION_LOST) {
         error = "the room server closed the connection";
@@ -174,7 +118,7 @@ bool DemoRoom::enter(std::string& error) {
     platform::RunLoop::main().runUntil(
         [this] {
             const std::string page = m_anchor->pubchat() ? m_anchor->pubchat()->publicWeb()->documentHTML() : "";
-            for (const DemoChat& line : kChat)
+            for (const Service::ChatLine& line : Service::kChat)
                 if (page.find(line.text) == std::string::npos) return false;
             return true;
         },
@@ -225,24 +169,18 @@ bool DemoRoom::say(const std::string& text, std::string& outcome, std::string& e
         error = "no chat bar on the room screen";
         return false;
     }
-    {
-        std::lock_guard lock(m_heardMutex);
-        m_heard.reset();
-    }
+    m_service.forgetHeard();
     // Typed into the chat bar and sent: through its checks to the room screen's send road.
     const size_t notices = m_entryLines.size();
     bar->textfield()->setText(text);
     bar->clickSendMessageButton();
-    const auto received = [this] {
-        std::lock_guard lock(m_heardMutex);
-        return m_heard.has_value();
-    };
+    const auto received = [this] { return m_service.heard().has_value(); };
     if (!platform::RunLoop::main().runUntil([&] { return received() || m_entryLines.size() > notices; }, kEnterTimeout)) {
         error = fmt::format("the room server did not receive the line within {} seconds", kEnterTimeout.count());
         return false;
     }
-    std::lock_guard lock(m_heardMutex);
-    outcome = m_heard ? "the room server received: " + *m_heard : "refused: " + m_entryLines.back();
+    const auto heard = m_service.heard();
+    outcome = heard ? "the room server received: " + *heard : "refused: " + m_entryLines.back();
     return true;
 }
 

@@ -1,11 +1,9 @@
 #pragma once
-// Step two of `corvina --demo`: a loopback room server and the room screen entering it. The
-// server hands out the room key, accepts the enter request, names the media server, sends
-// the compressed user list (one host on the first microphone) and two public chat lines.
-// The room screen is shown in a navigation controller: it enters on appearing, and its
+// Step two of `corvina --demo`: the demo service's room server (peers/demo) and the room
+// screen entering it. The room screen is shown in a navigation controller: it enters on appearing, and its
 // event road hands the reports to its handler, which posts the lines of the room.
 
-#include "peers/base/TcpPeer.h"
+#include "peers/demo/DemoRoomService.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,8 +28,8 @@ public:
         std::string text;
     };
 
-    static constexpr int64_t kRoomID = 50001;
-    static constexpr int kHostID = 2001;
+    static constexpr int64_t kRoomID = peers::demo::DemoRoomService::kRoomID;
+    static constexpr int kHostID = peers::demo::DemoRoomService::kHostID;
 
     // The server tells the client that the media server listens on 127.0.0.1:`mediaPort`.
     DemoRoom(std::string userID, std::string nickname, std::string password, uint16_t mediaPort);
@@ -77,11 +75,7 @@ private:
 
     const std::string m_userID;
     const std::string m_password;
-    // The text of the last chat line the server received (its receive thread writes it).
-    mutable std::mutex m_heardMutex;
-    std::optional<std::string> m_heard;
-    // Declared after what its handlers use, so it stops first.
-    peers::TcpPeer m_server;
+    peers::demo::DemoRoomService m_service;
     std::shared_ptr<AnchorView> m_anchor;
     std::shared_ptr<platform::ui::Window> m_window;
     bool m_started = false;

@@ -6,6 +6,18 @@ namespace {
 
 constexpr std::string_view kVersion = "0.1.0";
 
+// An absolute http or https address with a host ("http://127.0.0.1:8080/", "https://h/x").
+bool webAddress(std::string_view url) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (url.substr(0, scheme.size()) != scheme) continue;
+        const std::string_view rest = url.substr(scheme.size());
+        const size_t end = rest.find_first_of("/?#");
+        const std::string_view host = rest.substr(0, end);
+        return !host.empty() && host.front() != ':' && host.find_first_of(" \t") == std::string_view::npos;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<Options> Options::parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -13,7 +25,6 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
     bool demo = false;
     bool help = false;
     bool version = false;
-    bool other = false;  // an option that only makes sense with --demo
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
         std::optional<std::string> inlineValue;
@@ -21,7 +32,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        const bool takesValue = name == "--home" || name == "--out";
+        const bool takesValue = name == "--home" || name == "--out" || name == "--web";
         if (inlineValue && !takesValue) {
             error = "option " + name + " takes no value";
             return std::nullopt;
@@ -33,20 +44,26 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
             } else if (i + 1 < arguments.size()) {
                 value = arguments[++i];
             } else {
-                error = "option " + name + " needs a folder";
-                return std::nullopt;
+                value.clear();
             }
+            const char* what = name == "--web" ? "an address" : "a folder";
             if (value.empty()) {
-                error = "option " + name + " needs a folder";
+                error = "option " + name + " needs " + what;
                 return std::nullopt;
             }
-            (name == "--home" ? options.home : options.out) = value;
-            other = true;
+            if (name == "--web") {
+                if (!webAddress(value)) {
+                    error = "option --web needs an http:// or https:// address with a host, not " + value;
+                    return std::nullopt;
+                }
+                options.web = value;
+            } else {
+                (name == "--home" ? options.home : options.out) = value;
+            }
         } else if (name == "--demo") {
             demo = true;
         } else if (name == "--verbose") {
             options.verbose = true;
-            other = true;
         } else if (name == "--help" || name == "-h") {
             help = true;
         } else if (name == "--version") {
@@ -61,24 +78,33 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
     } else if (version) {
         options.action = Action::Version;
     } else if (demo) {
+        if (!options.web.empty()) {
+            error = "option --web does not go with --demo: the demo serves its own web root";
+            return std::nullopt;
+        }
         options.action = Action::Demo;
-    } else if (other) {
-        error = "nothing to run: add --demo";
-        return std::nullopt;
+    } else {
+        options.action = Action::Run;
     }
     return options;
 }
 
 std::string usageText() {
-    return "Usage: corvina --demo [--home DIR] [--out DIR] [--verbose]\n"
+    return "Usage: corvina [--home DIR] [--web URL] [--verbose]\n"
+           "       corvina --demo [--home DIR] [--out DIR] [--verbose]\n"
            "       corvina --help | --version\n"
            "\n"
-           "The client of a live video and voice chat-room service.\n"
+           "The client of a live video and voice chat-room service. Without --demo the\n"
+           "application runs against the service, printing each screen as it appears,\n"
+           "until SIGINT or SIGTERM ends it.\n"
            "\n"
+           "  --home DIR    data root (configuration, store, log); kept afterwards.\n"
+           "                Default: $CORVINA_HOME, else ~/.local/share/corvina; the demo's\n"
+           "                default is a temporary folder removed at exit\n"
+           "  --web URL     the web root and configuration host (http://host:port/) in place\n"
+           "                of the service's own\n"
            "  --demo        sign in, enter a room and see and hear its host, all against\n"
            "                loopback servers started by the program itself\n"
-           "  --home DIR    data root (configuration, store, log); kept afterwards.\n"
-           "                Default: $CORVINA_HOME, else a temporary folder removed at exit\n"
            "  --out DIR     where the demo writes the host's frames (host-N.png) and what was\n"
            "                heard (host-audio.wav); default: corvina-demo\n"
            "  --verbose     show the log on the console too (it always goes to corvina.log\n"
@@ -86,8 +112,8 @@ std::string usageText() {
            "  --help        show this text\n"
            "  --version     show the version\n"
            "\n"
-           "Exit status: 0 done, 1 the demo failed, 2 bad command line, 130/143 stopped by\n"
-           "SIGINT/SIGTERM.\n";
+           "Exit status: 0 done (the application: ended by SIGINT or SIGTERM), 1 it failed,\n"
+           "2 bad command line; the demo: 130/143 stopped by SIGINT/SIGTERM.\n";
 }
 
 std::string versionText() { return "corvina " + std::string(kVersion) + "\n"; }

@@ -6,15 +6,17 @@
 #include <vector>
 
 struct Options {
-    enum class Action { Help, Version, Demo };
+    enum class Action { Help, Version, Demo, Run };
 
-    Action action = Action::Help;
+    Action action = Action::Run;
     bool verbose = false;
     std::string home;            // --home DIR: the data root, kept afterwards
+    std::string web;             // --web URL: the web root and configuration host ("http://…/")
     std::string out = "corvina-demo";  // --out DIR: where the demo puts its files
 
     // Reads the arguments after the program name. nullopt with the reason in `error` for an
-    // unknown option, a missing or empty value, or options that ask for nothing to run.
+    // unknown option, a missing, empty or unusable value. Without --demo, --help or --version the
+    // action is Run: the application against the web address.
     static std::optional<Options> parse(const std::vector<std::string>& arguments, std::string& error);
 };
 

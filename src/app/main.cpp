@@ -1,13 +1,12 @@
-// The corvina program. `corvina --demo` runs the client end to end against loopback servers
+// The corvina program. Without --demo it runs the application against the service's web
+// address (ApplicationMain.cpp). `corvina --demo` runs the client end to end against loopback servers
 // that speak the service's protocols: it signs a demo user in, enters a room, and sees and
 // hears the room's host. It prints a short transcript of each step and writes the host's
 // frames and sound into the output folder; the log goes to corvina.log in the data root.
-#include "app/AnchorViewRegistration.h"
-#include "app/BKWorldPropsViewRegistration.h"
-#include "app/HallRegistration.h"
+#include "app/ApplicationMain.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
-#include "app/DemoClip.h"
+#include "peers/demo/DemoClip.h"
 #include "app/DemoChat.h"
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
@@ -23,19 +22,14 @@
 #include "app/DemoStart.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
+#include "app/ProgramScreens.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
-#include "account/AccountScreens.h"
-#include "room/RoomScreens.h"
-#include "personal/PersonalScreens.h"
-#include "offmsg/OffMsgScreens.h"
-#include "debate/DebateScreens.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "game/HPlatformLibrary.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -179,7 +173,7 @@ bool signIn(Demo& demo, const DemoPeers& peers) {
     Console::say(fmt::format("[2/4] sign in as \"{}\": signed in as user {} \"{}\", level {}{}", peers.account().user,
                              status->userid().value_or(""), status->nickname().value_or(""), status->level(),
                              status->isVIP() ? ", VIP" : ""));
-    const size_t expected = std::size(DemoPeers::kOfflineLines);
+    const size_t expected = DemoPeers::kOfflineLineCount;
     platform::RunLoop::main().runUntil([&] { return offline.count() >= expected || demo.stopped(); }, kDemoTimeout);
     for (const auto& line : offline.take()) Console::say(kIndent + line);
     return !demo.stopped();
@@ -401,7 +395,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
     {
         DataRoot root;
         std::string error;
-        if (!root.open(options.home, error)) {
+        if (!root.open(options.home, DataRoot::Default::Temporary, error)) {
             console.warn("corvina: " + error);
             return exitcode::kFailed;
         }
@@ -463,6 +457,12 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         } else {
             Console::say("done");
         }
+        if (!demo.stopped()) {
+            const auto missing = screenNamesWithoutClass();
+            std::string names;
+            for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
+            Console::say("registry names without a class: " + (names.empty() ? std::string("none") : names));
+        }
     }
     if (demo.stopped() && status == exitcode::kOk) status = interrupted();
     return status;
@@ -482,9 +482,6 @@ void reportThreadsLeft() {
 
 
 int run(int argc, char** argv) {
-    registerBKWorldPropsView();
-    registerAnchorView();
-    registerHallViewControl();
     std::string error;
     const auto options = Options::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
@@ -494,21 +491,18 @@ int run(int argc, char** argv) {
     switch (options->action) {
     case Options::Action::Help: std::fputs(usageText().c_str(), stdout); return exitcode::kOk;
     case Options::Action::Version: std::fputs(versionText().c_str(), stdout); return exitcode::kOk;
-    case Options::Action::Demo: break;
+    case Options::Action::Demo:
+    case Options::Action::Run: break;
     }
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.
     std::signal(SIGPIPE, SIG_IGN);
-    IHPlatformLibrary::install(HPlatformLibrary::shared());
-    AccountScreens::registerScreens();
-    PersonalScreens::registerScreens();
-    OffMsgScreens::registerScreens();
-    DebateScreens::registerScreens();
-    RoomScreens::registerScreens();
+    registerProgramScreens();
     int status = exitcode::kOk;
     {
         Interrupts interrupts;
-        status = runDemo(*options, interrupts);
+        status = options->action == Options::Action::Demo ? runDemo(*options, interrupts)
+                                                          : runApplication(*options, interrupts);
     }
     std::fflush(stdout);
     return status;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -35,6 +37,49 @@ fs::path freshFolder(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// The quoted names after each of `calls` in `text` ("make(  \"Name\"" gives Name).
+void quotedNamesAfter(const std::string& text, std::initializer_list<std::string_view> calls, std::set<std::string>& names) {
+    for (const std::string_view call : calls) {
+        for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+            size_t i = at + call.size();
+            while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+            if (i >= text.size() || text[i] != '"') continue;
+            const size_t end = text.find('"', i + 1);
+            if (end != std::string::npos) names.insert(text.substr(i + 1, end - i - 1));
+        }
+    }
+}
+
+// The names the sources make through the screen registry that no source registers: what the
+// program's summary must name as still without a class.
+std::set<std::string> namesWithoutClassInSources() {
+    std::set<std::string> wanted, made;
+    for (const auto& entry : fs::recursive_directory_iterator(CORVINA_SOURCES)) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        const std::string text = readFile(entry.path());
+        quotedNamesAfter(text, {"ScreenRegistry::makeViewController(", "ScreenRegistry::makeView("}, wanted);
+        quotedNamesAfter(text, {"registerViewController(", "registerView("}, made);
+    }
+    std::set<std::string> missing;
+    for (const auto& name : wanted)
+        if (made.count(name) == 0) missing.insert(name);
+    return missing;
+}
+
+// The names of the summary's line "registry names without a class: A, B" ("none": empty).
+std::set<std::string> namesWithoutClassInSummary(const std::string& out) {
+    static const std::string kLead = "registry names without a class: ";
+    const size_t at = out.find(kLead);
+    if (at == std::string::npos) return {"(no such line)"};
+    const std::string list = out.substr(at + kLead.size(), out.find('\n', at) - at - kLead.size());
+    std::set<std::string> names;
+    if (list == "none") return names;
+    std::istringstream parts(list);
+    for (std::string name; std::getline(parts, name, ',');) names.insert(name.substr(name.find_first_not_of(' ')));
+    return names;
 }
 
 // What a run of the program may touch besides its data root: a temporary folder, a home and
@@ -92,6 +137,9 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("[3/4] enter room 50001: entered"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
+    // Every name a module makes through the registry has its class registered by the program,
+    // and those that have none in the sources yet are named in the summary.
+    EXPECT_EQ(namesWithoutClassInSummary(r.out), namesWithoutClassInSources()) << r.out;
     // The in-app purchase of tier 4 is checked and credited.
     EXPECT_NE(r.out.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("支付成功 账户余额:1080"), std::string::npos) << r.out;
@@ -189,6 +237,9 @@ TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
     run.arguments = {"--demo"};
     run.workingDir = work;
     run.env = box.env();
+    // The data root the environment names is the application's, never the demo's.
+    const fs::path named = box.tmp.parent_path() / "named-root";
+    run.env["CORVINA_HOME"] = named.string();
     run.onOutLine = [&](const std::string& line, int pid) {
         if (!sent && line.rfind(c.when, 0) == 0) {
             ::kill(pid, SIGINT);
@@ -207,6 +258,7 @@ TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(isEmptyFolder(box.tmp));
     EXPECT_TRUE(isEmptyFolder(box.home));
+    EXPECT_FALSE(fs::exists(named));
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,

@@ -18,7 +18,7 @@ struct OptionCase {
     const char* contains;
 };
 
-constexpr const char* kUsage = "Usage: corvina --demo";
+constexpr const char* kUsage = "Usage: corvina [--home DIR] [--web URL]";
 
 class OptionTable : public ::testing::TestWithParam<OptionCase> {};
 
@@ -51,7 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, OptionTable,
     ::testing::Values(OptionCase{"Help", {"--help"}, 0, Stream::Out, kUsage},
                       OptionCase{"HelpWithDemo", {"--demo", "--help"}, 0, Stream::Out, kUsage},
-                      OptionCase{"NoArguments", {}, 0, Stream::Out, kUsage},
                       OptionCase{"Version", {"--version"}, 0, Stream::Out, "corvina 0."},
                       OptionCase{"Unknown", {"--bogus"}, 2, Stream::Err, "unknown option --bogus"},
                       OptionCase{"UnknownAfterDemo", {"--demo", "--bogus"}, 2, Stream::Err, "unknown option --bogus"},
@@ -59,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"ValueMissing", {"--demo", "--out"}, 2, Stream::Err, "--out needs a folder"},
                       OptionCase{"ValueEmpty", {"--demo", "--home="}, 2, Stream::Err, "--home needs a folder"},
                       OptionCase{"ValueOnFlag", {"--demo", "--verbose=yes"}, 2, Stream::Err, "takes no value"},
-                      OptionCase{"NothingToRun", {"--verbose"}, 2, Stream::Err, "add --demo"}),
+                      OptionCase{"WebMissing", {"--web"}, 2, Stream::Err, "--web needs an address"},
+                      OptionCase{"WebNotAnAddress", {"--web", "config.corvina.cn"}, 2, Stream::Err,
+                                 "--web needs an http:// or https:// address"},
+                      OptionCase{"WebWithoutHost", {"--web=http:///bkurl/"}, 2, Stream::Err,
+                                 "--web needs an http:// or https:// address"},
+                      OptionCase{"WebWithDemo", {"--demo", "--web", "http://127.0.0.1:1/"}, 2, Stream::Err,
+                                 "--web does not go with --demo"}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

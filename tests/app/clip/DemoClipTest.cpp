@@ -1,6 +1,6 @@
 // The demo's clip maker runs its tools without a shell: a folder whose name holds quotes,
 // a command substitution and a separator is only a name.
-#include "app/DemoClip.h"
+#include "peers/demo/DemoClip.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using peers::demo::DemoClip;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/DemoClip.h"
+#include "peers/demo/DemoClip.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +9,8 @@
 #include <iterator>
 
 extern char** environ;
+
+namespace peers::demo {
 
 namespace {
 
@@ -172,3 +174,5 @@ bool DemoClip::make(const std::filesystem::path& dir, int seconds, std::string& 
     }
     return true;
 }
+
+}  // namespace peers::demo

@@ -1,5 +1,5 @@
 #pragma once
-// The host's media of `corvina --demo`, made at start-up with the ffmpeg and lame tools: a
+// The host's media of the demo service, made at start-up with the ffmpeg and lame tools: a
 // 320×240 test pattern in H.264 (baseline, a key frame every second) and a 440 Hz tone in
 // MP3, cut into the units the media server relays.
 
@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+namespace peers::demo {
 
 struct DemoClip {
     using Bytes = std::vector<uint8_t>;
@@ -25,3 +27,5 @@ struct DemoClip {
     // Makes `seconds` of media in `dir`; false with the reason when a tool failed.
     bool make(const std::filesystem::path& dir, int seconds, std::string& error);
 };
+
+}  // namespace peers::demo

@@ -1,0 +1,44 @@
+#pragma once
+// The demo service's media server on 127.0.0.1: it names the room's host as on the
+// microphone and relays the host's clip (H.264 pictures and MP3 sound) at play-out pace.
+
+#include "peers/demo/DemoClip.h"
+#include "peers/media/MediaPeer.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace peers::demo {
+
+class DemoMediaService {
+public:
+    // Relays `clip` as `user`'s in `room` on a thread of its own, until the clip ends or this
+    // goes. The clip and the service outlive it.
+    class Relay {
+    public:
+        Relay(media::MediaPeer& server, const DemoClip& clip, uint32_t user, uint32_t room);
+        ~Relay();
+        Relay(const Relay&) = delete;
+        Relay& operator=(const Relay&) = delete;
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_cv;
+        bool m_stop = false;
+        std::thread m_thread;
+    };
+
+    uint16_t port() const { return m_server.port(); }
+    // The user whose media the server carries (the room's host).
+    void setHost(uint32_t user);
+    // Starts relaying `clip` as `user`'s in `room`.
+    std::unique_ptr<Relay> relay(const DemoClip& clip, uint32_t user, uint32_t room);
+
+private:
+    media::MediaPeer m_server;
+};
+
+}  // namespace peers::demo

@@ -1,0 +1,170 @@
+#include "app/ApplicationMain.h"
+
+#include "app/ApplicationRun.h"
+#include "app/Console.h"
+#include "app/DataRoot.h"
+#include "app/Interrupts.h"
+#include "app/Options.h"
+#include "core/session/ServiceRoots.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/views/View.h"
+#include "shell/AppDelegate.h"
+#include "shell/tabbar/RootViewController.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr auto kWatchSpan = std::chrono::hours(1);
+
+void condense(const View& view, int depth, std::vector<std::string>& lines) {
+    std::string line(static_cast<size_t>(depth) * 2, ' ');
+    line += view.className();
+    for (const auto& text : view.texts())
+        if (!text.empty()) line += fmt::format(" \"{}\"", text);
+    lines.push_back(std::move(line));
+    // A run of identical sibling subtrees (the cells of a grid, the rows of a list) shows once,
+    // its first line carrying the count.
+    std::vector<std::string> previous;
+    size_t repeats = 0;
+    const auto flush = [&] {
+        if (previous.empty()) return;
+        if (repeats > 1) previous.front() += fmt::format(" × {}", repeats);
+        for (auto& l : previous) lines.push_back(std::move(l));
+        previous.clear();
+    };
+    for (const auto& sub : view.subviews()) {
+        if (sub->isHidden() || sub->alpha() <= 0) continue;
+        std::vector<std::string> own;
+        condense(*sub, depth + 1, own);
+        if (own == previous) {
+            ++repeats;
+            continue;
+        }
+        flush();
+        previous = std::move(own);
+        repeats = 1;
+    }
+    flush();
+}
+
+// The screen the user sees: from the key window's root through the side menu's centre, the
+// tab bar's selected tab, a navigation stack's top and whatever is presented over them.
+std::shared_ptr<ViewController> frontScreen() {
+    auto window = Application::sharedApplication().keyWindow();
+    if (!window) return nullptr;
+    auto screen = window->rootViewController();
+    while (screen) {
+        if (auto presented = screen->presentedViewController()) {
+            screen = presented;
+        } else if (auto menu = std::dynamic_pointer_cast<SideMenuController>(screen)) {
+            if (!menu->rootViewController()) break;
+            screen = menu->rootViewController();
+        } else if (auto tabs = std::dynamic_pointer_cast<TabBarController>(screen)) {
+            if (!tabs->selectedViewController()) break;
+            screen = tabs->selectedViewController();
+        } else if (auto navigation = std::dynamic_pointer_cast<NavigationController>(screen)) {
+            if (!navigation->topViewController()) break;
+            screen = navigation->topViewController();
+        } else {
+            break;
+        }
+    }
+    return screen;
+}
+
+// Prints the front screen each time another one has appeared.
+class ScreenWatch {
+public:
+    void check() {
+        auto screen = frontScreen();
+        if (!screen || !screen->isAppeared() || screen == m_shown.lock()) return;
+        m_shown = screen;
+        ++m_count;
+        Console::say(fmt::format("screen {}: {}", m_count, screen->className()));
+        for (const auto& line : condensedViewTree(screen->view())) Console::say("  " + line);
+    }
+
+private:
+    std::weak_ptr<ViewController> m_shown;
+    int m_count = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> condensedViewTree(const std::shared_ptr<View>& root) {
+    std::vector<std::string> lines;
+    if (root) condense(*root, 0, lines);
+    return lines;
+}
+
+int runApplication(const Options& options, const Interrupts& interrupts) {
+    Console console;
+    DataRoot root;
+    std::string error;
+    if (!root.open(options.home, DataRoot::Default::Environment, error)) {
+        console.warn("corvina: " + error);
+        return exitcode::kFailed;
+    }
+    const auto log = root.path() / "corvina.log";
+    if (!console.openLog(log, options.verbose, error)) {
+        console.warn("corvina: " + error);
+        return exitcode::kFailed;
+    }
+    ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+    if (!options.web.empty()) {
+        ServiceRoots::setWebRoot(options.web);
+        ServiceRoots::setConfigHost(options.web);
+    }
+    Console::say(fmt::format("corvina: the application against {}", ServiceRoots::webRoot()));
+    Console::say(fmt::format("data root: {}", root.path().string()));
+    Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
+    platform::log("corvina: started");
+
+    int status = exitcode::kOk;
+    {
+        auto delegate = AppDelegate::make();
+        delegate->setTabBarController(RootViewController::make());
+        auto first = Window::make(Screen::mainScreen().bounds());
+        first->makeKeyAndVisible();
+        delegate->setWindow(first);
+        ScreenWatch watch;
+        if (!launchApplication(delegate)) {
+            console.warn("corvina: the application did not launch");
+            status = exitcode::kFailed;
+        } else {
+            // Screens change only while the loop runs something; each turn is followed by a look
+            // at the front screen. The signal's watcher stops the loop.
+            auto& loop = platform::RunLoop::main();
+            while (!interrupts.requested())
+                loop.runUntil([&] {
+                    watch.check();
+                    return interrupts.requested();
+                }, kWatchSpan);
+            Console::say(fmt::format("{}: the application terminates", Interrupts::name(interrupts.signal())));
+        }
+        // The application ends while the services its screens use still run, then the worker
+        // queues' threads end.
+        auto& application = Application::sharedApplication();
+        application.terminate();
+        application.reset();
+        platform::RunLoop::main().runOnce();
+        platform::dispatch::stopGlobalWorkers();
+    }
+    platform::log("corvina: ended");
+    console.closeLog();
+    Console::say("ended");
+    return status;
+}

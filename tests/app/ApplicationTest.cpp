@@ -1,0 +1,99 @@
+// `corvina` without --demo: the application against the web address given, each screen
+// printed as it appears, ended by a signal through its terminate with exit status 0.
+#include "ProgramRun.h"
+
+#include "peers/web/ServiceWebPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path dir = fs::path(std::getenv("CORVINA_HOME")) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool home;  // --home given; else the default data root under HOME
+};
+
+class PlainRun : public ::testing::TestWithParam<SignalCase> {};
+
+// The configuration comes from the loopback web peer named by --web; once it has been asked
+// for, the signal ends the run.
+TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
+    const SignalCase& c = GetParam();
+    const fs::path box = freshFolder(std::string("plain-") + c.name);
+    const fs::path userHome = box / "user";
+    const fs::path root = c.home ? box / "root" : userHome / ".local" / "share" / "corvina";
+    fs::create_directories(userHome);
+    peers::ServiceWebPeer web;
+    web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
+
+    std::promise<int> started;
+    std::promise<void> shown;  // the first screen was printed
+    bool told = false;
+    bool screen = false;
+    apptest::ProgramRun run;
+    run.arguments = {"--web", web.baseUrl()};
+    if (c.home) run.arguments.insert(run.arguments.end(), {"--home", root.string()});
+    // The service's other hosts (pictures, statistics) stay the built-in ones: a proxy on a
+    // closed loopback port refuses them at once, so that no request leaves the machine and
+    // none waits on a name lookup.
+    run.env = {{"CORVINA_HOME", ""}, {"HOME", userHome.string()}, {"TMPDIR", box.string()},
+               {"http_proxy", "http://127.0.0.1:9/"}, {"https_proxy", "http://127.0.0.1:9/"},
+               {"no_proxy", "127.0.0.1"}};
+    run.bound = std::chrono::seconds(60);
+    run.onOutLine = [&](const std::string& line, int pid) {
+        if (!told) started.set_value(pid);
+        told = true;
+        if (!screen && line.rfind("screen 1: ", 0) == 0) {
+            shown.set_value();
+            screen = true;
+        }
+    };
+    std::thread signaller([&, future = started.get_future(), first = shown.get_future()]() mutable {
+        const int pid = future.get();
+        if (pid == 0) return;
+        first.wait_for(std::chrono::seconds(30));
+        // Sent either way, so that a run that never asks still ends (and the test fails).
+        const bool asked = web.waitPath(peers::ServiceWebPeer::kBaseConfigPath, std::chrono::seconds(30)).has_value();
+        EXPECT_TRUE(asked) << "the configuration was not asked for at " << web.baseUrl();
+        ::kill(pid, c.signal);
+    });
+    const apptest::ProgramResult r = run.run();
+    if (!told) started.set_value(0);  // no line at all: nothing to signal
+    signaller.join();
+
+    ASSERT_TRUE(r.exited) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // No thread outlived the run (the program reports any on standard error).
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("corvina: the application against " + web.baseUrl()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("data root: " + root.string() + "\n"), std::string::npos) << r.out;
+    // The first screen, the hall, with its view tree condensed.
+    EXPECT_NE(r.out.find("screen 1: HallViewControl\n  View\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") + ": the application terminates"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(fs::exists(root / "corvina.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Application, PlainRun,
+                         ::testing::Values(SignalCase{"SigintWithHome", SIGINT, true},
+                                           SignalCase{"SigtermDefaultRoot", SIGTERM, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
