@@ -4,7 +4,7 @@
 #include "shell/ScreenRegistry.h"
 
 void RoomScreens::registerScreens() {
-    ScreenRegistry::registerViewController(ReportViewController::kNibName, [] {
+    ScreenRegistry::registerViewController("ReportViewController", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(ReportViewController::make());
     });
 }
