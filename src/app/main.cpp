@@ -471,11 +471,29 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
 // Runs after every static of the program has been destroyed (it is registered before any is
 // made): by then each peer, client, worker and engine thread must have ended. One still
 // running is a fault, reported on standard error. (ThreadSanitizer keeps a thread of its own.)
+// A joined thread may still be listed for a moment while the kernel ends it; it is past its
+// exit (PF_EXITING in the flags of its stat line) and does not count.
+bool threadExiting(const fs::path& task) {
+    std::ifstream in(task / "stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return true;  // gone already
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    unsigned long flags = 0;
+    for (int i = 0; i < 7 && fields >> field; ++i)
+        if (i == 6) flags = std::strtoul(field.c_str(), nullptr, 10);
+    constexpr unsigned long kExiting = 0x4;
+    return (flags & kExiting) != 0;
+}
+
 void reportThreadsLeft() {
 #ifndef __SANITIZE_THREAD__
     std::error_code ec;
     int count = 0;
-    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++count;
+    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        if (!threadExiting(it->path())) ++count;
     if (count > 1) std::fprintf(stderr, "corvina: %d threads still running at exit\n", count - 1);
 #endif
 }

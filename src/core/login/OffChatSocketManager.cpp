@@ -290,12 +290,11 @@ void OffChatSocketManager::disConnect() {
     onMain([this] { stopChatTimer(); });
     if (!isConnected()) return;
     observeEvents(false);
-    onMain([this] { stopHeartTimer(); });
     OffChatSocket_Uninit();
     m_connected.store(false, std::memory_order_release);
     m_loginUid.store(0, std::memory_order_release);
-    // Whoever waits on the main loop for the channel to close may look again.
-    platform::RunLoop::main().wakeUp();
+    // Posted once the connection is down: the main loop wakes to a manager no longer connected.
+    onMain([this] { stopHeartTimer(); });
 }
 
 bool OffChatSocketManager::connectedToNetWork() const { return platform::Reachability::shared().connected(); }

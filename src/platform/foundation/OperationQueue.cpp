@@ -53,6 +53,35 @@ struct OperationQueue::State {
     bool isMain = false;
     bool mainTurnQueued = false;
     std::string name;
+    // The worker threads not yet joined, and those of them that have left their loop: they
+    // are joined by the next pump and by the queue's destructor, so that none outlives it.
+    std::vector<std::thread> threads;
+    std::vector<std::thread::id> left;
+
+    // Threads left when the last owner is one of them (the queue was destroyed by its own
+    // operation) cannot be joined.
+    ~State() {
+        for (auto& thread : threads)
+            if (thread.joinable()) thread.detach();
+    }
+
+    // With `mutex` held: the threads that have left their loop, taken out to be joined.
+    std::vector<std::thread> takeLeft() {
+        std::vector<std::thread> out;
+        const auto self = std::this_thread::get_id();
+        for (auto it = threads.begin(); it != threads.end();) {
+            const auto id = it->get_id();
+            const auto done = std::find(left.begin(), left.end(), id);
+            if (id != self && done != left.end()) {
+                left.erase(done);
+                out.push_back(std::move(*it));
+                it = threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return out;
+    }
 
     size_t limit() const {
         if (isMain) return 1;
@@ -92,8 +121,14 @@ OperationQueue::~OperationQueue() {
         return;
     }
     if (m_state->isMain) return;  // lives for the whole program
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    m_state->idle.wait(lock, [this] { return m_state->workers == 0; });
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        m_state->idle.wait(lock, [this] { return m_state->workers == 0; });
+        threads.swap(m_state->threads);
+        m_state->left.clear();
+    }
+    for (auto& thread : threads) thread.join();
 }
 
 OperationQueue& OperationQueue::mainQueue() {
@@ -192,8 +227,10 @@ void OperationQueue::pump(const std::shared_ptr<State>& state) {
     State& s = *state;
     unsigned toStart = 0;
     bool mainTurn = false;
+    std::vector<std::thread> finished;
     {
         std::lock_guard<std::mutex> guard(s.mutex);
+        finished = s.takeLeft();
         if (s.isMain) {
             if (!s.mainTurnQueued && s.running.empty() && !s.pending.empty()) {
                 s.mainTurnQueued = true;
@@ -213,8 +250,11 @@ void OperationQueue::pump(const std::shared_ptr<State>& state) {
     if (mainTurn) {
         RunLoop::main().perform([state] { mainTurnRun(state); });
     }
+    for (auto& thread : finished) thread.join();
     for (unsigned i = 0; i < toStart; ++i) {
-        std::thread([state] { workerRun(state); }).detach();
+        std::thread thread([state] { workerRun(state); });
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.threads.push_back(std::move(thread));
     }
 }
 
@@ -256,6 +296,7 @@ void OperationQueue::workerRun(const std::shared_ptr<State>& state) {
         lock.lock();
     }
     --s.workers;
+    s.left.push_back(std::this_thread::get_id());
     lock.unlock();
     s.idle.notify_all();
     t_workerOf = nullptr;

@@ -301,7 +301,12 @@ void CChatSocketBase::ReceiveThread(CChatSocketBase* pSocket) {
     };
     for (;;) {
         const int fd = pSocket->m_nSocket.load();
-        if (fd < 0) return;
+        if (fd < 0) {
+            // Shut down by the writer (a send that failed) before this read began: the
+            // connection is lost all the same, unless it is being closed.
+            dropped(false);
+            return;
+        }
         CMessageCutter::Status status;
         try {
             unsigned char* space = cutter.Space();

@@ -48,8 +48,12 @@ TEST_F(DebateHallTest, ALiveTopicSignedInEntersWithANewPanelEveryTime) {
         EXPECT_EQ(hall->onUsers(), panels.back());
         EXPECT_EQ(panels.back()->view()->tag(), RoomEntry::kPanelTag);
         EXPECT_EQ(UserStatus::getGlobalUserStatus()->enterRoom()->roomId(), 30003);
+        // Left as the room screen leaves: the selection goes with it. The hall, appearing
+        // again, reloads its list; the next tap is on the reloaded topic.
+        UserStatus::getGlobalUserStatus()->setSelRoom(nullptr);
+        const size_t requests = listRequests();
         navigation->popViewControllerAnimated(false);
-        drain();
+        waitList(requests + 1);
     }
 }
 

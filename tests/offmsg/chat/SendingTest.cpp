@@ -76,6 +76,8 @@ TEST_F(SendingTest, ASendTheManagerRefusesIsFailedAtOnce) {
         });
     manager.connectToServer();
     manager.loginWithUID(static_cast<int32_t>(kUser));
+    // The fixture's connection and this one: once the peer has taken this one, close() ends it.
+    ASSERT_TRUE(offline.waitClients(2));
     open(partner());
     {
         CAutoLock hold(&OffChatSocketManager::eventMutex());

@@ -153,6 +153,12 @@ TEST_F(SetViewTest, OfflineMessagesOffCancelsFromAWorkerAndOnRegistersAgain) {
         std::lock_guard lock(mutex);
         states.emplace_back(now.value_or(""), platform::RunLoop::isMainThread());
     });
+    // Removed however the test ends: the observer reaches into this frame.
+    struct Remove {
+        OffChatSocketManager& manager;
+        uint64_t token;
+        ~Remove() { manager.removeSockStateObserver(token); }
+    } remove{manager, token};
     auto screen = open();
     flip(*screen, SetView::kOffMessageTag);
 
@@ -184,7 +190,6 @@ TEST_F(SetViewTest, OfflineMessagesOffCancelsFromAWorkerAndOnRegistersAgain) {
     store.close();
     EXPECT_EQ(heard.size(), 2u);
     ASSERT_TRUE(runUntil([&] { return !manager.isConnected() && offline.clientCount() == 2; }));
-    manager.removeSockStateObserver(token);
 }
 
 TEST_F(SetViewTest, AGuestCannotChangeTheOfflineSwitch) {

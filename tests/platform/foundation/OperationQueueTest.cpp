@@ -6,6 +6,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -168,4 +172,37 @@ TEST(OperationQueue, AddingAnOperationTwiceIsIgnored) {
     queue.addOperation(op);
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(runs, 1);
+}
+
+// Every worker has ended, not merely left its loop, once the queue is gone: a program that
+// checks at exit for threads still running finds none of the queue's.
+TEST(OperationQueue, NoWorkerThreadOutlivesTheQueue) {
+    const auto threads = [] {
+        size_t count = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+            // A joined thread may stay listed for a moment while the kernel ends it (PF_EXITING).
+            std::ifstream in(it->path() / "stat");
+            std::string line;
+            std::getline(in, line);
+            const size_t close = line.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream fields(line.substr(close + 1));
+            std::string field;
+            unsigned long flags = 0;
+            for (int i = 0; i < 7 && fields >> field; ++i)
+                if (i == 6) flags = std::stoul(field);
+            if ((flags & 0x4) == 0) ++count;
+        }
+        return count;
+    };
+    const size_t before = threads();
+    for (int round = 0; round < 20; ++round) {
+        OperationQueue queue(4);
+        std::atomic<int> ran{0};
+        for (int i = 0; i < 8; ++i) queue.addOperation([&] { ++ran; });
+        queue.waitUntilAllOperationsAreFinished();
+        EXPECT_EQ(ran, 8);
+    }
+    EXPECT_EQ(threads(), before);
 }
