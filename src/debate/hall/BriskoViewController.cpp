@@ -27,6 +27,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/views/BriskoSwitchView.h"
@@ -248,38 +249,16 @@ void BriskoViewController::loadBaseDataFromConfigXmlFinish(bool finished) {
 // Buttons, network notice, alerts ----------------------------------------------------------------
 
 void BriskoViewController::hideBarsForPush() {
-    auto& bars = JBInfoBarManager::sharedManager();
-    bars.hideHangupBarAtOnce();
-    bars.hideInfoBarAtOnce();
-    auto app = AppDelegate::shared();
-    if (auto root = app ? app->rootViewController() : nullptr) {
-        root->hideSScustomTab();
-        root->hideTabBar();
-    }
+    hallscreen::hideBarsForPush();
 }
 
-void BriskoViewController::searchAction() {
-    hideBarsForPush();
-    auto next = ScreenRegistry::makeViewController("FNMyCollectionViewController");
-    if (!next) return;
-    next->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
-}
+void BriskoViewController::searchAction() { hallscreen::pushScreenNamed(*this, "FNMyCollectionViewController"); }
 
-void BriskoViewController::search() {
-    hideBarsForPush();
-    auto next = ScreenRegistry::makeViewController("SearchRoom");
-    if (!next) return;
-    next->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
-}
+void BriskoViewController::search() { hallscreen::pushScreenNamed(*this, "SearchRoom"); }
 
 void BriskoViewController::showNetInfo() {
-    const auto reach = platform::Reachability::shared().status();
-    if (reach == platform::Reachability::Status::ReachableViaWiFi) return;
-    const char* message = reach == platform::Reachability::Status::NotReachable ? kNoNetwork : kMobileNetwork;
-    auto self = std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this());
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, self, "确定")->show();
+    hallscreen::showNetworkNotice(std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this()), kNoNetwork,
+                                  kMobileNetwork);
 }
 
 void BriskoViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
