@@ -104,13 +104,7 @@ void HallViewControl::loadView() {
 }
 
 void HallViewControl::observe(const char* name, void (HallViewControl::*handler)(const platform::Notification&)) {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    // A repeated registration replaces the earlier one: one delivery per post.
-    center.removeObserversOf(this, name);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
-        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) ((*self).*handler)(n);
-    });
+    hallscreen::observe(*this, name, handler);
 }
 
 void HallViewControl::stopObserving(const char* name) {
@@ -122,23 +116,7 @@ void HallViewControl::viewDidLoad() {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setIntegerForKey(defaults.integerForKey(kEnterToHomePageCount) + 1, kEnterToHomePageCount);
 
-    if (auto navigation = navigationController()) {
-        auto bar = navigation->navigationBar();
-        if (Device::currentDevice().systemVersionNumber() >= 7.0)
-            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
-        else
-            bar->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
-    }
-
-    auto menuButton = Button::make({0, 0, 44, 44});
-    menuButton->setBackgroundImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
-    menuButton->addAction([](const std::shared_ptr<Control>&) {
-        auto app = AppDelegate::shared();
-        if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
-    }, ControlEvent::TouchUpInside);
-    auto left = BarButtonItem::initWithCustomView(menuButton);
-    left->setStyle(BarButtonItem::Style::Bordered);
-    navigationItem().setLeftBarButtonItem(left);
+    hallscreen::setUpHallBar(*this);
     std::weak_ptr<ViewController> weak = weak_from_this();
     navigationItem().setRightBarButtonItem(custom::rightBarItemStyleButtonWithTitleTargetAction(
         *this, "", nullptr, [weak](const std::shared_ptr<Control>&) {

@@ -6,6 +6,13 @@
 #include "platform/http/Reachability.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
+#include "core/session/FileHelperAPI.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
@@ -16,6 +23,25 @@ using namespace platform::ui;
 using platform::Value;
 
 namespace hallscreen {
+
+void setUpHallBar(ViewController& screen) {
+    if (auto navigation = screen.navigationController()) {
+        auto bar = navigation->navigationBar();
+        if (Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
+        else
+            bar->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
+    }
+    auto menuButton = Button::make({0, 0, 44, 44});
+    menuButton->setBackgroundImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
+    menuButton->addAction([](const std::shared_ptr<Control>&) {
+        auto app = AppDelegate::shared();
+        if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
+    }, ControlEvent::TouchUpInside);
+    auto left = BarButtonItem::initWithCustomView(menuButton);
+    left->setStyle(BarButtonItem::Style::Bordered);
+    screen.navigationItem().setLeftBarButtonItem(left);
+}
 
 void hideBarsForPush() {
     auto& bars = JBInfoBarManager::sharedManager();

@@ -4,16 +4,32 @@
 // sign-in's answer that do not depend on the hall. Main thread.
 
 #include "core/session/UserStatus.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/controllers/ViewController.h"
 
 #include <memory>
 #include <string>
 
 namespace platform::ui {
 class AlertViewDelegate;
-class ViewController;
 }  // namespace platform::ui
 
 namespace hallscreen {
+
+// The hall's navigation bar colour and, at its left, the button that opens the side menu.
+void setUpHallBar(platform::ui::ViewController& screen);
+
+// Registers handler of screen (held weakly) for the notification name. A repeated registration
+// replaces the earlier one: one delivery per post.
+template <class Screen>
+void observe(Screen& screen, const char* name, void (Screen::*handler)(const platform::Notification&)) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserversOf(&screen, name);
+    std::weak_ptr<platform::ui::ViewController> weak = screen.weak_from_this();
+    center.addObserver(name, &screen, [weak, handler](const platform::Notification& n) {
+        if (auto self = std::static_pointer_cast<Screen>(weak.lock())) ((*self).*handler)(n);
+    });
+}
 
 // Hides the hang-up and info bars at once, and the root's custom tab and tab bar.
 void hideBarsForPush();
