@@ -35,6 +35,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/account/AccountManager.h"
 #include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/room/RoomEntry.h"
@@ -103,13 +104,7 @@ void HallViewControl::loadView() {
 }
 
 void HallViewControl::observe(const char* name, void (HallViewControl::*handler)(const platform::Notification&)) {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    // A repeated registration replaces the earlier one: one delivery per post.
-    center.removeObserversOf(this, name);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
-        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) ((*self).*handler)(n);
-    });
+    hallscreen::observe(*this, name, handler);
 }
 
 void HallViewControl::stopObserving(const char* name) {
@@ -121,23 +116,7 @@ void HallViewControl::viewDidLoad() {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setIntegerForKey(defaults.integerForKey(kEnterToHomePageCount) + 1, kEnterToHomePageCount);
 
-    if (auto navigation = navigationController()) {
-        auto bar = navigation->navigationBar();
-        if (Device::currentDevice().systemVersionNumber() >= 7.0)
-            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
-        else
-            bar->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
-    }
-
-    auto menuButton = Button::make({0, 0, 44, 44});
-    menuButton->setBackgroundImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
-    menuButton->addAction([](const std::shared_ptr<Control>&) {
-        auto app = AppDelegate::shared();
-        if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
-    }, ControlEvent::TouchUpInside);
-    auto left = BarButtonItem::initWithCustomView(menuButton);
-    left->setStyle(BarButtonItem::Style::Bordered);
-    navigationItem().setLeftBarButtonItem(left);
+    hallscreen::setUpHallBar(*this);
     std::weak_ptr<ViewController> weak = weak_from_this();
     navigationItem().setRightBarButtonItem(custom::rightBarItemStyleButtonWithTitleTargetAction(
         *this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
@@ -405,22 +384,7 @@ int32_t HallViewControl::firstRoomIndex(uint32_t random, int64_t seconds, int32_
 void HallViewControl::autoLoginSuccess() {
     custom::removeProgressingView1(*this);
     auto session = status()->snapshot();
-    if (session.isLogin && !session.isGuest) {
-        const int64_t uid = session.userid ? Value(*session.userid).longLongValue() : 0;
-        PDataBase store;
-        store.open();
-        if (store.getIsRegisterByUid(uid) == 1) {
-            int64_t sum = 0;
-            for (const auto& item : store.getoffMsgListByUid(uid)) sum += item.unReadCount;
-            if (sum > 0) {
-                Value::Dictionary info;
-                info.set("UnReadcount", Value(std::to_string(sum)));
-                info.set("readedCount", Value("0"));
-                platform::NotificationCenter::defaultCenter().post("offchat.new.message", {}, Value(std::move(info)));
-            }
-        }
-        store.close();
-    }
+    hallscreen::postUnreadOfflineMessages(session);
     custom::customTitle(*this, session.nickname.value_or(""));
 
     auto& defaults = platform::UserDefaults::standard();
@@ -445,25 +409,13 @@ void HallViewControl::autoLoginSuccess() {
 
 void HallViewControl::autoLoginFailed(int code) {
     custom::removeProgressingView1(*this);
-    switch (code) {
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
-        default: break;
-    }
+    hallscreen::toastAutoLoginFailure(code);
 }
 
 // Login, search, network notice -------------------------------------------------------------
 
 void HallViewControl::hideBarsForPush() {
-    auto& bars = JBInfoBarManager::sharedManager();
-    bars.hideHangupBarAtOnce();
-    bars.hideInfoBarAtOnce();
-    auto app = AppDelegate::shared();
-    if (auto root = app ? app->rootViewController() : nullptr) {
-        root->hideSScustomTab();
-        root->hideTabBar();
-    }
+    hallscreen::hideBarsForPush();
 }
 
 void HallViewControl::login() {
@@ -482,20 +434,11 @@ void HallViewControl::login() {
     if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
 }
 
-void HallViewControl::search() {
-    hideBarsForPush();
-    auto next = ScreenRegistry::makeViewController("SearchRoom");
-    if (!next) return;
-    next->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
-}
+void HallViewControl::search() { hallscreen::pushScreenNamed(*this, "SearchRoom"); }
 
 void HallViewControl::showNetInfo() {
-    const auto reach = platform::Reachability::shared().status();
-    if (reach == platform::Reachability::Status::ReachableViaWiFi) return;
-    const char* message = reach == platform::Reachability::Status::NotReachable ? kNoNetwork : kMobileNetwork;
-    auto self = std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this());
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, self, "确定")->show();
+    hallscreen::showNetworkNotice(std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this()), kNoNetwork,
+                                  kMobileNetwork);
 }
 
 void HallViewControl::alertViewClickedButtonAtIndex(AlertView& alert, int index) {

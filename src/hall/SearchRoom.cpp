@@ -2,206 +2,54 @@
 
 #include "core/models/Room.h"
 #include "core/models/RoomList.h"
-#include "core/session/FileHelperAPI.h"
-#include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Utf8.h"
-#include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
-#include "shell/common/ViewControllerCustom.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/views/HallViewItem.h"
-
-#include <cstdlib>
 
 using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kHistoryCellId = "SearchHistoryCell";
 constexpr const char* kResultCellId = "SearchResultCell";
-constexpr const char* kDivider = "divider_horizontal_timeline.png";
 constexpr int kFirstTileTag = 2001;
-
-double screenWidth() { return Screen::mainScreen().bounds().size.width; }
-
-bool blank(const std::string& text) {
-    for (const char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
-    return true;
-}
 
 }  // namespace
 
-// A row of the history: two words, each half of the row a button.
-class SearchRoom::HistoryCell : public TableViewCell {
-public:
-    HistoryCell() : TableViewCell(TableViewCellStyle::Default, kHistoryCellId) {}
-    std::shared_ptr<Label> labels[2];
-    std::shared_ptr<Button> buttons[2];
-};
-
 std::shared_ptr<SearchRoom> SearchRoom::make() { return std::make_shared<SearchRoom>(); }
 
-SearchRoom::SearchRoom() = default;
+SearchRoom::SearchRoom()
+    : KeywordSearchController({kTitle, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight,
+                               "SearchHistoryCell", true}) {}
 
 SearchRoom::~SearchRoom() {
-    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     // The loader goes first: its request is detached, so no reply reaches this screen.
     m_roomlist.reset();
-    if (m_database) m_database->close();
 }
 
-int64_t SearchRoom::currentUid() {
-    const auto id = UserStatus::getGlobalUserStatus()->userid();
-    return id ? std::strtoll(id->c_str(), nullptr, 10) : 0;
+// The store's "search_key_word" ---------------------------------------------------------------
+
+std::vector<std::string> SearchRoom::storedWords(PDataBase& database, int64_t uid, int count) {
+    return database.getKeyWordListSetRowCount(uid, count);
 }
 
-bool SearchRoom::canEnterRoom() const { return m_roomEntry && m_roomEntry->canEnterRoom(); }
-
-bool SearchRoom::storeOpen() const { return m_database && m_database->isOpen(); }
-
-void SearchRoom::loadView() {
-    m_table = TableView::make(Screen::mainScreen().bounds());
-    setView(m_table);
+void SearchRoom::storeWord(PDataBase& database, int64_t uid, const std::string& word) {
+    if (!database.getKeyWordSetKeyWord(uid, word)) database.insertKeyWordSetKeyWord(uid, word);
 }
 
-void SearchRoom::viewDidLoad() {
-    ViewController::viewDidLoad();
-    m_roomEntry = RoomEntry::make(shared_from_this(), RoomEntry::roomSearchOptions());
-    m_roomEntry->setCanEnterRoom(false);
-    custom::customTitle(*this, kTitle);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    navigationItem().setLeftBarButtonItem(
-        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
-            if (auto me = std::static_pointer_cast<SearchRoom>(weak.lock())) me->backAction();
-        }));
+void SearchRoom::deleteStoredWords(PDataBase& database, int64_t uid) { database.deleteSearchKeyWordByUid(uid); }
 
-    auto self = std::static_pointer_cast<SearchRoom>(shared_from_this());
-    const Color fieldColor = FileHelperAPI::colorWithHexString1(kFieldColor);
-    m_searchBar = SearchBar::make({0, 0, screenWidth(), 44});
-    auto field = m_searchBar->textField();
-    field->setAutocorrection(false);
-    field->setAutocapitalization(0);
-    field->setKeyboardType(KeyboardType::Default);
-    m_searchBar->setDelegate(self);
-    m_searchBar->setBackgroundColor(fieldColor);
-    auto backing = ImageView::make(m_searchBar->bounds());
-    backing->setBackgroundColor(fieldColor);
-    m_searchBar->insertSubviewAtIndex(backing, 0);
-    m_searchBar->setPlaceholder(kPlaceholder);
-    m_table->setTableHeaderView(m_searchBar);
+// The search ---------------------------------------------------------------------------------
 
-    m_filteredArray.clear();
-    m_type = 0;
-    m_database = std::make_unique<PDataBase>();
-    m_database->open();
-    m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    m_table->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
-    m_table->setDataSource(self);
-    m_table->setDelegate(self);
-
-    m_toolView = View::make({0, 0, screenWidth(), kToolViewHeight});
-    auto label = Label::make({10, 0, 200, kToolViewHeight});
-    label->setText(kHistoryTitle);
-    label->setFont(Font::fontWithNameSize("Helvetica-Bold", 12));
-    label->setTextColor(FileHelperAPI::colorWithHexString1("#7d899f"));
-    m_toolView->addSubview(label);
-    auto remove = Button::make({screenWidth() - kToolViewHeight, 0, kToolViewHeight, kToolViewHeight});
-    remove->setImageForState(Image::imageNamed("delete.png"), ControlStates::Normal);
-    remove->addAction(
-        [weak](const std::shared_ptr<Control>&) {
-            if (auto me = std::static_pointer_cast<SearchRoom>(weak.lock())) me->deleteSearchHistory();
-        },
-        ControlEvent::TouchUpInside);
-    m_toolView->addSubview(remove);
-
-    readFromDataBase();
-}
-
-void SearchRoom::viewWillAppear(bool animated) {
-    ViewController::viewWillAppear(animated);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    center.removeObserversOf(this, "showOnline");
-    center.addObserver("showOnline", this, [weak](const platform::Notification&) {
-        if (auto me = std::static_pointer_cast<SearchRoom>(weak.lock())) me->makeRightViewVisible();
-    });
-    center.removeObserversOf(this, "hiddenOnline");
-    center.addObserver("hiddenOnline", this, [weak](const platform::Notification&) {
-        if (auto me = std::static_pointer_cast<SearchRoom>(weak.lock())) me->makeRightViewUnVisible();
-    });
-    center.removeObserversOf(this, "AgreeProvisionToPushAnthor");
-}
-
-void SearchRoom::viewDidAppear(bool animated) {
-    ViewController::viewDidAppear(animated);
-    if (m_roomEntry) m_roomEntry->setCanEnterRoom(true);
-}
-
-void SearchRoom::backAction() {
-    if (m_roomEntry) m_roomEntry->setCanEnterRoom(false);
-    custom::backAction(*this);
-}
-
-// The field ----------------------------------------------------------------------------------
-
-void SearchRoom::searchBarTextDidBeginEditing(SearchBar& bar) {
-    if (bar.text().empty()) bar.setPlaceholder(kPlaceholder);
-}
-
-void SearchRoom::searchBarTextDidChange(SearchBar& bar, const std::string& text) {
-    platform::log("textDidChange");
-    bar.setPrompt("");
-    if (!text.empty()) return;
-    bar.setPlaceholder(kPlaceholder);
-    m_type = 0;
-    m_havesearchedArray.clear();
-    m_filteredArray.clear();
-    readFromDataBase();
-}
-
-void SearchRoom::searchBarSearchButtonClicked(SearchBar& bar) {
-    if (!custom::connectedToNetWork(*this)) {
-        custom::showMsgBox(*this);
-        return;
-    }
-    bar.resignFirstResponder();
-    const std::string text = bar.text();
-    if (platform::utf16Length(text) < static_cast<size_t>(kMinimumLength)) {
-        Toast::showText(kTooShort);
-        return;
-    }
-    if (blank(text)) {
-        Toast::showText(kBlank);
-        return;
-    }
-    const int64_t uid = currentUid();
-    if (m_database && !m_database->getKeyWordSetKeyWord(uid, text)) m_database->insertKeyWordSetKeyWord(uid, text);
-
+void SearchRoom::startSearch(const std::string& text) {
     // The earlier loader (if any) is released here, which detaches its request.
     m_roomlist = std::make_shared<RoomList>();
     m_roomlist->setDelegate(std::static_pointer_cast<SearchRoom>(shared_from_this()));
-    if (!m_searching) custom::addProgressingViewWithMessage(*this, kSearching);
-    m_searching = true;
     m_roomlist->loadDataFromNetBySearch(text);
 }
-
-void SearchRoom::endSearching() {
-    if (!m_searching) return;
-    m_searching = false;
-    custom::removeProgressingView(*this);
-}
-
-// The replies --------------------------------------------------------------------------------
 
 void SearchRoom::loadRoomListDidReceiveJsonData(RoomList& list, const std::string& json) {
     if (&list != m_roomlist.get()) return;
@@ -210,25 +58,14 @@ void SearchRoom::loadRoomListDidReceiveJsonData(RoomList& list, const std::strin
 
 void SearchRoom::loadRoomListDidFailWithError(RoomList& list, const std::optional<std::string>& error) {
     if (&list != m_roomlist.get()) return;
-    Toast::showText(kLoadFailed);
-    platform::logf("room search failed: {}", error.value_or(""));
-    endSearching();
+    searchFailed("room search", error);
 }
 
 void SearchRoom::loadRoomListDidFinishLoadingWithResult(RoomList& list, const std::optional<std::string>& errorMsg) {
     if (&list != m_roomlist.get()) return;
-    endSearching();
-    if (errorMsg) {
-        platform::logf("resut is------{}", *errorMsg);
-        m_type = 0;
-        Toast::showText(*errorMsg, kErrorToastSeconds);
-        m_table->reloadData();
-        return;
-    }
-    m_type = 1;
-    m_filteredArray.clear();
-    m_havesearchedArray.clear();
-    if (m_database) m_database->doBegin();
+    if (!searchFinished(errorMsg)) return;
+    PDataBase* store = database();
+    if (store) store->doBegin();
     for (const auto& found : list.rooms()) {
         if (!found) continue;
         auto room = std::make_shared<Room>();
@@ -242,125 +79,23 @@ void SearchRoom::loadRoomListDidFinishLoadingWithResult(RoomList& list, const st
         room->setMemberCount(found->memberCount());
         room->setRoomClassId(found->roomClassId());
         room->setVisitTime(found->visitTime());
-        if (m_database)
-            m_database->insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
+        if (store)
+            store->insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
                 room->roomId(), room->title(), room->iconUrl(), static_cast<int32_t>(room->memberCount()),
                 static_cast<int32_t>(room->maxNumber()), room->roomClassId(), room->dxIp(), room->wtIp(), room->port());
-        m_filteredArray.push_back(std::move(room));
+        results().push_back(std::move(room));
     }
-    if (m_database) m_database->doCommit();
-    m_table->reloadData();
-}
-
-// The history --------------------------------------------------------------------------------
-
-void SearchRoom::readFromDataBase() {
-    m_type = 0;
-    m_havesearchedArray = m_database ? m_database->getKeyWordListSetRowCount(currentUid(), kHistoryCount)
-                                     : std::vector<std::string>{};
-    if (m_table) m_table->reloadData();
-}
-
-void SearchRoom::deleteSearchHistory() {
-    if (m_database) m_database->deleteSearchKeyWordByUid(currentUid());
-    m_havesearchedArray.clear();
-    m_table->reloadData();
-}
-
-void SearchRoom::leftRoomIdDidSelsect(const std::shared_ptr<Button>& sender) { selectWord(sender); }
-
-void SearchRoom::rightRoomIdDidSelect(const std::shared_ptr<Button>& sender) { selectWord(sender); }
-
-void SearchRoom::selectWord(const std::shared_ptr<Button>& sender) {
-    if (m_type == 1 || !sender) return;
-    const int index = sender->tag();
-    if (index < 0 || static_cast<size_t>(index) >= m_havesearchedArray.size()) return;
-    m_searchBar->setText(m_havesearchedArray[static_cast<size_t>(index)]);
-    m_searchBar->becomeFirstResponder();
+    if (store) store->doCommit();
+    showResults();
 }
 
 // Entering -----------------------------------------------------------------------------------
 
 void SearchRoom::pushToRoom(const std::shared_ptr<Room>& room) {
-    if (m_roomEntry) m_roomEntry->pushToRoom(room);
+    if (roomEntry()) roomEntry()->pushToRoom(room);
 }
 
-void SearchRoom::QuitMyHangupRoom() {
-    if (m_roomEntry) m_roomEntry->QuitMyHangupRoom();
-}
-
-void SearchRoom::makeRightViewVisible() {
-    if (m_roomEntry) m_roomEntry->makeRightViewVisible();
-}
-
-void SearchRoom::makeRightViewUnVisible() {
-    if (m_roomEntry) m_roomEntry->makeRightViewUnVisible();
-}
-
-// The table ----------------------------------------------------------------------------------
-
-int SearchRoom::tableViewNumberOfRowsInSection(TableView&, int) {
-    if (m_type == 0) return static_cast<int>((m_havesearchedArray.size() + 1) / 2);
-    return static_cast<int>((m_filteredArray.size() + kPerRow - 1) / kPerRow);
-}
-
-double SearchRoom::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) {
-    return m_type == 0 ? kHistoryRowHeight : kResultRowHeight;
-}
-
-double SearchRoom::tableViewHeightForHeaderInSection(TableView&, int) { return m_type == 0 ? kToolViewHeight : 0; }
-
-std::shared_ptr<View> SearchRoom::tableViewViewForHeaderInSection(TableView&, int) {
-    return m_type == 0 ? m_toolView : nullptr;
-}
-
-void SearchRoom::tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-    tableView.deselectRowAtIndexPathAnimated(indexPath, true);
-}
-
-std::shared_ptr<TableViewCell> SearchRoom::tableViewCellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-    return m_type == 0 ? historyCell(tableView, indexPath.row) : resultCell(tableView, indexPath.row);
-}
-
-std::shared_ptr<TableViewCell> SearchRoom::historyCell(TableView& tableView, int row) {
-    auto cell = std::dynamic_pointer_cast<HistoryCell>(tableView.dequeueReusableCellWithIdentifier(kHistoryCellId));
-    if (!cell) {
-        cell = std::make_shared<HistoryCell>();
-        auto content = cell->contentView();
-        const double half = screenWidth() / 2;
-        std::weak_ptr<ViewController> weak = weak_from_this();
-        for (int side = 0; side < 2; ++side) {
-            auto label = Label::make({side == 0 ? 10.0 : 200.0, 0, half - 20, kHistoryRowHeight});
-            label->setFont(Font::systemFontOfSize(15));
-            content->addSubview(label);
-            cell->labels[side] = label;
-            auto button = Button::make({side * half, 0, half, kHistoryRowHeight});
-            button->addAction(
-                [weak, side](const std::shared_ptr<Control>& sender) {
-                    auto me = std::static_pointer_cast<SearchRoom>(weak.lock());
-                    auto b = std::dynamic_pointer_cast<Button>(sender);
-                    if (!me || !b) return;
-                    if (side == 0) me->leftRoomIdDidSelsect(b);
-                    else me->rightRoomIdDidSelect(b);
-                },
-                ControlEvent::TouchUpInside);
-            content->addSubview(button);
-            cell->buttons[side] = button;
-        }
-        auto divider = ImageView::initWithImage(Image::imageNamed(kDivider));
-        divider->setFrame({0, kHistoryRowHeight - 2, screenWidth(), 2});
-        content->addSubview(divider);
-    }
-    for (int side = 0; side < 2; ++side) {
-        const size_t index = static_cast<size_t>(row) * 2 + static_cast<size_t>(side);
-        const bool present = index < m_havesearchedArray.size();
-        cell->labels[side]->setText(present ? m_havesearchedArray[index] : std::string());
-        // The button's tag is the index of its word.
-        cell->buttons[side]->setTag(static_cast<int>(index));
-        cell->buttons[side]->setHidden(!present);
-    }
-    return cell;
-}
+// The result rows ----------------------------------------------------------------------------
 
 std::shared_ptr<TableViewCell> SearchRoom::resultCell(TableView& tableView, int row) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(kResultCellId);
@@ -378,14 +113,15 @@ std::shared_ptr<TableViewCell> SearchRoom::resultCell(TableView& tableView, int 
     }
     auto self = std::static_pointer_cast<SearchRoom>(shared_from_this());
     auto content = cell->contentView();
+    const auto& found = filteredArray();
     for (int i = 0; i < kPerRow; ++i) {
         const size_t index = static_cast<size_t>(row) * kPerRow + static_cast<size_t>(i);
         auto item = std::static_pointer_cast<HallViewItem>(content->viewWithTag(kFirstTileTag + i));
-        const bool present = index < m_filteredArray.size();
+        const bool present = index < found.size();
         item->setHidden(!present);
         if (!present) continue;
         item->setDelegate(self);
-        item->setHallItem(m_filteredArray[index]);
+        item->setHallItem(found[index]);
     }
     return cell;
 }

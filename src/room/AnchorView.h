@@ -696,6 +696,11 @@ private:
     platform::NotificationCenter::Token m_postMessageToken = 0;
 
     // ==== Message panels, tabs and the send road ==============================================
+    // Registers handler (this screen held weakly) for name, replacing any earlier registration;
+    // the screen is let go on the main thread, never on a posting worker.
+    void observeOnMain(const char* name, void (AnchorView::*handler)(const platform::Notification&));
+    // The message text with its face codes turned into pictures (or their no-picture texts).
+    static std::string facesOf(const std::string& text);
     void observeSendNotifications();
     // Moves the tab strip and the four message panels (main thread).
     // The video area follows the strip unless `withVideoArea` is false (a rotation places it).

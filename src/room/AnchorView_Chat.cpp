@@ -50,13 +50,6 @@ platform::Value personRecord(const std::string& userId, int privateFlag) {
     return record;
 }
 
-std::string facesOf(const std::string& text) {
-    const auto status = UserStatus::getGlobalUserStatus();
-    const auto faces = status->sharedDicFacesMap();
-    const auto noImage = status->sharedDicNoImageFacesMap();
-    return MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(text, faces.get(), noImage.get());
-}
-
 }  // namespace
 
 void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int messageType) {

@@ -353,17 +353,8 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
 // Marquees -------------------------------------------------------------------------------------
 
 void AnchorView::observeMarquees() {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AnchorView> weak = self();
-    const auto observe = [&](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
-        center.removeObserversOf(this, name);
-        center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
-            if (auto s = weak.lock()) {
-                ((*s).*handler)(n);
-                // A screen is let go on the main thread, never on the posting worker.
-                platform::RunLoop::main().perform([s = std::move(s)] {});
-            }
-        });
+    const auto observe = [this](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
+        observeOnMain(name, handler);
     };
     observe("GiftMarquee", &AnchorView::showGiftMarquee);
     observe("Brisko.PropMarquee", &AnchorView::showBriskoPMarquee);

@@ -68,28 +68,32 @@ std::optional<std::string> textOf(const platform::Value& info, std::string_view 
 
 std::string ownId() { return UserStatus::getGlobalUserStatus()->userid().value_or(""); }
 
-std::string facesOf(const std::string& text) {
+}  // namespace
+
+void AnchorView::observeOnMain(const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AnchorView> weak = self();
+    // One registration per name, whatever came before.
+    center.removeObserversOf(this, name);
+    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
+        if (auto s = weak.lock()) {
+            ((*s).*handler)(n);
+            // A screen is let go on the main thread, never on a posting worker.
+            platform::RunLoop::main().perform([s = std::move(s)] {});
+        }
+    });
+}
+
+std::string AnchorView::facesOf(const std::string& text) {
     const auto status = UserStatus::getGlobalUserStatus();
     const auto faces = status->sharedDicFacesMap();
     const auto noImage = status->sharedDicNoImageFacesMap();
     return MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(text, faces.get(), noImage.get());
 }
 
-}  // namespace
-
 void AnchorView::observeSendNotifications() {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AnchorView> weak = self();
-    const auto observe = [&](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
-        // One registration per name, whatever came before.
-        center.removeObserversOf(this, name);
-        center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
-            if (auto s = weak.lock()) {
-                ((*s).*handler)(n);
-                // A screen is let go on the main thread, never on a picker's worker.
-                platform::RunLoop::main().perform([s = std::move(s)] {});
-            }
-        });
+    const auto observe = [this](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
+        observeOnMain(name, handler);
     };
     observe("SendPublicChatMessage", &AnchorView::receiveNotificationOfSendChatMessage);
     observe("SendTempPost", &AnchorView::receiveNotificationOfSendTempPostMessage);

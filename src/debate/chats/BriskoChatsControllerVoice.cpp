@@ -168,24 +168,12 @@ void BriskoChatsController::loadNotiView() {
         m_notiView->setHidden(true);
         view()->addSubview(m_notiView);
     }
-    m_notiView->setHidden(false);
-    m_notiView->titleLabel()->setText("正在录音");
-    m_notiView->iconView()->setImage(Image::imageNamed("recorderViewImage@2x"));
-    m_notiView->setBackgroundColor(Color::clearColor());
-    const double width = view()->frame().size.width;
-    const double h = m_notiView->frame().size.height;
-    m_notiView->setFrame({(width - 122) / 2, -h, 122, h});
-    auto overlay = m_notiView;
-    View::animateWithDurationAnimations(0.4, [overlay, width, h] { overlay->setFrame({(width - 122) / 2, 30, 122, h}); });
+    m_notiView->showRecording(view()->frame().size.width);
 }
 
 void BriskoChatsController::removeNotiView() {
     if (!m_notiView) return;
-    auto overlay = m_notiView;
-    Rect to = overlay->frame();
-    to.origin.x += to.size.width + 40;
-    View::animateWithDurationAnimationsCompletion(
-        0.4, [overlay, to] { overlay->setFrame(to); }, [overlay](bool) { overlay->setHidden(true); });
+    m_notiView->slideAway();
 }
 
 void BriskoChatsController::timerUpdate() {

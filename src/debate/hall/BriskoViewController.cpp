@@ -27,6 +27,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/views/BriskoSwitchView.h"
@@ -65,13 +66,7 @@ void BriskoViewController::loadView() {
 }
 
 void BriskoViewController::observe(const char* name, void (BriskoViewController::*handler)(const platform::Notification&)) {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    // A repeated registration replaces the earlier one: one delivery per post.
-    center.removeObserversOf(this, name);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
-        if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) ((*self).*handler)(n);
-    });
+    hallscreen::observe(*this, name, handler);
 }
 
 void BriskoViewController::stopObserving(const char* name) {
@@ -86,22 +81,7 @@ void BriskoViewController::viewDidLoad() {
 
     // 1. Title, bar look, menu button and background, as the hall.
     custom::customTitle(*this, kTitle);
-    if (auto navigation = navigationController()) {
-        auto bar = navigation->navigationBar();
-        if (Device::currentDevice().systemVersionNumber() >= 7.0)
-            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
-        else
-            bar->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
-    }
-    auto menuButton = Button::make({0, 0, 44, 44});
-    menuButton->setBackgroundImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
-    menuButton->addAction([](const std::shared_ptr<Control>&) {
-        auto app = AppDelegate::shared();
-        if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
-    }, ControlEvent::TouchUpInside);
-    auto left = BarButtonItem::initWithCustomView(menuButton);
-    left->setStyle(BarButtonItem::Style::Bordered);
-    navigationItem().setLeftBarButtonItem(left);
+    hallscreen::setUpHallBar(*this);
     const Color background = custom::setViewControlBackGroundColor(*this);
 
     // 2, 3. The bottom bar in review mode; the search button outside it.
@@ -113,7 +93,7 @@ void BriskoViewController::viewDidLoad() {
             }));
 
     // 4. The current tab and the table.
-    m_currentRadioTypeID = "1";
+    m_currentRadioTypeID = std::string("1");  // (a move: GCC 12 warns wrongly on the char* assign here)
     m_tableView->setBackgroundColor(background);
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_tableView->setAllowsSelection(false);
@@ -248,38 +228,16 @@ void BriskoViewController::loadBaseDataFromConfigXmlFinish(bool finished) {
 // Buttons, network notice, alerts ----------------------------------------------------------------
 
 void BriskoViewController::hideBarsForPush() {
-    auto& bars = JBInfoBarManager::sharedManager();
-    bars.hideHangupBarAtOnce();
-    bars.hideInfoBarAtOnce();
-    auto app = AppDelegate::shared();
-    if (auto root = app ? app->rootViewController() : nullptr) {
-        root->hideSScustomTab();
-        root->hideTabBar();
-    }
+    hallscreen::hideBarsForPush();
 }
 
-void BriskoViewController::searchAction() {
-    hideBarsForPush();
-    auto next = ScreenRegistry::makeViewController("FNMyCollectionViewController");
-    if (!next) return;
-    next->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
-}
+void BriskoViewController::searchAction() { hallscreen::pushScreenNamed(*this, "FNMyCollectionViewController"); }
 
-void BriskoViewController::search() {
-    hideBarsForPush();
-    auto next = ScreenRegistry::makeViewController("SearchRoom");
-    if (!next) return;
-    next->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
-}
+void BriskoViewController::search() { hallscreen::pushScreenNamed(*this, "SearchRoom"); }
 
 void BriskoViewController::showNetInfo() {
-    const auto reach = platform::Reachability::shared().status();
-    if (reach == platform::Reachability::Status::ReachableViaWiFi) return;
-    const char* message = reach == platform::Reachability::Status::NotReachable ? kNoNetwork : kMobileNetwork;
-    auto self = std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this());
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, self, "确定")->show();
+    hallscreen::showNetworkNotice(std::dynamic_pointer_cast<AlertViewDelegate>(shared_from_this()), kNoNetwork,
+                                  kMobileNetwork);
 }
 
 void BriskoViewController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {

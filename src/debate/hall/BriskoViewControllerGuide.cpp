@@ -20,6 +20,7 @@
 #include "platform/ui/app/Window.h"
 #include "shell/AppDelegate.h"
 #include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/guide/NewTaskViewController.h"
 #include "shell/guide/UserGuidePopView.h"
@@ -124,22 +125,7 @@ void BriskoViewController::deleyGoToRoom() {
 void BriskoViewController::autoLoginSuccess() {
     custom::removeProgressingView1(*this);
     auto session = status()->snapshot();
-    if (session.isLogin && !session.isGuest) {
-        const int64_t uid = session.userid ? Value(*session.userid).longLongValue() : 0;
-        PDataBase store;
-        store.open();
-        if (store.getIsRegisterByUid(uid) == 1) {
-            int64_t sum = 0;
-            for (const auto& item : store.getoffMsgListByUid(uid)) sum += item.unReadCount;
-            if (sum > 0) {
-                Value::Dictionary info;
-                info.set("UnReadcount", Value(std::to_string(sum)));
-                info.set("readedCount", Value("0"));
-                platform::NotificationCenter::defaultCenter().post("offchat.new.message", {}, Value(std::move(info)));
-            }
-        }
-        store.close();
-    }
+    hallscreen::postUnreadOfflineMessages(session);
     const auto selectedBefore = status()->selRoom();
     if (m_needGotoBkRoom) {
         m_needGotoBkRoom = false;
@@ -153,10 +139,5 @@ void BriskoViewController::autoLoginSuccess() {
 
 void BriskoViewController::autoLoginFailed(int code) {
     custom::removeProgressingView1(*this);
-    switch (code) {
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
-        default: break;
-    }
+    hallscreen::toastAutoLoginFailure(code);
 }

@@ -27,6 +27,25 @@ std::shared_ptr<NotiView> NotiView::initWithFrame(const Rect& frame) {
     return view;
 }
 
+void NotiView::showRecording(double width) {
+    setHidden(false);
+    m_titleLabel->setText("正在录音");
+    m_iconView->setImage(Image::imageNamed("recorderViewImage@2x"));
+    setBackgroundColor(Color::clearColor());
+    const double h = frame().size.height;
+    setFrame({(width - 122) / 2, -h, 122, h});
+    auto overlay = std::static_pointer_cast<NotiView>(shared_from_this());
+    View::animateWithDurationAnimations(0.4, [overlay, width, h] { overlay->setFrame({(width - 122) / 2, 30, 122, h}); });
+}
+
+void NotiView::slideAway() {
+    auto overlay = std::static_pointer_cast<NotiView>(shared_from_this());
+    Rect to = frame();
+    to.origin.x += to.size.width + 40;
+    View::animateWithDurationAnimationsCompletion(
+        0.4, [overlay, to] { overlay->setFrame(to); }, [overlay](bool) { overlay->setHidden(true); });
+}
+
 void NotiView::setPowerValue(int level) {
     m_vociceImageView->setImage(Image::imageNamed(fmt::format("{}{:03d}@2x.png", "recordVoice", level)));
 }

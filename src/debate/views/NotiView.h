@@ -19,6 +19,12 @@ public:
     explicit NotiView(const platform::ui::Rect& frame) : View(frame) {}
     std::string className() const override { return "NotiView"; }
 
+    // Shows the panel as "正在录音" and slides it down from above the top into the middle of a
+    // parent width wide.
+    void showRecording(double width);
+    // Slides the panel out to the right; it is hidden once there.
+    void slideAway();
+
     // Level 1 to 6: the level bar shows "recordVoice00<level>@2x.png".
     void setPowerValue(int level);
 

@@ -5,6 +5,7 @@
 // and the search container.
 
 #include "shell/ScreenTestSupport.h"
+#include "debate/DebateStandIns.h"
 
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"
@@ -46,27 +47,8 @@ public:
     std::vector<std::string> exits;
 };
 
-class PanelStandIn : public platform::ui::ViewController, public IOnlineUsers {
-public:
-    std::shared_ptr<platform::ui::View> view() override {
-        if (!m_view) m_view = platform::ui::View::make({0, 0, 200, 300});
-        return m_view;
-    }
-    void setVisible(bool visible) override { m_hidden = !visible; }
-    bool isHidden() const override { return m_hidden; }
-    std::string className() const override { return "OnlineUsers"; }
-
-private:
-    bool m_hidden = true;
-    std::shared_ptr<platform::ui::View> m_view;
-};
-
-class HistoryStandIn : public platform::ui::ViewController, public IBriskoHistoryController {
-public:
-    void setBkItem(std::shared_ptr<Brisko> item) override { topic = std::move(item); }
-    std::string className() const override { return "BriskoHistoryController"; }
-    std::shared_ptr<Brisko> topic;
-};
+using debatetest::HistoryStandIn;
+using debatetest::PanelStandIn;
 
 class NamedScreen : public platform::ui::ViewController {
 public:

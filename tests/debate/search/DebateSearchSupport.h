@@ -5,6 +5,7 @@
 // the recent-visit list.
 
 #include "shell/ScreenTestSupport.h"
+#include "debate/DebateStandIns.h"
 
 #include "debate/IBriskoHistoryController.h"
 #include "peers/web/DebateRoutes.h"
@@ -28,27 +29,8 @@ public:
     std::string className() const override { return "AnchorView"; }
 };
 
-class PanelStandIn : public platform::ui::ViewController, public IOnlineUsers {
-public:
-    std::shared_ptr<platform::ui::View> view() override {
-        if (!m_view) m_view = platform::ui::View::make({0, 0, 200, 300});
-        return m_view;
-    }
-    void setVisible(bool visible) override { m_hidden = !visible; }
-    bool isHidden() const override { return m_hidden; }
-    std::string className() const override { return "OnlineUsers"; }
-
-private:
-    bool m_hidden = true;
-    std::shared_ptr<platform::ui::View> m_view;
-};
-
-class HistoryStandIn : public platform::ui::ViewController, public IBriskoHistoryController {
-public:
-    void setBkItem(std::shared_ptr<Brisko> item) override { topic = std::move(item); }
-    std::string className() const override { return "BriskoHistoryController"; }
-    std::shared_ptr<Brisko> topic;
-};
+using debatetest::HistoryStandIn;
+using debatetest::PanelStandIn;
 
 // The room search page: a search field as its view's first subview.
 class SearchRoomStandIn : public platform::ui::ViewController {

@@ -1,0 +1,37 @@
+#pragma once
+// Stand-ins the debate screens' tests share for screens made by name that live elsewhere: the
+// online-users panel (its visibility only) and the past-debate screen (keeps the topic given).
+
+#include "debate/IBriskoHistoryController.h"
+#include "debate/models/Brisko.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "shell/IOnlineUsers.h"
+
+#include <memory>
+#include <string>
+
+namespace debatetest {
+
+class PanelStandIn : public platform::ui::ViewController, public IOnlineUsers {
+public:
+    std::shared_ptr<platform::ui::View> view() override {
+        if (!m_view) m_view = platform::ui::View::make({0, 0, 200, 300});
+        return m_view;
+    }
+    void setVisible(bool visible) override { m_hidden = !visible; }
+    bool isHidden() const override { return m_hidden; }
+    std::string className() const override { return "OnlineUsers"; }
+
+private:
+    bool m_hidden = true;
+    std::shared_ptr<platform::ui::View> m_view;
+};
+
+class HistoryStandIn : public platform::ui::ViewController, public IBriskoHistoryController {
+public:
+    void setBkItem(std::shared_ptr<Brisko> item) override { topic = std::move(item); }
+    std::string className() const override { return "BriskoHistoryController"; }
+    std::shared_ptr<Brisko> topic;
+};
+
+}  // namespace debatetest
