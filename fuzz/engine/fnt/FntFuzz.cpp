@@ -1,6 +1,8 @@
 // The bitmap-font file reader and the label layout over what it read: the input is the font
 // file. It sits next to a page image named "page.png", so inputs that name it get labels
 // laid out from their glyphs, with line breaking and each alignment.
+#include "FuzzGL.h"
+
 #include "engine/GXAutoreleasePool.h"
 #include "engine/GXDirector.h"
 #include "engine/label_nodes/GXBMFontConfiguration.h"
@@ -39,13 +41,7 @@ void writePage(const std::string& path) {
 }
 
 void start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::string error;
-    if (gx::GXEGLSurface::create(64, 64, &error) == nullptr) __builtin_trap();  // no GL, nothing to fuzz
-    gx::GXDirector::sharedDirector()->setOpenGLView(gx::GXEGLView::sharedOpenGLView());
+    if (!startFuzzGL()) return;
     std::string dir = (std::filesystem::temp_directory_path() / "fnt-fuzz-XXXXXX").string();
     if (::mkdtemp(dir.data()) == nullptr) __builtin_trap();
     writePage(dir + "/page.png");

@@ -1,6 +1,7 @@
 // The particle property-list loader: the input is the list file. A system that loads is
 // stepped and drawn, so whatever settings the list carried are simulated too.
 #include "FuzzFile.h"
+#include "FuzzGL.h"
 
 #include "engine/GXAutoreleasePool.h"
 #include "engine/GXDirector.h"
@@ -14,22 +15,8 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-void startGL() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::string error;
-    if (gx::GXEGLSurface::create(64, 64, &error) == nullptr) __builtin_trap();  // no GL, nothing to fuzz
-    gx::GXDirector::sharedDirector()->setOpenGLView(gx::GXEGLView::sharedOpenGLView());
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    startGL();
+    startFuzzGL();
     {
         FuzzFile file(data, size);
         if (!file.ok()) return 0;

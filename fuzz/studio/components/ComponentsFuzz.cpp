@@ -1,6 +1,8 @@
 // Component descriptions: an input starting with "{" is a JSON description, any other a gxb
 // file whose root lists the description's nodes. Each of the four components reads it
 // (audio without a sound device); what they made is dropped so inputs stay apart.
+#include "FuzzGL.h"
+
 #include "engine/GXAutoreleasePool.h"
 #include "engine/GXDirector.h"
 #include "engine/platform/GXAudioEngine.h"
@@ -25,13 +27,7 @@
 namespace {
 
 void start() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    std::string error;
-    if (gx::GXEGLSurface::create(64, 64, &error) == nullptr) __builtin_trap();  // no GL, nothing to fuzz
-    gx::GXDirector::sharedDirector()->setOpenGLView(gx::GXEGLView::sharedOpenGLView());
+    if (!startFuzzGL()) return;
     platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::AsFastAsPossible,
                                                    false);
 }
