@@ -506,7 +506,12 @@ void BriskoChatsController::viewWillDisappear(bool animated) {
     if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
 }
 
-void BriskoChatsController::userUnHangUpAction() {}
+// The room is left for good: the voice player stops and goes.
+void BriskoChatsController::userUnHangUpAction() {
+    if (!m_voicePlayer) return;
+    m_voicePlayer->stop();
+    m_voicePlayer.reset();
+}
 
 void BriskoChatsController::checkPickerPanelDidSelectIndexPath(const IndexPath& indexPath) {
     platform::logf("BriskoChatsController: picker row {}", indexPath.row);

@@ -491,6 +491,17 @@ TEST_F(VoicePlaybackTest, OneBubblePlaysAtATime) {
     EXPECT_EQ(downloads("b.mp3"), 1u);
 }
 
+TEST_F(VoicePlaybackTest, LeavingTheRoomForGoodStopsAndDropsThePlayer) {
+    speaker = RecordingAudioDevice::install(RecordingAudioSink::Pace::RealTime);  // plays on the manual clock
+    auto a = bubbles[0];
+    a->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return a->isPlayingVoice() && screen->voicePlayer(); }));
+    auto player = screen->voicePlayer();
+    platform::NotificationCenter::defaultCenter().post("anchor.user.unhangup");
+    ASSERT_TRUE(runUntil([&] { return !screen->voicePlayer(); }));
+    EXPECT_FALSE(player->isPlaying());
+}
+
 TEST_F(VoicePlaybackTest, FirstFullPlayEarnsTheLevelOnce) {
     auto a = bubbles[0];
     auto mine = screen->myChatEntries().bubbles[0];
