@@ -77,8 +77,7 @@ std::shared_ptr<ui::Button> imageButton(const ui::Rect& frame, const char* pictu
 class AnchorVideoAreaAdapter final : public ui::ScrollViewDelegate,
                                      public ui::CarouselDataSource,
                                      public ui::CarouselDelegate,
-                                     public ui::ExpandingButtonBarDelegate,
-                                     public RoomDelegate {
+                                     public ui::ExpandingButtonBarDelegate {
 public:
     explicit AnchorVideoAreaAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
 
