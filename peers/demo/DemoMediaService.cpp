@@ -1,5 +1,6 @@
 #include "peers/demo/DemoMediaService.h"
 
+#include "peers/demo/DemoFault.h"
 #include "platform/foundation/Clock.h"
 
 #include <chrono>
@@ -41,9 +42,16 @@ DemoMediaService::Relay::~Relay() {
     m_thread.join();
 }
 
+DemoMediaService::DemoMediaService() {
+    if (demoFault() != DemoFault::MediaSilent) return;
+    m_server.setAnswerLogins(false);
+    m_server.setAnswerReliable(false);
+}
+
 void DemoMediaService::setHost(uint32_t user) { m_server.setUsers({{user, 3}}); }
 
 std::unique_ptr<DemoMediaService::Relay> DemoMediaService::relay(const DemoClip& clip, uint32_t user, uint32_t room) {
+    if (demoFault() == DemoFault::MediaSilent) return nullptr;
     return std::make_unique<Relay>(m_server, clip, user, room);
 }
 

@@ -31,10 +31,13 @@ public:
         std::thread m_thread;
     };
 
+    DemoMediaService();
     uint16_t port() const { return m_server.port(); }
+    // The server itself: every datagram the client sent is kept there.
+    const media::MediaPeer& server() const { return m_server; }
     // The user whose media the server carries (the room's host).
     void setHost(uint32_t user);
-    // Starts relaying `clip` as `user`'s in `room`.
+    // Starts relaying `clip` as `user`'s in `room` (nothing when the service is told to be silent).
     std::unique_ptr<Relay> relay(const DemoClip& clip, uint32_t user, uint32_t room);
 
 private:

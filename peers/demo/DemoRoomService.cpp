@@ -2,6 +2,7 @@
 
 #include "peers/chat/RoomPeer.h"
 #include "peers/demo/DemoClip.h"
+#include "peers/demo/DemoFault.h"
 #include "platform/foundation/Charset.h"
 #include "protocol/room/RoomCommands.h"
 
@@ -38,6 +39,12 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
                                             person(kHostID, "host", kChat[0].name),
                                             person(2002, "zhangsan", kChat[1].name)};
     auto accept = [people, mediaPort](TcpPeer& peer, const Frame& frame) {
+        if (demoFault() == DemoFault::RoomRefused) {  // the user is on the room's black list
+            room::EnterReply refused;
+            refused.result = 6;
+            peer.send(room::enterReply(refused), frame.client);
+            return;
+        }
         peer.send(room::enterReply({}), frame.client);
         peer.send(room::avServerAddress("127.0.0.1;", std::to_string(mediaPort) + ";", "", ""), frame.client);
         // The room's media: the clip's H.264 pictures and MP3 sound, a play delay of twice "abt".

@@ -38,6 +38,8 @@ public:
 
     const char* host() const { return m_server.host(); }
     uint16_t port() const { return m_server.port(); }
+    // The server itself: every frame the client sent is kept there.
+    const TcpPeer& server() const { return m_server; }
 
     // Called on the server's thread after each chat line was heard (set before the client connects).
     void setOnHeard(std::function<void()> onHeard);

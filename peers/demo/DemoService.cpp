@@ -2,11 +2,13 @@
 
 #include "peers/chat/LoginPeer.h"
 #include "peers/chat/OffChatPeer.h"
+#include "peers/demo/DemoFault.h"
 #include "platform/foundation/Charset.h"
 
 #include <fmt/format.h>
 
 #include <atomic>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -38,6 +40,7 @@ DemoService::DemoService() {
                                        {"CP", "127.0.0.1"},
                                        {"LP", "127.0.0.1"},
                                        {"LT", "2024-05-01 10:00:00"},
+                                       {"QXCA", std::to_string(isDemo ? account.coins : 0)},
                                        {"refRoomID", "0"}}),
                   frame.client);
     });
@@ -91,6 +94,40 @@ DemoService::DemoService() {
     m_files.setItemConfig(ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"}}, "2"));
     m_files.setFaceSpecialConfig(
         ConfigRoutes::faceSpecialConfigXml({{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
+}
+
+void DemoService::listRooms(const std::string& host, uint16_t port) {
+    std::vector<RoomListRoutes::RoomClassEntry> categories;
+    for (const Category& category : kCategories)
+        categories.push_back({category.cid, category.title, "", static_cast<int32_t>(std::size(kRooms) / std::size(kCategories))});
+    m_rooms.setRoomClasses(std::move(categories));
+    std::vector<RoomListRoutes::RoomEntry> rooms;
+    int64_t members = 60;
+    for (const DirectoryRoom& room : kRooms) {
+        const bool demo = room.roomid == kDemoRoomID;
+        rooms.push_back({room.roomid, room.title, "", demo ? host : "192.0.2.10", demo ? host : "192.0.2.11",
+                         demo ? std::to_string(port) : "30001", 300, demo ? 3 : members--, room.classid});
+    }
+    m_rooms.setRooms(std::move(rooms));
+    if (demoFault() == DemoFault::RoomList500) m_web.injectStatus(RoomListRoutes::kRoomListPath, 500);
+}
+
+std::vector<std::string> DemoService::received() const {
+    std::vector<std::string> lines;
+    for (const Frame& frame : m_login.frames()) {
+        login::LoginRequest request;
+        if (frame.command == login::kRequest && login::readLoginRequest(frame, request))
+            lines.push_back(fmt::format("login server: login request 0x{:x} for \"{}\"", frame.command, request.user));
+        else
+            lines.push_back(fmt::format("login server: 0x{:x} ({} bytes)", frame.command, frame.payload.size()));
+    }
+    size_t offline = 0;
+    for (const Frame& frame : m_offline.frames()) {
+        if (frame.command == offchat::kLogin) lines.push_back(fmt::format("offline-message server: login 0x{:x}", frame.command));
+        else ++offline;
+    }
+    if (offline > 0) lines.push_back(fmt::format("offline-message server: {} other frames", offline));
+    return lines;
 }
 
 }  // namespace peers::demo

@@ -13,10 +13,13 @@
 #include "peers/web/PayRoutes.h"
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/RegisterRoutes.h"
+#include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace peers::demo {
 
@@ -28,6 +31,27 @@ public:
         std::string number = "10086";
         std::string nickname = "演示用户";
         int level = 11;
+        // The coins the login reply gives: enough for a world prop.
+        int64_t coins = 100000;
+    };
+    // The hall's directory: four categories of three rooms each; the demo room is the second
+    // room of the second category.
+    struct DirectoryRoom {
+        int64_t roomid;
+        const char* title;
+        int64_t classid;
+    };
+    struct Category {
+        int64_t cid;
+        const char* title;
+    };
+    static constexpr Category kCategories[] = {{1, "推荐"}, {2, "演艺"}, {3, "同城"}, {4, "新秀"}};
+    static constexpr int64_t kDemoRoomID = 50001;
+    static constexpr DirectoryRoom kRooms[] = {
+        {50011, "星光大道", 1}, {50012, "午夜电台", 1}, {50013, "欢乐谷", 1},
+        {50021, "歌舞升平", 2}, {kDemoRoomID, "演示房间", 2}, {50022, "琴声悠扬", 2},
+        {50031, "深圳老乡", 3}, {50032, "广州茶座", 3}, {50033, "东莞夜话", 3},
+        {50041, "新人报到", 4}, {50042, "初次登台", 4}, {50043, "梦想起航", 4},
     };
 
     // The partner whose lines the offline-message server delivers after the login.
@@ -51,6 +75,11 @@ public:
     const PasswordRoutes& passwords() const { return m_passwords; }
     // The base configuration the web server serves (its only login server is ours).
     const std::string& baseConfig() const { return m_baseConfig; }
+    // Lists the directory's rooms; the demo room's server is the room server at `host`:`port`
+    // (the other rooms name unreachable documentation addresses).
+    void listRooms(const std::string& host, uint16_t port);
+    // What the login and offline-message servers received, one line per frame.
+    std::vector<std::string> received() const;
 
 private:
     Account m_account;
@@ -64,6 +93,7 @@ private:
     PaymentPageRoutes m_paymentPages{m_web};
     PasswordRoutes m_passwords{m_web};
     ProfileRoutes m_profiles{m_web};
+    RoomListRoutes m_rooms{m_web};
     std::string m_baseConfig;
 };
 

@@ -1,12 +1,8 @@
 #include "app/DemoMedia.h"
 
-#include "base/CAutoLock.h"
-#include "media/CAVModuleIOS.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/ScrollView.h"
 #include "room/AnchorView.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomMediaState.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioQueue.h"
@@ -27,7 +23,7 @@ namespace media = platform::media;
 
 namespace {
 
-constexpr auto kPlayTimeout = std::chrono::seconds(15);
+constexpr auto kPlayTimeout = std::chrono::seconds(10);
 
 // What the OpenAL sinks of the step played, in order.
 struct Heard {
@@ -72,11 +68,13 @@ private:
     std::shared_ptr<Heard> m_heard;
 };
 
+}  // namespace
+
 // The audio output of the step: OpenAL, or a real-time recording sink when the audio queue
 // finds no sound device. Restores the program's sinks when it goes.
-class AudioOutput {
+class DemoAudioOutput {
 public:
-    AudioOutput() {
+    DemoAudioOutput() {
         media::AudioSink::setFactory([heard = m_heard] { return std::make_shared<KeepingSink>(heard); });
         int status = media::AudioQueue::kNoErr;
         auto probe = media::AudioQueue::newOutput(media::AudioFormat::pcm16(DemoClip::kSampleRate, 1),
@@ -89,14 +87,14 @@ public:
         if (status == media::AudioQueue::kErrNoDevice)
             m_device = media::RecordingAudioDevice::install(media::RecordingAudioDevice::Pace::RealTime);
     }
-    ~AudioOutput() {
+    ~DemoAudioOutput() {
         if (m_device != nullptr)
             media::RecordingAudioDevice::uninstall();
         else
             media::AudioSink::setFactory({});
     }
-    AudioOutput(const AudioOutput&) = delete;
-    AudioOutput& operator=(const AudioOutput&) = delete;
+    DemoAudioOutput(const DemoAudioOutput&) = delete;
+    DemoAudioOutput& operator=(const DemoAudioOutput&) = delete;
 
     bool recording() const { return m_device != nullptr; }
     uint64_t playedBytes() const {
@@ -127,6 +125,8 @@ private:
     std::shared_ptr<media::RecordingAudioDevice> m_device;
 };
 
+namespace {
+
 std::shared_ptr<media::VideoView> videoViewIn(const platform::ui::View& parent) {
     for (const auto& child : parent.subviews())
         if (auto view = std::dynamic_pointer_cast<media::VideoView>(child)) return view;
@@ -135,28 +135,34 @@ std::shared_ptr<media::VideoView> videoViewIn(const platform::ui::View& parent) 
 
 }  // namespace
 
+DemoMedia::DemoMedia() = default;
+DemoMedia::~DemoMedia() = default;
+
+void DemoMedia::prepare(int32_t host) {
+    m_audio = std::make_unique<DemoAudioOutput>();
+    m_service.setHost(static_cast<uint32_t>(host));
+}
+
 bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& anchor, const DemoClip& clip,
                     const std::function<bool()>& stopped, Result& result, std::string& error) {
-    AudioOutput audio;
+    if (!m_audio) prepare(setup.host);
+    DemoAudioOutput& audio = *m_audio;
     result.recordingSink = audio.recording();
-    m_service.setHost(static_cast<uint32_t>(setup.host));
     if (!anchor || !anchor->avScrollView()) {
         error = "the room screen has no video area";
         return false;
     }
-    // The room screen shows its host again, now playing through this step's audio output.
-    anchor->changAVView();
-    const auto hostShown = [&] {
-        CAutoLock lock(&g_MicMutex);
-        auto* module = static_cast<CAVModuleIOS*>(g_pAVModule);
-        return module != nullptr && g_nAnchorUserid == setup.host && module->GetOutput(setup.host) != nullptr;
-    };
-    platform::RunLoop::main().runUntil([&] { return stopped() || hostShown(); }, kPlayTimeout);
-    if (!hostShown() && !stopped()) {
-        error = "the room screen did not show its host";
+    const std::shared_ptr<platform::ui::View> parent = anchor->avScrollView();
+    // The room screen started the host's media on entering: its media client has logged in to
+    // the media server, and its video area holds the host's video view.
+    constexpr uint16_t kMediaLogin = 1;
+    const auto started = [&] { return m_service.server().countCommand(kMediaLogin) > 0 && videoViewIn(*parent) != nullptr; };
+    platform::RunLoop::main().runUntil([&] { return stopped() || started(); }, kPlayTimeout);
+    if (!started() && !stopped()) {
+        error = m_service.server().countCommand(kMediaLogin) == 0 ? "the room screen's media never reached the media server"
+                                                                  : "the room screen did not show its host";
         return false;
     }
-    const std::shared_ptr<platform::ui::View> parent = anchor->avScrollView();
 
     std::shared_ptr<media::VideoView> view;
     bool enough = false;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class AnchorView;
+class DemoAudioOutput;
 
 using peers::demo::DemoClip;
 
@@ -45,14 +46,25 @@ public:
     static constexpr int kFramesPerPicture = 10;
     static constexpr uint64_t kPcmWanted = DemoClip::kSampleRate;  // half a second, mono 16-bit
 
-    uint16_t port() const { return m_service.port(); }
+    DemoMedia();
+    ~DemoMedia();
+    DemoMedia(const DemoMedia&) = delete;
+    DemoMedia& operator=(const DemoMedia&) = delete;
 
+    uint16_t port() const { return m_service.port(); }
+    const peers::demo::DemoMediaService& service() const { return m_service; }
+
+    // Before the room is entered: the step's audio output takes the place of the platform's
+    // (the room screen's own media start plays into it), and the server names `host` as the
+    // user on the microphone.
+    void prepare(int32_t host);
     // Runs the step; false with the reason when something did not arrive in time, or when
     // `stopped` came to hold (checked whenever the main loop wakes).
-    // `anchor` is the entered room's screen, which shows the host.
+    // `anchor` is the entered room's screen, which shows the host in its video area.
     bool run(const Setup& setup, const std::shared_ptr<AnchorView>& anchor, const DemoClip& clip,
              const std::function<bool()>& stopped, Result& result, std::string& error);
 
 private:
     peers::demo::DemoMediaService m_service;
+    std::unique_ptr<DemoAudioOutput> m_audio;
 };

@@ -6,6 +6,7 @@
 #include "peers/demo/DemoService.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     bool install(std::string& error);
 
     const Account& account() const { return m_service.account(); }
+    const Service& service() const { return m_service; }
+    // The hall's directory, with the demo room served at `host`:`port`.
+    void listRooms(const std::string& host, uint16_t port) { m_service.listRooms(host, port); }
     const peers::ServiceWebPeer& web() const { return m_service.web(); }
     const peers::PasswordRoutes& passwords() const { return m_service.passwords(); }
 

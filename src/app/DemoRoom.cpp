@@ -1,5 +1,17 @@
 #include "app/DemoRoom.h"
 
+#include "app/DemoPilot.h"
+#include "hall/HallViewControl.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/PopoutMenu.h"
+#include "platform/ui/text/TextField.h"
+#include "shell/bars/HangupBar.h"
+#include "shell/views/HallViewItem.h"
+
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -7,7 +19,6 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/views/Carousel.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/foundation/Charset.h"
 #include "room/AnchorView.h"
@@ -26,8 +37,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -36,6 +49,11 @@ namespace {
 
 constexpr auto kEnterTimeout = std::chrono::seconds(10);
 constexpr int kRefusedCodes[] = {WM_ENTERROOM_FAILED, WM_MULTIROOM_PWDERROR, WM_ROOM_CLOSED};
+// The room screen's notices that leave the room when answered, and the button over the
+// room screen while it is slid aside for the online panel.
+constexpr int kRoomAlertTag = 100;
+constexpr int kTouchCatcherTag = 10086;
+const std::function<bool()> kNever = [] { return false; };
 
 using Service = peers::demo::DemoRoomService;
 
@@ -53,26 +71,20 @@ std::string withoutMarkup(const std::string& html) {
 
 }  // namespace
 
-DemoRoom::DemoRoom(std::string userID, std::string nickname, std::string password, uint16_t mediaPort)
-    : m_userID(std::move(userID)), m_password(std::move(password)), m_service(m_userID, nickname, mediaPort) {
+DemoRoom::DemoRoom(const std::string& userID, const std::string& nickname, uint16_t mediaPort)
+    : m_service(userID, nickname, mediaPort) {
     m_service.setOnHeard([] { platform::RunLoop::main().wakeUp(); });
-}
-
-DemoRoom::~DemoRoom() { leave(); }
-
-bool DemoRoom::enter(std::string& error) {
     // The carrier probe looks up a host on the service's network; here it resolves locally.
     CRoomSocket::SetSPProbe("localhost", "127.0.0.1", "127.0.0.2");
-    auto room = std::make_shared<Room>();
-    room->setRoomId(kRoomID);
-    room->setTitle("演示房间");
-    room->setDxIp(m_service.host());
-    room->setWtIp(m_service.host());
-    room->setPort(std::to_string(m_service.port()));
-    auto status = UserStatus::getGlobalUserStatus();
-    status->setUserid(m_userID);
-    status->setPassword(m_password);
-    status->setEnterRoom(room);
+}
+
+DemoRoom::~DemoRoom() {
+    std::string ignored;
+    leave(ignored);
+}
+
+bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& error) {
+    const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
     m_started = true;
 
     // The room screen's handler posts on the event thread; what the demo keeps goes to the
@@ -94,14 +106,28 @@ bool DemoRoom::enter(std::string& error) {
         platform::RunLoop::main().perform([this, line = withoutMarkup(*html)] { m_entryLines.push_back(line); });
     });
 
-    m_anchor = AnchorView::make();
-    m_window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
-    m_window->setRootViewController(platform::ui::NavigationController::initWithRootViewController(m_anchor));
-    m_window->makeKeyAndVisible();  // the screen appears and enters its room
+    auto hall = DemoPilot::hall();
+    auto navigation = hall ? hall->navigationController() : nullptr;
+    if (!navigation) {
+        error = "the hall is not in a navigation controller";
+        return false;
+    }
+    if (!DemoPilot::tapWhenReachable(tile, deadline, kNever)) {
+        error = "the room's tile in the hall could not be tapped";
+        return false;
+    }
+    // The hall's room entry makes the room screen on a worker queue and pushes it; the screen
+    // enters its room on appearing.
+    if (!DemoPilot::waitUntil(
+            [&] { return (m_anchor = std::dynamic_pointer_cast<AnchorView>(navigation->topViewController())) != nullptr; },
+            deadline, kNever)) {
+        error = "the hall did not push the room screen after the tap";
+        return false;
+    }
 
-    const bool done = platform::RunLoop::main().runUntil(
+    const bool done = DemoPilot::waitUntil(
         [this] { return m_failure != 0 || (m_entered && m_listed && m_lines.size() >= std::size(Service::kChat)); },
-        kEnterTimeout);
+        deadline, kNever);
     if (m_failure == WM_CONNECTION_LOST) {
         error = "the room server closed the connection";
         return false;
@@ -131,16 +157,58 @@ bool DemoRoom::enter(std::string& error) {
     return true;
 }
 
-void DemoRoom::leave() {
-    if (!m_started) return;
+bool DemoRoom::leave(std::string& error) {
+    if (!m_started) return true;
     m_started = false;
+    const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
+    auto status = UserStatus::getGlobalUserStatus();
+    const auto left = [&] { return !status->enterRoom() && !status->hangupAnchorView(); };
+    bool ok = true;
+    if (m_anchor && !left()) {
+        // A refusal or another notice of the room is answered first (its button leaves the room).
+        if (auto alert = std::dynamic_pointer_cast<platform::ui::AlertView>(platform::ui::UiTesting::topAlert());
+            alert && alert->tag() == kRoomAlertTag) {
+            platform::ui::UiTesting::tapAlertButton(0);
+            DemoPilot::waitUntil(left, deadline, kNever);
+        }
+    }
+    if (m_anchor && !left()) {
+        // The back button keeps the room in the background; the hall's hang-up bar leaves it.
+        auto back = m_anchor->navigationItem().leftBarButtonItem();
+        // The bar hides with the floating controls; a tap on the video area shows them (or
+        // hides them while they are shown, and the next tap shows them again).
+        for (int taps = 0; back && taps < 4 && !DemoPilot::reachable(back->customView()) && m_anchor->avScrollView(); ++taps) {
+            if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), deadline, kNever)) break;
+            DemoPilot::waitUntil([&] { return DemoPilot::reachable(back->customView()); },
+                                 std::min(deadline, DemoPilot::Clock::now() + std::chrono::milliseconds(1500)), kNever);
+        }
+        if (!back || !DemoPilot::tapWhenReachable(back->customView(), deadline, kNever)) {
+            error = "the room screen's back button could not be tapped";
+            ok = false;
+        } else {
+            std::shared_ptr<platform::ui::Button> exit;
+            const auto barShown = [&] {
+                for (const auto& view : platform::ui::UiTesting::findByClass("HangupBar")) {
+                    auto bar = std::static_pointer_cast<HangupBar>(view);
+                    if (DemoPilot::reachable(bar->outBtn())) exit = bar->outBtn();
+                }
+                return exit != nullptr;
+            };
+            if (!DemoPilot::waitUntil(barShown, deadline, kNever) || !platform::ui::UiTesting::tap(exit)) {
+                error = "the hall showed no hang-up bar to leave the room with";
+                ok = false;
+            } else if (!DemoPilot::waitUntil(left, deadline, kNever)) {
+                error = "the room screen did not leave its room after the hang-up bar's exit was tapped";
+                ok = false;
+            }
+        }
+    }
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
-    if (m_anchor) m_anchor->quitRoom();  // no report arrives after this
     g_RoomEventQueue.waitUntilAllOperationsAreFinished();
-    m_window.reset();
     m_anchor.reset();
     while (platform::RunLoop::main().runOnce()) {
     }
+    return ok;
 }
 
 std::string DemoRoom::viewTree() const { return m_anchor ? m_anchor->view()->describe() : std::string(); }
@@ -163,31 +231,64 @@ std::vector<std::string> DemoRoom::publicPanelLines() const {
     return out;
 }
 
+bool DemoRoom::openChatBar() {
+    auto bar = m_anchor ? m_anchor->chattool() : nullptr;
+    if (!bar) return false;
+    const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
+    if (DemoPilot::reachable(bar->textfield())) return true;
+    // The room's quick menu: its start button fans the items out; "聊天" raises the chat bar.
+    std::shared_ptr<platform::ui::PopoutMenu> menu;
+    for (const auto& view : platform::ui::UiTesting::findByClass("PopoutMenu"))
+        if (view->isDescendantOfView(m_anchor->view().get())) menu = std::static_pointer_cast<platform::ui::PopoutMenu>(view);
+    if (!menu || !DemoPilot::tapWhenReachable(menu->startButton(), deadline, kNever)) return false;
+    for (const auto& item : menu->items()) {
+        if (item->name() != "聊天") continue;
+        if (!DemoPilot::tapWhenReachable(item, deadline, kNever)) return false;
+        return DemoPilot::waitUntil([&] { return DemoPilot::reachable(bar->textfield()) && DemoPilot::reachable(bar->send_btn()); },
+                                    deadline, kNever);
+    }
+    return false;
+}
+
 bool DemoRoom::say(const std::string& text, std::string& outcome, std::string& error) {
     auto bar = m_anchor ? m_anchor->chattool() : nullptr;
     if (!bar) {
         error = "no chat bar on the room screen";
         return false;
     }
+    if (!openChatBar()) {
+        error = "the chat bar could not be brought up through the room's menu";
+        return false;
+    }
     m_service.forgetHeard();
     // Typed into the chat bar and sent: through its checks to the room screen's send road.
     const size_t notices = m_entryLines.size();
-    bar->textfield()->setText(text);
-    bar->clickSendMessageButton();
+    const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
+    platform::ui::UiTesting::typeText(bar->textfield(), text);
+    if (!DemoPilot::tapWhenReachable(bar->send_btn(), deadline, kNever)) {
+        error = "the chat bar's send button could not be tapped";
+        return false;
+    }
     const auto received = [this] { return m_service.heard().has_value(); };
-    if (!platform::RunLoop::main().runUntil([&] { return received() || m_entryLines.size() > notices; }, kEnterTimeout)) {
+    if (!DemoPilot::waitUntil([&] { return received() || m_entryLines.size() > notices; }, deadline, kNever)) {
         error = fmt::format("the room server did not receive the line within {} seconds", kEnterTimeout.count());
         return false;
     }
     const auto heard = m_service.heard();
     outcome = heard ? "the room server received: " + *heard : "refused: " + m_entryLines.back();
+    if (heard) ++m_said;
     return true;
 }
 
 std::vector<std::string> DemoRoom::onlineLists() {
     std::vector<std::string> lines;
     if (!m_anchor) return lines;
-    m_anchor->actionOnlineNumber();
+    const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
+    auto count = m_anchor->navigationItem().rightBarButtonItem();
+    if (!count || !DemoPilot::tapWhenReachable(count->customView(), deadline, kNever)) {
+        lines.push_back("(the online count could not be tapped)");
+        return lines;
+    }
     auto status = UserStatus::getGlobalUserStatus();
     const std::pair<const char*, platform::Value> lists[] = {{"administrators", status->adminsList()},
                                                              {"online users", status->onlineUsersList()},
@@ -199,8 +300,25 @@ std::vector<std::string> DemoRoom::onlineLists() {
                 line += fmt::format("{} {} {}", i == 0 ? "" : ",", list[i]["USER_ID"].stringValue(), list[i]["USER_NAME"].stringValue());
         lines.push_back(std::move(line));
     }
-    // The room slides back over the panel.
-    platform::NotificationCenter::defaultCenter().post("AnthorRightPush");
+    // The room slid aside for the panel; a touch on what shows of it slides it back.
+    std::shared_ptr<platform::ui::View> catcher;
+    DemoPilot::waitUntil(
+        [&] {
+            const auto found = platform::ui::UiTesting::findByTag(kTouchCatcherTag);
+            if (!found.empty()) catcher = found.back();
+            return catcher != nullptr;
+        },
+        deadline, kNever);
+    if (catcher && DemoPilot::tapVisiblePart(catcher)) {
+        DemoPilot::waitUntil(
+            [&] {
+                return !m_anchor->isInRightView() && platform::ui::UiTesting::findByTag(kTouchCatcherTag).empty() &&
+                       DemoPilot::reachable(m_anchor->avScrollView());
+            },
+            deadline, kNever);
+    } else {
+        lines.push_back("(the room screen did not slide aside)");
+    }
     return lines;
 }
 
@@ -265,7 +383,10 @@ std::vector<std::string> DemoRoom::turnDevice() {
     // Another screen presented over the room (a late page of an earlier step) leaves the
     // controls as they are; the rotation is shown all the same.
     if (!m_anchor->isInRoomView()) out.push_back("(the room screen is covered: its floating controls do not change)");
-    m_anchor->floatAppear();
+    // A tap on the video area shows the floating controls while they are hidden.
+    const auto nav = m_anchor->navigationController();
+    if (nav && nav->navigationBar()->alpha() < 1)
+        DemoPilot::tapWhenReachable(m_anchor->avScrollView(), DemoPilot::Clock::now() + std::chrono::seconds(5), kNever);
     settle();
     describe("portrait, controls shown");
     device.setOrientation(platform::ui::DeviceOrientation::LandscapeLeft);

@@ -1,7 +1,9 @@
 #pragma once
-// Step two of `corvina --demo`: the demo service's room server (peers/demo) and the room
-// screen entering it. The room screen is shown in a navigation controller: it enters on appearing, and its
-// event road hands the reports to its handler, which posts the lines of the room.
+// The room steps of `corvina --demo`: the demo service's room server (peers/demo) and the room
+// screen the hall pushes when the pilot taps the room's tile: it enters on appearing, and its
+// event road hands the reports to its handler, which posts the lines of the room. The pilot
+// types into the chat bar, taps the online count and turns the device, then leaves through
+// the back button and the hang-up bar, as a user does.
 
 #include "peers/demo/DemoRoomService.h"
 
@@ -13,9 +15,7 @@
 #include <vector>
 
 class AnchorView;
-namespace platform::ui {
-class Window;
-}
+class HallViewItem;
 
 class DemoRoom {
 public:
@@ -31,17 +31,21 @@ public:
     static constexpr int64_t kRoomID = peers::demo::DemoRoomService::kRoomID;
     static constexpr int kHostID = peers::demo::DemoRoomService::kHostID;
 
-    // The server tells the client that the media server listens on 127.0.0.1:`mediaPort`.
-    DemoRoom(std::string userID, std::string nickname, std::string password, uint16_t mediaPort);
+    // The server tells the client that the media server listens on 127.0.0.1:`mediaPort`;
+    // `userID` and `nickname` are the signed-in user's, for the room's user list.
+    DemoRoom(const std::string& userID, const std::string& nickname, uint16_t mediaPort);
     ~DemoRoom();
     DemoRoom(const DemoRoom&) = delete;
     DemoRoom& operator=(const DemoRoom&) = delete;
 
-    // Connects and runs the main loop until the room was entered, its user list arrived and
-    // both chat lines were heard. False with the reason otherwise.
-    bool enter(std::string& error);
-    // The room screen leaves its room (no report arrives afterwards).
-    void leave();
+    // Taps the room's tile in the hall and runs the main loop until the hall pushed the room
+    // screen, the room was entered, its user list arrived and both chat lines were heard.
+    // False with the reason otherwise.
+    bool enter(const std::shared_ptr<HallViewItem>& tile, std::string& error);
+    // Leaves as a user does: an alert of the room answered, the back button tapped (the room
+    // is kept in the background) and the hang-up bar's exit button tapped; runs until the
+    // room screen has left its room. False with the reason when it could not.
+    bool leave(std::string& error);
 
     // The system lines the room screen posted on entering, without their markup.
     const std::vector<std::string>& entryLines() const { return m_entryLines; }
@@ -60,11 +64,14 @@ public:
     // online users, microphone queue), one line each: "<title> (<n>): <id> <name>, ...".
     std::vector<std::string> onlineLists();
 
+    // The lines the room server received from the chat bar.
+    int linesSaid() const { return m_said; }
     const std::vector<User>& users() const { return m_users; }
     const std::vector<ChatLine>& chatLines() const { return m_lines; }
     int host() const { return m_host; }
     // The room screen (null before enter()).
     const std::shared_ptr<AnchorView>& anchor() const { return m_anchor; }
+    const peers::demo::DemoRoomService& service() const { return m_service; }
     // The media server address the client settled on.
     const std::string& mediaHost() const { return m_mediaHost; }
     int mediaPort() const { return m_mediaPort; }
@@ -73,11 +80,10 @@ private:
     void handle(int code, int arg0, int arg1, const std::string& from, const std::string& text);
     void readRoom();
 
-    const std::string m_userID;
-    const std::string m_password;
+    bool openChatBar();
+
     peers::demo::DemoRoomService m_service;
     std::shared_ptr<AnchorView> m_anchor;
-    std::shared_ptr<platform::ui::Window> m_window;
     bool m_started = false;
     // Filled by the handler's thread, moved to the main loop.
     std::vector<std::string> m_entryLines;
@@ -92,4 +98,5 @@ private:
     std::vector<ChatLine> m_lines;
     std::string m_mediaHost;
     int m_mediaPort = 0;
+    int m_said = 0;
 };

@@ -7,6 +7,7 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "peers/demo/DemoClip.h"
+#include "peers/demo/DemoReceived.h"
 #include "app/DemoChat.h"
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
@@ -16,15 +17,16 @@
 #include "app/DemoMenu.h"
 #include "app/DemoMore.h"
 #include "app/DemoProfile.h"
+#include "app/DemoHall.h"
+#include "app/DemoHome.h"
 #include "app/DemoMedia.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
 #include "app/DemoStart.h"
+#include "app/DemoSummary.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
 #include "app/ProgramScreens.h"
-#include "core/config/BaseConfig.h"
-#include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
@@ -46,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,17 +66,6 @@ namespace {
 constexpr auto kDemoTimeout = std::chrono::seconds(20);
 constexpr int kClipSeconds = 3;
 constexpr const char* kIndent = "      ";
-
-// Hears how the login went.
-struct DemoLogin : AutoLoginDelegate {
-    bool done = false;
-    std::optional<int> failure;
-    void autoLoginSuccess() override { done = true; }
-    void autoLoginFailed(int code) override {
-        done = true;
-        failure = code;
-    }
-};
 
 // Collects a line for each message the offline-message manager stores, on its queue's
 // thread, and wakes the main loop.
@@ -116,15 +108,36 @@ struct Demo {
     const Options& options;
     const Interrupts& interrupts;
     std::string error;
+    DemoSummary summary;
 
     bool stopped() const { return interrupts.requested(); }
 };
 
-// Step one: the host's media, made with ffmpeg and lame. Absent tools skip the host's step.
+// Runs one step of the visit: `body` within `bound`, timed for the summary. A failure names
+// the step in the error.
+bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::function<bool()>& body) {
+    if (demo.stopped()) return false;
+    const auto start = std::chrono::steady_clock::now();
+    demo.error.clear();
+    bool ok = body();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    if (ok && took > bound) {
+        ok = false;
+        demo.error = fmt::format("took {} ms, over its bound of {} s", took.count(), bound.count());
+    }
+    demo.summary.steps.push_back({name, took, bound, ok && !demo.stopped()});
+    if (!ok && !demo.stopped()) demo.error = fmt::format("step '{}': {}", name, demo.error.empty() ? "failed" : demo.error);
+    return ok && !demo.stopped();
+}
+
+// A deadline `bound` from now, for the pilot's waits.
+DemoPilot::Clock::time_point within(std::chrono::seconds bound) { return DemoPilot::Clock::now() + bound; }
+
+// The host's media, made with ffmpeg and lame. Absent tools skip the host's step.
 bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
     made = false;
     if (!DemoClip::toolsPresent()) {
-        Console::say("[1/4] host's media: ffmpeg or lame is not installed; the host will not be shown");
+        Console::say("host's media: ffmpeg or lame is not installed; the host will not be shown");
         return true;
     }
     const fs::path dir = root.path() / "demo-media";
@@ -133,44 +146,29 @@ bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
     fs::remove_all(dir, ec);
     if (!ok) return false;
     made = true;
-    Console::say(fmt::format("[1/4] host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone ({} pictures, {} "
+    Console::say(fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone ({} pictures, {} "
                              "sound units)",
                              kClipSeconds, clip.video.size(), clip.audio.size()));
     return true;
 }
 
-// Step two: the configuration chain and the automatic login with the demo account.
-bool signIn(Demo& demo, const DemoPeers& peers) {
+// The hall's categories and rooms, each category tapped in turn.
+bool readHall(Demo& demo, DemoHall& hall) {
+    if (!hall.readDirectory(DemoRoom::kRoomID, within(std::chrono::seconds(15)), [&] { return demo.stopped(); }, demo.error))
+        return false;
+    demo.summary.set(DemoSummary::kRooms, static_cast<int64_t>(hall.roomCount()));
+    Console::say(fmt::format("hall: {} categories, {} rooms", hall.lines().size(), hall.roomCount()));
+    for (const auto& line : hall.lines()) Console::say(kIndent + line);
+    return true;
+}
+
+// The hall signs the returning user in by itself with the stored account; the pilot waits
+// for its title to show the user's name, then for the offline messages the login brought.
+bool signIn(Demo& demo, const DemoPeers& peers, DemoHall& hall, OfflineLines& offline) {
+    if (!hall.waitSignedIn(peers.account().nickname, within(kDemoTimeout), [&] { return demo.stopped(); }, demo.error))
+        return false;
     auto status = UserStatus::getGlobalUserStatus();
-    status->loadConfigXmlData();
-    const auto& config = status->baseConfig();
-    if (!config || !config->loginServerList || config->loginServerList->empty()) {
-        demo.error = "the base configuration names no login server";
-        return false;
-    }
-    auto listener = std::make_shared<DemoLogin>();
-    auto login = AutoLogin::getAutoLogin();
-    login->setDelegate(listener);
-    login->doAutoLoginSetPasswordSetGuest(peers.account().user, peers.account().password, false);
-    // The offline channel stays open: each message the offline server delivers is printed
-    // with the unread count (the manager stores it in the background).
-    OfflineLines offline;
-    const bool finished = platform::RunLoop::main().runUntil(
-        [&] { return listener->done || demo.stopped(); }, kDemoTimeout);
-    if (demo.stopped()) return false;
-    if (!finished) {
-        demo.error = fmt::format("no login result within {} seconds", kDemoTimeout.count());
-        return false;
-    }
-    if (listener->failure) {
-        demo.error = fmt::format("login failed with code {}", *listener->failure);
-        return false;
-    }
-    if (!status->isLogin()) {
-        demo.error = "the login finished but the user is not signed in";
-        return false;
-    }
-    Console::say(fmt::format("[2/4] sign in as \"{}\": signed in as user {} \"{}\", level {}{}", peers.account().user,
+    Console::say(fmt::format("sign in: the hall signed \"{}\" in by itself: user {} \"{}\", level {}{}", peers.account().user,
                              status->userid().value_or(""), status->nickname().value_or(""), status->level(),
                              status->isVIP() ? ", VIP" : ""));
     const size_t expected = DemoPeers::kOfflineLineCount;
@@ -254,26 +252,46 @@ bool showConversations(Demo& demo) {
     return !demo.stopped();
 }
 
-// Step three: into the room.
-bool enterRoom(Demo& demo, DemoRoom& room) {
-    if (!room.enter(demo.error)) return false;
-    Console::say(fmt::format("[3/4] enter room {}: entered; {} users", DemoRoom::kRoomID, room.users().size()));
+// Into the room: the demo room's tile tapped in the hall.
+bool enterRoom(Demo& demo, DemoHall& hall, DemoRoom& room) {
+    const auto tile = hall.showTile(DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error);
+    if (!tile || !room.enter(tile, demo.error)) return false;
+    Console::say(fmt::format("enter room {}: entered from the hall's grid; {} users", DemoRoom::kRoomID, room.users().size()));
     for (const auto& line : room.entryLines()) Console::say(fmt::format("{}{}", kIndent, line));
     for (const auto& user : room.users())
         Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
                                  user.id == room.host() ? " (host, on the microphone)" : ""));
     for (const auto& line : room.chatLines()) Console::say(fmt::format("{}chat {}: {}", kIndent, line.from, line.text));
     for (const auto& line : room.publicPanelLines()) Console::say(fmt::format("{}public panel: {}", kIndent, line));
+    return true;
+}
+
+// Lines typed into the chat bar and sent with its button.
+bool chatInRoom(Demo& demo, DemoRoom& room) {
+    Console::say("chat in the room:");
     for (const char* line : {"大家好", "我来看演示了", ""}) {
         std::string outcome;
         if (!room.say(line, outcome, demo.error)) return false;
         Console::say(fmt::format("{}typed \"{}\": {}", kIndent, line, outcome));
     }
+    demo.summary.set(DemoSummary::kChatLines, static_cast<int64_t>(room.chatLines().size()) + room.linesSaid());
+    return true;
+}
+
+// The online count tapped, the device turned, and the room screen's tree.
+bool lookAround(Demo&, DemoRoom& room) {
     for (const auto& line : room.onlineLists()) Console::say(fmt::format("{}tapped the online count: {}", kIndent, line));
     for (const auto& line : room.turnDevice()) Console::say(fmt::format("{}device {}", kIndent, line));
     Console::say(fmt::format("{}room screen:", kIndent));
     std::istringstream tree(room.viewTree());
     for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));
+    return true;
+}
+
+// Out of the room through its back button and the hall's hang-up bar.
+bool leaveRoom(Demo& demo, DemoRoom& room) {
+    if (!room.leave(demo.error)) return false;
+    Console::say("left the room: back button, then the hang-up bar's exit");
     return true;
 }
 
@@ -313,7 +331,7 @@ bool writeFiles(Demo& demo, const fs::path& out, const DemoMedia::Result& result
     return true;
 }
 
-// Step four: the host seen and heard, and the files written.
+// The host seen and heard, and the files written.
 bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers& peers, const DemoClip& clip) {
     DemoMedia::Setup setup;
     setup.serverHost = room.mediaHost();
@@ -332,7 +350,9 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     }
     const double rms = samples == 0 ? 0 : std::sqrt(squares / static_cast<double>(samples)) / 32768.0;
     const std::string level = rms > 0 ? fmt::format("{:.1f} dBFS", 20 * std::log10(rms)) : std::string("silence");
-    Console::say(fmt::format("[4/4] see and hear host {} through the room screen: {} frames shown, {:.1f} s of sound "
+    demo.summary.set(DemoSummary::kVideoFrames, result.framesShown);
+    demo.summary.set(DemoSummary::kAudioMs, static_cast<int64_t>(result.pcmBytes * 1000 / (2 * DemoClip::kSampleRate)));
+    Console::say(fmt::format("see and hear host {} through the room screen: {} frames shown, {:.1f} s of sound "
                              "played, level {}",
                              setup.host, result.framesShown,
                              static_cast<double>(result.pcmBytes) / (2.0 * DemoClip::kSampleRate), level));
@@ -385,7 +405,7 @@ bool registerAccount(Demo& demo, const DemoPeers& peers) {
 }
 
 int runDemo(const Options& options, const Interrupts& interrupts) {
-    Demo demo{options, interrupts, {}};
+    Demo demo{options, interrupts, {}, {}};
     Console console;
     const auto interrupted = [&] {
         Console::say(fmt::format("interrupted by {}: stopped", Interrupts::name(interrupts.signal())));
@@ -406,29 +426,71 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         }
         // The sound library's own diagnostics go to the data root too, never to the console.
         ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
-        Console::say("corvina demo: sign in, enter a room, see and hear its host (against loopback servers)");
+        Console::say("corvina demo: the hall signs a returning user in; a room entered from its grid, its host seen and "
+                     "heard (against loopback servers)");
         Console::say(fmt::format("data root: {}{}", root.path().string(),
                                  root.temporary() ? " (temporary, removed at exit)" : ""));
         Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
         platform::log("corvina demo: started");
 
         bool ok = false;
+        std::vector<std::string> summary;
         {
             DemoPeers peers;
             DemoMedia media;  // its server's address goes into the room's reply
-            DemoRoom room(peers.account().number, peers.account().nickname, peers.account().password, media.port());
+            DemoRoom room(peers.account().number, peers.account().nickname, media.port());
+            DemoHall hall;
             DemoClip clip;
             bool clipMade = false;
-            ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
-                 !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && showProfile(demo) && openMoreTab(demo) && deliverPush(demo) &&
-                 chatWithPartner(demo) && showConversations(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
-                 (!clipMade || seeHost(demo, media, room, peers, clip));
-            room.leave();
-            auto& offline = OffChatSocketManager::shareManager();
-            offline.disConnect();
-            offline.waitUntilEventsHandled();
-            ok = ok && !demo.stopped() && playGame(demo) && !demo.stopped() && recharge(demo, peers) && !demo.stopped() &&
-                 payOnTheWeb(demo, peers) && !demo.stopped() && registerAccount(demo, peers);
+            // Each message the offline server delivers after the sign-in is printed with the
+            // unread count (the manager stores it in the background).
+            OfflineLines offline;
+            const auto stage = [&] {
+                // The service, and the data root as the returning user's previous sign-in left it.
+                if (!peers.install(demo.error)) return false;
+                peers.listRooms(room.service().host(), room.service().port());
+                const auto& account = peers.account();
+                return DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password,
+                                                     demo.error);
+            };
+            using std::chrono::seconds;
+            ok = step(demo, "service and data root", seconds(5), stage) &&
+                 step(demo, "host's media", seconds(40), [&] { return makeClip(demo, root, clip, clipMade); }) &&
+                 step(demo, "start-up", seconds(10), [&] { return startApplication(demo); }) &&
+                 step(demo, "hall", seconds(15), [&] { return readHall(demo, hall); }) &&
+                 step(demo, "sign in", seconds(20), [&] { return signIn(demo, peers, hall, offline); }) &&
+                 step(demo, "enter room", seconds(20), [&] {
+                     media.prepare(DemoRoom::kHostID);  // the room screen's media plays into the step's output
+                     return enterRoom(demo, hall, room);
+                 }) &&
+                 step(demo, "chat in the room", seconds(15), [&] { return chatInRoom(demo, room); }) &&
+                 step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
+                 (!clipMade || step(demo, "see and hear host", seconds(25), [&] { return seeHost(demo, media, room, peers, clip); })) &&
+                 step(demo, "leave room", seconds(15), [&] { return leaveRoom(demo, room); });
+            {
+                // Left as a user leaves, also after a failed step (a room still entered would
+                // keep its threads).
+                std::string ignored;
+                room.leave(ignored);
+            }
+            ok = ok && step(demo, "side menu", seconds(20), [&] { return walkMenu(demo); }) &&
+                 step(demo, "profile", seconds(20), [&] { return showProfile(demo); }) &&
+                 step(demo, "more tab", seconds(20), [&] { return openMoreTab(demo); }) &&
+                 step(demo, "push", seconds(10), [&] { return deliverPush(demo); }) &&
+                 step(demo, "offline chat", seconds(20), [&] { return chatWithPartner(demo); }) &&
+                 step(demo, "conversations", seconds(20), [&] { return showConversations(demo); });
+            auto& offlineManager = OffChatSocketManager::shareManager();
+            offlineManager.disConnect();
+            offlineManager.waitUntilEventsHandled();
+            ok = ok && step(demo, "game", seconds(20), [&] { return playGame(demo); }) &&
+                 step(demo, "recharge", seconds(20), [&] { return recharge(demo, peers); }) &&
+                 step(demo, "web payment", seconds(20), [&] { return payOnTheWeb(demo, peers); }) &&
+                 step(demo, "registration", seconds(20), [&] { return registerAccount(demo, peers); });
+            // What the service received from the client.
+            for (auto lines : {peers.service().received(), peers::demo::roomServerReceived(room.service().server()),
+                               peers::demo::mediaServerReceived(media.service().server())})
+                for (auto& line : lines) demo.summary.received.push_back(std::move(line));
+            summary = demo.summary.lines();
             // The application ends here, while the services its screens use still run: its
             // windows and screens go now, not among the program's statics at exit (a picture
             // still loading would otherwise be cancelled through a cache already destroyed).
@@ -458,6 +520,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             Console::say("done");
         }
         if (!demo.stopped()) {
+            for (const auto& line : summary) Console::say(line);
             const auto missing = screenNamesWithoutClass();
             std::string names;
             for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;

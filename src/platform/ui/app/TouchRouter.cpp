@@ -20,6 +20,9 @@ TouchRouter::~TouchRouter() = default;
 
 int TouchRouter::began(Point point) {
     auto root = std::static_pointer_cast<View>(m_root->shared_from_this());
+    // A touch lands on the views as they are laid out: a layout still pending (a tree changed
+    // since it was last drawn) is done first, or the touch would be tested against old frames.
+    root->layoutIfNeeded();
     auto view = root->hitTest(point);
     const int64_t now = platform::Clock::nowMs();
     int taps = 1;

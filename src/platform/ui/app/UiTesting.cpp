@@ -102,6 +102,15 @@ bool UiTesting::tapAt(const std::shared_ptr<View>& view, Point point) {
     return landed;
 }
 
+bool UiTesting::isHittable(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    auto window = view->window();
+    if (!window || window->isHidden()) return false;
+    window->layoutIfNeeded();
+    auto hit = window->hitTest(view->convertPointToView(view->bounds().center(), window.get()));
+    return hit && hit->isDescendantOfView(view.get());
+}
+
 int UiTesting::touchDown(const std::shared_ptr<View>& view, Point point) {
     auto root = rootOf(view);
     return routerFor(root).began(view->convertPointToView(point, nullptr));

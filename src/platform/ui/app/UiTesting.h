@@ -22,6 +22,9 @@ public:
     // receives it. Returns whether the touch landed on `view` or inside it.
     static bool tap(const std::shared_ptr<View>& view);
     static bool tapAt(const std::shared_ptr<View>& view, Point point);
+    // Whether a tap at the centre of `view` would land on it (or inside it) now: it is in a
+    // visible window and nothing covers that point (the window laid out first, as for a touch).
+    static bool isHittable(const std::shared_ptr<View>& view);
     // A touch held down, moved and lifted; points in `view`'s coordinates.
     static int touchDown(const std::shared_ptr<View>& view, Point point);
     static void touchMove(const std::shared_ptr<View>& view, int id, Point point);

@@ -16,8 +16,16 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
     m_item = item;
     m_hasBack = hasBack;
     if (item == nullptr) return;
+    if (auto self = weak_from_this().lock()) item->setShownBy(std::static_pointer_cast<NavigationBar>(self));
     const double w = bounds().width();
     const double h = bounds().height();
+    // The title view goes below the buttons: where a wide one overlaps them, the buttons
+    // still take the touches.
+    if (const auto& t = item->titleView()) {
+        const Rect f = t->frame();
+        t->setFrame({(w - f.width()) / 2, (h - f.height()) / 2, f.width(), f.height()});
+        addSubview(t);
+    }
     double x = kMargin;
     for (const auto& b : item->leftBarButtonItems()) {
         if (!b) continue;
@@ -41,11 +49,6 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
         } else if (b->systemItem() == BarButtonItem::SystemItem::FixedSpace) {
             x -= b->width();
         }
-    }
-    if (const auto& t = item->titleView()) {
-        const Rect f = t->frame();
-        t->setFrame({(w - f.width()) / 2, (h - f.height()) / 2, f.width(), f.height()});
-        addSubview(t);
     }
 }
 

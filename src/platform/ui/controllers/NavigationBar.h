@@ -44,6 +44,7 @@ public:
     // The item shown (owned by its controller).
     void showItem(NavigationItem* item, bool hasBack);
     NavigationItem* topItem() const { return m_item; }
+    bool hasBack() const { return m_hasBack; }
 
     std::string className() const override { return "NavigationBar"; }
     std::vector<std::string> texts() const override;

@@ -1,6 +1,7 @@
 #pragma once
 // What a controller shows in the navigation bar while it is on top: a title or a title
-// view, and the bar buttons on each side.
+// view, and the bar buttons on each side. A change of the buttons or the title view shows at
+// once in the bar showing the item.
 
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -11,6 +12,7 @@
 
 namespace platform::ui {
 
+class NavigationBar;
 class View;
 
 class NavigationItem {
@@ -21,6 +23,7 @@ public:
     void setTitleView(std::shared_ptr<View> view) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_titleView = std::move(view);
+        changed();
     }
 
     std::shared_ptr<BarButtonItem> leftBarButtonItem() const { return m_left.empty() ? nullptr : m_left.front(); }
@@ -29,6 +32,7 @@ public:
     void setLeftBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_left = std::move(items);
+        changed();
     }
     std::shared_ptr<BarButtonItem> rightBarButtonItem() const { return m_right.empty() ? nullptr : m_right.front(); }
     void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item);
@@ -36,6 +40,7 @@ public:
     void setRightBarButtonItems(std::vector<std::shared_ptr<BarButtonItem>> items) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_right = std::move(items);
+        changed();
     }
     const std::shared_ptr<BarButtonItem>& backBarButtonItem() const { return m_back; }
     void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) {
@@ -45,7 +50,14 @@ public:
     bool hidesBackButton() const { return m_hidesBackButton; }
     void setHidesBackButton(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesBackButton = hides; }
 
+    // The bar showing the item now (NavigationBar::showItem sets it).
+    void setShownBy(const std::shared_ptr<NavigationBar>& bar) { m_shownBy = bar; }
+
 private:
+    // Shows the item again in the bar showing it.
+    void changed();
+
+    std::weak_ptr<NavigationBar> m_shownBy;
     std::string m_title;
     std::shared_ptr<View> m_titleView;
     std::vector<std::shared_ptr<BarButtonItem>> m_left, m_right;
