@@ -109,7 +109,10 @@ void DemoService::listRooms(const std::string& host, uint16_t port) {
                          demo ? std::to_string(port) : "30001", 300, demo ? 3 : members--, room.classid});
     }
     m_rooms.setRooms(std::move(rooms));
-    if (demoFault() == DemoFault::RoomList500) m_web.injectStatus(RoomListRoutes::kRoomListPath, 500);
+    // The failing room list answers as a failing server does: status 500 and its error page.
+    if (demoFault() == DemoFault::RoomList500)
+        m_web.route(RoomListRoutes::kRoomListPath,
+                    WebReply::text("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html; charset=utf-8", 500));
 }
 
 std::vector<std::string> DemoService::received() const {

@@ -383,10 +383,17 @@ std::vector<std::string> DemoRoom::turnDevice() {
     // Another screen presented over the room (a late page of an earlier step) leaves the
     // controls as they are; the rotation is shown all the same.
     if (!m_anchor->isInRoomView()) out.push_back("(the room screen is covered: its floating controls do not change)");
-    // A tap on the video area shows the floating controls while they are hidden.
-    const auto nav = m_anchor->navigationController();
-    if (nav && nav->navigationBar()->alpha() < 1)
-        DemoPilot::tapWhenReachable(m_anchor->avScrollView(), DemoPilot::Clock::now() + std::chrono::seconds(5), kNever);
+    // A tap on the video area shows the floating controls while they are hidden (once they
+    // have stopped fading; a tap while they show hides them).
+    if (const auto nav = m_anchor->navigationController()) {
+        const auto alpha = [&] { return nav->navigationBar()->alpha(); };
+        // Shown, the bar is 0.7 opaque.
+        DemoPilot::waitUntil([&] { return alpha() <= 0 || alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::seconds(2), kNever);
+        for (int taps = 0; taps < 2 && alpha() < 0.5; ++taps) {
+            if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), DemoPilot::Clock::now() + std::chrono::seconds(5), kNever)) break;
+            DemoPilot::waitUntil([&] { return alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::milliseconds(1500), kNever);
+        }
+    }
     settle();
     describe("portrait, controls shown");
     device.setOrientation(platform::ui::DeviceOrientation::LandscapeLeft);

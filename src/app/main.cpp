@@ -154,7 +154,7 @@ bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
 
 // The hall's categories and rooms, each category tapped in turn.
 bool readHall(Demo& demo, DemoHall& hall) {
-    if (!hall.readDirectory(DemoRoom::kRoomID, within(std::chrono::seconds(15)), [&] { return demo.stopped(); }, demo.error))
+    if (!hall.readDirectory(DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error))
         return false;
     demo.summary.set(DemoSummary::kRooms, static_cast<int64_t>(hall.roomCount()));
     Console::say(fmt::format("hall: {} categories, {} rooms", hall.lines().size(), hall.roomCount()));
@@ -457,7 +457,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             ok = step(demo, "service and data root", seconds(5), stage) &&
                  step(demo, "host's media", seconds(40), [&] { return makeClip(demo, root, clip, clipMade); }) &&
                  step(demo, "start-up", seconds(10), [&] { return startApplication(demo); }) &&
-                 step(demo, "hall", seconds(15), [&] { return readHall(demo, hall); }) &&
+                 step(demo, "hall", seconds(10), [&] { return readHall(demo, hall); }) &&
                  step(demo, "sign in", seconds(20), [&] { return signIn(demo, peers, hall, offline); }) &&
                  step(demo, "enter room", seconds(20), [&] {
                      media.prepare(DemoRoom::kHostID);  // the room screen's media plays into the step's output

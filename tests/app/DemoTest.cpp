@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
@@ -135,7 +136,20 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     ASSERT_TRUE(r.exited) << r.out;
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("[3/4] enter room 50001: entered"), std::string::npos) << r.out;
+    // Through the screens: the hall's directory, its automatic sign-in, the room from its grid.
+    for (const char* line : {"hall: 4 categories, 12 rooms", "category \"演艺\": [50021 歌舞升平 (57)] [50001 演示房间 (3)]",
+                             "sign in: the hall signed \"demo\" in by itself: user 10086 \"演示用户\"",
+                             "enter room 50001: entered from the hall's grid; 3 users",
+                             "typed \"大家好\": the room server received: 大家好",
+                             "left the room: back button, then the hang-up bar's exit"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The summary: every step ok, the counts, and the client's own frames as the peers captured them.
+    EXPECT_NE(r.out.find("\nsteps:\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+    for (const char* line : {"counts: rooms 12, chat lines 3, gifts 0, video frames ",
+                             "  login server: login request 0x8 for \"demo\"\n", "  room server: room entry 0x1246\n",
+                             "  room server: chat 0x235 \"大家好\"\n", "  media server: media login 1 of user 10086 in room 50001\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
     // Every name a module makes through the registry has its class registered by the program,
     // and those that have none in the sources yet are named in the summary.
@@ -262,9 +276,52 @@ TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,
-                         ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "[2/4]"},
-                                           InterruptCase{"InTheRoom", "[3/4] enter room 50001: entered", "[4/4]"}),
+                         ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "sign in:"},
+                                           InterruptCase{"InTheRoom", "enter room 50001: entered", "see and hear host"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The scripted service told to fail: each run ends with status 1 naming the step that failed,
+// within its bound, with no thread left running.
+struct FaultCase {
+    const char* name;
+    const char* fault;  // CORVINA_DEMO_FAULT
+    const char* step;
+    const char* reason;  // a part of the error
+};
+
+class Faulty : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faulty, ExitsNamingItsStepWithinTheBoundAndLeavesNoThread) {
+    const FaultCase& c = GetParam();
+    const Sandbox box(std::string("fault-") + c.name);
+    apptest::ProgramRun run;
+    run.arguments = {"--demo"};
+    run.workingDir = freshFolder(std::string("fault-") + c.name + "/work");
+    run.env = box.env();
+    run.env["CORVINA_DEMO_FAULT"] = c.fault;
+    run.bound = std::chrono::seconds(60);
+    const auto start = std::chrono::steady_clock::now();
+    const apptest::ProgramResult r = run.run();
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(r.exited) << r.out << r.err;
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(std::string("corvina demo: step '") + c.step + "': "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("threads still running"), std::string::npos) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(45));
+    // The summary names the failed step, and nothing runs after it.
+    EXPECT_NE(r.out.find(std::string("  ") + c.step), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FAILED"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("  registration "), std::string::npos) << r.out;
+    EXPECT_TRUE(isEmptyFolder(box.tmp));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, Faulty,
+    ::testing::Values(FaultCase{"RoomList500", "room-list-500", "hall", "showed no rooms"},
+                      FaultCase{"RoomRefused", "room-refused", "enter room", "refused the entry (report 1135, result 6)"},
+                      FaultCase{"MediaSilent", "media-silent", "see and hear host", "not seen and heard"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Demo, VerboseShowsTheLogOnStandardErrorAndEndsTheSame) {
     const Sandbox box("verbose");
