@@ -1,5 +1,5 @@
 #pragma once
-// Step three of `corvina --demo`: the demo service's media server (peers/demo) relays a host's
+// A step of `corvina --demo`: the demo service's media server (peers/demo) relays a host's
 // H.264 pictures and MP3 sound at play-out pace, and the room screen's media control shows the host in its video
 // area and plays the sound on the platform's audio output (a recording sink when there is no
 // sound card). It keeps a few of the pictures shown and the sound that was played.

@@ -1,8 +1,10 @@
 // The corvina program. Without --demo it runs the application against the service's web
 // address (ApplicationMain.cpp). `corvina --demo` runs the client end to end against loopback servers
-// that speak the service's protocols: it signs a demo user in, enters a room, and sees and
-// hears the room's host. It prints a short transcript of each step and writes the host's
-// frames and sound into the output folder; the log goes to corvina.log in the data root.
+// that speak the service's protocols, as a returning user: the hall signs the user in by
+// itself, the pilot enters a room from the hall's grid, sees and hears the room's host and
+// leaves, tapping and typing only. Each step is named and bounded; it prints a short
+// transcript of each, then a summary, and writes the host's frames and sound into the output
+// folder; the log goes to corvina.log in the data root.
 #include "app/ApplicationMain.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
@@ -68,12 +70,19 @@ constexpr int kClipSeconds = 3;
 constexpr const char* kIndent = "      ";
 
 // Collects a line for each message the offline-message manager stores, on its queue's
-// thread, and wakes the main loop.
+// thread, and wakes the main loop. The hall posts the same notification with the unread total
+// after its sign-in: a post that does not raise the unread count brings no new message.
 class OfflineLines {
 public:
     OfflineLines() {
         platform::NotificationCenter::defaultCenter().addObserver(
             "offchat.new.message", this, [this](const platform::Notification& n) {
+                const int64_t unread = std::atoll(n.userInfo["UnReadcount"].stringValue().c_str());
+                {
+                    std::lock_guard lock(m_mutex);
+                    if (unread <= m_unread) return;
+                    m_unread = unread;
+                }
                 PDataBase store;
                 store.open();
                 const auto rows = store.getoffMsgListByUid(OffChatSocketManager::shareManager().loginUid());
@@ -101,6 +110,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
+    int64_t m_unread = 0;
 };
 
 // The steps of the demo share these.

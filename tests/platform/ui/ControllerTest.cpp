@@ -1,7 +1,10 @@
 // Appearance order through push, pop, modal presentation, tab switches and the side menu.
 #include "UiTestSupport.h"
 
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/app/UiTesting.h"
@@ -178,6 +181,32 @@ TEST_F(ControllerTest, SideMenuShowsLeftAndReplacesTheCentre) {
     EXPECT_EQ(side->rootViewController(), next);
     EXPECT_EQ(next->view()->frame().x(), 0);
     EXPECT_EQ(centre->parentViewController(), nullptr);
+}
+
+// A bar button replaced while its controller is on top shows at once and takes the taps,
+// also where a wide title view overlaps it; the old one leaves the bar.
+TEST_F(ControllerTest, BarButtonsReplacedOnTopShowAndTakeTapsOverAWideTitleView) {
+    Log log;
+    auto top = std::make_shared<Probe>("A", log);
+    auto nav = NavigationController::initWithRootViewController(top);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    int oldTaps = 0, newTaps = 0;
+    auto old = Button::make({0, 0, 44, 44});
+    old->addAction([&](const auto&) { ++oldTaps; }, ControlEvent::TouchUpInside);
+    top->navigationItem().setRightBarButtonItem(BarButtonItem::initWithCustomView(old));
+    top->navigationItem().setTitleView(View::make({0, 0, 320, 44}));  // as wide as the bar
+    auto replacement = Button::make({0, 0, 44, 44});
+    replacement->addAction([&](const auto&) { ++newTaps; }, ControlEvent::TouchUpInside);
+    top->navigationItem().setRightBarButtonItem(BarButtonItem::initWithCustomView(replacement));
+
+    EXPECT_EQ(replacement->superview(), nav->navigationBar());
+    EXPECT_EQ(old->superview(), nullptr);
+    EXPECT_TRUE(UiTesting::isHittable(replacement));
+    EXPECT_TRUE(UiTesting::tap(replacement));
+    EXPECT_EQ(newTaps, 1);
+    EXPECT_EQ(oldTaps, 0);
 }
 
 }  // namespace

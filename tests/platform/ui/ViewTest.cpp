@@ -111,6 +111,31 @@ TEST_F(ViewTest, ButtonEventsAcrossTheDragMargin) {
     EXPECT_TRUE(events.empty());
 }
 
+// A view whose layout is still pending (nothing drew it since it grew) is touched as laid
+// out: its subview placed by the layout takes the tap.
+TEST_F(ViewTest, ATouchLandsOnTheLaidOutViews) {
+    class Stretching : public View {
+    public:
+        using View::View;
+        std::shared_ptr<View> content = View::make({0, 0, 320, 44});
+        void layoutSubviews() override { content->setFrame(bounds()); }
+    };
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->makeKeyAndVisible();
+    auto cell = std::make_shared<Stretching>(Rect{0, 0, 320, 44});
+    cell->addSubview(cell->content);
+    window->addSubview(cell);
+    auto button = Button::make({10, 60, 80, 40});  // below the content's old height
+    cell->content->addSubview(button);
+    int taps = 0;
+    button->addAction([&](const auto&) { ++taps; }, ControlEvent::TouchUpInside);
+    cell->setFrame({0, 0, 320, 105});  // the content follows at the next layout
+
+    EXPECT_TRUE(UiTesting::tap(button));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(UiTesting::isHittable(button));
+}
+
 TEST_F(ViewTest, GesturesTapPanSwipeAndLongPress) {
     auto root = View::make({0, 0, 320, 568});
     auto pad = View::make({0, 100, 320, 300});
