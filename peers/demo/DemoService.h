@@ -13,9 +13,11 @@
 #include "peers/web/PayRoutes.h"
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/RegisterRoutes.h"
+#include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 
+#include <cstdint>
 #include <string>
 
 namespace peers::demo {
@@ -51,6 +53,10 @@ public:
     const PasswordRoutes& passwords() const { return m_passwords; }
     // The base configuration the web server serves (its only login server is ours).
     const std::string& baseConfig() const { return m_baseConfig; }
+    // The demo user's favourite rooms, the demo room (its server at `roomHost`:`roomPort`)
+    // first (DemoFavorites.cpp).
+    static constexpr int64_t kFavoriteRooms[] = {50001, 50012, 50021};
+    void listFavorites(const std::string& roomHost, uint16_t roomPort);
 
 private:
     Account m_account;
@@ -64,6 +70,7 @@ private:
     PaymentPageRoutes m_paymentPages{m_web};
     PasswordRoutes m_passwords{m_web};
     ProfileRoutes m_profiles{m_web};
+    RoomListRoutes m_rooms{m_web};
     std::string m_baseConfig;
 };
 

@@ -8,6 +8,8 @@
 #include "app/DataRoot.h"
 #include "peers/demo/DemoClip.h"
 #include "app/DemoChat.h"
+#include "app/DemoDebate.h"
+#include "app/DemoPersonal.h"
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
 #include "app/DemoRecharge.h"
@@ -277,6 +279,31 @@ bool enterRoom(Demo& demo, DemoRoom& room) {
     return true;
 }
 
+// In the room: a debate the room server plays, with a vote for a side.
+bool holdDebate(Demo& demo, DemoRoom& room) {
+    DemoDebate debate;
+    if (!debate.run(room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) {
+        if (!demo.stopped()) demo.error = "debate: " + demo.error;
+        return false;
+    }
+    Console::say(fmt::format("debate in room {}:", DemoRoom::kRoomID));
+    for (const auto& line : debate.lines()) Console::say(kIndent + line);
+    return true;
+}
+
+// After the room: the personal tab's favourites and recent visits, and the first favourite
+// room entered and left again.
+bool openPersonalTab(Demo& demo, DemoPeers& peers, DemoRoom& room) {
+    DemoPersonal personal;
+    if (!personal.run(peers, room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) {
+        if (!demo.stopped()) demo.error = "personal tab: " + demo.error;
+        return false;
+    }
+    Console::say("personal tab:");
+    for (const auto& line : personal.lines()) Console::say(kIndent + line);
+    return true;
+}
+
 // Writes the kept pictures as host-N.png and the sound as host-audio.wav into `out`.
 bool writeFiles(Demo& demo, const fs::path& out, const DemoMedia::Result& result) {
     std::error_code ec;
@@ -422,8 +449,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
                  !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && showProfile(demo) && openMoreTab(demo) && deliverPush(demo) &&
                  chatWithPartner(demo) && showConversations(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
-                 (!clipMade || seeHost(demo, media, room, peers, clip));
+                 (!clipMade || seeHost(demo, media, room, peers, clip)) && !demo.stopped() && holdDebate(demo, room);
             room.leave();
+            ok = ok && !demo.stopped() && openPersonalTab(demo, peers, room);
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
             offline.waitUntilEventsHandled();

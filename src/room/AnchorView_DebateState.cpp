@@ -175,6 +175,7 @@ void AnchorView::displayBriskoInfo(const _TBriskoInfo& record) {
 
 void AnchorView::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
+    showDebateTab();
     DoGetGangzhuFans(info->userid);
     if (auto debate = debateOf(m_briskoChatController)) debate->setBriRoomInfo(info);
     {
