@@ -8,12 +8,15 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/views/Animator.h"
 #include "room/AnchorView.h"
 
 #include <fmt/format.h>
+#include <fstream>
 
 using namespace platform::ui;
 using Script = peers::demo::DemoDebateScript;
@@ -47,6 +50,16 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     };
     const auto say = [&](std::string line) { m_lines.push_back(std::move(line)); };
 
+    // A page an earlier step left over the room is closed first, as a user would.
+    if (const auto nav = anchor->navigationController(); nav && coveringPage(nav)) {
+        const std::string page = tapCloseOfCoveringPage(nav);
+        if (page.empty() || !wait([&] { return coveringPage(nav) == nullptr; }, "the room screen")) {
+            if (error.empty()) error = "a page covers the room screen and does not close";
+            return false;
+        }
+        say(fmt::format("tapped 关闭 on the page over the room ({})", page));
+    }
+
     // State 1: the topic is announced; the debate tab joins the strip.
     script.announce();
     const auto tab = findTag(root, kDebateTabTag);
@@ -56,7 +69,10 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     }
     say(fmt::format("announced (state 1): the tab strip shows {}; the title bar: {}", shownTexts(tab->superview()),
                     shownTexts(titleView)));
-    UiTesting::tap(tab);
+    if (!UiTesting::tap(tab)) {
+        std::ofstream("/tmp/d1s-tree.txt") << UiTesting::dumpTree();
+        say("DEBUG the tab tap did not land");
+    }
     if (!wait([&] { return shown(debateView); }, "the debate tab's screen")) return false;
     say(fmt::format("tapped the debate tab: {}", shownTexts(debateView)));
 
@@ -85,7 +101,9 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     UiTesting::tap(bar->btn());
     const auto panels = findAll(debateView, "BriskoSupportView");
     const auto panel = panels.empty() ? nullptr : std::static_pointer_cast<BriskoSupportView>(panels.front());
-    if (!panel || !wait([&] { return shown(panel) && panel->propLabel()->text().find("个") != std::string::npos; },
+    // The panel slides open; the pilot waits until it stands still.
+    const auto settled = [] { return Animator::shared().runningBlockCount() == 0; };
+    if (!panel || !wait([&] { return shown(panel) && panel->propLabel()->text().find("个") != std::string::npos && settled(); },
                         "the support panel")) {
         if (error.empty() && !stopped()) error = "the debate screen has no support panel";
         return false;
@@ -101,6 +119,9 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     say(fmt::format("tapped the blue side's vote: toast \"{}\"; the support bar counts blue {} : red {}", lastToast(),
                     bar->leftCoutLabel()->text(), bar->rightCoutLabel()->text()));
     say("the room server received: " + heard);
+    // The support bar folds the panel away again.
+    UiTesting::tap(bar->btn());
+    if (!wait([&] { return !shown(panel); }, "the support panel's fold")) return false;
 
     // State 3: time is up; the share question and the prize.
     script.runOut();
@@ -116,7 +137,10 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     script.end();
     if (!wait([&] { return !shown(labelContaining(root, "杠题:【")); }, "the debate's close")) return false;
     loop.runOnce();
-    say(fmt::format("ended (state 4): the video area's debate title is gone; the debate tab: {}", shownTexts(debateView)));
+    const bool posts = !findAll(debateView, "BriskoChatsCell").empty() &&
+                       shown(findAll(debateView, "BriskoChatsCell").front());
+    say(fmt::format("ended (state 4): the video area's debate title is gone; the debate tab shows {}{}",
+                    posts ? "its posts" : "no posts", shown(bar) ? " and the support bar" : " and no support bar"));
     if (const auto chat = findTag(root, kChatTabTag)) {
         UiTesting::tap(chat);
         loop.runOnce();

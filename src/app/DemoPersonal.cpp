@@ -13,7 +13,9 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Animator.h"
 #include "protocol/room/RoomMessages.h"
+#include "room/AnchorView.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
@@ -25,6 +27,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 
 using namespace platform::ui;
@@ -87,16 +90,24 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
         "chosen");
     const auto body = personal->view();
     const auto child = [&](int tag) { return findTag(body, tag); };
-    const auto listShows = [&](int tag) { return shown(child(tag)) && !tiles(child(tag)).empty(); };
+    // A list shows its tiles once its "加载中..." indicator is gone.
+    // The chosen list is the body's front view; it shows its tiles once its "加载中..." is gone.
+    const auto inFront = [&](int tag) { return !body->subviews().empty() && body->subviews().back()->tag() == tag; };
+    const auto listShows = [&](int tag) {
+        return inFront(tag) && shown(child(tag)) && !tiles(child(tag)).empty() && findAll(child(tag), "ProgressHUD").empty();
+    };
     if (!wait([&] { return listShows(kFavoritesTag); }, "the favourite rooms")) return restore(), false;
     say(fmt::format("{} (the title bar: {}): {}", "我的收藏", shownTexts(personal->navigationItem().titleView()),
                     tiles(child(kFavoritesTag))));
 
     // The segments are the title view's buttons, tagged 0 to 2.
-    const auto segment = [&](int tag) { return findTag(personal->navigationItem().titleView(), tag); };
+    const auto segment = [&](int tag) {
+        return findView(personal->navigationItem().titleView(),
+                        [tag](const View& v) { return v.tag() == tag && dynamic_cast<const Button*>(&v) != nullptr; });
+    };
     const std::string toastBefore = lastToast();
     UiTesting::tap(segment(1));
-    if (!wait([&] { return shown(child(kRecentTag)) && (listShows(kRecentTag) || lastToast() != toastBefore); },
+    if (!wait([&] { return inFront(kRecentTag) && (listShows(kRecentTag) || lastToast() != toastBefore); },
               "the recent visits"))
         return restore(), false;
     say(fmt::format("tapped 最近访问: {}", listShows(kRecentTag) ? tiles(child(kRecentTag)) : "toast \"" + lastToast() + "\""));
@@ -117,8 +128,17 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
             platform::RunLoop::main().wakeUp();
         }
     });
+    // The screen as it is drawn: its cells laid out to their rows' height.
+    if (auto window = tile->window()) window->layoutIfNeeded();
     const std::string tileText = shownTexts(tile);
-    UiTesting::tap(tile->button() ? std::static_pointer_cast<View>(tile->button()) : tile);
+    // The first row starts under the navigation bar: the tile is tapped on its visible lower part.
+    const std::shared_ptr<View> target = tile->button() ? std::static_pointer_cast<View>(tile->button()) : tile;
+    const auto size = target->bounds().size;
+    if (!UiTesting::tapAt(target, Point{size.width / 2, size.height - 15})) {
+        error = "the tap on the first favourite's tile did not reach it";
+        center.removeObserversOf(this);
+        return restore(), false;
+    }
     std::shared_ptr<ViewController> screen;
     const bool pushed = wait(
         [&] {
@@ -128,9 +148,17 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
         "the favourite room's entry");
     center.removeObserversOf(this);
     if (!pushed) return restore(), false;
-    loop.runOnce();
+    // The push slides the room screen in; the pilot waits until it shows and stands still.
+    if (!wait(
+            [&] {
+                return screen->isViewLoaded() && shown(screen->view()) && screen->view()->window() != nullptr &&
+                       Animator::shared().runningBlockCount() == 0;
+            },
+            "the room screen"))
+        return restore(), false;
     say(fmt::format("tapped the first favourite ({}): {} pushed, the room entered; its title bar: {}", tileText,
-                    screen->className(), shownTexts(screen->navigationItem().titleView())));
+                    std::dynamic_pointer_cast<AnchorView>(screen) ? "the room screen (AnchorView)" : screen->className(),
+                    shownTexts(screen->navigationItem().titleView())));
 
     // Back: the room screen goes and its room is hung up.
     auto back = screen->navigationItem().leftBarButtonItem();
@@ -138,7 +166,12 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
         error = "the room screen has no back button";
         return restore(), false;
     }
-    UiTesting::tap(back->customView());
+    if (auto window = back->customView()->window()) window->layoutIfNeeded();
+    if (!UiTesting::tap(back->customView())) {
+        error = "the tap on the room's back button did not reach it";
+        std::ofstream("/tmp/d1s-tree.txt") << UiTesting::dumpTree();
+        return restore(), false;
+    }
     if (!wait([&] { return navigation->topViewController() == personal; }, "the personal tab after the room"))
         return restore(), false;
     say(fmt::format("tapped the room's back button: the personal tab again; the room is {}",

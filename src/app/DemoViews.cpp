@@ -3,7 +3,10 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/ViewController.h"
 
 using namespace platform::ui;
 
@@ -72,6 +75,26 @@ std::string lastToast() {
 std::shared_ptr<AlertView> alertSaying(const std::string& part) {
     auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
     return alert && alert->message().find(part) != std::string::npos ? alert : nullptr;
+}
+
+std::shared_ptr<ViewController> coveringPage(const std::shared_ptr<ViewController>& screen) {
+    std::shared_ptr<ViewController> page;
+    for (auto p = screen ? screen->presentedViewController() : nullptr; p; p = p->presentedViewController()) page = p;
+    return page;
+}
+
+std::string tapCloseOfCoveringPage(const std::shared_ptr<ViewController>& screen) {
+    auto page = coveringPage(screen);
+    if (!page) return "";
+    std::string name = page->className();
+    if (auto navigation = std::dynamic_pointer_cast<NavigationController>(page))
+        if (auto top = navigation->topViewController()) name = top->className();
+    auto close = findView(page->view(), [](const View& v) {
+        auto button = dynamic_cast<const Button*>(&v);
+        return button && button->titleForState(ControlStates::Normal) == "关闭";
+    });
+    if (!close || !UiTesting::tap(close)) return "";
+    return name;
 }
 
 }  // namespace demoviews

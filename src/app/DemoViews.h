@@ -12,6 +12,7 @@
 namespace platform::ui {
 class AlertView;
 class Label;
+class ViewController;
 }
 
 namespace demoviews {
@@ -32,5 +33,11 @@ std::shared_ptr<platform::ui::Label> labelContaining(const std::shared_ptr<platf
 std::string lastToast();
 // The topmost alert when its message contains `part`.
 std::shared_ptr<platform::ui::AlertView> alertSaying(const std::string& part);
+
+// The page presented over `screen` (the topmost of a chain), if any.
+std::shared_ptr<platform::ui::ViewController> coveringPage(const std::shared_ptr<platform::ui::ViewController>& screen);
+// Taps the "关闭" button of the page presented over `screen`; its description, or "" when
+// nothing covers `screen` or the page has no such button.
+std::string tapCloseOfCoveringPage(const std::shared_ptr<platform::ui::ViewController>& screen);
 
 }  // namespace demoviews

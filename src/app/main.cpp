@@ -282,26 +282,22 @@ bool enterRoom(Demo& demo, DemoRoom& room) {
 // In the room: a debate the room server plays, with a vote for a side.
 bool holdDebate(Demo& demo, DemoRoom& room) {
     DemoDebate debate;
-    if (!debate.run(room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) {
-        if (!demo.stopped()) demo.error = "debate: " + demo.error;
-        return false;
-    }
+    const bool ok = debate.run(room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
     Console::say(fmt::format("debate in room {}:", DemoRoom::kRoomID));
     for (const auto& line : debate.lines()) Console::say(kIndent + line);
-    return true;
+    if (!ok && !demo.stopped()) demo.error = "debate: " + demo.error;
+    return ok;
 }
 
 // After the room: the personal tab's favourites and recent visits, and the first favourite
 // room entered and left again.
 bool openPersonalTab(Demo& demo, DemoPeers& peers, DemoRoom& room) {
     DemoPersonal personal;
-    if (!personal.run(peers, room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) {
-        if (!demo.stopped()) demo.error = "personal tab: " + demo.error;
-        return false;
-    }
+    const bool ok = personal.run(peers, room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
     Console::say("personal tab:");
     for (const auto& line : personal.lines()) Console::say(kIndent + line);
-    return true;
+    if (!ok && !demo.stopped()) demo.error = "personal tab: " + demo.error;
+    return ok;
 }
 
 // Writes the kept pictures as host-N.png and the sound as host-audio.wav into `out`.

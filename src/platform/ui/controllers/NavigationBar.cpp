@@ -42,10 +42,12 @@ void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
             x -= b->width();
         }
     }
+    // The title view goes beneath the bar's item views: a title view as wide as the bar would
+    // otherwise take every touch meant for the bar buttons.
     if (const auto& t = item->titleView()) {
         const Rect f = t->frame();
         t->setFrame({(w - f.width()) / 2, (h - f.height()) / 2, f.width(), f.height()});
-        addSubview(t);
+        insertSubviewAtIndex(t, 0);
     }
 }
 
