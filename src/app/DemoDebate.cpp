@@ -16,7 +16,6 @@
 #include "room/AnchorView.h"
 
 #include <fmt/format.h>
-#include <fstream>
 
 using namespace platform::ui;
 using Script = peers::demo::DemoDebateScript;
@@ -69,10 +68,7 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     }
     say(fmt::format("announced (state 1): the tab strip shows {}; the title bar: {}", shownTexts(tab->superview()),
                     shownTexts(titleView)));
-    if (!UiTesting::tap(tab)) {
-        std::ofstream("/tmp/d1s-tree.txt") << UiTesting::dumpTree();
-        say("DEBUG the tab tap did not land");
-    }
+    UiTesting::tap(tab);
     if (!wait([&] { return shown(debateView); }, "the debate tab's screen")) return false;
     say(fmt::format("tapped the debate tab: {}", shownTexts(debateView)));
 

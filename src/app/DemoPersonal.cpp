@@ -27,7 +27,6 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <fstream>
 #include <memory>
 
 using namespace platform::ui;
@@ -96,7 +95,11 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     const auto listShows = [&](int tag) {
         return inFront(tag) && shown(child(tag)) && !tiles(child(tag)).empty() && findAll(child(tag), "ProgressHUD").empty();
     };
-    if (!wait([&] { return listShows(kFavoritesTag); }, "the favourite rooms")) return restore(), false;
+    if (!wait([&] { return listShows(kFavoritesTag); }, "the favourite rooms")) {
+        error += fmt::format(" (front {}, indicators {}, tiles \"{}\")", body->subviews().empty() ? -1 : body->subviews().back()->tag(),
+                             findAll(body, "ProgressHUD").size(), tiles(body));
+        return restore(), false;
+    }
     say(fmt::format("{} (the title bar: {}): {}", "我的收藏", shownTexts(personal->navigationItem().titleView()),
                     tiles(child(kFavoritesTag))));
 
@@ -169,7 +172,6 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     if (auto window = back->customView()->window()) window->layoutIfNeeded();
     if (!UiTesting::tap(back->customView())) {
         error = "the tap on the room's back button did not reach it";
-        std::ofstream("/tmp/d1s-tree.txt") << UiTesting::dumpTree();
         return restore(), false;
     }
     if (!wait([&] { return navigation->topViewController() == personal; }, "the personal tab after the room"))
@@ -188,7 +190,11 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
             error = "the tab bar has no hall item";
             return restore(), false;
         }
-        UiTesting::tap(items.front());
+        if (auto window = items.front()->window()) window->layoutIfNeeded();
+        if (!UiTesting::tap(items.front())) {
+            error = "the tap on the tab bar's hall item did not reach it";
+            return restore(), false;
+        }
         const auto bar = JBInfoBarManager::sharedManager().hangupBar();
         if (!wait([&] { return bar && !bar->isHidden(); }, "the hang-up bar")) return restore(), false;
         say(fmt::format("tapped the tab bar's hall item: the hang-up bar shows {}", shownTexts(bar)));
