@@ -5,6 +5,7 @@
 // first microphone) and two public chat lines, and keeps the text of each chat line it hears.
 
 #include "peers/base/TcpPeer.h"
+#include "peers/demo/DemoDebateScript.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,8 @@ public:
     // The text of the last chat line heard ("(not GBK)" when it was not), and forgetting it.
     std::optional<std::string> heard() const;
     void forgetHeard();
+    // The room's debate, played on demand.
+    DemoDebateScript& debate() { return m_debate; }
 
 private:
     struct Heard {
@@ -56,6 +59,7 @@ private:
     // Shared with the handlers, which run on the server's thread.
     std::shared_ptr<Heard> m_heard = std::make_shared<Heard>();
     TcpPeer m_server;
+    DemoDebateScript m_debate{m_server};
 };
 
 }  // namespace peers::demo

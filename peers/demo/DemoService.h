@@ -80,6 +80,10 @@ public:
     void listRooms(const std::string& host, uint16_t port);
     // What the login and offline-message servers received, one line per frame.
     std::vector<std::string> received() const;
+    // The demo user's favourite rooms, the demo room (its server at `roomHost`:`roomPort`)
+    // first (DemoFavorites.cpp).
+    static constexpr int64_t kFavoriteRooms[] = {50001, 50012, 50021};
+    void listFavorites(const std::string& roomHost, uint16_t roomPort);
 
 private:
     Account m_account;

@@ -146,6 +146,21 @@ void RoomListRoutes::setRooms(std::vector<RoomEntry> rooms) {
     m_state->rooms = std::move(rooms);
 }
 
+void RoomListRoutes::addRooms(const std::vector<RoomEntry>& rooms) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    for (const RoomEntry& room : rooms) {
+        auto it = std::find_if(m_state->rooms.begin(), m_state->rooms.end(),
+                               [&](const RoomEntry& listed) { return listed.roomid == room.roomid; });
+        if (it != m_state->rooms.end()) *it = room;
+        else m_state->rooms.push_back(room);
+    }
+}
+
+void RoomListRoutes::setFavorites(int64_t uid, std::vector<int64_t> roomIds) {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->favorites[uid] = std::move(roomIds);
+}
+
 std::vector<int64_t> RoomListRoutes::favorites(int64_t uid) const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     auto it = m_state->favorites.find(uid);

@@ -49,7 +49,11 @@ public:
 
     void setRoomClasses(std::vector<RoomClassEntry> classes);
     void setRooms(std::vector<RoomEntry> rooms);
+    // Adds rooms to the directory; one with the id of a listed room replaces it.
+    void addRooms(const std::vector<RoomEntry>& rooms);
     std::vector<int64_t> favorites(int64_t uid) const;
+    // The favourite rooms of user `uid`, in the order the list answers them.
+    void setFavorites(int64_t uid, std::vector<int64_t> roomIds);
 
     // {"roomid":..,"title":"<Base64>",...} of one room; {"cid":..,"title":..,..} of one category.
     static std::string roomJson(const RoomEntry& room);

@@ -36,6 +36,8 @@ public:
     void listRooms(const std::string& host, uint16_t port) { m_service.listRooms(host, port); }
     const peers::ServiceWebPeer& web() const { return m_service.web(); }
     const peers::PasswordRoutes& passwords() const { return m_service.passwords(); }
+    // The demo user's favourite rooms, the demo room first (its server at `host`:`port`).
+    void listFavorites(const std::string& host, uint16_t port) { m_service.listFavorites(host, port); }
 
 private:
     Service m_service;

@@ -75,6 +75,8 @@ public:
     // The media server address the client settled on.
     const std::string& mediaHost() const { return m_mediaHost; }
     int mediaPort() const { return m_mediaPort; }
+    // The room server of the demo service.
+    peers::demo::DemoRoomService& service() { return m_service; }
 
 private:
     void handle(int code, int arg0, int arg1, const std::string& from, const std::string& text);

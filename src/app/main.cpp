@@ -11,6 +11,8 @@
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/DemoReceived.h"
 #include "app/DemoChat.h"
+#include "app/DemoDebate.h"
+#include "app/DemoPersonal.h"
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
 #include "app/DemoRecharge.h"
@@ -305,6 +307,25 @@ bool leaveRoom(Demo& demo, DemoRoom& room) {
     return true;
 }
 
+// In the room: a debate the room server plays, with a vote for a side.
+bool holdDebate(Demo& demo, DemoRoom& room) {
+    DemoDebate debate;
+    const bool ok = debate.run(room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    Console::say(fmt::format("debate in room {}:", DemoRoom::kRoomID));
+    for (const auto& line : debate.lines()) Console::say(kIndent + line);
+    return ok;
+}
+
+// After the room: the personal tab's favourites and recent visits, and the first favourite
+// room entered and left again.
+bool openPersonalTab(Demo& demo, DemoPeers& peers, DemoRoom& room) {
+    DemoPersonal personal;
+    const bool ok = personal.run(peers, room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    Console::say("personal tab:");
+    for (const auto& line : personal.lines()) Console::say(kIndent + line);
+    return ok;
+}
+
 // Writes the kept pictures as host-N.png and the sound as host-audio.wav into `out`.
 bool writeFiles(Demo& demo, const fs::path& out, const DemoMedia::Result& result) {
     std::error_code ec;
@@ -476,6 +497,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  step(demo, "chat in the room", seconds(15), [&] { return chatInRoom(demo, room); }) &&
                  step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
                  (!clipMade || step(demo, "see and hear host", seconds(25), [&] { return seeHost(demo, media, room, peers, clip); })) &&
+                 step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
                  step(demo, "leave room", seconds(15), [&] { return leaveRoom(demo, room); });
             {
                 // Left as a user leaves, also after a failed step (a room still entered would
@@ -483,7 +505,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                 std::string ignored;
                 room.leave(ignored);
             }
-            ok = ok && step(demo, "side menu", seconds(20), [&] { return walkMenu(demo); }) &&
+            ok = ok && step(demo, "personal tab", seconds(30), [&] { return openPersonalTab(demo, peers, room); }) &&
+                 step(demo, "side menu", seconds(20), [&] { return walkMenu(demo); }) &&
                  step(demo, "profile", seconds(20), [&] { return showProfile(demo); }) &&
                  step(demo, "more tab", seconds(20), [&] { return openMoreTab(demo); }) &&
                  step(demo, "push", seconds(10), [&] { return deliverPush(demo); }) &&

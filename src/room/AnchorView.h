@@ -263,6 +263,8 @@ public:
     // Panels: the four message panels in the middle of the screen and the tab strip over them.
     void createChatView();
     void creatSegmentView();
+    // The debate tab joins the strip once the room has a debate: the three tabs share its width.
+    void showDebateTab();
     const std::shared_ptr<PublicChatView>& pubchat() const { return m_pubchat; }
     const std::shared_ptr<PrivateChatView>& privatechat() const { return m_privatechat; }
     const std::shared_ptr<LoudSpeakerView>& loudspeaker() const { return m_loudspeaker; }

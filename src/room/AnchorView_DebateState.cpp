@@ -34,6 +34,7 @@
 #include "core/store/PDataBase.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Control.h"
@@ -64,8 +65,11 @@ std::shared_ptr<IBriskoChatsController> debateOf(const std::shared_ptr<ui::ViewC
     return std::dynamic_pointer_cast<IBriskoChatsController>(screen);
 }
 
+// The relays' receivers (the debate screen, its support bar and panel) are main-thread views:
+// the reports arrive on the event thread, so each relay is posted on the main thread, in order.
 void relay(const char* name, platform::Value info = platform::Value()) {
-    platform::NotificationCenter::defaultCenter().post(name, std::any(), std::move(info));
+    platform::RunLoop::main().perform(
+        [name, info = std::move(info)] { platform::NotificationCenter::defaultCenter().post(name, std::any(), info); });
 }
 
 platform::Value number(int v) { return platform::Value(std::to_string(v)); }
@@ -175,6 +179,7 @@ void AnchorView::displayBriskoInfo(const _TBriskoInfo& record) {
 
 void AnchorView::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
+    showDebateTab();
     DoGetGangzhuFans(info->userid);
     if (auto debate = debateOf(m_briskoChatController)) debate->setBriRoomInfo(info);
     {

@@ -84,6 +84,13 @@ void AnchorView::createChatView() {
     view()->addSubview(m_privatechat->view());
     view()->addSubview(m_loudspeaker->view());
     view()->addSubview(m_giftInfo->view());
+    // The debate screen fills the same area on the debate tab; hidden until that tab is chosen.
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController)) {
+        m_briskoChatController->view()->removeFromSuperview();
+        debate->setVFrame(frame);
+        m_briskoChatController->view()->setHidden(true);
+        view()->addSubview(m_briskoChatController->view());
+    }
     showChatPanels(true, false, false, false);
 
     auto bar = RechargeBarView::initWithFrame(ui::Rect{0, 0, size.width, 27});
@@ -117,7 +124,17 @@ void AnchorView::creatSegmentView() {
         tab->addTarget(nullptr, action, ui::ControlEvent::TouchUpInside);
         m_segmentView->addSubview(tab);
     }
-    if (m_segmentRightBtn) m_segmentRightBtn->addTarget(nullptr, action, ui::ControlEvent::TouchUpInside);
+    if (m_segmentRightBtn) {
+        m_segmentRightBtn->addTarget(nullptr, action, ui::ControlEvent::TouchUpInside);
+        if (auto debateTab = std::dynamic_pointer_cast<ui::Button>(m_segmentRightBtn)) {
+            debateTab->titleLabel()->setFont(ui::Font::systemFontOfSize(12));
+            styleTab(debateTab, false);
+        }
+        // Out of the strip until the room has a debate (showDebateTab).
+        m_segmentRightBtn->setFrame(ui::Rect{screenSize().width, 0, 0, 28});
+        m_segmentRightBtn->setHidden(true);
+        m_segmentView->addSubview(m_segmentRightBtn);
+    }
     auto badge = ui::Button::buttonWithType(ui::Button::Type::Custom);
     badge->setBackgroundImageForState(ui::Image::imageNamed("new.png"), ui::ControlStates::Normal);
     badge->setFrame(ui::Rect{85, 0, 21, 23});
@@ -176,6 +193,16 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
     }
 }
 
+void AnchorView::showDebateTab() {
+    if (!m_segmentView || !m_segmentRightBtn || !m_segmentRightBtn->isHidden()) return;
+    const double third = screenSize().width / 3;
+    if (m_segmentLeftBtn) m_segmentLeftBtn->setFrame(ui::Rect{0, 0, third, 28});
+    if (m_segmentMiddleBtn) m_segmentMiddleBtn->setFrame(ui::Rect{third, 0, third, 28});
+    m_segmentRightBtn->setFrame(ui::Rect{2 * third, 0, third, 28});
+    m_segmentRightBtn->setHidden(false);
+    if (m_newMessageBtn) m_segmentView->bringSubviewToFront(m_newMessageBtn);
+}
+
 // The debate screen refreshes its countdown while the debate's start is still ahead (the
 // current time to the whole second, as the start is written).
 void AnchorView::showBeginLeftTime() {
@@ -227,4 +254,5 @@ void AnchorView::moveMiddle(double stripY, double panelsY, double panelsHeight, 
     if (m_privatechat) m_privatechat->setPanelFrame(frame);
     if (m_loudspeaker) m_loudspeaker->setPanelFrame(frame);
     if (m_giftInfo) m_giftInfo->setPanelFrame(frame);
+    if (m_briskoChatController && m_briskoChatController->isViewLoaded()) m_briskoChatController->view()->setFrame(frame);
 }

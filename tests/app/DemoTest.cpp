@@ -173,6 +173,18 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     for (const char* line : {"profile \"管理\" of demo (4 sections):", "section 2: 帐号=demo IDX=10086 等级=VIP1",
                              "saved nickname \"演示用户\" → \"演示昵称\": toast \"修改资料成功\""})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The room server's debate: its states, posts and a vote for the blue side with the new counts.
+    for (const char* line : {"announced (state 1): the tab strip shows 消息 | 礼物 | 辩论",
+                             "begun (state 2): the video area shows \"50001杠题:【早起和晚睡哪个更难】\"; the debate tab is chosen",
+                             "| 王五 | 晚睡才难，十点就困了", "| 李四 | 该条信息已被杠主删除!",
+                             "toast \"支持成功，谢谢您的参与\"; the support bar counts blue 4 : red 5",
+                             "vote for side 1 (blue) on topic 812", "ended (state 4): the video area's debate title is gone"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The personal tab: the favourites, the first one entered and left through the hall's hang-up bar.
+    for (const char* line : {"我的收藏 (the title bar: 我的收藏 | 最近访问 | 我的账户): 50001 | 演示房间 | 3; 50012 | 午夜电台",
+                             "tapped the first favourite (50001 | 演示房间 | 3): the room screen (AnchorView) pushed, the room entered",
+                             "tapped 最近访问: 50001 | 演示房间 | 3", "tapped the hang-up bar's exit: the room was left"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Started through the application delegate: the main window's tree, then a push's alert.
     for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
                              "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",

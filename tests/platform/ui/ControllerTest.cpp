@@ -9,6 +9,10 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
 
 using namespace platform::ui;
 
@@ -148,6 +152,41 @@ TEST_F(ControllerTest, PushedScreenHidesTheBottomBar) {
     EXPECT_TRUE(tabs->tabBar()->isHidden());
     nav->popViewControllerAnimated(true);
     EXPECT_FALSE(tabs->tabBar()->isHidden());
+}
+
+// A tab bar controller whose standard bar was taken away keeps its own bar over every chosen
+// screen, and a navigation bar's buttons take touches under a title view as wide as the bar.
+TEST_F(ControllerTest, OwnTabBarStaysOverChosenScreensAndBarButtonsOverTheTitleView) {
+    Log log;
+    auto one = std::make_shared<Probe>("1", log);
+    auto two = std::make_shared<Probe>("2", log);
+    auto nav = NavigationController::initWithRootViewController(two);
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllersAnimated({one});
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    tabs->tabBar()->removeFromSuperview();
+    auto ownBar = Button::make({0, Screen::mainScreen().bounds().height() - 49, 320, 49});
+    tabs->view()->addSubview(ownBar);
+    tabs->setViewControllersAnimated({one, nav});
+    tabs->setSelectedIndex(1);
+    EXPECT_EQ(tabs->view()->subviews().back(), ownBar);
+    EXPECT_TRUE(UiTesting::tap(ownBar));
+    tabs->setSelectedIndex(0);
+    EXPECT_EQ(tabs->view()->subviews().back(), ownBar);
+
+    tabs->setSelectedIndex(1);
+    int backs = 0;
+    auto back = Button::make({0, 0, 44, 44});
+    back->addAction([&](const std::shared_ptr<Control>&) { ++backs; }, ControlEvent::TouchUpInside);
+    two->navigationItem().setLeftBarButtonItem(BarButtonItem::initWithCustomView(back));
+    two->navigationItem().setTitleView(View::make({0, 0, 320, 44}));
+    auto detail = std::make_shared<Probe>("D", log);
+    nav->pushViewControllerAnimated(detail, false);
+    nav->popViewControllerAnimated(false);
+    EXPECT_TRUE(UiTesting::tap(back));
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(ControllerTest, SideMenuShowsLeftAndReplacesTheCentre) {

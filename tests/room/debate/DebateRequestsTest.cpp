@@ -489,6 +489,12 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     }
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
     EXPECT_EQ(anchor->bkStatus(), 3);
+    // Without a debate record the strip has its two tabs; the debate screen waits hidden in the panels' place.
+    ASSERT_TRUE(anchor->segment_right_btn());
+    EXPECT_TRUE(anchor->segment_right_btn()->isHidden());
+    EXPECT_EQ(anchor->segment_left_btn()->frame(), (ui::Rect{0, 0, 160, 28}));
+    EXPECT_EQ(debate->view()->superview(), anchor->view());
+    EXPECT_TRUE(debate->view()->isHidden());
     debate->calls.clear();
     // The server's time with a fraction after its 19th character, the local clock 30 s ahead.
     feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord("2026-01-01 20:00:00", serverTime(30) + "."));
@@ -500,6 +506,13 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     // The debate tab is chosen, and with the start still ahead the countdown is refreshed.
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "countdown", "willEnd"}));
     EXPECT_EQ(anchor->briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
+    // The debate tab joined the strip (the three tabs share it) and its screen shows.
+    EXPECT_FALSE(anchor->segment_right_btn()->isHidden());
+    EXPECT_EQ(anchor->segment_right_btn()->superview(), anchor->segmentView());
+    EXPECT_DOUBLE_EQ(anchor->segment_left_btn()->frame().size.width, 320.0 / 3);
+    EXPECT_DOUBLE_EQ(anchor->segment_right_btn()->frame().origin.x, 2 * 320.0 / 3);
+    EXPECT_FALSE(debate->view()->isHidden());
+    EXPECT_EQ(anchor->inWhichView(), 2);
     EXPECT_FALSE(anchor->briskoTitleBg()->isHidden());
     {
         CAutoLock lock(&g_MicMutex);
@@ -632,12 +645,15 @@ TEST_F(DebateStateTest, EveryWiredCodeRelaysOrCallsItsOperation) {
     for (const Relay& r : relays) {
         SCOPED_TRACE(r.name);
         std::optional<platform::Value> got;
+        bool onMain = false;
         platform::NotificationCenter::defaultCenter().addObserver(r.name, this, [&](const platform::Notification& n) {
             got = n.userInfo;
+            onMain = platform::RunLoop::isMainThread();
         });
         feedAndSettle(r.code, r.a0, r.a1, r.record ? r.record() : nullptr);
         platform::NotificationCenter::defaultCenter().removeObserversOf(this);
         ASSERT_TRUE(got);
+        EXPECT_TRUE(onMain);  // the receivers are main-thread views
         for (const auto& [key, value] : r.want) EXPECT_EQ((*got)[key].stringValue(), value) << key;
     }
     // Operations: the post status, the prize, the fans, the vote result, the close.

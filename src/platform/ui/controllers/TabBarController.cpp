@@ -65,7 +65,7 @@ void TabBarController::setViewControllersAnimated(std::vector<std::shared_ptr<Vi
             if (old && old->isViewLoaded() && old != to) old->view()->removeFromSuperview();
             if (to) {
                 to->view()->setFrame(view()->bounds());
-                view()->insertSubviewBelowSubview(to->view(), tabBar());
+                placeSelectedView(to->view());
             }
         }
         syncBar();
@@ -85,13 +85,20 @@ void TabBarController::select(size_t index) {
         if (isViewLoaded()) {
             if (from && from->isViewLoaded()) from->view()->removeFromSuperview();
             to->view()->setFrame(view()->bounds());
-            view()->insertSubviewBelowSubview(to->view(), tabBar());
+            placeSelectedView(to->view());
         }
         syncBar();
         updateBottomBar();
     };
     if (isBeingShown()) ViewController::transition(from, to, false, change);
     else change();
+}
+
+void TabBarController::placeSelectedView(const std::shared_ptr<View>& screen) {
+    // Beneath the bar, or at the bottom (as at loading) when a subclass took the standard bar
+    // away: the views a subclass keeps over the screens (its own bar) stay on top.
+    if (const auto bar = tabBar(); bar->superview() == view()) view()->insertSubviewBelowSubview(screen, bar);
+    else view()->insertSubviewAtIndex(screen, 0);
 }
 
 void TabBarController::setSelectedIndex(size_t index) { CORVINA_ASSERT_MAIN_THREAD(); select(index); }

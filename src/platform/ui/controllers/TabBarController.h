@@ -53,6 +53,7 @@ protected:
 
 private:
     void select(size_t index);
+    void placeSelectedView(const std::shared_ptr<View>& screen);
     void syncBar();
 
     std::vector<std::shared_ptr<ViewController>> m_controllers;

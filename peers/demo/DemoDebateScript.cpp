@@ -1,0 +1,137 @@
+#include "peers/demo/DemoDebateScript.h"
+
+#include "peers/chat/RoomPeer.h"
+#include "peers/demo/DemoRoomService.h"
+#include "protocol/room/RoomCommands.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <ctime>
+
+namespace peers::demo {
+
+namespace {
+
+namespace pr = peers::room;
+
+// The local time `offset` seconds from now, as the service writes its times.
+std::string localTime(std::chrono::seconds offset = std::chrono::seconds(0)) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() + offset);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
+// The room information carrying the debate's state (and the room's name and master).
+Bytes stateFrame(int state) {
+    return pr::roomInfo(fmt::format("<R><RI><RN>{}</RN><RM>{}</RM><TP>{}</TP></RI></R>", pr::base64Gbk("演示房间"),
+                                    DemoRoomService::kHostID, state));
+}
+
+std::string postXml(const DemoDebateScript::Post& post) {
+    return fmt::format("<head><topicID>{}</topicID><voiceindex>{}</voiceindex><parent>0</parent><useruseridx>{}</useruseridx>"
+                       "<userusername>{}</userusername><txt>{}</txt><type>{}</type><date>{}</date><seconds>0</seconds>"
+                       "<level>2</level><cash>0</cash><bGZ>{}</bGZ></head>",
+                       DemoDebateScript::kTopicID, post.index, post.from, pr::base64Gbk(post.name), pr::base64Gbk(post.text),
+                       post.type, localTime().substr(11), post.from == DemoRoomService::kHostID ? 1 : 0);
+}
+
+}  // namespace
+
+DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
+    // A vote: the topic at 20, the host at 28, the side at 32 (1 blue, 2 red). Accepted, and
+    // everyone gets the new counts.
+    m_server.on(ROOM_CMD_TALK_VOTE, [state = m_state](TcpPeer& peer, const Frame& frame) {
+        const int topic = static_cast<int>(readU32(frame.payload, 4));
+        const int side = static_cast<int>(readU32(frame.payload, 16));
+        int blue = 0, red = 0;
+        {
+            std::lock_guard lock(state->mutex);
+            if (side == 1) ++state->blue;
+            if (side == 2) ++state->red;
+            blue = state->blue;
+            red = state->red;
+            ++state->votes;
+            state->heard.push_back(fmt::format("vote for side {} ({}) on topic {}", side, side == 1 ? "blue" : "red", topic));
+        }
+        peer.send(pr::fields(ROOM_CMD_TALK_VOTE, 56, {{16, 1}}), frame.client);
+        peer.send(pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, blue}, {28, red}}), frame.client);
+    });
+    // The user's vote props: the lucky bags (item 4 of platform 3).
+    m_server.on(ROOM_CMD_TALK_BAG_INFO, [state = m_state](TcpPeer& peer, const Frame& frame) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->heard.push_back("vote props asked for");
+        }
+        peer.send(pr::debateXml(ROOM_CMD_TALK_BAG_INFO, 0,
+                                fmt::format("<a><item><idx>4</idx><p>3</p><num>{}</num></item></a>", kVoteProps)),
+                  frame.client);
+    });
+    // The host's fans.
+    m_server.on(ROOM_CMD_TALK_HOST_FANS, [state = m_state](TcpPeer& peer, const Frame& frame) {
+        {
+            std::lock_guard lock(state->mutex);
+            state->heard.push_back(fmt::format("the fans of host {} asked for", readU32(frame.payload, 12)));
+        }
+        peer.send(pr::fields(ROOM_CMD_TALK_HOST_FANS, 56, {{32, kHostFans}}), frame.client);
+    });
+    // A follow of the host: accepted.
+    m_server.on(ROOM_CMD_TALK_FANS, [state = m_state](TcpPeer&, const Frame& frame) {
+        std::lock_guard lock(state->mutex);
+        state->heard.push_back(fmt::format("follow of user {}", readU32(frame.payload, 12)));
+    });
+}
+
+void DemoDebateScript::announce() {
+    m_server.send(stateFrame(1));
+    const std::string head = fmt::format(
+        "<head><voiceindex>0</voiceindex><useridx>{}</useridx><topicID>{}</topicID><title>{}</title>"
+        "<userusername>{}</userusername><tip1>{}</tip1><tip2>{}</tip2><vote1>{}</vote1><vote2>{}</vote2>"
+        "<votetime>180</votetime><time1>{}</time1><time2>{}</time2></head>",
+        DemoRoomService::kHostID, kTopicID, pr::base64Gbk(kTitle), pr::base64Gbk(DemoRoomService::kChat[0].name),
+        pr::base64Gbk(kBlueSide), pr::base64Gbk(kRedSide), kBlueVotes, kRedVotes, localTime(std::chrono::seconds(60)),
+        localTime(std::chrono::seconds(60 + 1800)));
+    m_server.send(pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0,
+                                fmt::format("<x><topic><time>{}</time>{}<voteInfo><nMyVote>0</nMyVote><nGZVote>0</nGZVote>"
+                                            "<nIsVote>0</nIsVote></voteInfo></topic></x>",
+                                            localTime(), head)));
+}
+
+void DemoDebateScript::begin() {
+    m_server.send(stateFrame(2));
+    std::string list = "<A>";
+    for (const Post& post : kPosts) list += "<voice>" + postXml(post) + "</voice>";
+    list += "</A>";
+    m_server.send(pr::debateXml(ROOM_CMD_TALK_POST_LIST, 0, list));
+    m_server.send(pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>" + postXml(kNewPost) + "</a>"));
+}
+
+void DemoDebateScript::runOut() {
+    int blue = 0, red = 0;
+    {
+        std::lock_guard lock(m_state->mutex);
+        blue = m_state->blue;
+        red = m_state->red;
+    }
+    m_server.send(stateFrame(3));
+    // The final result: the counts, the winning side (1 blue) and the host's side.
+    m_server.send(pr::fields(ROOM_CMD_TALK_RESULT, 56, {{16, blue}, {24, red}, {28, 1}, {32, 1}}));
+    m_server.send(pr::fields(ROOM_CMD_TALK_VALUE, 56, {{32, kPrize}}));
+}
+
+void DemoDebateScript::end() { m_server.send(stateFrame(4)); }
+
+std::vector<std::string> DemoDebateScript::heard() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->heard;
+}
+
+size_t DemoDebateScript::votes() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->votes;
+}
+
+}  // namespace peers::demo

@@ -1,0 +1,76 @@
+#pragma once
+// The demo room's debate, played by its room server: a topic hosted by the room's host, which
+// is announced (state 1, starting in a minute), begins (state 2) with the posts so far and a
+// new one, takes the users' votes for a side, answering each with its result and the new counts,
+// runs out of time (state 3) with the final result and a prize, and ends (state 4). The stage
+// calls (announce, begin, runOut, end) send to the room's most recent connection; the answers
+// to the client's debate requests (votes, the lucky-bag contents, the host's fans) run on the
+// server's thread.
+
+#include "peers/base/TcpPeer.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace peers::demo {
+
+class DemoDebateScript {
+public:
+    struct Post {
+        int index;
+        int from;
+        const char* name;
+        int type;  // 2 text, 1000 deleted by the host
+        const char* text;
+    };
+    static constexpr int kTopicID = 812;
+    static constexpr const char* kTitle = "早起和晚睡哪个更难";
+    static constexpr const char* kBlueSide = "早起更难";
+    static constexpr const char* kRedSide = "晚睡更难";
+    static constexpr int kBlueVotes = 3;
+    static constexpr int kRedVotes = 5;
+    static constexpr int kHostFans = 128;
+    static constexpr int kVoteProps = 5;
+    static constexpr int kPrize = 3;
+    // The posts before the user came, the newest last, and the one said after.
+    static constexpr Post kPosts[] = {
+        {1, 2001, "主播小美", 2, "欢迎来杠！今天的题目：早起和晚睡哪个更难？"},
+        {2, 2002, "张三", 2, "当然是早起，闹钟响三遍都起不来"},
+        {3, 2003, "李四", 1000, "（被删除的发言）"},
+    };
+    static constexpr Post kNewPost = {4, 2004, "王五", 2, "晚睡才难，十点就困了"};
+
+    // Installs the answers on `server` (the room server; it outlives this script).
+    explicit DemoDebateScript(TcpPeer& server);
+    DemoDebateScript(const DemoDebateScript&) = delete;
+    DemoDebateScript& operator=(const DemoDebateScript&) = delete;
+
+    // The room's debate record and state 1: the topic starts a minute from now.
+    void announce();
+    // State 2, the posts so far and a new post.
+    void begin();
+    // State 3, the final counts with the blue side winning, and the user's prize.
+    void runOut();
+    // State 4.
+    void end();
+
+    // What the server received of the debate, one line each ("vote: side 1 (blue) on topic 812").
+    std::vector<std::string> heard() const;
+    size_t votes() const;
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::vector<std::string> heard;
+        size_t votes = 0;
+        int blue = kBlueVotes;
+        int red = kRedVotes;
+    };
+    TcpPeer& m_server;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+}  // namespace peers::demo
