@@ -65,6 +65,8 @@ public:
     int host() const { return m_host; }
     // The room screen (null before enter()).
     const std::shared_ptr<AnchorView>& anchor() const { return m_anchor; }
+    // The room's server (its script and what it received).
+    peers::demo::DemoRoomService& service() { return m_service; }
     // The media server address the client settled on.
     const std::string& mediaHost() const { return m_mediaHost; }
     int mediaPort() const { return m_mediaPort; }

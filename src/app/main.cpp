@@ -8,6 +8,8 @@
 #include "app/DataRoot.h"
 #include "peers/demo/DemoClip.h"
 #include "app/DemoChat.h"
+#include "app/DemoGifts.h"
+#include "app/DemoWorldProps.h"
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
 #include "app/DemoRecharge.h"
@@ -36,6 +38,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/media/WaveFile.h"
 #include "platform/ui/images/Image.h"
+#include "protocol/room/RoomCommands.h"
 
 #include <fmt/format.h>
 
@@ -61,6 +64,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kDemoTimeout = std::chrono::seconds(20);
+constexpr auto kPropTimeout = std::chrono::seconds(40);
 constexpr int kClipSeconds = 3;
 constexpr const char* kIndent = "      ";
 
@@ -277,6 +281,83 @@ bool enterRoom(Demo& demo, DemoRoom& room) {
     return true;
 }
 
+// Lines of a step, indented.
+void sayAll(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) Console::say(kIndent + line);
+}
+
+// In the room, after its chat: a gift through the gift picker.
+bool giveGift(Demo& demo, DemoRoom& room) {
+    DemoGifts gifts(room);
+    std::vector<std::string> lines;
+    std::string error;
+    if (!gifts.sendGift(kDemoTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = "gift through the picker: " + error;
+        return false;
+    }
+    Console::say(fmt::format("gift through the picker: {} × {} to {}", DemoGifts::kGift, DemoGifts::kCount,
+                             DemoGifts::kPerson));
+    sayAll(lines);
+    return true;
+}
+
+// Then others' luxury gift and lucky win, and their marquees (the prize marquee is reported later).
+bool watchLuxuryGift(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
+    DemoGifts gifts(room);
+    std::vector<std::string> lines;
+    std::string error;
+    if (!gifts.luxuryAndLuckyWin(watch, kDemoTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = "luxury gift and lucky win: " + error;
+        return false;
+    }
+    sayAll(lines);
+    return true;
+}
+
+// Another user's spacecraft on the overlay, every frame written.
+bool watchSpacecraft(Demo& demo, DemoWorldProps& props) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!props.spacecraft(kPropTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = "spacecraft: " + error;
+        return false;
+    }
+    sayAll(lines);
+    return true;
+}
+
+// A missile sent through the world-prop send dialog, broadcast back and played.
+bool sendMissile(Demo& demo, DemoWorldProps& props) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!props.missile(kPropTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = "missile through the world-prop dialog: " + error;
+        return false;
+    }
+    Console::say("missile through the world-prop dialog:");
+    sayAll(lines);
+    return true;
+}
+
+// The marquees once the prize marquee has had its turn, and what the room's server received.
+bool reportMarquees(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
+    DemoGifts gifts(room);
+    std::vector<std::string> lines;
+    std::string error;
+    if (!gifts.reportMarquees(watch, std::chrono::seconds(5), [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = "marquees: " + error;
+        return false;
+    }
+    sayAll(lines);
+    const auto& service = room.service();
+    Console::say(fmt::format("{}the room server received: 0x{:x} (gift) × {}, 0x{:x} (user look-up) × {}, 0x{:x} (world "
+                             "prop) × {}",
+                             kIndent, ROOM_CMD_GIFT, service.received(ROOM_CMD_GIFT), ROOM_CMD_SEARCH_USER,
+                             service.received(ROOM_CMD_SEARCH_USER), ROOM_CMD_LUXURY_GIFT,
+                             service.received(ROOM_CMD_LUXURY_GIFT)));
+    return true;
+}
+
 // Writes the kept pictures as host-N.png and the sound as host-audio.wav into `out`.
 bool writeFiles(Demo& demo, const fs::path& out, const DemoMedia::Result& result) {
     std::error_code ec;
@@ -406,6 +487,11 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         }
         // The sound library's own diagnostics go to the data root too, never to the console.
         ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+        // The world props' GL runs on Mesa's software renderer, on this thread alone, and
+        // keeps no shader cache in the home folder.
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        ::setenv("LP_NUM_THREADS", "0", 0);
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         Console::say("corvina demo: sign in, enter a room, see and hear its host (against loopback servers)");
         Console::say(fmt::format("data root: {}{}", root.path().string(),
                                  root.temporary() ? " (temporary, removed at exit)" : ""));
@@ -419,10 +505,19 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             DemoRoom room(peers.account().number, peers.account().nickname, peers.account().password, media.port());
             DemoClip clip;
             bool clipMade = false;
+            DemoWorldProps props(room, options.out);
+            std::optional<DemoMarqueeWatch> watch;
+            const auto watchFrom = [&] {
+                watch.emplace(room);
+                return true;
+            };
             ok = peers.install(demo.error) && startApplication(demo) && makeClip(demo, root, clip, clipMade) &&
                  !demo.stopped() && signIn(demo, peers) && walkMenu(demo) && showProfile(demo) && openMoreTab(demo) && deliverPush(demo) &&
                  chatWithPartner(demo) && showConversations(demo) && !demo.stopped() && enterRoom(demo, room) && !demo.stopped() &&
+                 giveGift(demo, room) && watchFrom() && watchLuxuryGift(demo, room, *watch) &&
+                 watchSpacecraft(demo, props) && sendMissile(demo, props) && reportMarquees(demo, room, *watch) &&
                  (!clipMade || seeHost(demo, media, room, peers, clip));
+            watch.reset();
             room.leave();
             auto& offline = OffChatSocketManager::shareManager();
             offline.disConnect();
