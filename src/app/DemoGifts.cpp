@@ -1,23 +1,24 @@
 #include "app/DemoGifts.h"
 
-#include "app/DemoRoom.h"
 #include "app/DemoPanels.h"
+#include "app/DemoRoom.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PickerView.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/views/PopoutMenu.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomCommands.h"
 #include "room/AnchorView.h"
-#include "room/GiftView.h"
 #include "room/ChatToolView.h"
+#include "room/GiftView.h"
 #include "room/PMarquee.h"
 #include "room/PublicChatView.h"
-#include "platform/ui/web/WebView.h"
 #include "shell/views/WDActionSheet.h"
 
 #include <fmt/format.h>
@@ -88,6 +89,22 @@ std::string DemoMarqueeWatch::describe(const Seen& m) {
 
 // The picker -------------------------------------------------------------------------------------
 
+std::vector<std::string> DemoGifts::closePagesOverRoom(DemoRoom& room, std::chrono::seconds timeout) {
+    std::vector<std::string> closed;
+    const auto& anchor = room.anchor();
+    const auto nav = anchor ? anchor->navigationController() : nullptr;
+    auto& loop = platform::RunLoop::main();
+    for (int i = 0; nav && nav->presentedViewController() && i < 3; ++i) {
+        const auto page = nav->presentedViewController();
+        const auto buttons = UiTesting::findByText(page->view(), "关闭");
+        if (buttons.empty()) break;
+        closed.push_back(fmt::format("closed the page shown over the room ({}) with its 关闭", page->className()));
+        UiTesting::tap(buttons.front());
+        loop.runUntil([&] { return nav->presentedViewController() != page; }, timeout);
+    }
+    return closed;
+}
+
 bool DemoGifts::openPicker(DemoRoom& room, std::chrono::seconds timeout, std::string& error) {
     const auto& anchor = room.anchor();
     const auto menu = anchor ? anchor->menu() : nullptr;
@@ -106,28 +123,24 @@ bool DemoGifts::openPicker(DemoRoom& room, std::chrono::seconds timeout, std::st
         UiTesting::tap(bar->close_btn());
         loop.runUntil([&] { return bar->frame().origin.y >= bottom; }, timeout);
     }
-    bool landed = true;
-    std::string hit;
-    if (!menu->isOpen()) {
+    // The button is tapped until the menu opens: something shown over the room a moment
+    // (a page still going away) takes a tap, as it would a user's, who taps again.
+    std::string cover;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!menu->isOpen() && std::chrono::steady_clock::now() < deadline) {
         const auto start = menu->startButton();
+        if (UiTesting::tap(start)) break;
         if (auto w = start->window()) {
-            const auto p = start->convertPointToView(start->bounds().center(), nullptr);
-            if (auto h = w->hitTest(p)) {
-                for (auto v = h; v; v = v->superview())
-                    hit += fmt::format("{} ({:g},{:g} {:g}x{:g} tag {}{}) < ", v->className(), v->frame().origin.x,
-                                       v->frame().origin.y, v->frame().size.width, v->frame().size.height, v->tag(),
-                                       v->isHidden() ? " hidden" : "");
-            }
+            if (auto h = w->hitTest(start->convertPointToView(start->bounds().center(), nullptr))) cover = h->className();
         }
-        landed = UiTesting::tap(start);
+        loop.runUntil([] { return false; }, std::chrono::milliseconds(300));
     }
-    loop.runUntil([&] { return menu->isOpen(); }, timeout);
     std::shared_ptr<ui::PopoutMenuItem> gifts;
     for (const auto& item : menu->items())
         if (item->name() == "礼物") gifts = item;
     if (!gifts || !menu->isOpen()) {
-        error = fmt::format("the quick menu did not open with its gift entry (tap {}, menu {})",
-                            landed ? "on its button" : "covered by " + hit, menu->isHidden() ? "hidden" : "shown");
+        error = fmt::format("the quick menu did not open with its gift entry{}",
+                            cover.empty() ? std::string() : " (its button covered by a " + cover + ")");
         return false;
     }
     UiTesting::tap(gifts);
@@ -163,6 +176,9 @@ bool DemoGifts::chooseInSheet(const std::string& row, std::string& error) {
 bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool()>& stopped,
                          std::vector<std::string>& lines, std::string& error) {
     auto& loop = platform::RunLoop::main();
+    // A page the application showed over the room (the day's activity page, shown once a day
+    // after the login) is closed first, as the user would.
+    for (auto& line : closePagesOverRoom(m_room, timeout)) lines.push_back(std::move(line));
     const auto& anchor = m_room.anchor();
     const auto picker = anchor ? anchor->giftView() : nullptr;
     if (!picker || !anchor->pubchat() || !anchor->pubchat()->webView()) {
@@ -172,13 +188,12 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
     // The host's name tapped in the public panel (the host's chat line) makes the host the
     // person of the room's inputs; the picker's person sheet then offers the host.
     const auto& web = anchor->pubchat()->webView();
-    const std::string hostLink = fmt::format("{}", m_room.host());
+    // A name's link opens "touch:at:<user number>" (other links open pages).
+    const std::string hostLink = fmt::format("touch:at:{}", m_room.host());
     const auto links = web->links();
     size_t hostIndex = links.size();
     for (size_t i = 0; i < links.size(); ++i) {
-        const std::string& target = links[i].target;
-        if (target.size() >= hostLink.size() && target.compare(target.size() - hostLink.size(), hostLink.size(), hostLink) == 0)
-            hostIndex = i;
+        if (links[i].target == hostLink) hostIndex = i;
     }
     if (hostIndex == links.size() || !web->tapLinkAtIndex(hostIndex)) {
         error = "the public panel shows no link on the host's name";

@@ -77,6 +77,8 @@ public:
     bool reportMarquees(DemoMarqueeWatch& watch, std::chrono::seconds slack, const std::function<bool()>& stopped,
                         std::vector<std::string>& lines, std::string& error);
 
+    // Closes, with their "关闭", the pages shown over the room screen; a line for each.
+    static std::vector<std::string> closePagesOverRoom(DemoRoom& room, std::chrono::seconds timeout);
     // Opens the gift picker through the room screen's quick menu. Shared with the world props.
     static bool openPicker(DemoRoom& room, std::chrono::seconds timeout, std::string& error);
     // Chooses `row` of the picker sheet on screen (turning its wheel) and taps "完成".

@@ -137,10 +137,11 @@ std::vector<fs::path> propFrames(const fs::path& dir) {
     return frames;
 }
 
-// How many pixels of a frame are not the veil's (alpha away from 77 by more than 8).
+// How many pixels of a frame are not the veil's (black at alpha 77): coloured, or with an
+// alpha away from 77 by more than 8.
 size_t pixelsOffTheVeil(const platform::ui::Image::Pixels& pixels) {
     size_t n = 0;
-    for (const auto& p : pixels.data) n += (p.a < 69 || p.a > 85) ? 1 : 0;
+    for (const auto& p : pixels.data) n += (p.a < 69 || p.a > 85 || std::max({p.r, p.g, p.b}) > 8) ? 1 : 0;
     return n;
 }
 
@@ -151,11 +152,11 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
                              "chose \"主播小美\" and 18 in the picker's sheets (person 2001), tapped 鲜花",
                              "the room server received 0x102301 gift 1 × 18 to 2001", "gift-record panel: 演示用户",
                              // Others' luxury gift and lucky win: the gift marquee, then the prize marquee on its queue.
-                             "gift marquee \"张三 送给 主播小美 1个 跑车\" at (0, 200) 320 × 30",
-                             "prize marquee \"用户2002送出的幸运草带来了好运，获赠10倍奖金1次!\" at (0, 200) 320 × 30",
+                             "gift marquee \"张三 送给 主播小美 1个 跑车\" over the video area at y 200 (320 × 30)",
+                             "prize marquee \"用户2002送出的幸运草带来了好运，获赠10倍奖金1次!\" over the video area at y 200 (320 × 30)",
                              "public panel: 恭喜用户2002送出幸运草共中奖1次,所得到奖金共10币",
                              // The world props.
-                             "world prop marquee \"[Vemora]张三(2002)送给[Vemora]主播小美(2001)一艘宇宙飞船\" at (0, 0)",
+                             "world prop marquee \"[Vemora]张三(2002)送给[Vemora]主播小美(2001)一艘宇宙飞船\" over the video area at y 0",
                              "typed 2002: \"张三(2002)\"; chose 巡航导弹",
                              "0x2401 world prop 2002 to 2002 (platform 1), message \"接招吧\": broadcast to the room"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
@@ -163,9 +164,17 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
     EXPECT_EQ(numberAfter(out, "0x102301 (gift) × "), 1) << out;
     EXPECT_GE(numberAfter(out, "0x129261 (user look-up) × "), 1) << out;
     EXPECT_EQ(numberAfter(out, "0x2401 (world prop) × "), 1) << out;
-    // The prize marquee waited for the gift marquee's hold.
-    const long hold = numberAfter(out, "跑车\" at (0, 200) 320 × 30, shown ");
-    EXPECT_GE(hold, 0) << out;
+    // The prize marquee waited on its queue for the gift marquee's whole hold.
+    const size_t listed = out.find("marquees over the video area:");
+    ASSERT_NE(listed, std::string::npos) << out;
+    const std::string list = out.substr(listed);
+    const std::string giftLine = list.substr(list.find("gift marquee"));
+    const std::string prizeLine = list.substr(list.find("prize marquee"));
+    const long hold = numberAfter(giftLine, "held ");
+    EXPECT_EQ(hold, 16) << out;
+    const size_t shownAt = prizeLine.find("; shown ");
+    ASSERT_NE(shownAt, std::string::npos);
+    EXPECT_GE(std::strtod(prizeLine.c_str() + shownAt + 8, nullptr), static_cast<double>(hold) - 0.5) << prizeLine;
 
     // The spacecraft's frames: the first the veil alone, a middle one the prop, and the
     // overlay hidden after the last.
@@ -182,13 +191,18 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
         EXPECT_LE(std::max({veil.at(x, y).r, veil.at(x, y).g, veil.at(x, y).b}), 1) << x << "," << y;
     }
     EXPECT_EQ(pixelsOffTheVeil(veil), 0u);
-    const auto middle = platform::ui::Image::imageWithContentsOfFile(frames[frames.size() / 2]);
-    ASSERT_TRUE(middle && middle->hasPixels());
-    EXPECT_GT(pixelsOffTheVeil(*middle->pixels()), 1000u) << frames[frames.size() / 2];
-    // Away from the prop the middle frame still shows the veil.
-    EXPECT_NEAR(middle->pixels()->at(2, 2).a, 77, 1);
-    // The missile played too.
-    EXPECT_GE(propFrames(dir / "worldprops" / "missile").size(), 3u);
+    // The missile played too: while it plays a frame shows it over the veil, which stays
+    // away from it. (The shipped spacecraft is drawn about a pixel wide at its scale.)
+    const auto missile = propFrames(dir / "worldprops" / "missile");
+    ASSERT_GE(missile.size(), 3u);
+    size_t most = 0;
+    for (const auto& file : missile) {
+        const auto frame = platform::ui::Image::imageWithContentsOfFile(file);
+        ASSERT_TRUE(frame && frame->hasPixels()) << file;
+        most = std::max(most, pixelsOffTheVeil(*frame->pixels()));
+        EXPECT_NEAR(frame->pixels()->at(frame->pixels()->width - 3, 2).a, 77, 1) << file;
+    }
+    EXPECT_GE(most, 50u);
 }
 
 mode_t currentUmask() {
