@@ -55,8 +55,9 @@ void DemoMarqueeWatch::look() {
     for (const auto& view : area->subviews()) {
         if (view->tag() != kMarqueeTag) continue;
         const auto marquee = std::dynamic_pointer_cast<PMarquee>(view);
-        if (!marquee || std::find(m_known.begin(), m_known.end(), marquee.get()) != m_known.end()) continue;
-        m_known.push_back(marquee.get());
+        if (!marquee || std::any_of(m_known.begin(), m_known.end(), [&](const auto& k) { return k.lock() == marquee; }))
+            continue;
+        m_known.push_back(marquee);
         Seen seen;
         const auto& texts = marquee->showTextsList();
         for (const auto& text : texts) seen.texts += (seen.texts.empty() ? "" : " ") + text.content;
@@ -82,7 +83,7 @@ size_t DemoMarqueeWatch::count(const std::string& kind) const {
 
 std::string DemoMarqueeWatch::describe(const Seen& m) {
     return fmt::format("{} marquee \"{}\" over the video area at y {:g} ({:g} × {:g}), its row passing from x {:g} "
-                       "to x {:g}; shown {:.1f} s after the cue, held {} s ({} passes of {:.1f} s)",
+                       "to x {:g}; shown {:.1f} s after the luxury gift's cue, held {} s ({} passes of {:.1f} s)",
                        m.kind, m.texts, m.y, m.width, m.height, m.width, m.x, m.appearedAfter, m.holdSeconds, m.laps,
                        m.passSeconds);
 }
@@ -98,7 +99,9 @@ std::vector<std::string> DemoGifts::closePagesOverRoom(DemoRoom& room, std::chro
         const auto page = nav->presentedViewController();
         const auto buttons = UiTesting::findByText(page->view(), "关闭");
         if (buttons.empty()) break;
-        closed.push_back(fmt::format("closed the page shown over the room ({}) with its 关闭", page->className()));
+        const auto pageNav = std::dynamic_pointer_cast<platform::ui::NavigationController>(page);
+        const auto shown = pageNav && pageNav->topViewController() ? pageNav->topViewController() : page;
+        closed.push_back(fmt::format("closed the page shown over the room ({}) with its 关闭", shown->className()));
         UiTesting::tap(buttons.front());
         loop.runUntil([&] { return nav->presentedViewController() != page; }, timeout);
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 class DemoRoom;
+class PMarquee;
 namespace platform {
 class Timer;
 }
@@ -50,7 +51,7 @@ public:
 private:
     DemoRoom& m_room;
     platform::Nanos m_start;
-    std::vector<const void*> m_known;
+    std::vector<std::weak_ptr<PMarquee>> m_known;
     std::vector<Seen> m_seen;
     std::shared_ptr<platform::Timer> m_timer;
 };
