@@ -80,18 +80,19 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
             state->coins -= static_cast<int64_t>(count) * 100;
             coins = state->coins;
         }
-        peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(coins), 500), frame.client);
-        peer.send(room::giftNotice(index, self, to, count, count), frame.client);
+        // Noted before the answer goes: whoever has the answer finds the note.
         state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice", ROOM_CMD_GIFT,
                                 index, count, to, coins));
+        peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(coins), 500), frame.client);
+        peer.send(room::giftNotice(index, self, to, count, count), frame.client);
     });
     // A look-up of a user number (at 4 of the body; platform at 32): found in the room.
     m_server.on(ROOM_CMD_SEARCH_USER, [state = m_heard, nameOf](TcpPeer& peer, const Frame& frame) {
         const int32_t id = field(frame.payload, 4), platformCode = field(frame.payload, 32);
         const std::string nick = nameOf(id);
-        peer.send(room::searchAnswer(0, id, 0, room::base64Gbk(nick), platformCode, 1), frame.client);
         state->note(fmt::format("0x{:x} look-up of {} on platform {}: found \"{}\"", ROOM_CMD_SEARCH_USER, id,
                                 platformCode, nick));
+        peer.send(room::searchAnswer(0, id, 0, room::base64Gbk(nick), platformCode, 1), frame.client);
     });
     // A world prop of the user: broadcast back to the room as sent.
     m_server.on(ROOM_CMD_LUXURY_GIFT, [state = m_heard, self, nickname, nameOf](TcpPeer& peer, const Frame& frame) {
@@ -105,9 +106,9 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         prop.advice = platform::gbkToUtf8(text(frame.payload, 156, 50)).value_or("");
         prop.toPlatform = field(frame.payload, 260);
         prop.fromPlatform = field(frame.payload, 272);
-        peer.send(room::luxury(prop), frame.client);
         state->note(fmt::format("0x{:x} world prop {} to {} (platform {}), message \"{}\": broadcast to the room",
                                 ROOM_CMD_LUXURY_GIFT, prop.index, prop.to, prop.toPlatform, prop.advice));
+        peer.send(room::luxury(prop), frame.client);
     });
     // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's head.
     m_server.on(ROOM_CMD_CHAT, [heard = m_heard](TcpPeer&, const Frame& frame) {
