@@ -116,6 +116,7 @@ bool DemoGifts::openPicker(DemoRoom& room, std::chrono::seconds timeout, std::st
         return false;
     }
     auto& loop = platform::RunLoop::main();
+    closePagesOverRoom(room, timeout);
     const auto picker = anchor->giftView();
     const double top = anchor->view()->bounds().size.height - GiftView::kHeight;
     if (picker->frame().origin.y <= top) return true;  // up already
