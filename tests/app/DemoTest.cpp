@@ -351,7 +351,9 @@ TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,
                          ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "[2/4]"},
-                                           InterruptCase{"InTheRoom", "[3/4] enter room 50001: entered", "[4/4]"}),
+                                           InterruptCase{"InTheRoom", "[3/4] enter room 50001: entered", "[4/4]"},
+                                           // While the missile is sent and played on the overlay.
+                                           InterruptCase{"WithTheWorldProps", "      张三's spacecraft", "[4/4]"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Demo, VerboseShowsTheLogOnStandardErrorAndEndsTheSame) {
