@@ -92,12 +92,12 @@ bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::functio
     if (!recordPlay(folder, [&] { m_room.service().playSpacecraft(); }, timeout, stopped, frames, error)) return false;
     m_spacecraftFrames = frames;
     const auto& anchor = m_room.anchor();
-    lines.push_back(fmt::format("张三's spacecraft (world prop 2001), broadcast by the room's server:"));
+    lines.push_back("张三's spacecraft (world prop 2001), broadcast by the room's server:");
     const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "宇宙飞船");
     if (!line.empty()) lines.push_back("  gift-record panel: " + line);
-    lines.push_back(fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … ); the overlay "
-                                "is hidden after the last",
-                                frames, folder.string(), 1));
+    lines.push_back(fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … frame-{:06}.png); "
+                                "the overlay is hidden after the last",
+                                frames, folder.string(), 1, frames));
     return true;
 }
 
