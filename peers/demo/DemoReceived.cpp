@@ -35,6 +35,15 @@ std::vector<std::string> roomServerReceived(const TcpPeer& server) {
         case ROOM_CMD_CHAT:
             lines.push_back(fmt::format("room server: chat 0x{:x} \"{}\"", frame.command, chatText(frame.payload)));
             break;
+        case ROOM_CMD_GIFT:
+            lines.push_back(fmt::format("room server: gift 0x{:x}", frame.command));
+            break;
+        case ROOM_CMD_SEARCH_USER:
+            lines.push_back(fmt::format("room server: world-prop receiver look-up 0x{:x}", frame.command));
+            break;
+        case ROOM_CMD_LUXURY_GIFT:
+            lines.push_back(fmt::format("room server: world prop 0x{:x}", frame.command));
+            break;
         default: ++others[frame.command]; break;
         }
     }

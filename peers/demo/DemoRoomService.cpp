@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,16 @@ Bytes chatLine(const DemoRoomService::ChatLine& line) {
                                         {"Fs", "12"}, {"Tx", line.text}}));
 }
 
+int32_t field(const std::string& payload, size_t offset) { return static_cast<int32_t>(readU32(payload, offset)); }
+
+// The NUL-ended text of a fixed field.
+std::string text(const std::string& payload, size_t offset, size_t width) {
+    if (offset >= payload.size()) return {};
+    std::string out = payload.substr(offset, width);
+    out.resize(out.find('\0') == std::string::npos ? out.size() : out.find('\0'));
+    return out;
+}
+
 }  // namespace
 
 DemoRoomService::DemoRoomService(const std::string& userID, const std::string& nickname, uint16_t mediaPort) {
@@ -35,9 +46,15 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         user.nick = std::move(nick);
         return user;
     };
-    const std::vector<room::User> people = {person(std::atoi(userID.c_str()), "demo", nickname),
-                                            person(kHostID, "host", kChat[0].name),
-                                            person(2002, "zhangsan", kChat[1].name)};
+    const int self = std::atoi(userID.c_str());
+    const std::vector<room::User> people = {person(self, "demo", nickname), person(kHostID, "host", kChat[0].name),
+                                            person(kGuestID, "zhangsan", kChat[1].name)};
+    std::map<int, std::string> names;
+    for (const auto& user : people) names[user.id] = user.nick;
+    const auto nameOf = [names](int id) {
+        const auto found = names.find(id);
+        return found != names.end() ? found->second : fmt::format("用户{}", id);
+    };
     auto accept = [people, mediaPort](TcpPeer& peer, const Frame& frame) {
         if (demoFault() == DemoFault::RoomRefused) {  // the user is on the room's black list
             room::EnterReply refused;
@@ -46,6 +63,7 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
             return;
         }
         peer.send(room::enterReply({}), frame.client);
+        peer.send(room::avHead(kCoins, 500, 0), frame.client);
         peer.send(room::avServerAddress("127.0.0.1;", std::to_string(mediaPort) + ";", "", ""), frame.client);
         // The room's media: the clip's H.264 pictures and MP3 sound, a play delay of twice "abt".
         peer.send(room::avConfig(1, 0,
@@ -55,8 +73,50 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
                                              DemoClip::kSampleRate)),
                   frame.client);
         peer.send(room::userList(people, {}, {{kHostID, 0}}), frame.client);
+        // The coins as they stand (a returning user's).
+        peer.send(room::coinChange(4, kCoins, 500), frame.client);
         for (const ChatLine& line : kChat) peer.send(chatLine(line), frame.client);
     };
+    // A gift of the user (index at 4, receiver at 24, count at 44 of the body): paid from the
+    // coins at 100 each; the result to the sender and the notice to the room.
+    m_server.on(ROOM_CMD_GIFT, [state = m_heard, self](TcpPeer& peer, const Frame& frame) {
+        const int32_t index = field(frame.payload, 4), to = field(frame.payload, 24), count = field(frame.payload, 44);
+        int64_t coins = 0;
+        {
+            std::lock_guard lock(state->mutex);
+            state->coins -= static_cast<int64_t>(count) * 100;
+            coins = state->coins;
+        }
+        // Noted before the answer goes: whoever has the answer finds the note.
+        state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice", ROOM_CMD_GIFT,
+                                index, count, to, coins));
+        peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(coins), 500), frame.client);
+        peer.send(room::giftNotice(index, self, to, count, count), frame.client);
+    });
+    // A look-up of a user number (at 4 of the body; platform at 32): found in the room.
+    m_server.on(ROOM_CMD_SEARCH_USER, [state = m_heard, nameOf](TcpPeer& peer, const Frame& frame) {
+        const int32_t id = field(frame.payload, 4), platformCode = field(frame.payload, 32);
+        const std::string nick = nameOf(id);
+        state->note(fmt::format("0x{:x} look-up of {} on platform {}: found \"{}\"", ROOM_CMD_SEARCH_USER, id,
+                                platformCode, nick));
+        peer.send(room::searchAnswer(0, id, 0, room::base64Gbk(nick), platformCode, 1), frame.client);
+    });
+    // A world prop of the user: broadcast back to the room as sent.
+    m_server.on(ROOM_CMD_LUXURY_GIFT, [state = m_heard, self, nickname, nameOf](TcpPeer& peer, const Frame& frame) {
+        room::Luxury prop;
+        prop.index = field(frame.payload, 0);
+        prop.from = self;
+        prop.to = field(frame.payload, 16);
+        prop.fromName = nickname;
+        prop.toName = nameOf(prop.to);
+        prop.time = text(frame.payload, 144, 12);
+        prop.advice = platform::gbkToUtf8(text(frame.payload, 156, 50)).value_or("");
+        prop.toPlatform = field(frame.payload, 260);
+        prop.fromPlatform = field(frame.payload, 272);
+        state->note(fmt::format("0x{:x} world prop {} to {} (platform {}), message \"{}\": broadcast to the room",
+                                ROOM_CMD_LUXURY_GIFT, prop.index, prop.to, prop.toPlatform, prop.advice));
+        peer.send(room::luxury(prop), frame.client);
+    });
     // A chat line of the user: its "Tx" in GBK inside the XML after the 28 bytes of the body's head.
     m_server.on(ROOM_CMD_CHAT, [heard = m_heard](TcpPeer&, const Frame& frame) {
         const std::string& body = frame.payload;
@@ -78,6 +138,39 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
 void DemoRoomService::setOnHeard(std::function<void()> onHeard) {
     std::lock_guard lock(m_heard->mutex);
     m_heard->onHeard = std::move(onHeard);
+}
+
+std::vector<std::string> DemoRoomService::answered() const {
+    std::lock_guard lock(m_heard->mutex);
+    return m_heard->answered;
+}
+
+void DemoRoomService::playLuxuryGiftAndLuckyWin() {
+    room::Luxury gift;
+    gift.index = kLuxuryGift;
+    gift.num = 1;
+    gift.from = kGuestID;
+    gift.to = kHostID;
+    gift.fromName = kChat[1].name;
+    gift.toName = kChat[0].name;
+    m_server.send(room::luxury(gift));
+    // The lucky gift's winnings: gift index, sender, prize, then the wins at 10, 50, 100 and
+    // 500 times.
+    m_server.send(room::addMoney({0, 0, 0, kLuckyGift, kGuestID, 0, 100, 1, 0, 0, 0}));
+}
+
+void DemoRoomService::playSpacecraft() {
+    room::Luxury prop;
+    prop.index = kSpacecraft;
+    prop.num = 1;
+    prop.from = kGuestID;
+    prop.to = kHostID;
+    prop.fromName = kChat[1].name;
+    prop.toName = kChat[0].name;
+    prop.advice = "送你上天";
+    prop.toPlatform = 1;
+    prop.fromPlatform = 1;
+    m_server.send(room::luxury(prop));
 }
 
 std::optional<std::string> DemoRoomService::heard() const {

@@ -1,8 +1,12 @@
 #pragma once
 // The demo service's room server on 127.0.0.1: it hands out the room key, accepts the enter
 // request (after the key or with a password digest), names the media server, gives the
-// room's media settings (the host's clip), sends the compressed user list (the host on the
-// first microphone) and two public chat lines, and keeps the text of each chat line it hears.
+// room's media settings (the host's clip), the user's coins, the compressed user list (the
+// host on the first microphone) and two public chat lines, and keeps the text of each chat
+// line it hears. It answers the user's gifts (the result and the gift notice), user look-ups
+// and world props (broadcast back to the room), and plays what others do in the room on cue:
+// a luxury gift and a lucky win, and another user's spacecraft. Every frame the client sends
+// is kept (TcpPeer); the service notes what it answered, one line per frame.
 
 #include "peers/base/TcpPeer.h"
 #include "peers/demo/DemoDebateScript.h"
@@ -13,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace peers::demo {
 
@@ -25,11 +30,20 @@ public:
     };
     static constexpr int64_t kRoomID = 50001;
     static constexpr int kHostID = 2001;
+    static constexpr int kGuestID = 2002;
     // The lines the room's others say after the entry, the host first.
     static constexpr ChatLine kChat[] = {
         {kHostID, "主播小美", "欢迎来到演示房间！"},
-        {2002, "张三", "晚上好，大家好"},
+        {kGuestID, "张三", "晚上好，大家好"},
     };
+    // The user's coins on entering: enough for a world prop (1,000,000) and gifts.
+    static constexpr int64_t kCoins = 2000000;
+    // The gifts of the demo's catalogue the room plays: a luxury gift and a lucky gift.
+    static constexpr int kLuxuryGift = 10;
+    static constexpr int kLuckyGift = 3;
+    // The world props.
+    static constexpr int kSpacecraft = 2001;
+    static constexpr int kMissile = 2002;
 
     // `userID` and `nickname` are the entering user's; the media server listens on
     // 127.0.0.1:`mediaPort`.
@@ -50,14 +64,32 @@ public:
     // The room's debate, played on demand.
     DemoDebateScript& debate() { return m_debate; }
 
+    // Frames of `command` the client has sent so far (any thread).
+    size_t received(uint32_t command) const { return m_server.commandCount(command); }
+    // One line per gift, look-up and world prop the client sent and what the service answered
+    // (any thread).
+    std::vector<std::string> answered() const;
+
+    // On cue, to the room: 张三 gives the host a luxury gift, then wins with a lucky gift
+    // (once at 10 times).
+    void playLuxuryGiftAndLuckyWin();
+    // On cue: 张三 sends the host a spacecraft (platform 1 to platform 1), broadcast to the room.
+    void playSpacecraft();
+
 private:
-    struct Heard {
-        std::mutex mutex;
+    struct State {
+        mutable std::mutex mutex;
         std::optional<std::string> text;
         std::function<void()> onHeard;
+        std::vector<std::string> answered;
+        int64_t coins = kCoins;
+        void note(std::string line) {
+            std::lock_guard lock(mutex);
+            answered.push_back(std::move(line));
+        }
     };
     // Shared with the handlers, which run on the server's thread.
-    std::shared_ptr<Heard> m_heard = std::make_shared<Heard>();
+    std::shared_ptr<State> m_heard = std::make_shared<State>();
     TcpPeer m_server;
     DemoDebateScript m_debate{m_server};
 };

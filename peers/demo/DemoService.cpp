@@ -91,7 +91,12 @@ DemoService::DemoService() {
     m_baseConfig = ServiceWebPeer::baseConfigXml(servers, "1.0", m_web.url(ConfigRoutes::kItemConfigPath));
     m_web.setBaseConfig(m_baseConfig);
     m_web.setFilterList(ServiceWebPeer::filterXml({"坏词"}));
-    m_files.setItemConfig(ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"}}, "2"));
+    // The gift catalogue: a flower and a lucky gift (hot), a luxury gift and the world props (luxury).
+    m_files.setItemConfig(ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"},
+                                                       {"3", "幸运草", "1", "2", "10"},
+                                                       {"10", "跑车", "2", "1", "10000"},
+                                                       {"2000", "世界道具", "2", "2", "1000000"}},
+                                                      "2"));
     m_files.setFaceSpecialConfig(
         ConfigRoutes::faceSpecialConfigXml({{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
 }

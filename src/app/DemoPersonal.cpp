@@ -151,11 +151,12 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
         "the favourite room's entry");
     center.removeObserversOf(this);
     if (!pushed) return restore(), false;
-    // The push slides the room screen in; the pilot waits until it shows and stands still.
+    // The push slides the room screen in; the pilot waits until it shows at the window's left
+    // edge (other animations, a marquee still passing, may run on).
     if (!wait(
             [&] {
                 return screen->isViewLoaded() && shown(screen->view()) && screen->view()->window() != nullptr &&
-                       Animator::shared().runningBlockCount() == 0;
+                       screen->view()->convertPointToView({0, 0}, nullptr).x == 0;
             },
             "the room screen"))
         return restore(), false;

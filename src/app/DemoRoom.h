@@ -71,12 +71,12 @@ public:
     int host() const { return m_host; }
     // The room screen (null before enter()).
     const std::shared_ptr<AnchorView>& anchor() const { return m_anchor; }
+    // The room's server (its script and what it received).
     const peers::demo::DemoRoomService& service() const { return m_service; }
+    peers::demo::DemoRoomService& service() { return m_service; }
     // The media server address the client settled on.
     const std::string& mediaHost() const { return m_mediaHost; }
     int mediaPort() const { return m_mediaPort; }
-    // The room server of the demo service.
-    peers::demo::DemoRoomService& service() { return m_service; }
 
 private:
     void handle(int code, int arg0, int arg1, const std::string& from, const std::string& text);

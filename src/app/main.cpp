@@ -13,6 +13,9 @@
 #include "app/DemoChat.h"
 #include "app/DemoDebate.h"
 #include "app/DemoPersonal.h"
+#include "app/DemoGifts.h"
+#include "app/DemoPanels.h"
+#include "app/DemoWorldProps.h"
 #include "app/DemoOffMsgList.h"
 #include "app/DemoGame.h"
 #include "app/DemoRecharge.h"
@@ -42,6 +45,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/media/WaveFile.h"
 #include "platform/ui/images/Image.h"
+#include "protocol/room/RoomCommands.h"
 
 #include <fmt/format.h>
 
@@ -68,6 +72,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kDemoTimeout = std::chrono::seconds(20);
+constexpr auto kPropTimeout = std::chrono::seconds(40);
 constexpr int kClipSeconds = 3;
 constexpr const char* kIndent = "      ";
 
@@ -326,6 +331,86 @@ bool openPersonalTab(Demo& demo, DemoPeers& peers, DemoRoom& room) {
     return ok;
 }
 
+// Lines of a step, indented.
+void sayAll(const std::vector<std::string>& lines) {
+    for (const auto& line : lines) Console::say(kIndent + line);
+}
+
+// In the room, after its chat: a gift through the gift picker.
+bool giveGift(Demo& demo, DemoRoom& room) {
+    DemoGifts gifts(room);
+    std::vector<std::string> lines;
+    std::string error;
+    if (!gifts.sendGift(kDemoTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = error;
+        return false;
+    }
+    Console::say(fmt::format("gift through the picker: {} × {} to {}", DemoGifts::kGift, DemoGifts::kCount,
+                             DemoGifts::kPerson));
+    sayAll(lines);
+    return true;
+}
+
+// Then others' luxury gift and lucky win, and their marquees (the prize marquee is reported later).
+bool watchLuxuryGift(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
+    DemoGifts gifts(room);
+    std::vector<std::string> lines;
+    std::string error;
+    if (!gifts.luxuryAndLuckyWin(watch, kDemoTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = error;
+        return false;
+    }
+    sayAll(lines);
+    return true;
+}
+
+// Another user's spacecraft on the overlay, every frame written.
+bool watchSpacecraft(Demo& demo, DemoWorldProps& props) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!props.spacecraft(kPropTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = error;
+        return false;
+    }
+    sayAll(lines);
+    return true;
+}
+
+// A missile sent through the world-prop send dialog, broadcast back and played.
+bool sendMissile(Demo& demo, DemoWorldProps& props) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!props.missile(kPropTimeout, [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = error;
+        return false;
+    }
+    Console::say("missile through the world-prop dialog:");
+    sayAll(lines);
+    return true;
+}
+
+// The marquees once the prize marquee has had its turn, and what the room's server received.
+bool reportMarquees(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
+    DemoGifts gifts(room);
+    std::vector<std::string> lines;
+    std::string error;
+    if (!gifts.reportMarquees(watch, std::chrono::seconds(5), [&] { return demo.stopped(); }, lines, error)) {
+        if (!demo.stopped()) demo.error = error;
+        return false;
+    }
+    sayAll(lines);
+    // The gifts the gift-record panel shows: the user's own, others' and the world props.
+    if (room.anchor())
+        demo.summary.set(DemoSummary::kGifts, static_cast<int64_t>(DemoPanels::giftPanelLines(*room.anchor()).size()));
+    const auto& service = room.service();
+    Console::say(fmt::format("{}the room server received: 0x{:x} (gift) × {}, 0x{:x} (user look-up) × {}, 0x{:x} (world "
+                             "prop) × {}",
+                             kIndent, ROOM_CMD_GIFT, service.received(ROOM_CMD_GIFT), ROOM_CMD_SEARCH_USER,
+                             service.received(ROOM_CMD_SEARCH_USER), ROOM_CMD_LUXURY_GIFT,
+                             service.received(ROOM_CMD_LUXURY_GIFT)));
+    return true;
+}
+
 // Writes the kept pictures as host-N.png and the sound as host-audio.wav into `out`.
 bool writeFiles(Demo& demo, const fs::path& out, const DemoMedia::Result& result) {
     std::error_code ec;
@@ -457,6 +542,11 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         }
         // The sound library's own diagnostics go to the data root too, never to the console.
         ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
+        // The world props' GL runs on Mesa's software renderer, on this thread alone, and
+        // keeps no shader cache in the home folder.
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        ::setenv("LP_NUM_THREADS", "0", 0);
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         Console::say("corvina demo: the hall signs a returning user in; a room entered from its grid, its host seen and "
                      "heard (against loopback servers)");
         Console::say(fmt::format("data root: {}{}", root.path().string(),
@@ -476,6 +566,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             // Each message the offline server delivers after the sign-in is printed with the
             // unread count (the manager stores it in the background).
             OfflineLines offline;
+            DemoWorldProps props(room, options.out);
+            std::optional<DemoMarqueeWatch> watch;  // from the luxury gift until the prize marquee is reported
             const auto stage = [&] {
                 // The service, and the data root as the returning user's previous sign-in left it.
                 if (!peers.install(demo.error)) return false;
@@ -498,7 +590,20 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
                  (!clipMade || step(demo, "see and hear host", seconds(25), [&] { return seeHost(demo, media, room, peers, clip); })) &&
                  step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
+                 step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
+                 step(demo, "luxury gift and lucky win", seconds(15), [&] {
+                     watch.emplace(room);
+                     return watchLuxuryGift(demo, room, *watch);
+                 }) &&
+                 step(demo, "spacecraft", kPropTimeout, [&] { return watchSpacecraft(demo, props); }) &&
+                 step(demo, "missile", kPropTimeout, [&] { return sendMissile(demo, props); }) &&
+                 step(demo, "marquees", seconds(30), [&] {
+                     demo.summary.set(DemoSummary::kPropFrames,
+                                      static_cast<int64_t>(props.spacecraftFrames() + props.missileFrames()));
+                     return reportMarquees(demo, room, *watch);
+                 }) &&
                  step(demo, "leave room", seconds(15), [&] { return leaveRoom(demo, room); });
+            watch.reset();
             {
                 // Left as a user leaves, also after a failed step (a room still entered would
                 // keep its threads).

@@ -175,6 +175,11 @@ void AnchorView::viewDidLoad() {
     observe("enterForeground", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
     observe("ReconnectRoomServer", [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
     observe("playVideo", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
+    // The program ending leaves the room still entered or hung up: its client and media threads
+    // end with the screen, not among the program's statics.
+    observe(ui::Application::WillTerminateNotification, [](AnchorView& s, const platform::Notification&) {
+        if (!s.isExitRoom()) s.ExitHangupRoom();
+    });
     toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
     // Audio: playback mixed with other audio; the room's audio and video switches observe
     // the interruptions and the mute requests.

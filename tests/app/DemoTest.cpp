@@ -3,6 +3,7 @@
 #include "ProgramRun.h"
 
 #include "platform/media/WaveFile.h"
+#include "platform/ui/images/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,92 @@ double toneFrequency(const std::vector<int16_t>& samples, double rate) {
 
 bool isPng(const fs::path& path) { return readFile(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0; }
 
+// The number after `lead` in `text` (-1 when there is none).
+long numberAfter(const std::string& text, const std::string& lead) {
+    const size_t at = text.find(lead);
+    if (at == std::string::npos) return -1;
+    return std::strtol(text.c_str() + at + lead.size(), nullptr, 10);
+}
+
+// The frames of a world prop the demo wrote, in their order.
+std::vector<fs::path> propFrames(const fs::path& dir) {
+    std::vector<fs::path> frames;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("frame-", 0) == 0 && it->path().extension() == ".png")
+            frames.push_back(it->path());
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+// How many pixels of a frame are not the veil's (black at alpha 77): coloured, or with an
+// alpha away from 77 by more than 8.
+size_t pixelsOffTheVeil(const platform::ui::Image::Pixels& pixels) {
+    size_t n = 0;
+    for (const auto& p : pixels.data) n += (p.a < 69 || p.a > 85 || std::max({p.r, p.g, p.b}) > 8) ? 1 : 0;
+    return n;
+}
+
+// The room's gifts, marquees and world props of the demo's transcript and files.
+void checkRoomSteps(const std::string& out, const fs::path& dir) {
+    // The gift through the picker reached the room's server, and the panels wrote its line.
+    for (const char* line : {"gift through the picker: 鲜花 × 18 to 主播小美",
+                             "chose \"主播小美\" and 18 in the picker's sheets (person 2001), tapped 鲜花",
+                             "the room server received 0x102301 gift 1 × 18 to 2001", "gift-record panel: 演示用户",
+                             // Others' luxury gift and lucky win: the gift marquee, then the prize marquee on its queue.
+                             "gift marquee \"张三 送给 主播小美 1个 跑车\" over the video area at y 200 (320 × 30)",
+                             "prize marquee \"用户2002送出的幸运草带来了好运，获赠10倍奖金1次!\" over the video area at y 200 (320 × 30)",
+                             "public panel: 恭喜用户2002送出幸运草共中奖1次,所得到奖金共10币",
+                             // The world props.
+                             "world prop marquee \"[Vemora]张三(2002)送给[Vemora]主播小美(2001)一艘宇宙飞船\" over the video area at y 0",
+                             "typed 2002: \"张三(2002)\"; chose 巡航导弹",
+                             "0x2401 world prop 2002 to 2002 (platform 1), message \"接招吧\": broadcast to the room"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    // The peer captured the client's own frames.
+    EXPECT_EQ(numberAfter(out, "0x102301 (gift) × "), 1) << out;
+    EXPECT_GE(numberAfter(out, "0x129261 (user look-up) × "), 1) << out;
+    EXPECT_EQ(numberAfter(out, "0x2401 (world prop) × "), 1) << out;
+    // The prize marquee waited on its queue for the gift marquee's whole hold.
+    const size_t listed = out.find("marquees over the video area:");
+    ASSERT_NE(listed, std::string::npos) << out;
+    const std::string list = out.substr(listed);
+    const std::string giftLine = list.substr(list.find("gift marquee"));
+    const std::string prizeLine = list.substr(list.find("prize marquee"));
+    const long hold = numberAfter(giftLine, "held ");
+    EXPECT_EQ(hold, 16) << out;
+    const size_t shownAt = prizeLine.find("; shown ");
+    ASSERT_NE(shownAt, std::string::npos);
+    EXPECT_GE(std::strtod(prizeLine.c_str() + shownAt + 8, nullptr), static_cast<double>(hold) - 0.5) << prizeLine;
+
+    // The spacecraft's frames: the first the veil alone, a middle one the prop, and the
+    // overlay hidden after the last.
+    const auto frames = propFrames(dir / "worldprops");
+    ASSERT_GE(frames.size(), 3u) << out;
+    EXPECT_EQ(numberAfter(out, "played on the overlay: "), static_cast<long>(frames.size())) << out;
+    EXPECT_NE(out.find("the overlay is hidden after the last"), std::string::npos) << out;
+    const auto first = platform::ui::Image::imageWithContentsOfFile(frames.front());
+    ASSERT_TRUE(first && first->hasPixels()) << frames.front();
+    const auto& veil = *first->pixels();
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{veil.width - 3, 2}, std::pair{2, veil.height - 3},
+                               std::pair{veil.width - 3, veil.height - 3}, std::pair{veil.width / 2, veil.height / 2}}) {
+        EXPECT_NEAR(veil.at(x, y).a, 77, 1) << x << "," << y;
+        EXPECT_LE(std::max({veil.at(x, y).r, veil.at(x, y).g, veil.at(x, y).b}), 1) << x << "," << y;
+    }
+    EXPECT_EQ(pixelsOffTheVeil(veil), 0u);
+    // The missile played too: while it plays a frame shows it over the veil, which stays
+    // away from it. (The shipped spacecraft is drawn about a pixel wide at its scale.)
+    const auto missile = propFrames(dir / "worldprops" / "missile");
+    ASSERT_GE(missile.size(), 3u);
+    size_t most = 0;
+    for (const auto& file : missile) {
+        const auto frame = platform::ui::Image::imageWithContentsOfFile(file);
+        ASSERT_TRUE(frame && frame->hasPixels()) << file;
+        most = std::max(most, pixelsOffTheVeil(*frame->pixels()));
+        EXPECT_NEAR(frame->pixels()->at(frame->pixels()->width - 3, 2).a, 77, 1) << file;
+    }
+    EXPECT_GE(most, 50u);
+}
+
 mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -146,7 +233,11 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     // The summary: every step ok, the counts, and the client's own frames as the peers captured them.
     EXPECT_NE(r.out.find("\nsteps:\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
-    for (const char* line : {"counts: rooms 12, chat lines 3, gifts 0, video frames ",
+    // Gifts and prop frames were counted (the numbers depend on the overlay's timing).
+    EXPECT_NE(r.out.find("counts: rooms 12, chat lines 3, gifts "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(", gifts 0,"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("prop frames 0\n"), std::string::npos) << r.out;
+    for (const char* line : {
                              "  login server: login request 0x8 for \"demo\"\n", "  room server: room entry 0x1246\n",
                              "  room server: chat 0x235 \"大家好\"\n", "  media server: media login 1 of user 10086 in room 50001\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
@@ -239,6 +330,7 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     for (std::string line; std::getline(lines, line); ++logLines)
         EXPECT_EQ(console.count(line), 0u) << "log line on the console: " << line;
     EXPECT_GT(logLines, 10u);
+    checkRoomSteps(r.out, out);
     // Nothing is left in the temporary folder or the home; the data root asked for stays.
     EXPECT_TRUE(isEmptyFolder(box.tmp));
     EXPECT_TRUE(isEmptyFolder(box.home));
@@ -289,7 +381,9 @@ TEST_P(Interrupted, StopsEverythingRemovesTheDataRootAndExits130) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,
                          ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "sign in:"},
-                                           InterruptCase{"InTheRoom", "enter room 50001: entered", "see and hear host"}),
+                                           InterruptCase{"InTheRoom", "enter room 50001: entered", "see and hear host"},
+                                           // While the missile is sent and played on the overlay.
+                                           InterruptCase{"WithTheWorldProps", "      张三's spacecraft", "left the room"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The scripted service told to fail: each run ends with status 1 naming the step that failed,

@@ -349,6 +349,22 @@ TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
+TEST_F(RoomLifeTest, TheApplicationTerminatingLeavesTheRoom) {
+    useCarrier(0);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+    platform::ui::Application::sharedApplication().terminate();
+    platform::LogCapture log;
+    settle();
+    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_EQ(log.count("SocketMessage"), 0u);
+    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
+    EXPECT_FALSE(UserStatus::getGlobalUserStatus()->enterRoom());
+    // A screen already out of its room is left alone.
+    platform::ui::Application::sharedApplication().terminate();
+    EXPECT_TRUE(anchor->isExitRoom());
+}
+
 TEST_F(RoomLifeTest, ExitHangupRoomWithoutAMediaModule) {
     bool unhangup = false;
     auto& center = platform::NotificationCenter::defaultCenter();

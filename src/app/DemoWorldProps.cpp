@@ -1,0 +1,180 @@
+#include "app/DemoWorldProps.h"
+
+#include "app/DemoGifts.h"
+#include "app/DemoPanels.h"
+#include "app/DemoRoom.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextField.h"
+#include "protocol/room/RoomCommands.h"
+#include "room/AnchorView.h"
+#include "room/GiftHeadView.h"
+#include "room/GiftView.h"
+#include "shell/views/LGUIPlaceHolderTextView.h"
+#include "worldprops/BKWorldPropsView.h"
+#include "worldprops/GXSurfaceView.h"
+#include "worldprops/WorldPropsScene.h"
+
+#include <fmt/format.h>
+
+namespace fs = std::filesystem;
+using platform::ui::UiTesting;
+
+namespace {
+
+std::shared_ptr<platform::ui::View> overlay() {
+    const auto found = UiTesting::findByTag(kWorldPropsOverlayViewTag);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::shared_ptr<gx::GXSurfaceView> glView() {
+    const auto o = overlay();
+    if (!o) return nullptr;
+    for (const auto& sub : o->subviews())
+        if (auto gl = std::dynamic_pointer_cast<gx::GXSurfaceView>(sub)) return gl;
+    return nullptr;
+}
+
+std::string answeredLine(DemoRoom& room, uint32_t command) {
+    const std::string lead = fmt::format("0x{:x}", command);
+    std::string last;
+    for (const auto& line : room.service().answered())
+        if (line.rfind(lead, 0) == 0) last = line;
+    return last;
+}
+
+}  // namespace
+
+bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
+                                const std::function<bool()>& stopped, unsigned long& frames, std::string& error) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    auto& loop = platform::RunLoop::main();
+    std::shared_ptr<gx::GXSurfaceView> gl = glView();
+    unsigned long before = 0;
+    if (gl) {
+        gl->setFrameFolder(folder);
+        before = gl->framesDelivered();
+    }
+    cue();
+    // The overlay comes with the first prop (the recorder goes on as soon as it is there),
+    // shows its veil, plays the prop a second later and hides when the prop has played.
+    const bool done = loop.runUntil(
+        [&] {
+            if (stopped()) return true;
+            if (!gl && (gl = glView())) {
+                gl->setFrameFolder(folder);
+                before = gl->framesDelivered();
+            }
+            const auto o = overlay();
+            return gl && o && o->isHidden() && gl->framesDelivered() > before;
+        },
+        timeout);
+    if (stopped()) return false;
+    if (!done) {
+        error = !gl ? "the world-props overlay did not come"
+                    : fmt::format("the prop did not finish within {} seconds ({} frames)", timeout.count(),
+                                  gl->framesDelivered() - before);
+        if (gl) gl->clearFrameSink();
+        return false;
+    }
+    gl->clearFrameSink();
+    frames = gl->framesDelivered() - before;
+    return true;
+}
+
+bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                                std::vector<std::string>& lines, std::string& error) {
+    const fs::path folder = m_out / "worldprops";
+    unsigned long frames = 0;
+    if (!recordPlay(folder, [&] { m_room.service().playSpacecraft(); }, timeout, stopped, frames, error)) return false;
+    m_spacecraftFrames = frames;
+    const auto& anchor = m_room.anchor();
+    lines.push_back("张三's spacecraft (world prop 2001), broadcast by the room's server:");
+    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "宇宙飞船");
+    if (!line.empty()) lines.push_back("  gift-record panel: " + line);
+    lines.push_back(fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … frame-{:06}.png); "
+                                "the overlay is hidden after the last",
+                                frames, folder.string(), 1, frames));
+    return true;
+}
+
+bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                             std::vector<std::string>& lines, std::string& error) {
+    auto& loop = platform::RunLoop::main();
+    if (!DemoGifts::openPicker(m_room, timeout, error)) return false;
+    const auto& anchor = m_room.anchor();
+    const auto picker = anchor->giftView();
+    // The luxury tab, then its world-prop entry.
+    const auto tab = picker->headView() ? picker->headView()->tab(1) : nullptr;
+    if (!tab) {
+        error = "the gift picker has no second tab";
+        return false;
+    }
+    UiTesting::tap(tab);
+    loop.runOnce();
+    const auto entries = UiTesting::findByText(picker, "世界道具");
+    if (entries.empty() || !entries.front()->superview()) {
+        error = "the gift picker's luxury tab shows no world-prop entry";
+        return false;
+    }
+    UiTesting::tap(entries.front()->superview());
+    std::shared_ptr<BKWorldPropsView> dialog;
+    loop.runUntil(
+        [&] {
+            const auto found = UiTesting::findByClass("BKWorldPropsView");
+            if (!found.empty()) dialog = std::dynamic_pointer_cast<BKWorldPropsView>(found.back());
+            return dialog != nullptr || stopped();
+        },
+        timeout);
+    if (stopped()) return false;
+    if (!dialog) {
+        error = "the world-prop send dialog did not open";
+        return false;
+    }
+    const std::string prefilled = dialog->userIdxTextField()->text();
+    // The receiver: the field cleared and the number typed; the edit ends with the return key.
+    auto field = dialog->userIdxTextField();
+    UiTesting::typeText(field, "");
+    if (field->isClearButtonShown()) field->tapClearButton();
+    UiTesting::typeText(field, kReceiver);
+    field->pressReturn();
+    const std::string wanted = fmt::format("张三({})", kReceiver);
+    if (!loop.runUntil([&] { return dialog->toUserShowLabel()->text() == wanted || stopped(); }, timeout)) {
+        error = fmt::format("the dialog's look-up did not name the receiver (it shows \"{}\")",
+                            dialog->toUserShowLabel()->text());
+        return false;
+    }
+    UiTesting::tap(dialog->missilesButton());
+    auto message = dialog->inputTextView();
+    message->becomeFirstResponder();
+    message->insertText(kMessage);
+    message->pressReturn();
+    lines.push_back(fmt::format("world-prop dialog (gift picker → 豪华 → 世界道具): receiver {} filled in; typed {}: "
+                                "\"{}\"; chose {}, message \"{}\" ({})",
+                                prefilled, kReceiver, dialog->toUserShowLabel()->text(),
+                                dialog->worldPropsType() == 1 ? "巡航导弹" : "宇宙飞船", message->text(),
+                                dialog->leftNumerLabel()->text()));
+    auto& service = m_room.service();
+    const size_t before = service.received(ROOM_CMD_LUXURY_GIFT);
+    const fs::path folder = m_out / "worldprops" / "missile";
+    unsigned long frames = 0;
+    if (!recordPlay(folder, [&] { UiTesting::tap(dialog->sendButton()); }, timeout, stopped, frames, error))
+        return false;
+    m_missileFrames = frames;
+    if (service.received(ROOM_CMD_LUXURY_GIFT) <= before) {
+        error = "the room server received no world prop";
+        return false;
+    }
+    lines.push_back(fmt::format("  the room server received {} look-ups: {}", service.received(ROOM_CMD_SEARCH_USER),
+                                answeredLine(m_room, ROOM_CMD_SEARCH_USER)));
+    lines.push_back("  the room server received " + answeredLine(m_room, ROOM_CMD_LUXURY_GIFT));
+    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "巡航导弹");
+    if (!line.empty()) lines.push_back("  gift-record panel: " + line);
+    lines.push_back(fmt::format("  the missile played on the overlay: {} frames written to {}; the overlay is hidden "
+                                "after the last",
+                                frames, folder.string()));
+    return true;
+}

@@ -1,0 +1,166 @@
+// The demo service's room server as a plain client meets it: the answers to a gift, a user
+// look-up and a world prop, the frames it keeps, and what it plays on cue.
+#include "peers/chat/RoomPeer.h"
+#include "peers/demo/DemoRoomService.h"
+#include "platform/foundation/Charset.h"
+#include "protocol/room/RoomCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace peers;
+
+namespace {
+
+// A blocking client whose receives give up after a generous bound.
+class Client {
+public:
+    explicit Client(uint16_t port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+    ~Client() { ::close(m_fd); }
+    void send(const Bytes& bytes) { ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    // The next whole frame (command 0 when the connection ended first).
+    Frame next() {
+        Frame frame;
+        const Bytes head = read(kHeaderSize);
+        if (head.size() < kHeaderSize) return frame;
+        frame.length = readU32(head, 0);
+        frame.command = readU32(head, 4);
+        frame.payload = read(frame.length - kHeaderSize);
+        return frame;
+    }
+    bool connected = false;
+
+private:
+    Bytes read(size_t n) {
+        Bytes out;
+        char buf[4096];
+        while (out.size() < n) {
+            const ssize_t got = ::recv(m_fd, buf, std::min(sizeof(buf), n - out.size()), 0);
+            if (got <= 0) break;
+            out.append(buf, static_cast<size_t>(got));
+        }
+        return out;
+    }
+    int m_fd = -1;
+};
+
+int32_t field(const Frame& frame, size_t offset) { return static_cast<int32_t>(readU32(frame.payload, offset)); }
+
+// A request's body of `length` bytes (header included) with integers at body offsets.
+Bytes request(uint32_t command, size_t length, const std::vector<std::pair<size_t, int32_t>>& values, size_t textAt = 0,
+              const std::string& text = {}) {
+    Bytes body(length - kHeaderSize, '\0');
+    for (const auto& [offset, value] : values) {
+        Bytes v;
+        putU32(v, static_cast<uint32_t>(value));
+        body.replace(offset, 4, v);
+    }
+    if (!text.empty()) body.replace(textAt, text.size(), text);
+    return makeFrame(command, body);
+}
+
+class DemoRoomServiceTest : public ::testing::Test {
+protected:
+    demo::DemoRoomService service{"10086", "演示用户", 4000};
+    Client client{service.port()};
+
+    void SetUp() override {
+        ASSERT_TRUE(client.connected);
+        ASSERT_EQ(client.next().command, ROOM_CMD_ROOM_KEY);
+    }
+};
+
+TEST_F(DemoRoomServiceTest, AGiftIsPaidAnsweredAndNoticedToTheRoom) {
+    client.send(request(ROOM_CMD_GIFT, 92, {{0, 1}, {4, 1}, {24, 2001}, {44, 18}}));
+    const Frame result = client.next();
+    ASSERT_EQ(result.command, ROOM_CMD_GIFT);
+    EXPECT_EQ(field(result, 4), 1);      // the gift
+    EXPECT_EQ(field(result, 16), 1);     // done
+    EXPECT_EQ(field(result, 20), 10086);
+    EXPECT_EQ(field(result, 24), 2001);
+    EXPECT_EQ(field(result, 32), demo::DemoRoomService::kCoins - 1800);
+    const Frame notice = client.next();
+    ASSERT_EQ(notice.command, ROOM_CMD_GIFT_NOTICE);
+    EXPECT_EQ(field(notice, 0), 1);
+    EXPECT_EQ(field(notice, 4), 10086);
+    EXPECT_EQ(field(notice, 32), 2001);
+    EXPECT_EQ(field(notice, 60), 18);
+    EXPECT_EQ(service.received(ROOM_CMD_GIFT), 1u);
+    ASSERT_EQ(service.answered().size(), 1u);  // noted before the answer went
+    EXPECT_EQ(service.answered()[0].rfind("0x102301 gift 1 × 18 to 2001", 0), 0u) << service.answered()[0];
+}
+
+TEST_F(DemoRoomServiceTest, ALookUpFindsTheRoomsPeopleAndNamesOthersByNumber) {
+    struct Case {
+        int32_t id;
+        const char* nick;
+    };
+    for (const Case& c : {Case{2002, "张三"}, Case{2001, "主播小美"}, Case{31337, "用户31337"}}) {
+        client.send(request(ROOM_CMD_SEARCH_USER, 56, {{4, c.id}, {8, 10086}, {32, 1}, {36, 1}}));
+        const Frame answer = client.next();
+        ASSERT_EQ(answer.command, ROOM_CMD_SEARCH_USER);
+        EXPECT_EQ(field(answer, 0), 0) << c.id;
+        EXPECT_EQ(field(answer, 4), c.id);
+        const Bytes nick = answer.payload.substr(12, 20);
+        EXPECT_EQ(nick.substr(0, nick.find('\0')), room::base64Gbk(c.nick)) << c.id;
+    }
+    EXPECT_EQ(service.received(ROOM_CMD_SEARCH_USER), 3u);
+}
+
+TEST_F(DemoRoomServiceTest, AWorldPropIsBroadcastBackFromTheUser) {
+    const std::string advice = platform::utf8ToGbk("接招吧").value_or("");
+    client.send(request(ROOM_CMD_LUXURY_GIFT, 364, {{0, 2002}, {12, 10086}, {16, 2002}, {260, 1}, {272, 1}}, 156, advice));
+    const Frame prop = client.next();
+    ASSERT_EQ(prop.command, ROOM_CMD_LUXURY_GIFT);
+    ASSERT_EQ(prop.payload.size(), 364u - kHeaderSize);
+    EXPECT_EQ(field(prop, 0), 2002);
+    EXPECT_EQ(field(prop, 8), 1);  // done
+    EXPECT_EQ(field(prop, 12), 10086);
+    EXPECT_EQ(field(prop, 16), 2002);
+    EXPECT_EQ(prop.payload.substr(156, advice.size()), advice);
+    EXPECT_EQ(field(prop, 260), 1);
+    EXPECT_EQ(field(prop, 272), 1);
+    const Bytes from = prop.payload.substr(44, 50);
+    EXPECT_EQ(from.substr(0, from.find('\0')), room::base64Gbk("演示用户"));
+    EXPECT_EQ(service.received(ROOM_CMD_LUXURY_GIFT), 1u);
+}
+
+TEST_F(DemoRoomServiceTest, OnCueItPlaysALuxuryGiftALuckyWinAndASpacecraft) {
+    service.playLuxuryGiftAndLuckyWin();
+    const Frame gift = client.next();
+    ASSERT_EQ(gift.command, ROOM_CMD_LUXURY_GIFT);
+    EXPECT_EQ(field(gift, 0), demo::DemoRoomService::kLuxuryGift);
+    EXPECT_EQ(field(gift, 12), demo::DemoRoomService::kGuestID);
+    const Frame win = client.next();
+    ASSERT_EQ(win.command, ROOM_CMD_ADD_MONEY);
+    EXPECT_EQ(field(win, 12), demo::DemoRoomService::kLuckyGift);
+    EXPECT_EQ(field(win, 16), demo::DemoRoomService::kGuestID);
+    EXPECT_EQ(field(win, 28), 1);  // once at 10 times
+    service.playSpacecraft();
+    const Frame prop = client.next();
+    ASSERT_EQ(prop.command, ROOM_CMD_LUXURY_GIFT);
+    EXPECT_EQ(field(prop, 0), demo::DemoRoomService::kSpacecraft);
+    EXPECT_EQ(field(prop, 16), demo::DemoRoomService::kHostID);
+    EXPECT_EQ(field(prop, 260), 1);
+    EXPECT_EQ(field(prop, 272), 1);
+    // Nothing the client sent.
+    EXPECT_TRUE(service.answered().empty());
+}
+
+}  // namespace
