@@ -145,28 +145,31 @@ std::vector<std::string> DemoRoomService::answered() const {
     return m_heard->answered;
 }
 
-void DemoRoomService::playLuxuryGiftAndLuckyWin() {
+namespace {
+
+// One of `index` from the guest to the host, as the room's server tells the room.
+room::Luxury fromGuestToHost(int32_t index) {
     room::Luxury gift;
-    gift.index = kLuxuryGift;
+    gift.index = index;
     gift.num = 1;
-    gift.from = kGuestID;
-    gift.to = kHostID;
-    gift.fromName = kChat[1].name;
-    gift.toName = kChat[0].name;
-    m_server.send(room::luxury(gift));
+    gift.from = DemoRoomService::kGuestID;
+    gift.to = DemoRoomService::kHostID;
+    gift.fromName = DemoRoomService::kChat[1].name;
+    gift.toName = DemoRoomService::kChat[0].name;
+    return gift;
+}
+
+}  // namespace
+
+void DemoRoomService::playLuxuryGiftAndLuckyWin() {
+    m_server.send(room::luxury(fromGuestToHost(kLuxuryGift)));
     // The lucky gift's winnings: gift index, sender, prize, then the wins at 10, 50, 100 and
     // 500 times.
     m_server.send(room::addMoney({0, 0, 0, kLuckyGift, kGuestID, 0, 100, 1, 0, 0, 0}));
 }
 
 void DemoRoomService::playSpacecraft() {
-    room::Luxury prop;
-    prop.index = kSpacecraft;
-    prop.num = 1;
-    prop.from = kGuestID;
-    prop.to = kHostID;
-    prop.fromName = kChat[1].name;
-    prop.toName = kChat[0].name;
+    room::Luxury prop = fromGuestToHost(kSpacecraft);
     prop.advice = "送你上天";
     prop.toPlatform = 1;
     prop.fromPlatform = 1;

@@ -42,10 +42,7 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     const auto debateView = anchor->briskoChatController()->view();
     const auto titleView = anchor->navigationItem().titleView();
     const auto wait = [&](const std::function<bool()>& done, const char* what) {
-        if (loop.runUntil([&] { return done() || stopped(); }, timeout) && !stopped()) return true;
-        if (!stopped()) error = fmt::format("{} did not show within {} seconds", what,
-                                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
-        return false;
+        return waitToShow(done, what, timeout, stopped, error);
     };
     const auto say = [&](std::string line) { m_lines.push_back(std::move(line)); };
 

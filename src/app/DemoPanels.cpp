@@ -8,8 +8,6 @@
 
 namespace DemoPanels {
 
-namespace {
-
 std::string withoutMarkup(const std::string& html) {
     std::string out;
     bool inTag = false;
@@ -20,6 +18,8 @@ std::string withoutMarkup(const std::string& html) {
     }
     return out;
 }
+
+namespace {
 
 std::vector<std::string> linesOf(const ChatWebPanel* panel) {
     std::vector<std::string> out;

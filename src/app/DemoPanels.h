@@ -9,6 +9,8 @@ class AnchorView;
 
 namespace DemoPanels {
 
+// A line's text without its tags.
+std::string withoutMarkup(const std::string& html);
 // The public panel's lines and the gift-record panel's lines, oldest first.
 std::vector<std::string> publicPanelLines(const AnchorView& anchor);
 std::vector<std::string> giftPanelLines(const AnchorView& anchor);

@@ -51,12 +51,8 @@ std::string tiles(const std::shared_ptr<View>& list) {
 bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::milliseconds timeout,
                        const std::function<bool()>& stopped, std::string& error) {
     m_lines.clear();
-    auto& loop = platform::RunLoop::main();
     const auto wait = [&](const std::function<bool()>& done, const char* what) {
-        if (loop.runUntil([&] { return done() || stopped(); }, timeout) && !stopped()) return true;
-        if (!stopped()) error = fmt::format("{} did not show within {} seconds", what,
-                                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
-        return false;
+        return waitToShow(done, what, timeout, stopped, error);
     };
     const auto say = [&](std::string line) { m_lines.push_back(std::move(line)); };
     auto app = AppDelegate::shared();

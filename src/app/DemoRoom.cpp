@@ -1,5 +1,6 @@
 #include "app/DemoRoom.h"
 
+#include "app/DemoPanels.h"
 #include "app/DemoPilot.h"
 #include "hall/HallViewControl.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -57,17 +58,6 @@ const std::function<bool()> kNever = [] { return false; };
 
 using Service = peers::demo::DemoRoomService;
 
-// A line's text without its tags.
-std::string withoutMarkup(const std::string& html) {
-    std::string out;
-    bool inTag = false;
-    for (char c : html) {
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
-        else if (!inTag) out.push_back(c);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -103,7 +93,7 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
     center.addObserver("PublicMessage", this, [this](const platform::Notification& n) {
         const auto* html = n.objectAs<std::string>();
         if (html == nullptr || html->find("systemPrompt.png") == std::string::npos) return;
-        platform::RunLoop::main().perform([this, line = withoutMarkup(*html)] { m_entryLines.push_back(line); });
+        platform::RunLoop::main().perform([this, line = DemoPanels::withoutMarkup(*html)] { m_entryLines.push_back(line); });
     });
 
     auto hall = DemoPilot::hall();
@@ -214,21 +204,7 @@ bool DemoRoom::leave(std::string& error) {
 std::string DemoRoom::viewTree() const { return m_anchor ? m_anchor->view()->describe() : std::string(); }
 
 std::vector<std::string> DemoRoom::publicPanelLines() const {
-    std::vector<std::string> out;
-    if (!m_anchor || !m_anchor->pubchat() || !m_anchor->pubchat()->publicWeb()) return out;
-    std::string page = m_anchor->pubchat()->publicWeb()->documentHTML();
-    const std::string script = ChatWebPanel::kChatPageScript;
-    if (page.rfind(script, 0) == 0) page.erase(0, script.size());
-    size_t start = 0;
-    while (start < page.size()) {
-        size_t end = page.find("<BR>", start);
-        if (end == std::string::npos) end = page.size();
-        std::string line = withoutMarkup(page.substr(start, end - start));
-        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
-        if (!line.empty()) out.push_back(std::move(line));
-        start = end + 4;
-    }
-    return out;
+    return m_anchor ? DemoPanels::publicPanelLines(*m_anchor) : std::vector<std::string>();
 }
 
 bool DemoRoom::openChatBar() {

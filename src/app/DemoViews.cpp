@@ -1,5 +1,6 @@
 #include "app/DemoViews.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
@@ -8,9 +9,20 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 
+#include <fmt/format.h>
+
 using namespace platform::ui;
 
 namespace demoviews {
+
+bool waitToShow(const std::function<bool()>& done, const char* what, std::chrono::milliseconds timeout,
+                const std::function<bool()>& stopped, std::string& error) {
+    if (platform::RunLoop::main().runUntil([&] { return done() || stopped(); }, timeout) && !stopped()) return true;
+    if (!stopped())
+        error = fmt::format("{} did not show within {} seconds", what,
+                            std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+    return false;
+}
 
 namespace {
 

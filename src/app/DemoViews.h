@@ -4,6 +4,7 @@
 
 #include "platform/ui/views/View.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,11 @@ class ViewController;
 }
 
 namespace demoviews {
+
+// Runs the main loop until `done` holds or `stopped` does. When neither came within
+// `timeout`, `error` says that `what` did not show; false also when stopped.
+bool waitToShow(const std::function<bool()>& done, const char* what, std::chrono::milliseconds timeout,
+                const std::function<bool()>& stopped, std::string& error);
 
 // Neither `view` nor a view above it is hidden or transparent (false for null).
 bool shown(const std::shared_ptr<platform::ui::View>& view);

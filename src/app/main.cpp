@@ -336,69 +336,61 @@ void sayAll(const std::vector<std::string>& lines) {
     for (const auto& line : lines) Console::say(kIndent + line);
 }
 
-// In the room, after its chat: a gift through the gift picker.
-bool giveGift(Demo& demo, DemoRoom& room) {
-    DemoGifts gifts(room);
+// Runs what a step does (it fills its lines and, on failure, its error) and prints `title`,
+// when there is one, and the lines when it succeeds.
+using StepLines = std::function<bool(const std::function<bool()>& stopped, std::vector<std::string>& lines, std::string& error)>;
+bool sayStep(Demo& demo, const std::string& title, const StepLines& body) {
     std::vector<std::string> lines;
     std::string error;
-    if (!gifts.sendGift(kDemoTimeout, [&] { return demo.stopped(); }, lines, error)) {
+    if (!body([&] { return demo.stopped(); }, lines, error)) {
         if (!demo.stopped()) demo.error = error;
         return false;
     }
-    Console::say(fmt::format("gift through the picker: {} × {} to {}", DemoGifts::kGift, DemoGifts::kCount,
-                             DemoGifts::kPerson));
+    if (!title.empty()) Console::say(title);
     sayAll(lines);
     return true;
+}
+
+// In the room, after its chat: a gift through the gift picker.
+bool giveGift(Demo& demo, DemoRoom& room) {
+    DemoGifts gifts(room);
+    return sayStep(demo,
+                   fmt::format("gift through the picker: {} × {} to {}", DemoGifts::kGift, DemoGifts::kCount,
+                               DemoGifts::kPerson),
+                   [&](const auto& stopped, auto& lines, auto& error) {
+                       return gifts.sendGift(kDemoTimeout, stopped, lines, error);
+                   });
 }
 
 // Then others' luxury gift and lucky win, and their marquees (the prize marquee is reported later).
 bool watchLuxuryGift(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
     DemoGifts gifts(room);
-    std::vector<std::string> lines;
-    std::string error;
-    if (!gifts.luxuryAndLuckyWin(watch, kDemoTimeout, [&] { return demo.stopped(); }, lines, error)) {
-        if (!demo.stopped()) demo.error = error;
-        return false;
-    }
-    sayAll(lines);
-    return true;
+    return sayStep(demo, "", [&](const auto& stopped, auto& lines, auto& error) {
+        return gifts.luxuryAndLuckyWin(watch, kDemoTimeout, stopped, lines, error);
+    });
 }
 
 // Another user's spacecraft on the overlay, every frame written.
 bool watchSpacecraft(Demo& demo, DemoWorldProps& props) {
-    std::vector<std::string> lines;
-    std::string error;
-    if (!props.spacecraft(kPropTimeout, [&] { return demo.stopped(); }, lines, error)) {
-        if (!demo.stopped()) demo.error = error;
-        return false;
-    }
-    sayAll(lines);
-    return true;
+    return sayStep(demo, "", [&](const auto& stopped, auto& lines, auto& error) {
+        return props.spacecraft(kPropTimeout, stopped, lines, error);
+    });
 }
 
 // A missile sent through the world-prop send dialog, broadcast back and played.
 bool sendMissile(Demo& demo, DemoWorldProps& props) {
-    std::vector<std::string> lines;
-    std::string error;
-    if (!props.missile(kPropTimeout, [&] { return demo.stopped(); }, lines, error)) {
-        if (!demo.stopped()) demo.error = error;
-        return false;
-    }
-    Console::say("missile through the world-prop dialog:");
-    sayAll(lines);
-    return true;
+    return sayStep(demo, "missile through the world-prop dialog:", [&](const auto& stopped, auto& lines, auto& error) {
+        return props.missile(kPropTimeout, stopped, lines, error);
+    });
 }
 
 // The marquees once the prize marquee has had its turn, and what the room's server received.
 bool reportMarquees(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
     DemoGifts gifts(room);
-    std::vector<std::string> lines;
-    std::string error;
-    if (!gifts.reportMarquees(watch, std::chrono::seconds(5), [&] { return demo.stopped(); }, lines, error)) {
-        if (!demo.stopped()) demo.error = error;
+    if (!sayStep(demo, "", [&](const auto& stopped, auto& lines, auto& error) {
+            return gifts.reportMarquees(watch, std::chrono::seconds(5), stopped, lines, error);
+        }))
         return false;
-    }
-    sayAll(lines);
     // The gifts the gift-record panel shows: the user's own, others' and the world props.
     if (room.anchor())
         demo.summary.set(DemoSummary::kGifts, static_cast<int64_t>(DemoPanels::giftPanelLines(*room.anchor()).size()));

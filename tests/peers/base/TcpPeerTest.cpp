@@ -1,68 +1,15 @@
 #include "peers/base/TcpPeer.h"
 
-#include <gtest/gtest.h>
+#include "tests/peers/PeerClient.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 using namespace peers;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A plain blocking client. Receives give up after a generous bound so a broken peer fails
-// the test instead of hanging it.
-class Client {
-public:
-    explicit Client(uint16_t port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{10, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    }
-    ~Client() { ::close(m_fd); }
-
-    void send(std::string_view bytes, size_t piece = 0) {
-        if (piece == 0) piece = bytes.size();
-        for (size_t at = 0; at < bytes.size(); at += piece)
-            ASSERT_GT(::send(m_fd, bytes.data() + at, std::min(piece, bytes.size() - at), MSG_NOSIGNAL), 0);
-    }
-    // Reads exactly n bytes; fewer when the connection ends first.
-    Bytes read(size_t n) {
-        Bytes out;
-        char buf[4096];
-        while (out.size() < n) {
-            const ssize_t got = ::recv(m_fd, buf, std::min(sizeof(buf), n - out.size()), 0);
-            if (got <= 0) {
-                lastErrno = got < 0 ? errno : 0;
-                break;
-            }
-            out.append(buf, static_cast<size_t>(got));
-        }
-        return out;
-    }
-    // The result of one receive once the peer is done with us: 0 for an orderly end, -1 with
-    // lastErrno for an error.
-    ssize_t readEnd() {
-        char c;
-        const ssize_t got = ::recv(m_fd, &c, 1, 0);
-        lastErrno = got < 0 ? errno : 0;
-        return got;
-    }
-
-    bool connected = false;
-    int lastErrno = 0;
-
-private:
-    int m_fd = -1;
-};
+using Client = peers::testing::PeerClient;
 
 }  // namespace
 

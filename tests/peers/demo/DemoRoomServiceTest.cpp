@@ -5,12 +5,9 @@
 #include "platform/foundation/Charset.h"
 #include "protocol/room/RoomCommands.h"
 
-#include <gtest/gtest.h>
+#include "tests/peers/PeerClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -19,46 +16,7 @@ using namespace peers;
 
 namespace {
 
-// A blocking client whose receives give up after a generous bound.
-class Client {
-public:
-    explicit Client(uint16_t port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{10, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv));
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    }
-    ~Client() { ::close(m_fd); }
-    void send(const Bytes& bytes) { ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
-    // The next whole frame (command 0 when the connection ended first).
-    Frame next() {
-        Frame frame;
-        const Bytes head = read(kHeaderSize);
-        if (head.size() < kHeaderSize) return frame;
-        frame.length = readU32(head, 0);
-        frame.command = readU32(head, 4);
-        frame.payload = read(frame.length - kHeaderSize);
-        return frame;
-    }
-    bool connected = false;
-
-private:
-    Bytes read(size_t n) {
-        Bytes out;
-        char buf[4096];
-        while (out.size() < n) {
-            const ssize_t got = ::recv(m_fd, buf, std::min(sizeof(buf), n - out.size()), 0);
-            if (got <= 0) break;
-            out.append(buf, static_cast<size_t>(got));
-        }
-        return out;
-    }
-    int m_fd = -1;
-};
+using Client = peers::testing::PeerClient;
 
 int32_t field(const Frame& frame, size_t offset) { return static_cast<int32_t>(readU32(frame.payload, offset)); }
 
