@@ -8,6 +8,7 @@
 #include "core/session/ServiceRoots.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
@@ -162,6 +163,8 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
         application.reset();
         platform::RunLoop::main().runOnce();
         platform::dispatch::stopGlobalWorkers();
+        // Queues that live for the whole run have their idle workers' threads joined too.
+        platform::OperationQueue::joinFinishedWorkers();
     }
     platform::log("corvina: ended");
     console.closeLog();

@@ -39,6 +39,7 @@
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -630,6 +631,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             platform::RunLoop::main().runOnce();
             // The worker queues' threads (the chat history's reader) end with the demo.
             platform::dispatch::stopGlobalWorkers();
+            // Queues that live for the whole run have their idle workers' threads joined too.
+            platform::OperationQueue::joinFinishedWorkers();
         }
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
         console.closeLog();

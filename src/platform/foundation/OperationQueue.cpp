@@ -92,6 +92,22 @@ struct OperationQueue::State {
 
 namespace {
 thread_local const OperationQueue::State* t_workerOf = nullptr;
+
+// Every worker queue's state, for joinFinishedWorkers.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<OperationQueue::State>> states;
+};
+Registry& registry() {
+    static auto* r = new Registry;  // queues outlive the program's statics
+    return *r;
+}
+void enrol(const std::shared_ptr<OperationQueue::State>& state) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    std::erase_if(r.states, [](const auto& weak) { return weak.expired(); });
+    r.states.push_back(state);
+}
 }  // namespace
 
 // Runs an operation unless it was cancelled before it started; either way it ends finished.
@@ -106,7 +122,7 @@ struct OperationQueueAccess {
     static void finished(Operation& op) { op.markFinished(); }
 };
 
-OperationQueue::OperationQueue() : m_state(std::make_shared<State>()) {}
+OperationQueue::OperationQueue() : m_state(std::make_shared<State>()) { enrol(m_state); }
 
 OperationQueue::OperationQueue(int maxConcurrentOperationCount) : OperationQueue() {
     setMaxConcurrentOperationCount(maxConcurrentOperationCount);
@@ -147,6 +163,27 @@ void OperationQueue::setMaxConcurrentOperationCount(int count) {
 int OperationQueue::maxConcurrentOperationCount() const {
     std::lock_guard<std::mutex> guard(m_state->mutex);
     return m_state->isMain ? 1 : m_state->maxCount;
+}
+
+size_t OperationQueue::joinFinishedWorkers() {
+    std::vector<std::shared_ptr<State>> states;
+    {
+        Registry& r = registry();
+        std::lock_guard<std::mutex> guard(r.mutex);
+        for (const auto& weak : r.states)
+            if (auto state = weak.lock()) states.push_back(std::move(state));
+    }
+    size_t joined = 0;
+    for (const auto& state : states) {
+        std::vector<std::thread> finished;
+        {
+            std::lock_guard<std::mutex> guard(state->mutex);
+            finished = state->takeLeft();
+        }
+        for (auto& thread : finished) thread.join();
+        joined += finished.size();
+    }
+    return joined;
 }
 
 void OperationQueue::setName(std::string name) {

@@ -87,6 +87,12 @@ public:
     void setName(std::string name);
     std::string name() const;
 
+    // Joins the threads that the workers of every live queue have left behind once idle and
+    // returns how many. A queue joins them itself on its next operation and when destroyed;
+    // this is for the end of the program, where queues that live for its whole run would
+    // otherwise keep finished threads unjoined. Not from a worker.
+    static size_t joinFinishedWorkers();
+
     struct State;
 
 private:
