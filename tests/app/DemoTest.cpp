@@ -13,6 +13,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <cstdio>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -136,6 +139,32 @@ std::vector<fs::path> propFrames(const fs::path& dir) {
             frames.push_back(it->path());
     std::sort(frames.begin(), frames.end());
     return frames;
+}
+
+// The frames of ffmpeg's test pattern as the demo's clip makes them (320 × 240 at 25 frames a
+// second, 3 s), RGB; empty when ffmpeg cannot be run.
+std::vector<std::string> testPatternFrames() {
+    constexpr size_t kFrameBytes = 320 * 240 * 3;
+    std::vector<std::string> frames;
+    FILE* pipe = ::popen("ffmpeg -loglevel error -f lavfi -i testsrc=s=320x240:r=25 -frames:v 75 "
+                         "-f rawvideo -pix_fmt rgb24 - 2>/dev/null",
+                         "r");
+    if (pipe == nullptr) return frames;
+    std::string frame(kFrameBytes, '\0');
+    while (std::fread(frame.data(), 1, kFrameBytes, pipe) == kFrameBytes) frames.push_back(frame);
+    ::pclose(pipe);
+    return frames;
+}
+
+// The mean absolute difference per colour channel between a snapshot and an RGB frame.
+double meanDifference(const platform::ui::Image::Pixels& snapshot, const std::string& rgb) {
+    double sum = 0;
+    for (size_t i = 0; i < snapshot.data.size(); ++i) {
+        const auto& p = snapshot.data[i];
+        const auto* q = reinterpret_cast<const unsigned char*>(rgb.data() + 3 * i);
+        sum += std::abs(p.r - q[0]) + std::abs(p.g - q[1]) + std::abs(p.b - q[2]);
+    }
+    return sum / (3.0 * static_cast<double>(snapshot.data.size()));
 }
 
 // How many pixels of a frame are not the veil's (black at alpha 77): coloured, or with an
@@ -292,6 +321,17 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
         ++frames;
     }
     EXPECT_GE(frames, 2);
+    // A snapshot is one of the test pattern's frames, within what H.264 and the colour
+    // conversions lose (a black or garbled picture is far off every frame).
+    if (const auto reference = testPatternFrames(); !reference.empty()) {
+        const auto snapshot = platform::ui::Image::imageWithContentsOfFile(out / "host-1.png");
+        ASSERT_TRUE(snapshot && snapshot->pixels());
+        ASSERT_EQ(snapshot->pixels()->width, 320);
+        ASSERT_EQ(snapshot->pixels()->height, 240);
+        double best = 1e9;
+        for (const auto& frame : reference) best = std::min(best, meanDifference(*snapshot->pixels(), frame));
+        EXPECT_LT(best, 12.0);
+    }
 
     // The screens the demo passed, drawn, each beside its text description.
     int screens = 0;
