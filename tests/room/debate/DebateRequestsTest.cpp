@@ -36,9 +36,16 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "shell/AppDelegate.h"
+#include "shell/IAppearViewController.h"
+#include "shell/menu/MeunViewController.h"
+#include "shell/tabbar/RootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -418,6 +425,36 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     EXPECT_TRUE(log.contains("DoUpdateTalkLevel:77"));
     EXPECT_EQ(anchor->view()->subviews().size(), subviews);
 
+    // Type 2, as the debate screen asks once a post has been heard: the level request, nothing shown.
+    ASSERT_TRUE(room->entered());
+    anchor->briskoChatsControllerHandlerWithTypeUserID(2, 2);
+    EXPECT_TRUE(log.contains("DoUpdateTalkLevel:2"));
+    const auto level = next(ROOM_CMD_TALK_LEVEL);
+    ASSERT_TRUE(level);
+    EXPECT_EQ(at(*level, 32), 2);
+    EXPECT_EQ(anchor->view()->subviews().size(), subviews);
+
+    // Type 4: the share screen's view over the room's window, once however often it is asked
+    // for; nothing while the application holds no share screen.
+    auto app = AppDelegate::make();
+    ui::Application::sharedApplication().setDelegate(app);
+    ASSERT_EQ(anchor->view()->window(), window);
+    const size_t windowViews = window->subviews().size();
+    anchor->briskoChatsControllerHandlerWithTypeUserID(4, 0);
+    EXPECT_EQ(window->subviews().size(), windowViews);
+    auto share = std::make_shared<ui::ViewController>();
+    app->setAppCon(share);
+    anchor->briskoChatsControllerHandlerWithTypeUserID(4, 0);
+    EXPECT_EQ(share->view()->superview().get(), window.get());
+    // The debate screen's share action asks again.
+    platform::NotificationCenter::defaultCenter().post(IAppearViewController::kPopShareGui);
+    drain();
+    const auto& onWindow = window->subviews();
+    EXPECT_EQ(std::count(onWindow.begin(), onWindow.end(), share->view()), 1);
+    EXPECT_EQ(onWindow.size(), windowViews + 1);
+    EXPECT_EQ(anchor->view()->subviews().size(), subviews);
+    ui::Application::sharedApplication().setDelegate(nullptr);
+
     // A profile: pushed with both ids and the avatar; nothing in review mode.
     anchor->BriskodidSelectedUserUserNameAvatarUrl(2002, "张三", "http://img/2002.png");
     ASSERT_TRUE(profile);
@@ -445,6 +482,70 @@ TEST_F(DebateRequestsTest, TheGuideLeavesTheRoomForTheNewUserTask) {
     EXPECT_TRUE(defaults.boolForKey("showNewTask"));
     EXPECT_TRUE(defaults.boolForKey("hasOutRoom"));
 }
+
+// The guide sends the user back to the hall the room was reached from: through the side menu
+// (the hall becomes the container's centre) when the room was opened from it, else by the
+// tab bar's first tab; either way the room is left and its navigation stack popped to its root.
+struct GuideCase {
+    const char* name;
+    bool fromMenu;
+};
+
+struct DebateGuideTest : DebateRequestsTest, ::testing::WithParamInterface<GuideCase> {};
+
+TEST_P(DebateGuideTest, TheGuideGoesBackToTheHallTheRoomCameFrom) {
+    const bool fromMenu = GetParam().fromMenu;
+    ASSERT_TRUE(room->entered());
+    auto app = AppDelegate::make();
+    ui::Application::sharedApplication().setDelegate(app);
+    auto tabs = RootViewController::make();
+    auto menu = MeunViewController::make();
+    // From the side menu the room sits on a screen of the menu's own; else on the second tab.
+    auto nav = fromMenu ? ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>())
+                        : std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(1));
+    ASSERT_TRUE(nav);
+    auto container = ui::SideMenuController::initWithRootViewController(
+        fromMenu ? std::static_pointer_cast<ui::ViewController>(nav) : std::static_pointer_cast<ui::ViewController>(tabs));
+    container->setLeftViewController(menu);
+    app->setTabBarController(tabs);
+    app->setMenuController(container);
+    app->setLeftController(menu);
+    show(container);
+    app->setWindow(window);
+    tabs->view();
+    ASSERT_TRUE(tabs->tabBarView());
+    tabs->setSelectedIndex(1);
+    tabs->tabBarView()->updateSelectedItem(1);
+    const auto below = nav->topViewController();
+    nav->pushViewControllerAnimated(anchor, false);
+    ASSERT_EQ(nav->topViewController(), anchor);
+    anchor->setIsFromMenuView(fromMenu);
+
+    platform::LogCapture log;
+    anchor->briskoChatsControllerShowGuide();
+    advance(1);
+    EXPECT_TRUE(log.contains(fromMenu ? "isfrommenu = YES" : "isfrommenu = NO"));
+    // The hall: the first tab and the bar's first item, the tab bar controller in the centre.
+    EXPECT_EQ(tabs->selectedIndex(), 0u);
+    EXPECT_EQ(tabs->tabBarView()->currentSelectedIndex(), 0);
+    EXPECT_EQ(container->rootViewController(), tabs);
+    EXPECT_FALSE(container->isLeftShown());
+    // Only the way from the side menu passes through the menu.
+    EXPECT_EQ(menu->isViewLoaded(), fromMenu);
+    // The room is left and its stack popped to the root.
+    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
+    EXPECT_EQ(nav->topViewController(), below);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    auto& defaults = platform::UserDefaults::standard();
+    EXPECT_TRUE(defaults.boolForKey("showNewTask"));
+    EXPECT_TRUE(defaults.boolForKey("hasOutRoom"));
+    ui::Application::sharedApplication().setDelegate(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(DebateRequestsTest, DebateGuideTest,
+                         ::testing::Values(GuideCase{"FromTheSideMenu", true}, GuideCase{"FromATab", false}),
+                         [](const ::testing::TestParamInfo<GuideCase>& info) { return std::string(info.param.name); });
 
 // ---- debate state ---------------------------------------------------------------------------
 
