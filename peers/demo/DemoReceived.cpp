@@ -21,6 +21,21 @@ std::string chatText(const std::string& body) {
     return platform::gbkToUtf8(std::string_view(body).substr(open + 4, close - open - 4)).value_or("(not GBK)");
 }
 
+// What one of the debate's requests asks for (null for another command).
+const char* debateRequest(uint32_t command) {
+    switch (command) {
+    case ROOM_CMD_TALK_VOTE: return "debate vote";
+    case ROOM_CMD_TALK_VOTE_FINAL: return "debate final vote";
+    case ROOM_CMD_TALK_FANS: return "debate follow";
+    case ROOM_CMD_TALK_FANS_INFO: return "debate fan relation";
+    case ROOM_CMD_TALK_COIN_BAG: return "debate lucky bags bought";
+    case ROOM_CMD_TALK_BAG_INFO: return "debate bag contents";
+    case ROOM_CMD_TALK_LEVEL: return "debate level";
+    case ROOM_CMD_TALK_HOST_FANS: return "debate host's fans";
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> roomServerReceived(const TcpPeer& server) {
@@ -47,7 +62,11 @@ std::vector<std::string> roomServerReceived(const TcpPeer& server) {
         default: ++others[frame.command]; break;
         }
     }
-    for (const auto& [command, count] : others) lines.push_back(fmt::format("room server: 0x{:x} × {}", command, count));
+    for (const auto& [command, count] : others) {
+        const char* what = debateRequest(command);
+        lines.push_back(fmt::format("room server: {}0x{:x} × {}", what ? std::string(what) + " " : std::string(), command,
+                                    count));
+    }
     return lines;
 }
 
