@@ -168,8 +168,18 @@ bool DemoGifts::chooseInSheet(const std::string& row, std::string& error) {
     int found = -1;
     for (int i = 0; i < picker->numberOfRowsInComponent(0); ++i)
         if (picker->titleForRow(i, 0) == row) found = i;
-    if (found < 0 || !picker->pickRow(found, 0)) {
+    if (found < 0) {
         error = fmt::format("the picker sheet has no row \"{}\"", row);
+        return false;
+    }
+    // The wheel is turned with a finger: dragged up by the rows between the one shown and
+    // the one wanted.
+    const double middle = picker->bounds().height() / 2;
+    const double x = picker->bounds().width() / (2.0 * picker->numberOfComponents());
+    const double rows = found - picker->selectedRowInComponent(0);
+    if (rows != 0) UiTesting::drag(picker, {x, middle}, {x, middle - rows * picker->rowHeight(0)});
+    if (picker->selectedRowInComponent(0) != found) {
+        error = fmt::format("the picker sheet's wheel did not stop at \"{}\"", row);
         return false;
     }
     UiTesting::tap(sheet->finishSegment());

@@ -3,6 +3,7 @@
 
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/PickerView.h"
+#include "platform/ui/app/Window.h"
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
@@ -75,6 +76,33 @@ TEST_F(ControlsTest, PickerKeepsSelectionsWithinItsRows) {
     picker->reloadComponent(0);
     EXPECT_EQ(picker->selectedRowInComponent(0), 1);
     EXPECT_EQ(source->picked, (std::vector<std::pair<int, int>>{{4, 0}}));
+}
+
+TEST_F(ControlsTest, PickerWheelsTurnUnderTheFinger) {
+    struct Source : PickerViewDataSource, PickerViewDelegate {
+        std::vector<std::pair<int, int>> picked;
+        int numberOfComponentsInPickerView(PickerView&) override { return 2; }
+        int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return 10; }
+        void pickerViewDidSelectRowInComponent(PickerView&, int row, int c) override { picked.emplace_back(row, c); }
+        double pickerViewRowHeightForComponent(PickerView&, int) override { return 40; }
+    };
+    auto source = std::make_shared<Source>();
+    auto picker = PickerView::make({0, 0, 320, 200});  // the middle row spans y 80 to 120
+    picker->setDataSource(source);
+    picker->setDelegate(source);
+    auto window = Window::make({0, 0, 320, 480});
+    window->addSubview(picker);
+    // A tap two rows below the middle of the right wheel picks its row 2.
+    EXPECT_TRUE(UiTesting::tapAt(picker, {240, 180}));
+    // Dragging the left wheel up by three rows shows later rows: row 3; down past the start
+    // stops at the first row.
+    UiTesting::drag(picker, {80, 150}, {80, 30});
+    UiTesting::drag(picker, {80, 20}, {80, 190});
+    // A tap on the middle row picks it again.
+    UiTesting::tapAt(picker, {80, 100});
+    EXPECT_EQ(source->picked, (std::vector<std::pair<int, int>>{{2, 1}, {3, 0}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(picker->selectedRowInComponent(1), 2);
+    EXPECT_EQ(picker->selectedRowInComponent(0), 0);
 }
 
 TEST_F(ControlsTest, TextViewAndSearchBarAskTheirDelegates) {

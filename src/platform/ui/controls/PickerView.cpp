@@ -1,7 +1,9 @@
 #include "platform/ui/controls/PickerView.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 
 namespace platform::ui {
@@ -55,6 +57,49 @@ void PickerView::reloadComponent(int c) {
 std::string PickerView::titleForRow(int row, int c) {
     if (auto d = m_delegate.lock()) return d->pickerViewTitleForRowForComponent(*this, row, c);
     return {};
+}
+
+double PickerView::rowHeight(int c) {
+    const double h = m_delegate.lock() ? m_delegate.lock()->pickerViewRowHeightForComponent(*this, c) : 44;
+    return h > 0 ? h : 44;
+}
+
+void PickerView::touchesBegan(const Touches& touches) {
+    const double width = bounds().width();
+    if (m_touchID >= 0 || touches.empty() || numberOfComponents() == 0 || width <= 0) return View::touchesBegan(touches);
+    const Point at = touches.front()->locationInView(this);
+    const int c = std::clamp(static_cast<int>(at.x * numberOfComponents() / width), 0, numberOfComponents() - 1);
+    if (m_rows[static_cast<size_t>(c)] == 0) return;
+    m_touchID = touches.front()->identifier();
+    m_touchComponent = c;
+    m_touchStart = at;
+}
+
+void PickerView::touchesEnded(const Touches& touches) {
+    for (const auto& touch : touches) {
+        if (touch->identifier() != m_touchID) continue;
+        const int c = m_touchComponent;
+        m_touchID = -1;
+        m_touchComponent = -1;
+        if (c < 0 || c >= numberOfComponents() || m_rows[static_cast<size_t>(c)] == 0) return;
+        const Point at = touch->locationInView(this);
+        const double height = rowHeight(c);
+        const double moved = at.y - m_touchStart.y;
+        constexpr double kTapSlop = 10;
+        // A tap: the row drawn under the finger. A drag: the wheel follows the finger.
+        const double rows = std::abs(moved) < kTapSlop ? (at.y - bounds().height() / 2) / height : -moved / height;
+        const int row = std::clamp(m_selected[static_cast<size_t>(c)] + static_cast<int>(std::lround(rows)), 0,
+                                   m_rows[static_cast<size_t>(c)] - 1);
+        pickRow(row, c);
+        return;
+    }
+    View::touchesEnded(touches);
+}
+
+void PickerView::touchesCancelled(const Touches& touches) {
+    for (const auto& touch : touches)
+        if (touch->identifier() == m_touchID) m_touchID = -1;
+    View::touchesCancelled(touches);
 }
 
 void PickerView::describeProperties(std::string& out) const {

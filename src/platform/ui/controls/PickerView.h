@@ -2,6 +2,11 @@
 // A plain picker: components of rows from its data source, titles from its delegate. The
 // selection of each component is kept; picking a row (as the wheel would) tells the
 // delegate, selecting from code does not.
+//
+// Touches turn the wheels. The components share the width equally; each shows its selected
+// row across the middle and its other rows above and below at the delegate's row height. A
+// tap picks the row under the finger; a drag turns the wheel by the rows it covered (down
+// shows earlier rows) and picks where it stops.
 
 #include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -52,8 +57,14 @@ public:
     void reloadAllComponents();
     void reloadComponent(int component);
     std::string titleForRow(int row, int component);
+    // The height of a row of `component` (the delegate's, 44 without one).
+    double rowHeight(int component);
 
     std::string className() const override { return "PickerView"; }
+
+    void touchesBegan(const Touches& touches) override;
+    void touchesEnded(const Touches& touches) override;
+    void touchesCancelled(const Touches& touches) override;
 
 protected:
     void describeProperties(std::string& out) const override;
@@ -63,6 +74,10 @@ private:
     std::weak_ptr<PickerViewDelegate> m_delegate;
     std::vector<int> m_rows;
     std::vector<int> m_selected;
+    // The touch turning a wheel: its id, the component and where it went down.
+    int m_touchID = -1;
+    int m_touchComponent = -1;
+    Point m_touchStart;
 };
 
 }  // namespace platform::ui
