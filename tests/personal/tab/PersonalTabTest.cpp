@@ -254,8 +254,12 @@ TEST_F(PersonalTabTest, AccountLoadFailures) {
             continue;
         }
         ASSERT_TRUE(accountLoaded(before + 1));
-        ASSERT_TRUE(runUntil([] { return !UiTesting::findByClass("Toast").empty(); }));
-        EXPECT_EQ(std::static_pointer_cast<Toast>(UiTesting::findByClass("Toast").back())->text(), c.toast);
+        // The favourites list of the first segment may still toast its own answer meanwhile.
+        EXPECT_TRUE(runUntil([&] {
+            for (const auto& t : UiTesting::findByClass("Toast"))
+                if (std::static_pointer_cast<Toast>(t)->text() == c.toast) return true;
+            return false;
+        }));
         EXPECT_EQ(account()->nameContentLable()->text(), "");
     }
 }
