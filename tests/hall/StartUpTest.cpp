@@ -104,7 +104,11 @@ TEST_F(HallTest, LoginPushesTheSavedAccountsOrTheLoginScreenWithTheBarsHidden) {
     store.close();
     hall->login();
     EXPECT_NE(std::dynamic_pointer_cast<AccountManager>(hallNavigation()->topViewController()), nullptr);
+    // Back in the hall, the saved account signs in by itself; the test waits for it, so no
+    // login is still under way when the test ends.
+    acceptLogin("10086");
     hallNavigation()->popViewControllerAnimated(false);
+    ASSERT_TRUE(runUntil([] { return UserStatus::getGlobalUserStatus()->isLogin(); }));
 
     hall->search();
     EXPECT_EQ(hallNavigation()->topViewController()->className(), "SearchRoom");

@@ -253,12 +253,19 @@ TEST_F(SetViewTest, TheNewMessageSwitchSendsTheDeviceRecordOnlyWithAToken) {
     platform::UserDefaults::standard().setObjectForKey(platform::Value("A1B2C3D4"), SetView::kDeviceTokenKey);
     flip(*screen, SetView::kReceiveMsgTag);
     flip(*screen, SetView::kReceiveMsgTag);
-    auto record = web.waitPath(peers::ServiceWebPeer::kClientRecordPath, peers::kDefaultWait, 1);
-    ASSERT_TRUE(record);
-    auto field = [&](const char* name) {
-        const auto* part = record->part(name);
+    // Each flip sends a record (the first may be cancelled before it leaves), on connections
+    // of their own: the server may get them in either order. The last flip's says "0".
+    const auto fieldOf = [](const auto& request, const char* name) {
+        const auto* part = request.part(name);
         return part ? part->content : std::string("<none>");
     };
+    std::optional<peers::WebRequest> record;
+    for (size_t nth = 0; nth < 2 && !record; ++nth) {
+        auto sent = web.waitPath(peers::ServiceWebPeer::kClientRecordPath, peers::kDefaultWait, nth);
+        if (sent && fieldOf(*sent, "is_receive") == "0") record = sent;
+    }
+    ASSERT_TRUE(record);
+    auto field = [&](const char* name) { return fieldOf(*record, name); };
     EXPECT_EQ(field("UID"), "10086");
     EXPECT_EQ(field("DeviceToken"), "A1B2C3D4");
     EXPECT_EQ(field("is_receive"), "0");
