@@ -6,6 +6,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/voice/VoiceFetch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/AudioSession.h"
@@ -89,48 +90,33 @@ void BriskoChatsController::downVoiceData(const std::shared_ptr<BriskoVoiceButto
     request.timeout = kVoiceDownloadTimeout;
     std::weak_ptr<BriskoChatsController> weak = weakSelf();
     std::weak_ptr<BriskoVoiceButton> weakButton = button;
-    auto received = std::make_shared<size_t>(0);
     // Every end but success: the toast, the current bubble finished, the spinner off.
     auto failed = [weak, weakButton] {
         auto self = weak.lock();
         auto b = weakButton.lock();
         if (!self) return;
+        self->m_voiceDownload.reset();
         if (auto current = self->m_curVoiceButton.lock()) current->playingFinish();
         if (b) b->unShowLoading();
         Toast::showText(kBadNetwork);
     };
-    platform::http::Callbacks callbacks;
-    callbacks.onData = [weak, received, failed](std::string_view chunk) {
-        *received += chunk.size();
-        if (*received <= kMaxVoiceBytes) return;
-        auto self = weak.lock();
-        if (!self || !self->m_voiceDownload) return;
-        platform::log("BriskoChatsController: voice file too long");
-        self->m_voiceDownload->cancel();
-        self->m_voiceDownload.reset();
-        failed();
-    };
-    callbacks.onFinish = [weak, weakButton, failed](const platform::http::Response& response, const std::string& body) {
+    VoiceFetch::Outcomes outcomes;
+    outcomes.loaded = [weak, weakButton](const std::string& recording) {
         auto self = weak.lock();
         if (!self) return;
         self->m_voiceDownload.reset();
         auto b = weakButton.lock();
-        if (response.status != 200 || body.size() > kMaxVoiceBytes) {
-            failed();
-            return;
-        }
         if (!b) return;
-        b->setVoiceData(std::make_shared<const std::string>(body));
+        b->setVoiceData(std::make_shared<const std::string>(recording));
         self->queueOnMain([b](BriskoChatsController& s) { s.playSound(b); });
     };
-    callbacks.onFailure = [weak, failed](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_voiceDownload.reset();
+    outcomes.refused = failed;
+    outcomes.failed = [weak, failed](const std::string& error) {
+        if (!weak.lock()) return;
         platform::logf("BriskoChatsController: voice download failed: {}", error);
         failed();
     };
-    m_voiceDownload = platform::http::start(std::move(request), std::move(callbacks));
+    m_voiceDownload = VoiceFetch::start(std::move(request), kMaxVoiceBytes, std::move(outcomes));
 }
 
 void BriskoChatsController::playSound(const std::shared_ptr<BriskoVoiceButton>& button) {

@@ -9,6 +9,7 @@
 #include "core/web/PRequest.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
+#include "debate/voice/VoiceFetch.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -834,36 +835,23 @@ void BriskoHisCommentViewController::downVoiceData(const std::shared_ptr<BriskoV
     request.timeout = kVoiceTimeout;
     auto weak = weakSelf();
     std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
-    auto received = std::make_shared<size_t>(0);
+    // Every end but success: the current bubble finished, the spinner off, the toast.
     auto failed = [weak, weakBubble] {
         auto s = weak.lock();
         if (!s) return;
+        s->m_voiceDownload.reset();
         if (s->m_curVoiceButton) s->m_curVoiceButton->playingFinish();
         if (auto b = weakBubble.lock()) b->unShowLoading();
         Toast::showText("网络状况不好，请检查网络");
     };
-    platform::http::Callbacks callbacks;
-    callbacks.onData = [weak, received, failed](std::string_view chunk) {
-        *received += chunk.size();
-        if (*received <= kMaxVoiceBytes) return;
-        auto s = weak.lock();
-        if (!s || !s->m_voiceDownload) return;
-        platform::log("comment voice file too long");
-        s->m_voiceDownload->cancel();
-        s->m_voiceDownload.reset();
-        failed();
-    };
-    callbacks.onFinish = [weak, weakBubble, failed](const platform::http::Response& response, const std::string& body) {
+    VoiceFetch::Outcomes outcomes;
+    outcomes.loaded = [weak, weakBubble](const std::string& recording) {
         auto s = weak.lock();
         if (!s) return;
         s->m_voiceDownload.reset();
-        if (response.status != 200 || body.size() > kMaxVoiceBytes) {
-            failed();
-            return;
-        }
         auto b = weakBubble.lock();
         if (!b) return;
-        b->setVoiceData(std::make_shared<const std::string>(body));
+        b->setVoiceData(std::make_shared<const std::string>(recording));
         b->unShowLoading();
         if (s->m_curVoiceButton == b) {
             b->startPlayVoice();
@@ -872,12 +860,12 @@ void BriskoHisCommentViewController::downVoiceData(const std::shared_ptr<BriskoV
             b->playingFinish();
         }
     };
-    callbacks.onFailure = [weak, failed](const std::string& error) {
-        if (auto s = weak.lock()) s->m_voiceDownload.reset();
+    outcomes.refused = failed;
+    outcomes.failed = [failed](const std::string& error) {
         platform::logf("comment voice download failed: {}", error);
         failed();
     };
-    m_voiceDownload = platform::http::start(std::move(request), std::move(callbacks));
+    m_voiceDownload = VoiceFetch::start(std::move(request), kMaxVoiceBytes, std::move(outcomes));
 }
 
 void BriskoHisCommentViewController::playMp3(const std::shared_ptr<BriskoVoiceButton>& bubble) {

@@ -9,6 +9,7 @@
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
+#include "debate/voice/VoiceFetch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
@@ -280,28 +281,18 @@ void BriskoHistoryController::startPreDownload() {
         auto request = platform::http::get(bubble->voiceURL());
         request.timeout = kVoiceTimeout;
         std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
-        auto received = std::make_shared<size_t>(0);
-        // The call's own callbacks see it weakly: the screen holds it.
-        auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
-        platform::http::Callbacks callbacks;
-        callbacks.onData = [received, call](std::string_view chunk) {
-            *received += chunk.size();
-            if (*received <= kMaxVoiceBytes) return;
-            if (auto running = call->lock()) {
-                platform::log("voice pre-download too long");
-                running->cancel();
-            }
-        };
-        callbacks.onFinish = [weak, weakBubble](const platform::http::Response& response, const std::string& body) {
-            if (response.status != 200 || body.size() > kMaxVoiceBytes) return;
+        VoiceFetch::Outcomes outcomes;
+        outcomes.loaded = [weak, weakBubble](const std::string& recording) {
             auto self = weak.lock();
             auto b = weakBubble.lock();
             if (!self || !b) return;
-            b->setVoiceData(std::make_shared<const std::string>(body));
+            b->setVoiceData(std::make_shared<const std::string>(recording));
             ++self->m_preDownloaded;
         };
-        callbacks.onFailure = [](const std::string& error) { platform::logf("voice pre-download failed: {}", error); };
-        auto added = m_networkQueue->add(std::move(request), std::move(callbacks));
+        outcomes.failed = [](const std::string& error) { platform::logf("voice pre-download failed: {}", error); };
+        // The call's own callbacks see it weakly: the screen holds it.
+        auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
+        auto added = m_networkQueue->add(std::move(request), VoiceFetch::callbacks(kMaxVoiceBytes, std::move(outcomes), call));
         *call = added;
         m_preDownloads.push_back(std::move(added));
     }
@@ -406,12 +397,13 @@ void BriskoHistoryController::downloadVoice(const std::shared_ptr<BriskoVoiceBut
     request.timeout = kVoiceTimeout;
     auto weak = weakSelf();
     std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
-    auto received = std::make_shared<size_t>(0);
-    // A status other than 200 (or a body over the bound).
-    auto refused = [weak, weakBubble] {
+    // The bubble's end without its recording: the spinner off, the toast, the bubble finished.
+    auto ended = [weak, weakBubble](const char* toast) {
         auto self = weak.lock();
-        if (!self || self->m_isPoped) return;
-        Toast::showText(kVoiceFailedText);
+        if (!self) return;
+        self->m_voiceDownload.reset();
+        if (self->m_isPoped) return;
+        Toast::showText(toast);
         auto b = weakBubble.lock();
         if (self->m_curVoiceButton) self->m_curVoiceButton->playingFinish();
         if (b) {
@@ -419,29 +411,15 @@ void BriskoHistoryController::downloadVoice(const std::shared_ptr<BriskoVoiceBut
             self->voiceButtonDidFinishPlayingSuccessfully(*b, false);
         }
     };
-    platform::http::Callbacks callbacks;
-    callbacks.onData = [weak, received, refused](std::string_view chunk) {
-        *received += chunk.size();
-        if (*received <= kMaxVoiceBytes) return;
-        auto self = weak.lock();
-        if (!self || !self->m_voiceDownload) return;
-        platform::log("voice file too long");
-        self->m_voiceDownload->cancel();
-        self->m_voiceDownload.reset();
-        refused();
-    };
-    callbacks.onFinish = [weak, weakBubble, refused](const platform::http::Response& response, const std::string& body) {
+    VoiceFetch::Outcomes outcomes;
+    outcomes.loaded = [weak, weakBubble](const std::string& recording) {
         auto self = weak.lock();
         if (!self) return;
         self->m_voiceDownload.reset();
         if (self->m_isPoped) return;
-        if (response.status != 200 || body.size() > kMaxVoiceBytes) {
-            refused();
-            return;
-        }
         auto b = weakBubble.lock();
         if (!b) return;
-        b->setVoiceData(std::make_shared<const std::string>(body));
+        b->setVoiceData(std::make_shared<const std::string>(recording));
         b->unShowLoading();
         if (self->m_curVoiceButton == b) {
             b->startPlayVoice();
@@ -450,19 +428,13 @@ void BriskoHistoryController::downloadVoice(const std::shared_ptr<BriskoVoiceBut
             b->playingFinish();
         }
     };
-    callbacks.onFailure = [weak, weakBubble](const std::string& error) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_voiceDownload.reset();
-        if (self->m_isPoped) return;
+    // A status other than 200 (or a recording over the bound).
+    outcomes.refused = [ended] { ended(kVoiceFailedText); };
+    outcomes.failed = [ended](const std::string& error) {
         platform::logf("voice download failed: {}", error);
-        auto b = weakBubble.lock();
-        if (b) b->unShowLoading();
-        if (self->m_curVoiceButton) self->m_curVoiceButton->playingFinish();
-        Toast::showText(kLoadFailedText);
-        if (b) self->voiceButtonDidFinishPlayingSuccessfully(*b, false);
+        ended(kLoadFailedText);
     };
-    m_voiceDownload = platform::http::start(std::move(request), std::move(callbacks));
+    m_voiceDownload = VoiceFetch::start(std::move(request), kMaxVoiceBytes, std::move(outcomes));
 }
 
 void BriskoHistoryController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
