@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "room/ComboBoxView.h"
+#include "room/InputBarParts.h"
 #include "room/MessageUtil.h"
 #include "shell/AppDelegate.h"
 
@@ -28,13 +29,6 @@ namespace {
 constexpr const char* kGrey = "<font style=\"color:#7d899f;font-size:12px;\">{}</font>";
 constexpr const char* kGreyTall = "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>";
 
-std::shared_ptr<ui::Button> imageButton(const char* image, const ui::Rect& frame) {
-    auto button = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    button->setFrame(frame);
-    button->setBackgroundImageForState(ui::Image::imageNamed(image), ui::ControlStates::Normal);
-    return button;
-}
-
 std::shared_ptr<ui::Label> whiteLabel(const char* text, const ui::Rect& frame) {
     auto label = ui::Label::make(frame);
     label->setText(text);
@@ -46,13 +40,6 @@ std::shared_ptr<ui::Label> whiteLabel(const char* text, const ui::Rect& frame) {
 
 bool blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
-    if (what.empty()) return text;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
 }
 
 }  // namespace
@@ -81,7 +68,7 @@ void ChatToolView::build() {
 
     m_youLabel = whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_youLabel);
-    m_peopleSelectBtn = imageButton("combox.png", ui::Rect{75, 5, 118, 30});
+    m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
     m_peopleSelectBtn->setTag(-1);
     m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
@@ -90,12 +77,12 @@ void ChatToolView::build() {
             if (auto d = s->delegate()) d->creatPeopleView();
     }, ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
-    m_privateBtn = imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
+    m_privateBtn = InputBarParts::imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
     m_privateBtn->addTarget(nullptr, action(&ChatToolView::privatebtnPressed), ui::ControlEvent::TouchUpInside);
     addSubview(m_privateBtn);
     m_privateLabel = whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
     addSubview(m_privateLabel);
-    m_closeBtn = imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
+    m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
         if (auto s = weak.lock())
             if (auto d = s->delegate()) d->faceDown();
@@ -103,23 +90,15 @@ void ChatToolView::build() {
     addSubview(m_closeBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
-    m_faceBtn = imageButton("face.png", ui::Rect{10, 42, 33, 33});
+    m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{10, 42, 33, 33});
     m_faceBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
         if (auto s = weak.lock())
             if (auto d = s->delegate()) d->faceShow();
     }, ui::ControlEvent::TouchUpInside);
     addSubview(m_faceBtn);
-    auto field = ui::ImageView::initWithImage(ui::Image::imageNamed("shurukuang.png"));
-    field->setFrame(ui::Rect{54, 42, 192, 30});
-    addSubview(field);
-    m_textfield = ui::TextField::make(ui::Rect{55, 43, 190, 28});
-    m_textfield->setBorderStyle(ui::TextField::BorderStyle::Line);
-    m_textfield->setReturnKeyType(ui::ReturnKeyType::Send);
-    m_textfield->setFont(ui::Font::systemFontOfSize(18));
-    m_textfield->setPlaceholder("输入聊天内容");
-    m_textfield->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
-    addSubview(m_textfield);
-    m_sendBtn = imageButton("send.png", ui::Rect{255, 42, 57, 30});
+    m_textfield = InputBarParts::addTypingField(*this, ui::Rect{55, 43, 190, 28}, "输入聊天内容",
+                                                 std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
+    m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
     m_sendBtn->addTarget(nullptr, action(&ChatToolView::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
@@ -207,8 +186,7 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
     if (text == "111") return refuse(fmt::format(kGrey, "前后两句的聊天内容不能相同..."));
 
     std::string content = text;
-    for (size_t i = 0; i < m_facesFn.size() && i < m_facesHk.size(); ++i)
-        content = replaceAll(std::move(content), m_facesFn[i], m_facesHk[i]);
+    content = InputBarParts::withFaceCodes(std::move(content), m_facesFn, m_facesHk);
     const int faces = MessageUtil::getCountOfFaceFromMessageContent(content);
     const long now = static_cast<long>(
         std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count());

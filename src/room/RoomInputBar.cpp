@@ -7,30 +7,13 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "room/InputBarParts.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
 namespace ui = platform::ui;
-
-namespace {
-
-std::shared_ptr<ui::Button> imageButton(const char* image, const ui::Rect& frame) {
-    auto button = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    button->setFrame(frame);
-    button->setBackgroundImageForState(ui::Image::imageNamed(image), ui::ControlStates::Normal);
-    return button;
-}
-
-std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
-    if (what.empty()) return text;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
-}  // namespace
 
 RoomInputBar::RoomInputBar(const ui::Rect& frame, std::shared_ptr<std::atomic<bool>> shouldSend)
     : View(frame), m_shouldSend(shouldSend ? std::move(shouldSend) : std::make_shared<std::atomic<bool>>(false)) {}
@@ -54,25 +37,17 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     m_label->setBackgroundColor(ui::Color::clearColor());
     m_label->setFont(ui::Font::systemFontOfSize(16));
     addSubview(m_label);
-    m_closeBtn = imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
+    m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(nullptr, action(&RoomInputBar::closePressed), ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
-    m_faceBtn = imageButton("face.png", ui::Rect{210, 42, 33, 33});
+    m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{210, 42, 33, 33});
     m_faceBtn->addTarget(nullptr, action(&RoomInputBar::faceShow), ui::ControlEvent::TouchUpInside);
     addSubview(m_faceBtn);
-    auto field = ui::ImageView::initWithImage(ui::Image::imageNamed("shurukuang.png"));
-    field->setFrame(ui::Rect{10, 42, 192, 30});
-    addSubview(field);
-    m_textfield = ui::TextField::make(ui::Rect{11, 43, 190, 28});
-    m_textfield->setBorderStyle(ui::TextField::BorderStyle::Line);
-    m_textfield->setReturnKeyType(ui::ReturnKeyType::Send);
-    m_textfield->setFont(ui::Font::systemFontOfSize(18));
-    m_textfield->setPlaceholder("输入文字");
-    m_textfield->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
-    addSubview(m_textfield);
-    m_sendBtn = imageButton("send.png", ui::Rect{255, 42, 57, 30});
+    m_textfield = InputBarParts::addTypingField(*this, ui::Rect{11, 43, 190, 28}, "输入文字",
+                                                 std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
+    m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
     m_sendBtn->addTarget(nullptr, action(&RoomInputBar::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
@@ -106,9 +81,7 @@ void RoomInputBar::closePressed() {
 }
 
 std::string RoomInputBar::content() const {
-    std::string text = m_textfield->text();
-    for (size_t i = 0; i < m_facesFn.size() && i < m_facesHk.size(); ++i) text = replaceAll(std::move(text), m_facesFn[i], m_facesHk[i]);
-    return text;
+    return InputBarParts::withFaceCodes(m_textfield->text(), m_facesFn, m_facesHk);
 }
 
 void RoomInputBar::refuse(const std::string& text) {

@@ -1,0 +1,43 @@
+#include "room/InputBarParts.h"
+
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Font.h"
+
+namespace ui = platform::ui;
+
+namespace InputBarParts {
+
+std::shared_ptr<ui::Button> imageButton(const char* image, const ui::Rect& frame) {
+    auto button = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    button->setFrame(frame);
+    button->setBackgroundImageForState(ui::Image::imageNamed(image), ui::ControlStates::Normal);
+    return button;
+}
+
+std::shared_ptr<ui::TextField> addTypingField(ui::View& bar, const ui::Rect& frame, const char* placeholder,
+                                              const std::shared_ptr<ui::TextFieldDelegate>& delegate) {
+    auto background = ui::ImageView::initWithImage(ui::Image::imageNamed("shurukuang.png"));
+    background->setFrame(ui::Rect{frame.origin.x - 1, frame.origin.y - 1, frame.size.width + 2, frame.size.height + 2});
+    bar.addSubview(background);
+    auto field = ui::TextField::make(frame);
+    field->setBorderStyle(ui::TextField::BorderStyle::Line);
+    field->setReturnKeyType(ui::ReturnKeyType::Send);
+    field->setFont(ui::Font::systemFontOfSize(18));
+    field->setPlaceholder(placeholder);
+    field->setDelegate(delegate);
+    bar.addSubview(field);
+    return field;
+}
+
+std::string withFaceCodes(std::string text, const std::vector<std::string>& names, const std::vector<std::string>& codes) {
+    for (size_t i = 0; i < names.size() && i < codes.size(); ++i) {
+        const std::string& name = names[i];
+        if (name.empty()) continue;
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + codes[i].size()))
+            text.replace(at, name.size(), codes[i]);
+    }
+    return text;
+}
+
+}  // namespace InputBarParts
