@@ -13,7 +13,6 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/views/Animator.h"
 #include "protocol/room/RoomMessages.h"
 #include "room/AnchorView.h"
 #include "shell/AppDelegate.h"

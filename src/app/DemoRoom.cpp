@@ -23,7 +23,6 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/foundation/Charset.h"
 #include "room/AnchorView.h"
-#include "room/ChatWebPanel.h"
 #include "room/ChatToolView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
