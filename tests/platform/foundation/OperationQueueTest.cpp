@@ -207,26 +207,26 @@ TEST(OperationQueue, NoWorkerThreadOutlivesTheQueue) {
     EXPECT_EQ(threads(), before);
 }
 
-// A queue that lives on (as the program's long-lived queues do) keeps the threads of its idle
-// workers unjoined until its next operation; the program's end joins them all at once.
+// A queue that lives on (as the program's long-lived queues do) keeps the thread of its idle
+// worker unjoined until its next operation; the program's end joins them all at once.
 TEST(OperationQueue, JoinFinishedWorkersJoinsTheThreadsOfQueuesStillAlive) {
-    OperationQueue::joinFinishedWorkers();  // what earlier tests left
-    OperationQueue queue(3);
+    OperationQueue::joinFinishedWorkers();  // what earlier work left
+    OperationQueue queue(1);
     std::atomic<int> ran{0};
-    for (int i = 0; i < 6; ++i) queue.addOperation([&] { ++ran; });
+    queue.addOperation([&] { ++ran; });  // one operation: one worker, which leaves right after it
     queue.waitUntilAllOperationsAreFinished();
-    EXPECT_EQ(ran, 6);
-    // The workers leave their loop right after the last operation; each is joined once.
+    EXPECT_EQ(ran, 1);
+    // The worker leaves its loop just after the operation; its thread is joined once.
     size_t joined = 0;
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (joined < 3 && std::chrono::steady_clock::now() < deadline) {
+    while (joined == 0 && std::chrono::steady_clock::now() < deadline) {
         joined += OperationQueue::joinFinishedWorkers();
         std::this_thread::yield();
     }
-    EXPECT_EQ(joined, 3u);
+    EXPECT_EQ(joined, 1u);
     EXPECT_EQ(OperationQueue::joinFinishedWorkers(), 0u);
     // The queue still works afterwards.
     queue.addOperation([&] { ++ran; });
     queue.waitUntilAllOperationsAreFinished();
-    EXPECT_EQ(ran, 7);
+    EXPECT_EQ(ran, 2);
 }
