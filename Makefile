@@ -12,9 +12,11 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 # Passed to the demo, e.g. `make demo ARGS=--verbose`.
 ARGS ?=
+# Passed to each benchmark program, e.g. `make bench BENCH_ARGS=--benchmark_min_time=0`.
+BENCH_ARGS ?=
 
 .DEFAULT_GOAL := help
-.PHONY: help setup configure build test demo bench fuzz clean
+.PHONY: help setup configure build test demo bench bench-build fuzz clean
 
 help:
 	@echo "corvina: the client of a live video and voice chat-room service"
@@ -22,13 +24,15 @@ help:
 	@echo "  make demo     build the program alone and run 'corvina --demo' (ARGS=--verbose shows the log)"
 	@echo "  make test     build everything (tests, benchmarks, fuzz replays) and run the suite with ctest"
 	@echo "  make bench    build the benchmark programs and run each, one line per case"
+	@echo "  make bench-build  build the program and the benchmark programs without running anything"
 	@echo "  make fuzz     build the libFuzzer targets with clang into $(FUZZ_BUILD)/fuzz/"
 	@echo "  make build    build everything without running anything"
 	@echo "  make setup    check (and install with apt-get) the Debian packages the build needs"
 	@echo "  make clean    remove build/ and build-*/"
 	@echo
 	@echo "Variables: SANITIZE=address,undefined or SANITIZE=thread (builds into build-<sanitizers>/),"
-	@echo "JOBS=<n> (default: $(JOBS)), CMAKE_FLAGS=<more cmake options>."
+	@echo "JOBS=<n> (default: $(JOBS)), CMAKE_FLAGS=<more cmake options>,"
+	@echo "BENCH_ARGS=<options for each benchmark program>."
 
 setup:
 	@bash scripts/setup-debian.sh
@@ -55,15 +59,22 @@ demo: configure
 
 # The benchmark programs are the executables in $(BUILD)/bench/. Each prints one line per case
 # (repeated cases as their median); what the code under test logs goes to <program>.log there.
+# A program that fails or reports an error fails the target, after every program has run.
+BENCH_TARGETS = $$(ninja -C $(BUILD) -t targets all | sed -n 's|^\(bench/[^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p')
 bench: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target $$(ninja -C $(BUILD) -t targets all | sed -n 's|^\(bench/[^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p')
-	@for b in $(BUILD)/bench/*; do \
+	@cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
+	@failed=0; for b in $(BUILD)/bench/*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$(basename $$b)"; \
-	  if "$$b" --benchmark_color=false --benchmark_report_aggregates_only=true > "$$b.out" 2> "$$b.log"; then \
+	  if "$$b" --benchmark_color=false --benchmark_report_aggregates_only=true $(BENCH_ARGS) > "$$b.out" 2> "$$b.log" \
+	     && ! grep -q 'ERROR OCCURRED' "$$b.out"; then \
 	    awk '/^-+$$/ { table = 1 } table && !/_(mean|stddev|cv)( |$$)/' "$$b.out"; \
-	  else echo "   failed; see $$b.log"; fi; \
-	done
+	  else echo "   failed; see $$b.log and $$b.out"; failed=1; fi; \
+	done; exit $$failed
+
+# The program and the benchmark programs (what a release needs compiled), nothing else.
+bench-build: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target corvina $(BENCH_TARGETS)
 
 # libFuzzer builds (clang); run one target by hand on a copy of its seeds, e.g.
 # cp -r fuzz/protocol/framing/corpus /tmp/c && build-fuzz/fuzz/framing_fuzz -max_total_time=60 /tmp/c
