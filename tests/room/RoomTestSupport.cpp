@@ -153,6 +153,10 @@ RoomScreenTest::RoomScreenTest() {
 RoomScreenTest::~RoomScreenTest() {
     RoomSocket_Uninit();
     settle();
+    // What leaving the room resets, for a test that entered without leaving.
+    delete g_pRoomDataMutex;
+    g_pRoomDataMutex = nullptr;
+    RoomSocket_ForgetSPInfo();
     recorder.reset();
     anchor.reset();
     drain();

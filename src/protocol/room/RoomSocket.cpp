@@ -90,6 +90,11 @@ int RoomSocket_GetSPInfo() {
         -1);
 }
 
+void RoomSocket_ForgetSPInfo() {
+    std::lock_guard probe(g_spProbeLock);
+    g_nSPInfo = -1;
+}
+
 CUserInfo* RoomSocket_GetMyUserInfo() {
     return withClient([](CRoomSocket& s) { return s.m_pMyUserInfo.get(); }, static_cast<CUserInfo*>(nullptr));
 }

@@ -30,6 +30,8 @@ int RoomSocket_ConnectServer(const char* szServerIP, int nPort);
 // Carrier code of this device's network: 1 second carrier ("WT"), 0 or 2 first carrier
 // ("DX"), -1 not probed yet. The first probe with a client is kept for the process.
 int RoomSocket_GetSPInfo();
+// Forgets the kept carrier code: the next RoomSocket_GetSPInfo with a client probes again.
+void RoomSocket_ForgetSPInfo();
 
 CUserInfo* RoomSocket_GetMyUserInfo();
 CRoomInfo* RoomSocket_GetRoomInfo();
