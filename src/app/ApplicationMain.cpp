@@ -5,6 +5,7 @@
 #include "app/DataRoot.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
+#include "core/login/OffChatSocketManager.h"
 #include "core/session/ServiceRoots.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -129,7 +130,12 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
         ServiceRoots::setWebRoot(options.web);
         ServiceRoots::setConfigHost(options.web);
     }
+    if (!options.offmsgHost.empty()) {
+        OffChatSocketManager::setServerAddress(options.offmsgHost,
+                                               options.offmsgPort != 0 ? options.offmsgPort : OffChatSocketManager::kDefaultPort);
+    }
     Console::say(fmt::format("corvina: the application against {}", ServiceRoots::webRoot()));
+    Console::say(fmt::format("offline messages: {}:{}", OffChatSocketManager::serverIp(), OffChatSocketManager::serverPort()));
     Console::say(fmt::format("data root: {}", root.path().string()));
     Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
     platform::log("corvina: started");

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace {
@@ -18,6 +19,19 @@ bool webAddress(std::string_view url) {
     return false;
 }
 
+// "host" or "host:port" with a port of 1 to 65535; false for anything else.
+bool serverAddress(std::string_view text, std::string& host, int& port) {
+    const size_t colon = text.rfind(':');
+    host = std::string(text.substr(0, colon));
+    port = 0;
+    if (colon != std::string_view::npos) {
+        const std::string_view digits = text.substr(colon + 1);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+        if (error != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535) return false;
+    }
+    return !host.empty() && host.find_first_of(" \t/:") == std::string::npos;
+}
+
 }  // namespace
 
 std::optional<Options> Options::parse(const std::vector<std::string>& arguments, std::string& error) {
@@ -32,7 +46,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        const bool takesValue = name == "--home" || name == "--out" || name == "--web";
+        const bool takesValue = name == "--home" || name == "--out" || name == "--web" || name == "--offmsg";
         if (inlineValue && !takesValue) {
             error = "option " + name + " takes no value";
             return std::nullopt;
@@ -46,7 +60,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
             } else {
                 value.clear();
             }
-            const char* what = name == "--web" ? "an address" : "a folder";
+            const char* what = name == "--web" || name == "--offmsg" ? "an address" : "a folder";
             if (value.empty()) {
                 error = "option " + name + " needs " + what;
                 return std::nullopt;
@@ -57,6 +71,11 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
                     return std::nullopt;
                 }
                 options.web = value;
+            } else if (name == "--offmsg") {
+                if (!serverAddress(value, options.offmsgHost, options.offmsgPort)) {
+                    error = "option --offmsg needs a host name or IPv4 address with an optional :port, not " + value;
+                    return std::nullopt;
+                }
             } else {
                 (name == "--home" ? options.home : options.out) = value;
             }
@@ -82,6 +101,10 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
             error = "option --web does not go with --demo: the demo serves its own web root";
             return std::nullopt;
         }
+        if (!options.offmsgHost.empty()) {
+            error = "option --offmsg does not go with --demo: the demo serves its own offline messages";
+            return std::nullopt;
+        }
         options.action = Action::Demo;
     } else {
         options.action = Action::Run;
@@ -90,7 +113,7 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
 }
 
 std::string usageText() {
-    return "Usage: corvina [--home DIR] [--web URL] [--verbose]\n"
+    return "Usage: corvina [--home DIR] [--web URL] [--offmsg HOST[:PORT]] [--verbose]\n"
            "       corvina --demo [--home DIR] [--out DIR] [--verbose]\n"
            "       corvina --help | --version\n"
            "\n"
@@ -103,6 +126,8 @@ std::string usageText() {
            "                default is a temporary folder removed at exit\n"
            "  --web URL     the web root and configuration host (http://host:port/) in place\n"
            "                of the service's own\n"
+           "  --offmsg HOST[:PORT]  the offline-message server (host name or IPv4 address;\n"
+           "                port 6000 unless given) in place of the service's own\n"
            "  --demo        sign in, enter a room and see and hear its host, all against\n"
            "                loopback servers started by the program itself\n"
            "  --out DIR     where the demo writes the host's frames (host-N.png) and what was\n"

@@ -376,9 +376,10 @@ void HallViewControl::declineTrialAccount() {
 
 int32_t HallViewControl::firstRoomIndex(uint32_t random, int64_t seconds, int32_t count) {
     if (count <= 0) return -1;
-    // The sum wraps as a 32-bit value; the remainder keeps the sign of the sum.
-    const auto sum = static_cast<int32_t>(static_cast<uint32_t>(random) + static_cast<uint32_t>(seconds));
-    return sum % count;
+    // The sum wraps as an unsigned 32-bit value, so the remainder is never negative and every
+    // draw picks a room of the list.
+    const uint32_t sum = random + static_cast<uint32_t>(seconds);
+    return static_cast<int32_t>(sum % static_cast<uint32_t>(count));
 }
 
 void HallViewControl::autoLoginSuccess() {

@@ -226,7 +226,8 @@ public:
     // The trial-account popup while it is shown.
     const std::shared_ptr<platform::ui::Popup>& accountPopup() const { return m_accountPopup; }
 
-    // The first-launch room index: (random + seconds) as a 32-bit sum, signed remainder.
+    // The first-launch room index: (random + seconds) as a wrapping unsigned 32-bit sum, modulo
+    // the count: always in [0, count); -1 for an empty list.
     static int32_t firstRoomIndex(uint32_t random, int64_t seconds, int32_t count);
 
 private:

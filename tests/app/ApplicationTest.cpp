@@ -31,8 +31,9 @@ struct SignalCase {
 
 class PlainRun : public ::testing::TestWithParam<SignalCase> {};
 
-// The configuration comes from the loopback web peer named by --web; once it has been asked
-// for, the signal ends the run.
+// The configuration comes from the loopback web peer named by --web, the offline-message
+// server is the one named by --offmsg; once the configuration has been asked for, the signal
+// ends the run.
 TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
     const SignalCase& c = GetParam();
     const fs::path box = freshFolder(std::string("plain-") + c.name);
@@ -47,7 +48,7 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
     bool told = false;
     bool screen = false;
     apptest::ProgramRun run;
-    run.arguments = {"--web", web.baseUrl()};
+    run.arguments = {"--web", web.baseUrl(), "--offmsg", "localhost:6001"};
     if (c.home) run.arguments.insert(run.arguments.end(), {"--home", root.string()});
     // The service's other hosts (pictures, statistics) stay the built-in ones: a proxy on a
     // closed loopback port refuses them at once, so that no request leaves the machine and
@@ -82,6 +83,7 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
     // No thread outlived the run (the program reports any on standard error).
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("corvina: the application against " + web.baseUrl()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("offline messages: localhost:6001\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("data root: " + root.string() + "\n"), std::string::npos) << r.out;
     // The first screen, the hall, with its view tree condensed.
     EXPECT_NE(r.out.find("screen 1: HallViewControl\n  View\n"), std::string::npos) << r.out;

@@ -64,7 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"WebWithoutHost", {"--web=http:///bkurl/"}, 2, Stream::Err,
                                  "--web needs an http:// or https:// address"},
                       OptionCase{"WebWithDemo", {"--demo", "--web", "http://127.0.0.1:1/"}, 2, Stream::Err,
-                                 "--web does not go with --demo"}),
+                                 "--web does not go with --demo"},
+                      OptionCase{"OffmsgMissing", {"--offmsg"}, 2, Stream::Err, "--offmsg needs an address"},
+                      OptionCase{"OffmsgPortZero", {"--offmsg", "localhost:0"}, 2, Stream::Err,
+                                 "--offmsg needs a host name or IPv4 address"},
+                      OptionCase{"OffmsgPortTooBig", {"--offmsg=10.0.0.1:65536"}, 2, Stream::Err,
+                                 "--offmsg needs a host name or IPv4 address"},
+                      OptionCase{"OffmsgNoHost", {"--offmsg", ":6000"}, 2, Stream::Err,
+                                 "--offmsg needs a host name or IPv4 address"},
+                      OptionCase{"OffmsgWithDemo", {"--demo", "--offmsg", "localhost"}, 2, Stream::Err,
+                                 "--offmsg does not go with --demo"}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

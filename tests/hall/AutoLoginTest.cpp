@@ -7,6 +7,8 @@
 #include "platform/ui/views/Popup.h"
 #include "shell/login/LoginViewController.h"
 
+#include <random>
+
 using namespace platform::ui;
 using platform::Value;
 
@@ -212,7 +214,7 @@ TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {
     EXPECT_EQ(anchors.size(), 1u);
 }
 
-TEST_F(HallTest, FirstRoomIndexWrapsAndKeepsTheSign) {
+TEST_F(HallTest, FirstRoomIndexWrapsAndStaysInTheList) {
     struct Case {
         uint32_t random;
         int64_t seconds;
@@ -220,11 +222,22 @@ TEST_F(HallTest, FirstRoomIndexWrapsAndKeepsTheSign) {
     };
     const std::vector<Case> cases = {
         {5, 10, 4, 3},
-        {0x7fffffffu, 1, 3, static_cast<int32_t>(INT32_MIN % 3)},  // wraps to INT32_MIN
-        {0xffffffffu, 0, 5, -1},
+        {0x7fffffffu, 1, 3, static_cast<int32_t>(0x80000000u % 3)},  // past the signed range
+        {0xffffffffu, 0, 5, static_cast<int32_t>(0xffffffffu % 5)},
+        {0xffffffffu, 2, 5, 1},                                        // wraps to 1
         {1, 1, 0, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(HallViewControl::firstRoomIndex(c.random, c.seconds, c.count), c.index);
+
+    // 10,000 draws against today's clock, as a first launch makes them: every one a room.
+    std::mt19937 generator{20261213};
+    const int64_t now = 1765584000;
+    for (int draw = 0; draw < 10000; ++draw) {
+        const int32_t count = 1 + draw % 97;
+        const int32_t index = HallViewControl::firstRoomIndex(generator(), now + draw, count);
+        ASSERT_GE(index, 0) << "draw " << draw;
+        ASSERT_LT(index, count) << "draw " << draw;
+    }
 }
 
 TEST_F(HallTest, SignedInAppearanceEntersTheSelectedRoom) {

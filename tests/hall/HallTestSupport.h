@@ -154,6 +154,7 @@ struct HallTest : ScreenTest {
         store.open();
         store.deleteRoom();
         store.deleteRecentVisitRoom();
+        store.deleteAllOffListByUid(10088);
         store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
             80001, "Music room", "", 0, 100, 1, "1.1.1.1", "2.2.2.2", "9000");
         store.close();

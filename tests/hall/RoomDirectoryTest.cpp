@@ -368,4 +368,50 @@ TEST_F(RoomDirectoryTest, ATapOnATileEntersItsRoom) {
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->selRoom()->roomId(), 20002);
 }
 
+// An entry that stops lets its selection go: after a tap refused for want of a sign-in, and
+// after a hung-up screen without an entered room was forgotten, another tile enters its room.
+TEST_F(RoomDirectoryTest, AStoppedEntryLeavesNoSelectionBehind) {
+    directory.setRoomClasses({{1, "热门", "", 2}});
+    directory.setRooms(roomsOf(1, 2));
+    signIn("10086");
+    open();
+    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 2; }));
+    auto tile = [&](int tag) {
+        return std::static_pointer_cast<HallViewItem>(cell(0)->contentView()->viewWithTag(tag))->button();
+    };
+    auto anchorCount = [&] {
+        std::lock_guard lock(madeMutex);
+        return anchors.size();
+    };
+    auto status = UserStatus::getGlobalUserStatus();
+
+    status->setIsLogin(false);
+    ASSERT_TRUE(tile(1001)->window());
+    ASSERT_TRUE(UiTesting::tap(tile(1001)));
+    drain();
+    EXPECT_FALSE(status->selRoom());
+    status->setIsLogin(true);
+    ASSERT_TRUE(UiTesting::tap(tile(1002)));
+    ASSERT_TRUE(runUntil([&] { return anchorCount() == 1; }));
+    EXPECT_EQ(status->selRoom()->roomId(), 20002);
+
+    // The room screen hung up without an entered room, as after a failed entry.
+    // (The room screen lets the selection go when it is left; the stand-in does not.)
+    ASSERT_TRUE(runUntil([&] { return hallNavigation()->viewControllers().size() == 2; }));
+    status->setSelRoom(nullptr);
+    status->setEnterRoom(nullptr);
+    hallNavigation()->popViewControllerAnimated(false);
+    drain();
+    status->setHangupAnchorView(std::make_shared<hallsupport::AnchorStandIn>());
+    ASSERT_TRUE(tile(1001)->window());  // the hall is shown again
+    ASSERT_TRUE(UiTesting::tap(tile(1001)));
+    drain();
+    EXPECT_FALSE(status->hangupAnchorView());
+    EXPECT_FALSE(status->selRoom());
+    EXPECT_EQ(anchorCount(), 1u);
+    ASSERT_TRUE(UiTesting::tap(tile(1002)));
+    ASSERT_TRUE(runUntil([&] { return anchorCount() == 2; }));
+    EXPECT_EQ(status->selRoom()->roomId(), 20002);
+}
+
 }  // namespace

@@ -461,6 +461,12 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
     message->roomidx = record.nRoomIdx;
     message->type = record.nType;
 
+    // A gift gets its gift text here, once, for the store and for every open screen alike.
+    if (message->msgType != kSystemNoticeType) {
+        message->messageContent = "赠送给你" + message->messageContent + message->unitname + message->giftName;
+        message->fromsex = 3;
+    }
+
     auto& center = platform::NotificationCenter::defaultCenter();
     if (style() == 0) {
         const char* name = nComment == OFFCHAT_MSG_STORED ? "DISPLAY_OFFCHAT_MESSAGE" : "DISPLAY_NEWCHAT_MESSAGE";
@@ -469,10 +475,6 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
         return;
     }
 
-    if (message->msgType != kSystemNoticeType) {
-        message->messageContent = "赠送给你" + message->messageContent + message->unitname + message->giftName;
-        message->fromsex = 3;
-    }
     // Filed under the user this channel signed in, whatever login was saved last.
     const int64_t own = loginUid();
     if (own == 0) return;

@@ -40,6 +40,7 @@ class BriskoSupportBtnView;
 class BriskoSupportView;
 namespace platform::ui {
 class ActionSheet;
+class ProgressView;
 class ExpandingButtonBar;
 class ExpandingButtonBarDelegate;
 }
@@ -411,6 +412,9 @@ private:
     void endPress();
     void stopPlayback();
     void startUpload(platform::http::Request request, const std::string& title);
+    // The upload's progress box over the screen; its bar follows the upload.
+    std::weak_ptr<platform::ui::ProgressView> addUploadProgress(const std::string& title);
+    void startUploadCall(platform::http::Request request, std::weak_ptr<platform::ui::ProgressView> bar);
     void showAlert(const std::string& title, const std::string& message, const std::string& button);
     std::shared_ptr<BriskoVoiceRecording> m_voiceRecording;
     std::shared_ptr<platform::Timer> m_recordTimer;

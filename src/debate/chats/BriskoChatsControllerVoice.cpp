@@ -23,7 +23,9 @@
 #include "platform/ui/images/Image.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -308,22 +310,60 @@ void BriskoChatsController::upSoundToWebServer() {
     startUpload(std::move(request), "语音发送中...");
 }
 
+namespace {
+
+// The longer side of a posted photo, in pixels.
+constexpr int kPhotoMaxSide = 640;
+
+// The photo as it is posted: at most kPhotoMaxSide pixels on its longer side, PNG bytes. Heavy
+// for a camera picture: run it on a worker.
+std::string photoUploadData(const std::shared_ptr<Image>& photo) {
+    if (!photo || !photo->hasPixels()) return {};
+    const int width = photo->pixels()->width;
+    const int height = photo->pixels()->height;
+    const int longer = std::max(width, height);
+    if (longer <= kPhotoMaxSide) return photo->pngData();
+    const double factor = static_cast<double>(kPhotoMaxSide) / longer;
+    const Size scaled{std::max(1.0, std::round(width * factor)), std::max(1.0, std::round(height * factor))};
+    const auto small = photo->scaledToSize(scaled, 1);
+    return small ? small->pngData() : std::string();
+}
+
+}  // namespace
+
 void BriskoChatsController::uploadBriskoPhotoHeightWidth(std::shared_ptr<Image> photo, int /*height*/, int /*width*/) {
     m_tempVoice = std::make_shared<BriskoChatMessage>();
     m_tempVoice->showType = 2;
-    auto request = platform::http::multipartPost(
-        ServiceRoots::uploadHost() + "api/index.php",
-        {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
-        {{"uploadedfile", "photo.png", "image/jpeg", photo ? photo->pngData() : std::string()}});
-    startUpload(std::move(request), "图片发送中...");
+    auto bar = addUploadProgress("图片发送中...");
+    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    platform::dispatch::async(platform::dispatch::globalQueue(), [weak, bar, photo = std::move(photo)] {
+        std::string data = photoUploadData(photo);
+        platform::dispatch::async(platform::dispatch::mainQueue(), [weak, bar, data = std::move(data)]() mutable {
+            auto self = weak.lock();
+            if (!self) return;
+            // The service takes the PNG bytes under this name and type.
+            auto request = platform::http::multipartPost(
+                ServiceRoots::uploadHost() + "api/index.php",
+                {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
+                {{"uploadedfile", "photo.png", "image/jpeg", std::move(data)}});
+            self->startUploadCall(std::move(request), bar);
+        });
+    });
 }
 
 void BriskoChatsController::startUpload(platform::http::Request request, const std::string& title) {
+    startUploadCall(std::move(request), addUploadProgress(title));
+}
+
+std::weak_ptr<ProgressView> BriskoChatsController::addUploadProgress(const std::string& title) {
     Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
     auto box = BriskoProgressView::initWithFrameTitle({75, 100, 170, 60}, title);
     view()->addSubview(box);
+    return box->progressView();
+}
+
+void BriskoChatsController::startUploadCall(platform::http::Request request, std::weak_ptr<ProgressView> bar) {
     std::weak_ptr<BriskoChatsController> weak = weakSelf();
-    std::weak_ptr<ProgressView> bar = box->progressView();
     // The callbacks know their call only weakly: the call holds them.
     auto slot = std::make_shared<std::weak_ptr<platform::http::Call>>();
     platform::http::Callbacks callbacks;

@@ -43,6 +43,12 @@ void BKButton::layoutSubviews() {
 
 // ---- BriskoSupportView ----------------------------------------------------------------------------
 
+namespace {
+// Under the vote buttons (60 to 91): each side's avatar and user label, then the props line.
+constexpr double kUserRowY = 105;
+constexpr double kPropLineY = 160;
+}  // namespace
+
 std::shared_ptr<BriskoSupportView> BriskoSupportView::initWithFrame(const Rect& frame) {
     auto panel = std::make_shared<BriskoSupportView>(frame);
     panel->build();
@@ -109,7 +115,10 @@ void BriskoSupportView::build() {
     m_rightbtn = button(Button::make({170, 60, 130, 31}), 1);
     m_rightbtn->setBackgroundImageForState(Image::imageNamed("supportRedImage@2x.png"), ControlStates::Normal);
 
-    m_propLabel = Label::make({20, 110, 200, 25});
+    buildSideUser(20, m_leftAvatar, m_leftUserLabel);
+    buildSideUser(170, m_rightAvatar, m_rightUserLabel);
+
+    m_propLabel = Label::make({20, kPropLineY, 200, 25});
     m_propLabel->setText("您拥有用于投票的幸运亲亲道具:");
     m_propLabel->setTextColor(hexChangeFloat("a3acb6"));
     m_propLabel->setFont(Font::systemFontOfSize(11));
@@ -117,7 +126,7 @@ void BriskoSupportView::build() {
     m_propLabel->setBackgroundColor(Color::clearColor());
     addSubview(m_propLabel);
 
-    m_link = BKButton::make({220, 110, 77, 25});
+    m_link = BKButton::make({220, kPropLineY, 77, 25});
     m_link->setTitleColorForState(hexChangeFloat("ff6600"), ControlStates::Normal);
     m_link->titleLabel()->setFont(Font::systemFontOfSize(12));
     m_link->setUnderlinedTitle("如何获取？");
@@ -127,6 +136,17 @@ void BriskoSupportView::build() {
     m_upDirecView->setBackgroundImageForState(Image::imageNamed("supportUpImage@2x.png"), ControlStates::Normal);
     m_upDirecView->setBackgroundColor(Color::clearColor());
     button(m_upDirecView, 4);
+}
+
+void BriskoSupportView::buildSideUser(double x, std::shared_ptr<ImageView>& avatar, std::shared_ptr<Label>& label) {
+    avatar = ImageView::make({x, kUserRowY, 45, 45});
+    avatar->setImage(Image::imageNamed("Icon"));
+    avatar->setBackgroundColor(Color::clearColor());
+    addSubview(avatar);
+    label = Label::make({x + 50, kUserRowY + 10, 80, 25});
+    label->setFont(Font::systemFontOfSize(14));
+    label->setBackgroundColor(Color::clearColor());
+    addSubview(label);
 }
 
 void BriskoSupportView::showHeld(const platform::Value& count) {

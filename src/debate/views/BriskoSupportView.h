@@ -54,6 +54,10 @@ public:
 
     const std::shared_ptr<platform::ui::Label>& leftTitleLabel() const { return m_leftTitleLabel; }
     const std::shared_ptr<platform::ui::Label>& rightTitleLabel() const { return m_rightTitleLabel; }
+    const std::shared_ptr<platform::ui::ImageView>& leftAvatar() const { return m_leftAvatar; }
+    const std::shared_ptr<platform::ui::Label>& leftUserLabel() const { return m_leftUserLabel; }
+    const std::shared_ptr<platform::ui::ImageView>& rightAvatar() const { return m_rightAvatar; }
+    const std::shared_ptr<platform::ui::Label>& rightUserLabel() const { return m_rightUserLabel; }
     const std::shared_ptr<platform::ui::Button>& leftBtn() const { return m_leftBtn; }
     const std::shared_ptr<platform::ui::Button>& rightbtn() const { return m_rightbtn; }
     const std::shared_ptr<platform::ui::Label>& propLabel() const { return m_propLabel; }
@@ -62,12 +66,19 @@ public:
 
 private:
     void build();
+    // One side's avatar and user label, under its vote button from `x`.
+    void buildSideUser(double x, std::shared_ptr<platform::ui::ImageView>& avatar,
+                       std::shared_ptr<platform::ui::Label>& label);
     void showHeld(const platform::Value& count);
     SupportHandler m_handler;
     int32_t m_propCount = 0;
     bool m_observing = false;
     std::shared_ptr<platform::ui::Label> m_leftTitleLabel;
     std::shared_ptr<platform::ui::Label> m_rightTitleLabel;
+    std::shared_ptr<platform::ui::ImageView> m_leftAvatar;
+    std::shared_ptr<platform::ui::Label> m_leftUserLabel;
+    std::shared_ptr<platform::ui::ImageView> m_rightAvatar;
+    std::shared_ptr<platform::ui::Label> m_rightUserLabel;
     std::shared_ptr<platform::ui::Button> m_leftBtn;
     std::shared_ptr<platform::ui::Button> m_rightbtn;
     std::shared_ptr<platform::ui::Label> m_propLabel;

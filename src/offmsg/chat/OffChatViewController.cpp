@@ -615,8 +615,10 @@ std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndex
         cell->setSysStr(message.messageContent);
         return cell;
     }
+    // Every other row is a bubble, whatever room the conversation came from (0 included).
     const auto& message = m_wholeChatArray[static_cast<size_t>(row)];
-    if (message->fromId < 1 || message->roomidx <= 0) return TableViewCell::make(TableViewCellStyle::Default, "");
+    if (static_cast<size_t>(row) >= m_allVoiceBtnArray.size() || !m_allVoiceBtnArray[static_cast<size_t>(row)])
+        return TableViewCell::make(TableViewCellStyle::Default, "");
     auto cell = std::dynamic_pointer_cast<OffChatMessageCell>(tableView.dequeueReusableCellWithIdentifier("MessageCell"));
     if (!cell) cell = OffChatMessageCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "MessageCell");
     cell->setMessage(message);

@@ -372,10 +372,8 @@ void OffMsgViewController::reloadUIWithUserStatus(const Value& status) {
 void OffMsgViewController::reloadUIWithMessageStatus(BriskoChatMessage message, bool online) {
     message.showType = 1;
     message.fromType = 1;
-    if (message.msgType != 2) {
-        message.messageContent = "赠送给你" + message.messageContent + message.unitname + message.giftName;
-        message.fromsex = 3;
-    }
+    // A gift arrives with its gift text already made (by the offline-message manager).
+    if (message.msgType != 2) message.fromsex = 3;
     const int64_t own = ownId();
     const std::string toName = UserStatus::getGlobalUserStatus()->username().value_or("");
     PDataBase db;

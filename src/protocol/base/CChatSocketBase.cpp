@@ -3,6 +3,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "protocol/base/CMessageCutter.h"
+#include "protocol/base/HostAddress.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -21,15 +22,14 @@
 
 namespace {
 
-// Connects a blocking socket, waiting at most `seconds`. True when connected.
-bool connectWithTimeout(int fd, const sockaddr_in& address, int seconds) {
+// Connects a blocking socket, waiting until `deadline` at most. True when connected.
+bool connectWithTimeout(int fd, const sockaddr_in& address, std::chrono::steady_clock::time_point deadline) {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
     bool connected = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
         connected = true;
     } else if (errno == EINPROGRESS) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
@@ -127,10 +127,12 @@ bool CChatSocketBase::ConnectServer(const char* szIP, int nPort) {
     address.sin_family = AF_INET;
     bool ok = szIP != nullptr && nPort > 0 && nPort <= 65535;
     if (ok) {
-        // Dotted-decimal text only, no name lookup.
-        address.sin_addr.s_addr = ::inet_addr(szIP);
+        // Dotted text or a host name; the name look-up and the connect share one time bound.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+        const std::optional<in_addr> host = ResolveIPv4(szIP, std::chrono::seconds(kConnectTimeoutSeconds));
         address.sin_port = htons(static_cast<uint16_t>(nPort));
-        ok = address.sin_addr.s_addr != INADDR_NONE && connectWithTimeout(fd, address, kConnectTimeoutSeconds);
+        if (host) address.sin_addr = *host;
+        ok = host && connectWithTimeout(fd, address, deadline);
     }
     if (!ok) {
         platform::log("CChatSocketBase::ConnectServer fail! ");

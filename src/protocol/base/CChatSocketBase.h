@@ -1,6 +1,6 @@
 #pragma once
-// Base of the TCP chat clients: one connection to a server given as dotted IPv4 text and a
-// port, one receive thread that cuts the stream into messages by the 16-byte header and hands
+// Base of the TCP chat clients: one connection to a server given as dotted IPv4 text or a
+// host name and a port, one receive thread that cuts the stream into messages by the 16-byte header and hands
 // each to SocketWork on that thread, one writer thread that sends the requests queued by any
 // thread (a caller never waits for the network), and the registered message callback through
 // which handlers report.
@@ -40,7 +40,8 @@ public:
 
     void SetCallback(SocketMessageCallback lpSocketMessage);
 
-    // Connects (at most 10 s) and starts the receive thread. False on any failure.
+    // Looks the host up and connects (both within 10 s) and starts the receive thread. False on
+    // any failure. It blocks: callers connect from a worker thread.
     bool ConnectServer(const char* szIP, int nPort);
 
     // Queues the buffer's range [offset, data end) for the writer thread and returns at once;

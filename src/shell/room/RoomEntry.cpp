@@ -105,7 +105,6 @@ RoomEntry::Options RoomEntry::favoriteListOptions() {
     o.afterPush = false;
     o.panelHideChecksAndPosts = false;
     o.quitHidesHangupBar = false;
-    o.clearSelectionWithForgottenScreen = true;
     return o;
 }
 
@@ -160,7 +159,12 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
                           (m_options.blocking == Blocking::OutsideReviewMode && !status->isCheck())))
         return;
     status->setSelRoom(room);
-    if (!m_options.signInFirst && signInRefused()) return;
+    // From here an entry that stops lets the selection go: left selected, the room would keep
+    // every later tap (here and in the other lists) away.
+    if (!m_options.signInFirst && signInRefused()) {
+        status->setSelRoom(nullptr);
+        return;
+    }
 
     if (auto kept = status->hangupAnchorView()) {
         auto entered = status->enterRoom();
@@ -169,7 +173,7 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
             // forgotten, so that its connection and media do not outlive it.
             if (auto anchor = screenInterface<IAnchorView>(kept, "IAnchorView")) anchor->ExitHangupRoom();
             status->setHangupAnchorView(nullptr);
-            if (m_options.clearSelectionWithForgottenScreen) status->setSelRoom(nullptr);
+            status->setSelRoom(nullptr);
             return;
         }
         if (entered->roomId() == room->roomId()) {
@@ -185,6 +189,7 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
     if (m_options.reviewAgreement && status->isCheck()) {
         const std::string read = platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey);
         if (read.empty() || read == "NO") {
+            status->setSelRoom(nullptr);
             custom::showIsAgreeProvisonToPushAnthor(*owner);
             return;
         }
@@ -192,7 +197,6 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
 
     if (m_options.storeBeforePanel) recordEntry(room);
     if (!placePanel()) {
-        // Left selected, the room would keep every later tap away.
         status->setSelRoom(nullptr);
         return;
     }
@@ -208,7 +212,10 @@ void RoomEntry::pushToRoom(const std::shared_ptr<Room>& room) {
             auto owner = entry ? entry->m_owner.lock() : nullptr;
             if (!owner) return;
             custom::removeProgressingView1(*owner);
-            if (!screen) return;
+            if (!screen) {
+                UserStatus::getGlobalUserStatus()->setSelRoom(nullptr);
+                return;
+            }
             entry->hideBottomBars();
             screen->setHidesBottomBarWhenPushed(entry->hidesBottomBarWhenPushed());
             entry->passMenuFlag(screen);

@@ -72,9 +72,6 @@ public:
         bool needsCanEnterRoom = false;
         // An invitation without a stored room needs a complete referrer record (7 entries).
         bool referrerNeedsSevenEntries = false;
-        // A hung-up screen without an entered room is forgotten together with the selection,
-        // so that the tapped room does not keep later taps away.
-        bool clearSelectionWithForgottenScreen = false;
     };
 
     static Options hallOptions();

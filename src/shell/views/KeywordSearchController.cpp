@@ -23,9 +23,18 @@ using namespace platform::ui;
 
 namespace {
 
+// Blanks and line ends: the space separators (the full-width U+3000 among them), tab, and the
+// line and paragraph separators.
+bool blankCharacter(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
 bool blank(const std::string& text) {
-    for (const char c : text)
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') return false;
+    for (size_t pos = 0; pos < text.size();) {
+        const auto c = platform::nextCodePoint(text, pos);
+        if (!c || !blankCharacter(*c)) return false;
+    }
     return true;
 }
 

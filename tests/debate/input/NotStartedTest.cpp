@@ -9,8 +9,14 @@
 #include "peers/base/WebPeer.h"
 #include "peers/web/UploadRoutes.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/images/Image.h"
+#include "support/Wait.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace platform::ui;
 
@@ -166,6 +172,54 @@ TEST_F(PhotoTest, CancelledMenuLeavesNothingSending) {
     sheet->tapButtonAtIndex(2);
     EXPECT_FALSE(screen->isSendIng());
     EXPECT_TRUE(owner->photoTypes.empty());
+}
+
+// A camera picture (3264 × 2448): the screen keeps answering while it is scaled and encoded,
+// and the service gets it at 640 pixels on the longer side, under the same name and type.
+TEST_F(PhotoTest, ACameraPictureIsScaledAndEncodedOffTheMainLoop) {
+    addPost(post("77", 0));
+    Image::Pixels pixels;
+    pixels.width = 3264;
+    pixels.height = 2448;
+    pixels.data.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            pixels.data[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)] =
+                {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3), static_cast<uint8_t>((x ^ y) & 0xff), 255};
+    auto picture = Image::imageWithPixels(std::move(pixels));
+    uploads.setAnswer({.ret = 1, .url = "pics/big.png", .w = 640, .h = 480});
+
+    using Clock = std::chrono::steady_clock;
+    auto longest = Clock::duration::zero();
+    auto start = Clock::now();
+    screen->uploadBriskoPhotoHeightWidth(picture, 2448, 3264);
+    longest = Clock::now() - start;
+    EXPECT_FALSE(UiTesting::findByText(screen->view(), "图片发送中...").empty());
+    const auto deadline = Clock::now() + testsupport::kWaitBound;
+    auto finished = [&] { return !owner->sent.empty() || topAlert() != nullptr; };
+    // Turn by turn: each runOnce is one turn of whatever was ready.
+    while (!finished() && Clock::now() < deadline) {
+        start = Clock::now();
+        const bool ran = platform::RunLoop::main().runOnce();
+        longest = std::max(longest, Clock::now() - start);
+        if (!ran) std::this_thread::yield();
+    }
+    ASSERT_TRUE(finished());
+    ASSERT_FALSE(topAlert());
+    EXPECT_LT(longest, std::chrono::milliseconds(100))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
+
+    const auto received = uploads.uploads();
+    ASSERT_EQ(received.size(), 1u);
+    const auto* file = received[0].part("uploadedfile");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->filename, "photo.png");
+    EXPECT_EQ(file->contentType, "image/jpeg");
+    auto decoded = Image::imageWithData(file->content);
+    ASSERT_TRUE(decoded && decoded->hasPixels());
+    EXPECT_EQ(decoded->pixels()->width, 640);
+    EXPECT_EQ(decoded->pixels()->height, 480);
+    EXPECT_EQ(owner->sent[0]->showType, 2);
 }
 
 TEST_F(PhotoTest, PickedPictureTravelsAsPngAndComesBackAsAPhotoPost) {

@@ -88,7 +88,8 @@ TEST_F(TopicSearchTest, TheRulesOfATitleSearch) {
         std::string toast;  // empty: the search goes out
     };
     const std::vector<Case> cases = {
-        {"", "杠题至少2个字"}, {"辩", "杠题至少2个字"}, {"  ", "请输入正确的搜索字符"}, {"辩论", ""}, {"10026", ""},
+        {"", "杠题至少2个字"}, {"辩", "杠题至少2个字"}, {"  ", "请输入正确的搜索字符"},
+        {"\u3000\u3000", "请输入正确的搜索字符"}, {"辩论", ""}, {"10026", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

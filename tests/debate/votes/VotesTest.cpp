@@ -14,6 +14,9 @@
 #include "platform/ui/images/Image.h"
 #include "shell/IBriskoVoteView.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 using namespace platform::ui;
 
 namespace {
@@ -119,6 +122,31 @@ TEST_F(SupportPanelTest, ShowsHeldPropsTitlesAndUnderlinedLink) {
     panel->updateSupportInfoRedTitleBlueTitle(std::nullopt, "猫");
     EXPECT_EQ(panel->leftTitleLabel()->text(), "蓝方：猫");
     EXPECT_EQ(panel->rightTitleLabel()->text(), "红方：");
+
+    // Each side: its title, its vote button, then its avatar and user label; the props line
+    // below all of them. Nothing overlaps.
+    for (const auto& avatar : {panel->leftAvatar(), panel->rightAvatar()}) {
+        ASSERT_TRUE(avatar);
+        ASSERT_TRUE(avatar->image());
+        EXPECT_EQ(avatar->image()->name(), "Icon");
+        EXPECT_EQ(avatar->frame().size, (Size{45, 45}));
+    }
+    for (const auto& label : {panel->leftUserLabel(), panel->rightUserLabel()}) {
+        ASSERT_TRUE(label);
+        EXPECT_DOUBLE_EQ(label->font().pointSize(), 14);
+        EXPECT_EQ(label->text(), "");
+    }
+    const std::vector<std::shared_ptr<View>> parts = {
+        panel->leftTitleLabel(), panel->leftBtn(),  panel->leftAvatar(),  panel->leftUserLabel(),  panel->rightTitleLabel(),
+        panel->rightbtn(),       panel->rightAvatar(), panel->rightUserLabel(), panel->propLabel(),     panel->linkButton()};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i]->superview(), panel) << i;
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i]->frame().intersects(parts[j]->frame())) << i << " and " << j;
+    }
+    EXPECT_LT(panel->leftBtn()->frame().maxY(), panel->leftAvatar()->frame().minY());
+    EXPECT_LT(panel->leftAvatar()->frame().maxY(), panel->propLabel()->frame().minY());
+    UiTesting::writePng(std::filesystem::path(std::getenv("CORVINA_HOME")) / "support-panel.png", panel);
 
     const auto& link = panel->linkButton();
     const double textWidth = TextMetrics::sizeWithFont("如何获取？", link->titleLabel()->font()).width;

@@ -203,6 +203,8 @@ TEST_F(SearchRoomTest, TheRulesOfASearch) {
     const std::vector<Case> cases = {
         {"12", "房间号/房间名至少3个字"}, {"音乐", "房间号/房间名至少3个字"},
         {"   ", "请输入正确的搜索字符"},   {" \n\t", "请输入正确的搜索字符"},
+        {"\u3000\u3000\u3000", "请输入正确的搜索字符"},  // full-width spaces
+        {" \u00a0\u3000", "请输入正确的搜索字符"},
         {"123", ""},                    {"音乐房", ""},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "core/offchat/OffChatFaceCodes.h"
 #include "core/config/PFace.h"
 #include "offmsg/views/EmotionKeyBoardView.h"
+#include "offmsg/views/OffChatMessageCell.h"
 #include "platform/foundation/Value.h"
 
 #include <fmt/format.h>
@@ -145,6 +146,35 @@ TEST_F(VisitTest, APickedFaceGoesToTheEndAndTravelsAsItsHotKey) {
     EXPECT_NE(request->xml.find("<Tx>ab/[MRF_100005</Tx>"), std::string::npos) << request->xml;
     EXPECT_EQ(stored()[0].messageContent, "ab" + code);
     UserStatus::getGlobalUserStatus()->setFaces({});
+}
+
+// A conversation whose room number is 0 (the partner was in no room) is still a conversation:
+// each message is a bubble, none a blank row or a notice.
+TEST_F(VisitTest, AConversationFromRoomZeroShowsABubblePerMessage) {
+    storeRow(kPartner, 0, 1, "来自房间零", "2024-06-01 12:00:00", 0);
+    storeRow(kPartner, 1, 1, "我的回答", "2024-06-01 12:01:00", 0);
+    auto buddy = partner();
+    buddy->roomid = 0;
+    open(buddy);
+    ASSERT_EQ(screen->wholeChatArray().size(), 2u);
+    screen->tableView()->layoutIfNeeded();
+    for (int row = 0; row < 2; ++row) {
+        auto cell = std::dynamic_pointer_cast<OffChatMessageCell>(
+            screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0)));
+        ASSERT_TRUE(cell) << "row " << row;
+        const auto bubbles = platform::ui::UiTesting::findByClass("OffChatFaicalView");
+        EXPECT_TRUE(std::any_of(bubbles.begin(), bubbles.end(), [&](const auto& bubble) {
+            return bubble->superview() == cell->contentView();
+        })) << "row " << row;
+        // The bubble lays its text out a character a label.
+        std::string shown;
+        for (const auto& bubble : bubbles)
+            if (bubble->superview() == cell->contentView())
+                for (const auto& part : bubble->subviews())
+                    if (auto label = std::dynamic_pointer_cast<platform::ui::Label>(part)) shown += label->text();
+        EXPECT_EQ(shown, row == 0 ? "来自房间零" : "我的回答") << cell->describe();
+    }
+    platform::ui::UiTesting::writePng(std::filesystem::path(std::getenv("CORVINA_HOME")) / "room-zero.png");
 }
 
 TEST_F(VisitTest, LeavingWritesTheLastMessageIntoTheConversation) {

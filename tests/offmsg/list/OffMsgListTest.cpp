@@ -47,6 +47,12 @@ struct OffMsgListTest : ScreenTest {
     std::vector<std::shared_ptr<OffMsgViewController>> screens;
 
     void SetUp() override {
+        // The program's cases share one data root: each starts without conversations.
+        PDataBase store;
+        store.open();
+        store.deleteAllOffListByUid(kUser);
+        store.deleteAllMessageByUID(kUser);
+        store.close();
         OffChatSocketManager::setServerAddress(offline.host(), offline.port());
         platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
         manager.setCurrentUID(-1);
@@ -527,4 +533,46 @@ TEST(RegToolBarVCTest, TapAsksTheDelegateForTheLogin) {
     EXPECT_EQ(bar->txtLable()->text(), "注册账号免费使用离线消息功能");
     bar->regLoginButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(delegate->shown, 1);
+}
+
+// A gift from the partner of the open chat: the chat's row, the stored message and the list's
+// row all read the gift text, also after the chat is left.
+TEST_F(OffMsgListTest, AGiftIntoTheOpenChatKeepsItsGiftTextEverywhere) {
+    constexpr int64_t kPartner = 20005;
+    signIn();
+    setRegistration(1, 1);
+    addRow(kPartner, 0, "2026-01-01 12:00:00", 7001);
+    auto screen = open();
+    waitChannel();
+    screen->tableViewDidSelectRowAtIndexPath(*screen->offMsgTableView(), IndexPath::indexPathForRowInSection(0, 0));
+    auto chat = std::dynamic_pointer_cast<OffChatViewController>(screen->navigationController()->topViewController());
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(runUntil([&] { return chat->historyLoaded(); }));
+
+    peers::offchat::Tail tail;
+    tail.fromId = static_cast<int32_t>(kPartner);
+    tail.fromName = peers::offchat::gbkBase64("小红");
+    tail.toId = static_cast<int32_t>(kUser);
+    tail.roomIdx = 7001;
+    tail.time = "2026-01-01 13:00:00";
+    tail.unit = "个";
+    tail.giftName = "玫瑰";
+    offline.send(peers::offchat::giftNotice(peers::offchat::kLuxuryGift, 10, tail));
+    ASSERT_TRUE(runUntil([&] { return chat->wholeChatArray().size() == 1 && screen->listArray().front()->unReadCount == 1; }));
+    const std::string gift = "赠送给你10个玫瑰";
+    EXPECT_EQ(chat->wholeChatArray()[0]->messageContent, gift);
+    EXPECT_EQ(chat->wholeChatArray()[0]->fromsex, 3);
+    EXPECT_EQ(screen->listArray().front()->content, gift);
+    PDataBase store;
+    store.open();
+    const auto messages = store.getChatMessageListByUidFromUid(kUser, kPartner);
+    ASSERT_EQ(messages.size(), 1u);  // stored once, by the chat
+    EXPECT_EQ(messages[0].messageContent, gift);
+
+    screen->navigationController()->popViewControllerAnimated(false);
+    drain();
+    const auto rows = store.getoffMsgListByUid(kUser);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].content, gift);
+    EXPECT_EQ(rows[0].unReadCount, 0);
 }

@@ -146,8 +146,9 @@ TEST_P(ContentTest, StoredOrPostedByStyle) {
         if (!posted) return;
         EXPECT_EQ(posts[0].second["command"].stringValue(), "2053");
         EXPECT_EQ(posted->fromType, 1);
-        // Gift texts are made only for storage.
-        EXPECT_EQ(posted->messageContent, std::string(c.name) == "gift" ? std::string("10") : c.content);
+        // The open screens get the text that is stored: a gift's gift text.
+        EXPECT_EQ(posted->messageContent, c.content);
+        EXPECT_EQ(posted->fromsex, std::string(c.name) == "gift" ? 3 : c.record.nFromSex);
         EXPECT_EQ(posted->voiceURL, c.record.sMsg);
         if (std::string(c.name) == "systemNotice") {
             EXPECT_EQ(posted->toId, kUser);

@@ -6,6 +6,9 @@
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
 
+#include "platform/foundation/Dispatch.h"
+#include "protocol/base/CChatSocketBase.h"
+
 #include <thread>
 
 using namespace offmsgtest;
@@ -91,6 +94,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReconnectTest,
                          ::testing::Values(ReconnectCase{"registered", 1, false, true, 3},
                                            ReconnectCase{"notRegistered", 0, false, true, 0},
                                            ReconnectCase{"switchedOff", 1, true, true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HostCase {
+    const char* name;
+    const char* host;  // the offline peer's port with it
+    const char* state;
+};
+
+class ServerNameTest : public ManagerTest, public ::testing::WithParamInterface<HostCase> {};
+
+// The server named by host name: looked up on the worker that connects, within the connect's
+// ten seconds; a name that does not resolve takes the lost-connection road (the reconnect
+// timer is armed).
+TEST_P(ServerNameTest, ConnectFromAWorkerReachesTheStateWithinTheBound) {
+    const auto& c = GetParam();
+    OffChatSocketManager::setServerAddress(c.host, offline.port());
+    platform::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> returned{false};
+    platform::dispatch::async(platform::dispatch::globalQueue(), [this, &returned] {
+        manager.connectToServer();
+        returned = true;
+        platform::RunLoop::main().wakeUp();
+    });
+    ASSERT_TRUE(testsupport::runUntil([&] { return returned.load(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(CChatSocketBase::kConnectTimeoutSeconds + 2));
+    EXPECT_TRUE(lastStateIs(c.state));
+    settle();
+    const bool connected = std::string(c.state) == "connected";
+    EXPECT_EQ(manager.isConnected(), connected);
+    if (connected) {
+        manager.loginWithUID(static_cast<int32_t>(kUser));
+        EXPECT_TRUE(offline.waitCommand(off::kLogin));
+        return;
+    }
+    EXPECT_EQ(offline.clientCount(), 0u);
+    EXPECT_EQ(log.count("OffChatSocketManager connectToServer failed"), 1u);
+    advance(seconds(10));  // the reconnect timer tries again
+    EXPECT_EQ(log.count("OffChatSocketManager connectToServer failed"), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ServerNameTest,
+                         ::testing::Values(HostCase{"localhost", "localhost", "connected"},
+                                           HostCase{"unresolvable", "offmsg.corvina.invalid", "connectedlost"},
+                                           HostCase{"empty", "", "connectedlost"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ChannelTest, WithoutNetworkATickMakesNoAttempt) {

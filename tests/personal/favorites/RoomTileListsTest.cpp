@@ -277,21 +277,18 @@ TEST_F(RoomTileListsTest, AFavouriteEnteredAppearsInTheRecentList) {
     EXPECT_EQ(recent->visitArray()[0]->title(), "房间90002");
 }
 
-TEST_F(RoomTileListsTest, SignedOutTapKeepsTheRoomForAfterTheSignIn) {
+TEST_F(RoomTileListsTest, SignedOutTapSelectsNothingSoAnotherRoomEntersAfterTheSignIn) {
     auto list = loadedFavorites(2);
     UserStatus::getGlobalUserStatus()->setIsLogin(false);
     tap(*list, 0, 0);
     EXPECT_EQ(toastTexts(), std::vector<std::string>{RoomTileList::kNotSignedIn});
+    EXPECT_FALSE(UserStatus::getGlobalUserStatus()->selRoom());
     drain();
     EXPECT_EQ(anchorCount(), 0u);
-    // Another room stays blocked by the kept selection; the same one enters after a sign-in.
     signIn();
     tap(*list, 0, 1);
-    drain();
-    EXPECT_EQ(anchorCount(), 0u);
-    tap(*list, 0, 0);
     ASSERT_TRUE(pushed(1));
-    EXPECT_EQ(UserStatus::getGlobalUserStatus()->enterRoom()->roomId(), 90001);
+    EXPECT_EQ(UserStatus::getGlobalUserStatus()->enterRoom()->roomId(), 90002);
 }
 
 TEST_F(RoomTileListsTest, AHungUpScreenWithoutAnEnteredRoomIsLeftAndForgotten) {

@@ -1,0 +1,14 @@
+#pragma once
+// The IPv4 address of a server named by dotted text or by host name.
+
+#include <netinet/in.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+// Dotted text is read at once. A host name is looked up (IPv4 only) on a thread of its own,
+// and the caller waits at most `bound` for the answer: a name server that does not answer
+// costs the caller no more than that, and a late answer is dropped. nullopt when the text is
+// empty, the name does not resolve, or the bound passed.
+std::optional<in_addr> ResolveIPv4(const std::string& host, std::chrono::milliseconds bound);
