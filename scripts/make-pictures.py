@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's picture set from resources/pictures.tsv into a bundle folder.
 
-Usage: scripts/make-pictures.py <pictures.tsv> <output folder>
+Usage: scripts/make-pictures.py <pictures.tsv> <output folder> [<bundle folder>]
+
+With a bundle folder, the output folder becomes a whole bundle: every other file of the bundle
+folder is linked into it (a picture of the table must not also be a file there).
 
 Each row of the table is one picture (or a family, see below):
 
@@ -239,8 +242,27 @@ def check(row, glyphs):
     return None
 
 
+def link_bundle(bundle, out, drawn):
+    """Links every file of the bundle folder into `out`; the names that clash with `drawn`."""
+    clashes = []
+    os.makedirs(out, exist_ok=True)
+    for entry in sorted(os.listdir(bundle)):
+        if entry == "pictures.tsv":
+            continue
+        if entry in drawn:
+            clashes.append(entry)
+            continue
+        target, link = os.path.abspath(os.path.join(bundle, entry)), os.path.join(out, entry)
+        if os.path.islink(link) and os.readlink(link) == target:
+            continue
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(target, link)
+    return clashes
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     table, out = sys.argv[1], sys.argv[2]
     glyphs = glyph_table()
@@ -259,6 +281,9 @@ def main():
                 path = os.path.join(out, file)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 jobs.append((row, name, number, path, scale, glyphs))
+    if len(sys.argv) == 4:
+        for clash in link_bundle(sys.argv[3], out, {os.path.normpath(f).split(os.sep)[0] for f in seen}):
+            faults.append("%s: %s is drawn and also a file of the bundle" % (table, clash))
     if faults:
         sys.exit("\n".join(faults))
     with multiprocessing.Pool() as pool:
