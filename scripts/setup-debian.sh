@@ -15,6 +15,7 @@ packages=(
   libgles2-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libopenal-dev
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei libcairo2-dev
+  python3-cairo fonts-fork-awesome
   libcurl4-openssl-dev libssl-dev
   libpcre2-dev uthash-dev libfmt-dev libcpp-httplib-dev
 )

@@ -49,6 +49,13 @@ fs::path dataRoot() {
 
 fs::path bundle() {
     if (const char* b = std::getenv("CORVINA_BUNDLE"); b != nullptr && *b != '\0') return b;
+#ifdef CORVINA_BUILD_RESOURCES
+    static const bool built = [] {
+        std::error_code ec;
+        return fs::is_directory(CORVINA_BUILD_RESOURCES, ec);
+    }();
+    if (built) return CORVINA_BUILD_RESOURCES;
+#endif
 #ifdef CORVINA_SOURCE_RESOURCES
     return CORVINA_SOURCE_RESOURCES;
 #else

@@ -9,6 +9,13 @@ namespace {
 constexpr double kMargin = 5;
 }
 
+void NavigationBar::setTranslucent(bool translucent) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_translucent == translucent) return;
+    m_translucent = translucent;
+    if (m_translucencyChanged) m_translucencyChanged();
+}
+
 void NavigationBar::showItem(NavigationItem* item, bool hasBack) {
     CORVINA_ASSERT_MAIN_THREAD();
     const auto old = subviews();

@@ -7,7 +7,9 @@
 #include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::ui {
 
@@ -20,7 +22,13 @@ public:
     int barStyle() const { return m_barStyle; }
     void setBarStyle(int style) { CORVINA_ASSERT_MAIN_THREAD(); m_barStyle = style; }
     bool isTranslucent() const { return m_translucent; }
-    void setTranslucent(bool translucent) { CORVINA_ASSERT_MAIN_THREAD(); m_translucent = translucent; }
+    // An opaque bar has the screens below it; a translucent one lets them run under it.
+    void setTranslucent(bool translucent);
+    // Called when the bar's translucency changes (its navigation controller places its screen).
+    void setTranslucencyChanged(std::function<void()> changed) { m_translucencyChanged = std::move(changed); }
+    // The title's colour (its text attributes' foreground colour); black when not set.
+    const std::optional<Color>& titleColor() const { return m_titleColor; }
+    void setTitleColor(std::optional<Color> color) { CORVINA_ASSERT_MAIN_THREAD(); m_titleColor = std::move(color); }
     const std::optional<Color>& tintColor() const { return m_tint; }
     void setTintColor(std::optional<Color> color) { CORVINA_ASSERT_MAIN_THREAD(); m_tint = std::move(color); }
     const std::optional<Color>& barTintColor() const { return m_barTint; }
@@ -55,7 +63,8 @@ protected:
 private:
     int m_barStyle = 0;
     bool m_translucent = true;
-    std::optional<Color> m_tint, m_barTint;
+    std::optional<Color> m_tint, m_barTint, m_titleColor;
+    std::function<void()> m_translucencyChanged;
     std::shared_ptr<Image> m_background;
     NavigationItem* m_item = nullptr;
     bool m_hasBack = false;

@@ -24,7 +24,7 @@ void NavigationController::loadView() {
     v->addSubview(navigationBar());
     if (auto top = topViewController()) {
         auto tv = top->view();
-        tv->setFrame(v->bounds());
+        tv->setFrame(screenFrame());
         v->insertSubviewAtIndex(tv, 0);
     }
     refreshBar();
@@ -34,14 +34,34 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     if (!m_bar) {
         m_bar = std::make_shared<NavigationBar>(Rect(0, 20, Screen::mainScreen().bounds().width(), 44));
         m_bar->setHidden(m_barHidden);
+        std::weak_ptr<ViewController> weak = weak_from_this();
+        m_bar->setTranslucencyChanged([weak] {
+            if (auto self = std::static_pointer_cast<NavigationController>(weak.lock())) self->placeTopScreen();
+        });
     }
     return m_bar;
+}
+
+Rect NavigationController::screenFrame() {
+    if (!isViewLoaded()) return Screen::mainScreen().bounds();
+    const Rect whole = view()->bounds();
+    const auto bar = navigationBar();
+    if (m_barHidden || bar->isTranslucent()) return whole;
+    const double top = bar->frame().origin.y + bar->frame().height();
+    return {whole.origin.x, whole.origin.y + top, whole.width(), std::max(0.0, whole.height() - top)};
+}
+
+void NavigationController::placeTopScreen() {
+    if (!isViewLoaded()) return;
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view())
+        top->view()->setFrame(screenFrame());
 }
 
 void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool /*animated*/) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_barHidden = hidden;
     navigationBar()->setHidden(hidden);
+    placeTopScreen();
 }
 
 std::shared_ptr<ViewController> NavigationController::visibleViewController() const {
@@ -83,7 +103,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
         auto v = view();
         if (from && from != to && from->isViewLoaded() && from->view()->superview() == v) from->view()->removeFromSuperview();
         if (to && (!to->view()->superview() || to->view()->superview() != v)) {
-            to->view()->setFrame(v->bounds());
+            to->view()->setFrame(screenFrame());
             v->insertSubviewBelowSubview(to->view(), navigationBar());
         }
         refreshBar();

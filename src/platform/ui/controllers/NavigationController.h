@@ -55,6 +55,10 @@ public:
     void loadView() override;
     std::string className() const override { return "NavigationController"; }
 
+    // Where the top screen goes: below a shown opaque bar, else the whole view (under a
+    // translucent bar, as on the phone).
+    Rect screenFrame();
+
 protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
 
@@ -65,6 +69,7 @@ private:
     void adopt(const std::shared_ptr<ViewController>& controller);
     void release(const std::shared_ptr<ViewController>& controller);
     void refreshBar();
+    void placeTopScreen();
 
     std::vector<std::shared_ptr<ViewController>> m_stack;
     std::shared_ptr<NavigationBar> m_bar;

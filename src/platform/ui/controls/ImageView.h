@@ -8,6 +8,11 @@
 
 namespace platform::ui {
 
+// How the image fills the view: stretched to its bounds, scaled whole into them keeping its
+// proportions, scaled to cover them keeping its proportions (reaching outside unless the view
+// clips), or at its own size in the middle.
+enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center };
+
 class ImageView : public View {
 public:
     static std::shared_ptr<ImageView> make(const Rect& frame = {});
@@ -24,6 +29,8 @@ public:
     }
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted) { CORVINA_ASSERT_MAIN_THREAD(); m_highlighted = highlighted; }
+    ContentMode contentMode() const { return m_contentMode; }
+    void setContentMode(ContentMode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_contentMode = mode; }
     // The image on screen now.
     std::shared_ptr<Image> currentImage() const;
     Size sizeThatFits(Size) const override { return m_image ? m_image->size() : Size{}; }
@@ -38,6 +45,7 @@ private:
     std::shared_ptr<Image> m_image;
     std::shared_ptr<Image> m_highlightedImage;
     bool m_highlighted = false;
+    ContentMode m_contentMode = ContentMode::ScaleToFill;
 };
 
 }  // namespace platform::ui

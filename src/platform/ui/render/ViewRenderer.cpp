@@ -17,6 +17,9 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/render/WebText.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/text/TextView.h"
@@ -310,6 +313,16 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
     cairo_surface_destroy(surface);
 }
 
+// Where an image of `size` goes in `box` by a content mode.
+Rect placedImage(Size size, const Rect& box, ContentMode mode) {
+    if (mode == ContentMode::ScaleToFill || size.width <= 0 || size.height <= 0) return box;
+    double k = 1;
+    if (mode == ContentMode::ScaleAspectFit) k = std::min(box.size.width / size.width, box.size.height / size.height);
+    if (mode == ContentMode::ScaleAspectFill) k = std::max(box.size.width / size.width, box.size.height / size.height);
+    const double w = size.width * k, h = size.height * k;
+    return Rect(box.origin.x + (box.size.width - w) / 2, box.origin.y + (box.size.height - h) / 2, w, h);
+}
+
 // --- Views ---
 
 std::string secureText(std::string_view text) {
@@ -321,45 +334,6 @@ std::string secureText(std::string_view text) {
         i += length;
     }
     return dots;
-}
-
-// The plain text of an HTML document: tags dropped, the common entities decoded, blanks folded.
-std::string plainText(std::string_view html) {
-    std::string out;
-    bool inTag = false;
-    for (size_t i = 0; i < html.size(); ++i) {
-        const char c = html[i];
-        if (inTag) {
-            inTag = c != '>';
-            continue;
-        }
-        if (c == '<') {
-            inTag = true;
-            if (!out.empty() && out.back() != ' ') out += ' ';
-            continue;
-        }
-        if (c == '&') {
-            static const std::pair<std::string_view, char> entities[] = {
-                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&nbsp;", ' '}, {"&quot;", '"'}};
-            bool decoded = false;
-            for (const auto& [name, value] : entities) {
-                if (html.substr(i, name.size()) == name) {
-                    out += value;
-                    i += name.size() - 1;
-                    decoded = true;
-                    break;
-                }
-            }
-            if (decoded) continue;
-        }
-        if (c == '\n' || c == '\t' || c == '\r' || c == ' ') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-            continue;
-        }
-        out += c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
 }
 
 class Painter {
@@ -455,12 +429,14 @@ private:
     void drawContent(View& view, const Rect& box) {
         cairo_t* cr = m_cr;
         if (std::shared_ptr<Image> own = view.drawnContent()) drawImage(cr, *own, box);
+        if (auto* bar = dynamic_cast<NavigationBar*>(&view)) drawBar(*bar, box);
         if (auto* label = dynamic_cast<Label*>(&view)) {
             const Color& color = label->isHighlighted() && label->highlightedTextColor() ? *label->highlightedTextColor()
                                                                                          : label->textColor();
             drawLines(cr, label->displayedLines(), label->font(), color, box, label->textAlignment(), true);
         } else if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
-            if (std::shared_ptr<Image> image = imageView->currentImage()) drawImage(cr, *image, box);
+            if (std::shared_ptr<Image> image = imageView->currentImage())
+                drawImage(cr, *image, placedImage(image->size(), box, imageView->contentMode()));
         } else if (auto* button = dynamic_cast<Button*>(&view)) {
             if (std::shared_ptr<Image> image = button->currentBackgroundImage()) drawImage(cr, *image, box);
         } else if (auto* field = dynamic_cast<TextField*>(&view)) {
@@ -485,10 +461,7 @@ private:
         } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
             if (spinner->isAnimating() || !spinner->hidesWhenStopped()) drawSpinner(box, Color::grayColor());
         } else if (auto* web = dynamic_cast<WebView*>(&view)) {
-            const Font font = Font::systemFontOfSize(14);
-            const Rect inside = box.insetBy(8, 8);
-            drawLines(cr, TextMetrics::lines(plainText(web->documentHTML()), font, inside.size.width), font,
-                      Color::blackColor(), inside, TextAlignment::Left, false);
+            drawWebText(*web, box);
         } else if (auto* alert = dynamic_cast<AlertView*>(&view)) {
             drawAlert(*alert, box);
         } else if (auto* sheet = dynamic_cast<ActionSheet*>(&view)) {
@@ -511,6 +484,42 @@ private:
                       font, Color::whiteColor(), Rect(panel.origin.x + 8, panel.origin.y + 60, panel.size.width - 16, 34),
                       TextAlignment::Center, true);
         }
+    }
+
+    // A bar without a picture is its tint (or the platform's light grey); the title of an item
+    // without a title view sits in its middle.
+    void drawBar(NavigationBar& bar, const Rect& box) {
+        if (!bar.drawnBackgroundImage()) {
+            cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
+            setColor(m_cr, bar.barTintColor().value_or(Color(0.97, 0.97, 0.97, 1)));
+            cairo_fill(m_cr);
+        }
+        const NavigationItem* item = bar.topItem();
+        if (item == nullptr || item->titleView() || item->title().empty()) return;
+        const Font font = Font::boldSystemFontOfSize(17);
+        const Rect middle(box.size.width / 4, 0, box.size.width / 2, box.size.height);
+        drawLines(m_cr, TextMetrics::lines(item->title(), font, middle.size.width, LineBreakMode::TruncatingTail, 1), font,
+                  bar.titleColor().value_or(Color::blackColor()), middle, TextAlignment::Center, true);
+    }
+
+    // The document's text from the scroll offset down, only the lines that show.
+    void drawWebText(WebView& web, const Rect& box) {
+        const Font font = WebText::font();
+        const Rect inside = box.insetBy(WebText::kInset, WebText::kInset);
+        const double offset = web.scrollView()->contentOffset().y;
+        const std::vector<std::string> lines = WebText::lines(web.documentHTML(), font, inside.size.width);
+        const double step = font.lineHeight();
+        const auto first = static_cast<size_t>(std::max(0.0, std::floor(offset / step)));
+        std::vector<std::string> shown;
+        for (size_t i = first; i < lines.size() && static_cast<double>(i - first) * step < box.size.height + step; ++i)
+            shown.push_back(lines[i]);
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
+        cairo_clip(m_cr);
+        const Rect from(inside.origin.x, inside.origin.y + static_cast<double>(first) * step - offset, inside.size.width,
+                        static_cast<double>(shown.size()) * step);
+        drawLines(m_cr, shown, font, Color::blackColor(), from, TextAlignment::Left, false);
+        cairo_restore(m_cr);
     }
 
     void drawTextField(const TextField& field, const Rect& box) {
@@ -616,6 +625,13 @@ private:
         }
     }
 
+    // What lies under an alert or a sheet is dimmed.
+    void dimBackdrop(const Rect& box) {
+        cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
+        setColor(m_cr, Color(0, 0, 0, 0.4));
+        cairo_fill(m_cr);
+    }
+
     // A box of the alert's title, message and buttons side by side (stacked beyond two).
     void drawAlert(const AlertView& alert, const Rect& box) {
         const int buttons = alert.numberOfButtons();
@@ -629,6 +645,7 @@ private:
                                   static_cast<double>(messageLines.size()) * messageFont.lineHeight() + 40;
         const double height = textHeight + rows * 44.0;
         const Rect panel((box.size.width - width) / 2, (box.size.height - height) / 2, width, height);
+        dimBackdrop(box);
         fillRounded(m_cr, panel, 12, Color(0.97, 0.97, 0.97, 1));
         double y = panel.origin.y + 20;
         drawLines(m_cr, titleLines, titleFont, Color::blackColor(), Rect(panel.origin.x + 16, y, width - 32, 0),
@@ -656,6 +673,7 @@ private:
         const bool titled = !sheet.title().empty();
         const double height = 44.0 * buttons + (titled ? 44 : 0);
         const Rect panel(8, box.size.height - height - 8, box.size.width - 16, height);
+        dimBackdrop(box);
         fillRounded(m_cr, panel, 12, Color(0.97, 0.97, 0.97, 1));
         double y = panel.origin.y;
         if (titled) {

@@ -39,7 +39,8 @@ public:
     static constexpr double kDecelerationRate = 0.998;
 
     static std::shared_ptr<ScrollView> make(const Rect& frame = {});
-    explicit ScrollView(const Rect& frame = {}) : View(frame) {}
+    // Clips its content, as the platform's scroll views (and so tables) do.
+    explicit ScrollView(const Rect& frame = {}) : View(frame) { setClipsToBounds(true); }
     ~ScrollView() override;
 
     virtual Size contentSize() const { return m_contentSize; }

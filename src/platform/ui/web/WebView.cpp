@@ -1,5 +1,7 @@
 #include "platform/ui/web/WebView.h"
 
+#include "platform/ui/render/WebText.h"
+
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
@@ -53,6 +55,15 @@ std::shared_ptr<ScrollView> WebView::scrollView() {
 
 void WebView::layoutSubviews() {
     if (m_scrollView) m_scrollView->setFrame(bounds());
+    sizeContent();
+}
+
+void WebView::sizeContent() {
+    const double width = bounds().width() - 2 * WebText::kInset;
+    if (width <= 0) return;
+    const Font font = WebText::font();
+    const double height = static_cast<double>(WebText::lines(m_document, font, width).size()) * font.lineHeight();
+    scrollView()->setContentSize({bounds().width(), height + 2 * WebText::kInset});
 }
 
 std::string WebView::resolveURL(const std::string& base, const std::string& address) {
@@ -199,6 +210,7 @@ void WebView::finish(const std::string& url, const std::string& document) {
     m_loading = false;
     m_url = url;
     m_document = document;
+    sizeContent();
     auto self = shared_from_this();
     if (auto d = delegate()) d->webViewDidFinishLoad(*this);
 }

@@ -69,7 +69,10 @@ public:
     const std::string& currentURL() const { return m_url; }
     const std::string& documentHTML() const { return m_document; }
     // document.write: appends to the document (page models call it).
-    void writeToDocument(const std::string& html) { m_document += html; }
+    void writeToDocument(const std::string& html) {
+        m_document += html;
+        sizeContent();
+    }
 
     // Scripts ---------------------------------------------------------------------------
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
@@ -120,6 +123,8 @@ private:
     long m_index = -1;
     std::string m_url;
     std::string m_document;
+    // The scroll view's content size: the height of the document's text as it is drawn.
+    void sizeContent();
     bool m_loading = false;
     uint64_t m_generation = 0;  // a newer load makes an older one's results stale
     http::CallPtr m_call;
