@@ -17,7 +17,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei libcairo2-dev
   libcurl4-openssl-dev libssl-dev
   libpcre2-dev uthash-dev libfmt-dev libcpp-httplib-dev
-  libgtk-3-dev xvfb xauth xdotool x11-apps pulseaudio pulseaudio-utils
+  libgtk-3-dev xvfb xauth xdotool pulseaudio pulseaudio-utils
 )
 
 printf 'setup: checking %d Debian packages (compilers, cmake, ninja, GoogleTest, FFmpeg, LAME, SQLite, Mesa, OpenAL, fonts, curl, …)' "${#packages[@]}"

@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoopWaitHook.h"
 
 #include <deque>
 #include <map>
@@ -57,13 +58,9 @@ struct RunLoop::State {
     bool wakeRequested = false;
     bool isMain = false;
     std::thread::id owner;
-    std::mutex hookMutex;
-    std::shared_ptr<WaitHook> hook;
 
-    std::shared_ptr<WaitHook> waitHook() {
-        std::lock_guard<std::mutex> guard(hookMutex);
-        return hook;
-    }
+    // The main loop's hook, if one is installed.
+    std::shared_ptr<RunLoopWaitHook> waitHook() const { return isMain ? RunLoopWaitHook::installed() : nullptr; }
 
     // Wakes a sleeping run call: the loop's own sleep and the hook's wait.
     void notify() {
@@ -353,14 +350,6 @@ void RunLoop::advance(Nanos by) {
     }
     manual->setMonotonic(target);
     runOnce();
-}
-
-void RunLoop::setWaitHook(std::shared_ptr<WaitHook> hook) {
-    {
-        std::lock_guard<std::mutex> guard(m_state->hookMutex);
-        m_state->hook = std::move(hook);
-    }
-    m_state->cv.notify_all();
 }
 
 size_t RunLoop::scheduledCount() const {

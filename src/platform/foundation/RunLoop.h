@@ -83,22 +83,6 @@ public:
     // Number of delayed calls and valid timers waiting (for tests and diagnostics).
     size_t scheduledCount() const;
 
-    // Another source of events served while the loop waits (a window system's): with a hook
-    // installed and the system clock running, the loop calls wait() on its thread in place
-    // of its own sleep, also with a zero timeout between busy turns so the source is never
-    // starved; wait() serves the source's events and returns when woken by wake(), when
-    // `timeout` has passed or after serving something. `loopRanWork` says whether the loop ran
-    // queued calls, timers or delayed calls since the last wait. The loop calls wake() from
-    // any thread wherever it would wake its own sleep. Every nested runUntil serves the hook.
-    class WaitHook {
-    public:
-        virtual ~WaitHook() = default;
-        virtual void wait(Nanos timeout, bool loopRanWork) = 0;
-        virtual void wake() = 0;
-    };
-    // Installs `hook` (null removes it). Any thread.
-    void setWaitHook(std::shared_ptr<WaitHook> hook);
-
     ~RunLoop();
     RunLoop(const RunLoop&) = delete;
     RunLoop& operator=(const RunLoop&) = delete;

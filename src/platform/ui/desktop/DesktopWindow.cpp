@@ -1,7 +1,7 @@
 #include "platform/ui/desktop/DesktopWindow.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopWaitHook.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
@@ -145,7 +145,7 @@ void DesktopWindow::build(const std::string& title) {
     g_signal_connect(m_window, "focus-out-event", G_CALLBACK(S::focus), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(S::close), this);
     m_hook = std::make_shared<GlibWaitHook>([this] { requestFrame(); });
-    RunLoop::main().setWaitHook(m_hook);
+    RunLoopWaitHook::install(m_hook);
     Keyboard::setHardware(true);
     gtk_widget_show_all(m_window);
     gtk_widget_grab_focus(m_area);
@@ -153,7 +153,7 @@ void DesktopWindow::build(const std::string& title) {
 }
 
 DesktopWindow::~DesktopWindow() {
-    RunLoop::main().setWaitHook(nullptr);
+    RunLoopWaitHook::install(nullptr);
     Keyboard::setHardware(false);
     if (m_tickId != 0) gtk_widget_remove_tick_callback(m_area, m_tickId);
     g_signal_handlers_disconnect_by_data(m_area, this);

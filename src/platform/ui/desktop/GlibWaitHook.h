@@ -5,7 +5,7 @@
 // (the context's wake-up descriptor is among the polled ones, so wake() ends the poll), check
 // and dispatch.
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/RunLoopWaitHook.h"
 
 #include <functional>
 #include <vector>
@@ -15,7 +15,7 @@ struct _GPollFD;
 
 namespace platform::ui {
 
-class GlibWaitHook final : public RunLoop::WaitHook {
+class GlibWaitHook final : public RunLoopWaitHook {
 public:
     // `onLoopWork` runs before each wait that follows work done by the run loop (a queued
     // call, a timer), which may have changed the screen.
