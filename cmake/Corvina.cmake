@@ -1,10 +1,12 @@
-# corvina_module(<name> [DIR <folder>] [DEPS <targets>...] [PART_OF <interface target>])
-# One static library from every .cpp/.c below DIR (default: the calling folder). Headers are
+# corvina_module(<name> [DIR <folder>] [DEPS <targets>...] [PART_OF <interface target>]
+#                [EXCLUDE <subfolder>...])
+# One static library from every .cpp/.c below DIR (default: the calling folder), less those
+# below the EXCLUDE subfolders (a library of their own). Headers are
 # included relative to src/ ("platform/foundation/Value.h"). A folder that does not exist or
 # holds no source is an error, so a misspelt name never turns into an empty library. With
 # PART_OF the library is also linked into that interface target (a module made of areas).
 function(corvina_module name)
-  cmake_parse_arguments(ARG "" "DIR;PART_OF" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;PART_OF" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   elseif(NOT IS_ABSOLUTE ${ARG_DIR})
@@ -14,6 +16,9 @@ function(corvina_module name)
     message(FATAL_ERROR "corvina_module(${name}): no folder ${ARG_DIR}")
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  foreach(sub IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${ARG_DIR}/${sub}/")
+  endforeach()
   if(NOT sources)
     message(FATAL_ERROR "corvina_module(${name}): no sources in ${ARG_DIR}")
   endif()

@@ -18,6 +18,7 @@ packages=(
   python3-cairo fonts-fork-awesome
   libcurl4-openssl-dev libssl-dev
   libpcre2-dev uthash-dev libfmt-dev libcpp-httplib-dev
+  libgtk-3-dev xvfb xauth xdotool pulseaudio pulseaudio-utils
 )
 
 printf 'setup: checking %d Debian packages (compilers, cmake, ninja, GoogleTest, FFmpeg, LAME, SQLite, Mesa, OpenAL, fonts, curl, …)' "${#packages[@]}"

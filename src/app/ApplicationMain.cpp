@@ -1,4 +1,5 @@
 #include "app/ApplicationMain.h"
+#include "app/DesktopScreen.h"
 
 #include "app/ApplicationRun.h"
 #include "app/Console.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/View.h"
@@ -152,6 +154,7 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
             console.warn("corvina: the application did not launch");
             status = exitcode::kFailed;
         } else {
+            const auto shown = DesktopScreen::open(options);
             // Screens change only while the loop runs something; each turn is followed by a look
             // at the front screen. The signal's watcher stops the loop.
             auto& loop = platform::RunLoop::main();

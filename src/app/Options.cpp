@@ -83,6 +83,8 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
             demo = true;
         } else if (name == "--verbose") {
             options.verbose = true;
+        } else if (name == "--headless") {
+            options.headless = true;
         } else if (name == "--help" || name == "-h") {
             help = true;
         } else if (name == "--version") {
@@ -113,13 +115,15 @@ std::optional<Options> Options::parse(const std::vector<std::string>& arguments,
 }
 
 std::string usageText() {
-    return "Usage: corvina [--home DIR] [--web URL] [--offmsg HOST[:PORT]] [--verbose]\n"
-           "       corvina --demo [--home DIR] [--out DIR] [--verbose]\n"
+    return "Usage: corvina [--home DIR] [--web URL] [--offmsg HOST[:PORT]] [--headless] [--verbose]\n"
+           "       corvina --demo [--home DIR] [--out DIR] [--headless] [--verbose]\n"
            "       corvina --help | --version\n"
            "\n"
            "The client of a live video and voice chat-room service. Without --demo the\n"
            "application runs against the service, printing each screen as it appears,\n"
-           "until SIGINT or SIGTERM ends it.\n"
+           "until SIGINT or SIGTERM (or closing its window) ends it. With a display the\n"
+           "screens are shown in a window that takes the mouse and the keyboard (Escape\n"
+           "goes back); the demo's visit is shown there too.\n"
            "\n"
            "  --home DIR    data root (configuration, store, log); kept afterwards.\n"
            "                Default: $CORVINA_HOME, else ~/.local/share/corvina; the demo's\n"
@@ -132,6 +136,7 @@ std::string usageText() {
            "                loopback servers started by the program itself\n"
            "  --out DIR     where the demo writes the host's frames (host-N.png) and what was\n"
            "                heard (host-audio.wav); default: corvina-demo\n"
+           "  --headless    no window even when a display is present\n"
            "  --verbose     show the log on the console too (it always goes to corvina.log\n"
            "                in the data root)\n"
            "  --help        show this text\n"

@@ -10,6 +10,7 @@ struct Options {
 
     Action action = Action::Run;
     bool verbose = false;
+    bool headless = false;       // --headless: no window even with a display
     std::string home;            // --home DIR: the data root, kept afterwards
     std::string web;             // --web URL: the web root and configuration host ("http://…/")
     std::string offmsgHost;      // --offmsg HOST[:PORT]: the offline-message server

@@ -8,6 +8,7 @@
 #include "app/ApplicationMain.h"
 #include "app/Console.h"
 #include "app/DataRoot.h"
+#include "app/DesktopScreen.h"
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/DemoReceived.h"
 #include "app/DemoChat.h"
@@ -44,6 +45,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/media/WaveFile.h"
 #include "platform/ui/images/Image.h"
 #include "protocol/room/RoomCommands.h"
@@ -549,6 +551,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
 
         bool ok = false;
         std::vector<std::string> summary;
+        const auto shown = DesktopScreen::open(options);
         {
             DemoPeers peers;
             DemoMedia media;  // its server's address goes into the room's reply

@@ -99,6 +99,10 @@ void GXSurfaceView::clearFrameSink() {
     m_folder.clear();
 }
 
+namespace {
+bool s_showsFramesOnScreen = false;
+}  // namespace
+
 bool GXSurfaceView::shownOnScreen() const {
     for (const View* v = this; v != nullptr;) {
         if (v->isHidden()) return false;
@@ -108,28 +112,47 @@ bool GXSurfaceView::shownOnScreen() const {
     return true;
 }
 
-bool GXSurfaceView::isDelivering() const { return (m_callback || !m_folder.empty()) && shownOnScreen(); }
+bool GXSurfaceView::isDelivering() const {
+    return (m_callback || !m_folder.empty() || s_showsFramesOnScreen) && shownOnScreen();
+}
+
+namespace {
+
+std::shared_ptr<platform::ui::Image> imageOf(const GXSurfaceView::Frame& frame, double scale) {
+    platform::ui::Image::Pixels pixels;
+    pixels.width = frame.width;
+    pixels.height = frame.height;
+    pixels.data.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+    for (size_t i = 0; i < pixels.data.size(); ++i) {
+        pixels.data[i] = {frame.rgba[i * 4], frame.rgba[i * 4 + 1], frame.rgba[i * 4 + 2], frame.rgba[i * 4 + 3]};
+    }
+    return platform::ui::Image::imageWithPixels(std::move(pixels), scale);
+}
+
+}  // namespace
+
+void GXSurfaceView::setShowsFramesOnScreen(bool shows) { s_showsFramesOnScreen = shows; }
+
+std::shared_ptr<platform::ui::Image> GXSurfaceView::drawnContent() const {
+    return s_showsFramesOnScreen ? m_shownFrame : nullptr;
+}
 
 void GXSurfaceView::present(GXEGLSurface& presented) {
     if (!isDelivering()) return;
     const int width = presented.pixelWidth();
     const int height = presented.pixelHeight();
     Frame frame = frameFrom(presented.readPixels(0, 0, width, height), width, height);
-    ++m_framesDelivered;
+    if (s_showsFramesOnScreen) m_shownFrame = imageOf(frame, platform::ui::Screen::mainScreen().scale());
     if (m_callback) {
+        ++m_framesDelivered;
         // The callback may replace the sink: it runs on a copy.
         FrameCallback callback = m_callback;
         callback(frame);
         return;
     }
-    platform::ui::Image::Pixels pixels;
-    pixels.width = width;
-    pixels.height = height;
-    pixels.data.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (size_t i = 0; i < pixels.data.size(); ++i) {
-        pixels.data[i] = {frame.rgba[i * 4], frame.rgba[i * 4 + 1], frame.rgba[i * 4 + 2], frame.rgba[i * 4 + 3]};
-    }
-    const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
+    if (m_folder.empty()) return;
+    ++m_framesDelivered;
+    const std::string png = imageOf(frame, 1)->pngData();
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
     std::ofstream out(file, std::ios::binary);
     out.write(png.data(), static_cast<std::streamsize>(png.size()));

@@ -6,7 +6,9 @@
 //
 // Frames go to a frame sink: a callback, or numbered PNG files in a folder
 // ("frame-000001.png", …), both with straight alpha and the top row first. Nothing is read
-// back while the view (or a view above it) is hidden, or while no sink is set.
+// back while the view (or a view above it) is hidden, or while no sink is set. In a desktop
+// window (setShowsFramesOnScreen) the last frame is also what the view draws, so the screen's
+// renderer composites the overlay over the screens.
 //
 // Touches on the view reach the surface in pixels. cancelHeldTouches() cancels every touch
 // the engine still holds (the host calls it when the overlay hides and when the app enters
@@ -64,6 +66,9 @@ public:
     void setFrameCallback(FrameCallback callback);
     void setFrameFolder(const std::filesystem::path& folder);
     void clearFrameSink();
+    // Whether every view keeps its last frame as its drawn content (for the whole process).
+    static void setShowsFramesOnScreen(bool shows);
+    std::shared_ptr<platform::ui::Image> drawnContent() const override;
     // Frames handed to the sink so far.
     unsigned long framesDelivered() const { return m_framesDelivered; }
     // Whether a presented frame would be read back now.
@@ -89,6 +94,7 @@ private:
     FrameCallback m_callback;
     std::filesystem::path m_folder;
     unsigned long m_framesDelivered = 0;
+    std::shared_ptr<platform::ui::Image> m_shownFrame;
     // Touches of this view the engine holds, by their identifier: the last point in pixels.
     std::map<int, std::pair<float, float>> m_held;
 };

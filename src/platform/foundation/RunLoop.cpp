@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoopWaitHook.h"
 
 #include <deque>
 #include <map>
@@ -58,12 +59,41 @@ struct RunLoop::State {
     bool isMain = false;
     std::thread::id owner;
 
+    // The main loop's hook, if one is installed.
+    std::shared_ptr<RunLoopWaitHook> waitHook() const { return isMain ? RunLoopWaitHook::installed() : nullptr; }
+
+    // Wakes a sleeping run call: the loop's own sleep and the hook's wait.
+    void notify() {
+        cv.notify_all();
+        if (auto h = waitHook()) h->wake();
+    }
+
     // Puts `timer` on the schedule at `when`. Caller holds `mutex`.
     void scheduleLocked(const std::shared_ptr<Timer>& timer, Nanos when) {
         const uint64_t seq = nextSeq++;
         TimerSchedule::key(*timer) = seq;
         TimerSchedule::setFireTime(*timer, when);
         timed.emplace(Key{when, seq}, Entry{{}, {}, timer});
+    }
+
+    // How long a hook may wait before the loop has work again (zero when it has some now);
+    // false when the run must end (stop() or `deadline` passed).
+    bool hookTimeout(Nanos deadline, Nanos& timeout) {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (stopRequested) {
+            stopRequested = false;
+            return false;
+        }
+        const Nanos now = Clock::current().monotonic();
+        const bool ready = !queue.empty() || wakeRequested || (!timed.empty() && timed.begin()->first.first <= now);
+        wakeRequested = false;
+        if (ready) {
+            timeout = Nanos::zero();
+            return true;
+        }
+        if (now >= deadline) return false;
+        timeout = (timed.empty() ? deadline : std::min(deadline, timed.begin()->first.first)) - now;
+        return true;
     }
 
     // Takes the first entry due at `now` that was scheduled before `limit`.
@@ -149,7 +179,7 @@ void RunLoop::perform(Task task) {
         std::lock_guard<std::mutex> guard(m_state->mutex);
         m_state->queue.push_back(std::move(task));
     }
-    m_state->cv.notify_all();
+    m_state->notify();
 }
 
 void RunLoop::performAfter(Nanos delay, Task task, Tag tag) {
@@ -159,7 +189,7 @@ void RunLoop::performAfter(Nanos delay, Task task, Tag tag) {
         std::lock_guard<std::mutex> guard(m_state->mutex);
         m_state->timed.emplace(Key{when, m_state->nextSeq++}, Entry{std::move(task), std::move(tag), nullptr});
     }
-    m_state->cv.notify_all();
+    m_state->notify();
 }
 
 void RunLoop::cancelPerforms(const void* owner, std::string_view name) {
@@ -190,7 +220,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(Nanos interval, bool repeats, Time
         std::lock_guard<std::mutex> guard(m_state->mutex);
         m_state->scheduleLocked(timer, when);
     }
-    m_state->cv.notify_all();
+    m_state->notify();
     return timer;
 }
 
@@ -248,8 +278,14 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, Nanos timeout) {
     DepthGuard depth(s);
     for (;;) {
         if (predicate && predicate()) return true;
-        runOnce();
+        const bool ran = runOnce();
         if (predicate && predicate()) return true;
+        if (auto hook = s.waitHook(); hook && dynamic_cast<SystemClock*>(&Clock::current()) != nullptr) {
+            Nanos timeout;
+            if (!s.hookTimeout(deadline, timeout)) return false;
+            hook->wait(timeout, ran);
+            continue;
+        }
         std::unique_lock<std::mutex> lock(s.mutex);
         for (;;) {
             if (s.stopRequested) {
@@ -279,7 +315,7 @@ void RunLoop::stop() {
         if (m_state->runDepth == 0) return;
         m_state->stopRequested = true;
     }
-    m_state->cv.notify_all();
+    m_state->notify();
 }
 
 void RunLoop::wakeUp() {
@@ -287,7 +323,7 @@ void RunLoop::wakeUp() {
         std::lock_guard<std::mutex> guard(m_state->mutex);
         m_state->wakeRequested = true;
     }
-    m_state->cv.notify_all();
+    m_state->notify();
 }
 
 void RunLoop::advance(Nanos by) {

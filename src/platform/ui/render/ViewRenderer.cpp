@@ -775,4 +775,15 @@ std::shared_ptr<Image> ViewRenderer::renderScreen() {
     return image;
 }
 
+void ViewRenderer::drawScreen(cairo_t* cr) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    Painter painter(cr);
+    for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows()) {
+        window->layoutIfNeeded();
+        painter.drawPlaced(*window);
+    }
+}
+
 }  // namespace platform::ui

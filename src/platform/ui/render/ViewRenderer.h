@@ -15,6 +15,8 @@
 
 #include <memory>
 
+typedef struct _cairo cairo_t;
+
 namespace platform::ui {
 
 class View;
@@ -28,6 +30,9 @@ public:
     // Every visible window of the application, lowest level first, on a black screen of the
     // main screen's size and scale.
     static std::shared_ptr<Image> renderScreen();
+    // Every visible window, lowest level first, drawn into `cr` (in points: the caller scales
+    // it and may clip it to the part to redraw) over black.
+    static void drawScreen(cairo_t* cr);
 };
 
 }  // namespace platform::ui

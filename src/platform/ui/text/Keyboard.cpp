@@ -9,6 +9,7 @@ namespace platform::ui {
 
 namespace {
 bool g_visible = false;
+bool g_hardware = false;
 double g_height = Keyboard::kHeight;
 
 Rect shownFrame(double height) {
@@ -44,6 +45,7 @@ Rect Keyboard::endFrame(const Notification& n) {
 }
 
 void Keyboard::show(View* input, double height) {
+    if (g_hardware) height = 0;
     if (g_visible && height == g_height) return;
     const Rect begin = frame();
     g_visible = true;
@@ -61,6 +63,10 @@ void Keyboard::hide(View* input) {
     post(WillHideNotification, input, userInfo);
     post(DidHideNotification, input, userInfo);
 }
+
+void Keyboard::setHardware(bool hardware) { g_hardware = hardware; }
+
+bool Keyboard::isHardware() { return g_hardware; }
 
 void Keyboard::reset() {
     g_visible = false;

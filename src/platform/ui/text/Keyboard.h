@@ -34,6 +34,11 @@ public:
     static void show(View* input, double height = kHeight);
     static void hide(View* input);
     static void reset();
+
+    // A desktop's keyboard takes no room on the screen: while set, the keyboard shows with
+    // height 0 (the notifications still come), so fields stay where they are.
+    static void setHardware(bool hardware);
+    static bool isHardware();
 };
 
 }  // namespace platform::ui

@@ -1,0 +1,33 @@
+#include "app/DesktopScreen.h"
+
+#include "app/Console.h"
+#include "app/Options.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/desktop/DesktopWindow.h"
+#include "worldprops/GXSurfaceView.h"
+
+#include <csignal>
+
+#include <unistd.h>
+
+std::unique_ptr<platform::ui::DesktopWindow> DesktopScreen::open(const Options& options) {
+    using platform::ui::DesktopWindow;
+    if (options.headless) return nullptr;
+    if (!DesktopWindow::displayAvailable()) {
+        Console::say("window: no display, running headless");
+        return nullptr;
+    }
+    std::string error;
+    auto window = DesktopWindow::open("corvina", &error);
+    if (!window) {
+        Console::say("window: " + error + "; running headless");
+        return nullptr;
+    }
+    // The signal watcher takes it like a user's SIGTERM, so the program winds down as usual.
+    window->setCloseHandler([] { ::kill(::getpid(), SIGTERM); });
+    // The world props' GL frames are drawn over the screens in the window.
+    gx::GXSurfaceView::setShowsFramesOnScreen(true);
+    Console::say("window: the screens are shown on the display (Escape goes back; --headless for none)");
+    platform::log("corvina: window opened");
+    return window;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The program's screen on a desktop: the window host opened when a display is present and
+// --headless was not given. Closing the window ends the program as SIGTERM does.
+
+#include <memory>
+
+struct Options;
+
+namespace platform::ui {
+class DesktopWindow;
+}
+
+class DesktopScreen {
+public:
+    // Null (and a console line saying why) when the program runs headless.
+    static std::unique_ptr<platform::ui::DesktopWindow> open(const Options& options);
+};

@@ -1,0 +1,122 @@
+#include "platform/ui/desktop/DesktopTextInput.h"
+
+#include "platform/ui/app/Responder.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/text/TextView.h"
+#include "platform/ui/text/Utf16.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+DesktopTextInput::DesktopTextInput(GtkWidget* widget, std::function<void()> changed)
+    : m_widget(widget), m_context(gtk_im_multicontext_new()), m_changed(std::move(changed)) {
+    g_signal_connect(m_context, "commit", G_CALLBACK(&DesktopTextInput::onCommit), this);
+    g_signal_connect(m_context, "preedit-changed", G_CALLBACK(&DesktopTextInput::onPreeditChanged), this);
+}
+
+DesktopTextInput::~DesktopTextInput() {
+    g_signal_handlers_disconnect_by_data(m_context, this);
+    gtk_im_context_set_client_window(m_context, nullptr);
+    g_object_unref(m_context);
+}
+
+void DesktopTextInput::realized() { gtk_im_context_set_client_window(m_context, gtk_widget_get_window(m_widget)); }
+
+void DesktopTextInput::focusChanged(bool in) {
+    if (in) {
+        gtk_im_context_focus_in(m_context);
+    } else {
+        gtk_im_context_focus_out(m_context);
+    }
+}
+
+View* DesktopTextInput::focused() {
+    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    if (dynamic_cast<TextField*>(view) != nullptr || dynamic_cast<TextView*>(view) != nullptr) return view;
+    return nullptr;
+}
+
+Rect DesktopTextInput::caretRect(View& input) {
+    std::string text;
+    Font font = Font::systemFontOfSize(14);
+    if (auto* field = dynamic_cast<TextField*>(&input)) {
+        text = field->text();
+        font = field->font();
+    } else if (auto* view = dynamic_cast<TextView*>(&input)) {
+        text = view->text();
+        font = view->font();
+    }
+    const Rect box = input.convertRectToView(input.bounds(), nullptr);
+    const double width = std::min(TextMetrics::widthOf(text, font), std::max(0.0, box.width() - 8));
+    const double height = font.lineHeight();
+    return {box.x() + 4 + width, box.y() + (box.height() - height) / 2, 1, height};
+}
+
+size_t DesktopTextInput::insert(const std::string& text) {
+    size_t accepted = 0;
+    for (const Utf16::Char& c : Utf16::decode(text)) {
+        const std::string one = text.substr(c.offset, c.size);
+        View* input = focused();  // a delegate may end editing between characters
+        bool ok = false;
+        if (auto* field = dynamic_cast<TextField*>(input)) ok = field->insertText(one);
+        if (auto* view = dynamic_cast<TextView*>(input)) ok = view->insertText(one);
+        if (ok) ++accepted;
+    }
+    return accepted;
+}
+
+bool DesktopTextInput::key(GdkEventKey* event) {
+    if (focused() == nullptr) return false;
+    placeCandidates();
+    if (gtk_im_context_filter_keypress(m_context, event)) return true;
+    return event->type == GDK_KEY_PRESS && pressSpecial(event->keyval);
+}
+
+bool DesktopTextInput::pressSpecial(unsigned keyval) {
+    View* input = focused();
+    auto* field = dynamic_cast<TextField*>(input);
+    auto* view = dynamic_cast<TextView*>(input);
+    switch (keyval) {
+    case GDK_KEY_BackSpace:
+        if (field != nullptr) field->deleteBackward();
+        if (view != nullptr) view->deleteBackward();
+        return true;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+        if (field != nullptr) field->pressReturn();
+        if (view != nullptr) view->pressReturn();
+        return true;
+    default: return false;
+    }
+}
+
+void DesktopTextInput::placeCandidates() {
+    View* input = focused();
+    if (input == nullptr) return;
+    const Rect caret = caretRect(*input);
+    const double scale = m_pixelsPerPoint;
+    GdkRectangle area{static_cast<int>(m_offset.x + caret.x() * scale), static_cast<int>(m_offset.y + caret.y() * scale), 1,
+                      static_cast<int>(caret.height() * scale)};
+    gtk_im_context_set_cursor_location(m_context, &area);
+}
+
+void DesktopTextInput::onCommit(GtkIMContext*, const char* text, void* self) {
+    (void)self;
+    if (text != nullptr) insert(text);
+}
+
+void DesktopTextInput::onPreeditChanged(GtkIMContext* context, void* self) {
+    auto* input = static_cast<DesktopTextInput*>(self);
+    gchar* text = nullptr;
+    gtk_im_context_get_preedit_string(context, &text, nullptr, nullptr);
+    input->m_preedit = text != nullptr ? text : "";
+    g_free(text);
+    if (input->m_changed) input->m_changed();
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,377 @@
+#include "platform/ui/desktop/DesktopWindow.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoopWaitHook.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/desktop/DesktopBackAction.h"
+#include "platform/ui/desktop/DesktopTextInput.h"
+#include "platform/ui/desktop/GlibWaitHook.h"
+#include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/ScrollView.h"
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace platform::ui {
+
+namespace {
+
+constexpr double kWheelStep = 40;  // points per wheel notch
+constexpr int kQuietTicksBeforeSleep = 2;
+
+int pixelWidth() { return static_cast<int>(std::lround(Screen::mainScreen().bounds().width() * DesktopWindow::kPixelsPerPoint)); }
+int pixelHeight() { return static_cast<int>(std::lround(Screen::mainScreen().bounds().height() * DesktopWindow::kPixelsPerPoint)); }
+
+// The largest scale (at most 1) at which the picture fits the monitor's work area, leaving
+// room for the window's title bar.
+double fittingScale() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor == nullptr) return 1;
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    const double scale = std::min({1.0, (area.height - 48.0) / pixelHeight(), static_cast<double>(area.width) / pixelWidth()});
+    return std::max(scale, 0.25);
+}
+
+// The scroll view under `view` (itself or its nearest ancestor) that scrolls.
+std::shared_ptr<ScrollView> scrollViewAt(std::shared_ptr<View> view) {
+    for (; view; view = view->superview())
+        if (auto scroll = viewAs<ScrollView>(view); scroll && scroll->isScrollEnabled()) return scroll;
+    return nullptr;
+}
+
+void scrollBy(ScrollView& scroll, Point delta) {
+    const Size content = scroll.contentSize();
+    const EdgeInsets& inset = scroll.contentInset();
+    const Size box = scroll.bounds().size;
+    const auto clamp = [](double value, double low, double high) { return std::max(low, std::min(value, std::max(low, high))); };
+    const Point from = scroll.contentOffset();
+    const Point to{clamp(from.x + delta.x, -inset.left, content.width + inset.right - box.width),
+                   clamp(from.y + delta.y, -inset.top, content.height + inset.bottom - box.height)};
+    if (to.x != from.x || to.y != from.y) scroll.setContentOffset(to);
+}
+
+}  // namespace
+
+// GTK's signals, handed to the host.
+struct DesktopWindowSignals {
+    static DesktopWindow& host(gpointer data) { return *static_cast<DesktopWindow*>(data); }
+    static gboolean draw(GtkWidget*, cairo_t* cr, gpointer data) {
+        host(data).onDraw(cr);
+        return TRUE;
+    }
+    static void allocate(GtkWidget*, GdkRectangle*, gpointer data) { host(data).onAllocate(); }
+    static void realize(GtkWidget*, gpointer data) { host(data).m_text->realized(); }
+    static gboolean button(GtkWidget*, GdkEvent* event, gpointer data) { return host(data).onButton(*event); }
+    static gboolean motion(GtkWidget*, GdkEvent* event, gpointer data) { return host(data).onMotion(*event); }
+    static gboolean scroll(GtkWidget*, GdkEvent* event, gpointer data) { return host(data).onScroll(*event); }
+    static gboolean key(GtkWidget*, GdkEvent* event, gpointer data) { return host(data).onKey(*event); }
+    static gboolean focus(GtkWidget*, GdkEventFocus* event, gpointer data) {
+        host(data).m_text->focusChanged(event->in != 0);
+        return FALSE;
+    }
+    static gboolean close(GtkWidget* window, GdkEvent*, gpointer data) {
+        DesktopWindow& self = host(data);
+        log("desktop window: closed");
+        if (self.m_onClose) {
+            self.m_onClose();
+        } else {
+            gtk_widget_hide(window);
+        }
+        return TRUE;
+    }
+};
+
+bool DesktopWindow::displayAvailable() {
+    static const bool available = [] {
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if ((x11 == nullptr || *x11 == 0) && (wayland == nullptr || *wayland == 0)) return false;
+        return gtk_init_check(nullptr, nullptr) != FALSE;
+    }();
+    return available;
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const std::string& title, std::string* error) {
+    if (!displayAvailable()) {
+        if (error != nullptr) *error = "no display to open a window on";
+        return nullptr;
+    }
+    std::unique_ptr<DesktopWindow> host(new DesktopWindow());
+    host->build(title);
+    return host;
+}
+
+DesktopWindow::DesktopWindow() : m_opened(std::chrono::steady_clock::now()) {}
+
+void DesktopWindow::build(const std::string& title) {
+    m_image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixelWidth(), pixelHeight());
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(m_window), title.c_str());
+    const double scale = fittingScale();
+    gtk_window_set_default_size(GTK_WINDOW(m_window), static_cast<int>(std::lround(pixelWidth() * scale)),
+                                static_cast<int>(std::lround(pixelHeight() * scale)));
+    m_area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(m_area, TRUE);
+    gtk_widget_add_events(m_area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
+                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+    gtk_container_add(GTK_CONTAINER(m_window), m_area);
+    m_text = std::make_unique<DesktopTextInput>(m_area, [this] {
+        m_preeditChanged = true;
+        requestFrame();
+    });
+    using S = DesktopWindowSignals;
+    g_signal_connect(m_area, "draw", G_CALLBACK(S::draw), this);
+    g_signal_connect(m_area, "size-allocate", G_CALLBACK(S::allocate), this);
+    g_signal_connect(m_area, "realize", G_CALLBACK(S::realize), this);
+    g_signal_connect(m_area, "button-press-event", G_CALLBACK(S::button), this);
+    g_signal_connect(m_area, "button-release-event", G_CALLBACK(S::button), this);
+    g_signal_connect(m_area, "motion-notify-event", G_CALLBACK(S::motion), this);
+    g_signal_connect(m_area, "scroll-event", G_CALLBACK(S::scroll), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(S::key), this);
+    g_signal_connect(m_window, "key-release-event", G_CALLBACK(S::key), this);
+    g_signal_connect(m_window, "focus-in-event", G_CALLBACK(S::focus), this);
+    g_signal_connect(m_window, "focus-out-event", G_CALLBACK(S::focus), this);
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(S::close), this);
+    m_hook = std::make_shared<GlibWaitHook>([this] { requestFrame(); });
+    RunLoopWaitHook::install(m_hook);
+    Keyboard::setHardware(true);
+    gtk_widget_show_all(m_window);
+    gtk_widget_grab_focus(m_area);
+    requestFrame();
+}
+
+DesktopWindow::~DesktopWindow() {
+    RunLoopWaitHook::install(nullptr);
+    Keyboard::setHardware(false);
+    if (m_tickId != 0) gtk_widget_remove_tick_callback(m_area, m_tickId);
+    g_signal_handlers_disconnect_by_data(m_area, this);
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    m_text.reset();
+    gtk_widget_destroy(m_window);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    cairo_surface_destroy(m_image);
+}
+
+unsigned long DesktopWindow::xid() const {
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* window = gtk_widget_get_window(m_window);
+    if (window != nullptr && GDK_IS_X11_WINDOW(window)) return gdk_x11_window_get_xid(window);
+#endif
+    return 0;
+}
+
+void DesktopWindow::requestFrame() {
+    m_quietTicks = 0;
+    if (m_tickId == 0) m_tickId = gtk_widget_add_tick_callback(m_area, &DesktopWindow::tick, this, nullptr);
+}
+
+int DesktopWindow::tick(GtkWidget*, GdkFrameClock*, void* self) {
+    return static_cast<DesktopWindow*>(self)->onTick() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+bool DesktopWindow::onTick() {
+    if (redrawDamage()) {
+        m_quietTicks = 0;
+        return true;
+    }
+    if (++m_quietTicks < kQuietTicksBeforeSleep) return true;
+    m_tickId = 0;
+    return false;
+}
+
+bool DesktopWindow::redrawDamage() {
+    std::vector<Rect> damage = m_damage.collect();
+    if (m_preeditChanged) {
+        // Where the old preedit was, and the line from the caret on where the new one goes.
+        m_preeditChanged = false;
+        if (!m_preeditRect.isEmpty()) damage.push_back(m_preeditRect);
+        if (View* input = DesktopTextInput::focused()) {
+            const Rect caret = DesktopTextInput::caretRect(*input);
+            damage.push_back(Rect(caret.x() - 2, caret.y() - 4, Screen::mainScreen().bounds().width(), caret.height() + 8));
+        }
+    }
+    if (damage.empty()) return false;
+    repaint(damage);
+    showRepaint(damage);
+    return true;
+}
+
+void DesktopWindow::redrawAll() {
+    m_damage.reset();
+    redrawDamage();
+}
+
+void DesktopWindow::repaint(const std::vector<Rect>& damage) {
+    cairo_t* cr = cairo_create(m_image);
+    for (const Rect& r : damage) {
+        const double x0 = std::floor(r.x() * kPixelsPerPoint);
+        const double y0 = std::floor(r.y() * kPixelsPerPoint);
+        cairo_rectangle(cr, x0, y0, std::ceil(r.maxX() * kPixelsPerPoint) - x0, std::ceil(r.maxY() * kPixelsPerPoint) - y0);
+    }
+    cairo_clip(cr);
+    cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
+    ViewRenderer::drawScreen(cr);
+    paintPreedit(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(m_image);
+    ++m_redraws;
+}
+
+void DesktopWindow::showRepaint(const std::vector<Rect>& damage) {
+    for (const Rect& r : damage) {
+        const Point a = windowPointOf(r.origin);
+        const Point b = windowPointOf({r.maxX(), r.maxY()});
+        const int x = static_cast<int>(std::floor(a.x)) - 1;
+        const int y = static_cast<int>(std::floor(a.y)) - 1;
+        gtk_widget_queue_draw_area(m_area, x, y, static_cast<int>(std::ceil(b.x)) - x + 1, static_cast<int>(std::ceil(b.y)) - y + 1);
+    }
+}
+
+// The text the input method is composing, boxed and underlined at the input's caret.
+void DesktopWindow::paintPreedit(cairo_t* cr) {
+    View* input = DesktopTextInput::focused();
+    const std::string& text = m_text->preedit();
+    if (input == nullptr || text.empty()) {
+        m_preeditRect = {};
+        return;
+    }
+    const Rect caret = DesktopTextInput::caretRect(*input);
+    cairo_select_font_face(cr, "WenQuanYi Micro Hei", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, caret.height() / 1.2);
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cr, text.c_str(), &extents);
+    m_preeditRect = Rect(caret.x(), caret.y() - 2, extents.x_advance + 4, caret.height() + 4);
+    cairo_rectangle(cr, m_preeditRect.x(), m_preeditRect.y(), m_preeditRect.width(), m_preeditRect.height());
+    cairo_set_source_rgb(cr, 1, 1, 0.9);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_move_to(cr, caret.x() + 2, caret.maxY() - caret.height() * 0.25);
+    cairo_show_text(cr, text.c_str());
+    cairo_rectangle(cr, caret.x() + 2, caret.maxY(), extents.x_advance, 1);
+    cairo_fill(cr);
+}
+
+void DesktopWindow::onDraw(cairo_t* cr) {
+    if (m_redraws == 0) redrawDamage();
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_translate(cr, m_displayOffset.x, m_displayOffset.y);
+    cairo_scale(cr, m_displayScale, m_displayScale);
+    cairo_set_source_surface(cr, m_image, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), m_displayScale == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr, 0, 0, pixelWidth(), pixelHeight());
+    cairo_fill(cr);
+    if (m_framesShown++ == 0) {
+        m_firstFrameAfter = std::chrono::steady_clock::now() - m_opened;
+        logf("desktop window: first frame after {} ms",
+             std::chrono::duration_cast<std::chrono::milliseconds>(m_firstFrameAfter).count());
+    }
+}
+
+void DesktopWindow::onAllocate() {
+    const double width = gtk_widget_get_allocated_width(m_area);
+    const double height = gtk_widget_get_allocated_height(m_area);
+    m_displayScale = std::max(0.01, std::min(width / pixelWidth(), height / pixelHeight()));
+    m_displayOffset = {std::floor((width - pixelWidth() * m_displayScale) / 2),
+                       std::floor((height - pixelHeight() * m_displayScale) / 2)};
+    m_text->setPlacement(kPixelsPerPoint * m_displayScale, m_displayOffset);
+}
+
+Point DesktopWindow::windowPointOf(Point p) const {
+    return {m_displayOffset.x + p.x * kPixelsPerPoint * m_displayScale, m_displayOffset.y + p.y * kPixelsPerPoint * m_displayScale};
+}
+
+Point DesktopWindow::screenPointOf(double x, double y) const {
+    const double perPoint = kPixelsPerPoint * m_displayScale;
+    return {(x - m_displayOffset.x) / perPoint, (y - m_displayOffset.y) / perPoint};
+}
+
+// The topmost visible window with a view under the point, else the key window.
+std::shared_ptr<Window> DesktopWindow::windowAt(Point p) const {
+    auto windows = Application::sharedApplication().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const auto& w = *it;
+        if (!w->isVisible() || w->isHidden()) continue;
+        w->layoutIfNeeded();
+        if (w->hitTest(w->convertFromSuperview(p))) return w;
+    }
+    return Application::sharedApplication().keyWindow();
+}
+
+bool DesktopWindow::onButton(const GdkEvent& event) {
+    const GdkEventButton& b = event.button;
+    if (b.button != GDK_BUTTON_PRIMARY || (b.type != GDK_BUTTON_PRESS && b.type != GDK_BUTTON_RELEASE)) return false;
+    gtk_widget_grab_focus(m_area);
+    const Point p = screenPointOf(b.x, b.y);
+    if (b.type == GDK_BUTTON_PRESS) {
+        if (auto live = m_touchWindow.lock(); live && m_touch != 0) live->touchCancelled(m_touch);
+        auto window = windowAt(p);
+        m_touchWindow = window;
+        m_touch = window ? window->touchBegan(window->convertFromSuperview(p)) : 0;
+    } else if (auto window = m_touchWindow.lock(); window && m_touch != 0) {
+        window->touchEnded(m_touch, window->convertFromSuperview(p));
+        m_touch = 0;
+    }
+    requestFrame();
+    return true;
+}
+
+bool DesktopWindow::onMotion(const GdkEvent& event) {
+    auto window = m_touchWindow.lock();
+    if (!window || m_touch == 0) return false;
+    window->touchMoved(m_touch, window->convertFromSuperview(screenPointOf(event.motion.x, event.motion.y)));
+    requestFrame();
+    return true;
+}
+
+bool DesktopWindow::onScroll(const GdkEvent& event) {
+    const GdkEventScroll& s = event.scroll;
+    Point delta;
+    switch (s.direction) {
+    case GDK_SCROLL_UP: delta.y = -kWheelStep; break;
+    case GDK_SCROLL_DOWN: delta.y = kWheelStep; break;
+    case GDK_SCROLL_LEFT: delta.x = -kWheelStep; break;
+    case GDK_SCROLL_RIGHT: delta.x = kWheelStep; break;
+    case GDK_SCROLL_SMOOTH: delta = {s.delta_x * kWheelStep, s.delta_y * kWheelStep}; break;
+    }
+    const Point p = screenPointOf(s.x, s.y);
+    auto window = windowAt(p);
+    if (!window) return false;
+    if (auto scroll = scrollViewAt(window->hitTest(window->convertFromSuperview(p)))) scrollBy(*scroll, delta);
+    requestFrame();
+    return true;
+}
+
+bool DesktopWindow::onKey(const GdkEvent& event) {
+    const GdkEventKey& k = event.key;
+    bool used = false;
+    if (k.keyval == GDK_KEY_Escape && m_text->preedit().empty()) {
+        used = k.type == GDK_KEY_PRESS && DesktopBackAction::perform();
+    } else {
+        used = m_text->key(const_cast<GdkEventKey*>(&k));
+    }
+    requestFrame();
+    return used;
+}
+
+const std::string& DesktopWindow::preedit() const { return m_text->preedit(); }
+
+bool DesktopWindow::writePng(const std::filesystem::path& path) const {
+    cairo_surface_flush(m_image);
+    return cairo_surface_write_to_png(m_image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,123 @@
+#pragma once
+// The desktop window host: one top-level GTK window showing the application's screen (every
+// visible window, the key window's tree among them) at 2× — 640 × 1136 pixels for the
+// 320 × 568-point screen — drawn by the view renderer into a client-side image and scaled to
+// fit a smaller display.
+//
+// Redraws follow damage: after the run loop or an input event did something, the next frame
+// of the display's frame clock compares the views with what was drawn (ScreenDamage) and
+// repaints only the parts of the views that changed; a frame with nothing changed stops the
+// frame clock, so an idle screen is never redrawn. Changes at the display's rate (animations,
+// video) are drawn at that rate.
+//
+// The run loop stays the outer loop: open() installs a hook that serves GLib's sources in its
+// wait. Mouse buttons become touches through the windows' touch routers (as tests feed them),
+// the wheel scrolls the scroll view under the pointer, the keyboard types into the focused
+// text input through GTK's input-method context (DesktopTextInput), Return presses the
+// field's return key and Escape is the back button (DesktopBackAction). The keyboard
+// reserves no room on the screen while the window is open. Main thread only.
+
+#include "platform/ui/desktop/ScreenDamage.h"
+#include "platform/ui/views/Geometry.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo cairo_t;
+typedef struct _GdkFrameClock GdkFrameClock;
+typedef union _GdkEvent GdkEvent;
+
+namespace platform::ui {
+
+class DesktopTextInput;
+class GlibWaitHook;
+class Window;
+
+class DesktopWindow {
+public:
+    static constexpr int kPixelsPerPoint = 2;
+
+    // Whether a display can be opened (GTK initialised on it).
+    static bool displayAvailable();
+    // Opens the window on the display, titled `title`, and hooks GLib into the main run loop;
+    // null with the reason in `error` when there is no display.
+    static std::unique_ptr<DesktopWindow> open(const std::string& title, std::string* error = nullptr);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Figures for tests and benchmarks.
+    uint64_t redraws() const { return m_redraws; }        // frames that repainted damage
+    uint64_t framesShown() const { return m_framesShown; }  // pictures put on the display
+    // Time from open() to the first picture on the display (zero until then).
+    std::chrono::nanoseconds firstFrameAfter() const { return m_firstFrameAfter; }
+    // Whether the frame clock is stopped: nothing changed in the last frames.
+    bool isIdle() const { return m_tickId == 0; }
+    // The text the input method is composing (shown at the focused input).
+    const std::string& preedit() const;
+    // Display pixels per image pixel (1 when the display fits the whole picture).
+    double displayScale() const { return m_displayScale; }
+    // A point of the screen in the window's own coordinates (display pixels), for input.
+    Point windowPointOf(Point screenPoint) const;
+    // The X window's id, for tools that send input to it.
+    unsigned long xid() const;
+
+    // Repaints the whole screen into the image now, whatever changed (benchmarks).
+    void redrawAll();
+    // Looks for damage now and repaints it; returns whether anything was repainted.
+    bool redrawDamage();
+    // The picture as it is on the display, as a PNG file.
+    bool writePng(const std::filesystem::path& path) const;
+
+    // What closing the window does (the program ends itself); until set, closing hides it.
+    void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
+
+private:
+    DesktopWindow();
+    void build(const std::string& title);
+    void requestFrame();
+    bool onTick();
+    void repaint(const std::vector<Rect>& damage);
+    void paintPreedit(cairo_t* cr);
+    void showRepaint(const std::vector<Rect>& damage);
+    std::shared_ptr<Window> windowAt(Point screenPoint) const;
+    void onDraw(cairo_t* cr);
+    void onAllocate();
+    Point screenPointOf(double x, double y) const;
+    bool onButton(const GdkEvent& event);
+    bool onMotion(const GdkEvent& event);
+    bool onScroll(const GdkEvent& event);
+    bool onKey(const GdkEvent& event);
+
+    static int tick(GtkWidget*, GdkFrameClock*, void* self);
+    friend struct DesktopWindowSignals;
+
+    GtkWidget* m_window = nullptr;
+    GtkWidget* m_area = nullptr;
+    cairo_surface_t* m_image = nullptr;
+    std::shared_ptr<GlibWaitHook> m_hook;
+    std::unique_ptr<DesktopTextInput> m_text;
+    ScreenDamage m_damage;
+    unsigned m_tickId = 0;
+    int m_quietTicks = 0;
+    uint64_t m_redraws = 0;
+    uint64_t m_framesShown = 0;
+    std::chrono::steady_clock::time_point m_opened;
+    std::chrono::nanoseconds m_firstFrameAfter{0};
+    double m_displayScale = 1;
+    Point m_displayOffset;
+    // The touch the left button holds, and the window it went to.
+    int m_touch = 0;
+    std::function<void()> m_onClose;
+    Rect m_preeditRect;
+    bool m_preeditChanged = false;
+    std::weak_ptr<Window> m_touchWindow;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,96 @@
+#include "platform/ui/desktop/ScreenDamage.h"
+
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/images/Image.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+
+// How far a view's drawing may reach past its frame: its shadow and border.
+double reach(const View& view) {
+    double out = 1 + view.borderWidth();
+    if (view.shadowOpacity() > 0)
+        out += view.shadowRadius() + std::max(std::abs(view.shadowOffset().width), std::abs(view.shadowOffset().height));
+    return out;
+}
+
+std::string signatureOf(const View& view, const Rect& onScreen) {
+    std::string out = view.describeSelf();
+    fmt::format_to(std::back_inserter(out), " @{:g},{:g},{:g},{:g} {}", onScreen.x(), onScreen.y(), onScreen.width(),
+                   onScreen.height(), static_cast<const void*>(view.drawnContent().get()));
+    return out;
+}
+
+void add(std::vector<Rect>& damage, const Rect& rect) {
+    if (!rect.isEmpty()) damage.push_back(rect);
+}
+
+}  // namespace
+
+std::vector<Rect> ScreenDamage::collect() {
+    const Rect screen = Screen::mainScreen().bounds();
+    std::vector<Rect> damage;
+    for (auto& [view, seen] : m_seen) seen.marked = false;
+    for (const auto& window : Application::sharedApplication().windows()) {
+        if (!window->isVisible() || window->isHidden()) continue;
+        window->layoutIfNeeded();
+        visit(*window, window->frame().origin, damage);
+    }
+    for (auto it = m_seen.begin(); it != m_seen.end();) {
+        if (it->second.marked) {
+            ++it;
+            continue;
+        }
+        add(damage, it->second.rect);  // gone or hidden
+        it = m_seen.erase(it);
+    }
+    if (m_first) {
+        m_first = false;
+        return {screen};
+    }
+    for (Rect& r : damage) r = r.intersection(screen);
+    std::erase_if(damage, [](const Rect& r) { return r.isEmpty(); });
+    if (damage.size() > kMaxRects) {
+        Rect all = damage.front();
+        for (const Rect& r : damage) all = all.unionWith(r);
+        damage = {all};
+    }
+    return damage;
+}
+
+void ScreenDamage::visit(const View& view, Point origin, std::vector<Rect>& damage) {
+    if (view.isHidden() || view.alpha() <= 0) return;
+    Rect rect = view.convertRectToView(view.bounds(), nullptr);
+    rect.origin.x += origin.x;
+    rect.origin.y += origin.y;
+    const double margin = reach(view);
+    rect = rect.insetBy(-margin, -margin);
+    std::string signature = signatureOf(view, rect);
+    auto [it, added] = m_seen.try_emplace(&view);
+    Seen& seen = it->second;
+    if (added) {
+        add(damage, rect);
+    } else if (seen.signature != signature) {
+        add(damage, seen.rect);
+        add(damage, rect);
+    }
+    seen.signature = std::move(signature);
+    seen.rect = rect;
+    seen.marked = true;
+    for (const auto& sub : view.subviews()) visit(*sub, origin, damage);
+}
+
+void ScreenDamage::reset() {
+    m_seen.clear();
+    m_first = true;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,40 @@
+#pragma once
+// What changed on the screen since the last look: every view of the visible windows leaves a
+// signature (its own description, where it sits on the screen and the picture it draws for
+// itself); a view whose signature changed, appeared or went away damages the screen where it
+// was and where it is now. The first look damages the whole screen. Main thread only.
+
+#include "platform/ui/views/Geometry.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::ui {
+
+class View;
+
+class ScreenDamage {
+public:
+    // Past this many damaged rectangles one rectangle around them all is returned.
+    static constexpr size_t kMaxRects = 16;
+
+    // The damaged rectangles in screen points (clipped to the screen), none when nothing
+    // changed. Lays the windows out first, as drawing does.
+    std::vector<Rect> collect();
+    // Forgets what was seen: the next collect() damages the whole screen.
+    void reset();
+
+private:
+    struct Seen {
+        std::string signature;
+        Rect rect;
+        bool marked = false;
+    };
+    void visit(const View& view, Point origin, std::vector<Rect>& damage);
+
+    std::unordered_map<const View*, Seen> m_seen;
+    bool m_first = true;
+};
+
+}  // namespace platform::ui

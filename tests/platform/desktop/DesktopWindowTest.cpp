@@ -1,0 +1,225 @@
+// The desktop window host in a real X window (under xvfb-run): the first frame, no redraw while
+// idle, damage redrawn where a view changed, and a person's input sent through the X server
+// by xdotool: a click on a hall tile enters the room, the wheel scrolls, typed text (Chinese
+// too, and through the input method's preedit) reaches the chat bar, Return sends, Escape
+// leaves. The screens are small stand-ins of the hall and the room.
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/views/ScrollView.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace platform::ui;
+using testsupport::runUntil;
+
+namespace {
+
+constexpr int kTiles = 4;
+const Color kTileColor(1, 0, 0, 1);
+
+class RoomScreen : public ViewController, public TextFieldDelegate {
+public:
+    void viewDidLoad() override {
+        view()->setBackgroundColor(Color::whiteColor());
+        chatBar = TextField::make(Rect(10, 380, 300, 36));
+        chatBar->setBackgroundColor(Color(0.95, 0.95, 0.95, 1));
+        chatBar->setReturnKeyType(ReturnKeyType::Send);
+        view()->addSubview(chatBar);
+    }
+    void viewDidAppear(bool) override {
+        chatBar->setDelegate(std::dynamic_pointer_cast<TextFieldDelegate>(shared_from_this()));
+    }
+    bool textFieldShouldReturn(TextField& field) override {
+        sent.push_back(field.text());
+        field.setText("");
+        return true;
+    }
+    std::shared_ptr<TextField> chatBar;
+    std::vector<std::string> sent;
+};
+
+class HallScreen : public ViewController {
+public:
+    void viewDidLoad() override {
+        view()->setBackgroundColor(Color::whiteColor());
+        scroll = ScrollView::make(Rect(0, 64, 320, 400));
+        scroll->setContentSize(Size{320, 1600});
+        view()->addSubview(scroll);
+        for (int i = 0; i < kTiles; ++i) {
+            auto tile = Button::make(Rect(10 + (i % 2) * 155, 10 + (i / 2) * 110, 145, 100));
+            tile->setBackgroundColor(kTileColor);
+            tile->setTitleForState(fmt::format("房间 {}", i + 1), ControlStates::Normal);
+            tile->addAction([this](const std::shared_ptr<Control>&) {
+                room = std::make_shared<RoomScreen>();
+                navigationController()->pushViewControllerAnimated(room, true);
+            }, ControlEvent::TouchUpInside);
+            scroll->addSubview(tile);
+            tiles.push_back(tile);
+        }
+    }
+    std::shared_ptr<ScrollView> scroll;
+    std::vector<std::shared_ptr<Button>> tiles;
+    std::shared_ptr<RoomScreen> room;
+};
+
+// Runs a tool to its end while the run loop keeps serving the window (GLib watches the child).
+bool runTool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    GPid pid = 0;
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv.data(), nullptr,
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
+                       &error)) {
+        ADD_FAILURE() << args.front() << ": " << (error != nullptr ? error->message : "cannot start");
+        g_clear_error(&error);
+        return false;
+    }
+    struct Exit {
+        bool done = false;
+        int status = -1;
+    } exit;
+    g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
+        auto* e = static_cast<Exit*>(data);
+        e->done = true;
+        e->status = status;
+        g_spawn_close_pid(child);
+    }, &exit);
+    return runUntil([&] { return exit.done; }) && g_spawn_check_wait_status(exit.status, nullptr);
+}
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application::sharedApplication().reset();
+        Keyboard::reset();
+        hall = std::make_shared<HallScreen>();
+        nav = NavigationController::initWithRootViewController(hall);
+        window = Window::make(Screen::mainScreen().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        std::string error;
+        host = DesktopWindow::open("corvina desktop test", &error);
+        ASSERT_TRUE(host) << error;
+        ASSERT_TRUE(runUntil([&] { return host->framesShown() > 0 && host->isIdle(); }));
+    }
+    void TearDown() override {
+        host.reset();
+        window.reset();
+        nav.reset();
+        hall.reset();
+        Application::sharedApplication().reset();
+        Keyboard::reset();
+    }
+
+    std::string xid() const { return std::to_string(host->xid()); }
+    // A click at the centre of `view`, through the X server.
+    bool click(const std::shared_ptr<View>& view) {
+        const Point p = host->windowPointOf(view->convertPointToView(view->bounds().center(), nullptr));
+        return runTool({"xdotool", "mousemove", "--window", xid(), std::to_string(std::lround(p.x)),
+                        std::to_string(std::lround(p.y)), "click", "1"});
+    }
+    bool keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args{"xdotool", "key", "--clearmodifiers"};
+        args.insert(args.end(), names.begin(), names.end());
+        return runTool(args);
+    }
+    std::shared_ptr<ViewController> top() const { return nav->topViewController(); }
+    Rgba pixelAt(Point point) {
+        const auto file = std::filesystem::temp_directory_path() / fmt::format("desktop-{}.png", ::getpid());
+        EXPECT_TRUE(host->writePng(file));
+        auto image = Image::imageWithContentsOfFile(file);
+        std::filesystem::remove(file);
+        return image ? image->pixelAt(static_cast<int>(point.x * 2), static_cast<int>(point.y * 2)) : Rgba{};
+    }
+
+    std::shared_ptr<HallScreen> hall;
+    std::shared_ptr<NavigationController> nav;
+    std::shared_ptr<Window> window;
+    std::unique_ptr<DesktopWindow> host;
+};
+
+TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
+    EXPECT_GT(host->firstFrameAfter().count(), 0);
+    EXPECT_LT(host->firstFrameAfter(), std::chrono::seconds(5));
+    const auto& tile = hall->tiles.front();
+    const Point centre = tile->convertPointToView({10, 10}, nullptr);
+    EXPECT_EQ(pixelAt(centre), (Rgba{255, 0, 0, 255}));
+
+    // Idle: the frame clock stays stopped and nothing is redrawn while the loop runs.
+    const uint64_t before = host->redraws();
+    platform::RunLoop::main().runFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(host->redraws(), before);
+    EXPECT_TRUE(host->isIdle());
+
+    // A change made by a queued call is drawn in the next frames, then the host rests again.
+    platform::RunLoop::main().perform([&] { tile->setBackgroundColor(Color(0, 0, 1, 1)); });
+    ASSERT_TRUE(runUntil([&] { return host->redraws() > before && host->isIdle(); }));
+    EXPECT_EQ(pixelAt(centre), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(host->redraws(), before + 1);
+}
+
+TEST_F(DesktopWindowTest, ClickEntersTheRoomTypingReachesTheChatBarEscapeLeaves) {
+    ASSERT_TRUE(click(hall->tiles[1]));
+    ASSERT_TRUE(runUntil([&] { return top() == hall->room; }));
+    auto room = hall->room;
+    ASSERT_TRUE(click(room->chatBar));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->isFirstResponder(); }));
+    EXPECT_EQ(Keyboard::frame().height(), 0);  // no keyboard reserve in a window
+
+    ASSERT_TRUE(runTool({"xdotool", "type", "--delay", "20", "hello 你好"}));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "hello 你好"; })) << room->chatBar->text();
+    ASSERT_TRUE(keys({"BackSpace", "Return"}));
+    ASSERT_TRUE(runUntil([&] { return room->sent.size() == 1; }));
+    EXPECT_EQ(room->sent.front(), "hello 你");
+
+    ASSERT_TRUE(keys({"Escape"}));
+    ASSERT_TRUE(runUntil([&] { return top() == hall; }));
+}
+
+TEST_F(DesktopWindowTest, InputMethodPreeditIsShownThenCommitted) {
+    ASSERT_TRUE(click(hall->tiles[0]));
+    ASSERT_TRUE(runUntil([&] { return top() == hall->room; }));
+    auto room = hall->room;
+    ASSERT_TRUE(click(room->chatBar));
+    // GTK's own input method composes a character from its code: the code is the preedit
+    // until the space commits it.
+    ASSERT_TRUE(keys({"ctrl+shift+u", "4", "f", "6", "0"}));
+    ASSERT_TRUE(runUntil([&] { return host->preedit().find("4f60") != std::string::npos; })) << host->preedit();
+    EXPECT_TRUE(room->chatBar->text().empty());
+    ASSERT_TRUE(keys({"space"}));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "你" && host->preedit().empty(); }));
+}
+
+TEST_F(DesktopWindowTest, WheelAndDragScroll) {
+    const auto& tile = hall->tiles.front();
+    const Point p = host->windowPointOf(tile->convertPointToView(tile->bounds().center(), nullptr));
+    ASSERT_TRUE(runTool({"xdotool", "mousemove", "--window", xid(), std::to_string(std::lround(p.x)),
+                         std::to_string(std::lround(p.y)), "click", "5", "click", "5"}));
+    ASSERT_TRUE(runUntil([&] { return hall->scroll->contentOffset().y >= 80; }));
+    const double wheeled = hall->scroll->contentOffset().y;
+    ASSERT_TRUE(runTool({"xdotool", "mousedown", "1", "mousemove_relative", "--sync", "0", "-60", "mousemove_relative",
+                         "--sync", "0", "-60", "mousemove_relative", "--sync", "0", "-60", "mouseup", "1"}));
+    ASSERT_TRUE(runUntil([&] { return hall->scroll->contentOffset().y > wheeled + 40; }));
+    EXPECT_EQ(top(), hall);  // a drag is no tap
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Sound through the desktop's sound server (a private PulseAudio null sink, its monitor the
+// default source): a 440 Hz tone played by an output audio queue through OpenAL, as the room
+// plays its sound, comes back through OpenAL capture into a voice-post recording, at the level
+// it was played.
+#include "platform/foundation/RunLoop.h"
+#include "platform/media/AudioQueue.h"
+#include "platform/media/AudioRecorder.h"
+#include "platform/media/WaveFile.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace platform::media;
+
+namespace {
+
+constexpr double kRate = 44100;
+constexpr double kTone = 440;
+constexpr double kAmplitude = 0.5;  // of full scale: -9 dB as an RMS level
+
+// Plays the tone until destroyed: each buffer handed back is refilled and enqueued again.
+class TonePlayer {
+public:
+    TonePlayer() {
+        int status = 0;
+        m_queue = AudioQueue::newOutput(AudioFormat::pcm16(kRate, 1),
+                                        [this](AudioQueue& queue, AudioQueueBuffer* buffer) { refill(queue, buffer); }, &status);
+        if (!m_queue) return;
+        for (int i = 0; i < 3; ++i) refill(*m_queue, m_queue->allocateBuffer(4410 * 2));
+        m_queue->start();
+    }
+    ~TonePlayer() {
+        if (m_queue) m_queue->dispose();
+    }
+    bool playing() const { return m_queue != nullptr; }
+
+private:
+    void refill(AudioQueue& queue, AudioQueueBuffer* buffer) {
+        auto* samples = reinterpret_cast<int16_t*>(buffer->audioData.data());
+        const size_t count = buffer->capacity() / 2;
+        for (size_t i = 0; i < count; ++i, ++m_sample)
+            samples[i] = static_cast<int16_t>(std::lround(32767 * kAmplitude * std::sin(2 * std::numbers::pi * kTone * m_sample / kRate)));
+        buffer->audioDataByteSize = static_cast<uint32_t>(count * 2);
+        queue.enqueueBuffer(buffer);
+    }
+    std::unique_ptr<AudioQueue> m_queue;
+    uint64_t m_sample = 0;  // only the queue's thread refills once started
+};
+
+struct Analysis {
+    double rmsDb = -160;
+    double toneShare = 0;  // of the power, the part at the tone's frequency
+};
+
+// Goertzel's filter at the tone's frequency against the whole power of `samples`.
+Analysis analyse(const std::vector<int16_t>& samples, double rate) {
+    const double w = 2 * std::numbers::pi * kTone / rate;
+    double s1 = 0, s2 = 0, power = 0;
+    for (int16_t raw : samples) {
+        const double x = raw / 32768.0;
+        power += x * x;
+        const double s0 = x + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double n = static_cast<double>(samples.size());
+    const double tonePower = (s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2) * 2 / (n * n);
+    Analysis a;
+    if (power > 0) {
+        a.rmsDb = 10 * std::log10(power / n);
+        a.toneShare = tonePower / (power / n);
+    }
+    return a;
+}
+
+TEST(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
+    const auto file = std::filesystem::temp_directory_path() / ("corvina-loopback-" + std::to_string(::getpid()) + ".wav");
+    TonePlayer tone;
+    ASSERT_TRUE(tone.playing()) << "no sound output device";
+    std::string error;
+    auto recorder = AudioRecorder::create(file, AudioRecorderSettings{kRate, 1, 16}, &error);
+    ASSERT_TRUE(recorder) << error;
+    ASSERT_TRUE(recorder->record());
+    ASSERT_TRUE(testsupport::runUntil([&] { return recorder->currentTime() >= 2.0; }));
+    recorder->stop();
+
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    const auto info = WaveFile::parse(bytes);
+    ASSERT_TRUE(info);
+    const size_t count = info->dataSize / 2;
+    std::vector<int16_t> samples(count);
+    std::memcpy(samples.data(), bytes.data() + info->dataOffset, count * 2);
+    // The last second: the start may hold the silence before the tone reached the sink.
+    ASSERT_GE(samples.size(), static_cast<size_t>(kRate));
+    samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(kRate));
+    const Analysis a = analyse(samples, info->format.sampleRate);
+    const double playedDb = 20 * std::log10(kAmplitude / std::sqrt(2.0));
+    EXPECT_GT(a.toneShare, 0.9) << "level " << a.rmsDb << " dB";
+    EXPECT_NEAR(a.rmsDb, playedDb, 4.0) << "tone share " << a.toneShare;
+}
+
+}  // namespace
