@@ -8,11 +8,12 @@ CI_START=$(date +%s)
 ci_phase() {
   local name=$1
   shift
-  local start status
+  local start status secs
   start=$(date +%s)
   echo "== ci: $name"
   if "$@"; then status=0; else status=$?; fi
-  CI_PHASES+=("$(printf '%-26s %4d:%02d  %s' "$name" $(( ($(date +%s) - start) / 60 )) $(( ($(date +%s) - start) % 60 )) \
+  secs=$(( $(date +%s) - start ))
+  CI_PHASES+=("$(printf '%-26s %4d:%02d  %s' "$name" $(( secs / 60 )) $(( secs % 60 )) \
     "$([ "$status" -eq 0 ] && echo ok || echo "failed ($status)")")")
   return "$status"
 }
