@@ -1,6 +1,6 @@
 #pragma once
 // The screen tests' fixture: every test starts from a fresh application, keyboard, screen and
-// device, a signed-out session without rooms, an empty store, empty user defaults, an empty
+// device, a signed-out session without rooms or saved accounts, empty user defaults, an empty
 // screen registry, the outside services scripted (and recording), the network reachable, the
 // web roots pointed at a closed loopback port, and a manual clock.
 //
@@ -34,7 +34,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -76,10 +75,10 @@ protected:
         status->setBaseConfig(nullptr);
         AutoLogin::getAutoLogin()->setDelegate(nullptr);
 
-        // A fresh store: no case sees the rows of another.
-        std::error_code ignored;
-        const std::string store = PDataBase::databasePath().string();
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(store + suffix, ignored);
+        PDataBase store;
+        store.open();
+        for (const auto& saved : store.getLoginHistory()) store.deleteLoginByUID(saved.uid);
+        store.close();
 
         auto& defaults = platform::UserDefaults::standard();
         for (const auto& key : defaults.dictionaryRepresentation().dictionaryValue().keys()) defaults.removeObjectForKey(key);
