@@ -1,6 +1,7 @@
-// Entry point of every test program: each run gets a fresh, private data root
-// (CORVINA_HOME) that is removed afterwards, so no test sees another's files. A death test's
-// child process keeps the root of the run that started it.
+// Entry point of every test program: each run, and within it each case, gets a fresh,
+// private data root (CORVINA_HOME) that is removed afterwards, so no case sees another's files
+// or store rows, whether ctest runs it alone or the program runs whole. A death test's child
+// process keeps the root of the case that started it.
 #include "support/DataRoot.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,17 @@
 #include <memory>
 #include <string_view>
 
+namespace {
+
+// Gives each case a data root of its own for as long as it runs, fixture included.
+class CaseDataRoot : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { m_root = std::make_unique<testsupport::ScopedDataRoot>(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_root.reset(); }
+
+    std::unique_ptr<testsupport::ScopedDataRoot> m_root;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bool deathTestChild = false;
@@ -28,5 +40,6 @@ int main(int argc, char** argv) {
     // thread is still running when LeakSanitizer stops the process at exit.
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
+    if (!deathTestChild) ::testing::UnitTest::GetInstance()->listeners().Append(new CaseDataRoot);
     return RUN_ALL_TESTS();
 }

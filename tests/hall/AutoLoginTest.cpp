@@ -214,6 +214,23 @@ TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {
     EXPECT_EQ(anchors.size(), 1u);
 }
 
+TEST_F(HallTest, FirstLaunchInReviewModeEntersNoRoom) {
+    auto& defaults = platform::UserDefaults::standard();
+    open();
+    defaults.setBoolForKey(true, HallViewControl::kFirstLaunch);
+    signIn("10088");
+    UserStatus::getGlobalUserStatus()->setIsCheck(true);
+    auto room = std::make_shared<Room>();
+    room->setRoomId(80001);
+    hall->roomArray() = {room};
+    hall->autoLoginSuccess();
+    EXPECT_TRUE(defaults.boolForKey(HallViewControl::kFirstEnterRoom));
+    drain();
+    std::lock_guard lock(madeMutex);
+    EXPECT_TRUE(anchors.empty());
+    EXPECT_EQ(UserStatus::getGlobalUserStatus()->selRoom(), nullptr);
+}
+
 TEST_F(HallTest, FirstRoomIndexWrapsAndStaysInTheList) {
     struct Case {
         uint32_t random;

@@ -5,32 +5,43 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <latch>
 #include <thread>
 
 using namespace platform;
 
-TEST(UserStatus, DefaultsAndOneObject) {
-    LogCapture first;
-    auto status = UserStatus::getGlobalUserStatus();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(first.count("globalUserStatus is null..."), 1u);
-    EXPECT_FALSE(status->isLogin());
-    EXPECT_FALSE(status->isGuest());
-    EXPECT_FALSE(status->isVIP());
-    EXPECT_FALSE(status->isTest());
-    EXPECT_EQ(status->updateItemConfigXmlStatus(), UserStatus::kItemConfigCurrent);
-    EXPECT_EQ(status->rechargeType(), "0");
-    EXPECT_EQ(status->bkLevel(), 0);
-    EXPECT_EQ(status->enterRoom(), nullptr);
-    EXPECT_EQ(status->userid(), std::nullopt);
-    LogCapture second;
-    EXPECT_EQ(UserStatus::getGlobalUserStatus(), status);
-    EXPECT_TRUE(second.lines().empty());
+TEST(UserStatus, Defaults) {
+    const UserStatus status;
+    EXPECT_FALSE(status.isLogin());
+    EXPECT_FALSE(status.isGuest());
+    EXPECT_FALSE(status.isVIP());
+    EXPECT_FALSE(status.isTest());
+    EXPECT_EQ(status.updateItemConfigXmlStatus(), UserStatus::kItemConfigCurrent);
+    EXPECT_EQ(status.rechargeType(), "0");
+    EXPECT_EQ(status.bkLevel(), 0);
+    EXPECT_EQ(status.enterRoom(), nullptr);
+    EXPECT_EQ(status.userid(), std::nullopt);
+}
 
-    status->setUserid("10086");
-    status->setPassword(std::nullopt);
-    EXPECT_EQ(UserStatus::getGlobalUserStatus()->userid(), "10086");
+// The first ask of a process makes the one object and says so; later asks get it silently.
+// Run in a new process: other cases of this one have asked already.
+TEST(UserStatusDeathTest, TheFirstAskMakesTheOneObject) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LogCapture first;
+            auto status = UserStatus::getGlobalUserStatus();
+            const bool made = status && first.count("globalUserStatus is null...") == 1 && !status->isLogin();
+            LogCapture second;
+            const bool same = UserStatus::getGlobalUserStatus() == status && second.lines().empty();
+            status->setUserid("10086");
+            const bool shared = UserStatus::getGlobalUserStatus()->userid() == "10086";
+            std::fprintf(stderr, "made %d, same %d, shared %d\n", made, same, shared);
+            std::exit(made && same && shared ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "made 1, same 1, shared 1");
 }
 
 TEST(UserStatus, VipFromLevelElevenUp) {

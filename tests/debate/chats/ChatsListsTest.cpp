@@ -340,6 +340,12 @@ TEST_F(ChatsListsTest, MentionCounterAndTheMyList) {
     // While the my list shows, the user's own posts join it.
     live({{.index = 200, .idx = kUser}});
     EXPECT_EQ(screen->myChatArray().back()->index, 200);
+    // A mention then joins the open list without counting or bringing the button back.
+    live({{.index = 201, .at = kUser}});
+    EXPECT_EQ(screen->myChatArray().back()->index, 201);
+    EXPECT_EQ(screen->atUnreadCount(), 99);
+    advance(0.3);
+    EXPECT_EQ(button->frame().origin.x, 320);
 
     screen->closeMyButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     advance(0.3);

@@ -121,8 +121,13 @@ TEST_F(SendingTest, WithoutVipTheTalkStampPacesSends) {
     EXPECT_TRUE(toastShown("游客发言间隔6秒，无限制发言需升级到VIP"));
     EXPECT_TRUE(screen->wholeChatArray().empty());
     EXPECT_EQ(screen->inputTextView()->text(), "hi");
-    advance(6);
-    EXPECT_GT(manager.talkStamp(), 5);
+    advance(5);
+    ASSERT_EQ(manager.talkStamp(), 5);
+    screen->sendMessage_Click();  // still too soon
+    EXPECT_TRUE(screen->wholeChatArray().empty());
+    EXPECT_EQ(screen->inputTextView()->text(), "hi");
+    advance(1);
+    ASSERT_EQ(manager.talkStamp(), 6);
     screen->sendMessage_Click();
     EXPECT_EQ(screen->wholeChatArray().size(), 1u);
 }

@@ -50,6 +50,12 @@ struct WorldPropsDialogTest : ScreenTest {
         status->setUserCash(1000000);
         dialog = open();
     }
+    // A dialog still shrinking calls its close block when the animation ends: end it while
+    // this fixture, which the blocks record into, still exists.
+    ~WorldPropsDialogTest() override {
+        advance(1);
+        drain();
+    }
 
     std::shared_ptr<BKWorldPropsView> open() {
         auto d = BKWorldPropsView::initWithFrame(Screen::mainScreen().bounds());
@@ -259,6 +265,16 @@ TEST_F(WorldPropsDialogTest, ChoosingAPlatformEmptiesTheFieldAndForgetsTheLookUp
     EXPECT_EQ(lookups.back(), (std::pair<std::string, std::string>{"777", "09"}));
     EXPECT_TRUE(send());
     EXPECT_EQ(reminder(), BKWorldPropsView::kNoReceiver);
+}
+
+TEST_F(WorldPropsDialogTest, EditingTheReceiverAgainForgetsTheLookUp) {
+    lookedUp("12345");
+    ASSERT_EQ(dialog->toSendNickName(), "小红");
+    ASSERT_TRUE(dialog->userIdxTextField()->becomeFirstResponder());
+    EXPECT_FALSE(dialog->toSendNickName());
+    EXPECT_FALSE(dialog->toSendUserId());
+    EXPECT_TRUE(dialog->toUserShowLabel()->isHidden());
+    EXPECT_EQ(dialog->toUserShowLabel()->text(), "");
 }
 
 TEST_F(WorldPropsDialogTest, PlatformCodes) {
