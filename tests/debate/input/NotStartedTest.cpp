@@ -135,6 +135,20 @@ struct PhotoTest : InputTest {
         ServiceRoots::setFileRoot(web.url("files/"));
         screen->briskoDidStart();
     }
+
+    // The one photo the upload service received, decoded; its part's name and type are the
+    // service's. Null (with a failure) otherwise.
+    std::shared_ptr<Image> uploadedPhoto() {
+        const auto received = uploads.uploads();
+        EXPECT_EQ(received.size(), 1u);
+        const auto* file = received.empty() ? nullptr : received[0].part("uploadedfile");
+        if (!file) return nullptr;
+        EXPECT_EQ(file->filename, "photo.png");
+        EXPECT_EQ(file->contentType, "image/jpeg");
+        auto decoded = Image::imageWithData(file->content);
+        EXPECT_TRUE(decoded && decoded->hasPixels());
+        return decoded && decoded->hasPixels() ? decoded : nullptr;
+    }
 };
 
 TEST_F(PhotoTest, BeforeAnyPostTheHostIsToldToSpeakFirst) {
@@ -209,14 +223,8 @@ TEST_F(PhotoTest, ACameraPictureIsScaledAndEncodedOffTheMainLoop) {
     EXPECT_LT(longest, std::chrono::milliseconds(100))
         << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
 
-    const auto received = uploads.uploads();
-    ASSERT_EQ(received.size(), 1u);
-    const auto* file = received[0].part("uploadedfile");
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->filename, "photo.png");
-    EXPECT_EQ(file->contentType, "image/jpeg");
-    auto decoded = Image::imageWithData(file->content);
-    ASSERT_TRUE(decoded && decoded->hasPixels());
+    auto decoded = uploadedPhoto();
+    ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixels()->width, 640);
     EXPECT_EQ(decoded->pixels()->height, 480);
     EXPECT_EQ(owner->sent[0]->showType, 2);
@@ -248,14 +256,8 @@ TEST_F(PhotoTest, PickedPictureTravelsAsPngAndComesBackAsAPhotoPost) {
     ASSERT_TRUE(runUntil([&] { return !owner->sent.empty() || topAlert(); }));
     ASSERT_FALSE(topAlert());
 
-    const auto received = uploads.uploads();
-    ASSERT_EQ(received.size(), 1u);
-    const auto* file = received[0].part("uploadedfile");
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->filename, "photo.png");
-    EXPECT_EQ(file->contentType, "image/jpeg");
-    auto decoded = Image::imageWithData(file->content);
-    ASSERT_TRUE(decoded && decoded->hasPixels());
+    auto decoded = uploadedPhoto();
+    ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixels()->width, 4);
     EXPECT_EQ(decoded->pixelAt(3, 2), pixels.data[11]);
 

@@ -112,13 +112,13 @@ TEST_P(ServerNameTest, ConnectFromAWorkerReachesTheStateWithinTheBound) {
     OffChatSocketManager::setServerAddress(c.host, offline.port());
     platform::LogCapture log;
     const auto start = std::chrono::steady_clock::now();
-    std::atomic<bool> returned{false};
-    platform::dispatch::async(platform::dispatch::globalQueue(), [this, &returned] {
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    platform::dispatch::async(platform::dispatch::globalQueue(), [this, returned] {
         manager.connectToServer();
-        returned = true;
+        *returned = true;
         platform::RunLoop::main().wakeUp();
     });
-    ASSERT_TRUE(testsupport::runUntil([&] { return returned.load(); }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return returned->load(); }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(CChatSocketBase::kConnectTimeoutSeconds + 2));
     EXPECT_TRUE(lastStateIs(c.state));
     settle();
