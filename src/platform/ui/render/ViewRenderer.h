@@ -14,6 +14,8 @@
 #include "platform/ui/images/Image.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform::ui {
 
@@ -28,6 +30,8 @@ public:
     // Every visible window of the application, lowest level first, on a black screen of the
     // main screen's size and scale.
     static std::shared_ptr<Image> renderScreen();
+    // The names of the pictures the last render drew as crossed boxes, once per box.
+    static const std::vector<std::string>& unresolvedPictures();
 };
 
 }  // namespace platform::ui
