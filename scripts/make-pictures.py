@@ -37,7 +37,7 @@ import sys
 import cairo
 
 PALETTE = {
-    "primary": "#E2475A", "deep": "#B8303F", "gold": "#F2A516", "amber": "#B8650A", "blue": "#2F7FD8",
+    "primary": "#3D82C9", "deep": "#2B66A3", "red": "#E2475A", "gold": "#F2A516", "amber": "#B8650A", "blue": "#2F7FD8",
     "green": "#2E9E5E", "purple": "#7B5CC9", "ink": "#333333", "grey": "#8A8A8F",
     "line": "#DDDDE1", "paper": "#F3F3F6", "white": "#FFFFFF", "dark": "#212B39",
     "night": "#171F2B", "black": "#000000", "mist": "#E8E8EE", "rose": "#FBE3E6",

@@ -11,6 +11,8 @@
 #include "room/RoomScreens.h"
 #include "shell/ScreenRegistry.h"
 
+#include <iterator>
+
 namespace {
 
 // The names the modules ask the registry for, screens first, then views. A module that makes
@@ -43,6 +45,10 @@ void registerProgramScreens() {
     // The game platform's library, which the hall's banners ask for.
     IHPlatformLibrary::install(HPlatformLibrary::shared());
 }
+
+std::vector<std::string> programScreenNames() { return {std::begin(kControllerNames), std::end(kControllerNames)}; }
+
+std::vector<std::string> programViewNames() { return {std::begin(kViewNames), std::end(kViewNames)}; }
 
 std::vector<std::string> screenNamesWithoutClass() {
     std::vector<std::string> missing;

@@ -8,6 +8,10 @@
 
 void registerProgramScreens();
 
+// The names the modules make through the registry: screens, then views.
+std::vector<std::string> programScreenNames();
+std::vector<std::string> programViewNames();
+
 // The names the modules make through the registry that no registered class answers yet, in
 // the order of the list below (empty when every one is there).
 std::vector<std::string> screenNamesWithoutClass();

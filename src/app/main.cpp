@@ -32,6 +32,7 @@
 #include "app/DemoRoom.h"
 #include "app/DemoStart.h"
 #include "app/DemoSummary.h"
+#include "app/ScreenGallery.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
 #include "app/ProgramScreens.h"
@@ -620,6 +621,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  step(demo, "recharge", seconds(20), [&] { return recharge(demo, peers); }) &&
                  step(demo, "web payment", seconds(20), [&] { return payOnTheWeb(demo, peers); }) &&
                  step(demo, "registration", seconds(20), [&] { return registerAccount(demo, peers); });
+            ok = ok && step(demo, "screen gallery", seconds(90), [&] { return !ScreenGallery::run(demo.options.out).empty(); });
             // What the service received from the client.
             for (auto lines : {peers.service().received(), peers::demo::roomServerReceived(room.service().server()),
                                peers::demo::mediaServerReceived(media.service().server())})

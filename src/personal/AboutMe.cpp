@@ -38,6 +38,16 @@ void AboutMe::loadView() {
     for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_logoImage, m_appNameText, m_versionText,
                                                                      m_callservie, m_homeWeb, m_checkButton})
         root->addSubview(v);
+    // The buttons' titles would be white (the buttons' default) on the white page: dark titles
+    // in white, outlined boxes on a light grey page.
+    root->setBackgroundColor(Color(0.953, 0.953, 0.965, 1));
+    for (const auto& b : {m_callservie, m_homeWeb, m_checkButton}) {
+        b->setBackgroundColor(Color::whiteColor());
+        b->setTitleColorForState(Color(0.2, 0.2, 0.2, 1), ControlStates::Normal);
+        b->setCornerRadius(6);
+        b->setBorderWidth(1);
+        b->setBorderColor(Color(0.867, 0.867, 0.882, 1));
+    }
     setView(root);
 }
 

@@ -1,6 +1,7 @@
 // Appearance order through push, pop, modal presentation, tab switches and the side menu.
 #include "UiTestSupport.h"
 
+#include "platform/ui/controllers/FullScreenLayout.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/BarButtonItem.h"
@@ -246,6 +247,33 @@ TEST_F(ControllerTest, BarButtonsReplacedOnTopShowAndTakeTapsOverAWideTitleView)
     EXPECT_TRUE(UiTesting::tap(replacement));
     EXPECT_EQ(newTaps, 1);
     EXPECT_EQ(oldTaps, 0);
+}
+
+TEST_F(ControllerTest, ScreensGoBelowAnOpaqueBarAndUnderATranslucentOne) {
+    auto screen = std::make_shared<ViewController>();
+    auto nav = NavigationController::initWithRootViewController(screen);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    const Rect whole = Screen::mainScreen().bounds();
+    EXPECT_EQ(screen->view()->frame(), whole) << "translucent at first";
+    nav->navigationBar()->setTranslucent(false);
+    EXPECT_EQ(screen->view()->frame(), Rect(0, 64, whole.width(), whole.height() - 64));
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(screen->view()->frame(), whole) << "no bar shown";
+    nav->setNavigationBarHidden(false);
+    auto pushed = std::make_shared<ViewController>();
+    nav->pushViewControllerAnimated(pushed, false);
+    EXPECT_EQ(pushed->view()->frame().origin.y, 64) << "a pushed screen under the same opaque bar";
+    nav->navigationBar()->setTranslucent(true);
+    EXPECT_EQ(pushed->view()->frame(), whole);
+    // A screen that wants the full screen has it under an opaque bar too.
+    nav->navigationBar()->setTranslucent(false);
+    auto full = std::make_shared<ViewController>();
+    fullscreenlayout::add(full);
+    nav->pushViewControllerAnimated(full, false);
+    EXPECT_EQ(full->view()->frame(), whole);
+    window->setHidden(true);
 }
 
 }  // namespace

@@ -7,7 +7,12 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/render/WebText.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/web/WebView.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -219,10 +224,99 @@ TEST_F(ViewRendererTest, ScreenShowsAlertsOverWindows) {
     alert->show();
     screen = ViewRenderer::renderScreen();
     EXPECT_TRUE(near(screen->pixelAt(320, 500), Rgba{247, 247, 247, 255})) << "the alert's panel in the middle";
-    EXPECT_EQ(screen->pixelAt(10, 10), kBlue) << "the window around it";
+    const Rgba around = screen->pixelAt(10, 10);
+    EXPECT_TRUE(near(around, Rgba{0, 0, 153, 255})) << "the window around it, dimmed: " << int(around.r) << "," << int(around.g) << "," << int(around.b);
     const std::filesystem::path path = std::filesystem::path(std::getenv("CORVINA_HOME")) / "screen.png";
     EXPECT_TRUE(UiTesting::writePng(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewRendererTest, ScrollViewsClipWhatIsScrolledOutOfThem) {
+    auto tree = root({100, 100});
+    auto scroll = ScrollView::make({0, 40, 100, 40});
+    scroll->setContentSize({100, 200});
+    auto row = View::make({0, 0, 100, 40});
+    row->setBackgroundColor(Color::redColor());
+    scroll->addSubview(row);
+    tree->addSubview(scroll);
+    scroll->setContentOffset({0, 30});  // the row's top 30 points are scrolled above the view
+    const auto picture = ViewRenderer::renderView(*tree, 1);
+    EXPECT_EQ(picture->pixelAt(50, 20), kWhite) << "above the scroll view";
+    EXPECT_EQ(picture->pixelAt(50, 45), kRed) << "the row's part still inside";
+    EXPECT_EQ(picture->pixelAt(50, 60), kWhite) << "below the row";
+}
+
+TEST_F(ViewRendererTest, ImageContentModesPlaceTheImage) {
+    // A 20 × 10 red image in a 40 × 40 view: where red shows, for each mode.
+    struct Case {
+        ContentMode mode;
+        bool topMiddle, centre, left;  // red at (20, 2), (20, 20), (1, 20)
+    };
+    const Case cases[] = {
+        {ContentMode::ScaleToFill, true, true, true},
+        {ContentMode::ScaleAspectFit, false, true, true},
+        {ContentMode::ScaleAspectFill, true, true, true},
+        {ContentMode::Center, false, true, false},
+    };
+    for (const Case& c : cases) {
+        auto tree = root({40, 40});
+        auto view = ImageView::make({0, 0, 40, 40});
+        view->setImage(Image::imageWithColor(Color::redColor(), {20, 10}));
+        view->setContentMode(c.mode);
+        view->setClipsToBounds(true);
+        tree->addSubview(view);
+        const auto picture = ViewRenderer::renderView(*tree, 1);
+        EXPECT_EQ(picture->pixelAt(20, 2) == kRed, c.topMiddle) << static_cast<int>(c.mode);
+        EXPECT_EQ(picture->pixelAt(20, 20) == kRed, c.centre) << static_cast<int>(c.mode);
+        EXPECT_EQ(picture->pixelAt(1, 20) == kRed, c.left) << static_cast<int>(c.mode);
+    }
+}
+
+TEST_F(ViewRendererTest, BarShowsItsTintAndItsTitleInItsTitleColour) {
+    auto bar = std::make_shared<NavigationBar>(Rect(0, 0, 200, 44));
+    NavigationItem item;
+    item.setTitle("标题");
+    bar->showItem(&item, false);
+    bar->setBarTintColor(Color::blueColor());
+    bar->setTitleColor(Color::whiteColor());
+    const auto picture = ViewRenderer::renderView(*bar, 1);
+    EXPECT_EQ(picture->pixelAt(5, 5), kBlue);
+    int white = 0;
+    for (int x = 80; x < 120; ++x)
+        for (int y = 12; y < 32; ++y) white += picture->pixelAt(x, y).b > 200 && picture->pixelAt(x, y).r > 200 ? 1 : 0;
+    EXPECT_GT(white, 20) << "the title's ink";
+    bar->showItem(nullptr, false);
+}
+
+TEST_F(ViewRendererTest, WebViewsShowTheirTextFromTheScrollOffsetWithoutScripts) {
+    auto web = WebView::make({0, 0, 200, 100});
+    web->loadHTMLStringBaseURL("<html><head><style>p{color:red}</style><script>var x = 1;</script></head><body>"
+                               "第一行<BR>第二行<br/>第三行 &amp; more<p>第四行</p></body></html>",
+                               "");
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(WebText::paragraphs(web->documentHTML()),
+              (std::vector<std::string>{"第一行", "第二行", "第三行 & more", "第四行"}));
+    const double line = WebText::font().lineHeight();
+    web->layoutIfNeeded();
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, 4 * line + 2 * WebText::kInset);
+    // Scrolled by two lines: the third line is drawn at the top.
+    web->scrollView()->setContentOffset({0, 2 * line});
+    const auto scrolled = ViewRenderer::renderView(*web, 1);
+    auto inkedRows = [](const std::shared_ptr<Image>& picture, int from, int to) {
+        int rows = 0;
+        for (int y = from; y < to; ++y) {
+            bool ink = false;
+            for (int x = 0; x < 200 && !ink; ++x) ink = picture->pixelAt(x, y).a > 0 && picture->pixelAt(x, y).r < 128;
+            rows += ink ? 1 : 0;
+        }
+        return rows;
+    };
+    EXPECT_GT(inkedRows(scrolled, 8, static_cast<int>(8 + line)), 0) << "a line at the top";
+    EXPECT_EQ(inkedRows(scrolled, static_cast<int>(8 + 2 * line + 2), 100), 0) << "only two lines below the offset";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/FullScreenLayout.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/foundation/ThreadCheck.h"
 
@@ -47,6 +48,7 @@ Rect NavigationController::screenFrame() {
     const Rect whole = view()->bounds();
     const auto bar = navigationBar();
     if (m_barHidden || bar->isTranslucent()) return whole;
+    if (auto top = topViewController(); top && fullscreenlayout::wants(*top)) return whole;
     const double top = bar->frame().origin.y + bar->frame().height();
     return {whole.origin.x, whole.origin.y + top, whole.width(), std::max(0.0, whole.height() - top)};
 }

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::ui {
@@ -212,7 +213,7 @@ void circle(cairo_t* cr, Point centre, double radius, const Color& fill, const s
 // --- Images ---
 
 // An image's pixels as a premultiplied Cairo surface.
-cairo_surface_t* surfaceOf(const Image::Pixels& pixels) {
+cairo_surface_t* convertedSurface(const Image::Pixels& pixels) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
@@ -226,6 +227,31 @@ cairo_surface_t* surfaceOf(const Image::Pixels& pixels) {
     }
     cairo_surface_mark_dirty(surface);
     return surface;
+}
+
+// The surface of an image's pixels, converted once while the pixels live: a screen draws the
+// same pictures again and again. The caller releases its reference. Main thread only.
+cairo_surface_t* surfaceOf(const std::shared_ptr<const Image::Pixels>& pixels) {
+    struct Release {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    struct Entry {
+        std::weak_ptr<const Image::Pixels> pixels;
+        std::unique_ptr<cairo_surface_t, Release> surface;
+    };
+    static std::unordered_map<const Image::Pixels*, Entry> cache;
+    constexpr size_t kMostEntries = 512;
+    if (auto it = cache.find(pixels.get()); it != cache.end()) {
+        if (it->second.pixels.lock() == pixels) return cairo_surface_reference(it->second.surface.get());
+        cache.erase(it);
+    }
+    if (cache.size() >= kMostEntries) {
+        std::erase_if(cache, [](const auto& entry) { return entry.second.pixels.expired(); });
+        if (cache.size() >= kMostEntries) return convertedSurface(*pixels);
+    }
+    cairo_surface_t* surface = convertedSurface(*pixels);
+    cache.emplace(pixels.get(), Entry{pixels, std::unique_ptr<cairo_surface_t, Release>(surface)});
+    return cairo_surface_reference(surface);
 }
 
 // The part of the picture from pixel (sx, sy), sw × sh pixels, drawn into `d` (points). The
@@ -255,8 +281,15 @@ void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, doub
     cairo_surface_destroy(piece);
 }
 
+// The names of the pictures the last render drew as crossed boxes (main thread only).
+std::vector<std::string>& unresolved() {
+    static std::vector<std::string> names;
+    return names;
+}
+
 // What an image that resolves to no picture shows: a crossed box.
-void drawPlaceholder(cairo_t* cr, const Rect& r) {
+void drawPlaceholder(cairo_t* cr, const Rect& r, const std::string& name) {
+    unresolved().push_back(name.empty() ? std::string("(an image without a name or pixels)") : name);
     cairo_save(cr);
     cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
     cairo_set_source_rgb(cr, 0.86, 0.86, 0.86);
@@ -276,11 +309,11 @@ void drawPlaceholder(cairo_t* cr, const Rect& r) {
 // The image stretched into `r`; a resizable image keeps its caps unstretched.
 void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
     if (!image.hasPixels() || image.pixels()->width == 0 || image.pixels()->height == 0) {
-        drawPlaceholder(cr, r);
+        drawPlaceholder(cr, r, image.name());
         return;
     }
     const Image::Pixels& pixels = *image.pixels();
-    cairo_surface_t* surface = surfaceOf(pixels);
+    cairo_surface_t* surface = surfaceOf(image.pixels());
     const double pw = pixels.width, ph = pixels.height;
     if (!image.isResizable()) {
         drawPiece(cr, surface, 0, 0, pw, ph, r);
@@ -394,11 +427,11 @@ private:
             return;
         }
         if (!pattern->hasPixels() || pattern->pixels()->width == 0) {
-            drawPlaceholder(cr, box);
+            drawPlaceholder(cr, box, pattern->name());
             return;
         }
         // The image tiles from the view's corner, one point being `scale` of its pixels.
-        cairo_surface_t* surface = surfaceOf(*pattern->pixels());
+        cairo_surface_t* surface = surfaceOf(pattern->pixels());
         cairo_pattern_t* tiles = cairo_pattern_create_for_surface(surface);
         cairo_pattern_set_extend(tiles, CAIRO_EXTEND_REPEAT);
         cairo_matrix_t m;
@@ -625,9 +658,10 @@ private:
         }
     }
 
-    // What lies under an alert or a sheet is dimmed.
-    void dimBackdrop(const Rect& box) {
-        cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
+    // The whole screen under an alert or a sheet is dimmed.
+    void dimBackdrop(const View& view) {
+        const Rect screen = view.convertRectFromView(Screen::mainScreen().bounds(), nullptr);
+        cairo_rectangle(m_cr, screen.origin.x, screen.origin.y, screen.size.width, screen.size.height);
         setColor(m_cr, Color(0, 0, 0, 0.4));
         cairo_fill(m_cr);
     }
@@ -645,7 +679,7 @@ private:
                                   static_cast<double>(messageLines.size()) * messageFont.lineHeight() + 40;
         const double height = textHeight + rows * 44.0;
         const Rect panel((box.size.width - width) / 2, (box.size.height - height) / 2, width, height);
-        dimBackdrop(box);
+        dimBackdrop(alert);
         fillRounded(m_cr, panel, 12, Color(0.97, 0.97, 0.97, 1));
         double y = panel.origin.y + 20;
         drawLines(m_cr, titleLines, titleFont, Color::blackColor(), Rect(panel.origin.x + 16, y, width - 32, 0),
@@ -673,7 +707,7 @@ private:
         const bool titled = !sheet.title().empty();
         const double height = 44.0 * buttons + (titled ? 44 : 0);
         const Rect panel(8, box.size.height - height - 8, box.size.width - 16, height);
-        dimBackdrop(box);
+        dimBackdrop(sheet);
         fillRounded(m_cr, panel, 12, Color(0.97, 0.97, 0.97, 1));
         double y = panel.origin.y;
         if (titled) {
@@ -742,9 +776,12 @@ cairo_surface_t* canvas(Size points, double scale) {
 
 }  // namespace
 
+const std::vector<std::string>& ViewRenderer::unresolvedPictures() { return unresolved(); }
+
 std::shared_ptr<Image> ViewRenderer::renderView(View& view, double scale) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (scale <= 0) scale = Screen::mainScreen().scale();
+    unresolved().clear();
     view.layoutIfNeeded();
     cairo_surface_t* surface = canvas(view.bounds().size, scale);
     cairo_t* cr = cairo_create(surface);
@@ -759,6 +796,7 @@ std::shared_ptr<Image> ViewRenderer::renderView(View& view, double scale) {
 std::shared_ptr<Image> ViewRenderer::renderScreen() {
     CORVINA_ASSERT_MAIN_THREAD();
     const Screen& screen = Screen::mainScreen();
+    unresolved().clear();
     cairo_surface_t* surface = canvas(screen.bounds().size, screen.scale());
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, screen.scale(), screen.scale());

@@ -14,6 +14,8 @@
 #include "platform/ui/images/Image.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -33,6 +35,8 @@ public:
     // Every visible window, lowest level first, drawn into `cr` (in points: the caller scales
     // it and may clip it to the part to redraw) over black.
     static void drawScreen(cairo_t* cr);
+    // The names of the pictures the last render drew as crossed boxes, once per box.
+    static const std::vector<std::string>& unresolvedPictures();
 };
 
 }  // namespace platform::ui

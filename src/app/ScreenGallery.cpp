@@ -1,0 +1,161 @@
+#include "app/ScreenGallery.h"
+
+#include "app/ProgramScreens.h"
+#include "app/ScreenInspector.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/tabbar/RootViewController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+using namespace platform::ui;
+
+namespace {
+
+// The tab screens and their tabs.
+constexpr std::pair<const char*, size_t> kTabScreens[] = {{"HallViewControl", 0}, {"OffMsgViewController", 1}};
+
+// Screens a person meets without a navigation bar: the room's user panel (laid into the window),
+// the account list (presented) and the share page (put up at launch). They draw their own bars.
+constexpr const char* kBareScreens[] = {"OnlineUsers", "AuthorViewController", "AppearViewController"};
+
+// The container a person meets `name` in; null when the registry makes nothing by that name.
+std::shared_ptr<ViewController> container(const std::string& name) {
+    for (const char* bare : kBareScreens)
+        if (name == bare) return ScreenRegistry::makeViewController(name);
+    for (const auto& [tab, index] : kTabScreens) {
+        if (name != tab) continue;
+        auto tabs = RootViewController::make();
+        tabs->view();
+        tabs->setSelectedIndex(index);
+        return tabs;
+    }
+    if (ScreenRegistry::hasView(name)) {
+        auto holder = std::make_shared<ViewController>();
+        auto view = ScreenRegistry::makeView(name, Screen::mainScreen().bounds());
+        if (!view) return nullptr;
+        holder->view()->addSubview(view);
+        return holder;
+    }
+    auto screen = ScreenRegistry::makeViewController(name);
+    if (!screen) return nullptr;
+    auto navigation = NavigationController::initWithRootViewController(screen);
+    custom::applyStandardBarStyle(*navigation);
+    return navigation;
+}
+
+// Runs the main loop until the windows stop changing (their description the same over a few
+// turns), for at most two seconds: the screens' loads from the service come back by then.
+void settle() {
+    using namespace std::chrono_literals;
+    auto& loop = platform::RunLoop::main();
+    std::string last;
+    int same = 0;
+    for (int turn = 0; turn < 100 && same < 4; ++turn) {
+        loop.runFor(20ms);
+        std::string now = UiTesting::dumpTree();
+        same = now == last ? same + 1 : 0;
+        last = std::move(now);
+    }
+}
+
+// Alerts and sheets a screen put up go with it, unanswered.
+void clearAlerts() {
+    auto alerts = Application::sharedApplication().alertWindow();
+    const auto shown = alerts->subviews();
+    for (const auto& view : shown) view->removeFromSuperview();
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ScreenGallery::names() {
+    std::vector<std::string> all = programScreenNames();
+    for (std::string& view : programViewNames()) all.push_back(std::move(view));
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const std::string& n) { return !ScreenRegistry::hasViewController(n) && !ScreenRegistry::hasView(n); }),
+              all.end());
+    return all;
+}
+
+ScreenGallery::Shot ScreenGallery::show(const std::string& name) {
+    Shot shot{name, {}, {}, nullptr};
+    auto root = container(name);
+    if (!root) {
+        shot.findings.push_back("the registry makes nothing by this name");
+        return shot;
+    }
+    clearAlerts();
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    settle();
+    ScreenInspector inspector;
+    inspector.inspect();
+    shot.findings = inspector.findings();
+    shot.picture = inspector.picture();
+    clearAlerts();
+    window->setRootViewController(nullptr);
+    window->setHidden(true);
+    platform::RunLoop::main().runOnce();
+    return shot;
+}
+
+std::vector<ScreenGallery::Shot> ScreenGallery::run(const std::filesystem::path& out) {
+    std::vector<Shot> shots;
+    std::error_code error;
+    std::filesystem::create_directories(out / "screens", error);
+    for (const std::string& name : names()) {
+        Shot shot = show(name);
+        const std::string file = fmt::format("screens/{:02}-{}.png", shots.size() + 1, name);
+        const std::string png = shot.picture ? shot.picture->pngData() : std::string();
+        if (!png.empty() && platform::writeFileAtomically(out / file, png)) shot.file = file;
+        for (const std::string& finding : shot.findings) platform::logf("Gallery: {}: {}", name, finding);
+        shots.push_back(std::move(shot));
+    }
+    writeIndex(out, shots);
+    return shots;
+}
+
+void ScreenGallery::writeIndex(const std::filesystem::path& out, const std::vector<Shot>& shots) {
+    std::ofstream page(out / "index.html");
+    page << "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>corvina screens</title>\n"
+            "<style>body{font-family:sans-serif;background:#eee;margin:16px}"
+            "figure{display:inline-block;vertical-align:top;margin:8px;width:320px}"
+            "img{width:320px;height:568px;box-shadow:0 1px 4px #888}figcaption{font-size:13px}"
+            "li{color:#b00}</style></head><body>\n<h1>Screens</h1>\n";
+    for (const Shot& shot : shots) {
+        page << "<figure>";
+        if (!shot.file.empty()) page << "<img src=\"" << shot.file << "\" alt=\"" << shot.name << "\">";
+        page << "<figcaption>" << escaped(shot.name);
+        if (!shot.findings.empty()) {
+            page << "<ul>";
+            for (const std::string& finding : shot.findings) page << "<li>" << escaped(finding) << "</li>";
+            page << "</ul>";
+        }
+        page << "</figcaption></figure>\n";
+    }
+    page << "</body></html>\n";
+}

@@ -1,0 +1,172 @@
+#include "app/ScreenInspector.h"
+
+#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/text/TextMetrics.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace platform::ui;
+
+namespace {
+
+// Room for the text metric's rounding and for a line box a little taller than its label.
+constexpr double kSlack = 1.5;
+constexpr double kLeastContrast = 1.5;
+
+bool isBar(const View& view) {
+    const std::string name = view.className();
+    return name == "NavigationBar" || name == "TabBar" || name == "SSCustomTabBarView";
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const double x0 = std::max(a.origin.x, b.origin.x), y0 = std::max(a.origin.y, b.origin.y);
+    const double x1 = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const double y1 = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+}
+
+bool contains(const Rect& r, Point p) {
+    return p.x >= r.origin.x && p.y >= r.origin.y && p.x < r.origin.x + r.size.width && p.y < r.origin.y + r.size.height;
+}
+
+std::string nameOf(const View& view) {
+    const auto texts = view.texts();
+    return texts.empty() ? view.className() : fmt::format("{} \"{}\"", view.className(), texts.front());
+}
+
+// The bars shown anywhere in `view`'s subtree, in window points.
+void collectBars(const std::shared_ptr<View>& view, std::vector<Rect>& bars) {
+    if (view->isHidden() || view->alpha() <= 0.01) return;
+    if (isBar(*view)) {
+        bars.push_back(view->convertRectToView(view->bounds(), nullptr));
+        return;
+    }
+    for (const auto& sub : view->subviews()) collectBars(sub, bars);
+}
+
+bool showsAlert(const std::shared_ptr<View>& window) {
+    for (const auto& sub : window->subviews()) {
+        if (sub->isHidden()) continue;
+        if (dynamic_cast<AlertView*>(sub.get()) != nullptr || dynamic_cast<ActionSheet*>(sub.get()) != nullptr) return true;
+    }
+    return false;
+}
+
+uint8_t byte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+
+}  // namespace
+
+double ScreenInspector::contrast(const Rgba& a, const Rgba& b) {
+    auto luminance = [](const Rgba& c) {
+        auto linear = [](uint8_t v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void ScreenInspector::inspect() {
+    m_findings.clear();
+    m_bars.clear();
+    m_picture = ViewRenderer::renderScreen();
+    for (const std::string& name : ViewRenderer::unresolvedPictures())
+        m_findings.push_back(fmt::format("a crossed box: no picture \"{}\"", name));
+    auto windows = Application::sharedApplication().windows();
+    // An alert or a sheet dims every window under its own: only what it shows is looked at then.
+    for (size_t i = windows.size(); i-- > 0;) {
+        if (!windows[i]->isHidden() && showsAlert(windows[i])) {
+            windows.erase(windows.begin(), windows.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
+    for (const auto& window : windows) collectBars(window, m_bars);
+    for (const auto& window : windows) {
+        if (window->isHidden()) continue;
+        visit(window, window->convertRectToView(window->bounds(), nullptr));
+    }
+}
+
+void ScreenInspector::visit(const std::shared_ptr<View>& view, const Rect& visible) {
+    if (view->isHidden() || view->alpha() <= 0.01) return;
+    const Rect box = view->convertRectToView(view->bounds(), nullptr);
+    const Rect shown = intersection(visible, box);
+    if (dynamic_cast<Label*>(view.get()) != nullptr) checkLabel(view, visible);
+    if (dynamic_cast<Control*>(view.get()) != nullptr) checkControl(view, shown);
+    const Rect inner = view->clipsToBounds() ? shown : visible;
+    if (inner.size.width <= 0 || inner.size.height <= 0) return;
+    for (const auto& sub : view->subviews()) visit(sub, inner);
+}
+
+void ScreenInspector::checkLabel(const std::shared_ptr<View>& view, const Rect& visible) {
+    const auto& label = static_cast<const Label&>(*view);
+    const std::vector<std::string> lines = label.displayedLines();
+    if (lines.empty() || label.textColor().alpha() < 0.05) return;
+    double width = 0;
+    for (const std::string& line : lines) width = std::max(width, TextMetrics::widthOf(line, label.font()));
+    const double height = static_cast<double>(lines.size()) * label.font().lineHeight();
+    const Size size = view->bounds().size;
+    if (width > size.width + kSlack || height > size.height + kSlack * 2)
+        m_findings.push_back(fmt::format("{}: its text takes {:.0f} × {:.0f} in a view of {:.0f} × {:.0f}", nameOf(*view),
+                                         width, height, size.width, size.height));
+    // The text's own box, centred as labels draw it, where it shows.
+    const Rect box = view->convertRectToView(view->bounds(), nullptr);
+    double x = box.origin.x;
+    if (label.textAlignment() == TextAlignment::Center) x += (box.size.width - width) / 2;
+    if (label.textAlignment() == TextAlignment::Right) x += box.size.width - width;
+    const Rect ink = intersection(Rect(x, box.origin.y + (box.size.height - height) / 2, width, height), visible);
+    if (ink.size.width < 2 || ink.size.height < 2) return;
+    const Color& c = label.textColor();
+    const Rgba text{byte(c.red()), byte(c.green()), byte(c.blue()), 255};
+    const Rgba behind = backgroundIn(ink);
+    if (const double ratio = contrast(text, behind); ratio < kLeastContrast)
+        m_findings.push_back(fmt::format("{}: text #{:02x}{:02x}{:02x} on #{:02x}{:02x}{:02x} reads {:.2f}:1", nameOf(*view),
+                                         text.r, text.g, text.b, behind.r, behind.g, behind.b, ratio));
+}
+
+void ScreenInspector::checkControl(const std::shared_ptr<View>& view, const Rect& shown) {
+    if (shown.size.width <= 0 || shown.size.height <= 0 || !view->isUserInteractionEnabled()) return;
+    for (auto up = view->superview(); up; up = up->superview())
+        if (isBar(*up)) return;
+    const Point middle{shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2};
+    for (const Rect& bar : m_bars) {
+        if (contains(bar, middle))
+            m_findings.push_back(fmt::format("{} at ({:.0f}, {:.0f}) lies under a bar", nameOf(*view), middle.x, middle.y));
+    }
+}
+
+Rgba ScreenInspector::backgroundIn(const Rect& rect) const {
+    const double s = m_picture->scale();
+    std::map<uint32_t, int> counts;
+    const int x0 = static_cast<int>(rect.origin.x * s), y0 = static_cast<int>(rect.origin.y * s);
+    const int x1 = static_cast<int>((rect.origin.x + rect.size.width) * s);
+    const int y1 = static_cast<int>((rect.origin.y + rect.size.height) * s);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgba p = m_picture->pixelAt(x, y);
+            ++counts[static_cast<uint32_t>(p.r) << 16 | static_cast<uint32_t>(p.g) << 8 | p.b];
+        }
+    }
+    uint32_t best = 0;
+    int most = -1;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            most = count;
+            best = colour;
+        }
+    }
+    return Rgba{static_cast<uint8_t>(best >> 16), static_cast<uint8_t>(best >> 8), static_cast<uint8_t>(best), 255};
+}

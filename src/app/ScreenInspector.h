@@ -1,0 +1,37 @@
+#pragma once
+// Looks at what the key window shows as a person would, and says what is wrong with it:
+// a picture drawn as a crossed box (its name did not resolve), a label whose text does not fit
+// its view, a control whose middle lies under the navigation bar or the tab bar, and text that
+// cannot be read on what lies behind it (contrast below 1.5:1 in the drawn picture). Main thread.
+
+#include "platform/ui/images/Image.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+class View;
+}
+
+class ScreenInspector {
+public:
+    // The windows drawn (the picture is kept for writing) and every finding, one line each.
+    void inspect();
+    const std::shared_ptr<platform::ui::Image>& picture() const { return m_picture; }
+    const std::vector<std::string>& findings() const { return m_findings; }
+
+    // The contrast ratio of two colours (1 to 21), from their relative luminance.
+    static double contrast(const platform::ui::Rgba& a, const platform::ui::Rgba& b);
+
+private:
+    void visit(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
+    void checkLabel(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
+    void checkControl(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
+    // The most common colour of the picture in `rect` (window points).
+    platform::ui::Rgba backgroundIn(const platform::ui::Rect& rect) const;
+
+    std::shared_ptr<platform::ui::Image> m_picture;
+    std::vector<platform::ui::Rect> m_bars;  // the shown navigation and tab bars, in window points
+    std::vector<std::string> m_findings;
+};

@@ -1,0 +1,161 @@
+// Every registered screen shown where a person meets it, against the loopback service, drawn
+// and looked at: no crossed box, no text outside its label, no control under a bar, no text that
+// cannot be read on what lies behind it.
+
+#include "app/DemoPeers.h"
+#include "app/ProgramScreens.h"
+#include "app/ScreenGallery.h"
+#include "app/ScreenInspector.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "shell/ScreenRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+class Gallery : public ::testing::Test {
+protected:
+    Gallery() {
+        m_root = fs::temp_directory_path() / fs::path("corvina-gallery-" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        ::setenv("CORVINA_HOME", (m_root / "home").c_str(), 1);
+    }
+    ~Gallery() override {
+        platform::RunLoop::main().runOnce();
+        const auto alerts = Application::sharedApplication().alertWindow()->subviews();
+        for (const auto& alert : alerts) alert->removeFromSuperview();
+        ScreenRegistry::reset();
+        ::unsetenv("CORVINA_HOME");
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+    fs::path m_root;
+};
+
+// What the gallery still finds, each waiting for the work that removes it. A finding not listed
+// fails the test, and so does a listed one no longer found (take it off the list).
+struct Known {
+    const char* screen;
+    const char* part;  // a part of the finding's line
+};
+const Known kKnownFindings[] = {
+    // The tab screens are laid out under the custom tab bar until tab screens sit above it.
+    {"OffMsgViewController", "Button at (278, 546) lies under a bar"},
+    // Screens laid out from the top under a translucent bar: their scroll views want the bar's
+    // height as a content inset, which the platform does not give yet.
+    {"ChangePasswordViewController", "lies under a bar"},
+    {"SetView", "Switch at (284, 52) lies under a bar"},
+    {"SearchRoom", "lies under a bar"},
+    // Texts wider than the labels the screens give them.
+    {"OffMsgViewController", "its text takes 238"},
+    {"ReportViewController", "昵       称:\": its text takes"},
+    {"ReportViewController", "备       注:\": its text takes"},
+    {"ReportViewController", "邮       箱:\": its text takes"},
+    // White titles on light pages and bars.
+    {"MoreControl", "登录"},
+    {"NormalRegisterViewController", "男"},
+    {"NormalRegisterViewController", "女"},
+    {"NormalRegisterViewController", "注册"},
+    {"OnlineUsers", "找我"},
+    {"OnlineUsers", "返回"},
+    {"SearchRoom", "最近搜索历史"},
+    {"SetView", "返回"},
+};
+
+// A screen with one label and one button placed as the test asks, under an opaque bar.
+std::shared_ptr<Window> showScreen(const std::shared_ptr<View>& content) {
+    auto screen = std::make_shared<ViewController>();
+    screen->view()->setBackgroundColor(Color::whiteColor());
+    screen->view()->addSubview(content);
+    auto navigation = NavigationController::initWithRootViewController(screen);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    return window;
+}
+
+}  // namespace
+
+TEST_F(Gallery, EveryRegisteredScreenLooksRight) {
+    DemoPeers peers;
+    std::string error;
+    ASSERT_TRUE(peers.install(error)) << error;
+    registerProgramScreens();
+    const auto shots = ScreenGallery::run(m_root / "out");
+    EXPECT_EQ(shots.size(), ScreenGallery::names().size());
+    EXPECT_GE(shots.size(), programScreenNames().size());
+    std::string findings;
+    std::vector<bool> seen(std::size(kKnownFindings), false);
+    for (const auto& shot : shots) {
+        EXPECT_TRUE(fs::is_regular_file(m_root / "out" / shot.file)) << shot.name;
+        for (const std::string& finding : shot.findings) {
+            bool listed = false;
+            for (size_t i = 0; i < std::size(kKnownFindings); ++i) {
+                if (shot.name == kKnownFindings[i].screen && finding.find(kKnownFindings[i].part) != std::string::npos) {
+                    seen[i] = true;
+                    listed = true;
+                }
+            }
+            if (!listed) findings += shot.name + ": " + finding + "\n";
+        }
+    }
+    EXPECT_EQ(findings, "") << "new findings";
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(seen[i]) << "no longer found: " << kKnownFindings[i].screen << ": " << kKnownFindings[i].part;
+    std::ifstream index(m_root / "out" / "index.html");
+    const std::string page((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
+    for (const auto& shot : shots) EXPECT_NE(page.find(shot.file), std::string::npos) << shot.name;
+}
+
+// The inspector finds each fault it looks for, and nothing on a sound screen.
+TEST_F(Gallery, TheInspectorFindsEachFault) {
+    struct Case {
+        const char* what;
+        Rect frame;
+        Color text;
+        const char* picture;
+        const char* expected;  // part of the one finding, "" for none
+    };
+    const Case cases[] = {
+        {"sound", {20, 100, 200, 30}, Color::blackColor(), nullptr, ""},
+        {"white on white", {20, 100, 200, 30}, Color::whiteColor(), nullptr, "reads 1.00:1"},
+        {"light grey on white", {20, 100, 200, 30}, Color(0.9, 0.9, 0.9, 1), nullptr, "reads 1.2"},
+        {"text wider than its label", {20, 100, 40, 30}, Color::blackColor(), nullptr, "its text takes"},
+        {"under the navigation bar", {20, 30, 200, 30}, Color::blackColor(), nullptr, "lies under a bar"},
+        {"a picture that does not resolve", {20, 100, 200, 30}, Color::blackColor(), "no-such-picture.png", "crossed box"},
+    };
+    for (const Case& c : cases) {
+        auto holder = View::make(Screen::mainScreen().bounds());
+        auto label = Label::make(c.frame);
+        label->setText("标签文字 label");
+        label->setTextColor(c.text);
+        holder->addSubview(label);
+        auto button = Button::make({c.frame.origin.x, c.frame.origin.y, 30, 30});
+        if (c.picture != nullptr) button->setBackgroundImageForState(Image::imageNamed(c.picture), ControlStates::Normal);
+        holder->addSubview(button);
+        auto window = showScreen(holder);
+        ScreenInspector inspector;
+        inspector.inspect();
+        const auto& found = inspector.findings();
+        if (*c.expected == '\0') {
+            EXPECT_TRUE(found.empty()) << c.what << ": " << (found.empty() ? "" : found.front());
+        } else {
+            ASSERT_EQ(found.size(), 1u) << c.what;
+            EXPECT_NE(found.front().find(c.expected), std::string::npos) << c.what << ": " << found.front();
+        }
+        window->setHidden(true);
+    }
+}
