@@ -1,4 +1,4 @@
-// The desktop window host at 640 × 1136 (run under a display: xvfb-run): a whole redraw of the
+// The desktop window host at 640 × 1136 (run with a display: tests/platform/desktop/run-in-xvfb.sh gives one): a whole redraw of the
 // hall (its grid of 300 rooms) and of the room screen, the look for damage when nothing
 // changed, redraws per second while idle, and the time from opening the window to its first
 // frame. The anchor is Cairo alone filling the same picture; each redraw reports its ratio to it.
@@ -70,7 +70,7 @@ struct Shown {
 
 void redraw(benchmark::State& state, Shown& shown) {
     if (!shown.host) {
-        state.SkipWithError("no display (run under xvfb-run)");
+        state.SkipWithError("no display (run it through run-in-xvfb.sh)");
         return;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -118,7 +118,7 @@ void BM_DamageLookWhenNothingChanged(benchmark::State& state) {
     platform::LogCapture quiet(false);
     auto room = AnchorView::make();
     Shown shown(room);
-    if (!shown.host) return state.SkipWithError("no display (run under xvfb-run)");
+    if (!shown.host) return state.SkipWithError("no display (run it through run-in-xvfb.sh)");
     for (auto _ : state) benchmark::DoNotOptimize(shown.host->redrawDamage());
 }
 BENCHMARK(BM_DamageLookWhenNothingChanged)->Unit(benchmark::kMicrosecond);
@@ -129,7 +129,7 @@ void BM_IdleRedrawsAndFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto hall = HallViewControl::make();
         Shown shown(hall);
-        if (!shown.host) return state.SkipWithError("no display (run under xvfb-run)");
+        if (!shown.host) return state.SkipWithError("no display (run it through run-in-xvfb.sh)");
         const uint64_t before = shown.host->redraws();
         platform::RunLoop::main().runFor(std::chrono::seconds(1));
         state.counters["idle_redraws_per_s"] = static_cast<double>(shown.host->redraws() - before);
