@@ -2,6 +2,7 @@
 // hall (its grid of 300 rooms) and of the room screen, the look for damage when nothing
 // changed, redraws per second while idle, and the time from opening the window to its first
 // frame. The anchor is Cairo alone filling the same picture; each redraw reports its ratio to it.
+#include "../../hall/HallBenchRooms.h"
 #include "core/models/Room.h"
 #include "hall/HallViewControl.h"
 #include "platform/foundation/Log.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/images/Image.h"
-#include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/lists/TableView.h"
 #include "room/AnchorView.h"
 #include "support/BenchMain.h"
@@ -31,23 +31,6 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 
 double g_anchorSeconds = 0;
-
-std::vector<std::shared_ptr<Room>> makeRooms() {
-    auto picture = Image::imageWithColor(Color::redColor(), {90, 75});
-    const std::string bytes = picture->pngData();
-    std::vector<std::shared_ptr<Room>> rooms;
-    for (int i = 0; i < 300; ++i) {
-        auto room = std::make_shared<Room>();
-        room->setRoomId(10000 + i);
-        room->setTitle("房间 " + std::to_string(i));
-        room->setIconUrl("http://pictures.invalid/uploads/" + std::to_string(10000 + i) + ".png");
-        room->setMemberCount(i);
-        room->setRoomClassId(-1);
-        WebImageCache::shared().storeImage(room->iconUrl(), picture, bytes);
-        rooms.push_back(room);
-    }
-    return rooms;
-}
 
 // The screen `controller` shows, in a window on the display, drawn once.
 struct Shown {
@@ -99,7 +82,7 @@ void BM_RedrawHall(benchmark::State& state) {
     platform::LogCapture quiet(false);
     auto hall = HallViewControl::make();
     Shown shown(hall);
-    hall->roomArray() = makeRooms();
+    hall->roomArray() = hallbench::makeRooms(300);
     hall->table()->reloadData();
     redraw(state, shown);
 }
