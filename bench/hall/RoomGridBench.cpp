@@ -1,6 +1,7 @@
 // The hall's room grid with 300 rooms whose pictures are in the image cache: a reload, then
 // scrolling the grid from top to bottom a row at a time. Reported per row shown, in CPU time
 // (the wall time on a busy machine measures the machine).
+#include "HallBenchRooms.h"
 #include "core/models/Room.h"
 #include "hall/HallViewControl.h"
 #include "platform/foundation/Log.h"
@@ -27,30 +28,13 @@ namespace {
 
 constexpr int kRooms = 300;
 
-std::vector<std::shared_ptr<Room>> makeRooms() {
-    auto picture = Image::imageWithColor(Color::redColor(), {90, 75});
-    const std::string bytes = picture->pngData();
-    std::vector<std::shared_ptr<Room>> rooms;
-    for (int i = 0; i < kRooms; ++i) {
-        auto room = std::make_shared<Room>();
-        room->setRoomId(10000 + i);
-        room->setTitle("房间 " + std::to_string(i));
-        room->setIconUrl("http://pictures.invalid/uploads/" + std::to_string(10000 + i) + ".png");
-        room->setMemberCount(i);
-        room->setRoomClassId(-1);
-        WebImageCache::shared().storeImage(room->iconUrl(), picture, bytes);
-        rooms.push_back(room);
-    }
-    return rooms;
-}
-
 void BM_ReloadAndScrollGrid(benchmark::State& state) {
     platform::LogCapture quiet(false);
     auto window = Window::make(Screen::mainScreen().bounds());
     auto hall = HallViewControl::make();
     window->setRootViewController(NavigationController::initWithRootViewController(hall));
     window->makeKeyAndVisible();
-    const auto rooms = makeRooms();
+    const auto rooms = hallbench::makeRooms(kRooms);
     auto table = hall->table();
     int64_t rowsShown = 0;
     for (auto _ : state) {

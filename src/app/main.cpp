@@ -689,12 +689,23 @@ bool threadExiting(const fs::path& task) {
     return (flags & kExiting) != 0;
 }
 
+// The window's toolkit keeps threads of its own for the whole process (GLib's worker, its
+// D-Bus and settings threads); they are not ours to end.
+bool toolkitThread(const fs::path& task) {
+    std::ifstream in(task / "comm");
+    std::string name;
+    std::getline(in, name);
+    for (const char* prefix : {"gmain", "gdbus", "dconf worker", "pool-"})
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 void reportThreadsLeft() {
 #ifndef __SANITIZE_THREAD__
     std::error_code ec;
     int count = 0;
     for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        if (!threadExiting(it->path())) ++count;
+        if (!threadExiting(it->path()) && !toolkitThread(it->path())) ++count;
     if (count > 1) std::fprintf(stderr, "corvina: %d threads still running at exit\n", count - 1);
 #endif
 }

@@ -23,6 +23,10 @@ ProgramResult ProgramRun::run() const {
         const size_t eq = entry.find('=');
         if (eq != std::string::npos) vars[entry.substr(0, eq)] = entry.substr(eq + 1);
     }
+    // Without a display, as in CI, whatever the developer's desktop: the desktop tests show the
+    // program in a window of their own.
+    vars.erase("DISPLAY");
+    vars.erase("WAYLAND_DISPLAY");
     for (const auto& [name, value] : env) {
         if (value.empty()) vars.erase(name);
         else vars[name] = value;

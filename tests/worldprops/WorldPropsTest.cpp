@@ -300,6 +300,26 @@ TEST_F(WorldPropsTest, FramesGoToNumberedPngFilesWhileShown) {
     EXPECT_EQ(gl->framesDelivered(), delivered);
 }
 
+// In a desktop window the view draws its last frame, so the screen's renderer composites the
+// overlay over the screens; no sink is needed and none is fed.
+TEST_F(WorldPropsTest, InADesktopWindowTheLastFrameIsWhatTheViewDraws) {
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    auto gl = glView();
+    ASSERT_NE(gl, nullptr);
+    EXPECT_EQ(gl->drawnContent(), nullptr);
+    gx::GXSurfaceView::setShowsFramesOnScreen(true);
+    advance(0.05);
+    const auto drawn = gl->drawnContent();
+    gx::GXSurfaceView::setShowsFramesOnScreen(false);
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_TRUE(drawn->hasPixels());
+    EXPECT_EQ(drawn->pixels()->width, 640);
+    EXPECT_EQ(drawn->size().width, 320);  // at the screen's scale: it covers the view
+    EXPECT_NEAR(drawn->pixelAt(320, 20).a, 77, 1);
+    EXPECT_EQ(gl->framesDelivered(), 0u);
+    EXPECT_EQ(gl->drawnContent(), nullptr);
+}
+
 TEST_F(WorldPropsTest, FaultsEndWithNoVeilAndTheFlagDown) {
     struct Case {
         const char* what;

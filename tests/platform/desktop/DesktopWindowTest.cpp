@@ -1,4 +1,4 @@
-// The desktop window host in a real X window (under xvfb-run): the first frame, no redraw while
+// The desktop window host in a real X window (an Xvfb server of its own): the first frame, no redraw while
 // idle, damage redrawn where a view changed, and a person's input sent through the X server
 // by xdotool: a click on a hall tile enters the room, the wheel scrolls, typed text (Chinese
 // too, and through the input method's preedit) reaches the chat bar, Return sends, Escape

@@ -3,6 +3,7 @@
 // plays its sound, comes back through OpenAL capture into a voice-post recording, at the level
 // it was played.
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/media/AudioQueue.h"
 #include "platform/media/AudioRecorder.h"
 #include "platform/media/WaveFile.h"
@@ -93,7 +94,11 @@ TEST(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
     auto recorder = AudioRecorder::create(file, AudioRecorderSettings{kRate, 1, 16}, &error);
     ASSERT_TRUE(recorder) << error;
     ASSERT_TRUE(recorder->record());
+    // The recorder captures on its own thread: a meter timer looks at it, as a voice post's
+    // screen does.
+    auto meter = platform::Timer::scheduled(std::chrono::milliseconds(50), true, [](platform::Timer&) {});
     ASSERT_TRUE(testsupport::runUntil([&] { return recorder->currentTime() >= 2.0; }));
+    meter->invalidate();
     recorder->stop();
 
     std::ifstream in(file, std::ios::binary);
@@ -108,9 +113,11 @@ TEST(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
     ASSERT_GE(samples.size(), static_cast<size_t>(kRate));
     samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(kRate));
     const Analysis a = analyse(samples, info->format.sampleRate);
-    const double playedDb = 20 * std::log10(kAmplitude / std::sqrt(2.0));
+    // A mono source sits in the middle of the stereo sink, 3 dB down on each side (the pan
+    // law), and comes back as the mean of the two.
+    const double expectedDb = 20 * std::log10(kAmplitude / std::sqrt(2.0)) - 3;
     EXPECT_GT(a.toneShare, 0.9) << "level " << a.rmsDb << " dB";
-    EXPECT_NEAR(a.rmsDb, playedDb, 4.0) << "tone share " << a.toneShare;
+    EXPECT_NEAR(a.rmsDb, expectedDb, 3.0) << "tone share " << a.toneShare;
 }
 
 }  // namespace

@@ -106,8 +106,10 @@ void DesktopTextInput::placeCandidates() {
 }
 
 void DesktopTextInput::onCommit(GtkIMContext*, const char* text, void* self) {
-    (void)self;
+    // An input method may commit long after the key (IBus answers over D-Bus): the host is told.
+    auto* input = static_cast<DesktopTextInput*>(self);
     if (text != nullptr) insert(text);
+    if (input->m_changed) input->m_changed();
 }
 
 void DesktopTextInput::onPreeditChanged(GtkIMContext* context, void* self) {

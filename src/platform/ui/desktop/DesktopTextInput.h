@@ -22,7 +22,7 @@ class View;
 
 class DesktopTextInput {
 public:
-    // `changed` runs whenever the preedit changes (the host shows it).
+    // `changed` runs whenever the input method changed what is shown: a commit or the preedit.
     DesktopTextInput(GtkWidget* widget, std::function<void()> changed);
     ~DesktopTextInput();
     DesktopTextInput(const DesktopTextInput&) = delete;

@@ -800,13 +800,7 @@ std::shared_ptr<Image> ViewRenderer::renderScreen() {
     cairo_surface_t* surface = canvas(screen.bounds().size, screen.scale());
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, screen.scale(), screen.scale());
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    Painter painter(cr);
-    for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows()) {
-        window->layoutIfNeeded();
-        painter.drawPlaced(*window);
-    }
+    drawScreen(cr);
     cairo_destroy(cr);
     std::shared_ptr<Image> image = imageOf(surface, screen.scale());
     cairo_surface_destroy(surface);
