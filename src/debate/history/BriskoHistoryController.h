@@ -13,19 +13,14 @@
 #include "core/web/PRequestDeletegate.h"
 #include "debate/IBriskoHistoryController.h"
 #include "debate/history/BriskoHisCommentViewController.h"
-#include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/views/BriskoVoiceButton.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/http/Http.h"
-#include "platform/http/RequestQueue.h"
 #include "platform/media/AudioPlayer.h"
-#include "platform/media/AudioStreamer.h"
-#include "platform/media/MoviePlayerController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/WebImageView.h"
 #include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/views/BriskoSwitchViewDelegate.h"
@@ -35,9 +30,21 @@
 #include <unordered_map>
 #include <vector>
 
+namespace platform::http {
+class RequestQueue;
+}
+namespace platform::media {
+class AudioStreamer;
+class MoviePlayerController;
+}
+namespace platform::ui {
+class WebImageView;
+}
+
 class Brisko;
 class BriskoAdView;
 class BriskoChatMessage;
+class BriskoHistoryXMLParser;
 class BriskoSwitchView;
 class PRequest;
 

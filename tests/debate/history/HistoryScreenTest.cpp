@@ -3,6 +3,8 @@
 
 #include "debate/history/HistoryTestSupport.h"
 #include "debate/views/BriskoAdView.h"
+#include "platform/media/MoviePlayerController.h"
+#include "platform/ui/images/WebImageView.h"
 #include "shell/IReportViewController.h"
 #include "shell/views/BriskoSwitchView.h"
 

@@ -1,0 +1,141 @@
+# Compile time of the modules' libraries and the program (the targets below src/): unity
+# sources and a precompiled header.
+#
+# Unity builds (CORVINA_UNITY): each target's sources are compiled in batches of
+# CORVINA_UNITY_BATCH_SIZE, one translation unit per batch, so the headers they share are parsed
+# once per batch. Names in an anonymous namespace or `static` at file scope share that
+# translation unit: two files of one target that define the same one cannot both join, and
+# which files share a batch shifts when a file is added. cmake/UnitySkip.cmake lists the files
+# that are compiled alone; a new clash is fixed by renaming or by adding the file there.
+#
+# Precompiled header (CORVINA_PCH): the standard library, fmt and the platform's foundation and
+# UI headers most sources include, compiled once by corvina_pch and reused by every target below
+# src/ that links the platform. It needs the flags of those targets, which the tree sets
+# globally (add_compile_options).
+#
+# Both change what the optimiser inlines, and with it GCC 12's flow warnings (-Warray-bounds
+# on string concatenations): they are on by default where the tree has been built warning-free
+# that way, the plain builds; sanitizer and fuzz builds turn them on with -DCORVINA_UNITY=ON
+# -DCORVINA_PCH=ON. Test, benchmark, fuzz and peer programs compile as before.
+if(CORVINA_SANITIZE OR CORVINA_FUZZ)
+  set(corvina_speed_default OFF)
+else()
+  set(corvina_speed_default ON)
+endif()
+option(CORVINA_UNITY "Compile the modules' sources in unity batches" ${corvina_speed_default})
+option(CORVINA_PCH "Precompile the standard, fmt and platform headers most module sources include"
+       ${corvina_speed_default})
+set(CORVINA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit (0: one per target)")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVINA_UNITY_BATCH_SIZE})
+
+set(CORVINA_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <deque> <filesystem>
+  <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view> <thread>
+  <unordered_map> <utility> <variant> <vector>
+  <fmt/format.h>
+  <platform/foundation/Charset.h> <platform/foundation/Clock.h> <platform/foundation/Log.h>
+  <platform/foundation/NotificationCenter.h> <platform/foundation/RunLoop.h>
+  <platform/foundation/ThreadCheck.h> <platform/foundation/Timer.h> <platform/foundation/Value.h>
+  <platform/http/Http.h>
+  <platform/ui/app/Responder.h> <platform/ui/app/Touch.h>
+  <platform/ui/controllers/NavigationItem.h> <platform/ui/controllers/TabBarItem.h>
+  <platform/ui/controllers/ViewController.h>
+  <platform/ui/controls/BarButtonItem.h> <platform/ui/controls/Button.h>
+  <platform/ui/controls/Control.h> <platform/ui/controls/ImageView.h> <platform/ui/controls/Label.h>
+  <platform/ui/images/Image.h> <platform/ui/text/Font.h> <platform/ui/text/TextMetrics.h>
+  <platform/ui/views/Color.h> <platform/ui/views/Geometry.h> <platform/ui/views/ScrollView.h>
+  <platform/ui/views/View.h>)
+
+# corvina_pch_host(<name> <headers>...): a library that only compiles the precompiled header.
+function(corvina_pch_host name)
+  set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of ${name}; no code of its own.\n")
+  add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE fmt::fmt Threads::Threads)
+  target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+# Collects every build-system target below <dir> into the variable <out>.
+function(corvina_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    corvina_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to TRUE when <target> links <wanted>, directly or through other targets.
+function(corvina_links target wanted out)
+  set(seen ${target})
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t STREQUAL wanted)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(type ${t} TYPE)
+    set(libs)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(libs ${t} LINK_LIBRARIES)
+    endif()
+    get_target_property(interface ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS libs interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(TARGET ${l} AND NOT l IN_LIST seen)
+        list(APPEND seen ${l})
+        list(APPEND queue ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Called once at the end of the root CMakeLists.txt, when every target exists.
+function(corvina_apply_build_speed)
+  include(${CMAKE_SOURCE_DIR}/cmake/UnitySkip.cmake)
+  list(TRANSFORM CORVINA_UNITY_SKIP PREPEND ${CMAKE_SOURCE_DIR}/)
+  list(TRANSFORM CORVINA_PCH_SKIP PREPEND ${CMAKE_SOURCE_DIR}/)
+  if(CORVINA_PCH)
+    corvina_pch_host(corvina_pch ${CORVINA_PCH_HEADERS})
+  endif()
+  set(targets)
+  foreach(m IN LISTS CORVINA_MODULES)
+    corvina_collect_targets(${CMAKE_SOURCE_DIR}/src/${m} more)
+    list(APPEND targets ${more})
+  endforeach()
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    if(CORVINA_UNITY)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON)
+      # A class of a .cpp with a member of the file's anonymous namespace (a private state struct)
+      # is fine, but in a unity source the .cpp is an included file, for which GCC warns as for a
+      # header. CORVINA_UNITY=OFF builds keep the warning.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${t} PRIVATE -Wno-subobject-linkage)
+      endif()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    list(TRANSFORM sources PREPEND ${dir}/ REGEX "^[^/]")
+    foreach(s IN LISTS sources)
+      if(s IN_LIST CORVINA_UNITY_SKIP)
+        set_property(SOURCE ${s} TARGET_DIRECTORY ${t} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+      if(s IN_LIST CORVINA_PCH_SKIP)
+        set_property(SOURCE ${s} TARGET_DIRECTORY ${t} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+    endforeach()
+    # The header needs the platform's include folder and fmt's definitions (not corvina_base).
+    corvina_links(${t} corvina_platform_foundation with_platform)
+    if(CORVINA_PCH AND with_platform)
+      target_precompile_headers(${t} REUSE_FROM corvina_pch)
+    endif()
+  endforeach()
+endfunction()

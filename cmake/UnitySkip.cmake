@@ -1,0 +1,82 @@
+# Files of the modules (src/) compiled alone in unity builds (cmake/BuildSpeed.cmake), relative
+# to the source root: each defines a name at file scope (anonymous namespace, `static`, an alias)
+# that another file of its target defines too, or uses a name another file makes ambiguous.
+set(CORVINA_UNITY_SKIP
+  src/account/RechargeView.cpp
+  src/account/RegisterService.cpp
+  src/app/DemoHall.cpp
+  src/core/config/XmlEventParser.cpp
+  src/core/login/OffChatSocketManager.cpp
+  src/core/models/PushMessage.cpp
+  src/core/session/FileHelperAPI.cpp
+  src/core/web/InterWebView.cpp
+  src/debate/chats/BriskoChatsControllerLists.cpp
+  src/debate/chats/BriskoChatsControllerVoice.cpp
+  src/debate/hall/BriskoViewControllerGuide.cpp
+  src/debate/history/BriskoHisCommentViewController.cpp
+  src/debate/history/BriskoHistoryController.cpp
+  src/debate/views/BriskoChatsCell.cpp
+  src/debate/views/BriskoVoiceButton.cpp
+  src/engine/math/mxMatrixStack.cpp
+  src/engine/particles/GXParticleSystemQuad.cpp
+  src/engine/sprites/GXSpriteFrameCache.cpp
+  src/engine/tilemap/GXTMXXMLParser.cpp
+  src/hall/HallRoomDirectory.cpp
+  src/hall/HallViewControl.cpp
+  src/media/CAVModuleIOS.cpp
+  src/media/socket/CUDPUser.cpp
+  src/media/video/CVideoDecoder.cpp
+  src/media/video/CX264Decode.cpp
+  src/offmsg/list/OffMsgViewController.cpp
+  src/personal/settings/SetView.cpp
+  src/personal/tab/MyAccountView.cpp
+  src/platform/foundation/Plist.cpp
+  src/platform/media/AudioSink.cpp
+  src/platform/media/AudioStreamer.cpp
+  src/platform/services/PaymentQueue.cpp
+  src/platform/ui/views/ScrollView.cpp
+  src/protocol/offline/COffChatSocket.cpp
+  src/protocol/offline/COffChatSocketRequests.cpp
+  src/protocol/room/CRoomSocket_Users.cpp
+  src/protocol/room/RoomSocket.cpp
+  src/room/AnchorView_Enter.cpp
+  src/room/AnchorView_Gifts.cpp
+  src/room/AnchorView_Input.cpp
+  src/room/AnchorView_Send.cpp
+  src/room/AnchorView_Switches.cpp
+  src/room/AnchorView_VideoArea.cpp
+  src/room/LoudSpeaker.cpp
+  src/room/NoticeView.cpp
+  src/room/PMarquee.cpp
+  src/room/RoomUserLists.cpp
+  src/shell/guide/WZGuideViewController.cpp
+  src/shell/views/BriskoSwitchView.cpp
+  src/shell/views/MyPageControl.cpp
+  src/shell/views/PopupViewController.cpp
+  src/studio/armature/animation/GXTween.cpp
+  src/studio/armature/utils/GXDataReaderHelperGxb.cpp
+  src/studio/armature/utils/GXDataReaderHelperXml.cpp
+  src/studio/gui/CheckBox.cpp
+  src/studio/gui/ImageView.cpp
+  src/studio/gui/Label.cpp
+  src/studio/gui/LabelAtlas.cpp
+  src/studio/gui/LabelBMFont.cpp
+  src/studio/gui/LoadingBar.cpp
+  src/studio/gui/Slider.cpp
+  src/studio/gui/TextField.cpp
+  src/studio/gui/Widget.cpp
+  src/studio/reader/ContainerReaders.cpp
+  src/studio/reader/LeafReaders.cpp
+  src/studio/reader/WidgetPropertiesReader0250.cpp
+  src/studio/reader/WidgetPropertiesReader0300Props.cpp
+  src/studio/reader/WidgetReader.cpp
+  # GCC 12 sees a false out-of-bounds copy (-Warray-bounds) in a string concatenation once
+  # other files share its translation unit.
+  src/protocol/room/CRoomSocket_Requests.cpp
+)
+
+# Files compiled without the precompiled header: with it GCC 12 sees a false out-of-bounds copy
+# (-Warray-bounds) in a string concatenation.
+set(CORVINA_PCH_SKIP
+  src/account/RechargeView.cpp
+)
