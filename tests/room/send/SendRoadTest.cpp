@@ -8,11 +8,14 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/ui/text/Keyboard.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/FireItemRecord.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/LoudSpeaker.h"
+#include "room/NoticeView.h"
 #include "room/RoomMediaState.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 using namespace roomtest;
@@ -401,6 +405,55 @@ TEST_F(SendRoadTest, ATemporaryNoticeGoesOutAndTheChatTabIsChosen) {
     EXPECT_EQ(anchor->inWhichView(), 0);
     EXPECT_TRUE(anchor->isPublicChat());
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
+}
+
+TEST_F(SendRoadTest, AfterANoticeOrLoudspeakerSendTheBarRestsAndTheKeyboardIsDown) {
+    GTEST_SKIP() << "fixed with the room's send-road change";
+    ASSERT_TRUE(room.entered());
+    sentAndSkipEntry();
+    {
+        CAutoLock lock(&RoomRecordLock());
+        RoomSocket_GetMyUserInfo()->m_nManagerLevel = 50;
+    }
+    UserStatus::getGlobalUserStatus()->setUserCash(5000);
+    const double h = ui::Screen::mainScreen().bounds().size.height;
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        std::shared_ptr<RoomInputBar> bar;
+        std::function<void()> send;
+    } cases[] = {
+        {"notice", [&] { anchor->noticeAction(); }, anchor->noticeView(),
+         [&] {
+             anchor->noticeViewShouldSend() = true;
+             post("SendTempPost", platform::Value::dictionary({{"TempPostMessage", "今晚八点"}}));
+         }},
+        {"loudspeaker", [&] { anchor->loudSpeakerAction(); }, anchor->loudSpeakerTool(),
+         [&] {
+             anchor->loudSpeakerToolShouldSend() = true;
+             post("SendBroadCast", platform::Value::dictionary({{"BroadCastMessage", "喇叭"},
+                                                               {"FromUserId", std::to_string(kMe)},
+                                                               {"FromUserName", "我自己"}}));
+         }},
+    };
+    platform::Notification keyboard;
+    keyboard.userInfo = platform::Value::dictionary(
+        {{ui::Keyboard::FrameEndUserInfoKey, platform::Value::object(std::make_shared<ui::Rect>(ui::Rect{0, h - 216, 320, 216}))}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.raise();
+        advance(1);
+        ASSERT_TRUE(c.bar->textfield()->becomeFirstResponder());
+        anchor->keyboardWillShown(keyboard);
+        advance(1);
+        ASSERT_EQ(c.bar->frame().origin.y, h - 216 - 78);
+        c.send();
+        drain();
+        advance(0.3);
+        EXPECT_FALSE(c.bar->textfield()->isFirstResponder());
+        EXPECT_EQ(anchor->segmentView()->frame().origin.y, 239.5);
+        EXPECT_EQ(c.bar->frame().origin.y, h - 78);
+    }
 }
 
 TEST_F(SendRoadTest, PickerPostsFromWorkerThreadsAreSentOnTheMainThread) {

@@ -166,7 +166,8 @@ TEST(ArmJsonTest, MovementsDisplaysAndTextures) {
 
 TEST(ArmJsonTest, MovementFields) {
     load(R"({"animation_data": [{"name": "fields", "mov_data": [
-                {"name": "m", "dr": 30, "sc": 2, "lp": false, "to": 3, "drTW": 4, "twE": 5}]}]})");
+                {"name": "m", "dr": 30, "sc": 2, "lp": false, "to": 3, "drTW": 4, "twE": 5}, {"name": "plain"}]}]})");
+    EXPECT_TRUE(manager()->findAnimationData("fields")->findMovement("plain")->loop) << "loops unless told otherwise";
     GXMovementData* m = manager()->findAnimationData("fields")->findMovement("m");
     EXPECT_FLOAT_EQ(m->scale, 2.0f);
     EXPECT_FALSE(m->loop);

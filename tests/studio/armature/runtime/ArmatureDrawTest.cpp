@@ -67,6 +67,12 @@ TEST_F(ArmatureDrawTest, ABlendingBoneAmongDefaultOnesFlushesBeforeAndAfterItsQu
     armature->setPosition(160, 240);
     frame(armature);
     EXPECT_EQ(draws(), 3u);
+    // The quads after it (the last call) are drawn with the armature's own blend again.
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &source);
+    glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 TEST_F(ArmatureDrawTest, NestedArmatureOnTheSameSheetAddsNoCall) {
