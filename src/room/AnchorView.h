@@ -218,12 +218,15 @@ public:
     void updateUserRoomInfo();
     // The report of a sent gift (type 0 plain, 1 luxury).
     void giftEventStatisticsEventType(const platform::Value& dic, int eventType);
-    // Main thread; built with the private chat panel and the chat bar.
+    // Main thread: the private panel opens on the robot's first line (AnchorView_Input.cpp).
     void auotTalkWithRobot(const std::string& userId);
+    // Main thread: one more unread private line for the badge (AnchorView_Panels.cpp).
     void setNewPrivateMessageCount();
 
-    // Operations of the dispatch table built with the screen's other parts. Until then they
-    // free the record they are given and do nothing else.
+    // The handler's operations (on the road; each takes its record over and frees it), kept
+    // with the part of the screen they serve: user lists (AnchorView_Users.cpp), gifts
+    // (AnchorView_Gifts.cpp), entry and leaving (AnchorView_Enter.cpp, AnchorView_Leave.cpp),
+    // seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
     void refreshMultiRoomUserInfo();
     void displayGiftMessage(std::shared_ptr<CGiftItem> gift);
     void displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> gift);
@@ -247,8 +250,9 @@ public:
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
     void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
-    // Media, audio and video switches, floating controls, favourites and recharge: built
-    // with the screen's other parts; nothing until then.
+    // Media, audio and video switches, floating controls, favourites and recharge (main
+    // thread; AnchorView_Media.cpp, AnchorView_Switches.cpp, AnchorView_FullScreen.cpp,
+    // AnchorView_Side.cpp).
     void initFirstVideoShow(int userId);
     void closeRoomAudio();
     void closeRoomVideo();

@@ -213,8 +213,8 @@ void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     }
 }
 
-// The gift picker comes with its own part; the notice and loudspeaker raises are with the bars
-// (AnchorView_Bars.cpp).
+// The gift picker rises over the chat bar and the emoticons (its frames are in
+// AnchorView_Gifts.cpp); the notice and loudspeaker raises are with the bars (AnchorView_Bars.cpp).
 void AnchorView::giftAction() {
     m_whichTool = 3;
     if (m_face) view()->sendSubviewToBack(m_face);

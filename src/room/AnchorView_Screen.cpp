@@ -136,7 +136,7 @@ void AnchorView::viewDidLoad() {
     setIsPrivateChat(false);
     setIsPublicChat(false);
     g_nChatMark = 1;
-    // The debate screen and the debate tab (the other panels come with their own parts).
+    // The debate screen and the debate tab.
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
         debate->setDelegate(std::static_pointer_cast<BriskoChatsControllerDelegate>(self()));
@@ -280,8 +280,8 @@ void AnchorView::keyboardWillShown(const platform::Notification& notification) {
     if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
     const double own = view()->frame().size.height;
-    // The bar of the current tool follows the keyboard (the notice and loudspeaker bars come
-    // with their own part); whatever the tool, the middle area and the emoticons move up.
+    // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
+    // the emoticons move up.
     ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
         const double y = own - keyboard - 78;
         if (m_whichTool == 0) placeChatTool(y);
