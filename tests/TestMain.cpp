@@ -1,6 +1,7 @@
 // Entry point of every test program: each run gets a fresh, private data root
 // (CORVINA_HOME) that is removed afterwards, so no test sees another's files. A death test's
 // child process keeps the root of the run that started it.
+#include "platform/foundation/OperationQueue.h"
 #include "support/DataRoot.h"
 
 #include <gtest/gtest.h>
@@ -28,5 +29,9 @@ int main(int argc, char** argv) {
     // thread is still running when LeakSanitizer stops the process at exit.
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // As the program does at its end: the finished workers of the queues that live for the
+    // whole run are joined, so no ended thread is left unjoined at exit.
+    platform::OperationQueue::joinFinishedWorkers();
+    return status;
 }
