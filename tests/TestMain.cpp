@@ -2,6 +2,7 @@
 // private data root (CORVINA_HOME) that is removed afterwards, so no case sees another's files
 // or store rows, whether ctest runs it alone or the program runs whole. A death test's child
 // process keeps the root of the case that started it.
+#include "platform/foundation/OperationQueue.h"
 #include "support/DataRoot.h"
 
 #include <gtest/gtest.h>
@@ -41,5 +42,9 @@ int main(int argc, char** argv) {
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
     if (!deathTestChild) ::testing::UnitTest::GetInstance()->listeners().Append(new CaseDataRoot);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // As the program does at its end: the finished workers of the queues that live for the
+    // whole run are joined, so no ended thread is left unjoined at exit.
+    platform::OperationQueue::joinFinishedWorkers();
+    return status;
 }

@@ -218,12 +218,15 @@ public:
     void updateUserRoomInfo();
     // The report of a sent gift (type 0 plain, 1 luxury).
     void giftEventStatisticsEventType(const platform::Value& dic, int eventType);
-    // Main thread; built with the private chat panel and the chat bar.
+    // Main thread: the private panel opens on the robot's first line (AnchorView_Input.cpp).
     void auotTalkWithRobot(const std::string& userId);
+    // Main thread: one more unread private line for the badge (AnchorView_Panels.cpp).
     void setNewPrivateMessageCount();
 
-    // Operations of the dispatch table built with the screen's other parts. Until then they
-    // free the record they are given and do nothing else.
+    // The handler's operations (on the road; each takes its record over and frees it), kept
+    // with the part of the screen they serve: user lists (AnchorView_Users.cpp), gifts
+    // (AnchorView_Gifts.cpp), entry and leaving (AnchorView_Enter.cpp, AnchorView_Leave.cpp),
+    // seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
     void refreshMultiRoomUserInfo();
     void displayGiftMessage(std::shared_ptr<CGiftItem> gift);
     void displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> gift);
@@ -247,8 +250,9 @@ public:
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
     void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
-    // Media, audio and video switches, floating controls, favourites and recharge: built
-    // with the screen's other parts; nothing until then.
+    // Media, audio and video switches, floating controls, favourites and recharge (main
+    // thread; AnchorView_Media.cpp, AnchorView_Switches.cpp, AnchorView_FullScreen.cpp,
+    // AnchorView_Side.cpp).
     void initFirstVideoShow(int userId);
     void closeRoomAudio();
     void closeRoomVideo();
@@ -280,6 +284,8 @@ public:
     void showBeginLeftTime();
     bool isPublicChat() const { return m_isPublicChat.load(); }
     void setIsPublicChat(bool v) { m_isPublicChat.store(v); }
+    // The private list is the panel on display (any thread).
+    bool isPrivatePanelShown() const { return inWhichView() == 0 && isPrivateChat(); }
     // The panels' requests (main thread).
     void creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() override;
     void creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() override;
@@ -400,6 +406,10 @@ private:
     void placeNoticeView(double y);
     void placeLoudSpeakerTool(double y);
     void placeColorBarView(double y);
+    // The text fields of the chat, notice and loudspeaker bars resign (the keyboard goes).
+    void resignInputFields();
+    // The gift and colour-bar pickers behind everything else.
+    void sendPickersToBack();
     std::shared_ptr<AnchorBarsAdapter> m_barsAdapter;
     std::shared_ptr<NoticeView> m_noticeView;
     std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
@@ -621,6 +631,8 @@ public:
     void giftDownFromGiftView();
     // Raises the picker from the bottom edge (giftAction).
     void raiseGiftView();
+    // Places the picker (height 398) at y.
+    void placeGiftView(double y);
     // Marquee observers (any thread; they queue) and their main-thread halves.
     void showGiftMarquee(const platform::Notification& notification);
     void showBriskoPMarquee(const platform::Notification& notification);
@@ -653,8 +665,14 @@ private:
     void refuse(const std::string& text);
     void showSystemLine(const std::string& text);
     void startReconnect();
+    // EnterRoom; a failure (unless the room was left meanwhile) shows its line and starts the
+    // reconnect timer.
+    void enterOrRetry(const std::optional<std::string>& roomPassword);
+    void enterWithPassword(const std::string& roomPassword);
     void alertOnMain(std::string message, int tag);
     void tearDownRoom();
+    // The part of leaving that runs on the road (see tearDownRoom).
+    static void releaseRoom();
     void removeRoomObservers();
     std::shared_ptr<AnchorView> self() { return std::static_pointer_cast<AnchorView>(shared_from_this()); }
 
@@ -708,6 +726,8 @@ private:
     // The video area follows the strip unless `withVideoArea` is false (a rotation places it).
     void moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea = true);
     void showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown);
+    // The badge shows the unread count, hidden at 0.
+    void showNewMessageBadge();
     // Places the chat bar and the emoticon panel (y; the panel's height is 140).
     void placeChatTool(double y);
     void placeFace(double y);
@@ -794,10 +814,9 @@ private:
     std::shared_ptr<AnchorSideAdapter> sideAdapter();
     // The receiver of the favourites service's replies.
     std::shared_ptr<RoomDelegate> favouriteDelegate();
-    // The input panels back below the screen before a rotation (the chat bar and emoticons;
-    // the gift picker and the notice and loudspeaker bars join here when they exist).
+    // The input panels back below the screen before a rotation (the three bars, the emoticons
+    // and the gift picker).
     void closeInputPanelsForRotation(double width, double height);
-    void resignInputFieldsForRotation();
     void setLockPictures(bool locked);
     std::shared_ptr<AnchorSideAdapter> m_sideAdapter;
     std::shared_ptr<Room> m_favouriteRoom;
@@ -816,6 +835,10 @@ private:
 
     // ==== Gift, prop and notice displays, marquees, the gift picker ===========================
     void observeMarquees();
+    // Posts "GiftMarquee" with `info` and the gift's picture (event thread; never waits for a
+    // download).
+    void postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
+                         const std::string& root);
     // Under the status lock: a current catalogue (2) is marked for reloading (1).
     static void markItemConfigForReload();
     // Queues `show` on the main thread and then holds `queue` for `seconds` of the clock.

@@ -6,6 +6,7 @@
 #include "platform/ui/app/Screen.h"
 #include "room/ChatToolView.h"
 #include "room/ColorBarView.h"
+#include "room/GiftView.h"
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
 #include "room/faceImageView.h"
@@ -80,16 +81,28 @@ void AnchorView::placeColorBarView(double y) {
     if (m_colorBarView) m_colorBarView->setFrame(ui::Rect{0, y, screenWidth(), ColorBarView::kHeight});
 }
 
+void AnchorView::resignInputFields() {
+    if (m_chattool && m_chattool->textfield()) m_chattool->textfield()->resignFirstResponder();
+    if (m_noticeView && m_noticeView->textfield()) m_noticeView->textfield()->resignFirstResponder();
+    if (m_loudSpeakerTool && m_loudSpeakerTool->textfield()) m_loudSpeakerTool->textfield()->resignFirstResponder();
+}
+
+void AnchorView::sendPickersToBack() {
+    if (m_giftView) view()->sendSubviewToBack(m_giftView);
+    if (m_colorBarView) view()->sendSubviewToBack(m_colorBarView);
+}
+
 void AnchorView::noticeAction() {
     m_whichTool = 1;
     if (m_noticeView) view()->bringSubviewToFront(m_noticeView);
     if (m_chattool) view()->sendSubviewToBack(m_chattool);
-    if (m_colorBarView) view()->sendSubviewToBack(m_colorBarView);
+    sendPickersToBack();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h);
         placeNoticeView(h - 78);
         placeFace(h);
+        placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
@@ -100,13 +113,14 @@ void AnchorView::loudSpeakerAction() {
     if (m_loudSpeakerTool) view()->bringSubviewToFront(m_loudSpeakerTool);
     if (m_noticeView) view()->sendSubviewToBack(m_noticeView);
     if (m_chattool) view()->sendSubviewToBack(m_chattool);
-    if (m_colorBarView) view()->sendSubviewToBack(m_colorBarView);
+    sendPickersToBack();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h);
         placeNoticeView(h);
         placeLoudSpeakerTool(h - 78);
         placeFace(h);
+        placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });

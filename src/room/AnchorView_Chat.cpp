@@ -110,7 +110,7 @@ void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int m
     const std::string receiverPiece = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, std::string("您"));
     const std::string line = fmt::format("{} {} {} {} {} {} {}<BR>", senderLink, invisiblePiece, whisperPiece, kTo,
                                          receiverPiece, said, textPiece);
-    if (!isPrivateChat()) {
+    if (!isPrivatePanelShown()) {
         if (robot && !g_bRobotTalkStarted.exchange(true)) {
             onMain([fromId](AnchorView& self) { self.auotTalkWithRobot(fromId); });
         } else {

@@ -28,6 +28,7 @@
 #include "room/RoomMediaState.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
+#include "shell/common/ViewControllerCustom.h"
 #include "shell/views/MAlertView.h"
 
 #include <fmt/format.h>
@@ -40,19 +41,6 @@ namespace {
 constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
 constexpr int kEnterRoomCode = 1141;
 constexpr size_t kPasswordLimit = 15;
-
-// The set-up of the one room client (entry and reconnection) and the life of
-// g_pRoomDataMutex: one sequence at a time.
-std::mutex& roomClientMutex() {
-    static auto* m = new std::mutex();
-    return *m;
-}
-
-// Reconnections, one at a time.
-platform::OperationQueue& reconnectQueue() {
-    static auto* q = new platform::OperationQueue(1);
-    return *q;
-}
 
 struct Account {
     std::optional<std::string> userid, password;
@@ -118,11 +106,14 @@ void AnchorView::viewWillAppear(bool animated) {
     }
     if (!UserStatus::getGlobalUserStatus()->hangupAnchorView() && !isInRoom())
         RoomSocketMessageCallback(kEnterRoomCode, 0, 0, nullptr);
+    // The floating controls show and hide themselves 3 s later.
+    onMain([](AnchorView& s) { s.floatAppear(); });
     m_isInRoomView = true;
     {
         CAutoLock lock(&g_MicMutex);
         if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
+    custom::setSubViewExtern(*this);
 }
 
 void AnchorView::viewWillDisappear(bool animated) {
@@ -134,6 +125,9 @@ void AnchorView::viewWillDisappear(bool animated) {
     platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
     m_isInRoomView = false;
     if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
+    // A screen off display (hung up) turns no more: viewDidAppear asks again.
+    center.removeObserversOf(this, platform::ui::Device::OrientationDidChangeNotification);
+    m_orientationNotifications.reset();
     if (auto nav = navigationController()) {
         auto bar = nav->navigationBar();
         if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
@@ -146,6 +140,7 @@ void AnchorView::viewWillDisappear(bool animated) {
     auto& app = platform::ui::Application::sharedApplication();
     app.setStatusBarHidden(false);
     app.setStatusBarStyle(2);
+    custom::SetSubViewExternNone(*this);
 }
 
 void AnchorView::initVideoComponent() {
@@ -162,10 +157,26 @@ void AnchorView::enterRoomFromRoad() {
         showSystemLine("无网络连接,请检查网络...");
         return;
     }
-    if (!EnterRoom(std::string())) {
-        showSystemLine("连接服务器失败，重新连接...");
-        onMain([](AnchorView& s) { s.setTimer(); });
-    }
+    enterOrRetry(std::string());
+}
+
+void AnchorView::enterOrRetry(const std::optional<std::string>& roomPassword) {
+    if (EnterRoom(roomPassword) || isExitRoom()) return;
+    showSystemLine("连接服务器失败，重新连接...");
+    onMain([](AnchorView& s) { s.setTimer(); });
+}
+
+// The password prompt's entry: the carrier look-up and the connect run on the connect queue,
+// never on the main thread; a failure comes back as its line and the reconnect timer.
+void AnchorView::enterWithPassword(const std::string& roomPassword) {
+    std::weak_ptr<AnchorView> weak = self();
+    g_RoomConnectQueue.addOperation([weak, roomPassword] {
+        auto s = weak.lock();
+        if (!s) return;
+        s->enterOrRetry(roomPassword);
+        // The screen is let go on the main thread.
+        platform::RunLoop::main().perform([s = std::move(s)] {});
+    });
 }
 
 bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
@@ -173,9 +184,9 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     platform::log("EnterRoom");
     const Account a = account();
     if (!a.room) return false;
-    std::lock_guard clientLock(roomClientMutex());
+    std::lock_guard clientLock(g_RoomClientMutex);
     if (isExitRoom()) return false;  // the room was left meanwhile
-    if (g_pRoomDataMutex == nullptr) g_pRoomDataMutex = new CMutex();
+    if (g_pRoomDataMutex.load() == nullptr) g_pRoomDataMutex = new CMutex();
     for (auto& speaking : g_bMicStatus) speaking = false;
     setM_bShowPubChat(true);
     platform::logf("strUserID = {}, strPsw = {}", a.userid.value_or("(null)"), a.password ? "******" : "(null)");
@@ -187,7 +198,7 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     const std::string password = roomPassword.value_or("");
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    RoomSocket_SetMutex(g_pRoomDataMutex);
+    RoomSocket_SetMutex(g_pRoomDataMutex.load());
     std::list<int> hidden;
     for (int index : a.hiddenGifts) {
         platform::logf("specialGiftIndex: {}", index);
@@ -197,10 +208,9 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     RoomSocket_SetHiddenItemList(hidden);
     const auto [address, port] = setRoomAndUser(a, password);
     if (RoomSocket_ConnectServer(address.c_str(), port) != 0) {
+        // The data lock stays for the next attempt (a handler may hold it); leaving deletes it.
         platform::log("EnterRoomReturn fail!!!");
         RoomSocket_Uninit();
-        delete g_pRoomDataMutex;
-        g_pRoomDataMutex = nullptr;
         return false;
     }
     platform::log("EnterRoomReturn success!");
@@ -212,13 +222,13 @@ bool AnchorView::reConnectRoomSvr(const std::optional<std::string>& roomPassword
         onMain([](AnchorView&) { platform::ui::Toast::showText(kElsewhereToast); });
         return false;
     }
-    std::lock_guard clientLock(roomClientMutex());
+    std::lock_guard clientLock(g_RoomClientMutex);
     if (isExitRoom()) return false;  // no reconnection after the room was left
     RoomSocket_Uninit();
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    if (g_pRoomDataMutex == nullptr) g_pRoomDataMutex = new CMutex();
-    RoomSocket_SetMutex(g_pRoomDataMutex);
+    if (g_pRoomDataMutex.load() == nullptr) g_pRoomDataMutex = new CMutex();
+    RoomSocket_SetMutex(g_pRoomDataMutex.load());
     const Account a = account();
     if (!a.room) {
         platform::log("reConnectRoomSvr:sPwd, selectedRoom==nil！！！");
@@ -252,7 +262,7 @@ void AnchorView::startReconnect() {
         password = m_roomPwd;
     }
     std::weak_ptr<AnchorView> weak = self();
-    reconnectQueue().addOperation([weak, password] {
+    g_RoomConnectQueue.addOperation([weak, password] {
         if (auto s = weak.lock()) {
             s->reConnectRoomSvr(password);
             s->m_reconnecting = false;
@@ -395,7 +405,7 @@ void AnchorView::inputSecretToEnterRoom() {
             std::lock_guard lock(s->m_passwordMutex);
             s->m_roomPwd = typed;
         }
-        s->EnterRoom(typed);
+        s->enterWithPassword(typed);
         s->m_isInRightView = false;
     });
     m_mAlert->setRightBlock([weak] {

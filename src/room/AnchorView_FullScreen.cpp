@@ -241,7 +241,7 @@ void AnchorView::rotation_av(float angle) {
         platform::RunLoop::main().perform([carousel] { carousel->reloadData(); });
     }
 
-    resignInputFieldsForRotation();
+    resignInputFields();
     m_whichTool = 0;
     m_isInRotateAnimation = true;
 
@@ -270,12 +270,6 @@ void AnchorView::rotation_av(float angle) {
             s->m_isInRotateAnimation = false;
             if (angle == 0 && s->m_blackView) s->m_blackView->removeFromSuperview();
         });
-}
-
-void AnchorView::resignInputFieldsForRotation() {
-    if (m_chattool && m_chattool->textfield()) m_chattool->textfield()->resignFirstResponder();
-    if (m_loudSpeakerTool && m_loudSpeakerTool->textfield()) m_loudSpeakerTool->textfield()->resignFirstResponder();
-    if (m_noticeView && m_noticeView->textfield()) m_noticeView->textfield()->resignFirstResponder();
 }
 
 void AnchorView::closeInputPanelsForRotation(double width, double height) {

@@ -225,11 +225,7 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
                                                             {"TO_USER_NAME", shownReceiver},
                                                             {"GIFT_COUNT", countText},
                                                             {"GIFT_NAME", gift->itemname.value_or("")}});
-        // The first gift of a kind fetches its picture here (bounded by the download's
-        // time-out); later ones read the cache.
-        if (auto image = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root))
-            info.set("GIFT_IMAGE", platform::Value::object(std::move(image)));
-        center.post("GiftMarquee", std::any(), std::move(info));
+        postGiftMarquee(std::move(info), index, giftsMap, root);
         const std::string line = fmt::format(
             "<SPAN><font style=\"color:#808080;font-size:12px;\">{}</font><font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
             "<font style=\"color:#808080;font-size:12px;\">{}</font> <font style=\"color:#333333; font-size:12px; \">{}</font>{}"
@@ -274,9 +270,45 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
     worldPropsAnimationShow(missile ? 1 : 0);
 }
 
+namespace {
+
+// The gift pictures the event thread does not wait for: one download at a time, in arrival
+// order (a second gift of a kind finds the first one's picture in the cache). Lives for the run.
+platform::OperationQueue& pictureQueue() {
+    static auto* queue = new platform::OperationQueue(1);
+    return *queue;
+}
+
+void postMarquee(platform::Value info, FileHelperAPI::Image picture) {
+    if (picture) info.set("GIFT_IMAGE", platform::Value::object(std::move(picture)));
+    platform::NotificationCenter::defaultCenter().post("GiftMarquee", std::any(), std::move(info));
+}
+
+}  // namespace
+
+// A picture in the bundle or the cache goes with the marquee at once. Otherwise the marquee
+// follows the download (without a picture when it fails), unless the room was left meanwhile;
+// the event thread never waits for the network.
+void AnchorView::postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
+                                 const std::string& root) {
+    if (auto cached = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root, false)) {
+        postMarquee(std::move(info), std::move(cached));
+        return;
+    }
+    std::weak_ptr<AnchorView> weak = self();
+    pictureQueue().addOperation([weak, info = std::move(info), index, giftsMap = std::move(giftsMap), root]() mutable {
+        auto picture = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root);
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (!screen->isExitRoom()) postMarquee(std::move(info), std::move(picture));
+        // The screen is let go on the main thread.
+        platform::RunLoop::main().perform([screen = std::move(screen)] {});
+    });
+}
+
 void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
     if (!record) return;
-    if (!isPrivateChat()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    if (!isPrivatePanelShown()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
     const std::string text(record->szcon, strnlen(record->szcon, sizeof(record->szcon)));
     const std::string posterId = std::to_string(record->nValue);
     record.reset();
@@ -334,7 +366,7 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
                              senderId, itemName, totalWins, totalWins * price));
         return;
     }
-    if (!isPrivateChat()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    if (!isPrivatePanelShown()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
     if (!me || me->empty()) return;
     if (!gift) {
         markItemConfigForReload();
@@ -481,9 +513,11 @@ void AnchorView::createGiftView() {
 void AnchorView::raiseGiftView() {
     if (!m_giftView) return;
     view()->bringSubviewToFront(m_giftView);
-    ui::Rect f = m_giftView->frame();
-    f.origin.y = screenHeight() - GiftView::kHeight;
-    m_giftView->setFrame(f);
+    placeGiftView(screenHeight() - GiftView::kHeight);
+}
+
+void AnchorView::placeGiftView(double y) {
+    if (m_giftView) m_giftView->setFrame(ui::Rect{0, y, screenWidth(), GiftView::kHeight});
 }
 
 void AnchorView::giftDownFromGiftView() {

@@ -52,10 +52,13 @@ void AnchorView::chatAction() {
     m_whichTool = 0;
     m_chatToolisClosed = false;
     if (m_chattool) view()->bringSubviewToFront(m_chattool);
+    sendPickersToBack();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h - 78);
         placeFace(h);
+        placeGiftView(h);
+        placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
 }
@@ -210,15 +213,17 @@ void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     }
 }
 
-// The gift picker comes with its own part; the notice and loudspeaker raises are with the bars
-// (AnchorView_Bars.cpp).
+// The gift picker rises over the chat bar and the emoticons (its frames are in
+// AnchorView_Gifts.cpp); the notice and loudspeaker raises are with the bars (AnchorView_Bars.cpp).
 void AnchorView::giftAction() {
     m_whichTool = 3;
     if (m_face) view()->sendSubviewToBack(m_face);
+    sendPickersToBack();  // the gift picker comes to the front as it rises
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h);
         placeFace(h);
+        placeColorBarView(h);
         raiseGiftView();
     });
 }

@@ -83,38 +83,44 @@ void AnchorView::unHangup() {
 
 void AnchorView::sendHangupMsgOnThread(const platform::Value& dic) { RoomSocket_SendHangupMsg(dic["Type"].intValue()); }
 
-// Steps 3 to 8 of leaving: with the handler's lock held, so that no handler runs into a
-// client, a map or a lock that is going away (a handler that starts later sees isExitRoom).
+// Steps 3 to 8 of leaving, without waiting on the main thread. The screen's timer, its
+// isInRoom and the session's room fields change at once (the opener of the next room may set
+// them right after); the room client, the media module, the seat tables, the user maps, the
+// room master id and the data lock go on the road, behind the report being handled and any
+// connection being made, and before any report of a room entered later. A handler that
+// starts after isExitRoom was set does nothing.
 void AnchorView::tearDownRoom() {
     if (m_netTimer) m_netTimer->invalidate();
     m_netTimer.reset();
-    {
-        CAutoLock handler(&g_HandleMessageMutex);
-        RoomSocket_Uninit();
-        FreeAVModule();
-        {
-            CAutoLock lock(&g_MicMutex);
-            g_nAnchorUserid = 0;
-            for (int i = 0; i < 3; ++i) g_AnchorIDList[i] = -1;
-            g_nCurrentMicIndex = 0;
-            g_nAnchorCount = 0;
-        }
-        g_pRoomInfo = nullptr;
-        auto status = UserStatus::getGlobalUserStatus();
-        const platform::Value empty{platform::Value::Dictionary{}};
-        status->setRoomUserMap(UserStatus::RoomUserMap::Admins, empty);
-        status->setRoomUserMap(UserStatus::RoomUserMap::MacUsers, empty);
-        status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, empty);
-        delete g_pRoomDataMutex;
-        g_pRoomDataMutex = nullptr;
-    }
     setIsInRoom(false);
     UserStatus::getGlobalUserStatus()->update([](UserStatus::Session& s) {
         s.selRoom.reset();
         s.enterRoom.reset();
         s.hangupAnchorView.reset();
     });
-    UserStatus::getGlobalUserStatus()->setInRoomMasterId(std::nullopt);
+    g_RoomEventQueue.addOperation([] { releaseRoom(); });
+}
+
+void AnchorView::releaseRoom() {
+    CAutoLock handler(&g_HandleMessageMutex);
+    std::lock_guard client(g_RoomClientMutex);
+    RoomSocket_Uninit();
+    FreeAVModule();
+    {
+        CAutoLock lock(&g_MicMutex);
+        g_nAnchorUserid = 0;
+        for (int i = 0; i < 3; ++i) g_AnchorIDList[i] = -1;
+        g_nCurrentMicIndex = 0;
+        g_nAnchorCount = 0;
+    }
+    g_pRoomInfo = nullptr;
+    auto status = UserStatus::getGlobalUserStatus();
+    const platform::Value empty{platform::Value::Dictionary{}};
+    status->setRoomUserMap(UserStatus::RoomUserMap::Admins, empty);
+    status->setRoomUserMap(UserStatus::RoomUserMap::MacUsers, empty);
+    status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, empty);
+    status->setInRoomMasterId(std::nullopt);
+    delete g_pRoomDataMutex.exchange(nullptr);
 }
 
 void AnchorView::quitRoom() {

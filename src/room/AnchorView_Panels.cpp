@@ -166,11 +166,9 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
         setInWhichView(0);
         setIsPublicChat(true);
         setIsPrivateChat(false);
-        m_newMessageCount = 0;
         showChatPanels(true, false, false, false);
         if (debateView) debateView->setHidden(true);
         if (m_menu) m_menu->setHidden(false);
-        if (m_newMessageBtn) m_newMessageBtn->setHidden(true);
         if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
         break;
     case kGiftTab:
@@ -219,6 +217,8 @@ void AnchorView::showMyMessage() {
     if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(false);
     setIsPrivateChat(true);
     setIsPublicChat(false);
+    m_newMessageCount = 0;
+    showNewMessageBadge();
 }
 
 void AnchorView::showAllMessage() {
@@ -231,16 +231,21 @@ void AnchorView::showAllMessage() {
     setIsPublicChat(true);
 }
 
+// The badge counts the private lines that arrived while the private panel was not on display
+// (the chat tab's public list, the gift-record or the debate tab) until that panel is shown.
 void AnchorView::setNewPrivateMessageCount() {
+    if (isPrivatePanelShown()) return;
     m_newMessageCount = m_newMessageCount > 49 ? 1 : m_newMessageCount + 1;
-    if (!m_newMessageBtn || !m_segmentView) return;
-    m_segmentView->bringSubviewToFront(m_newMessageBtn);
-    if (!isPublicChat() && !isPrivateChat()) {
-        m_newMessageBtn->setHidden(false);
-        if (auto badge = std::dynamic_pointer_cast<ui::Button>(m_newMessageBtn)) {
-            badge->setTitleForState(std::to_string(m_newMessageCount), ui::ControlStates::Normal);
-            badge->setTitleForState(std::to_string(m_newMessageCount), ui::ControlStates::Highlighted);
-        }
+    if (m_newMessageBtn && m_segmentView) m_segmentView->bringSubviewToFront(m_newMessageBtn);
+    showNewMessageBadge();
+}
+
+void AnchorView::showNewMessageBadge() {
+    if (!m_newMessageBtn) return;
+    m_newMessageBtn->setHidden(m_newMessageCount == 0);
+    if (auto badge = std::dynamic_pointer_cast<ui::Button>(m_newMessageBtn)) {
+        badge->setTitleForState(std::to_string(m_newMessageCount), ui::ControlStates::Normal);
+        badge->setTitleForState(std::to_string(m_newMessageCount), ui::ControlStates::Highlighted);
     }
 }
 

@@ -136,7 +136,7 @@ void AnchorView::viewDidLoad() {
     setIsPrivateChat(false);
     setIsPublicChat(false);
     g_nChatMark = 1;
-    // The debate screen and the debate tab (the other panels come with their own parts).
+    // The debate screen and the debate tab.
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
         debate->setDelegate(std::static_pointer_cast<BriskoChatsControllerDelegate>(self()));
@@ -176,9 +176,12 @@ void AnchorView::viewDidLoad() {
     observe("ReconnectRoomServer", [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
     observe("playVideo", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
     // The program ending leaves the room still entered or hung up: its client and media threads
-    // end with the screen, not among the program's statics.
+    // end with the screen, not among the program's statics (the one wait of the main thread on
+    // the road, at the end of the run).
     observe(ui::Application::WillTerminateNotification, [](AnchorView& s, const platform::Notification&) {
-        if (!s.isExitRoom()) s.ExitHangupRoom();
+        if (s.isExitRoom()) return;
+        s.ExitHangupRoom();
+        g_RoomEventQueue.waitUntilAllOperationsAreFinished();
     });
     toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
     // Audio: playback mixed with other audio; the room's audio and video switches observe
@@ -277,8 +280,8 @@ void AnchorView::keyboardWillShown(const platform::Notification& notification) {
     if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
     const double own = view()->frame().size.height;
-    // The bar of the current tool follows the keyboard (the notice and loudspeaker bars come
-    // with their own part); whatever the tool, the middle area and the emoticons move up.
+    // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
+    // the emoticons move up.
     ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
         const double y = own - keyboard - 78;
         if (m_whichTool == 0) placeChatTool(y);
@@ -299,6 +302,7 @@ void AnchorView::keyboardWillHidden(const platform::Notification&) {
         placeChatTool(height);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
+        placeGiftView(height);
         moveMiddle(239.5, 268, height - 268);
         placeFace(height);
     });
@@ -313,6 +317,7 @@ void AnchorView::restoreViewLocation() {
         moveMiddle(239.5, 268, height - 268);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
+        placeGiftView(height);
         placeColorBarView(height);
         placeFace(height);
         if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
@@ -320,11 +325,16 @@ void AnchorView::restoreViewLocation() {
     slideContainerBack();
 }
 
+// The colour-bar picker goes down too: left up, it would cover the tab just chosen.
 void AnchorView::restoreStartLocation() {
-    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         placeChatTool(height);
+        placeNoticeView(height);
+        placeLoudSpeakerTool(height);
+        placeGiftView(height);
+        placeColorBarView(height);
         moveMiddle(239.5, 268, height - 268);
         placeFace(height);
     });

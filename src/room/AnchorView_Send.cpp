@@ -346,14 +346,19 @@ void AnchorView::SendBroadCastOnThread(const platform::Value& info) {
     restoreSendMessageLocation();
 }
 
-// Layout after a send: the tab strip at rest, the panels short under the current tool's bar.
+// Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
+// bar of the current tool at rest over the short panels.
 void AnchorView::restoreSendMessageLocation() {
-    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         moveMiddle(239.5, 268, height - 346);
         placeFace(height);
+        placeGiftView(height);
+        placeColorBarView(height);
         if (m_whichTool == 0) placeChatTool(height - 78);
+        if (m_whichTool == 1) placeNoticeView(height - 78);
+        if (m_whichTool == 2) placeLoudSpeakerTool(height - 78);
     });
 }
 

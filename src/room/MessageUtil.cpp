@@ -327,10 +327,11 @@ std::string MessageUtil::formatWorldProps2HtmlByGiftIndexGiftRootUrl(int giftInd
 
 FileHelperAPI::Image MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(int giftIndex,
                                                                             const platform::Value& giftsMap,
-                                                                            const std::string& giftRootUrl) {
+                                                                            const std::string& giftRootUrl,
+                                                                            bool fromNet) {
     const auto gift = giftOf(giftsMap, giftIndex);
     if (!gift || !gift->bigpicname) return nullptr;
-    return FileHelperAPI::getGiftImagePicRootUrl(*gift->bigpicname, giftRootUrl + *gift->bigpicname);
+    return FileHelperAPI::getGiftImagePicRootUrl(*gift->bigpicname, giftRootUrl + *gift->bigpicname, fromNet);
 }
 
 std::string MessageUtil::formatValidateCodeImage2HtmlByCodeBase(const std::string& code) {

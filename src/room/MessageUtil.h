@@ -46,9 +46,11 @@ public:
     static std::string formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(int giftIndex, const platform::Value& giftsMap,
                                                                      const std::string& giftRootUrl);
     static std::string formatWorldProps2HtmlByGiftIndexGiftRootUrl(int giftIndex, const std::string& giftRootUrl);
-    // May download (synchronously, on the calling thread).
+    // With `fromNet` it may download (synchronously, on the calling thread); without, it reads
+    // the bundle and the cache only.
     static FileHelperAPI::Image getGiftImageByGiftIndexGiftsMapGiftRootUrl(int giftIndex, const platform::Value& giftsMap,
-                                                                          const std::string& giftRootUrl);
+                                                                          const std::string& giftRootUrl,
+                                                                          bool fromNet = true);
     // Downloads the picture of `code` (on the calling thread) and answers its picture tag.
     static std::string formatValidateCodeImage2HtmlByCodeBase(const std::string& code);
     static std::string formatBroadcast2HtmlByBroadcastType(int broadcastType);

@@ -15,12 +15,20 @@ platform::OperationQueue& makeRoomEventQueue() {
     return *queue;
 }
 
+platform::OperationQueue& makeRoomConnectQueue() {
+    static auto* queue = new platform::OperationQueue(1);
+    queue->setName("RoomConnectQueue");
+    return *queue;
+}
+
 }  // namespace
 
 CMutex g_MicMutex;
+std::mutex g_RoomClientMutex;
+platform::OperationQueue& g_RoomConnectQueue = makeRoomConnectQueue();
 CMutex g_HandleMessageMutex;
 platform::OperationQueue& g_RoomEventQueue = makeRoomEventQueue();
-CMutex* g_pRoomDataMutex = nullptr;
+std::atomic<CMutex*> g_pRoomDataMutex{nullptr};
 std::atomic<CRoomInfo*> g_pRoomInfo{nullptr};
 
 void RoomSocketMessageCallback(int nMessage, int nArg0, int nArg1, void* pObject) {

@@ -5,15 +5,21 @@
 // one at a time and in the order they arrived; its worker posts "PostMessage", and the room
 // screen's handler (AnchorView::HandleMessage) runs on that worker under g_HandleMessageMutex.
 //
-// Locks: g_HandleMessageMutex is the handler's; g_MicMutex guards the media module and the
-// seat tables; g_pRoomDataMutex is created when a room is entered and handed to the room
-// client, which holds it while it changes the user lists. Code that holds the handler's lock
-// may take g_MicMutex, never the reverse.
+// Locks: g_HandleMessageMutex is the handler's; g_RoomClientMutex is held by each set-up of
+// the room client (entry, reconnection) and by its teardown, so that one runs at a time;
+// g_MicMutex guards the media module and the seat tables; g_pRoomDataMutex is created when a
+// room is entered and handed to the room client, which holds it while it changes the user
+// lists. The order is g_HandleMessageMutex, g_RoomClientMutex, g_MicMutex, never the reverse.
+//
+// Leaving a room never waits on the main thread: the teardown of the client, the media module,
+// the seat tables, the user maps and g_pRoomDataMutex is queued on g_RoomEventQueue, behind the
+// report being handled.
 
 #include "base/CMutex.h"
 #include "platform/foundation/OperationQueue.h"
 
 #include <atomic>
+#include <mutex>
 
 class CRoomInfo;
 
@@ -24,8 +30,13 @@ void RoomSocketMessageCallback(int nMessage, int nArg0, int nArg1, void* pObject
 // Serial: one report at a time, in arrival order. Lives for the whole run.
 extern platform::OperationQueue& g_RoomEventQueue;
 extern CMutex g_HandleMessageMutex;
+extern std::mutex g_RoomClientMutex;
+// Serial: the connections made off the road (reconnections, the password prompt's entry).
+// Lives for the whole run.
+extern platform::OperationQueue& g_RoomConnectQueue;
 extern CMutex g_MicMutex;
-// Created by the room screen on entry (null while no room is entered).
-extern CMutex* g_pRoomDataMutex;
+// Created by the room screen on entry (null while no room is entered); deleted only on the road
+// when the room is left.
+extern std::atomic<CMutex*> g_pRoomDataMutex;
 // The room client's room record as the screen last took it (RoomSocket_GetRoomInfo).
 extern std::atomic<CRoomInfo*> g_pRoomInfo;

@@ -241,7 +241,7 @@ Image FileHelperAPI::getGiftImageFromNet(const std::string& url, bool fromNet) {
     return cachedOrFetched(url, kGiftFolder, 1.0, fromNet);
 }
 
-Image FileHelperAPI::getGiftImagePicRootUrl(const std::string& name, const std::string& url) {
+Image FileHelperAPI::getGiftImagePicRootUrl(const std::string& name, const std::string& url, bool fromNet) {
     if (validName(name)) {
         std::error_code ec;
         const fs::path file = platform::paths::bundleFile(name);
@@ -251,7 +251,7 @@ Image FileHelperAPI::getGiftImagePicRootUrl(const std::string& name, const std::
             }
         }
     }
-    return getGiftImageFromNet(url, true);
+    return getGiftImageFromNet(url, fromNet);
 }
 
 Image FileHelperAPI::imageWithImageScaleToSize(const Image& image, double width, double height) {

@@ -50,8 +50,9 @@ public:
     static Image getImage(const std::string& url);
     // The cached gift picture of `url`, else (when `fromNet`) downloaded and cached (quality 1).
     static Image getGiftImageFromNet(const std::string& url, bool fromNet);
-    // The bundle's picture `name` when there is one, else the gift picture of `url`.
-    static Image getGiftImagePicRootUrl(const std::string& name, const std::string& url);
+    // The bundle's picture `name` when there is one, else the gift picture of `url` (downloaded
+    // only when `fromNet`).
+    static Image getGiftImagePicRootUrl(const std::string& name, const std::string& url, bool fromNet = true);
 
     static Image imageWithImageScaleToSize(const Image& image, double width, double height);
     static Image imageScale(const Image& image);

@@ -8,6 +8,7 @@
 #include "core/web/InterWebView.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "peers/base/DroppingServer.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/LoginPeer.h"
 #include "peers/chat/OffChatPeer.h"
@@ -33,11 +34,6 @@
 #include "platform/ui/app/Window.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -421,41 +417,6 @@ TEST_F(AutoLoginTest, SlowServerReachedFromABackgroundQueueSignsIn) {
     EXPECT_EQ(slow.clientCount(), 1u);
 }
 
-// A listening socket whose accept queue is full: the kernel drops further connection
-// attempts, so a connect to it blocks until its time limit or until the socket is closed.
-class DroppingServer {
-public:
-    DroppingServer() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_fd, 0) != 0 ||
-            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        // One connection nobody accepts fills the queue.
-        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    }
-    ~DroppingServer() {
-        close();
-        if (m_filler >= 0) ::close(m_filler);
-    }
-    uint16_t port() const { return m_port; }
-    // Refuses from now on: a pending attempt fails at its next retry.
-    void close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-    int m_filler = -1;
-    uint16_t m_port = 0;
-};
-
 // Started on the main thread, the retry timer fires on the main loop; the connection it asks
 // for is made on the login queue, so a server that drops connection attempts never stalls
 // the main thread.
@@ -463,7 +424,7 @@ TEST_F(AutoLoginTest, RetryTimerNeverConnectsOnTheMainThread) {
     platform::ScopedManualClock clock;
     peers::TcpPeer silent;
     silent.on(login::kRequest, [](peers::TcpPeer&, const peers::Frame&) {});
-    DroppingServer dropping;
+    peers::DroppingServer dropping;
     ASSERT_NE(dropping.port(), 0);
     servers({silent.port(), dropping.port()});
     autoLogin->doAutoLoginSetPasswordSetGuest("alice", "pw", false);

@@ -10,11 +10,15 @@
 #include "room/ColorBarView.h"
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
+#include "room/PublicChatView.h"
+#include "room/GiftView.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 using namespace roomtest;
@@ -221,6 +225,91 @@ TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCu
     EXPECT_EQ(loud->frame().origin.y, h);
     anchor->loudSpeakerDown();
     EXPECT_EQ(anchor->whichTool(), 0);
+}
+
+// Every other input and every layout reset puts the gift picker (and the colour-bar picker)
+// down, and an input that raises its bar lays both pickers behind it.
+TEST_F(BarsTest, EveryOtherInputAndEveryResetPutsThePickersDown) {
+    const double h = ui::Screen::mainScreen().bounds().size.height;
+    struct Case {
+        const char* what;
+        std::function<void(AnchorView&)> act;
+        std::shared_ptr<ui::View> front;  // the bar that comes to the front, if any
+        bool colourDown;
+    };
+    const std::vector<Case> cases = {
+        {"chatAction", [](AnchorView& a) { a.chatAction(); }, anchor->chattool(), true},
+        {"noticeAction", [](AnchorView& a) { a.noticeAction(); }, anchor->noticeView(), true},
+        {"loudSpeakerAction", [](AnchorView& a) { a.loudSpeakerAction(); }, anchor->loudSpeakerTool(), true},
+        {"a gift sent",
+         [](AnchorView& a) {
+             a.sendGiftOnThread(Value::dictionary({{"GIFT_POSITION", "0"}, {"TO_USER_ID", std::to_string(kZhang)},
+                                                   {"GIFT_NUM", "1"}}));
+         },
+         anchor->chattool(), true},
+        {"restoreViewLocation", [](AnchorView& a) { a.restoreViewLocation(); }, anchor->chattool(), true},
+        {"restoreStartLocation", [](AnchorView& a) { a.restoreStartLocation(); }, nullptr, true},
+        {"keyboardWillHidden", [](AnchorView& a) { a.keyboardWillHidden(platform::Notification{}); }, nullptr, false},
+        {"restoreSendMessageLocation", [](AnchorView& a) { a.restoreSendMessageLocation(); }, nullptr, true},
+    };
+    const auto depth = [this](const std::shared_ptr<ui::View>& v) {
+        const auto& all = anchor->view()->subviews();
+        return std::find(all.begin(), all.end(), v) - all.begin();
+    };
+    auto gift = anchor->giftView();
+    auto colour = anchor->colorBarView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        anchor->giftAction();
+        colour->setFrame(ui::Rect{0, h - ColorBarView::kHeight, 320, ColorBarView::kHeight});
+        ASSERT_EQ(gift->frame().origin.y, h - 398);
+        c.act(*anchor);
+        advance(1);
+        EXPECT_EQ(gift->frame().origin.y, h);
+        if (c.colourDown) {
+            EXPECT_EQ(colour->frame().origin.y, h);
+        }
+        if (c.front) {
+            EXPECT_LT(depth(gift), depth(c.front));
+            EXPECT_LT(depth(colour), depth(c.front));
+        }
+    }
+}
+
+// After a notice or a loudspeaker line went out, the keyboard is down and the bar that sent
+// it rests over the short panels.
+TEST_F(BarsTest, AfterANoticeOrLoudspeakerSendTheKeyboardIsDownAndTheBarRests) {
+    const double h = ui::Screen::mainScreen().bounds().size.height;
+    auto nav = showInNavigation(anchor);  // shown, the screen follows the keyboard
+    drain();
+    auto status = UserStatus::getGlobalUserStatus();
+    status->setRoomUser(Map::OnlineUsers, std::to_string(kMe), entry(kMe, "我自己", 3, 50));
+    status->setUserCash(10000);
+    struct Case {
+        const char* what;
+        std::function<void(AnchorView&)> raise;
+        std::shared_ptr<RoomInputBar> bar;
+    };
+    const std::vector<Case> cases = {
+        {"notice", [](AnchorView& a) { a.noticeAction(); }, anchor->noticeView()},
+        {"loudspeaker", [](AnchorView& a) { a.loudSpeakerAction(); }, anchor->loudSpeakerTool()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.raise(*anchor);
+        c.bar->textfield()->becomeFirstResponder();
+        advance(1);
+        drain();
+        ASSERT_TRUE(ui::Keyboard::isVisible());
+        ASSERT_LT(c.bar->frame().origin.y, h - 78);  // over the keyboard
+        type(*c.bar, "今晚八点");
+        c.bar->clickSendMessageButton();
+        drain();
+        advance(1);
+        EXPECT_FALSE(ui::Keyboard::isVisible());
+        EXPECT_EQ(c.bar->frame().origin.y, h - 78);
+        EXPECT_EQ(anchor->pubchat()->view()->frame(), (ui::Rect{0, 268, 320, h - 346}));
+    }
 }
 
 // Colour bars ----------------------------------------------------------------------------------

@@ -477,6 +477,7 @@ TEST_F(DebateRequestsTest, TheGuideLeavesTheRoomForTheNewUserTask) {
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     EXPECT_TRUE(posted);
     EXPECT_TRUE(anchor->isExitRoom());
+    settle();  // the road ends the room client
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_TRUE(defaults.boolForKey("showNewTask"));
@@ -534,6 +535,7 @@ TEST_P(DebateGuideTest, TheGuideGoesBackToTheHallTheRoomCameFrom) {
     EXPECT_EQ(menu->isViewLoaded(), fromMenu);
     // The room is left and its stack popped to the root.
     EXPECT_TRUE(anchor->isExitRoom());
+    settle();  // the road ends the room client
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(nav->topViewController(), below);
     EXPECT_EQ(nav->viewControllers().size(), 1u);

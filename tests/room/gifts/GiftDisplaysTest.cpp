@@ -8,11 +8,14 @@
 #include "peers/web/GiftPictureRoutes.h"
 #include "platform/ui/images/Image.h"
 #include "protocol/room/RoomMessages.h"
+#include "protocol/room/RoomSocket.h"
 #include "room/PMarquee.h"
 #include "shell/IBKWorldPropsView.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace roomtest;
 namespace pr = peers::room;
@@ -36,6 +39,11 @@ public:
     std::vector<std::pair<std::string, platform::Value>> posts() const {
         std::lock_guard lock(m_mutex);
         return m_posts;
+    }
+    // A luxury gift's marquee may follow its picture's download.
+    bool waitPosts(size_t count) {
+        std::unique_lock lock(m_mutex);
+        return testsupport::waitFor(m_cv, lock, [&] { return m_posts.size() >= count; });
     }
 
 private:
@@ -171,6 +179,7 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
     lux.fromName = "张三";
     lux.toName = "李<b>四";
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);
+    ASSERT_TRUE(marquees.waitPosts(1));
     auto posts = marquees.posts();
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_EQ(posts[0].first, "GiftMarquee");
@@ -193,7 +202,7 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
     EXPECT_EQ(anchor->marqueeArea()->viewWithTag(888)->frame().origin.y, 200);
     EXPECT_EQ(web.requestCount("/item/gd_car_big.png"), 1u);
 
-    arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);  // the same kind again: from the cache
+    arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);  // the same kind again: from the cache, at once
     EXPECT_EQ(marquees.posts().size(), 2u);
     EXPECT_EQ(web.requestCount("/item/gd_car_big.png"), 1u);
 
@@ -201,6 +210,30 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);
     EXPECT_EQ(marquees.posts().size(), 2u);
     EXPECT_TRUE(htmlOf("GiftInfoMessage").empty());
+}
+
+// The road never waits for a luxury gift's picture: leaving the room while the picture is on
+// its way returns at once, the road tears the room down without waiting for the download, and
+// no marquee of a room left follows.
+TEST_F(GiftDisplaysTest, LeavingWhileAGiftPictureIsSlowReturnsAtOnce) {
+    ASSERT_TRUE(room.entered());
+    web.injectDelay("/item/gd_car_big.png", std::chrono::seconds(4));
+    pr::Luxury lux;
+    lux.index = 61;
+    lux.from = kZhang;
+    lux.to = kLi;
+    lux.fromName = "张三";
+    lux.toName = "李四";
+    room.peer().send(pr::luxury(lux));
+    ASSERT_TRUE(web.waitPath("/item/gd_car_big.png"));  // the download has begun
+    const auto start = std::chrono::steady_clock::now();
+    anchor->quitRoom();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    settle();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
+    EXPECT_EQ(htmlOf("GiftInfoMessage").size(), 1u);  // the line went before the picture
+    EXPECT_TRUE(marquees.posts().empty());
 }
 
 TEST_F(GiftDisplaysTest, WorldProps) {
@@ -330,6 +363,7 @@ TEST_F(GiftDisplaysTest, WithThePanelsOffOnlyMarqueesAndTheAnimationGo) {
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);
     EXPECT_TRUE(recorder->lines("GiftInfoMessage").empty());
     EXPECT_TRUE(recorder->lines("PublicMessage").empty());
+    ASSERT_TRUE(marquees.waitPosts(1));
     ASSERT_EQ(marquees.posts().size(), 1u);  // the luxury gift's; platform 0 names no platform of the service
     EXPECT_EQ(marquees.posts()[0].first, "GiftMarquee");
     ASSERT_TRUE(runUntil([&] { return !played.empty(); }));

@@ -2,6 +2,7 @@
 
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
+#include "peers/base/DroppingServer.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -25,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 
 using namespace roomtest;
 namespace pr = peers::room;
@@ -79,6 +82,44 @@ struct RoomLifeTest : RoomScreenTest {
         return nullptr;
     }
 
+    // The text field of the password prompt on screen.
+    static ui::TextField* passwordField() {
+        ui::TextField* input = nullptr;
+        std::function<void(const std::shared_ptr<ui::View>&)> find = [&](const std::shared_ptr<ui::View>& v) {
+            if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) input = f.get();
+            for (const auto& c : v->subviews()) find(c);
+        };
+        if (auto alertWindow = ui::Application::sharedApplication().alertWindow()) find(alertWindow);
+        for (const auto& w : ui::Application::sharedApplication().windows()) find(w);
+        return input;
+    }
+
+    // The room asks for its password; the password typed, the room's server takes no
+    // connection. Returns how long the Done key kept the main thread.
+    std::chrono::steady_clock::duration enterPasswordAgainst(const peers::DroppingServer& dropping) {
+        useCarrier(0);
+        auto nav = showInNavigation(anchor);
+        EXPECT_TRUE(peer.waitClients(1));
+        feed(WM_MULTIROOM_PWDERROR);
+        settle();
+        drain();
+        EXPECT_TRUE(anchor->isShowPswAlertView());
+        room->setPort(std::to_string(dropping.port()));
+        ui::TextField* input = passwordField();
+        if (input == nullptr) return std::chrono::hours(1);
+        input->setText("s3cret");
+        recorder->clear();
+        const auto start = std::chrono::steady_clock::now();
+        anchor->textFieldShouldReturn(*input);  // the Done key: the left button
+        return std::chrono::steady_clock::now() - start;
+    }
+
+    bool showsLine(const std::string& part) {
+        for (const std::string& line : publicLines())
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+
     // The public lines, without the panels' empty requests to write waiting lines.
     std::vector<std::string> publicLines() {
         std::vector<std::string> out;
@@ -117,7 +158,7 @@ TEST_F(RoomLifeTest, NoEnteredRoomStartsNoClient) {
     UserStatus::getGlobalUserStatus()->setEnterRoom(nullptr);
     EXPECT_FALSE(anchor->EnterRoom(std::string()));
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
-    EXPECT_EQ(g_pRoomDataMutex, nullptr);
+    EXPECT_EQ(g_pRoomDataMutex.load(), nullptr);
 }
 
 TEST_F(RoomLifeTest, RefusalsAndKicksShowTheirAlerts) {
@@ -304,14 +345,7 @@ TEST_F(RoomLifeTest, PasswordPrompt) {
     ASSERT_TRUE(anchor->isShowPswAlertView());
     EXPECT_TRUE(anchor->isInRightView());
     // The field: 15 characters at most, deleting at 15 works.
-    platform::ui::TextField* input = nullptr;
-    auto alertWindow = ui::Application::sharedApplication().alertWindow();
-    std::function<void(const std::shared_ptr<ui::View>&)> find = [&](const std::shared_ptr<ui::View>& v) {
-        if (auto f = std::dynamic_pointer_cast<ui::TextField>(v)) input = f.get();
-        for (const auto& c : v->subviews()) find(c);
-    };
-    if (alertWindow) find(alertWindow);
-    for (const auto& w : ui::Application::sharedApplication().windows()) find(w);
+    platform::ui::TextField* input = passwordField();
     ASSERT_NE(input, nullptr);
     EXPECT_TRUE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {0, 0}, "123456789012345"));
     input->setText("123456789012345");
@@ -326,6 +360,39 @@ TEST_F(RoomLifeTest, PasswordPrompt) {
     EXPECT_EQ(log.count("s3cret"), 0u);
 }
 
+// The prompt's 确定 connects on the connect queue: against a server that takes no connection
+// the tap returns to the run loop at once, and the failure comes back as its line and the
+// reconnect timer.
+TEST_F(RoomLifeTest, ThePasswordPromptConnectsOffTheMainThread) {
+    peers::DroppingServer dropping;
+    ASSERT_NE(dropping.port(), 0);
+    EXPECT_LT(enterPasswordAgainst(dropping), std::chrono::milliseconds(100));
+    drain();
+    EXPECT_FALSE(showsLine("连接服务器失败，重新连接..."));
+    EXPECT_FALSE(anchor->netTimer());
+    dropping.close();  // the pending attempt now fails
+    ASSERT_TRUE(runUntil([&] { return showsLine("连接服务器失败，重新连接...") && anchor->netTimer(); }));
+}
+
+// Leaving while that connection is pending neither waits on the main thread nor leaves a
+// client, a line or a timer behind once the attempt has ended.
+TEST_F(RoomLifeTest, LeavingWhileAConnectionIsPendingReturnsAtOnce) {
+    peers::DroppingServer dropping;
+    ASSERT_NE(dropping.port(), 0);
+    enterPasswordAgainst(dropping);
+    const auto start = std::chrono::steady_clock::now();
+    anchor->quitRoom();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    dropping.close();
+    settle();  // the teardown waited for the attempt, off the main thread
+    g_RoomConnectQueue.waitUntilAllOperationsAreFinished();
+    drain();
+    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
+    EXPECT_EQ(g_pRoomDataMutex.load(), nullptr);
+    EXPECT_FALSE(showsLine("连接服务器失败"));
+    EXPECT_FALSE(anchor->netTimer());
+}
+
 TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
     useCarrier(0);
     auto nav = showInNavigation(anchor);
@@ -335,15 +402,16 @@ TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
     for (int i = 0; i < 50; ++i)
         peer.send(pr::chatLine(3, "", "", pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"CF", "2002"}, {"Tx", "刷屏"}})));
     anchor->quitRoom();
-    platform::LogCapture log;  // from here on: no callback, and no line from a handler
+    // From here on no handler shows a line; the road ends the client behind the reports
+    // already queued.
     const size_t lines = recorder->lines("PublicMessage").size();
     settle();
-    EXPECT_EQ(log.count("SocketMessage"), 0u);
     EXPECT_EQ(recorder->lines("PublicMessage").size(), lines);
+    EXPECT_TRUE(peer.waitClosed());
     EXPECT_TRUE(hidden);
     EXPECT_EQ(g_AnchorIDList[0], -1);
     EXPECT_EQ(g_AnchorIDList[2], -1);
-    EXPECT_EQ(g_pRoomDataMutex, nullptr);
+    EXPECT_EQ(g_pRoomDataMutex.load(), nullptr);
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->roomUserCount(UserStatus::RoomUserMap::OnlineUsers), 0u);
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->enterRoom());

@@ -3,6 +3,8 @@
 #include "core/models/Room.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
+#include "protocol/room/RoomMessages.h"
+#include "protocol/room/TChatFontInfo.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
@@ -128,20 +130,45 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
               FileHelperAPI::colorWithHexString1("#8499b1"));
 }
 
-TEST_F(RoomLayoutTest, TheBadgeCountsToFiftyAndShowsOnlyWhileNoListWasChosen) {
-    anchor->setNewPrivateMessageCount();
-    EXPECT_EQ(anchor->new_message_count(), 1);
-    EXPECT_TRUE(anchor->new_message_btn()->isHidden());  // the chat tab was chosen at load
-    anchor->setIsPublicChat(false);
-    anchor->setIsPrivateChat(false);
-    for (int i = 2; i <= 50; ++i) anchor->setNewPrivateMessageCount();
-    EXPECT_FALSE(anchor->new_message_btn()->isHidden());
-    EXPECT_EQ(button(anchor->new_message_btn())->titleForState(ui::ControlStates::Normal), "50");
-    anchor->setNewPrivateMessageCount();
-    EXPECT_EQ(button(anchor->new_message_btn())->titleForState(ui::ControlStates::Normal), "1");
-    anchor->segmentAction(anchor->segment_left_btn());
+// The unread badge counts the private lines that arrive while the private panel is not the
+// one on display (another tab, or the public list) and clears when the private panel shows.
+TEST_F(RoomLayoutTest, TheBadgeCountsPrivateLinesUntilThePrivatePanelShows) {
+    const auto privateLine = [] {
+        auto* font = new _TChatFontInfo();
+        font->nFromUserID = kZhang;
+        font->nToUserID = kMe;
+        font->sFromName = "张三";
+        font->sToName = "我自己";
+        font->sCharContent = "悄悄话";
+        font->nMsgType = 1;
+        feed(ROOM_MSG_PRIVATE_CHAT, 1, 0, font);
+        settle();
+        drain();
+    };
+    const auto badge = [&] {
+        return anchor->new_message_btn()->isHidden()
+                   ? std::string("hidden")
+                   : button(anchor->new_message_btn())->titleForState(ui::ControlStates::Normal);
+    };
+    anchor->segmentAction(anchor->segment_middle_btn());  // the gift-record tab
+    privateLine();
+    EXPECT_EQ(badge(), "1");
+    anchor->segmentAction(anchor->segment_left_btn());  // the public list: still unread
+    EXPECT_EQ(badge(), "1");
+    privateLine();
+    EXPECT_EQ(badge(), "2");
+    anchor->pubchat()->showMyMsgBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    ASSERT_FALSE(anchor->privatechat()->view()->isHidden());
+    EXPECT_EQ(badge(), "hidden");
     EXPECT_EQ(anchor->new_message_count(), 0);
-    EXPECT_TRUE(anchor->new_message_btn()->isHidden());
+    privateLine();  // on display: nothing unread
+    EXPECT_EQ(badge(), "hidden");
+    // On the debate tab the private list stays chosen but is not on display.
+    anchor->segmentAction(anchor->segment_right_btn());
+    for (int i = 1; i <= 50; ++i) privateLine();
+    EXPECT_EQ(badge(), "50");
+    privateLine();
+    EXPECT_EQ(badge(), "1");  // the 51st starts again
 }
 
 TEST_F(RoomLayoutTest, MyMessagesAndBackToAll) {

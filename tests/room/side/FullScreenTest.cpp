@@ -193,7 +193,55 @@ TEST_F(FullScreenTest, TheFloatingControlsHideThreeSecondsAfterTheLastAppearance
     EXPECT_TRUE(app.isStatusBarHidden());
 }
 
+// Entering shows the floating controls and hides them, the navigation bar and the status bar
+// by themselves 3 s later; leaving the screen gives the navigation bar back.
+TEST_F(FullScreenTest, TheControlsShownOnEntryHideByThemselves) {
+    auto bar = nav->navigationBar();
+    auto& app = ui::Application::sharedApplication();
+    EXPECT_TRUE(anchor->isShowFloatView());
+    EXPECT_EQ(bar->alpha(), 0.7);
+    EXPECT_FALSE(app.isStatusBarHidden());
+    EXPECT_TRUE(bar->isTranslucent());
+    advance(3.0);
+    drain();
+    EXPECT_FALSE(anchor->isShowFloatView());
+    EXPECT_EQ(bar->alpha(), 0);
+    EXPECT_EQ(anchor->carousel()->alpha(), 0);
+    EXPECT_TRUE(app.isStatusBarHidden());
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    EXPECT_FALSE(bar->isTranslucent());
+    EXPECT_EQ(bar->alpha(), 1);
+    EXPECT_FALSE(app.isStatusBarHidden());
+}
+
+// A hung-up room is off display: turning the device leaves its portrait layout alone, and
+// taken up again it turns once more.
+TEST_F(FullScreenTest, AHungUpRoomDoesNotTurn) {
+    nav->setViewControllersAnimated({std::make_shared<ui::ViewController>(), anchor}, false);
+    drain();
+    ASSERT_EQ(nav->topViewController(), anchor);
+    const ui::Rect portrait = anchor->avplayserView()->frame();
+    anchor->HangUp();
+    drain();
+    ASSERT_NE(nav->topViewController(), anchor);
+    turn(DeviceOrientation::LandscapeLeft);
+    settleAnimation();
+    EXPECT_FALSE(anchor->isLandscape());
+    EXPECT_FALSE(anchor->isInRotateAnimation());
+    EXPECT_EQ(anchor->avplayserView()->frame(), portrait);
+    expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
+    turn(DeviceOrientation::Portrait);
+    nav->pushViewControllerAnimated(anchor, false);
+    drain();
+    turn(DeviceOrientation::LandscapeLeft);
+    EXPECT_TRUE(anchor->isLandscape());
+    settleAnimation();
+}
+
 TEST_F(FullScreenTest, ATapOnTheVideoShowsOrHidesTheControls) {
+    ASSERT_TRUE(anchor->isShowFloatView());  // shown on entry
+    anchor->singleTap();
+    EXPECT_FALSE(anchor->isShowFloatView());
     anchor->singleTap();
     EXPECT_TRUE(anchor->isShowFloatView());
     anchor->singleTap();

@@ -50,8 +50,7 @@ struct UserListsTest : RoomScreenTest {
     ~UserListsTest() override {
         RoomSocket_Uninit();
         settle();
-        delete g_pRoomDataMutex;
-        g_pRoomDataMutex = nullptr;
+        delete g_pRoomDataMutex.exchange(nullptr);
         setSeats(-1, -1, -1);
         auto status = UserStatus::getGlobalUserStatus();
         status->setRoomUserMap(Map::Admins, Value(Value::Dictionary{}));
@@ -69,7 +68,7 @@ struct UserListsTest : RoomScreenTest {
         peer.on(ROOM_CMD_ENTER_MD5, accept);
         RoomSocket_Init();
         RoomSocket_SetCallback(&RoomSocketMessageCallback);
-        RoomSocket_SetMutex(g_pRoomDataMutex);
+        RoomSocket_SetMutex(g_pRoomDataMutex.load());
         RoomSocket_SetRoomInfo(peer.host(), peer.port(), 50001, "");
         RoomSocket_SetUserInfo(std::to_string(kMe).c_str(), "pw");
         const bool ok = RoomSocket_ConnectServer(peer.host(), peer.port()) == 0 &&
@@ -138,7 +137,7 @@ TEST_F(UserListsTest, ASeatedQueuedUserLeavesEveryList) {
 
 TEST_F(UserListsTest, WithoutTheRoomDataLockNothingIsRead) {
     ASSERT_TRUE(enter({user(kMe, "我自己"), user(2002, "张三")}));
-    CMutex* lock = g_pRoomDataMutex;
+    CMutex* lock = g_pRoomDataMutex.load();
     g_pRoomDataMutex = nullptr;
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(Value::Dictionary{}));
     feed(ROOM_MSG_USER_LISTS_CHANGED);
