@@ -16,6 +16,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -196,6 +197,10 @@ TEST_F(Gallery, TheBusiestScreensAsAPersonSeesThem) {
     shots.push_back(ScreenGallery::showRoot("OffChatViewController", list, [&] {
         list->pushViewControllerAnimated(chat, false);
         platform::RunLoop::main().runUntil([&] { return chat->historyLoaded(); }, std::chrono::seconds(5));
+        for (const char* line : {"你好，今晚来房间吗？", "好的，八点见"}) {
+            chat->inputTextView()->setText(line);
+            chat->sendMessage_Click();
+        }
     }));
     shots.push_back(ScreenGallery::show("AppleIAPViewController"));
     const char* keep = std::getenv("CORVINA_SHOTS");
