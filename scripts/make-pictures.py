@@ -17,7 +17,8 @@ Each row of the table is one picture (or a family, see below):
 - width, height: points, as the code places the picture.
 - shape: rect, round (the one corner radius), pill, circle, icon (glyph only), bubble-left,
   bubble-right (a rounded box with a tail), loading (a picture still coming from the web),
-  avatar (a round default face), badge (a pill with a short text), frame (an outline).
+  avatar (a round default face), badge (a pill with a short text), frame (an outline), list
+  (a rounded box of rows: the text's parts split at "|", one a row, left-aligned, with rules).
 - fill, ink: a palette name below or #rrggbb; "clear" for nothing. ink colours the glyph or text.
 - glyph: fa:<icon> (Fork Awesome), t:<text> ({n} is the family's number, {digits} the name's
   digits), or "-".
@@ -145,7 +146,7 @@ def bubble(cr, w, h, left):
 def shape_path(cr, shape, w, h):
     if shape in ("rect", "icon"):
         cr.rectangle(0, 0, w, h)
-    elif shape in ("round", "loading", "frame"):
+    elif shape in ("round", "loading", "frame", "list"):
         rounded(cr, 0, 0, w, h, RADIUS)
     elif shape in ("pill", "badge"):
         rounded(cr, 0, 0, w, h, h / 2)
@@ -170,6 +171,21 @@ def draw_text(cr, text, font, rgb, w, h, size):
     cr.set_source_rgb(*rgb)
     cr.move_to((w - ext.width) / 2 - ext.x_bearing, (h - ext.height) / 2 - ext.y_bearing)
     cr.show_text(text)
+
+
+def draw_rows(cr, rows, rgb, w, h):
+    step = h / len(rows)
+    cr.select_font_face(TEXT_FONT, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    cr.set_font_size(min(step * 0.4, 17))
+    for i, text in enumerate(rows):
+        if i > 0:
+            cr.set_source_rgb(*colour("line"))
+            cr.rectangle(12, i * step, w - 24, 1)
+            cr.fill()
+        ext = cr.text_extents(text)
+        cr.set_source_rgb(*rgb)
+        cr.move_to(16 - ext.x_bearing, i * step + (step - ext.height) / 2 - ext.y_bearing)
+        cr.show_text(text)
 
 
 def draw(job):
@@ -199,7 +215,9 @@ def draw(job):
         cr.restore()
     glyph = row["glyph"]
     side = min(w, h)
-    if glyph.startswith("fa:"):
+    if shape == "list":
+        draw_rows(cr, glyph[2:].split("|"), ink, w, h)
+    elif glyph.startswith("fa:"):
         icon = glyphs[glyph[3:]]
         factor = 0.45 if shape in ("loading",) else 0.6 if shape in ("avatar", "circle") else 0.8 if shape == "icon" else 0.55
         draw_text(cr, icon, ICON_FONT, ink, w, h, side * factor)
@@ -261,6 +279,17 @@ def link_bundle(bundle, out, drawn):
     return clashes
 
 
+def remove_stale(out, drawn):
+    """Removes the pictures an earlier table drew that this one does not (links stay)."""
+    for folder, _, files in os.walk(out):
+        for name in files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, out)
+            if name.startswith(".") or os.path.islink(path) or relative in drawn:
+                continue
+            os.remove(path)
+
+
 def main():
     if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
@@ -286,6 +315,7 @@ def main():
             faults.append("%s: %s is drawn and also a file of the bundle" % (table, clash))
     if faults:
         sys.exit("\n".join(faults))
+    remove_stale(out, seen)
     with multiprocessing.Pool() as pool:
         pool.map(draw, jobs, chunksize=16)
     print("pictures: %d files from %s" % (len(jobs), os.path.basename(table)))

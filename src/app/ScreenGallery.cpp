@@ -101,17 +101,31 @@ std::vector<std::string> ScreenGallery::names() {
 }
 
 ScreenGallery::Shot ScreenGallery::show(const std::string& name) {
-    Shot shot{name, {}, {}, nullptr};
     auto root = container(name);
-    if (!root) {
-        shot.findings.push_back("the registry makes nothing by this name");
-        return shot;
-    }
+    if (!root) return Shot{name, {}, {"the registry makes nothing by this name"}, nullptr};
+    return showRoot(name, root);
+}
+
+ScreenGallery::Shot ScreenGallery::showRoot(const std::string& name, const std::shared_ptr<ViewController>& root,
+                                            const std::function<void()>& then) {
+    Shot shot{name, {}, {}, nullptr};
     clearAlerts();
+    // The program's own windows step aside while the screen is shown alone.
+    auto& application = Application::sharedApplication();
+    std::vector<std::shared_ptr<Window>> aside;
+    for (const auto& other : application.windows()) {
+        if (other->isHidden() || other == application.alertWindow()) continue;
+        other->setHidden(true);
+        aside.push_back(other);
+    }
     auto window = Window::make(Screen::mainScreen().bounds());
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     settle();
+    if (then) {
+        then();
+        settle();
+    }
     ScreenInspector inspector;
     inspector.inspect();
     shot.findings = inspector.findings();
@@ -119,6 +133,7 @@ ScreenGallery::Shot ScreenGallery::show(const std::string& name) {
     clearAlerts();
     window->setRootViewController(nullptr);
     window->setHidden(true);
+    for (const auto& other : aside) other->setHidden(false);
     platform::RunLoop::main().runOnce();
     return shot;
 }

@@ -8,7 +8,12 @@
 
 #include "platform/ui/images/Image.h"
 
+namespace platform::ui {
+class ViewController;
+}
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +31,10 @@ public:
     static std::vector<Shot> run(const std::filesystem::path& out);
     // One registered name shown, settled, drawn and inspected (not written), then taken down.
     static Shot show(const std::string& name);
+    // `root` shown alone in a window, settled, `then` run and settled again, drawn and inspected,
+    // then taken down.
+    static Shot showRoot(const std::string& name, const std::shared_ptr<platform::ui::ViewController>& root,
+                         const std::function<void()>& then = {});
     // The names run() shows.
     static std::vector<std::string> names();
 

@@ -6,6 +6,9 @@
 #include "app/ProgramScreens.h"
 #include "app/ScreenGallery.h"
 #include "app/ScreenInspector.h"
+#include "offmsg/chat/OffChatViewController.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
@@ -13,11 +16,15 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fmt/format.h>
 #include <filesystem>
 #include <fstream>
 
@@ -157,5 +164,50 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
             EXPECT_NE(found.front().find(c.expected), std::string::npos) << c.what << ": " << found.front();
         }
         window->setHidden(true);
+    }
+}
+
+// The screens a person spends most time on, with what they hold: the hall, the room with 30
+// lines of public chat, a conversation, the recharge page. Drawn without a crossed box; with
+// CORVINA_SHOTS set, the pictures are kept there.
+TEST_F(Gallery, TheBusiestScreensAsAPersonSeesThem) {
+    DemoPeers peers;
+    std::string error;
+    ASSERT_TRUE(peers.install(error)) << error;
+    peers.listRooms("127.0.0.1", 9);
+    registerProgramScreens();
+    std::vector<ScreenGallery::Shot> shots;
+    shots.push_back(ScreenGallery::show("HallViewControl"));
+    auto room = NavigationController::initWithRootViewController(ScreenRegistry::makeViewController("AnchorView"));
+    shots.push_back(ScreenGallery::showRoot("AnchorView", room, [] {
+        for (int i = 1; i <= 30; ++i) {
+            platform::NotificationCenter::defaultCenter().post(
+                "PublicMessage", fmt::format("<font style=\"color:#4f6b8f\">用户{}</font> 对 所有人 说: 第{}句，晚上好<BR>", i, i));
+        }
+    }));
+    auto buddy = std::make_shared<OffMsgListItem>();
+    buddy->fromUid = DemoPeers::kPartnerNumber;
+    buddy->roomid = 7001;
+    buddy->strFromNickName = DemoPeers::kPartnerName;
+    buddy->state = 1;
+    auto chat = OffChatViewController::initWithNibNameBundle();
+    chat->setBuddy(buddy);
+    auto list = NavigationController::initWithRootViewController(std::make_shared<ViewController>());
+    custom::applyStandardBarStyle(*list);
+    shots.push_back(ScreenGallery::showRoot("OffChatViewController", list, [&] {
+        list->pushViewControllerAnimated(chat, false);
+        platform::RunLoop::main().runUntil([&] { return chat->historyLoaded(); }, std::chrono::seconds(5));
+        for (const char* line : {"你好，今晚来房间吗？", "好的，八点见"}) {
+            chat->inputTextView()->setText(line);
+            chat->sendMessage_Click();
+        }
+    }));
+    shots.push_back(ScreenGallery::show("AppleIAPViewController"));
+    const char* keep = std::getenv("CORVINA_SHOTS");
+    for (const auto& shot : shots) {
+        ASSERT_TRUE(shot.picture) << shot.name;
+        for (const std::string& finding : shot.findings)
+            EXPECT_EQ(finding.find("crossed box"), std::string::npos) << shot.name << ": " << finding;
+        if (keep != nullptr) platform::writeFileAtomically(fs::path(keep) / (shot.name + ".png"), shot.picture->pngData());
     }
 }

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 const std::set<std::string> kNotBundlePictures = {
     "avatar.jpg", "photo.png",                   // the names of uploaded files
     "0.png", "1.png", "@2x.png", "_2.png", "_568h.png",  // endings the code joins to a stem
+    "Selected.png", "Unselected.png",
     "AMasterVoiceNodePlaying", "OtherVoiceNodePlaying",  // stems the code numbers (see the patterns)
     "Library/Caches/ZodaDizu/image", "gx_fps_images",    // a cache folder and a texture cache key
 };
@@ -96,6 +97,10 @@ std::set<std::string> patternNames() {
     for (int frame = 0; frame <= 3; ++frame) {
         for (const char* voice : {"ASelfVoiceNodePlaying", "AMasterVoiceNodePlaying", "OtherVoiceNodePlaying"})
             names.insert(fmt::format("{}{:03d}", voice, frame));
+    }
+    for (const char* place : {"Left", "Middle", "Right"}) {
+        names.insert(fmt::format("giftView{}Selected.png", place));
+        names.insert(fmt::format("giftView{}Unselected.png", place));
     }
     for (int level = 0; level <= 6; ++level) names.insert(fmt::format("{}{:03d}@2x.png", "recordVoice", level));
     for (int tab = 1; tab <= 3; ++tab) {

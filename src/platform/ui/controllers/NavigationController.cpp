@@ -43,14 +43,22 @@ std::shared_ptr<NavigationBar> NavigationController::navigationBar() {
     return m_bar;
 }
 
+namespace {
+
+// Where `screen` goes in a navigation controller's view `whole`: below a shown opaque bar, unless
+// it wants the full screen.
+Rect frameFor(const Rect& whole, const NavigationBar& bar, bool barHidden, const ViewController* screen) {
+    if (barHidden || bar.isTranslucent()) return whole;
+    if (screen != nullptr && fullscreenlayout::wants(*screen)) return whole;
+    const double top = bar.frame().origin.y + bar.frame().height();
+    return {whole.origin.x, whole.origin.y + top, whole.width(), std::max(0.0, whole.height() - top)};
+}
+
+}  // namespace
+
 Rect NavigationController::screenFrame() {
     if (!isViewLoaded()) return Screen::mainScreen().bounds();
-    const Rect whole = view()->bounds();
-    const auto bar = navigationBar();
-    if (m_barHidden || bar->isTranslucent()) return whole;
-    if (auto top = topViewController(); top && fullscreenlayout::wants(*top)) return whole;
-    const double top = bar->frame().origin.y + bar->frame().height();
-    return {whole.origin.x, whole.origin.y + top, whole.width(), std::max(0.0, whole.height() - top)};
+    return frameFor(view()->bounds(), *navigationBar(), m_barHidden, topViewController().get());
 }
 
 void NavigationController::placeTopScreen() {
@@ -97,7 +105,8 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
     CORVINA_ASSERT_MAIN_THREAD();
     auto keep = shared_from_this();
     const bool shown = isBeingShown() && from != to;
-    if (to && isViewLoaded()) to->view();
+    // The coming screen has its place before it is told it will appear, as on the phone.
+    if (to && isViewLoaded()) to->view()->setFrame(frameFor(view()->bounds(), *navigationBar(), m_barHidden, to.get()));
     if (auto d = delegate(); d && to) d->navigationControllerWillShowViewControllerAnimated(*this, *to, animated);
     auto swap = [&] {
         changeStack();
