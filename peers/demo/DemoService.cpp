@@ -99,6 +99,7 @@ DemoService::DemoService() {
                                                       "2"));
     m_files.setFaceSpecialConfig(
         ConfigRoutes::faceSpecialConfigXml({{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
+    listDebates();
 }
 
 void DemoService::listRooms(const std::string& host, uint16_t port) {

@@ -8,6 +8,8 @@
 
 #include "peers/base/TcpPeer.h"
 #include "peers/web/ConfigRoutes.h"
+#include "peers/web/DebateRoutes.h"
+#include "peers/web/HistoryRoutes.h"
 #include "peers/web/PasswordRoutes.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "peers/web/PayRoutes.h"
@@ -63,6 +65,12 @@ public:
     // The web payment's result address (relative to the payment pages).
     static constexpr const char* kPaymentResult = "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
 
+    // The debate hall's one topic, a debate that is over (DemoDebates.cpp).
+    static constexpr int64_t kDebateRoomID = 50012;
+    static constexpr const char* kDebateTopicID = "9001";
+    static constexpr const char* kDebateTitle = "早起好还是晚睡好";
+    static constexpr const char* kDebatePost = "早起的人精神好，一天做的事多";
+
     DemoService();
     DemoService(const DemoService&) = delete;
     DemoService& operator=(const DemoService&) = delete;
@@ -86,6 +94,8 @@ public:
     void listFavorites(const std::string& roomHost, uint16_t roomPort);
 
 private:
+    void listDebates();
+
     Account m_account;
     TcpPeer m_login;
     TcpPeer m_offline;
@@ -98,6 +108,8 @@ private:
     PasswordRoutes m_passwords{m_web};
     ProfileRoutes m_profiles{m_web};
     RoomListRoutes m_rooms{m_web};
+    DebateRoutes m_debates{m_web};
+    HistoryRoutes m_history{m_web};
     std::string m_baseConfig;
 };
 

@@ -1,5 +1,6 @@
 #include "account/NewAccountManageViewController.h"
 
+#include "account/AccountBindingViewController.h"
 #include "account/ChangePasswordViewController.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
@@ -14,6 +15,8 @@
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
+
+#include <iterator>
 
 using namespace platform::ui;
 
@@ -41,7 +44,12 @@ void NewAccountManageViewController::viewDidLoad() {
         custom::leftLoginSyleButtonWithTitleTargetAction(*this, "返回大厅", nullptr, [weak](const auto&) {
             if (auto screen = weak.lock()) screen->rightBtnAction();
         }));
-    m_tableView = TableView::make(view()->bounds(), TableViewStyle::Grouped);
+    // Below the navigation bar (status bar and bar, 64 points), where every row takes its tap.
+    constexpr double kBarBottom = 64;
+    Rect frame = view()->bounds();
+    frame.origin.y = kBarBottom;
+    frame.size.height -= kBarBottom;
+    m_tableView = TableView::make(frame, TableViewStyle::Grouped);
     m_tableView->setBackgroundView(nullptr);
     m_tableView->setBackgroundColor(Color::clearColor());
     m_tableView->setSectionHeaderHeight(30);
@@ -60,14 +68,22 @@ void NewAccountManageViewController::rightBtnAction() {
 
 void NewAccountManageViewController::backAction() { custom::backAction(*this); }
 
-int NewAccountManageViewController::tableViewNumberOfRowsInSection(TableView&, int) { return 2; }
+namespace {
+// The rows: the password change, the account switch and the binding to Sina Weibo.
+constexpr const char* kRowTitles[] = {"修改密码", "帐号切换", "帐号绑定"};
+}  // namespace
+
+int NewAccountManageViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(std::size(kRowTitles));
+}
 
 std::shared_ptr<TableViewCell> NewAccountManageViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
                                                                                              const IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
     if (!cell) cell = TableViewCell::make(TableViewCellStyle::Default, "Cell");
     cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
-    cell->textLabel()->setText(indexPath.row == 0 ? "修改密码" : "帐号切换");
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(std::size(kRowTitles)))
+        cell->textLabel()->setText(kRowTitles[indexPath.row]);
     return cell;
 }
 
@@ -89,5 +105,7 @@ void NewAccountManageViewController::tableViewDidSelectRowAtIndexPath(TableView&
     if (indexPath.row == 1) {
         if (status->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
         if (navigation) navigation->pushViewControllerAnimated(AccountManager::initWithStyle(TableViewStyle::Grouped), true);
+        return;
     }
+    if (indexPath.row == 2 && navigation) navigation->pushViewControllerAnimated(AccountBindingViewController::make(), true);
 }

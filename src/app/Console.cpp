@@ -1,5 +1,8 @@
 #include "app/Console.h"
 
+#include <fstream>
+#include <mutex>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -76,10 +79,61 @@ void Console::closeLog() {
     m_log = -1;
 }
 
+namespace {
+
+struct Transcript {
+    std::mutex mutex;
+    std::ofstream file;
+    int perStep = 0;
+    int shown = 0;
+};
+
+Transcript& transcript() {
+    static Transcript t;
+    return t;
+}
+
+}  // namespace
+
 void Console::say(std::string_view line) {
+    auto& t = transcript();
+    std::lock_guard lock(t.mutex);
+    if (t.file.is_open()) {
+        t.file << line << '\n';
+        t.file.flush();
+    }
+    if (t.perStep > 0 && t.shown++ >= t.perStep) return;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+bool Console::keepTranscript(const std::filesystem::path& file, std::string& error) {
+    auto& t = transcript();
+    std::lock_guard lock(t.mutex);
+    if (t.file.is_open()) t.file.close();
+    if (file.empty()) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    t.file.open(file, std::ios::trunc);
+    if (!t.file) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+void Console::limitStepLines(int perStep) {
+    auto& t = transcript();
+    std::lock_guard lock(t.mutex);
+    t.perStep = perStep;
+    t.shown = 0;
+}
+
+void Console::beginStep() {
+    auto& t = transcript();
+    std::lock_guard lock(t.mutex);
+    t.shown = 0;
 }
 
 void Console::warn(std::string_view line) const {

@@ -22,8 +22,16 @@ public:
     // Gives standard error back to the console and closes the log file. Idempotent.
     void closeLog();
 
-    // One line of the transcript on standard output.
+    // One line of the transcript on standard output (and in the transcript file, when one is
+    // kept). While steps are limited, a step's lines past its first `perStep` go to the file only.
     static void say(std::string_view line);
+    // Keeps every line said from now on in `file` too (an empty path stops it). False with the
+    // reason when the file cannot be made.
+    static bool keepTranscript(const std::filesystem::path& file, std::string& error);
+    // A step's lines shown on standard output: at most `perStep` (0: no limit).
+    static void limitStepLines(int perStep);
+    // A new step begins: its lines are counted afresh.
+    static void beginStep();
     // One line on the console's standard error, even while the log is open.
     void warn(std::string_view line) const;
 

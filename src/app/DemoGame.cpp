@@ -1,4 +1,5 @@
 #include "app/DemoGame.h"
+#include "app/DemoCamera.h"
 
 #include "game/HPlatformLibrary.h"
 #include "game/HPlatformViewController.h"
@@ -65,6 +66,7 @@ bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool(
         error = "the game page did not load";
         return false;
     }
+    DemoCamera::snap(page->className());
     page->bridge()->pageCallHandler("initSocket", Value::dictionary({{"param1", Value(kRule)}}));
     page->bridge()->pageCallHandler("connectSocket", Value::dictionary({{"param1", Value(m_game.host())},
                                                                        {"param2", Value(static_cast<int>(m_game.port()))}}));

@@ -1,5 +1,7 @@
 #include "app/DemoMenu.h"
 
+#include "app/DemoCamera.h"
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
@@ -18,7 +20,6 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 
 using namespace platform::ui;
 
@@ -64,17 +65,13 @@ DemoMenu::~DemoMenu() {
     }
 }
 
-void DemoMenu::picture(const std::filesystem::path& out, const std::string& name) {
+void DemoMenu::picture(const std::string& name) {
     // Class names only: "MyFavoriteView (in a NavigationController)" is drawn as MyFavoriteView.
-    const std::string stem = fmt::format("screen-{:02}-{}", m_pictures.size(), name.substr(0, name.find(' ')));
-    std::error_code error;
-    std::filesystem::create_directories(out, error);
-    if (!UiTesting::writePng(out / (stem + ".png"))) return;
-    std::ofstream(out / (stem + ".txt")) << UiTesting::dumpTree();
-    m_pictures.push_back(stem + ".png");
+    const std::string file = DemoCamera::snap(name.substr(0, name.find(' ')));
+    if (!file.empty()) m_pictures.push_back(file);
 }
 
-std::vector<std::string> DemoMenu::walk(const std::filesystem::path& out) {
+std::vector<std::string> DemoMenu::walk() {
     std::vector<std::string> lines;
     m_pictures.clear();
     auto app = AppDelegate::shared();
@@ -85,7 +82,7 @@ std::vector<std::string> DemoMenu::walk(const std::filesystem::path& out) {
     menu->tableView()->layoutIfNeeded();
     lines.push_back(fmt::format("header: {} | {} | [{}]", menu->userNameLabel()->text(), menu->userIdLabel()->text(),
                                 menu->editBtn()->titleForState(ControlStates::Normal)));
-    picture(out, menu->className());
+    picture(menu->className());
     // The screen each row makes by name (the hall row shows the tab bar controller).
     const std::vector<std::vector<std::string>> screens = {
         {"", "MyFavoriteView", "RecentVisitView"}, {"RechargeView"}, {"SetView", "FeedbackThreadViewController", "AboutMe"}};
@@ -102,14 +99,14 @@ std::vector<std::string> DemoMenu::walk(const std::filesystem::path& out) {
                 result = screen + " is not built yet: the centre stays " + describe(container->rootViewController());
             } else if (auto presented = container->presentedViewController()) {
                 result = "presented " + describe(presented);
-                picture(out, describe(presented));
+                picture(describe(presented));
                 container->dismissViewControllerAnimatedCompletion(false);
             } else if (auto shown = UiTesting::findByClass("Toast"); shown.size() > toasts) {
                 result = "toast \"" + std::static_pointer_cast<Toast>(shown.back())->text() + "\"";
-                picture(out, "Toast");
+                picture("Toast");
             } else {
                 result = "centre " + describe(container->rootViewController());
-                picture(out, describe(container->rootViewController()));
+                picture(describe(container->rootViewController()));
             }
             lines.push_back(fmt::format("row {}.{} {}: {}", s, r, title, result));
         }

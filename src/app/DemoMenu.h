@@ -4,8 +4,7 @@
 // menu on its left). After the sign-in it prints the menu's header and its seven rows, then
 // chooses each row in turn and prints what lands in the centre (or is presented over it).
 // Screens of modules not built yet are reported as such. Each screen it passes is also drawn
-// into `out` as screen-NN-<class>.png beside its text description, screen-NN-<class>.txt.
-// Main thread.
+// (DemoCamera). Main thread.
 
 #include <filesystem>
 #include <string>
@@ -18,14 +17,13 @@ public:
     DemoMenu(const DemoMenu&) = delete;
     DemoMenu& operator=(const DemoMenu&) = delete;
 
-    // The transcript lines of the walk through the menu; the pictures go into `out` (made
-    // when missing).
-    std::vector<std::string> walk(const std::filesystem::path& out);
+    // The transcript lines of the walk through the menu.
+    std::vector<std::string> walk();
     // The pictures written by the last walk, in order.
     const std::vector<std::string>& pictures() const { return m_pictures; }
 
 private:
-    // The whole screen as it is now: screen-NN-<name>.png and .txt.
-    void picture(const std::filesystem::path& out, const std::string& name);
+    // The whole screen as it is now.
+    void picture(const std::string& name);
     std::vector<std::string> m_pictures;
 };

@@ -1,5 +1,9 @@
 #include "app/DemoMore.h"
 
+#include "app/DemoCamera.h"
+#include "shell/IRootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
+
 #include "personal/AboutMe.h"
 #include "personal/MoreControl.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,42 +23,33 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
 
 using namespace platform::ui;
 
-void DemoMore::picture(const std::filesystem::path& out, const std::string& name) {
-    const std::string stem = fmt::format("screen-more-{}-{}", m_pictures, name);
-    std::error_code error;
-    std::filesystem::create_directories(out, error);
-    if (!UiTesting::writePng(out / (stem + ".png"))) return;
-    std::ofstream(out / (stem + ".txt")) << UiTesting::dumpTree();
-    ++m_pictures;
-}
-
-bool DemoMore::run(const std::filesystem::path& out, std::chrono::milliseconds timeout,
+bool DemoMore::run(std::chrono::milliseconds timeout,
                    const std::function<bool()>& stopped, std::string& error) {
     m_lines.clear();
     auto& loop = platform::RunLoop::main();
-    auto more = std::dynamic_pointer_cast<MoreControl>(ScreenRegistry::makeViewController("MoreControl"));
-    if (!more) {
-        error = "no more tab is registered";
+    // The more tab, chosen on the tab bar.
+    auto app = AppDelegate::shared();
+    auto root = app ? app->rootViewController() : nullptr;
+    auto tabs = app ? app->tabBarController() : nullptr;
+    if (!root || !tabs || !root->tabBarView()) {
+        error = "the main window has no tab bar";
         return false;
     }
-    // The windows shown now step aside while the more tab shows.
-    auto app = AppDelegate::shared();
-    auto& application = Application::sharedApplication();
-    const auto keyWindow = application.keyWindow();
-    const auto shown = application.windows();
-    for (const auto& w : shown) w->setHidden(true);
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(
+        tabs->viewControllers().at(static_cast<size_t>(IRootViewController::kMoreTab)));
+    auto more = navigation ? std::dynamic_pointer_cast<MoreControl>(navigation->topViewController()) : nullptr;
+    if (!more) {
+        error = "the tab bar has no more tab";
+        return false;
+    }
+    UiTesting::tap(root->tabBarView()->itemAtIndex(IRootViewController::kMoreTab));
     const auto restore = [&] {
-        for (const auto& w : shown) w->setHidden(false);
-        if (keyWindow) keyWindow->makeKeyAndVisible();
+        navigation->popToRootViewControllerAnimated(false);
+        UiTesting::tap(root->tabBarView()->itemAtIndex(IRootViewController::kHallTab));
     };
-    auto window = Window::make(Screen::mainScreen().bounds());
-    auto navigation = NavigationController::initWithRootViewController(more);
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
     loop.runOnce();
 
     auto& table = *more->moreTable();
@@ -69,7 +64,7 @@ bool DemoMore::run(const std::filesystem::path& out, std::chrono::milliseconds t
         }
     }
     m_lines.push_back(fmt::format("{}: {}", more->navigationItem().title(), rows));
-    picture(out, more->className());
+    DemoCamera::snap(more->className());
 
     more->tableViewDidSelectRowAtIndexPath(table, IndexPath::indexPathForRowInSection(2, 1));
     loop.runOnce();
@@ -94,17 +89,9 @@ bool DemoMore::run(const std::filesystem::path& out, std::chrono::milliseconds t
         restore();
         return false;
     }
-    picture(out, about->className());
+    DemoCamera::snap(about->className());
     m_lines.push_back(fmt::format("answer: {} / {}", alert->title(), alert->message()));
     alert->tapButtonAtIndex(alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0);
-    navigation->popToRootViewControllerAnimated(false);
-    loop.runOnce();
-    // The main window again, with the tab bar the about row hid.
-    window->setHidden(true);
-    if (app && app->tabBarController()) {
-        for (const auto& v : app->tabBarController()->view()->subviews())
-            if (std::dynamic_pointer_cast<TabBar>(v)) v->setHidden(false);
-    }
     restore();
     return true;
 }

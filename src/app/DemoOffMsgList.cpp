@@ -1,4 +1,5 @@
 #include "app/DemoOffMsgList.h"
+#include "app/DemoCamera.h"
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
@@ -17,7 +18,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr std::size_t kOffMsgTab = 1;
+constexpr auto kOffMsgTab = static_cast<std::size_t>(IRootViewController::kOffMsgTab);
 
 std::string rowText(const OffMsgListItem& row) {
     const std::string name = row.fromUid == 0 ? std::string("系统消息") : row.strFromNickName;
@@ -56,6 +57,7 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
     lines.push_back(fmt::format("offline-message tab: \"{}\", {} conversations", OffMsgViewController::kTitle,
                                 list->listArray().size()));
     for (const auto& row : list->listArray()) lines.push_back("  " + rowText(*row));
+    DemoCamera::snap(list->className());
     if (list->listArray().empty()) {
         root->selectedItemIndex(0);
         return lines;
@@ -67,6 +69,7 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
         lines.push_back("the first conversation did not open");
     } else {
         loop.runUntil([&] { return chat->historyLoaded() || stopped(); }, timeout);
+        DemoCamera::snap(chat->className());
         lines.push_back(fmt::format("opened the conversation with {}: {} lines", chat->buddy()->strFromNickName,
                                     chat->wholeChatArray().size()));
         for (const auto& message : chat->wholeChatArray())

@@ -1,5 +1,6 @@
 #include "app/DemoPersonal.h"
 
+#include "app/DemoCamera.h"
 #include "app/DemoPeers.h"
 #include "app/DemoRoom.h"
 #include "app/DemoViews.h"
@@ -63,25 +64,17 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     }
     peers.listFavorites(room.service().host(), room.service().port());
 
-    // The shell's tab screens are made by name inside a navigation controller.
-    auto personal = ScreenRegistry::makeViewController("PerInformationControl");
+    // The personal tab, chosen on the tab bar.
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(
+        tabs->viewControllers().at(static_cast<size_t>(IRootViewController::kPersonalTab)));
+    auto personal = navigation ? navigation->topViewController() : nullptr;
     if (!personal) {
-        error = "no personal tab is registered";
+        error = "the tab bar has no personal tab";
         return false;
     }
-    const auto before = tabs->viewControllers();
-    auto navigation = NavigationController::initWithRootViewController(personal);
-    auto controllers = before;
-    controllers.push_back(navigation);
-    tabs->setViewControllersAnimated(controllers);
-    tabs->setSelectedIndex(controllers.size() - 1);
-    if (auto window = tabs->view()->window()) window->makeKeyAndVisible();
-    const auto restore = [&] {
-        tabs->setViewControllersAnimated(before);
-        tabs->setSelectedIndex(0);
-    };
-    say("no tab or menu row leads to the personal tab: it is added to the tab bar as the shell adds its tab screens, and "
-        "chosen");
+    UiTesting::tap(root->tabBarView()->itemAtIndex(IRootViewController::kPersonalTab));
+    const auto restore = [&] { UiTesting::tap(root->tabBarView()->itemAtIndex(IRootViewController::kHallTab)); };
+    say("tapped 我的 on the tab bar: the personal tab");
     const auto body = personal->view();
     const auto child = [&](int tag) { return findTag(body, tag); };
     // A list shows its tiles once its "加载中..." indicator is gone.
@@ -97,6 +90,7 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     }
     say(fmt::format("{} (the title bar: {}): {}", "我的收藏", shownTexts(personal->navigationItem().titleView()),
                     tiles(child(kFavoritesTag))));
+    DemoCamera::snap(personal->className());
 
     // The segments are the title view's buttons, tagged 0 to 2.
     const auto segment = [&](int tag) {

@@ -1,4 +1,5 @@
 #include "app/DemoProfile.h"
+#include "app/DemoCamera.h"
 
 #include "app/DemoMenu.h"
 #include "core/session/UserStatus.h"
@@ -46,6 +47,7 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
     const size_t toasts = toastTexts().size();
     loop.runUntil([&] { return !screen->rightBtn()->isHidden() || toastTexts().size() > toasts || stopped(); },
                   timeout);
+    DemoCamera::snap(screen->className());
     if (screen->rightBtn()->isHidden()) {
         lines.push_back("profile: not loaded" + (toastTexts().size() > toasts ? " (" + toastTexts().back() + ")" : ""));
         return lines;

@@ -1,4 +1,5 @@
 #include "app/DemoRecharge.h"
+#include "app/DemoCamera.h"
 
 #include "account/AppleIAPViewController.h"
 #include "account/CBiOSStoreManager.h"
@@ -58,6 +59,7 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     }
     navigation->pushViewControllerAnimated(screen, false);
     loop.runOnce();
+    DemoCamera::snap(screen->className());
     screen->rechangeButton(screen->tierButtons().at(3));
     std::shared_ptr<PopupViewController> popup;
     const bool shown = loop.runUntil([&] {

@@ -1,4 +1,5 @@
 #include "app/DemoRegister.h"
+#include "app/DemoCamera.h"
 
 #include "account/PhoneRegisterViewController.h"
 #include "account/SetPasswordViewController.h"
@@ -39,6 +40,7 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     }
     navigation->pushViewControllerAnimated(phone, false);
     phone->phoneNumText()->setText(kPhone);
+    DemoCamera::snap(phone->className());
     phone->nextStepButtonAction();
     std::shared_ptr<textRegisterViewController> code;
     if (!loop.runUntil([&] {
@@ -49,6 +51,7 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
         return false;
     }
     code->registerNumber()->setText(kCode);
+    DemoCamera::snap(code->className());
     code->nextStepButtonAction();
     std::shared_ptr<SetPasswordViewController> password;
     if (!loop.runUntil([&] {
@@ -59,6 +62,7 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
         return false;
     }
     password->enterPassword()->setText(kPassword);
+    DemoCamera::snap(password->className());
     password->finishRegisterAction();
     const bool done = loop.runUntil([&] { return registered || stopped(); }, timeout);
     auto& offline = OffChatSocketManager::shareManager();

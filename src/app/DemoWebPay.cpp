@@ -1,4 +1,5 @@
 #include "app/DemoWebPay.h"
+#include "app/DemoCamera.h"
 
 #include "account/ChangePasswordViewController.h"
 #include "account/RechargeView.h"
@@ -44,6 +45,7 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
         error = "the coins page did not load";
         return false;
     }
+    DemoCamera::snap(recharge->className());
     peers::WebRequest page;  // the last request of the coins page: this screen's
     for (const auto& r : peers.web().requests())
         if (r.path == peers::PaymentPageRoutes::kCoinsPath) page = r;

@@ -12,7 +12,9 @@
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/DemoReceived.h"
 #include "app/DemoChat.h"
+#include "app/DemoCamera.h"
 #include "app/DemoDebate.h"
+#include "app/DemoDebateHall.h"
 #include "app/DemoPersonal.h"
 #include "app/DemoGifts.h"
 #include "app/DemoPanels.h"
@@ -138,6 +140,7 @@ struct Demo {
 // the step in the error.
 bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::function<bool()>& body) {
     if (demo.stopped()) return false;
+    Console::beginStep();
     const auto start = std::chrono::steady_clock::now();
     demo.error.clear();
     bool ok = body();
@@ -205,8 +208,14 @@ bool startApplication(Demo& demo) {
         demo.error = "the application did not launch";
         return false;
     }
-    Console::say("launched: the main window");
-    for (const auto& line : lines) Console::say(kIndent + line);
+    // The window's screens in one line; the views of the centre go into the picture's text.
+    std::string screens;
+    for (size_t i = 0; i < lines.size() && i < 4; ++i) {
+        std::string line = lines[i];
+        line.erase(0, line.find_first_not_of(' '));
+        screens += (screens.empty() ? "" : " / ") + line;
+    }
+    Console::say("launched: " + screens + "; drawn as " + DemoCamera::snap("RootViewController"));
     return true;
 }
 
@@ -223,23 +232,18 @@ bool deliverPush(Demo& demo) {
 }
 
 // After the sign-in: the side menu's header and rows, and what each row shows.
-bool walkMenu(const Demo& demo) {
+bool walkMenu() {
     DemoMenu menu;
-    Console::say(fmt::format("{}side menu:", kIndent));
-    const fs::path out(demo.options.out);
-    for (const auto& line : menu.walk(out)) Console::say(fmt::format("{}{}", kIndent, line));
-    if (!menu.pictures().empty()) {
-        Console::say(fmt::format("{}screens drawn in {}: {} … {} (each with its description, .txt)", kIndent, out.string(),
-                                 menu.pictures().front(), menu.pictures().back()));
-    }
+    Console::say("side menu:");
+    for (const auto& line : menu.walk()) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
 }
 
 // After the menu: the more tab, and the about page's version check against the web server.
 bool openMoreTab(Demo& demo) {
     DemoMore more;
-    if (!more.run(demo.options.out, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
-    Console::say(fmt::format("{}more tab:", kIndent));
+    if (!more.run(kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    Console::say("more tab (设置), chosen on the tab bar:");
     for (const auto& line : more.lines()) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
 }
@@ -303,9 +307,8 @@ bool chatInRoom(Demo& demo, DemoRoom& room) {
 bool lookAround(Demo&, DemoRoom& room) {
     for (const auto& line : room.onlineLists()) Console::say(fmt::format("{}tapped the online count: {}", kIndent, line));
     for (const auto& line : room.turnDevice()) Console::say(fmt::format("{}device {}", kIndent, line));
-    Console::say(fmt::format("{}room screen:", kIndent));
-    std::istringstream tree(room.viewTree());
-    for (std::string line; std::getline(tree, line);) Console::say(fmt::format("{}{}", kIndent, line));
+    Console::say(fmt::format("{}room screen drawn as {} (its views in the .txt beside it)", kIndent,
+                             DemoCamera::snap("AnchorView")));
     return true;
 }
 
@@ -322,6 +325,15 @@ bool holdDebate(Demo& demo, DemoRoom& room) {
     const bool ok = debate.run(room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
     Console::say(fmt::format("debate in room {}:", DemoRoom::kRoomID));
     for (const auto& line : debate.lines()) Console::say(kIndent + line);
+    return ok;
+}
+
+// After the room: the debate hall by its tab, a past debate and its comments.
+bool visitDebateHall(Demo& demo) {
+    DemoDebateHall debates;
+    const bool ok = debates.run(kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    Console::say("debate hall (辩论), chosen on the tab bar:");
+    for (const auto& line : debates.lines()) Console::say(kIndent + line);
     return ok;
 }
 
@@ -549,6 +561,15 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                                  root.temporary() ? " (temporary, removed at exit)" : ""));
         Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
         platform::log("corvina demo: started");
+        DemoCamera::setFolder(options.out);
+        // The console tells the visit in a line or two a step; the whole transcript is kept.
+        const fs::path transcriptFile = fs::path(options.out) / "transcript.txt";
+        if (!Console::keepTranscript(transcriptFile, error)) {
+            console.warn("corvina: " + error);
+            return exitcode::kFailed;
+        }
+        Console::say(fmt::format("transcript: {} (every line of each step; the console shows two)", transcriptFile.string()));
+        Console::limitStepLines(2);
 
         bool ok = false;
         std::vector<std::string> summary;
@@ -607,8 +628,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                 std::string ignored;
                 room.leave(ignored);
             }
-            ok = ok && step(demo, "personal tab", seconds(30), [&] { return openPersonalTab(demo, peers, room); }) &&
-                 step(demo, "side menu", seconds(20), [&] { return walkMenu(demo); }) &&
+            ok = ok && step(demo, "debate hall", seconds(20), [&] { return visitDebateHall(demo); }) &&
+                 step(demo, "personal tab", seconds(30), [&] { return openPersonalTab(demo, peers, room); }) &&
+                 step(demo, "side menu", seconds(20), [] { return walkMenu(); }) &&
                  step(demo, "profile", seconds(20), [&] { return showProfile(demo); }) &&
                  step(demo, "more tab", seconds(20), [&] { return openMoreTab(demo); }) &&
                  step(demo, "push", seconds(10), [&] { return deliverPush(demo); }) &&
@@ -639,6 +661,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             // Queues that live for the whole run have their idle workers' threads joined too.
             platform::OperationQueue::joinFinishedWorkers();
         }
+        Console::limitStepLines(0);
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");
         console.closeLog();
         if (demo.stopped()) {
@@ -664,6 +687,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
             Console::say("registry names without a class: " + (names.empty() ? std::string("none") : names));
         }
+        std::string closing;
+        Console::keepTranscript({}, closing);
     }
     if (demo.stopped() && status == exitcode::kOk) status = interrupted();
     return status;

@@ -86,7 +86,7 @@ void DetailedCommunityView::viewDidLoad() {
     auto app = AppDelegate::shared();
     if (auto root = app ? app->rootViewController() : nullptr) {
         if (auto bar = root->tabBarView()) {
-            if (auto item = bar->itemAtIndex(1); item && item->messageImageView()) item->messageImageView()->setHidden(true);
+            if (auto item = bar->itemAtIndex(IRootViewController::kOffMsgTab); item && item->messageImageView()) item->messageImageView()->setHidden(true);
         }
     }
 

@@ -251,25 +251,30 @@ void AnchorView::briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId)
 
 void AnchorView::briskoChatsControllerShowGuide() {
     platform::logf("isfrommenu = {}", isFromMenuView() ? "YES" : "NO");
+    auto app = AppDelegate::shared();
+    auto root = app ? app->rootViewController() : nullptr;
+    auto bar = root ? root->tabBarView() : nullptr;
+    // The task is done in the debate hall: without it there is nowhere to go, and the room stays.
+    if (!bar || !bar->itemAtIndex(IRootViewController::kDebateTab)) {
+        platform::log("briskoChatsControllerShowGuide: no debate hall to open the guide in");
+        return;
+    }
+    auto keep = shared_from_this();
     auto& defaults = platform::UserDefaults::standard();
     defaults.setBoolForKey(true, "showNewTask");
-    platform::NotificationCenter::defaultCenter().post("ShowNewTask");
-    auto app = AppDelegate::shared();
-    if (app) {
-        if (isFromMenuView()) {
-            if (auto menu = app->menuController()) {
-                menu->showLeftController(false);
-                if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
-            }
-        } else if (auto tabs = app->tabBarController()) {
-            tabs->setSelectedIndex(0);
-            if (auto root = app->rootViewController())
-                if (auto bar = root->tabBarView()) bar->updateSelectedItem(0);
-        }
-    }
     quitRoom();
     defaults.setBoolForKey(true, "hasOutRoom");
     if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
+    if (isFromMenuView()) {
+        if (auto menu = app->menuController()) {
+            menu->showLeftController(false);
+            if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
+        }
+    }
+    // A debate hall made now opens the guide as it loads (and clears the flag); one already
+    // made is asked.
+    bar->selectedAtIndex(IRootViewController::kDebateTab);
+    if (defaults.boolForKey("showNewTask")) platform::NotificationCenter::defaultCenter().post("ShowNewTask");
 }
 
 // ---- the requests -----------------------------------------------------------------------

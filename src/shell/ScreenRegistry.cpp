@@ -1,4 +1,5 @@
 #include "shell/ScreenRegistry.h"
+#include "shell/RegisteredScreenNames.h"
 
 #include "platform/ui/views/View.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -87,6 +88,14 @@ bool ScreenRegistry::hasViewController(std::string_view name) {
 bool ScreenRegistry::hasView(std::string_view name) {
     std::lock_guard lock(makers().mutex);
     return makers().views.find(name) != makers().views.end();
+}
+
+std::vector<std::string> registeredScreenNames() {
+    std::lock_guard lock(makers().mutex);
+    std::vector<std::string> out;
+    for (const auto& entry : makers().controllers) out.push_back(entry.first);
+    for (const auto& entry : makers().views) out.push_back(entry.first);
+    return out;
 }
 
 void ScreenRegistry::reset() {

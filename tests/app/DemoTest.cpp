@@ -252,64 +252,76 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     ASSERT_TRUE(r.exited) << r.out;
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
+    // The console tells the visit in at most 120 lines; every line of each step is in the transcript.
+    EXPECT_LE(std::count(r.out.begin(), r.out.end(), '\n'), 120) << r.out;
+    const std::string all = readFile(out / "transcript.txt");
+    EXPECT_NE(r.out.find("transcript: " + (out / "transcript.txt").string()), std::string::npos) << r.out;
     // Through the screens: the hall's directory, its automatic sign-in, the room from its grid.
     for (const char* line : {"hall: 4 categories, 12 rooms", "category \"演艺\": [50021 歌舞升平 (57)] [50001 演示房间 (3)]",
                              "sign in: the hall signed \"demo\" in by itself: user 10086 \"演示用户\"",
                              "enter room 50001: entered from the hall's grid; 3 users",
                              "typed \"大家好\": the room server received: 大家好",
                              "left the room: back button, then the hang-up bar's exit"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The summary: every step ok, the counts, and the client's own frames as the peers captured them.
-    EXPECT_NE(r.out.find("\nsteps:\n"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+    EXPECT_NE(all.find("\nsteps:\n"), std::string::npos) << all;
+    EXPECT_EQ(all.find("FAILED"), std::string::npos) << all;
     // Gifts and prop frames were counted (the numbers depend on the overlay's timing).
-    EXPECT_NE(r.out.find("counts: rooms 12, chat lines 3, gifts "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find(", gifts 0,"), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("prop frames 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(all.find("counts: rooms 12, chat lines 3, gifts "), std::string::npos) << all;
+    EXPECT_EQ(all.find(", gifts 0,"), std::string::npos) << all;
+    EXPECT_EQ(all.find("prop frames 0\n"), std::string::npos) << all;
     for (const char* line : {
                              "  login server: login request 0x8 for \"demo\"\n", "  room server: room entry 0x1246\n",
                              "  room server: chat 0x235 \"大家好\"\n", "  media server: media login 1 of user 10086 in room 50001\n"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
     // Every name a module makes through the registry has its class registered by the program,
     // and those that have none in the sources yet are named in the summary.
-    EXPECT_EQ(namesWithoutClassInSummary(r.out), namesWithoutClassInSources()) << r.out;
+    EXPECT_EQ(namesWithoutClassInSummary(all), namesWithoutClassInSources()) << all;
     // The in-app purchase of tier 4 is checked and credited.
-    EXPECT_NE(r.out.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("支付成功 账户余额:1080"), std::string::npos) << r.out;
+    EXPECT_NE(all.find("receipt check userid=demo amount=68 type=1 key="), std::string::npos) << all;
+    EXPECT_NE(all.find("支付成功 账户余额:1080"), std::string::npos) << all;
     // The room's online count tapped: the three lists in their show order (the host seated first).
-    EXPECT_NE(r.out.find("tapped the online count: online users (3): 2001 "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("tapped the online count: microphone queue (0):"), std::string::npos) << r.out;
+    EXPECT_NE(all.find("tapped the online count: online users (3): 2001 "), std::string::npos) << all;
+    EXPECT_NE(all.find("tapped the online count: microphone queue (0):"), std::string::npos) << all;
     // The web payment's result popup and the password change at the web server.
     for (const char* line : {"coins page: useridx=10086 username=demo masterid=0",
                              "popup \"支付成功\": 成功充值30元 [查看账户] [返回大厅]",
                              "password change of \"demo\": 修改成功... (the web server now holds \"demo2pass\")"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The offline-message tab lists the partner's conversation and opens it.
     for (const char* line : {"offline-message tab: \"离线消息\", 1 conversations", "小红 (20005): 0 unread",
                              "opened the conversation with 小红: 3 lines", "\"晚上来房间看直播吧\""})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The profile from the side menu, and a new nickname saved.
     for (const char* line : {"profile \"管理\" of demo (4 sections):", "section 2: 帐号=demo IDX=10086 等级=VIP1",
                              "saved nickname \"演示用户\" → \"演示昵称\": toast \"修改资料成功\""})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The room server's debate: its states, posts and a vote for the blue side with the new counts.
     for (const char* line : {"announced (state 1): the tab strip shows 消息 | 礼物 | 辩论",
                              "begun (state 2): the video area shows \"50001杠题:【早起和晚睡哪个更难】\"; the debate tab is chosen",
                              "| 王五 | 晚睡才难，十点就困了", "| 李四 | 该条信息已被杠主删除!",
                              "toast \"支持成功，谢谢您的参与\"; the support bar counts blue 4 : red 5",
                              "vote for side 1 (blue) on topic 812", "ended (state 4): the video area's debate title is gone"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The personal tab: the favourites, the first one entered and left through the hall's hang-up bar.
     for (const char* line : {"我的收藏 (the title bar: 我的收藏 | 最近访问 | 我的账户): 50001 | 演示房间 | 3; 50012 | 午夜电台",
                              "tapped the first favourite (50001 | 演示房间 | 3): the room screen (AnchorView) pushed, the room entered",
                              "tapped 最近访问: 50001 | 演示房间 | 3", "tapped the hang-up bar's exit: the room was left"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    // Started through the application delegate: the main window's tree, then a push's alert.
-    for (const char* line : {"launched: the main window", "SideMenuController", "left: MeunViewController",
-                             "centre: RootViewController", "JBInfoBar (", "HangupBar (", "SSCustomTabBarView (",
-                             "alert \"Vemora\": 今晚八点，新主播首秀 [关闭] [启动]"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+    // Started through the application delegate: the main window's screens (its views in the
+    // first picture's description), then a push's alert.
+    for (const char* line : {"launched: window", "SideMenuController", "left: MeunViewController", "centre: RootViewController",
+                             "drawn as screen-00-RootViewController.png", "alert \"Vemora\": 今晚八点，新主播首秀 [关闭] [启动]"})
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
+    const std::string mainWindow = readFile(out / "screen-00-RootViewController.txt");
+    for (const char* view : {"JBInfoBar", "HangupBar", "SSCustomTabBarView"})
+        EXPECT_NE(mainWindow.find(view), std::string::npos) << view;
+    // The debate hall by its tab: the past debate and its comments.
+    for (const char* line : {"debate hall (辩论), chosen on the tab bar:", "BriskoViewController shows \"早起好还是晚睡好\" (over): tapped",
+                             "past debate: its recorded posts, the first \"早起的人精神好，一天做的事多\"", "实时评论: 2 comments",
+                             "tapped 我的 on the tab bar: the personal tab", "more tab (设置), chosen on the tab bar:"})
+        EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
 
     // Frames host-0.png, host-1.png, … readable by everyone the umask lets read.
     const auto expected = fs::perms(0666 & ~currentUmask());
@@ -334,16 +346,19 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     }
 
     // The screens the demo passed, drawn, each beside its text description.
-    int screens = 0;
+    std::set<std::string> drawn;
     for (const auto& entry : fs::directory_iterator(out)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("screen-", 0) != 0 || entry.path().extension() != ".png") continue;
-        ++screens;
+        drawn.insert(entry.path().stem().string().substr(std::string("screen-NN-").size()));
         EXPECT_TRUE(isPng(entry.path())) << name;
         EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".txt"))) << name;
     }
-    EXPECT_TRUE(fs::exists(out / "screen-00-MeunViewController.png"));
-    EXPECT_GE(screens, 2);
+    for (const char* screen : {"RootViewController", "AnchorView", "BriskoViewController", "BriskoHistoryController",
+                               "BriskoHisCommentViewController", "PerInformationControl", "MeunViewController", "PersonalInfo",
+                               "MoreControl", "AboutMe", "OffMsgViewController", "OffChatViewController", "HPlatformViewController",
+                               "AppleIAPViewController", "RechargeView", "PhoneRegisterViewController"})
+        EXPECT_TRUE(drawn.count(screen)) << screen;
 
     // What was heard: 16-bit PCM holding the host's 440 Hz tone.
     const fs::path wav = out / "host-audio.wav";
@@ -370,7 +385,7 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     for (std::string line; std::getline(lines, line); ++logLines)
         EXPECT_EQ(console.count(line), 0u) << "log line on the console: " << line;
     EXPECT_GT(logLines, 10u);
-    checkRoomSteps(r.out, out);
+    checkRoomSteps(all, out);
     // Nothing is left in the temporary folder or the home; the data root asked for stays.
     EXPECT_TRUE(isEmptyFolder(box.tmp));
     EXPECT_TRUE(isEmptyFolder(box.home));

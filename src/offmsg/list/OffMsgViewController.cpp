@@ -143,6 +143,13 @@ void OffMsgViewController::viewDidLoad() {
         }, ControlEvent::TouchUpInside);
         navigationItem().setRightBarButtonItem(BarButtonItem::initWithCustomView(searchButton));
     }
+    // The community news (pushed and system messages, room invitations) beside the search.
+    auto news = custom::leftLoginSyleButtonWithTitleTargetAction(*this, kNewsTitle, nullptr, [weak](const auto&) {
+        if (auto me = weak.lock()) me->showCommunityNews();
+    });
+    auto rightItems = navigationItem().rightBarButtonItems();
+    rightItems.push_back(news);
+    navigationItem().setRightBarButtonItems(std::move(rightItems));
 
     m_bOpenRevOffMsg = false;
     m_offMsgTableView = TableView::make(Rect{0, 0, kScreenWidth, root->frame().size.height});
@@ -247,10 +254,17 @@ void OffMsgViewController::viewDidLoad() {
     if (manager.isConnected()) manager.disConnect();
 }
 
+void OffMsgViewController::showCommunityNews() {
+    auto news = ScreenRegistry::makeViewController("CommunityNews");
+    if (auto nav = navigationController(); news && nav) nav->pushViewControllerAnimated(news, true);
+}
+
 void OffMsgViewController::viewWillAppear(bool) {
     if (auto app = AppDelegate::shared()) {
         if (auto root = app->rootViewController()) root->showSScustomTab();
     }
+    // The login bar keeps to the bottom of the screen as the tab bar controller sizes it.
+    m_loginToolView->setFrame(Rect{0, view()->frame().size.height - kBottomButtonHeight, kScreenWidth, kBottomButtonHeight});
     PDataBase db;
     db.open();
     auto status = UserStatus::getGlobalUserStatus();

@@ -73,6 +73,9 @@ public:
     void reloadUIWithUserStatus(const platform::Value& status);
     void reloadUIWithMessageStatus(BriskoChatMessage message, bool online);
     void RegisterOffMsg();
+    // The navigation bar's "消息": the community news, pushed with the tab bar still shown.
+    void showCommunityNews();
+    static constexpr const char* kNewsTitle = "消息";
     void showRegLoginView() override;
     void closeOffMsgStatusAndHeartTimer();
     void deleteRowAt(int row);

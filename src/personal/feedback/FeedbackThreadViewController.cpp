@@ -18,6 +18,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <chrono>
@@ -73,6 +74,13 @@ void FeedbackThreadViewController::viewDidLoad() {
     navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
         *this, "", nullptr, [weak](const auto&) {
             if (auto s = weak.lock()) s->backToPrevious();
+        }));
+    // The plain feedback form, for a longer text.
+    navigationItem().setRightBarButtonItem(custom::leftLoginSyleButtonWithTitleTargetAction(
+        *this, kFormTitle, nullptr, [weak](const auto&) {
+            auto s = weak.lock();
+            auto form = ScreenRegistry::makeViewController("FeedBack");
+            if (s && form && s->navigationController()) s->navigationController()->pushViewControllerAnimated(form, true);
         }));
     view()->setBackgroundColor(Color::colorWithPatternImage(Image::imageNamed("messages_tableview_background")));
     setupTableView();

@@ -30,6 +30,8 @@ class FeedbackThreadViewController : public platform::ui::ViewController,
                                      public platform::ui::TextFieldDelegate,
                                      public platform::ui::RefreshTableHeaderViewDelegate {
 public:
+    // The navigation bar's button to the plain feedback form.
+    static constexpr const char* kFormTitle = "写反馈";
     static constexpr const char* kPhoneKey = "SaveUMPhoneNumber";
     static constexpr const char* kQQKey = "SaveUMQQNumber";
     static constexpr const char* kGreeting1 =

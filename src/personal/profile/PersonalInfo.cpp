@@ -4,6 +4,7 @@
 #include "core/session/UserStatus.h"
 #include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"
+#include "personal/profile/showFellowOrFansViewController.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/images/WebImageView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Font.h"
+#include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <charconv>
@@ -159,6 +161,16 @@ void PersonalInfo::buildHeader() {
     m_levelBtn->setHidden(true);
     m_parallaxScrollView->addSubview(m_followLabel);
     m_parallaxScrollView->addSubview(m_fansLabel);
+    // A tap on either count lists those users.
+    for (const auto& [label, concern] : {std::pair{m_followLabel, "1"}, std::pair{m_fansLabel, "0"}}) {
+        auto button = Button::make(label->frame());
+        button->addAction(
+            [weak, concern = std::string(concern)](const auto&) {
+                if (auto screen = weak.lock()) screen->showFollowsOrFans(concern);
+            },
+            ControlEvent::TouchUpInside);
+        m_parallaxScrollView->addSubview(button);
+    }
     m_parallaxScrollView->addSubview(m_levelBtn);
     m_parallaxScrollView->addSubview(m_progressBar);
     m_parallaxScrollView->addSubview(m_progressLabel);
@@ -221,6 +233,16 @@ void PersonalInfo::buildValueViews() {
 std::shared_ptr<Button> PersonalInfo::valueButton(int section, int row) const {
     const auto it = m_valueButtons.find({section, row});
     return it == m_valueButtons.end() ? nullptr : it->second;
+}
+
+void PersonalInfo::showFollowsOrFans(const std::string& isconcern) {
+    auto screen = ScreenRegistry::makeViewController("showFellowOrFansViewController");
+    auto list = std::dynamic_pointer_cast<showFellowOrFansViewController>(screen);
+    auto navigation = navigationController();
+    if (!list || !navigation) return;
+    list->setUserIdx(m_selfId);
+    list->setIsconcern(isconcern);
+    navigation->pushViewControllerAnimated(list, true);
 }
 
 void PersonalInfo::viewWillAppear(bool animated) {

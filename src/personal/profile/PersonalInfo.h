@@ -183,6 +183,8 @@ public:
     // The value button of a row (none for the nickname row).
     std::shared_ptr<platform::ui::Button> valueButton(int section, int row) const;
     // The header figures.
+    // The follow count's and the fans count's tap: that list of the shown user ("1" follows).
+    void showFollowsOrFans(const std::string& isconcern);
     const std::shared_ptr<platform::ui::Label>& followLabel() const { return m_followLabel; }
     const std::shared_ptr<platform::ui::Label>& fansLabel() const { return m_fansLabel; }
     const std::shared_ptr<platform::ui::Button>& levelButton() const { return m_levelBtn; }

@@ -84,6 +84,8 @@ void MyAccountView::loadView() {
     m_rechargeBtn = makeButton("充值", kLeft, third, &MyAccountView::btn_Recharge);
     m_becomeVipBtn = makeButton(kOpenVip, 2 * kLeft + third, third, &MyAccountView::becomeVIP);
     m_updateBtn = makeButton("刷新", 3 * kLeft + 2 * third, third, &MyAccountView::btn_updateInfor);
+    y += 50;
+    m_inAppRechargeBtn = makeButton(kInAppRecharge, kLeft, width - 2 * kLeft, &MyAccountView::btn_InAppRecharge);
     setView(root);
 }
 
@@ -171,6 +173,15 @@ std::string MyAccountView::paymentAddress(const std::string& page) {
 }
 
 void MyAccountView::btn_Recharge() { openPayment(kRechargeButton, true); }
+
+void MyAccountView::btn_InAppRecharge() {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (!status->isLogin() || status->isGuest()) {
+        Toast::showText("尚未登录，请先登录！");
+        return;
+    }
+    if (auto delegate = m_delegate.lock()) delegate->pushToInAppRecharge();
+}
 
 void MyAccountView::becomeVIP() { openPayment(kBecomeVipButton, false); }
 

@@ -60,6 +60,10 @@ public:
     const std::shared_ptr<platform::ui::Label>& pointContentLabel() const { return m_pointContent; }
     const std::shared_ptr<platform::ui::Label>& goldContentLabel() const { return m_goldContent; }
     const std::shared_ptr<platform::ui::Button>& rechargeBtn() const { return m_rechargeBtn; }
+    // Below the three: coins bought in the application, for a signed-in user who is no guest.
+    const std::shared_ptr<platform::ui::Button>& inAppRechargeBtn() const { return m_inAppRechargeBtn; }
+    void btn_InAppRecharge();
+    static constexpr const char* kInAppRecharge = "应用内充值";
     const std::shared_ptr<platform::ui::Button>& updateBtn() const { return m_updateBtn; }
     const std::shared_ptr<platform::ui::Button>& becomeVipBtn() const { return m_becomeVipBtn; }
 
@@ -80,5 +84,5 @@ private:
     int64_t m_currentUserId = 0;
     std::shared_ptr<platform::ui::Label> m_nameLabel, m_numberLabel, m_levelLabel, m_pointLabel, m_goldLabel;
     std::shared_ptr<platform::ui::Label> m_nameContent, m_numberContent, m_levelContent, m_pointContent, m_goldContent;
-    std::shared_ptr<platform::ui::Button> m_rechargeBtn, m_updateBtn, m_becomeVipBtn;
+    std::shared_ptr<platform::ui::Button> m_rechargeBtn, m_updateBtn, m_becomeVipBtn, m_inAppRechargeBtn;
 };

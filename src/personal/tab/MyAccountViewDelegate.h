@@ -11,4 +11,6 @@ public:
     virtual void pushTorechargeTitle(const std::string& /*url*/, const std::string& /*title*/) {}
     // Opens the login screen for the button named "Recharge" or "BecomeVIP".
     virtual void pushToLoginViewController(const std::string& /*buttonName*/) {}
+    // Opens the in-app recharge screen.
+    virtual void pushToInAppRecharge() {}
 };

@@ -205,6 +205,15 @@ void PerInformationControl::pushTorechargeView(const std::vector<std::string>& p
     recharge->loadRechargeWeb(page[0]);
 }
 
+void PerInformationControl::pushToInAppRecharge() {
+    auto screen = ScreenRegistry::makeViewController("AppleIAPViewController");
+    auto navigation = navigationController();
+    if (!screen || !navigation) return;
+    hideBars();
+    screen->setHidesBottomBarWhenPushed(true);
+    navigation->pushViewControllerAnimated(screen, true);
+}
+
 void PerInformationControl::pushToLoginViewController(const std::string& buttonName) {
     m_whichBtnClickTitle = buttonName;
     hideBars();

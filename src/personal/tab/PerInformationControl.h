@@ -64,6 +64,7 @@ public:
 
     // MyAccountViewDelegate
     void pushTorechargeTitle(const std::string& url, const std::string& title) override;
+    void pushToInAppRecharge() override;
     void pushToLoginViewController(const std::string& buttonName) override;
     // [address, title].
     void pushTorechargeView(const std::vector<std::string>& page);

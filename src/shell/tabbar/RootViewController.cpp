@@ -13,6 +13,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -26,8 +27,8 @@ namespace {
 
 constexpr double kBadgeHeight = 18;
 constexpr double kBadgeLabelHeight = 15;
-// The badge's left edge, over the right half of the bar (tab 1).
-constexpr double kBadgeX = 200;
+// The badge's left edge: over the right half of the offline tab's item.
+constexpr double kBadgeX = SSCustomTabBarView::kWidth / IRootViewController::kTabCount * IRootViewController::kOffMsgTab + 38;
 constexpr double kBadgeY = 2;
 
 std::shared_ptr<ViewController> tabScreen(const char* name) {
@@ -40,16 +41,20 @@ std::shared_ptr<ViewController> tabScreen(const char* name) {
 
 std::shared_ptr<RootViewController> RootViewController::make() {
     auto root = std::shared_ptr<RootViewController>(new RootViewController());
-    root->setViewControllersAnimated({tabScreen("HallViewControl"), tabScreen("OffMsgViewController")});
+    std::vector<std::shared_ptr<ViewController>> tabs;
+    for (const char* name : kTabScreens) tabs.push_back(tabScreen(name));
+    root->setViewControllersAnimated(std::move(tabs));
     return root;
 }
 
 RootViewController::~RootViewController() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
 
 void RootViewController::viewDidLoad() {
-    m_theTitleList = {"直播大厅", "离线消息"};
-    m_theIconList = {"tab_hall_unselect.png", "tab_community_unselect.png"};
-    m_theSelectedIconList = {"tab_hall_select.png", "tab_community_select.png"};
+    m_theTitleList = {"直播大厅", "辩论", "离线消息", "我的", "设置"};
+    m_theIconList = {"tab_hall_unselect.png", "tab_debate_unselect.png", "tab_community_unselect.png",
+                     "tab_personal_unselect.png", "tab_more_unselect.png"};
+    m_theSelectedIconList = {"tab_hall_select.png", "tab_debate_select.png", "tab_community_select.png",
+                             "tab_personal_select.png", "tab_more_select.png"};
     m_tabBarView =
         SSCustomTabBarView::initWithTitleListIconListSelectedIconList(m_theTitleList, m_theIconList, m_theSelectedIconList);
     auto self = std::dynamic_pointer_cast<RootViewController>(shared_from_this());
@@ -72,9 +77,10 @@ void RootViewController::viewDidLoad() {
     m_tabBarView->bringSubviewToFront(m_notReadBtn);
     m_tabBarView->bringSubviewToFront(m_notReadLabel);
 
-    m_tabBarView->selectedAtIndex(0);
+    m_tabBarView->selectedAtIndex(kHallTab);
     view()->addSubview(m_tabBarView);
-    TabBarController::setSelectedIndex(0);
+    TabBarController::setSelectedIndex(kHallTab);
+    layOutSelectedScreen(selectedViewController());
 
     std::weak_ptr<RootViewController> weak = self;
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -95,6 +101,11 @@ void RootViewController::viewDidLoad() {
         const auto* info = n.objectAs<platform::Value>();
         if (root && info) root->hangupRoomMsg(*info);
     });
+    center.addObserver(JBInfoBar::kEnterInviteRoom, this, [weak](const platform::Notification& n) {
+        auto root = weak.lock();
+        const auto* room = n.objectAs<std::string>();
+        if (root && room) root->enterInviteRoom(*room);
+    });
 }
 
 void RootViewController::viewWillAppear(bool animated) {
@@ -105,7 +116,7 @@ void RootViewController::viewWillAppear(bool animated) {
 bool RootViewController::selectedItemIndex(int index) {
     if (index < 0) return true;
     TabBarController::setSelectedIndex(static_cast<size_t>(index));
-    if (index == 1) {
+    if (index == kOffMsgTab) {
         auto& bars = JBInfoBarManager::sharedManager();
         bars.hideInfoBarAtOnce();
         bars.hideHangupBarAtOnce();
@@ -115,10 +126,46 @@ bool RootViewController::selectedItemIndex(int index) {
 
 void RootViewController::hideSScustomTab() {
     if (m_tabBarView) m_tabBarView->setHidden(true);
+    layOutSelectedScreen(selectedViewController());
 }
 
 void RootViewController::showSScustomTab() {
     if (m_tabBarView) m_tabBarView->setHidden(false);
+    layOutSelectedScreen(selectedViewController());
+}
+
+Rect RootViewController::tabScreenFrame() {
+    Rect frame = isViewLoaded() ? view()->bounds() : Rect(0, 0, 0, 0);
+    if (m_tabBarView && !m_tabBarView->isHidden()) frame.size.height = m_tabBarView->frame().y();
+    return frame;
+}
+
+void RootViewController::layOutSelectedScreen(const std::shared_ptr<ViewController>& screen) {
+    if (!screen || !isViewLoaded()) return;
+    screen->view()->setFrame(tabScreenFrame());
+    // A navigation screen's shown screen fills it.
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(screen);
+    auto top = navigation ? navigation->topViewController() : nullptr;
+    if (top && top->isViewLoaded() && top->view()->superview() == navigation->view())
+        top->view()->setFrame(navigation->view()->bounds());
+}
+
+bool RootViewController::hallShowing() const {
+    if (selectedIndex() != kHallTab) return false;
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(selectedViewController());
+    return !navigation || navigation->viewControllers().size() <= 1;
+}
+
+void RootViewController::enterInviteRoom(const std::string& roomNumber) {
+    // On the hall's own tab the hall answers (or, covered by another screen, leaves it).
+    if (selectedIndex() == static_cast<size_t>(kHallTab) || !m_tabBarView) return;
+    auto self = shared_from_this();
+    if (auto hall = std::dynamic_pointer_cast<NavigationController>(viewControllers().at(kHallTab)))
+        hall->popToRootViewControllerAnimated(false);
+    m_tabBarView->selectedAtIndex(kHallTab);
+    if (!hallShowing()) return;
+    platform::logf("RootViewController: the invitation to room {} is taken to the hall", roomNumber);
+    platform::NotificationCenter::defaultCenter().post(JBInfoBar::kEnterInviteRoom, roomNumber);
 }
 
 void RootViewController::hideTabBar() {
@@ -187,7 +234,7 @@ void RootViewController::newInviteMessage(const platform::Value& info) {
     store.insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
         -1, nextInviteMessageId(), kInviteTitle, text, time, kInviteMessageType, room, head, "");
     store.close();
-    if (selectedIndex() == 1)
+    if (selectedIndex() == kOffMsgTab)
         JBInfoBarManager::sharedManager().showInfoBarWithMessageIconURLRoomID(
             fmt::format("{} 刚给您发来一个房间邀请，点击进入", name), head, room);
 }

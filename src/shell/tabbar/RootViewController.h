@@ -1,10 +1,12 @@
 #pragma once
-// The main tab bar controller at the centre of the side-menu container: the hall (tab 0,
-// "直播大厅") and the offline-message list (tab 1, "离线消息"), each in a navigation controller
-// made by name through the registry, behind the program's own bottom bar. It shows the unread
-// count of offline messages over tab 1, stores room invitations for the community list, and
-// drives the information bar and the hang-up bar. Main thread; "offchat.new.message" may be
-// posted from any thread.
+// The main tab bar controller at the centre of the side-menu container: the hall
+// ("直播大厅"), the debate hall ("辩论"), the offline-message list ("离线消息"), the personal tab
+// ("我的") and the more tab ("设置"), each in a navigation controller made by name through the
+// registry, behind the program's own bottom bar; the tab screens are laid out above that bar
+// while it shows. It shows the unread count of offline messages over the offline tab, stores
+// room invitations for the community list, drives the information bar and the hang-up bar,
+// and takes a tap on the invitation bar to the hall, which enters the inviting room. Main
+// thread; "offchat.new.message" may be posted from any thread.
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/controllers/TabBarController.h"
@@ -32,7 +34,11 @@ public:
     static constexpr int kInviteMessageType = 100;
     static constexpr const char* kInviteTitle = "邀请消息";
 
-    // With its two tab screens ("HallViewControl", "OffMsgViewController") made by name.
+    // The screens of the tabs, by registry name, in the bar's order.
+    static constexpr const char* kTabScreens[kTabCount] = {"HallViewControl", "BriskoViewController",
+                                                           "OffMsgViewController", "PerInformationControl", "MoreControl"};
+
+    // With its tab screens made by name.
     static std::shared_ptr<RootViewController> make();
     ~RootViewController() override;
 
@@ -47,12 +53,16 @@ public:
     void viewWillAppear(bool animated) override;
     std::string className() const override { return "RootViewController"; }
 
-    // The bottom bar asks before each selection: selects the tab (tab 1 also hides both bars
-    // at once) and always agrees.
+    // The bottom bar asks before each selection: selects the tab (the offline tab also hides
+    // both bars at once) and always agrees.
     bool selectedItemIndex(int index) override;
     void setSelectedIndex(std::size_t index) override { TabBarController::setSelectedIndex(index); }
+    // Hiding the bar gives the tab screen the whole height (a screen pushed next has it);
+    // showing it lays the tab screen out above the bar again.
     void hideSScustomTab() override;
     void showSScustomTab() override;
+    // Where the selected tab screen stands: above the bottom bar while the bar shows.
+    platform::ui::Rect tabScreenFrame();
     // Hide / remove the platform's own tab bar.
     void hideTabBar() override;
     void removeTabBar();
@@ -62,11 +72,21 @@ public:
     // Handlers of the announcements (main thread).
     void newInviteMessage(const platform::Value& info);
     void hangupRoomMsg(const platform::Value& info);
+    // A tap on the invitation bar on another tab than the hall's: the hall's tab is chosen (its
+    // own stack back at the hall) and the tap is announced again for the hall, which enters the
+    // room. On the hall's tab the hall alone answers.
+    void enterInviteRoom(const std::string& roomNumber);
 
     // A fresh id for a stored invitation: milliseconds since 1970, past every id given before.
     static int64_t nextInviteMessageId();
 
+protected:
+    void layOutSelectedScreen(const std::shared_ptr<platform::ui::ViewController>& screen) override;
+
 private:
+    // The hall's screen is at the top of the chosen tab (and so observes the invitation bar).
+    bool hallShowing() const;
+
     std::vector<std::string> m_theTitleList;
     std::vector<std::string> m_theIconList;
     std::vector<std::string> m_theSelectedIconList;

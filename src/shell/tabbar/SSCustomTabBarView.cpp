@@ -100,8 +100,12 @@ void SSCustomTabBarView::updateSelectedItem(int index) {
     if (!item) return;
     auto marker = m_slideLabel;
     const double height = bounds().height();
-    View::animateWithDurationAnimations(kMarkerAnimation, [marker, index, height] {
-        if (marker) marker->setFrame({index * kMarkerStep + index * 50 + 3, 0, kMarkerStep, height});
+    // The marker's step fits a bar of two items; behind more items it would leave the bar, so
+    // there it stands behind the item itself, as wide as the item.
+    Rect to{index * kMarkerStep + index * 50 + 3, 0, kMarkerStep, height};
+    if (m_items.size() > 2) to = item->frame();
+    View::animateWithDurationAnimations(kMarkerAnimation, [marker, to] {
+        if (marker) marker->setFrame(to);
     });
     if (auto old = itemAtIndex(m_currentSelectedIndex)) old->selectState(false);
     item->selectState(true);

@@ -19,7 +19,8 @@ public:
     static constexpr int kItemTagBase = 100;
     static constexpr double kWidth = 320;
     static constexpr double kHeight = 49;
-    // The marker keeps this width and slides by this much plus 50 per index.
+    // Behind two items the marker keeps this width and slides by this much plus 50 per index;
+    // behind more it covers the selected item.
     static constexpr double kMarkerStep = 106.666664;
     static constexpr double kMarkerAnimation = 0.3;
     static constexpr const char* kDisplayHangeRoomMessage = "DISPLAY_HANGEROOM_MESSAGE";

@@ -73,9 +73,14 @@ struct AccountManageTest : ScreenTest {
 
 TEST_F(AccountManageTest, PasswordRowDecidesWhoMayChange) {
     auto screen = openManage();
-    ASSERT_EQ(screen->tableViewNumberOfRowsInSection(*screen->tableView(), 0), 2);
+    ASSERT_EQ(screen->tableViewNumberOfRowsInSection(*screen->tableView(), 0), 3);
     EXPECT_EQ(screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(0, 0))->textLabel()->text(),
               "修改密码");
+    // Every row lies below the navigation bar, where a tap reaches it.
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(platform::ui::UiTesting::isHittable(
+            screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0))))
+            << row;
     EXPECT_EQ(screen->tableView()->style(), TableViewStyle::Grouped);
     struct Case {
         std::string name;
@@ -129,6 +134,16 @@ TEST_F(AccountManageTest, SwitchingAccountsLeavesTheHungUpRoomFirst) {
     select(screen, 1);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     EXPECT_TRUE(seen.empty());
+}
+
+// The third row opens the account binding.
+TEST_F(AccountManageTest, TheBindingRowOpensTheBindingScreen) {
+    signIn("alice");
+    auto screen = openManage();
+    EXPECT_EQ(screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(2, 0))->textLabel()->text(),
+              "帐号绑定");
+    select(screen, 2);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AccountBindingViewController>(navigation->topViewController()));
 }
 
 TEST_F(AccountManageTest, AuthorisationListButtonsFollowTheirKeys) {

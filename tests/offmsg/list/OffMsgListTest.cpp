@@ -16,6 +16,8 @@
 #include "platform/http/Reachability.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/AppDelegate.h"
@@ -440,13 +442,18 @@ TEST_F(OffMsgListTest, HangUpBannerPrefersTheUserDefaults) {
     EXPECT_EQ(screen->topView(), nullptr);
 }
 
-TEST_F(OffMsgListTest, ReviewModeHasNoSearchButton) {
+TEST_F(OffMsgListTest, ReviewModeHasNoSearchButtonButTheNews) {
     struct Case { bool review; bool button; };
     for (const Case& c : {Case{false, true}, Case{true, false}}) {
         UserStatus::getGlobalUserStatus()->setIsCheck(c.review);
         setRegistration(0);
         auto screen = open();
-        EXPECT_EQ(screen->navigationItem().rightBarButtonItem() != nullptr, c.button);
+        // The community news' button stays in review mode.
+        const auto& items = screen->navigationItem().rightBarButtonItems();
+        EXPECT_EQ(items.size(), c.button ? 2u : 1u);
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(std::dynamic_pointer_cast<Button>(items.back()->customView())->titleForState(ControlStates::Normal),
+                  OffMsgViewController::kNewsTitle);
     }
     UserStatus::getGlobalUserStatus()->setIsCheck(false);
 }
@@ -575,4 +582,84 @@ TEST_F(OffMsgListTest, AGiftIntoTheOpenChatKeepsItsGiftTextEverywhere) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].content, gift);
     EXPECT_EQ(rows[0].unReadCount, 0);
+}
+
+// The offline tab in the main tab bar controller: its screen ends above the bar, so a guest's
+// login bar and the switch-on button take their taps (login screen; registration and login
+// sent), and the navigation bar's "消息" pushes the community news with the bar still shown.
+struct OffMsgTabTest : OffMsgListTest {
+    std::shared_ptr<RootViewController> tabs;
+    std::shared_ptr<OffMsgViewController> list;
+
+    void openTab() {
+        auto app = AppDelegate::make();
+        platform::ui::Application::sharedApplication().setDelegate(app);
+        ScreenRegistry::registerViewController("OffMsgViewController", [this] {
+            list = OffMsgViewController::make();
+            screens.push_back(list);
+            return list;
+        });
+        ScreenRegistry::registerViewController("CommunityNews", [] {
+            struct News : ViewController {
+                std::string className() const override { return "CommunityNews"; }
+            };
+            return std::make_shared<News>();
+        });
+        tabs = RootViewController::make();
+        app->setTabBarController(tabs);
+        show(tabs);
+        ASSERT_TRUE(UiTesting::tap(tabs->tabBarView()->itemAtIndex(RootViewController::kOffMsgTab)));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(list->isAppeared());
+        const double barTop = tabs->tabBarView()->frame().y();
+        EXPECT_LE(list->view()->convertRectToView(list->view()->bounds(), nullptr).maxY(), barTop);
+    }
+    void TearDown() override {
+        platform::ui::Application::sharedApplication().setDelegate(nullptr);
+        tabs.reset();
+        list.reset();
+        OffMsgListTest::TearDown();
+    }
+};
+
+TEST_F(OffMsgTabTest, AGuestsLoginBarTakesItsTap) {
+    signIn(true);
+    setRegistration(1);
+    openTab();
+    ASSERT_FALSE(list->loginToolView()->isHidden());
+    std::shared_ptr<Button> login;
+    for (const auto& v : list->loginToolView()->subviews())
+        if (auto b = std::dynamic_pointer_cast<Button>(v)) login = b;
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(UiTesting::isHittable(login));
+    ASSERT_TRUE(UiTesting::tap(login));
+    drain();
+    EXPECT_TRUE(std::dynamic_pointer_cast<LoginViewController>(list->navigationController()->topViewController()));
+}
+
+TEST_F(OffMsgTabTest, TheSwitchOnButtonTakesItsTap) {
+    signIn();
+    setRegistration(0);
+    openTab();
+    ASSERT_TRUE(list->openOffmsgBtn());
+    ASSERT_TRUE(UiTesting::isHittable(list->openOffmsgBtn()));
+    ASSERT_TRUE(UiTesting::tap(list->openOffmsgBtn()));
+    EXPECT_TRUE(list->bOpenRevOffMsg());
+    waitChannel();
+    EXPECT_GE(offline.commandCount(peers::offchat::kRegister), 1u);
+    EXPECT_GE(offline.commandCount(peers::offchat::kLogin), 1u);
+}
+
+TEST_F(OffMsgTabTest, TheNewsButtonPushesTheCommunityNewsWithTheTabBar) {
+    signIn();
+    setRegistration(0);
+    openTab();
+    const auto& items = list->navigationItem().rightBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    ASSERT_TRUE(UiTesting::tap(items.back()->customView()));
+    drain();
+    auto top = list->navigationController()->topViewController();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->className(), "CommunityNews");
+    EXPECT_FALSE(tabs->tabBarView()->isHidden());
 }

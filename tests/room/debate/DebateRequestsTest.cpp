@@ -468,25 +468,23 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     EXPECT_FALSE(profile);
 }
 
-TEST_F(DebateRequestsTest, TheGuideLeavesTheRoomForTheNewUserTask) {
+// Without a debate hall to open the guide in, the room is not left for nothing.
+TEST_F(DebateRequestsTest, TheGuideKeepsTheRoomWithoutADebateHall) {
     auto nav = showInNavigation(anchor);
     bool posted = false;
     platform::NotificationCenter::defaultCenter().addObserver("ShowNewTask", this,
                                                               [&](const platform::Notification&) { posted = true; });
     anchor->briskoChatsControllerShowGuide();
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
-    EXPECT_TRUE(posted);
-    EXPECT_TRUE(anchor->isExitRoom());
-    settle();  // the road ends the room client
-    EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
-    auto& defaults = platform::UserDefaults::standard();
-    EXPECT_TRUE(defaults.boolForKey("showNewTask"));
-    EXPECT_TRUE(defaults.boolForKey("hasOutRoom"));
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(anchor->isExitRoom());
+    EXPECT_EQ(nav->topViewController(), anchor);
 }
 
-// The guide sends the user back to the hall the room was reached from: through the side menu
-// (the hall becomes the container's centre) when the room was opened from it, else by the
-// tab bar's first tab; either way the room is left and its navigation stack popped to its root.
+// The guide takes the user to the debate hall: through the side menu (the tab bar controller
+// becomes the container's centre again) when the room was opened from it; either way the room
+// is left, its navigation stack popped to its root, and the debate hall's tab chosen, where a
+// debate hall already made is asked to open the guide.
 struct GuideCase {
     const char* name;
     bool fromMenu;
@@ -523,12 +521,17 @@ TEST_P(DebateGuideTest, TheGuideGoesBackToTheHallTheRoomCameFrom) {
     anchor->setIsFromMenuView(fromMenu);
 
     platform::LogCapture log;
+    bool posted = false;
+    platform::NotificationCenter::defaultCenter().addObserver("ShowNewTask", this,
+                                                              [&](const platform::Notification&) { posted = true; });
     anchor->briskoChatsControllerShowGuide();
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     advance(1);
     EXPECT_TRUE(log.contains(fromMenu ? "isfrommenu = YES" : "isfrommenu = NO"));
-    // The hall: the first tab and the bar's first item, the tab bar controller in the centre.
-    EXPECT_EQ(tabs->selectedIndex(), 0u);
-    EXPECT_EQ(tabs->tabBarView()->currentSelectedIndex(), 0);
+    EXPECT_TRUE(posted);
+    // The debate hall's tab and the bar's item, the tab bar controller in the centre.
+    EXPECT_EQ(tabs->selectedIndex(), static_cast<size_t>(IRootViewController::kDebateTab));
+    EXPECT_EQ(tabs->tabBarView()->currentSelectedIndex(), IRootViewController::kDebateTab);
     EXPECT_EQ(container->rootViewController(), tabs);
     EXPECT_FALSE(container->isLeftShown());
     // Only the way from the side menu passes through the menu.

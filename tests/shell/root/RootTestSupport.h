@@ -17,19 +17,38 @@
 #include <vector>
 
 struct RootTest : ScreenTest {
+    // A tab screen; like the hall, it takes the invitation bar's tap while it is on screen.
+    struct Named : platform::ui::ViewController {
+        explicit Named(std::string n) : name(std::move(n)) {}
+        ~Named() override { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+        std::string className() const override { return name; }
+        void viewWillAppear(bool animated) override {
+            ViewController::viewWillAppear(animated);
+            platform::NotificationCenter::defaultCenter().addObserver(JBInfoBar::kEnterInviteRoom, this,
+                [this](const platform::Notification& n) {
+                    const auto* room = n.objectAs<std::string>();
+                    invitations.push_back(room ? *room : "?");
+                });
+        }
+        void viewWillDisappear(bool animated) override {
+            ViewController::viewWillDisappear(animated);
+            platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+        }
+        std::string name;
+        std::vector<std::string> invitations;  // the rooms it was asked to enter
+    };
+
     std::shared_ptr<RootViewController> root;
+    std::shared_ptr<Named> hall;
     // (name, object text) of the bars' notifications, in order.
     std::vector<std::pair<std::string, std::string>> posted;
 
     RootTest() {
-        for (const char* name : {"HallViewControl", "OffMsgViewController"}) {
-            ScreenRegistry::registerViewController(name, [n = std::string(name)] {
-                struct Named : platform::ui::ViewController {
-                    explicit Named(std::string n) : name(std::move(n)) {}
-                    std::string className() const override { return name; }
-                    std::string name;
-                };
-                return std::make_shared<Named>(n);
+        for (const char* name : RootViewController::kTabScreens) {
+            ScreenRegistry::registerViewController(name, [this, n = std::string(name)] {
+                auto screen = std::make_shared<Named>(n);
+                if (n == "HallViewControl") hall = screen;
+                return screen;
             });
         }
         PDataBase store;

@@ -30,23 +30,60 @@ std::vector<PushMessage> invitationRows() {
 
 }  // namespace
 
-TEST_F(RootTest, TwoTabsBehindTheOwnBar) {
-    ASSERT_EQ(root->viewControllers().size(), 2u);
-    auto first = std::dynamic_pointer_cast<NavigationController>(root->viewControllers()[0]);
-    auto second = std::dynamic_pointer_cast<NavigationController>(root->viewControllers()[1]);
-    ASSERT_TRUE(first && second);
-    EXPECT_EQ(first->viewControllers().front()->className(), "HallViewControl");
-    EXPECT_EQ(second->viewControllers().front()->className(), "OffMsgViewController");
+TEST_F(RootTest, FiveTabsBehindTheOwnBarAndAboveIt) {
+    const std::vector<std::string> titles = {"直播大厅", "辩论", "离线消息", "我的", "设置"};
+    EXPECT_EQ(root->theTitleList(), titles);
+    ASSERT_EQ(root->viewControllers().size(), titles.size());
+    for (size_t i = 0; i < titles.size(); ++i) {
+        auto nav = std::dynamic_pointer_cast<NavigationController>(root->viewControllers()[i]);
+        ASSERT_TRUE(nav);
+        EXPECT_EQ(nav->viewControllers().front()->className(), RootViewController::kTabScreens[i]);
+        EXPECT_EQ(root->theIconList()[i].find("tab_"), 0u);
+        EXPECT_EQ(root->theSelectedIconList()[i].find("tab_"), 0u);
+    }
     EXPECT_EQ(root->selectedIndex(), 0u);
     auto bar = root->tabBarView();
     ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->frame().origin.y + bar->frame().size.height, root->view()->bounds().size.height);
+    EXPECT_EQ(bar->items().size(), titles.size());
+    const double barTop = root->view()->bounds().size.height - SSCustomTabBarView::kHeight;
+    EXPECT_EQ(bar->frame().origin.y, barTop);
     EXPECT_TRUE(root->notReadBtn()->isHidden());
     EXPECT_TRUE(root->notReadLabel()->isHidden());
+    // Each tab's screen ends where the bar begins; with the bar hidden it has the whole height.
+    for (int tab = 0; tab < static_cast<int>(titles.size()); ++tab) {
+        SCOPED_TRACE(tab);
+        bar->selectedAtIndex(tab);
+        auto nav = std::dynamic_pointer_cast<NavigationController>(root->selectedViewController());
+        EXPECT_EQ(nav->view()->frame(), Rect(0, 0, 320, barTop));
+        EXPECT_EQ(nav->topViewController()->view()->frame().size.height, barTop);
+        // The marker stands behind the chosen item.
+        EXPECT_EQ(bar->slideLabel()->frame().x(), bar->itemAtIndex(tab)->frame().x());
+    }
     root->hideSScustomTab();
     EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(root->selectedViewController()->view()->frame().size.height, root->view()->bounds().size.height);
     root->showSScustomTab();
     EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(root->selectedViewController()->view()->frame().size.height, barTop);
+}
+
+// The invitation bar shows on the offline tab; its tap takes the user to the hall, whose stack
+// goes back to the hall's screen, and the hall is asked once to enter the room.
+TEST_F(RootTest, TheInvitationBarAwayFromTheHallLeadsIntoTheRoom) {
+    ASSERT_TRUE(hall);
+    auto hallNav = std::dynamic_pointer_cast<NavigationController>(root->viewControllers()[RootViewController::kHallTab]);
+    hallNav->pushViewControllerAnimated(std::make_shared<ViewController>(), false);
+    root->tabBarView()->selectedAtIndex(RootViewController::kOffMsgTab);
+    platform::NotificationCenter::defaultCenter().post(RootViewController::kNewInviteCommunityMsg, invitation("小李", 80002));
+    ASSERT_FALSE(bars().infoBar()->isHidden());
+    ASSERT_TRUE(platform::ui::UiTesting::tap(bars().infoBar()));
+    EXPECT_EQ(root->selectedIndex(), static_cast<size_t>(RootViewController::kHallTab));
+    EXPECT_EQ(root->tabBarView()->currentSelectedIndex(), RootViewController::kHallTab);
+    EXPECT_EQ(hallNav->viewControllers().size(), 1u);
+    EXPECT_EQ(hall->invitations, std::vector<std::string>{"80002"});
+    // On the hall the hall alone takes the tap.
+    platform::NotificationCenter::defaultCenter().post(JBInfoBar::kEnterInviteRoom, std::string("80003"));
+    EXPECT_EQ(hall->invitations, (std::vector<std::string>{"80002", "80003"}));
 }
 
 TEST_F(RootTest, BadgeFollowsTheUnreadCountFromAnyThread) {
@@ -78,27 +115,30 @@ TEST_F(RootTest, BadgeFollowsTheUnreadCountFromAnyThread) {
     }
 }
 
-TEST_F(RootTest, TabOneHidesBothBars) {
+TEST_F(RootTest, TheOfflineTabHidesBothBars) {
     bars().showInfoBarWithMessageIconURLRoomID("hello", std::nullopt, 80001);
     bars().showHangupInfoBarRoomNameRoomID(std::nullopt, "Music room", 80001);
     root->tabBarView()->selectedAtIndex(0);
     EXPECT_FALSE(bars().infoBar()->isHidden());
     EXPECT_FALSE(bars().hangupBar()->isHidden());
-    root->tabBarView()->selectedAtIndex(1);
-    EXPECT_EQ(root->selectedIndex(), 1u);
+    // The debate tab leaves them too; the offline tab hides both.
+    root->tabBarView()->selectedAtIndex(RootViewController::kDebateTab);
+    EXPECT_FALSE(bars().infoBar()->isHidden());
+    root->tabBarView()->selectedAtIndex(RootViewController::kOffMsgTab);
+    EXPECT_EQ(root->selectedIndex(), static_cast<size_t>(RootViewController::kOffMsgTab));
     EXPECT_TRUE(bars().infoBar()->isHidden());
     EXPECT_TRUE(bars().hangupBar()->isHidden());
-    EXPECT_EQ(root->tabBarView()->currentSelectedIndex(), 1);
+    EXPECT_EQ(root->tabBarView()->currentSelectedIndex(), RootViewController::kOffMsgTab);
 }
 
-TEST_F(RootTest, InvitationsAreStoredAndAnnouncedOnTabOne) {
+TEST_F(RootTest, InvitationsAreStoredAndAnnouncedOnTheOfflineTab) {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post(RootViewController::kNewInviteCommunityMsg, invitation("小王", 80001));
     auto rows = invitationRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(bars().infoBar()->isHidden());  // tab 0: stored only
 
-    root->tabBarView()->selectedAtIndex(1);
+    root->tabBarView()->selectedAtIndex(RootViewController::kOffMsgTab);
     center.post(RootViewController::kNewInviteCommunityMsg, invitation("小李", 80002));
     rows = invitationRows();
     ASSERT_EQ(rows.size(), 2u);  // each invitation keeps its own row
@@ -109,7 +149,7 @@ TEST_F(RootTest, InvitationsAreStoredAndAnnouncedOnTabOne) {
 }
 
 TEST_F(RootTest, HangUpAnnouncementShowsItsBarOnEitherTab) {
-    for (int tab : {0, 1}) {
+    for (int tab : {RootViewController::kHallTab, RootViewController::kOffMsgTab, RootViewController::kMoreTab}) {
         SCOPED_TRACE(tab);
         root->tabBarView()->selectedAtIndex(tab);
         platform::NotificationCenter::defaultCenter().post(

@@ -159,8 +159,11 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
     std::vector<std::shared_ptr<ViewController>> popped(it + 1, m_stack.end());
     auto from = m_stack.back();
     show(from, controller, animated, [&] {
-        m_stack.erase(std::find(m_stack.begin(), m_stack.end(), controller) + 1, m_stack.end());
-        for (const auto& c : popped) release(c);
+        // A screen told it will disappear may have changed the stack already.
+        const auto kept = std::find(m_stack.begin(), m_stack.end(), controller);
+        if (kept != m_stack.end()) m_stack.erase(kept + 1, m_stack.end());
+        for (const auto& c : popped)
+            if (std::find(m_stack.begin(), m_stack.end(), c) == m_stack.end()) release(c);
     });
     return popped;
 }

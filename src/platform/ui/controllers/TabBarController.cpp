@@ -14,9 +14,13 @@ void TabBarController::loadView() {
     setView(v);
     v->addSubview(tabBar());
     if (auto s = selectedViewController()) {
-        s->view()->setFrame(v->bounds());
         v->insertSubviewAtIndex(s->view(), 0);
+        layOutSelectedScreen(s);
     }
+}
+
+void TabBarController::layOutSelectedScreen(const std::shared_ptr<ViewController>& screen) {
+    if (screen && isViewLoaded()) screen->view()->setFrame(view()->bounds());
 }
 
 std::shared_ptr<TabBar> TabBarController::tabBar() {
@@ -64,8 +68,8 @@ void TabBarController::setViewControllersAnimated(std::vector<std::shared_ptr<Vi
         if (isViewLoaded()) {
             if (old && old->isViewLoaded() && old != to) old->view()->removeFromSuperview();
             if (to) {
-                to->view()->setFrame(view()->bounds());
                 placeSelectedView(to->view());
+                layOutSelectedScreen(to);
             }
         }
         syncBar();
@@ -80,12 +84,14 @@ void TabBarController::select(size_t index) {
     if (index >= m_controllers.size() || index == m_selected) return;
     auto from = selectedViewController();
     auto to = m_controllers[index];
+    // Sized before it is told it will appear.
+    if (isViewLoaded()) layOutSelectedScreen(to);
     auto change = [&] {
         m_selected = index;
         if (isViewLoaded()) {
             if (from && from->isViewLoaded()) from->view()->removeFromSuperview();
-            to->view()->setFrame(view()->bounds());
             placeSelectedView(to->view());
+            layOutSelectedScreen(to);
         }
         syncBar();
         updateBottomBar();

@@ -50,6 +50,9 @@ public:
 
 protected:
     std::vector<std::shared_ptr<ViewController>> appearanceChildren() const override;
+    // Gives the selected screen its frame whenever it is placed: by default the whole view.
+    // A subclass that keeps a bar of its own over the screens lays them out beside it.
+    virtual void layOutSelectedScreen(const std::shared_ptr<ViewController>& screen);
 
 private:
     void select(size_t index);

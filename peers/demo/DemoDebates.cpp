@@ -1,0 +1,34 @@
+// The debate hall of the demo's web server: one tab with a debate that is over (its recorded
+// posts and its comments served as the past-debate services serve them).
+#include "peers/demo/DemoService.h"
+
+namespace peers::demo {
+
+void DemoService::listDebates() {
+    m_debates.setTabs({{"热门辩论", "1"}});
+    DebateRoutes::TopicEntry over;
+    over.room = {kDebateRoomID, "午夜电台", "", "192.0.2.1", "192.0.2.1", "8000", 500, 26, 1};
+    over.gttitle = kDebateTitle;
+    over.id = kDebateTopicID;
+    over.mainuidx = 20005;
+    over.state = -1;
+    over.playNum = 128;
+    m_debates.setTopics({over});
+    m_history.setPlayTimes(128);
+    HistoryRoutes::VoiceRecord first;
+    first.useridx = 20005;
+    first.type = 2;
+    first.username = kPartnerName;
+    first.txt = kDebatePost;
+    first.date = "2026-05-01 20:01:00";
+    HistoryRoutes::VoiceRecord second = first;
+    second.useridx = 20006;
+    second.username = "小明";
+    second.txt = "晚上才安静，想得最清楚";
+    second.date = "2026-05-01 20:02:00";
+    m_history.setVoices({first, second});
+    m_history.setComments({{20006, "小明", "这场辩论很精彩", "", "2026-05-01 21:00:00", 0, 3, ""},
+                           {20005, kPartnerName, "下次还来", "", "2026-05-01 20:59:00", 0, 5, ""}});
+}
+
+}  // namespace peers::demo
