@@ -7,7 +7,7 @@ namespace peers::demo {
 void DemoService::listDebates() {
     m_debates.setTabs({{"热门辩论", "1"}});
     DebateRoutes::TopicEntry over;
-    over.room = {kDebateRoomID, "午夜电台", "", "192.0.2.1", "192.0.2.1", "8000", 500, 26, 1};
+    over.room = {kDebateRoomID, "午夜电台", "", kClosedHost, kClosedHost, kClosedPort, 500, 26, 1};
     over.gttitle = kDebateTitle;
     over.id = kDebateTopicID;
     over.mainuidx = 20005;

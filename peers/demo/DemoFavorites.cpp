@@ -10,10 +10,10 @@
 namespace peers::demo {
 
 void DemoService::listFavorites(const std::string& roomHost, uint16_t roomPort) {
-    // The rooms other than the demo room name unreachable documentation addresses.
+    // The rooms other than the demo room name a loopback port where nothing listens.
     m_rooms.addRooms({{kFavoriteRooms[0], "演示房间", "", roomHost, roomHost, std::to_string(roomPort), 500, 3, 2},
-                      {kFavoriteRooms[1], "午夜电台", "", "192.0.2.1", "192.0.2.1", "8000", 500, 26, 1},
-                      {kFavoriteRooms[2], "歌舞升平", "", "192.0.2.1", "192.0.2.1", "8000", 500, 41, 2}});
+                      {kFavoriteRooms[1], "午夜电台", "", kClosedHost, kClosedHost, kClosedPort, 500, 26, 1},
+                      {kFavoriteRooms[2], "歌舞升平", "", kClosedHost, kClosedHost, kClosedPort, 500, 41, 2}});
     m_rooms.setFavorites(std::atoll(m_account.number.c_str()),
                          std::vector<int64_t>(std::begin(kFavoriteRooms), std::end(kFavoriteRooms)));
 }

@@ -111,8 +111,8 @@ void DemoService::listRooms(const std::string& host, uint16_t port) {
     int64_t members = 60;
     for (const DirectoryRoom& room : kRooms) {
         const bool demo = room.roomid == kDemoRoomID;
-        rooms.push_back({room.roomid, room.title, "", demo ? host : "192.0.2.10", demo ? host : "192.0.2.11",
-                         demo ? std::to_string(port) : "30001", 300, demo ? 3 : members--, room.classid});
+        rooms.push_back({room.roomid, room.title, "", demo ? host : kClosedHost, demo ? host : kClosedHost,
+                         demo ? std::to_string(port) : kClosedPort, 300, demo ? 3 : members--, room.classid});
     }
     m_rooms.setRooms(std::move(rooms));
     // The failing room list answers as a failing server does: status 500 and its error page.

@@ -49,6 +49,10 @@ public:
     };
     static constexpr Category kCategories[] = {{1, "推荐"}, {2, "演艺"}, {3, "同城"}, {4, "新秀"}};
     static constexpr int64_t kDemoRoomID = 50001;
+    // The servers of the rooms other than the demo room: a loopback port where nothing listens,
+    // so entering one fails at once and nothing leaves the machine.
+    static constexpr const char* kClosedHost = "127.0.0.1";
+    static constexpr const char* kClosedPort = "1";
     static constexpr DirectoryRoom kRooms[] = {
         {50011, "星光大道", 1}, {50012, "午夜电台", 1}, {50013, "欢乐谷", 1},
         {50021, "歌舞升平", 2}, {kDemoRoomID, "演示房间", 2}, {50022, "琴声悠扬", 2},
@@ -84,7 +88,7 @@ public:
     // The base configuration the web server serves (its only login server is ours).
     const std::string& baseConfig() const { return m_baseConfig; }
     // Lists the directory's rooms; the demo room's server is the room server at `host`:`port`
-    // (the other rooms name unreachable documentation addresses).
+    // (the other rooms name a loopback port where nothing listens).
     void listRooms(const std::string& host, uint16_t port);
     // What the login and offline-message servers received, one line per frame.
     std::vector<std::string> received() const;
