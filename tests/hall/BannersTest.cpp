@@ -9,6 +9,7 @@
 #include "peers/web/HallRoutes.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/services/AdBannerView.h"
+#include "platform/ui/app/Screen.h"
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Carousel.h"
 #include "platform/ui/views/Popup.h"
@@ -153,7 +154,7 @@ TEST_F(BannersTest, ABannerPictureMovesStripAndTableDownAndClosingRestoresThem) 
     auto strip = hall->switchView();
     ASSERT_NE(strip, nullptr);
     const Rect stripHome{0, 0, 320, 32};
-    const Rect tableHome{0, 32, 320, hall->view()->bounds().size.height - 32};
+    const Rect tableHome{0, 32, 320, Screen::mainScreen().bounds().size.height - 32};
     EXPECT_EQ(hall->adInfoDic().value()["pic"].stringValue(), web.baseUrl() + "banner.png");
     EXPECT_EQ(hall->bannerCarousel()->frame(), (Rect{0, 0, 320, 60}));
     EXPECT_EQ(hall->bannerCarousel()->numberOfItems(), 1);
@@ -188,7 +189,7 @@ TEST_F(BannersTest, ReviewModeShowsOnlyTheAdBanner) {
     drain();
     auto banner = hall->bannerView();
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(banner->frame(), (Rect{0, hall->view()->bounds().size.height - 50 - 64 - 49, 320, 50}));
+    EXPECT_EQ(banner->frame(), (Rect{0, Screen::mainScreen().bounds().size.height - 50 - 64 - 49, 320, 50}));
     EXPECT_EQ(banner->adUnitID(), HallViewControl::kAdUnitId);
     EXPECT_EQ(banner->rootViewController(), hall);
     EXPECT_EQ(hall->activityBtn(), nullptr);
@@ -200,7 +201,7 @@ TEST_F(BannersTest, TheActivityPictureShakesAtOnceAndEveryThreeSeconds) {
     open();
     auto picture = hall->activityImageView();
     ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->frame(), (Rect{-10, hall->view()->bounds().size.height - 190, 88, 88}));
+    EXPECT_EQ(picture->frame(), (Rect{-10, Screen::mainScreen().bounds().size.height - 190, 88, 88}));
     EXPECT_EQ(hall->activityBtn()->frame(), picture->frame());
     auto shake = picture->animationForKey("imageView");
     ASSERT_NE(shake, nullptr);
