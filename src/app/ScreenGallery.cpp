@@ -2,7 +2,6 @@
 
 #include "app/ProgramScreens.h"
 #include "app/ScreenInspector.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
@@ -145,8 +144,10 @@ std::vector<ScreenGallery::Shot> ScreenGallery::run(const std::filesystem::path&
     for (const std::string& name : names()) {
         Shot shot = show(name);
         const std::string file = fmt::format("screens/{:02}-{}.png", shots.size() + 1, name);
+        // Readable by whoever the umask lets read, as the demo's other pictures.
         const std::string png = shot.picture ? shot.picture->pngData() : std::string();
-        if (!png.empty() && platform::writeFileAtomically(out / file, png)) shot.file = file;
+        std::ofstream picture(out / file, std::ios::binary);
+        if (!png.empty() && picture.write(png.data(), static_cast<std::streamsize>(png.size()))) shot.file = file;
         for (const std::string& finding : shot.findings) platform::logf("Gallery: {}: {}", name, finding);
         shots.push_back(std::move(shot));
     }

@@ -636,6 +636,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  step(demo, "push", seconds(10), [&] { return deliverPush(demo); }) &&
                  step(demo, "offline chat", seconds(20), [&] { return chatWithPartner(demo); }) &&
                  step(demo, "conversations", seconds(20), [&] { return showConversations(demo); });
+            ok = ok && step(demo, "screen gallery", seconds(90), [&] { return !ScreenGallery::run(demo.options.out).empty(); });
             auto& offlineManager = OffChatSocketManager::shareManager();
             offlineManager.disConnect();
             offlineManager.waitUntilEventsHandled();
@@ -643,7 +644,6 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  step(demo, "recharge", seconds(20), [&] { return recharge(demo, peers); }) &&
                  step(demo, "web payment", seconds(20), [&] { return payOnTheWeb(demo, peers); }) &&
                  step(demo, "registration", seconds(20), [&] { return registerAccount(demo, peers); });
-            ok = ok && step(demo, "screen gallery", seconds(90), [&] { return !ScreenGallery::run(demo.options.out).empty(); });
             // What the service received from the client.
             for (auto lines : {peers.service().received(), peers::demo::roomServerReceived(room.service().server()),
                                peers::demo::mediaServerReceived(media.service().server())})
