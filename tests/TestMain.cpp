@@ -2,7 +2,9 @@
 // private data root (CORVINA_HOME) that is removed afterwards, so no case sees another's files
 // or store rows, whether ctest runs it alone or the program runs whole. A death test's child
 // process keeps the root of the case that started it.
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/UserDefaults.h"
 #include "support/DataRoot.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +15,17 @@
 
 namespace {
 
-// Gives each case a data root of its own for as long as it runs, fixture included.
+// Gives each case a data root of its own for as long as it runs, fixture included. The user
+// defaults, which keep their file's path once loaded, load again from the root in force.
 class CaseDataRoot : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { m_root = std::make_unique<testsupport::ScopedDataRoot>(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { m_root.reset(); }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_root = std::make_unique<testsupport::ScopedDataRoot>();
+        platform::UserDefaults::standard().reloadFromDisk();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        m_root.reset();
+        platform::UserDefaults::standard().reloadFromDisk();
+    }
 
     std::unique_ptr<testsupport::ScopedDataRoot> m_root;
 };
@@ -42,9 +51,10 @@ int main(int argc, char** argv) {
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     ::testing::InitGoogleTest(&argc, argv);
     if (!deathTestChild) ::testing::UnitTest::GetInstance()->listeners().Append(new CaseDataRoot);
-    const int status = RUN_ALL_TESTS();
-    // As the program does at its end: the finished workers of the queues that live for the
-    // whole run are joined, so no ended thread is left unjoined at exit.
+    const int result = RUN_ALL_TESTS();
+    // As the program's own end does: the global workers end, and the threads that idle
+    // workers of long-lived queues left behind are joined (none is left running at exit).
+    platform::dispatch::stopGlobalWorkers();
     platform::OperationQueue::joinFinishedWorkers();
-    return status;
+    return result;
 }

@@ -245,7 +245,10 @@ TEST_F(SchedulerTest, TargetsDifferingOnlyInHighAddressBitsStayApart) {
     constexpr size_t kSize = 4096;
     void* low = nullptr;
     void* high = nullptr;
-    for (uintptr_t base : {uintptr_t{0x520000000000}, uintptr_t{0x530000000000}, uintptr_t{0x540000000000}}) {
+    // Places free in a plain process and under AddressSanitizer, then ones inside the ranges
+    // ThreadSanitizer leaves to the program (it refuses fixed mappings elsewhere).
+    for (uintptr_t base : {uintptr_t{0x520000000000}, uintptr_t{0x530000000000}, uintptr_t{0x540000000000},
+                           uintptr_t{0x7e9000000000}, uintptr_t{0x001000000000}}) {
         low = mmap(reinterpret_cast<void*>(base), kSize, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
         high = mmap(reinterpret_cast<void*>(base + (uintptr_t{1} << 32)), kSize, PROT_READ | PROT_WRITE,
