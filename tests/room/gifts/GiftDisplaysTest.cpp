@@ -115,6 +115,17 @@ struct GiftDisplaysTest : RoomScreenTest {
     MarqueeRecorder marquees;
 };
 
+// A luxury gift of the sports car (index 61).
+pr::Luxury car(int from, int to, std::string fromName, std::string toName) {
+    pr::Luxury lux;
+    lux.index = 61;
+    lux.from = from;
+    lux.to = to;
+    lux.fromName = std::move(fromName);
+    lux.toName = std::move(toName);
+    return lux;
+}
+
 std::string totalOf(int count, int total) {
     return std::to_string(count) + "朵, 共</font><font style=\"color:f13737;font-size:12px;\">" + std::to_string(total) + "</font>";
 }
@@ -171,13 +182,8 @@ TEST_F(GiftDisplaysTest, AnonymousUnknownSenderAndUnknownGift) {
 
 TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
     ASSERT_TRUE(room.entered());
-    pr::Luxury lux;
-    lux.index = 61;
-    lux.from = kZhang;
-    lux.to = kLi;
+    pr::Luxury lux = car(kZhang, kLi, "张三", "李<b>四");
     lux.sendNum = 2;
-    lux.fromName = "张三";
-    lux.toName = "李<b>四";
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);
     ASSERT_TRUE(marquees.waitPosts(1));
     auto posts = marquees.posts();
@@ -218,13 +224,7 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
 TEST_F(GiftDisplaysTest, LeavingWhileAGiftPictureIsSlowReturnsAtOnce) {
     ASSERT_TRUE(room.entered());
     web.injectDelay("/item/gd_car_big.png", std::chrono::seconds(4));
-    pr::Luxury lux;
-    lux.index = 61;
-    lux.from = kZhang;
-    lux.to = kLi;
-    lux.fromName = "张三";
-    lux.toName = "李四";
-    room.peer().send(pr::luxury(lux));
+    room.peer().send(pr::luxury(car(kZhang, kLi, "张三", "李四")));
     ASSERT_TRUE(web.waitPath("/item/gd_car_big.png"));  // the download has begun
     const auto start = std::chrono::steady_clock::now();
     anchor->quitRoom();
@@ -352,12 +352,7 @@ TEST_F(GiftDisplaysTest, WithThePanelsOffOnlyMarqueesAndTheAnimationGo) {
     anchor->setIsInRoomView(true);
     anchor->setM_bShowPubChat(false);
     arrive(pr::giftNotice(10, kZhang, kMe, 1, 0), ROOM_MSG_GIFT);
-    pr::Luxury lux;
-    lux.index = 61;
-    lux.from = kMe;
-    lux.to = kLi;
-    lux.fromName = "我自己";
-    lux.toName = "李四";
+    pr::Luxury lux = car(kMe, kLi, "我自己", "李四");
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);
     lux.index = 2001;
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);

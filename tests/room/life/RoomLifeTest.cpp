@@ -60,9 +60,9 @@ struct RoomLifeTest : RoomScreenTest {
         room->setPort(std::to_string(peer.port()));
         UserStatus::getGlobalUserStatus()->setEnterRoom(room);
     }
+    // Each case leaves its room: no client, media module or data lock outlives it.
     ~RoomLifeTest() override {
-        anchor->setIsExitRoom(true);
-        RoomSocket_Uninit();
+        anchor->quitRoom();
         settle();
     }
 
