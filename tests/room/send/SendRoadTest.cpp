@@ -408,7 +408,6 @@ TEST_F(SendRoadTest, ATemporaryNoticeGoesOutAndTheChatTabIsChosen) {
 }
 
 TEST_F(SendRoadTest, AfterANoticeOrLoudspeakerSendTheBarRestsAndTheKeyboardIsDown) {
-    GTEST_SKIP() << "fixed with the room's send-road change";
     ASSERT_TRUE(room.entered());
     sentAndSkipEntry();
     {
