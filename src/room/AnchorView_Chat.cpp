@@ -75,9 +75,9 @@ void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int m
     const int senderLevel = sender["USER_POPEDOM_LEVEL"].intValue();
     const int senderManagerLevel = sender["USER_MANAGER_LEVEL"].intValue();
 
-    const auto words = status->sensitiveWords();
-    const auto filtered = SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(
-        text, words ? *words : std::vector<std::string>(), senderLevel);
+    const auto words = status->sensitiveMatcher();
+    const auto filtered =
+        SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(text, words.get(), senderLevel);
     if (!filtered) return;
     text = *filtered;
 

@@ -1,11 +1,14 @@
-// Filtering chat lines through the sensitive-word list: 10,000 lines per iteration, about
-// one in a hundred holding a listed word, through the bundle's list and through a list of
-// 1,000 words. Run with stderr sent to /dev/null (masking logs each masked word).
+// Filtering chat lines through the sensitive-word list, one line per iteration (about one in a
+// hundred holds a listed word), with lists of 20, 1,000 and 10,000 words. The cost should not
+// grow with the list. Run with stderr sent to /dev/null (masking logs each masked word).
 
 #include "core/config/SensitiveCharacterXmlParser.h"
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchRatio.h"
+
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,31 +58,66 @@ std::vector<std::string> thousandWords() {
     return words;
 }
 
-void filterLines(benchmark::State& state, const std::vector<std::string>& words, int level) {
-    const auto& lines = chatLines();
-    for (auto _ : state) {
-        size_t kept = 0;
-        for (const auto& line : lines) {
-            auto out = SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(line, words, level);
-            kept += out.has_value();
+// Any list size: the bundle's list, then random words of two to four CJK characters.
+std::vector<std::string> listOf(size_t size) {
+    std::vector<std::string> words = thousandWords();
+    std::mt19937 rng(13);
+    while (words.size() < size) {
+        std::string w;
+        for (int k = 0; k < 2 + static_cast<int>(rng() % 3); ++k) {
+            const char32_t c = 0x4E00 + rng() % 0x5000;
+            w += static_cast<char>(0xE0 | (c >> 12));
+            w += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            w += static_cast<char>(0x80 | (c & 0x3F));
         }
-        benchmark::DoNotOptimize(kept);
+        words.push_back(std::move(w));
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines.size()));
+    words.resize(size);
+    return words;
 }
 
-void BM_Filter10kLinesBundleList(benchmark::State& state) {
-    static const auto words = bundleWords();
-    filterLines(state, words, static_cast<int>(state.range(0)));
+// The room's path: the list's automaton, built once when the list loads, filters each line.
+void BM_FilterLine(benchmark::State& state) {
+    const SensitiveWordMatcher matcher(listOf(static_cast<size_t>(state.range(0))));
+    const auto& lines = chatLines();
+    size_t i = 0;
+    for (auto _ : state) {
+        auto out = SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(
+            lines[i++ % lines.size()], &matcher, 1);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_Filter10kLinesBundleList)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterLine)->Arg(20)->Arg(1000)->Arg(10000);
 
-void BM_Filter10kLines1000Words(benchmark::State& state) {
-    static const auto words = thousandWords();
-    filterLines(state, words, static_cast<int>(state.range(0)));
+// The anchor: the standard library's search of one word in the same line (and the copy of the
+// line that the filter hands back), the least a filter of any list can do.
+void BM_AnchorFindOneWord(benchmark::State& state) {
+    const auto& lines = chatLines();
+    const std::string word = "卖外挂";
+    size_t i = 0;
+    for (auto _ : state) {
+        std::optional<std::string> line = lines[i++ % lines.size()];
+        benchmark::DoNotOptimize(line->find(word));
+        benchmark::DoNotOptimize(line);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_Filter10kLines1000Words)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnchorFindOneWord);
+
+const bool kRatios = benchsupport::ratio("BM_FilterLine/1000", "BM_AnchorFindOneWord") &&
+                     benchsupport::ratio("BM_FilterLine/10000", "BM_FilterLine/20");
+
+// Building the automaton when a list loads.
+void BM_BuildList(benchmark::State& state) {
+    const auto words = listOf(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        SensitiveWordMatcher matcher(words);
+        benchmark::DoNotOptimize(matcher);
+    }
+}
+BENCHMARK(BM_BuildList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::runWithRatios(argc, argv); }

@@ -61,9 +61,19 @@ std::optional<std::vector<std::string>> SensitiveCharacterXmlParser::strArray() 
 
 void SensitiveCharacterXmlParser::setStrArray(std::optional<std::vector<std::string>> words) {
     std::shared_ptr<const std::vector<std::string>> list;
-    if (words) list = std::make_shared<const std::vector<std::string>>(std::move(*words));
+    std::shared_ptr<const SensitiveWordMatcher> matcher;
+    if (words) {
+        list = std::make_shared<const std::vector<std::string>>(std::move(*words));
+        matcher = std::make_shared<const SensitiveWordMatcher>(*list);
+    }
     std::lock_guard lock(m_wordsMutex);
     m_strArray.swap(list);
+    m_matcher.swap(matcher);
+}
+
+std::shared_ptr<const SensitiveWordMatcher> SensitiveCharacterXmlParser::matcher() const {
+    std::lock_guard lock(m_wordsMutex);
+    return m_matcher;
 }
 
 std::shared_ptr<const std::vector<std::string>> SensitiveCharacterXmlParser::words() const {
@@ -164,19 +174,23 @@ void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromNetOnThread
 std::optional<std::string> SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(
     const std::optional<std::string>& text, const std::vector<std::string>& words, int level) {
     if (!text) return text;
+    const SensitiveWordMatcher matcher(words);
+    return SensitiveCharacterFilterArrayFromUserPopedomLevel(text, &matcher, level);
+}
+
+std::optional<std::string> SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(
+    const std::optional<std::string>& text, const SensitiveWordMatcher* words, int level) {
+    if (!text || !words) return text;
     const std::string_view line(*text);
-    for (const std::string& word : words) {
-        if (word.empty() || word.size() > line.size()) continue;  // an empty word would match every line
-        const size_t at = line.find(word);
-        if (at == std::string_view::npos) continue;
-        if (level < 12) return std::nullopt;
-        platform::logf("str is {}", word);
-        std::string masked;
-        masked.reserve(line.size());
-        masked.append(line.substr(0, at));
-        masked.append(platform::utf16Length(word), '*');
-        masked.append(line.substr(at + word.size()));
-        return masked;
-    }
-    return text;
+    const auto match = words->firstListedMatch(line);
+    if (!match) return text;
+    if (level < 12) return std::nullopt;
+    const std::string_view word = line.substr(match->position, match->length);
+    platform::logf("str is {}", word);
+    std::string masked;
+    masked.reserve(line.size());
+    masked.append(line.substr(0, match->position));
+    masked.append(platform::utf16Length(word), '*');
+    masked.append(line.substr(match->position + match->length));
+    return masked;
 }

@@ -7,6 +7,7 @@
 //
 // Until a list is in, strArray() is absent: readers treat that as an empty list.
 
+#include "core/config/SensitiveWordMatcher.h"
 #include "platform/http/Http.h"
 
 #include <memory>
@@ -37,6 +38,8 @@ public:
     void setStrArray(std::optional<std::vector<std::string>> words);
     // The list as it is now, shared (null before a list is in).
     std::shared_ptr<const std::vector<std::string>> words() const;
+    // The list's automaton, built when the list was set (null before a list is in).
+    std::shared_ptr<const SensitiveWordMatcher> matcher() const;
     // Whether a download is running.
     bool isLoading() const { return m_call != nullptr; }
 
@@ -46,6 +49,9 @@ public:
     // text, the text comes back unchanged.
     static std::optional<std::string> SensitiveCharacterFilterArrayFromUserPopedomLevel(
         const std::optional<std::string>& text, const std::vector<std::string>& words, int level);
+    // The same through a list's automaton (null: no list).
+    static std::optional<std::string> SensitiveCharacterFilterArrayFromUserPopedomLevel(
+        const std::optional<std::string>& text, const SensitiveWordMatcher* words, int level);
 
 private:
     void downloadFailed(const std::string& why);
@@ -54,5 +60,6 @@ private:
 
     mutable std::mutex m_wordsMutex;
     std::shared_ptr<const std::vector<std::string>> m_strArray;
+    std::shared_ptr<const SensitiveWordMatcher> m_matcher;
     platform::http::CallPtr m_call;
 };

@@ -60,6 +60,11 @@ std::shared_ptr<const std::vector<std::string>> UserStatus::sensitiveWords() con
     return parser ? parser->words() : nullptr;
 }
 
+std::shared_ptr<const SensitiveWordMatcher> UserStatus::sensitiveMatcher() const {
+    const auto parser = sensitiveXmlParser();
+    return parser ? parser->matcher() : nullptr;
+}
+
 platform::Value& UserStatus::roomUserMapLocked(RoomUserMap map) {
     switch (map) {
     case RoomUserMap::Admins: return m_shared.dicAdminsMap;

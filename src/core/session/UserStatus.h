@@ -35,6 +35,7 @@ class GiftHead;
 class PFace;
 class Room;
 class SensitiveCharacterXmlParser;
+class SensitiveWordMatcher;
 class UserStatusConfigLoader;
 
 class UserStatus {
@@ -186,6 +187,8 @@ public:
     void setSensitiveXmlParser(std::shared_ptr<SensitiveCharacterXmlParser> v) { std::lock_guard l(m_mutex); std::swap(m_sensitiveXmlParser, v); }
     // The word list of the current parser (null while none is loaded).
     std::shared_ptr<const std::vector<std::string>> sensitiveWords() const;
+    // Its automaton, for filtering lines (null while none is loaded).
+    std::shared_ptr<const SensitiveWordMatcher> sensitiveMatcher() const;
     std::shared_ptr<BaseConfig> baseConfig() const { std::lock_guard l(m_mutex); return m_baseConfig; }
     void setBaseConfig(std::shared_ptr<BaseConfig> v) { std::lock_guard l(m_mutex); std::swap(m_baseConfig, v); }
     std::vector<std::shared_ptr<FaceSpecial>> facesname() const { std::lock_guard l(m_mutex); return m_facesname; }

@@ -18,7 +18,9 @@ std::vector<LogCapture*> g_captures;
 bool g_quiet = false;  // set while a non-echoing capture is active
 }  // namespace
 
-void log(std::string_view line) {
+void log(std::string_view raw) {
+    const std::string masked = maskedLine(raw);
+    const std::string_view line = masked;
     std::lock_guard<std::mutex> guard(g_captureMutex);
     for (LogCapture* c : g_captures) c->append(line);
     if (!g_quiet) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
@@ -35,6 +37,43 @@ bool secretName(std::string_view name) {
     return false;
 }
 }  // namespace
+
+namespace {
+bool keyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+bool endsValue(char c) {
+    return std::string_view("&;# \t\r\n\"',<>)]}").find(c) != std::string_view::npos;
+}
+}  // namespace
+
+std::string maskedLine(std::string_view line) {
+    std::string out;
+    size_t copied = 0;  // line[0, copied) is in `out`
+    for (size_t sep = line.find_first_of("=:"); sep != std::string_view::npos;
+         sep = line.find_first_of("=:", sep + 1)) {
+        // The key: word characters just before the separator, past spaces and a closing quote.
+        size_t keyEnd = sep;
+        while (keyEnd > 0 && line[keyEnd - 1] == ' ') --keyEnd;
+        if (keyEnd > 0 && line[keyEnd - 1] == '"') --keyEnd;
+        size_t keyStart = keyEnd;
+        while (keyStart > 0 && keyChar(line[keyStart - 1])) --keyStart;
+        if (keyStart == keyEnd || !secretName(line.substr(keyStart, keyEnd - keyStart))) continue;
+        // The value: past spaces and an opening quote, up to a delimiter.
+        size_t valueStart = sep + 1;
+        while (valueStart < line.size() && line[valueStart] == ' ') ++valueStart;
+        const bool quoted = valueStart < line.size() && line[valueStart] == '"';
+        if (quoted) ++valueStart;
+        size_t valueEnd = valueStart;
+        while (valueEnd < line.size() && (quoted ? line[valueEnd] != '"' : !endsValue(line[valueEnd]))) ++valueEnd;
+        const std::string_view value = line.substr(valueStart, valueEnd - valueStart);
+        if (value.empty() || value == kMaskedSecret || valueStart < copied) continue;
+        out.append(line.substr(copied, valueStart - copied));
+        out.append(kMaskedSecret);
+        copied = valueEnd;
+        sep = valueEnd == 0 ? 0 : valueEnd - 1;
+    }
+    out.append(line.substr(copied));
+    return out;
+}
 
 std::string maskedAddress(std::string_view address) {
     const size_t query = address.find('?');

@@ -29,6 +29,12 @@ std::string maskedSecret(bool present);
 // The rest stays as it is.
 std::string maskedAddress(std::string_view address);
 
+// `line` with the value after every secret-named key masked: `pwd=…`, `password: …`,
+// `"token":"…"`, `DeviceToken = …` (a key containing "pwd", "passw", "token" or "secret", in
+// any case, then '=' or ':'). log() passes every line through it, so a secret that reaches a
+// log call by way of an address, a page or a message never reaches a log line.
+std::string maskedLine(std::string_view line);
+
 // Collects every line logged, from any thread, while it lives. Captures nest.
 class LogCapture {
 public:

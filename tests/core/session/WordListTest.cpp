@@ -13,6 +13,7 @@
 #include <openssl/x509.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 using namespace platform;
@@ -181,4 +182,38 @@ TEST(WordList, MatchingAndMaskingTable) {
     }
     // An empty word in a list never matches.
     EXPECT_EQ(SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(std::string("hi"), {""}, 1), "hi");
+}
+
+// The automaton answers as a plain search of each word in list order would, on words that
+// overlap, nest and share prefixes and suffixes (the cases failure links get wrong).
+TEST(WordList, AutomatonAgreesWithAPlainSearch) {
+    std::mt19937 rng(5);
+    const std::string alphabet[] = {"a", "b", "外", "挂"};
+    auto randomText = [&](size_t maxPieces) {
+        std::string s;
+        const size_t n = rng() % (maxPieces + 1);
+        for (size_t i = 0; i < n; ++i) s += alphabet[rng() % 4];
+        return s;
+    };
+    for (int round = 0; round < 200; ++round) {
+        Words words;
+        for (int i = 0; i < 1 + static_cast<int>(rng() % 6); ++i) words.push_back(randomText(4));
+        const SensitiveWordMatcher matcher(words);
+        for (int line = 0; line < 20; ++line) {
+            const std::string text = randomText(12);
+            std::optional<SensitiveWordMatcher::Match> expected;
+            for (size_t i = 0; i < words.size() && !expected; ++i) {
+                if (words[i].empty()) continue;
+                const size_t at = text.find(words[i]);
+                if (at != std::string::npos) expected = SensitiveWordMatcher::Match{i, at, words[i].size()};
+            }
+            const auto got = matcher.firstListedMatch(text);
+            SCOPED_TRACE("text " + text);
+            ASSERT_EQ(got.has_value(), expected.has_value());
+            if (!got) continue;
+            EXPECT_EQ(got->word, expected->word);
+            EXPECT_EQ(got->position, expected->position);
+            EXPECT_EQ(got->length, expected->length);
+        }
+    }
 }

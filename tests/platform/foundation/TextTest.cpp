@@ -356,3 +356,32 @@ TEST(LogMasking, SecretParametersOfAnAddressAreMasked) {
     EXPECT_EQ(maskedSecret(true), "******");
     EXPECT_EQ(maskedSecret(false), "(null)");
 }
+
+// Every line that goes through the log keeps no secret, whatever carried it there: an address
+// inside a chat line or a page load, a key and value in plain text, JSON.
+TEST(LogMasking, EveryLoggedLineHidesSecretValues) {
+    const struct {
+        const char* line;
+        const char* logged;
+    } cases[] = {
+        {"contentStr = <a href='http://h/paystr.aspx?uidx=1&uid=u&pwd=0cc175b9c0f1b6a8&udid=D'>充值</a>",
+         "contentStr = <a href='http://h/paystr.aspx?uidx=1&uid=u&pwd=******&udid=D'>充值</a>"},
+        {"web page load: http://h/vip.aspx?uid=2&password=abc#top", "web page load: http://h/vip.aspx?uid=2&password=******#top"},
+        {"notificationDeviceToken: 0A1B2C3D", "notificationDeviceToken: ******"},
+        {"DeviceToken = 0A1B2C3D", "DeviceToken = ******"},
+        {R"(reply {"token":"t-1","name":"x","Secret": "s 2"})", R"(reply {"token":"******","name":"x","Secret": "******"})"},
+        {"pwd=a pwd=b", "pwd=****** pwd=******"},
+        {"DeviceToken = ******", "DeviceToken = ******"},  // already masked
+        {"password: ", "password: "},                      // nothing to hide
+        {"http://h/p?a=1 time: 12:30 token", "http://h/p?a=1 time: 12:30 token"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(maskedLine(c.line), c.logged);
+        LogCapture capture;
+        log(c.line);
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_EQ(capture.lines().front(), c.logged);
+    }
+}

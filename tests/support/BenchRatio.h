@@ -1,0 +1,74 @@
+#pragma once
+// Ratios of a benchmark to its anchor, printed after the run: a case of ours measured in the
+// same binary as the bare library doing the same work, so a regression shows as a ratio.
+//
+//   benchsupport::ratio("BM_FilterLine/1000", "BM_AnchorFindOneWord");
+//   ...
+//   int main(int argc, char** argv) { return benchsupport::runWithRatios(argc, argv); }
+//
+// prints, after the table, one line per pair whose two names both ran:
+//   ratio BM_FilterLine/1000 ÷ BM_AnchorFindOneWord = 1.84
+// A name is the benchmark's full name as the table shows it (the median of repetitions is
+// taken where there are repetitions).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace benchsupport {
+
+inline std::vector<std::pair<std::string, std::string>>& ratioPairs() {
+    static std::vector<std::pair<std::string, std::string>> pairs;
+    return pairs;
+}
+
+// Registers a pair; usable at namespace scope: `static const bool r = ratio(a, b);`.
+inline bool ratio(std::string name, std::string anchor) {
+    ratioPairs().emplace_back(std::move(name), std::move(anchor));
+    return true;
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            if (run.run_type == Run::RT_Iteration) {
+                // The first repetition stands until a median arrives.
+                m_times.emplace(run.run_name.str(), run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, anchor] : ratioPairs()) {
+            const auto a = m_times.find(name);
+            const auto b = m_times.find(anchor);
+            if (a == m_times.end() || b == m_times.end() || b->second <= 0) continue;
+            std::printf("ratio %s ÷ %s = %.2f\n", name.c_str(), anchor.c_str(), a->second / b->second);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+// A benchmark main that prints the registered ratios at the end.
+inline int runWithRatios(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace benchsupport
