@@ -4,6 +4,8 @@
 // that folder (the state the benchmarks read: a signed-in user, rows in the store), the
 // benchmarks chosen on the command line run, and the folder is removed with everything in it.
 
+#include "support/BenchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,7 +25,8 @@ inline int runInPrivateDataRoot(int argc, char** argv,
     ::setenv("CORVINA_HOME", pattern.c_str(), 1);
     if (prepare) prepare(pattern);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;  // prints the ratios registered with ratio()
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(pattern, ec);

@@ -1,6 +1,6 @@
 // The local store on a real file in a private data root: a batch of 500 rooms with and
-// without a transaction, the registration lookup over a large table, and one
-// create-open-close cycle.
+// without a transaction, the registration lookup over a large table, one create-open-close
+// cycle, and one settings write beside the same insert on a bare connection.
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Log.h"
 #include "support/BenchMain.h"
@@ -119,6 +119,57 @@ void BM_CreateOpenClose(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateOpenClose)->Unit(benchmark::kMicrosecond);
+
+// One settings write as the settings screen makes it: a store object made, opened, one
+// insert, closed.
+void BM_SettingsWrite(benchmark::State& state) {
+    Quiet quiet;
+    bool on = false;
+    for (auto _ : state) {
+        PDataBase store;
+        store.open();
+        store.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(0, on, true, true, on, true);
+        store.close();
+        on = !on;
+        state.PauseTiming();
+        quiet.capture.clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsWrite)->Unit(benchmark::kMicrosecond);
+
+// The anchor: the same insert, prepared once on a bare connection of the same file with the
+// same durability (write-ahead log, synchronous = NORMAL).
+void BM_AnchorBareSettingsWrite(benchmark::State& state) {
+    Quiet quiet;
+    { PDataBase init; }
+    sqlite3* db = nullptr;
+    sqlite3_open(PDataBase::databasePath().string().c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "insert or replace into set_attribute (id, uid, msg_shake, msg_sound, receive_msg, room_video, "
+                       "room_voice) values (?, ?, ?, ?, ?, ?, ?);",
+                       -1, &insert, nullptr);
+    bool on = false;
+    for (auto _ : state) {
+        sqlite3_bind_int64(insert, 1, 0);
+        sqlite3_bind_int64(insert, 2, 0);
+        sqlite3_bind_int(insert, 3, on);
+        sqlite3_bind_int(insert, 4, 1);
+        sqlite3_bind_int(insert, 5, 1);
+        sqlite3_bind_int(insert, 6, on);
+        sqlite3_bind_int(insert, 7, 1);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        on = !on;
+    }
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_AnchorBareSettingsWrite)->Unit(benchmark::kMicrosecond);
+
+const bool kRatios = benchsupport::ratio("BM_SettingsWrite", "BM_AnchorBareSettingsWrite");
 
 }  // namespace
 

@@ -482,12 +482,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
     PDataBase store;
     store.open();
     store.doBegin();  // the two writes of one message in one transaction
-    std::optional<OffMsgListItem> conversation;
-    for (auto& item : store.getoffMsgListByUid(own))
-        if (item.fromUid == message->fromId) {
-            conversation = std::move(item);
-            break;
-        }
+    const std::optional<OffMsgListItem> conversation = store.getoffMsgListItemByUidFromUid(own, message->fromId);
     if (conversation)
         store.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(
             own, message->fromId, message->messageContent, message->date, conversation->unReadCount + 1,
@@ -500,8 +495,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
         own, message->fromId, 0, message->fromsex, message->tosex, message->messageContent, message->date,
         static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName, message->toUserName);
     store.doCommit();
-    int64_t unread = 0;
-    for (const auto& item : store.getoffMsgListByUid(own)) unread += item.unReadCount;
+    const int64_t unread = store.getUnreadCountByUid(own);
     store.close();
     center.post("offchat.new.message", std::any(),
                 Value::dictionary({{"UnReadcount", Value(std::to_string(unread))}, {"readedCount", Value("0")}}));

@@ -1,19 +1,18 @@
 #include "core/store/PDataBase.h"
 
+#include "core/store/StoreConnection.h"
+#include "core/store/StoreRepair.h"
+
 #include "core/models/Room.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
 #include <sqlite3.h>
 
-#include <array>
 #include <atomic>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -22,111 +21,7 @@ using platform::logf;
 
 namespace {
 
-// Created in this order, each by itself; the store never drops a table or changes a column.
-constexpr std::array<const char*, 18> kCreateTables = {
-    "CREATE TABLE IF NOT EXISTS sharelist (uid integer not null, roomid integer not null, "
-    "topicid integer not null, isvote integer not null);",
-    "CREATE TABLE IF NOT EXISTS votelist (uid integer not null, roomid integer not null, "
-    "topicid integer not null, isvote integer not null);",
-    "CREATE TABLE IF NOT EXISTS localnotilist (id integer primary key autoincrement, uid integer not null, "
-    "roomid integer not null, topicid integer not null, segindex integer not null, notitag integer not null);",
-    "CREATE TABLE IF NOT EXISTS offmsgregister (id integer primary key autoincrement, uid integer not null, "
-    "isregister integer not null, issetting integer not null);",
-    "CREATE TABLE IF NOT EXISTS briskovoicelist (id integer primary key autoincrement, uid integer not null, "
-    "rommid integer not null, topicid integer not null, voiceindex integer not null, "
-    "useruseridx integer not null, url text not null);",
-    "CREATE TABLE IF NOT EXISTS offmessagelist (id integer primary key autoincrement, uid integer not null, "
-    "fromid integer not null, fromsexid integer not null, unreadcount integer not null, content text not null, "
-    "message_time text not null, roomid integer default 0, iconurl text not null, fromnickname text not null, "
-    "desc text);",
-    "CREATE TABLE IF NOT EXISTS chatmessage (id integer primary key autoincrement, uid integer not null, "
-    "fromid integer not null, isself integer not null, fromsexid integer not null, tosexid integer not null, "
-    "content text not null, message_time text not null, roomid integer default 0, iconurl text not null, "
-    "fromnickname text not null, tonickname text not null, desc text);",
-    "CREATE TABLE IF NOT EXISTS offmessage (id integer primary key autoincrement, uid integer not null, "
-    "message_id integer not null, title text, content text not null, message_time text not null, "
-    "message_type integer not null, roomid integer default 0, iconurl text not null, nickname text not null, "
-    "message_has_read integer default 0, desc text);",
-    "CREATE TABLE IF NOT EXISTS room_class (id integer primary key autoincrement, room_class_id integer not null, "
-    "title text not null, icon_url text, class_number integer not null, sort_field integer);",
-    "CREATE TABLE IF NOT EXISTS room (id integer primary key autoincrement, room_id integer not null, "
-    "title text not null, icon_url text, member_count integer not null, max_number integer not null, "
-    "room_class_id integer not null, room_dxip text not null, room_wtip text not null, room_port text not null);",
-    "CREATE TABLE IF NOT EXISTS recent_visit_room (id integer primary key autoincrement, uid integer not null, "
-    "room_id integer not null, visit_time integer not null);",
-    "CREATE TABLE IF NOT EXISTS user (id integer primary key autoincrement, uid integer not null, "
-    "login_name text not null, screen_name text, birthday integer, gender integer not null, province text, "
-    "city text, status text, expiration_date integer not null, level integer not null, "
-    "frog_level integer not null, experience_value integer not null, upgrade_requirements_value integer not null, "
-    "point integer not null);",
-    "CREATE TABLE IF NOT EXISTS login (id integer primary key autoincrement, user_name text not null, "
-    "password text not null, uid integer not null, login_time integer not null);",
-    "CREATE TABLE IF NOT EXISTS search_key_word (id integer primary key autoincrement, uid integer not null, "
-    "key_word text not null);",
-    "CREATE TABLE IF NOT EXISTS brisko_title_search_key_word (id integer primary key autoincrement, "
-    "uid integer not null, key_word text not null);",
-    "CREATE TABLE IF NOT EXISTS set_attribute (id integer primary key autoincrement, uid integer not null, "
-    "msg_shake integer not null, msg_sound integer not null, receive_msg integer not null, "
-    "room_video integer not null, room_voice integer not null);",
-    "CREATE TABLE IF NOT EXISTS set_hange_room (id integer primary key autoincrement, room_id integer not null, "
-    "hange_state integer not null, uid integer not null);",
-    "CREATE TABLE IF NOT EXISTS set_scratch_flag (id integer primary key autoincrement, cell_id integer not null, "
-    "scratch_state integer not null);",
-};
-
-// The lookups of the readers and updaters, so none of them scans its table. Added to files
-// of earlier runs too; they change no row.
-constexpr std::array<const char*, 17> kCreateIndexes = {
-    "CREATE INDEX IF NOT EXISTS sharelist_key ON sharelist (uid, roomid, topicid);",
-    "CREATE INDEX IF NOT EXISTS votelist_key ON votelist (uid, roomid, topicid);",
-    "CREATE INDEX IF NOT EXISTS localnotilist_key ON localnotilist (uid, roomid, topicid);",
-    "CREATE INDEX IF NOT EXISTS offmsgregister_uid ON offmsgregister (uid);",
-    "CREATE INDEX IF NOT EXISTS briskovoicelist_key ON briskovoicelist (uid, rommid, topicid);",
-    "CREATE INDEX IF NOT EXISTS offmessagelist_uid ON offmessagelist (uid, fromid);",
-    "CREATE INDEX IF NOT EXISTS offmessagelist_fromid ON offmessagelist (fromid);",
-    "CREATE INDEX IF NOT EXISTS chatmessage_key ON chatmessage (fromid, uid);",
-    "CREATE INDEX IF NOT EXISTS chatmessage_uid ON chatmessage (uid);",
-    "CREATE INDEX IF NOT EXISTS offmessage_type ON offmessage (message_type, uid);",
-    "CREATE INDEX IF NOT EXISTS offmessage_uid ON offmessage (uid);",
-    "CREATE INDEX IF NOT EXISTS offmessage_message_id ON offmessage (message_id);",
-    "CREATE INDEX IF NOT EXISTS room_class_id ON room (room_class_id);",
-    "CREATE INDEX IF NOT EXISTS recent_visit_room_uid ON recent_visit_room (uid, visit_time);",
-    "CREATE INDEX IF NOT EXISTS search_key_word_uid ON search_key_word (uid, key_word);",
-    "CREATE INDEX IF NOT EXISTS brisko_title_search_key_word_uid ON brisko_title_search_key_word (uid, key_word);",
-    "CREATE INDEX IF NOT EXISTS set_hange_room_uid ON set_hange_room (uid);",
-};
-// set_scratch_flag is looked up by cell and by state.
-constexpr std::array<const char*, 4> kMoreIndexes = {
-    "CREATE INDEX IF NOT EXISTS set_scratch_flag_cell ON set_scratch_flag (cell_id);",
-    "CREATE INDEX IF NOT EXISTS set_scratch_flag_state ON set_scratch_flag (scratch_state);",
-    "CREATE INDEX IF NOT EXISTS user_uid ON user (uid);",
-    "CREATE INDEX IF NOT EXISTS set_attribute_uid ON set_attribute (uid);",
-};
-
 const char* errorText(sqlite3* db) { return db != nullptr ? sqlite3_errmsg(db) : "no connection"; }
-
-// The result codes that say the file is not a sound database (not a lock, a full disk or a
-// missing file, which repair themselves or are not the file's fault).
-bool isDamage(int code) {
-    const int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
-sqlite3* openConnection(const std::string& path) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        logf("sqlite3_open {} failed: {}", path, errorText(db));
-        sqlite3_close(db);
-        return nullptr;
-    }
-    // Another connection holding the file's lock makes this one wait instead of failing.
-    sqlite3_busy_timeout(db, PDataBase::kBusyTimeoutMs);
-    // With the write-ahead log a commit needs no flush to disk of its own; a power cut may
-    // lose the latest commits but never damages the file.
-    sqlite3_exec(db, "PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
-    return db;
-}
 
 // The query plan observer (a debugging aid); the flag spares the lock while none is set.
 std::atomic<bool> g_planObserved{false};
@@ -154,24 +49,24 @@ void reportPlan(sqlite3* db, const char* sql) {
     (*observer)(sql, plan);
 }
 
-// One prepared statement: prepare, bind by position (from 1), step, finalize.
+// One use of a kept statement of the shared connection, holding the connection's lock:
+// bind by position (from 1), step, and hand the statement back.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) {
-        if (db == nullptr || sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK) {
-            if (db != nullptr) logf("sqlite3_prepare_v2 failed: {} ({})", errorText(db), sql);
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            return;
-        }
-        if (g_planObserved.load(std::memory_order_acquire)) reportPlan(db, sql);
+    Statement(StoreConnection* connection, const char* sql) : m_connection(connection) {
+        if (connection == nullptr) return;
+        m_lock = std::unique_lock(connection->mutex());
+        m_stmt = connection->acquire(sql);
+        if (m_stmt != nullptr && g_planObserved.load(std::memory_order_acquire)) reportPlan(connection->handle(), sql);
     }
-    // Prepares `sql` and binds `args` in order (std::nullopt binds NULL).
+    // Binds `args` in order (std::nullopt binds NULL).
     template <class... Args>
-    Statement(sqlite3* db, const char* sql, const Args&... args) : Statement(db, sql) {
+    Statement(StoreConnection* connection, const char* sql, const Args&... args) : Statement(connection, sql) {
         (bind(args), ...);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() {
+        if (m_stmt != nullptr) m_connection->release(m_stmt);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -204,10 +99,13 @@ public:
         return m_result == SQLITE_DONE;
     }
     // Whether the statement failed (to prepare or to run) because the file is damaged.
-    bool failedForDamage(sqlite3* db) const {
+    bool failedForDamage() const {
+        sqlite3* db = m_connection != nullptr ? m_connection->handle() : nullptr;
         const int code = m_stmt != nullptr ? m_result : (db != nullptr ? sqlite3_errcode(db) : SQLITE_OK);
-        return isDamage(code);
+        return StoreRepair::isDamage(code);
     }
+    // The row id of the row the statement inserted (read under the connection's lock).
+    int64_t insertedRowId() const { return sqlite3_last_insert_rowid(m_connection->handle()); }
 
     int64_t int64(int column) const { return sqlite3_column_int64(m_stmt, column); }
     int32_t int32(int column) const { return sqlite3_column_int(m_stmt, column); }
@@ -223,6 +121,8 @@ public:
     }
 
 private:
+    StoreConnection* m_connection = nullptr;
+    std::unique_lock<std::recursive_mutex> m_lock;
     sqlite3_stmt* m_stmt = nullptr;
     int m_index = 0;
     int m_result = SQLITE_OK;
@@ -240,7 +140,7 @@ void logWrite(const char* operation, bool done) {
 
 // The first column of the first row as a number, or `fallback` when there is no row.
 template <class... Args>
-int32_t firstInt(sqlite3* db, const char* sql, int32_t fallback, const Args&... args) {
+int32_t firstInt(StoreConnection* db, const char* sql, int32_t fallback, const Args&... args) {
     Statement s(db, sql, args...);
     return s.step() ? s.int32(0) : fallback;
 }
@@ -305,20 +205,27 @@ void PDataBase::setQueryPlanObserver(QueryPlanObserver observer) {
     g_planObserved.store(g_planObserver != nullptr, std::memory_order_release);
 }
 
-// A write of its own: prepares, binds `args` and runs. A write that fails because the file is
-// damaged sets the file aside, starts a new one (once per object) and runs again.
+// A write of its own: binds `args` and runs. A write that fails because the file is damaged
+// has the file repaired (once per object) and runs again.
 template <class... Args>
-bool PDataBase::write(const char* sql, const Args&... args) {
+bool PDataBase::writeRow(int64_t* rowId, const char* sql, const Args&... args) {
     for (int attempt = 0;; ++attempt) {
         bool damaged = false;
         {
-            Statement s(m_db, sql, args...);
-            if (s.run()) return true;
-            damaged = s.failedForDamage(m_db);
+            Statement s(conn(), sql, args...);
+            if (s.run()) {
+                if (rowId != nullptr) *rowId = s.insertedRowId();
+                return true;
+            }
+            damaged = s.failedForDamage();
         }
-        // Once per object: the file is set aside, a new one made, and the write runs again.
         if (attempt > 0 || !damaged || !repairAfterDamage()) return false;
     }
+}
+
+template <class... Args>
+bool PDataBase::write(const char* sql, const Args&... args) {
+    return writeRow(nullptr, sql, args...);
 }
 
 template <class... Args>
@@ -330,195 +237,87 @@ fs::path PDataBase::databasePath() {
     return platform::paths::caches() / kFolder / kFileName;
 }
 
-namespace {
-
-// Why the database of `db` is not sound, or nothing when it is sound or cannot be looked at
-// for another reason (a lock, an I/O error): only damage counts.
-std::optional<std::string> damageOf(sqlite3* db) {
-    std::optional<std::string> damage;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &stmt, nullptr) != SQLITE_OK) {
-        if (isDamage(sqlite3_errcode(db))) damage = sqlite3_errmsg(db);
-    } else {
-        // A sound file gives the one row "ok"; a damaged one a row per fault.
-        std::string first;
-        int rows = 0;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            if (rows++ == 0) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-                first = text != nullptr ? text : "";
-            }
-        }
-        if (rc != SQLITE_DONE) {
-            if (isDamage(rc)) damage = sqlite3_errmsg(db);
-        } else if (rows != 1 || first != "ok") {
-            damage = first.empty() ? std::string("quick_check found faults") : first;
-        }
-    }
-    sqlite3_finalize(stmt);
-    return damage;
-}
-
-std::mutex g_checkedMutex;
-std::set<std::string> g_checked;  // files checked by this process
-
-bool firstUseOf(const std::string& path) {
-    std::lock_guard lock(g_checkedMutex);
-    return g_checked.insert(path).second;
-}
-
-// Moves the damaged file (and its journals) to "<file>.damaged-<time>". False when it could
-// not be moved.
-bool setAside(const std::string& path, const std::string& reason) {
-    const std::string stamp = platform::formatDate(platform::Clock::current().wall(), "yyyyMMdd-HHmmss");
-    std::string aside = path + ".damaged-" + stamp;
-    std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
-    fs::rename(path, aside, ec);
-    if (ec) {
-        logf("{} is not a sound database ({}) and cannot be moved aside: {}", path, reason, ec.message());
-        return false;
-    }
-    // The journals belong to the damaged file: replayed into a new one they would damage it.
-    for (const char* journal : {"-wal", "-journal"}) {
-        if (fs::exists(path + journal, ec)) fs::rename(path + journal, aside + journal, ec);
-    }
-    fs::remove(path + "-shm", ec);
-    logf("{} is not a sound database ({}); moved aside as {}, a new one is made", path, reason, aside);
-    return true;
-}
-
-}  // namespace
-
 PDataBase::PDataBase() {
     try {
-        const fs::path file = databasePath();
-        std::error_code ec;
-        if (!fs::is_directory(file.parent_path(), ec)) fs::create_directory(file.parent_path(), ec);
-        m_cDataBasePath = file.string();
-        createTables(true);
+        m_cDataBasePath = databasePath().string();
+        m_connection = StoreConnection::of(m_cDataBasePath);
     } catch (const std::exception&) {
         log("init database error!");
     }
 }
 
-void PDataBase::createTables(bool check) {
-    sqlite3* db = openConnection(m_cDataBasePath);
-    // A damaged file would drop every write and read empty on every start: set it aside and
-    // start a new one. The full check runs the first time a process uses the file; later a
-    // file that cannot even be read as a database is caught by the first statement below,
-    // and damage deeper inside by the first write that meets it.
-    if (db != nullptr && check && firstUseOf(m_cDataBasePath)) {
-        if (const auto damage = damageOf(db)) {
-            sqlite3_close(db);
-            db = setAside(m_cDataBasePath, *damage) ? openConnection(m_cDataBasePath) : nullptr;
-        }
-    }
-    if (db == nullptr) {
-        logf("init database: cannot open {}", m_cDataBasePath);
-        return;
-    }
-    // Readers and writers of other connections no longer block each other, and commits
-    // are cheap. The mode stays with the file.
-    char* walError = nullptr;
-    int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, &walError);
-    if (rc != SQLITE_OK && isDamage(rc) && check) {
-        const std::string reason = walError != nullptr ? walError : errorText(db);
-        sqlite3_free(walError);
-        walError = nullptr;
-        sqlite3_close(db);
-        db = setAside(m_cDataBasePath, reason) ? openConnection(m_cDataBasePath) : nullptr;
-        if (db == nullptr) {
-            logf("init database: cannot open {}", m_cDataBasePath);
-            return;
-        }
-        rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, &walError);
-    }
-    if (rc != SQLITE_OK) logf("journal mode failed: {}", walError != nullptr ? walError : "");
-    sqlite3_free(walError);
-    for (const char* sql : kCreateTables) {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            logf("create table failed: {}", error != nullptr ? error : "");
-        }
-        sqlite3_free(error);
-    }
-    auto createIndex = [db](const char* sql) {
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-            logf("create index failed: {}", error != nullptr ? error : "");
-        }
-        sqlite3_free(error);
-    };
-    for (const char* sql : kCreateIndexes) createIndex(sql);
-    for (const char* sql : kMoreIndexes) createIndex(sql);
-    sqlite3_close(db);
-    log("init database success!");
-}
+void PDataBase::checkFilesAgain() { StoreConnection::checkFilesAgain(); }
 
-void PDataBase::checkFilesAgain() {
-    std::lock_guard lock(g_checkedMutex);
-    g_checked.clear();
-}
+void PDataBase::closeConnections() { StoreConnection::closeAll(); }
 
 bool PDataBase::repairAfterDamage() {
-    if (m_repaired) return false;
+    if (m_repaired || !m_connection) return false;
     m_repaired = true;
-    const std::string reason = errorText(m_db);
-    const bool wasOpen = m_db != nullptr;
-    if (m_db != nullptr) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
-    }
-    const bool moved = setAside(m_cDataBasePath, reason);
-    if (moved) createTables(false);
-    if (wasOpen) m_db = openConnection(m_cDataBasePath);
-    return moved && m_db != nullptr;
+    std::lock_guard lock(m_connection->mutex());
+    return m_connection->repair(errorText(m_connection->handle()));
 }
 
-PDataBase::~PDataBase() {
-    if (m_db != nullptr) sqlite3_close(m_db);
-}
+PDataBase::~PDataBase() { close(); }
+
+sqlite3* PDataBase::db() const { return m_open ? m_connection->handle() : nullptr; }
 
 bool PDataBase::open() {
-    if (m_db != nullptr) return true;
-    m_db = openConnection(m_cDataBasePath);
-    if (m_db == nullptr) {
+    if (m_open) return true;
+    // The file may have been replaced since this object was made.
+    if (!m_cDataBasePath.empty()) m_connection = StoreConnection::of(m_cDataBasePath);
+    bool usable = false;
+    if (m_connection) {
+        std::lock_guard lock(m_connection->mutex());
+        usable = m_connection->handle() != nullptr;
+    }
+    if (!usable) {
         log("failed to open database, please check...");
         return false;
     }
+    m_open = true;
     log("open database ok...");
     return true;
 }
 
 void PDataBase::close() {
+    if (!m_open) return;
     log("close database...");
-    if (m_db != nullptr) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+    // A batch never committed is rolled back, as closing a connection would.
+    while (!m_batch.empty()) {
+        m_connection->commit(true);
+        m_batch.pop_back();
     }
+    m_open = false;
 }
 
 void PDataBase::doBegin() {
-    // Takes the write lock now, waiting for it: a batch that began as a reader could not
-    // wait for a writer later and would lose its rows.
+    StoreConnection* c = conn();
+    if (c == nullptr) {
+        log("sqlite3_exec BEGIN_SQL error...no connection");
+        return;
+    }
+    // The batch holds the connection for this thread until doCommit().
+    std::unique_lock lock(c->mutex());
     for (int attempt = 0;; ++attempt) {
-        char* error = nullptr;
-        const int rc = m_db == nullptr ? SQLITE_MISUSE : sqlite3_exec(m_db, "begin immediate;", nullptr, nullptr, &error);
-        if (rc != SQLITE_OK) logf("sqlite3_exec BEGIN_SQL error...{}", error != nullptr ? error : errorText(m_db));
-        sqlite3_free(error);
-        // A batch on a damaged file would lose every row: set it aside first (once).
-        if (rc == SQLITE_OK || attempt > 0 || !isDamage(rc) || !repairAfterDamage()) return;
+        const int rc = c->begin();
+        if (rc == SQLITE_OK) {
+            m_batch.push_back(std::move(lock));
+            return;
+        }
+        logf("sqlite3_exec BEGIN_SQL error...{}", errorText(c->handle()));
+        // A batch on a damaged file would lose every row: the file is repaired first (once).
+        if (attempt > 0 || !StoreRepair::isDamage(rc) || !repairAfterDamage()) return;
     }
 }
 
 void PDataBase::doCommit() {
-    char* error = nullptr;
-    if (m_db == nullptr || sqlite3_exec(m_db, "commit;", nullptr, nullptr, &error) != SQLITE_OK) {
-        logf("sqlite3_exec COMMIT_SQL error...{}", error != nullptr ? error : errorText(m_db));
+    StoreConnection* c = conn();
+    if (c == nullptr || m_batch.empty()) {
+        logf("sqlite3_exec COMMIT_SQL error...{}", c == nullptr ? "no connection" : "cannot commit - no transaction is active");
+        return;
     }
-    sqlite3_free(error);
+    if (c->commit() != SQLITE_OK) logf("sqlite3_exec COMMIT_SQL error...{}", errorText(c->handle()));
+    m_batch.pop_back();
 }
 
 // ---- categories ----
@@ -533,7 +332,7 @@ void PDataBase::insertRoomClassSetTitleSetIconUrlSetClassNumberSetSortField(int6
 }
 
 std::vector<RoomClass> PDataBase::getRoomClassLimitCount(int32_t count) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select room_class_id, title, icon_url, class_number from room_class "
                 "order by sort_field asc, id asc limit ? ;",
                 count);
@@ -563,20 +362,20 @@ void PDataBase::insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomCla
 }
 
 std::vector<std::shared_ptr<Room>> PDataBase::getRoomListCount(int32_t count) {
-    Statement s(m_db, (std::string(kRoomColumns) + "order by id limit ? ;").c_str());
+    Statement s(conn(), (std::string(kRoomColumns) + "order by id limit ? ;").c_str());
     s.bind(count);
     return readRooms(s);
 }
 
 std::vector<std::shared_ptr<Room>> PDataBase::getRoomLimitCountSetRowCount(int64_t roomClassId, int32_t count) {
-    Statement s(m_db, (std::string(kRoomColumns) + "where room_class_id = ? order by id limit ? ;").c_str());
+    Statement s(conn(), (std::string(kRoomColumns) + "where room_class_id = ? order by id limit ? ;").c_str());
     s.bind(roomClassId).bind(count);
     return readRooms(s);
 }
 
 std::vector<std::shared_ptr<Room>> PDataBase::getRoomByID(int32_t roomId) {
     // room_id equals the row key.
-    Statement s(m_db, (std::string(kRoomColumns) + "where id = ? and room_id = ? ;").c_str());
+    Statement s(conn(), (std::string(kRoomColumns) + "where id = ? and room_id = ? ;").c_str());
     s.bind(roomId).bind(roomId);
     return readRooms(s);
 }
@@ -593,7 +392,7 @@ void PDataBase::insertRecentVisitRoomSetRoomIdSetVisitTime(int64_t uid, int64_t 
 }
 
 std::vector<std::shared_ptr<Room>> PDataBase::getRecentVisitRoomLimitCountSetRowCount(int64_t uid, int32_t count) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select r.room_id, r.title, r.icon_url, r.member_count, r.max_number, r.room_class_id, r.room_dxip, "
                 "r.room_wtip, r.room_port, rvr.visit_time from room r, recent_visit_room rvr "
                 "where r.room_id = rvr.room_id and rvr.uid = ? order by rvr.visit_time desc limit ? ;",
@@ -623,12 +422,12 @@ void PDataBase::insertLoginSetNameSetPassWordSetLoginTime(int64_t uid, Text user
 }
 
 std::vector<BKUser> PDataBase::getLoginHistory() {
-    Statement s(m_db, "select uid, user_name, password from login order by login_time desc;");
+    Statement s(conn(), "select uid, user_name, password from login order by login_time desc;");
     return readAll(s, readLogin);
 }
 
 std::optional<BKUser> PDataBase::getLastLoginUser() {
-    Statement s(m_db, "select uid, user_name, password from login order by login_time desc limit 1;");
+    Statement s(conn(), "select uid, user_name, password from login order by login_time desc limit 1;");
     if (!s.step()) return std::nullopt;
     BKUser user = readLogin(s);
     logf("user.uid = {}", user.uid);
@@ -654,7 +453,7 @@ void PDataBase::
 }
 
 std::optional<BKUser> PDataBase::getUserByUID(int64_t uid) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select uid, login_name, screen_name, birthday, gender, province, city, status, expiration_date, "
                 "level, frog_level, experience_value, upgrade_requirements_value, point from user where uid = ? ;",
                 uid);
@@ -712,38 +511,38 @@ constexpr KeyWordTable kTitleWords = {
     "select id from brisko_title_search_key_word order by id desc limit 1 offset ? ;",
 };
 
-bool hasKeyWord(sqlite3* db, const KeyWordTable& t, int64_t uid, std::string_view word) {
+bool hasKeyWord(StoreConnection* db, const KeyWordTable& t, int64_t uid, std::string_view word) {
     Statement s(db, t.find, uid, PDataBase::Text(word));
     return s.step();
 }
 
 // Whether the word is new for the user (logged when it is not).
-bool keyWordIsNew(sqlite3* db, const KeyWordTable& t, int64_t uid, std::string_view word) {
+bool keyWordIsNew(StoreConnection* db, const KeyWordTable& t, int64_t uid, std::string_view word) {
     if (!hasKeyWord(db, t, uid, word)) return true;
     log("keyword is exists, so don't insert!");
     return false;
 }
 
-std::vector<std::string> keyWordList(sqlite3* db, const KeyWordTable& t, int64_t uid, int32_t count) {
+std::vector<std::string> keyWordList(StoreConnection* db, const KeyWordTable& t, int64_t uid, int32_t count) {
     Statement s(db, t.list, uid, count);
     return readAll(s, [](const Statement& row) { return row.text(0); });
 }
 
-int32_t rowIdAfter(sqlite3* db, const KeyWordTable& t, int32_t count) {
+int32_t rowIdAfter(StoreConnection* db, const KeyWordTable& t, int32_t count) {
     return firstInt(db, t.rowId, -1, count);
 }
 
 }  // namespace
 
 void PDataBase::insertKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
-    if (keyWordIsNew(m_db, kRoomWords, uid, keyWord))
+    if (keyWordIsNew(conn(), kRoomWords, uid, keyWord))
         runWrite(kRoomWords.insert, "insertKeyWord", uid, Text(keyWord));
 }
 std::vector<std::string> PDataBase::getKeyWordListSetRowCount(int64_t uid, int32_t count) {
-    return keyWordList(m_db, kRoomWords, uid, count);
+    return keyWordList(conn(), kRoomWords, uid, count);
 }
 bool PDataBase::getKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
-    return hasKeyWord(m_db, kRoomWords, uid, keyWord);
+    return hasKeyWord(conn(), kRoomWords, uid, keyWord);
 }
 void PDataBase::deleteSearchKeyWordByUid(int64_t uid) {
     runWrite(kRoomWords.deleteByUid, "deleteSearchKeyWordByUid", uid);
@@ -751,17 +550,17 @@ void PDataBase::deleteSearchKeyWordByUid(int64_t uid) {
 void PDataBase::deleteSearchKeyWord(int32_t rowId) {
     runWrite(kRoomWords.deleteUpTo, "deleteSearchKeyWord", rowId);
 }
-int32_t PDataBase::getRowID(int32_t count) { return rowIdAfter(m_db, kRoomWords, count); }
+int32_t PDataBase::getRowID(int32_t count) { return rowIdAfter(conn(), kRoomWords, count); }
 
 void PDataBase::insertBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
-    if (keyWordIsNew(m_db, kTitleWords, uid, keyWord))
+    if (keyWordIsNew(conn(), kTitleWords, uid, keyWord))
         runWrite(kTitleWords.insert, "insertKeyWord", uid, Text(keyWord));
 }
 std::vector<std::string> PDataBase::getBriskoTitleKeyWordListSetRowCount(int64_t uid, int32_t count) {
-    return keyWordList(m_db, kTitleWords, uid, count);
+    return keyWordList(conn(), kTitleWords, uid, count);
 }
 bool PDataBase::getBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
-    return hasKeyWord(m_db, kTitleWords, uid, keyWord);
+    return hasKeyWord(conn(), kTitleWords, uid, keyWord);
 }
 void PDataBase::deleteBriskoTitleSearchKeyWordByUid(int64_t uid) {
     runWrite(kTitleWords.deleteByUid, "deleteBriskoTitleSearchKeyWordByUid", uid);
@@ -769,7 +568,7 @@ void PDataBase::deleteBriskoTitleSearchKeyWordByUid(int64_t uid) {
 void PDataBase::deleteBriskoTitleSearchKeyWord(int32_t rowId) {
     runWrite(kTitleWords.deleteUpTo, "deleteBriskoTitleSearchKeyWord", rowId);
 }
-int32_t PDataBase::getBriskoTitleRowID(int32_t count) { return rowIdAfter(m_db, kTitleWords, count); }
+int32_t PDataBase::getBriskoTitleRowID(int32_t count) { return rowIdAfter(conn(), kTitleWords, count); }
 
 // ---- settings ----
 
@@ -785,7 +584,7 @@ void PDataBase::insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRo
 }
 
 SetAttribute PDataBase::getSetAttributeByUID(int64_t uid) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select msg_shake, msg_sound, receive_msg, room_video, room_voice from set_attribute "
                 "where uid = ? order by id limit 1;",
                 uid);
@@ -817,7 +616,7 @@ void PDataBase::insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetR
 }
 
 std::vector<int32_t> PDataBase::getMessageTypeListByUID(int64_t uid) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select distinct message_type from offmessage where (uid = ? or uid = -1) group by message_type "
                 "order by message_type;",
                 uid);
@@ -825,7 +624,7 @@ std::vector<int32_t> PDataBase::getMessageTypeListByUID(int64_t uid) {
 }
 
 int32_t PDataBase::getNotReadMessageCountByTypeSetType(int64_t uid, int32_t type) {
-    return firstInt(m_db,
+    return firstInt(conn(),
                     "select count(id) from offmessage where message_has_read < 1 and message_type = ? and "
                     "(uid = ? or uid = -1);",
                     0, type, uid);
@@ -838,7 +637,7 @@ void PDataBase::updateMessageHasReadSetType(int64_t uid, int32_t type) {
 
 std::vector<PushMessage> PDataBase::getMessageLimitCountByUidAndTypeSetTypeSetCount(int64_t uid, int32_t type,
                                                                                    int32_t count) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select distinct uid, message_id, title, content, message_time, message_type,roomid,iconurl,nickname "
                 "from offmessage where message_type = ? and (uid = ? or uid = -1) order by id desc limit ? ;",
                 type, uid, count);
@@ -897,24 +696,45 @@ void PDataBase::updateOffListIconUidSetFromIdSetIconUrl(int64_t uid, int64_t fro
              "updateOffListIcon", iconUrl, fromUid, uid);
 }
 
+namespace {
+
+OffMsgListItem readConversation(const Statement& row) {
+    OffMsgListItem item;
+    item.Id = row.int64(0);
+    item.fromUid = row.int64(1);
+    item.fromSex = row.int32(2);
+    item.unReadCount = row.int32(3);
+    item.content = row.text(4);
+    item.strTime = row.text(5);
+    item.roomid = row.int32(6);
+    item.strFromNickName = row.text(7);
+    item.strIconUrl = row.text(8);
+    return item;
+}
+
+}  // namespace
+
 std::vector<OffMsgListItem> PDataBase::getoffMsgListByUid(int64_t uid) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select id,fromid,fromsexid,unreadcount,content,message_time,roomid,fromnickname,iconurl "
                 "from offmessagelist where (uid = ? or uid = -1) order by message_time desc, id asc ;",
                 uid);
-    return readAll(s, [](const Statement& row) {
-        OffMsgListItem item;
-        item.Id = row.int64(0);
-        item.fromUid = row.int64(1);
-        item.fromSex = row.int32(2);
-        item.unReadCount = row.int32(3);
-        item.content = row.text(4);
-        item.strTime = row.text(5);
-        item.roomid = row.int32(6);
-        item.strFromNickName = row.text(7);
-        item.strIconUrl = row.text(8);
-        return item;
-    });
+    return readAll(s, readConversation);
+}
+
+std::optional<OffMsgListItem> PDataBase::getoffMsgListItemByUidFromUid(int64_t uid, int64_t fromUid) {
+    Statement s(conn(),
+                "select id,fromid,fromsexid,unreadcount,content,message_time,roomid,fromnickname,iconurl "
+                "from offmessagelist where fromid = ? and (uid = ? or uid = -1) "
+                "order by message_time desc, id asc limit 1 ;",
+                fromUid, uid);
+    if (!s.step()) return std::nullopt;
+    return readConversation(s);
+}
+
+int64_t PDataBase::getUnreadCountByUid(int64_t uid) {
+    Statement s(conn(), "select total(unreadcount) from offmessagelist where (uid = ? or uid = -1) ;", uid);
+    return s.step() ? s.int64(0) : 0;
 }
 
 void PDataBase::deleteOffListUserByUidFromUidRoomId(int64_t uid, int64_t fromUid, int32_t roomId) {
@@ -936,13 +756,14 @@ int64_t PDataBase::
     insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
         int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
         int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName) {
-    const bool ok = write(
+    int64_t rowId = -1;
+    const bool ok = writeRow(&rowId,
         "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
         "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);",
         std::nullopt, uid, fromUid, isSelf, fromSex, toSex, content, time, roomId, orEmpty(iconUrl), fromNickName,
         toNickName);
     logWrite("insertChatMessage", ok);
-    return ok ? sqlite3_last_insert_rowid(m_db) : -1;
+    return ok ? rowId : -1;
 }
 
 void PDataBase::updateChatMessageSendStateByIdUserIdSetFromSex(int64_t rowId, int64_t uid, int32_t value) {
@@ -957,7 +778,7 @@ void PDataBase::updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(int64_
 }
 
 std::vector<BriskoChatMessage> PDataBase::getChatMessageListByUidFromUid(int64_t uid, int64_t fromUid) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select id,isself,fromsexid,content,message_time ,roomid,tosexid,iconurl from chatmessage "
                 "where fromid = ? and (uid = ? or uid = -1) order by id ;",
                 fromUid, uid);
@@ -999,11 +820,11 @@ void PDataBase::insertOffMsgRegisterIsRegisterIsSetting(int64_t uid, int32_t isR
 }
 
 int32_t PDataBase::getIsRegisterByUid(int64_t uid) {
-    return firstInt(m_db, "select isregister from offmsgregister where uid = ? order by id desc limit 1;", 1, uid);
+    return firstInt(conn(), "select isregister from offmsgregister where uid = ? order by id desc limit 1;", 1, uid);
 }
 
 int32_t PDataBase::getIsSettingByUid(int64_t uid) {
-    return firstInt(m_db, "select issetting from offmsgregister where uid = ? order by id desc limit 1;", 0, uid);
+    return firstInt(conn(), "select issetting from offmsgregister where uid = ? order by id desc limit 1;", 0, uid);
 }
 
 void PDataBase::deleteOffMsgRegister(int64_t uid) {
@@ -1019,7 +840,7 @@ void PDataBase::insertBriskoVoteRoomIDSetUidSetTopicidIsVote(int64_t roomId, int
 }
 
 int32_t PDataBase::getIsVoteRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select isvote from votelist where roomid = ? and topicid = ? and uid = ? "
                 "order by rowid desc limit 1;",
                 roomId, topicId, uid);
@@ -1036,7 +857,7 @@ void PDataBase::insertBriskoShareRoomIDSetUidSetTopicidIsVote(int64_t roomId, in
 }
 
 int32_t PDataBase::getIsShareRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId) {
-    return firstInt(m_db,
+    return firstInt(conn(),
                     "select isvote from sharelist where roomid = ? and topicid = ? and uid = ? "
                     "order by rowid desc limit 1;",
                     0, roomId, topicId, uid);
@@ -1051,7 +872,7 @@ void PDataBase::insertLocalNotiListByUidRoomIdTopicIdSegIndexNotiTag(int64_t uid
 }
 
 int32_t PDataBase::getNotiTagByUidRoomIdTopicId(int64_t uid, int32_t roomId, int32_t topicId) {
-    return firstInt(m_db,
+    return firstInt(conn(),
                     "select notitag from localnotilist where uid = ? and roomid =? and topicid =? "
                     "order by id desc limit 1;",
                     0, uid, roomId, topicId);
@@ -1069,7 +890,7 @@ void PDataBase::insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridx
 
 std::vector<BriskoChatMessage> PDataBase::getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(
     int64_t uid, int64_t roomId, int32_t topicId, int32_t voiceIndex, int64_t speakerId, Text url) {
-    Statement s(m_db,
+    Statement s(conn(),
                 "select id from briskovoicelist where uid = ? and rommid = ? and topicid = ? and voiceindex = ? "
                 "and useruseridx = ? and url = ? order by id;",
                 uid, roomId, topicId, voiceIndex, speakerId, url);
@@ -1097,7 +918,7 @@ void PDataBase::insertHangeRoomSetHangeStateSetRoomID(int32_t uid, int32_t state
 }
 
 void PDataBase::updateHangeRoomSetHangeStateSetRoomID(int64_t uid, int32_t state, int32_t roomId) {
-    if (m_db == nullptr) {
+    if (conn() == nullptr) {
         log("db is released!");
         return;
     }
@@ -1110,7 +931,7 @@ void PDataBase::deleteHangeRoom(int64_t uid) {
 }
 
 std::map<std::string, std::string> PDataBase::getHangeType(int64_t uid) {
-    Statement s(m_db, "select room_id,hange_state from set_hange_room where uid = ? order by id desc limit 1;", uid);
+    Statement s(conn(), "select room_id,hange_state from set_hange_room where uid = ? order by id desc limit 1;", uid);
     std::map<std::string, std::string> state;
     if (s.step()) {
         state["roomid"] = std::to_string(s.int64(0));
@@ -1130,7 +951,7 @@ void PDataBase::updateScratchStateSetState(int32_t cellId, int32_t state) {
 }
 
 int32_t PDataBase::getScratchType(int32_t cellId) {
-    return firstInt(m_db, "select scratch_state from set_scratch_flag where cell_id = ? order by id desc limit 1;", 2,
+    return firstInt(conn(), "select scratch_state from set_scratch_flag where cell_id = ? order by id desc limit 1;", 2,
                     cellId);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The local store: one SQLite file, "corvina.db" in caches/Corvina, with eighteen tables.
 //
-// No connection stays open between uses. Whoever needs the store makes a PDataBase (which
-// ensures the folder, the file, the tables and their indexes), opens it, calls operations,
-// optionally between doBegin() and doCommit() for a batch of writes, closes it and lets it go:
+// Whoever needs the store makes a PDataBase (which ensures the folder, the file, the tables
+// and their indexes), opens it, calls operations, optionally between doBegin() and doCommit()
+// for a batch of writes, closes it and lets it go:
 //
 //   PDataBase store;
 //   store.open();
@@ -12,13 +12,15 @@
 //   store.doCommit();
 //   store.close();
 //
-// One object belongs to one thread at a time; threads that use the store at once each make
-// their own object. Every connection waits for the file's lock (up to kBusyTimeoutMs) rather
-// than failing, and doBegin() takes the write lock at once, so concurrent writers never lose
-// a row.
+// Every PDataBase of the file shares one connection, kept for the program's life, with its
+// prepared statements (StoreConnection). Any thread may use the store; one object belongs to
+// one thread at a time. An operation holds the connection for its statement, a batch from
+// doBegin() to doCommit(), so the batches and writes of different threads never mix and
+// never lose a row. Several writes of one event belong in one batch.
 //
-// A write (or doBegin) that fails because the file has become damaged sets the file aside and
-// starts a new one, once per object, then runs again.
+// A write (or doBegin) that fails because the file has become damaged has the file repaired,
+// once per object, then runs again: only damaged indexes are built again in place; otherwise
+// the rows that still read are copied into a new file and the damaged one is kept aside.
 //
 // Writes report their outcome only in the log; reads give an empty list, no object, false,
 // or the number named beside the read (0 for counts and flags, -1 for the row ids, 1 for the
@@ -46,6 +48,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +56,7 @@
 
 struct sqlite3;
 class Room;
+class StoreConnection;
 
 class PDataBase {
 public:
@@ -62,20 +66,22 @@ public:
     static constexpr std::string_view kFileName = "corvina.db";
     static constexpr int kBusyTimeoutMs = 10000;
 
-    // init: ensures the folder, the file, the eighteen tables and their indexes, and leaves
-    // the connection closed. A file that is not a sound database is moved aside as
-    // "corvina.db.damaged-<time>" with a log line and a new one is made: the first init of
-    // a process checks the whole file (PRAGMA quick_check, a few milliseconds), later ones
-    // only that it reads as a database.
+    // init: ensures the folder (0700), the file (0600), the eighteen tables and their
+    // indexes; the object is not open yet. The first init of a process checks the whole file
+    // (PRAGMA quick_check, a few milliseconds) and repairs damage; a folder where the file
+    // belongs is moved aside.
     // Failures are logged; the object is usable all the same (its operations then fail).
     PDataBase();
-    // Closes a connection left open.
+    // Closes the object (rolling back a batch left open).
     ~PDataBase();
     PDataBase(const PDataBase&) = delete;
     PDataBase& operator=(const PDataBase&) = delete;
 
     // The next init checks the whole file again, as the first of a process does.
     static void checkFilesAgain();
+    // Lets go of the kept connections: each closes (its log folded into the file) when its
+    // last user lets go, and the next use opens the file again, unchecked.
+    static void closeConnections();
 
     // caches()/Corvina/corvina.db under the current data root.
     static std::filesystem::path databasePath();
@@ -88,16 +94,17 @@ public:
     using QueryPlanObserver = std::function<void(std::string_view sql, const std::vector<std::string>& plan)>;
     static void setQueryPlanObserver(QueryPlanObserver observer);
 
-    // Opens the connection; false (logged) when the file cannot be opened. Opening an open
-    // store keeps the connection it has.
+    // Attaches to the file's connection; false (logged) when the file cannot be opened.
     bool open();
     void close();
-    bool isOpen() const { return m_db != nullptr; }
-    // A write transaction around a batch of writes; failures are logged.
+    bool isOpen() const { return m_open; }
+    // A write transaction around a batch of writes, holding the connection for this thread;
+    // failures are logged. Batches of objects on one thread nest.
     void doBegin();
     void doCommit();
 
-    sqlite3* db() const { return m_db; }
+    // The shared connection while open, for a look behind the store's back (tests).
+    sqlite3* db() const;
     const std::string& cDataBasePath() const { return m_cDataBasePath; }
 
     // ---- categories (room_class) ----
@@ -200,6 +207,10 @@ public:
     void updateOffListIconUidSetFromIdSetIconUrl(int64_t uid, int64_t fromUid, Text iconUrl);
     // Greatest time text first.
     std::vector<OffMsgListItem> getoffMsgListByUid(int64_t uid);
+    // The user's conversation with `fromUid`: the one getoffMsgListByUid() lists first.
+    std::optional<OffMsgListItem> getoffMsgListItemByUidFromUid(int64_t uid, int64_t fromUid);
+    // The unread counts of the user's conversations added up.
+    int64_t getUnreadCountByUid(int64_t uid);
     void deleteOffListUserByUidFromUidRoomId(int64_t uid, int64_t fromUid, int32_t roomId);
     void deleteAllOffListByUid(int64_t uid);
     void deleteAllOffListUserByUid(int64_t uid);
@@ -265,21 +276,23 @@ public:
     void deleteAllScratchId(int32_t state);
 
 private:
-    // The eighteen tables and their indexes in the file (made when missing); with `check`,
-    // a file that is not a sound database is set aside first.
-    void createTables(bool check);
-    // After a statement failed because the file is damaged: sets the file aside as
-    // "corvina.db.damaged-<time>", makes a new one and reopens a connection that was open.
+    StoreConnection* conn() const { return m_open ? m_connection.get() : nullptr; }
+    // After a statement failed because the file is damaged: the connection repairs the file.
     // Once per object; true when a sound file is open again.
     bool repairAfterDamage();
-    // Runs one write; a write that fails for damage repairs the file and runs once more.
+    // Runs one write; a write that fails for damage repairs the file and runs once more. With
+    // `rowId`, the id of the inserted row.
+    template <class... Args>
+    bool writeRow(int64_t* rowId, const char* sql, const Args&... args);
     template <class... Args>
     bool write(const char* sql, const Args&... args);
     // write() and its log line ("<operation> success!" or "... error, please checking...").
     template <class... Args>
     void runWrite(const char* sql, const char* operation, const Args&... args);
 
-    sqlite3* m_db = nullptr;
+    std::shared_ptr<StoreConnection> m_connection;
     std::string m_cDataBasePath;
+    bool m_open = false;
     bool m_repaired = false;
+    std::vector<std::unique_lock<std::recursive_mutex>> m_batch;
 };

@@ -286,11 +286,13 @@ void SetView::deleteSystemMessage() {
     const int64_t uid = parseUserId(UserStatus::getGlobalUserStatus()->userid());
     PDataBase store;
     store.open();
+    store.doBegin();  // the deletions of one clearing in one transaction
     for (const auto& item : store.getoffMsgListByUid(uid)) {
         store.deleteOffListUserByUidFromUidRoomId(uid, item.fromUid, item.roomid);
         store.deleteAllMessageByUIDBuddyUId(uid, item.fromUid);
         if (item.fromUid == 0) store.deleteAllScratchId(1);
     }
+    store.doCommit();
     store.close();
     platform::NotificationCenter::defaultCenter().post(kNewMessage, std::any(), zeroCounts());
     Toast::showText(kCleared);

@@ -76,8 +76,7 @@ void postUnreadOfflineMessages(const UserStatus::Session& session) {
     PDataBase store;
     store.open();
     if (store.getIsRegisterByUid(uid) == 1) {
-        int64_t sum = 0;
-        for (const auto& item : store.getoffMsgListByUid(uid)) sum += item.unReadCount;
+        const int64_t sum = store.getUnreadCountByUid(uid);
         if (sum > 0) {
             Value::Dictionary info;
             info.set("UnReadcount", Value(std::to_string(sum)));

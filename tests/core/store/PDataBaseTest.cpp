@@ -1,5 +1,6 @@
 // The local store against a real SQLite file in the test's own data root.
 #include "core/store/PDataBase.h"
+#include "StoreTestSupport.h"
 #include "core/models/Room.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -18,53 +19,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using storetest::PDataBaseTest;
+using storetest::Raw;
 
 namespace {
-
-// A direct connection for looking at the file behind the store's back.
-class Raw {
-public:
-    Raw() {
-        EXPECT_EQ(sqlite3_open(PDataBase::databasePath().string().c_str(), &m_db), SQLITE_OK);
-        sqlite3_busy_timeout(m_db, 10000);
-    }
-    ~Raw() { sqlite3_close(m_db); }
-    void exec(const std::string& sql) {
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
-        sqlite3_free(error);
-    }
-    // Every row of the query, columns joined by '|'.
-    std::vector<std::string> rows(const std::string& sql) {
-        std::vector<std::string> out;
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) {
-            std::string row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                if (c > 0) row += '|';
-                const auto* t = sqlite3_column_text(stmt, c);
-                row += t != nullptr ? reinterpret_cast<const char*>(t) : "NULL";
-            }
-            out.push_back(row);
-        }
-        sqlite3_finalize(stmt);
-        return out;
-    }
-    int64_t count(const std::string& table) { return std::stoll(rows("select count(*) from " + table)[0]); }
-
-private:
-    sqlite3* m_db = nullptr;
-};
-
-class PDataBaseTest : public ::testing::Test {
-protected:
-    void SetUp() override { removeFile(); }
-    static void removeFile() {
-        std::error_code ec;
-        fs::remove_all(PDataBase::databasePath().parent_path(), ec);
-    }
-};
 
 const std::vector<std::string> kTables = {
     "sharelist", "votelist", "localnotilist", "offmsgregister", "briskovoicelist", "offmessagelist",
@@ -521,152 +479,5 @@ TEST_F(PDataBaseTest, LookupsUseIndexes) {
     seen.clear();
     db.getIsRegisterByUid(1);
     EXPECT_TRUE(seen.empty());
-    db.close();
-}
-
-// ---- a damaged file ----
-
-namespace {
-
-using Bytes = std::string;
-
-Bytes readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes randomBytes(size_t n, uint32_t seed) {
-    std::mt19937 random(seed);
-    Bytes out(n, '\0');
-    for (char& c : out) c = static_cast<char>(random() & 0xff);
-    return out;
-}
-
-// A store of 2,000 rooms, every connection closed (so nothing waits in the journal).
-void fillStore() {
-    PDataBase db;
-    ASSERT_TRUE(db.open());
-    db.doBegin();
-    for (int64_t id = 1; id <= 2000; ++id) insertRoom(db, id, "room " + std::to_string(id), "icon");
-    db.doCommit();
-    db.close();
-}
-
-int64_t rootPageOf(const std::string& table) {
-    Raw raw;
-    return std::stoll(raw.rows("select rootpage from sqlite_master where name = '" + table + "'").at(0));
-}
-
-// The kinds of damage a disk or a crash leaves: each turns the sound file into a bad one.
-struct Damage {
-    const char* name;
-    std::function<void(const fs::path&)> apply;
-};
-
-const std::vector<Damage> kDamage = {
-    {"random bytes", [](const fs::path& file) { writeAll(file, randomBytes(65536, 1)); }},
-    {"truncated", [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); }},
-    {"damaged pages",
-     [](const fs::path& file) {
-         // The room table's root page and the pages after it.
-         const int64_t page = rootPageOf("room");
-         Bytes bytes = readAll(file);
-         const size_t at = static_cast<size_t>(page - 1) * 4096;
-         ASSERT_LT(at + 3 * 4096, bytes.size());
-         bytes.replace(at, 3 * 4096, randomBytes(3 * 4096, 2));
-         writeAll(file, bytes);
-     }},
-    {"text file",
-     [](const fs::path& file) {
-         Bytes text;
-         for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " of a text that is no database\n";
-         writeAll(file, text);
-     }},
-};
-
-// The files set aside beside the store.
-std::vector<fs::path> asideFiles() {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(PDataBase::databasePath().parent_path())) {
-        if (e.path().filename().string().rfind("corvina.db.damaged-", 0) == 0 &&
-            e.path().filename().string().find("-wal") == std::string::npos)
-            out.push_back(e.path());
-    }
-    return out;
-}
-
-// A room written through a store comes back from it.
-void expectRoundTrip(PDataBase& db) {
-    insertRoom(db, 77, "after the mend", "icon");
-    const auto rooms = db.getRoomListCount(10);
-    ASSERT_EQ(rooms.size(), 1u);
-    EXPECT_EQ(rooms[0]->roomId(), 77);
-    EXPECT_EQ(rooms[0]->title(), "after the mend");
-}
-
-}  // namespace
-
-TEST_F(PDataBaseTest, DamagedFileIsSetAsideAtInitAndANewOneServes) {
-    for (const auto& damage : kDamage) {
-        SCOPED_TRACE(damage.name);
-        removeFile();
-        fillStore();
-        const fs::path file = PDataBase::databasePath();
-        damage.apply(file);
-        const Bytes damaged = readAll(file);
-
-        platform::LogCapture capture;
-        PDataBase::checkFilesAgain();  // as at the start of a run
-        PDataBase db;
-        EXPECT_EQ(asideFiles().size(), 1u);  // by init, before any statement of the caller
-        ASSERT_TRUE(db.open());
-        expectRoundTrip(db);
-        db.close();
-        EXPECT_TRUE(capture.contains("is not a sound database"));
-        EXPECT_TRUE(capture.contains("moved aside as " + file.string() + ".damaged-"));
-        const auto aside = asideFiles();
-        ASSERT_EQ(aside.size(), 1u);
-        EXPECT_TRUE(readAll(aside[0]) == damaged);  // kept as it was found
-
-        // The next start finds a sound file and leaves it in place.
-        capture.clear();
-        PDataBase again;
-        ASSERT_TRUE(again.open());
-        EXPECT_EQ(again.getRoomListCount(10).size(), 1u);
-        EXPECT_FALSE(capture.contains("is not a sound database"));
-        EXPECT_EQ(asideFiles().size(), 1u);
-    }
-}
-
-// Damage that comes after the store was made shows on the first write, which repairs the
-// file once and is not lost.
-TEST_F(PDataBaseTest, WriteThatFailsForDamageRepairsTheFileOnce) {
-    for (const auto& damage : kDamage) {
-        SCOPED_TRACE(damage.name);
-        removeFile();
-        fillStore();
-        PDataBase db;  // checked while sound
-        damage.apply(PDataBase::databasePath());
-        platform::LogCapture capture;
-        ASSERT_TRUE(db.open());
-        expectRoundTrip(db);
-        EXPECT_EQ(capture.count("moved aside as"), 1u);
-        EXPECT_EQ(asideFiles().size(), 1u);
-        db.close();
-    }
-    // A batch that starts on a damaged file is kept whole.
-    removeFile();
-    fillStore();
-    PDataBase db;
-    kDamage.back().apply(PDataBase::databasePath());
-    ASSERT_TRUE(db.open());
-    db.doBegin();
-    for (int64_t id = 1; id <= 3; ++id) insertRoom(db, id, "batch", "icon");
-    db.doCommit();
-    EXPECT_EQ(db.getRoomListCount(10).size(), 3u);
     db.close();
 }
