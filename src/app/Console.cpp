@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,11 +30,13 @@ Console::~Console() { closeLog(); }
 
 bool Console::openLog(const std::filesystem::path& file, bool verbose, std::string& error) {
     closeLog();
-    const int log = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // The log may carry what only the user should read: private, also when an earlier run left it open to others.
+    const int log = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log < 0) {
         error = "cannot open the log file " + file.string() + ": " + std::strerror(errno);
         return false;
     }
+    ::fchmod(log, 0600);
     const int console = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     int pipeEnds[2] = {-1, -1};
     if (console < 0 || (verbose && ::pipe2(pipeEnds, O_CLOEXEC) != 0)) {

@@ -43,6 +43,13 @@ bool DataRoot::open(const std::string& home, Default fallback, std::string& erro
         m_path = fs::absolute(chosen, ec);
         if (ec) m_path = chosen;
     }
+    // Saved logins lie under the root: it and its folders are the user's alone, also when an
+    // earlier run made them open to others.
+    for (const char* folder : {"", "Documents", "Library", "Library/Caches", "Library/Caches/Corvina",
+                               "Library/Preferences", "tmp"}) {
+        const fs::path p = *folder != '\0' ? m_path / folder : m_path;
+        if (fs::is_directory(fs::symlink_status(p, ec))) fs::permissions(p, fs::perms::owner_all, ec);
+    }
     ::setenv("CORVINA_HOME", m_path.c_str(), 1);
     return true;
 }

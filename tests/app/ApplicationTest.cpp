@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -40,6 +41,15 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
     const fs::path userHome = box / "user";
     const fs::path root = c.home ? box / "root" : userHome / ".local" / "share" / "corvina";
     fs::create_directories(userHome);
+    if (c.home) {
+        // A root an earlier run left open to others: the start makes it private again.
+        fs::create_directories(root / "Library" / "Caches");
+        std::ofstream(root / "corvina.log") << "earlier\n";
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(root / "corvina.log", fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
+    }
     peers::ServiceWebPeer web;
     web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
 
@@ -91,6 +101,15 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
               std::string::npos)
         << r.out;
     EXPECT_TRUE(fs::exists(root / "corvina.log"));
+    // The data root and the store's folder are the user's alone, the log and the store too.
+    const auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::all; };
+    EXPECT_EQ(mode(root), fs::perms::owner_all);
+    EXPECT_EQ(mode(root / "corvina.log"), fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path store = root / "Library" / "Caches" / "Corvina";
+    if (fs::exists(store / "corvina.db")) {
+        EXPECT_EQ(mode(store), fs::perms::owner_all);
+        EXPECT_EQ(mode(store / "corvina.db"), fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Application, PlainRun,
