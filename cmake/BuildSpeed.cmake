@@ -23,8 +23,10 @@ else()
   set(corvina_speed_default ON)
 endif()
 option(CORVINA_UNITY "Compile the modules' sources in unity batches" ${corvina_speed_default})
-option(CORVINA_PCH "Precompile the standard, fmt and platform headers most module sources include"
-       ${corvina_speed_default})
+# Off by default: a precompiled header records the absolute paths of the headers it was made
+# from, and ccache (which hashes paths relative to the checkout) hands one made in another clone
+# to this one, where #pragma once no longer recognises its headers ("redefinition" errors).
+option(CORVINA_PCH "Precompile the standard, fmt and platform headers most module sources include" OFF)
 set(CORVINA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit (0: one per target)")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVINA_UNITY_BATCH_SIZE})
 
