@@ -1,6 +1,7 @@
 #include "worldprops/WorldPropsScene.h"
 
 #include "engine/GXDirector.h"
+#include "engine/platform/GXDirectorCaller.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/views/View.h"
 #include "studio/armature/GXArmature.h"
@@ -55,6 +56,12 @@ bool WorldPropsScene::init() {
 
 GXArmature* WorldPropsScene::currentArmature() { return s_armature; }
 
+void WorldPropsScene::loadProps() {
+    for (const Prop& prop : {kSpacecraftProp, kMissileProp}) {
+        GXArmatureDataManager::sharedInstance()->addArmatureFiles(prop.image, prop.sheet, prop.config);
+    }
+}
+
 void WorldPropsScene::playWorldProps(int type) {
     if (m_playing == 1) return;
     m_playing = 1;
@@ -62,6 +69,9 @@ void WorldPropsScene::playWorldProps(int type) {
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     const gx::GXSize visible = director->getVisibleSize();
     if (director->isPaused()) director->resume();
+    // The frame loop stands still while the overlay is hidden.
+    gx::GXDirectorCaller* caller = gx::GXDirectorCaller::sharedDirectorCaller();
+    if (!caller->isRunning()) caller->startMainLoop();
 
     if (s_armature != nullptr) {
         removeChild(s_armature, true);
@@ -116,5 +126,7 @@ void WorldPropsScene::endPlay() {
     if (auto overlay = BKWorldPropsManage::overlayView()) overlay->setHidden(true);
     BKWorldPropsManage::cancelEngineTouches();
     gx::GXDirector::sharedDirector()->pause();
+    // Nothing to draw until the next play: no frame, no wake-up.
+    gx::GXDirectorCaller::sharedDirectorCaller()->stopMainLoop();
     m_playing = 0;
 }
