@@ -64,7 +64,7 @@ void BKWorldPropsManage::prepareWorldProps() {
     auto overlay = startOverlay(*window);
     if (overlay == nullptr) return;
     overlay->setHidden(true);
-    // One frame puts the scene in and readies GL's programs; then the engine rests, paused,
+    // One frame puts the scene in, one more draws the props; then the engine rests, paused,
     // with no frame loop, until a prop plays.
     gx::GXDirectorCaller* caller = gx::GXDirectorCaller::sharedDirectorCaller();
     caller->step();

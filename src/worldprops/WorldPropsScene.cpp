@@ -9,6 +9,8 @@
 #include "studio/armature/utils/GXArmatureDataManager.h"
 #include "worldprops/BKWorldPropsManage.h"
 
+#include <vector>
+
 using gx::extension::GXArmature;
 using gx::extension::GXArmatureAnimation;
 using gx::extension::GXArmatureDataManager;
@@ -57,9 +59,22 @@ bool WorldPropsScene::init() {
 GXArmature* WorldPropsScene::currentArmature() { return s_armature; }
 
 void WorldPropsScene::loadProps() {
+    gx::GXScene* scene = gx::GXDirector::sharedDirector()->getRunningScene();
+    auto* layer = scene != nullptr ? dynamic_cast<WorldPropsScene*>(scene->getChildByTag(kWorldPropsLayerTag)) : nullptr;
+    if (layer != nullptr && layer->m_playing != 0) layer = nullptr;
+    std::vector<GXArmature*> drawn;
     for (const Prop& prop : {kSpacecraftProp, kMissileProp}) {
         GXArmatureDataManager::sharedInstance()->addArmatureFiles(prop.image, prop.sheet, prop.config);
+        GXArmature* armature = layer != nullptr ? GXArmature::create(prop.armature) : nullptr;
+        if (armature == nullptr) continue;
+        armature->armatureAnimation()->playWithIndex(0);
+        layer->addChild(armature);
+        drawn.push_back(armature);
     }
+    if (drawn.empty()) return;
+    // Drawn once, so that GL has their pictures and programs before the first play.
+    for (int frame = 0; frame < 2; ++frame) gx::GXDirectorCaller::sharedDirectorCaller()->step();
+    for (GXArmature* armature : drawn) layer->removeChild(armature, true);
 }
 
 void WorldPropsScene::playWorldProps(int type) {

@@ -39,7 +39,8 @@ public:
     // The armature's movement events; the complete event ends the play.
     virtual void onMovementEvent(gx::extension::GXArmature* armature, int movementType, const char* movementId);
 
-    // Loads both props' exports and pictures ahead of their first play.
+    // Loads both props' exports and pictures ahead of their first play and, while no prop
+    // plays, draws them once into the running layer's scene.
     static void loadProps();
 
     // The armature of the current or last play (a child of the layer), null before the first.
