@@ -9,4 +9,5 @@ void registerBKWorldPropsView() {
         return std::static_pointer_cast<platform::ui::View>(BKWorldPropsView::initWithFrame(frame));
     });
     IBKWorldPropsView::setAnimationHook([](int kind) { BKWorldPropsManage::worldPropsAnimationShow(kind); });
+    IBKWorldPropsView::setPrepareHook([] { BKWorldPropsManage::prepareWorldProps(); });
 }

@@ -27,6 +27,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "shell/AppDelegate.h"
+#include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/MAlertView.h"
@@ -309,6 +310,8 @@ void AnchorView::enterRoomSucceeded(int nBlockSysInfo) {
     onMain([](AnchorView& s) {
         if (s.m_netTimer) s.m_netTimer->invalidate();
         s.m_netTimer.reset();
+        // The props' overlay starts now, hidden, so that the first prop does not wait for it.
+        IBKWorldPropsView::prepareWorldProps();
     });
 }
 

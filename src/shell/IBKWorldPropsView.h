@@ -5,7 +5,8 @@
 // "SearchPlatformUser" ({"nRet", "nIdx", "sNickName"}). Main thread.
 //
 // The overlay's animation of a prop is a hook the program connects (tests set a recorder):
-// IBKWorldPropsView::worldPropsAnimationShow(kind) does nothing until one is set.
+// IBKWorldPropsView::worldPropsAnimationShow(kind) does nothing until one is set; so does
+// IBKWorldPropsView::prepareWorldProps() until its hook is set.
 
 #include <functional>
 #include <mutex>
@@ -38,25 +39,38 @@ public:
     // Plays a prop over the key window (kind 0 spacecraft, 1 missile). Main thread.
     using AnimationHook = std::function<void(int kind)>;
     static void setAnimationHook(AnimationHook hook) {
-        std::lock_guard lock(animationMutex());
+        std::lock_guard lock(hookMutex());
         animationHook() = std::move(hook);
     }
     static void worldPropsAnimationShow(int kind) {
-        AnimationHook hook;
-        {
-            std::lock_guard lock(animationMutex());
-            hook = animationHook();
-        }
-        if (hook) hook(kind);
+        if (AnimationHook hook = copyOf(animationHook())) hook(kind);
+    }
+    // Gets the overlay ready before its first prop (the room calls it once entered). Main thread.
+    using PrepareHook = std::function<void()>;
+    static void setPrepareHook(PrepareHook hook) {
+        std::lock_guard lock(hookMutex());
+        prepareHook() = std::move(hook);
+    }
+    static void prepareWorldProps() {
+        if (PrepareHook hook = copyOf(prepareHook())) hook();
     }
 
 private:
-    static std::mutex& animationMutex() {
+    static std::mutex& hookMutex() {
         static std::mutex mutex;
         return mutex;
     }
+    template <typename Hook>
+    static Hook copyOf(const Hook& hook) {
+        std::lock_guard lock(hookMutex());
+        return hook;
+    }
     static AnimationHook& animationHook() {
         static AnimationHook hook;
+        return hook;
+    }
+    static PrepareHook& prepareHook() {
+        static PrepareHook hook;
         return hook;
     }
 };

@@ -2,6 +2,7 @@
 
 #include "engine/GXDirector.h"
 #include "engine/platform/GXAudioEngine.h"
+#include "engine/platform/GXDirectorCaller.h"
 #include "worldprops/BKWorldPropsManage.h"
 #include "worldprops/WorldPropsScene.h"
 
@@ -27,6 +28,7 @@ bool BKAppDelegate::startEngine() {
 
 void BKAppDelegate::pauseEngine() {
     gx::GXDirector::sharedDirector()->stopAnimation();
+    gx::GXDirectorCaller::sharedDirectorCaller()->stopMainLoop();
     // Touches held when the app leaves would keep their engine slots for good.
     BKWorldPropsManage::cancelEngineTouches();
     gx::GXAudioEngine::sharedEngine()->pauseBackgroundMusic();
@@ -34,6 +36,9 @@ void BKAppDelegate::pauseEngine() {
 
 void BKAppDelegate::resumeEngine() {
     gx::GXDirector::sharedDirector()->startAnimation();
+    // Frames only for an overlay on screen; a hidden one waits for its next play.
+    auto overlay = BKWorldPropsManage::overlayView();
+    if (overlay != nullptr && !overlay->isHidden()) gx::GXDirectorCaller::sharedDirectorCaller()->startMainLoop();
     gx::GXAudioEngine::sharedEngine()->resumeBackgroundMusic();
 }
 

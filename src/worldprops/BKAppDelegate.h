@@ -18,7 +18,7 @@ public:
     bool startEngine() override;
     // Stops the frame loop, cancels the touches the engine holds, pauses the music.
     void pauseEngine() override;
-    // Starts the frame loop again and resumes the music.
+    // Starts the frame loop again while the overlay is on screen and resumes the music.
     void resumeEngine() override;
 
     // The world-props layer (tag 99) of the running scene plays the prop; nothing without one.

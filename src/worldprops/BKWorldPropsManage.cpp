@@ -2,6 +2,7 @@
 
 #include "engine/GXDirector.h"
 #include "engine/platform/GXApplication.h"
+#include "engine/platform/GXDirectorCaller.h"
 #include "engine/platform/GXEGLView.h"
 #include "engine/platform/GXGL.h"
 #include "platform/foundation/Dispatch.h"
@@ -30,6 +31,48 @@ void BKWorldPropsManage::cancelEngineTouches() {
     if (gx::GXEGLView* view = gx::GXEGLView::existingOpenGLView()) view->cancelAllTouches();
 }
 
+namespace {
+
+// The overlay (tag 110) with the engine's GL view over the window, the engine running in it;
+// null, with a log line, when GL cannot start.
+std::shared_ptr<platform::ui::View> startOverlay(platform::ui::Window& window) {
+    std::string error;
+    auto overlay = platform::ui::View::make(window.bounds());
+    std::shared_ptr<gx::GXSurfaceView> gl = gx::GXSurfaceView::make(overlay->bounds(), {}, &error);
+    if (gl == nullptr) {
+        platform::logf("BKWorldPropsManage: the GL view cannot start ({}); nothing shown", error);
+        return nullptr;
+    }
+    overlay->setBackgroundColor(platform::ui::Color::clearColor());
+    overlay->setTag(kWorldPropsOverlayViewTag);
+    window.addSubview(overlay);
+    gl->setBackgroundColor(platform::ui::Color::clearColor());
+    overlay->addSubview(gl);
+
+    gx::GXDirector::sharedDirector()->setOpenGLView(gx::GXEGLView::sharedOpenGLView());
+    glClearColor(0.0f, 0.0f, 0.0f, 0.3f);
+    gx::GXApplication::sharedApplication()->run();
+    return overlay;
+}
+
+}  // namespace
+
+void BKWorldPropsManage::prepareWorldProps() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto window = platform::ui::Application::sharedApplication().keyWindow();
+    if (window == nullptr || window->viewWithTag(kWorldPropsOverlayViewTag) != nullptr) return;
+    auto overlay = startOverlay(*window);
+    if (overlay == nullptr) return;
+    overlay->setHidden(true);
+    // One frame puts the scene in, one more draws the props; then the engine rests, paused,
+    // with no frame loop, until a prop plays.
+    gx::GXDirectorCaller* caller = gx::GXDirectorCaller::sharedDirectorCaller();
+    caller->step();
+    WorldPropsScene::loadProps();
+    gx::GXDirector::sharedDirector()->pause();
+    caller->stopMainLoop();
+}
+
 void BKWorldPropsManage::worldPropsAnimationShow(int type) {
     CORVINA_ASSERT_MAIN_THREAD();
     // Checked before anything is built: nothing would ever hide a veil put up for no prop.
@@ -44,24 +87,7 @@ void BKWorldPropsManage::worldPropsAnimationShow(int type) {
     }
 
     std::shared_ptr<platform::ui::View> found = window->viewWithTag(kWorldPropsOverlayViewTag);
-    if (found == nullptr) {
-        std::string error;
-        auto overlay = platform::ui::View::make(window->bounds());
-        std::shared_ptr<gx::GXSurfaceView> gl = gx::GXSurfaceView::make(overlay->bounds(), {}, &error);
-        if (gl == nullptr) {
-            platform::logf("BKWorldPropsManage: the GL view cannot start ({}); nothing shown", error);
-            return;
-        }
-        overlay->setBackgroundColor(platform::ui::Color::clearColor());
-        overlay->setTag(kWorldPropsOverlayViewTag);
-        window->addSubview(overlay);
-        gl->setBackgroundColor(platform::ui::Color::clearColor());
-        overlay->addSubview(gl);
-
-        gx::GXDirector::sharedDirector()->setOpenGLView(gx::GXEGLView::sharedOpenGLView());
-        glClearColor(0.0f, 0.0f, 0.0f, 0.3f);
-        gx::GXApplication::sharedApplication()->run();
-    }
+    if (found == nullptr && startOverlay(*window) == nullptr) return;
 
     std::weak_ptr<platform::ui::View> remembered = found;
     platform::dispatch::after(std::chrono::seconds(1), platform::dispatch::mainQueue(), [remembered, type] {

@@ -4,7 +4,9 @@
 // key window and starts the engine in it; every request then, one second later, shows the
 // overlay again and plays the prop, unless a prop is playing still (the request is dropped).
 // A request for another type than 0 or 1, or with no key window, builds nothing and is
-// logged. Main thread only.
+// logged. The room may prepare the overlay when it is entered: built hidden, the engine
+// started, paused and without a frame loop, the props loaded; the first request then costs
+// no start. Main thread only.
 
 #include <memory>
 
@@ -16,6 +18,8 @@ class BKWorldPropsManage {
 public:
     // Type 0 plays the spacecraft, type 1 the missile.
     static void worldPropsAnimationShow(int type);
+    // Nothing when the overlay exists or there is no key window.
+    static void prepareWorldProps();
 
     // The key window's overlay view, null before the first request (or without a key window).
     static std::shared_ptr<platform::ui::View> overlayView();

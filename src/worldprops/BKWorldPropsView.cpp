@@ -163,6 +163,10 @@ void BKWorldPropsView::build() {
     m_rechargeButton->addAction(action(&BKWorldPropsView::rechargeBtnAction), ControlEvent::TouchUpInside);
     m_popView->addSubview(m_rechargeButton);
     m_sendButton = button({74.5, 291, 125, 44}, "worldPropsSend.png", &BKWorldPropsView::sendBtnAction);
+    // The picture is a bare orange bar: the caption says what it does.
+    m_sendButton->setTitleForState("赠送", ControlStates::Normal);
+    m_sendButton->setTitleColorForState(hex("#ffffff"), ControlStates::Normal);
+    m_sendButton->titleLabel()->setFont(Font::boldSystemFontOfSize(17));
 
     // 18: the look-up state.
     m_toUserShowLabel = label({72, 60, 200, 15}, "", "#ff0000");
@@ -309,7 +313,8 @@ void BKWorldPropsView::receiveAnswer(const std::weak_ptr<BKWorldPropsView>& weak
 }
 
 void BKWorldPropsView::answer(int nRet, int nIdx, const std::string& nick) {
-    if (m_userIdxTextField->text() != std::to_string(nIdx)) return;  // for an older entry
+    // Numbers, not texts: "0123" in the field is user 123.
+    if (intValue(m_userIdxTextField->text()) != nIdx) return;  // for an older entry
     m_toUserShowLabel->setHidden(false);
     if (nRet != 0) {
         m_toUserShowLabel->setText(kWrongId);

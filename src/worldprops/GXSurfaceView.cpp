@@ -2,6 +2,7 @@
 
 #include "engine/platform/GXEGLSurface.h"
 #include "engine/platform/GXEGLView.h"
+#include "engine/platform/GXGL.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Screen.h"
@@ -20,33 +21,14 @@ namespace gx {
 
 namespace {
 
-// From the premultiplied colours GL blends into to straight alpha, rows top first: each
-// colour times 255 / alpha, rounded, through a table of 16.16 factors by alpha.
-GXSurfaceView::Frame frameFrom(const std::vector<unsigned char>& bottomUp, int width, int height) {
+// 16.16 factors by alpha: a premultiplied colour times the factor is the straight colour.
+const std::array<uint32_t, 256>& unpremultiplyFactors() {
     static const std::array<uint32_t, 256> kFactors = [] {
         std::array<uint32_t, 256> factors{};
         for (uint32_t a = 1; a < 256; ++a) factors[a] = ((255u << 16) + a / 2) / a;
         return factors;
     }();
-    GXSurfaceView::Frame frame;
-    frame.width = width;
-    frame.height = height;
-    frame.rgba.resize(bottomUp.size());
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* from = bottomUp.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
-        unsigned char* to = frame.rgba.data() + static_cast<size_t>(y) * rowBytes;
-        for (size_t i = 0; i < rowBytes; i += 4) {
-            const uint32_t a = from[i + 3];
-            const uint32_t factor = kFactors[a];
-            for (size_t c = 0; c < 3; ++c) {
-                const uint32_t v = (from[i + c] * factor + (1u << 15)) >> 16;
-                to[i + c] = static_cast<unsigned char>(v > 255 ? 255 : v);
-            }
-            to[i + 3] = static_cast<unsigned char>(a);
-        }
-    }
-    return frame;
+    return kFactors;
 }
 
 }  // namespace
@@ -72,6 +54,25 @@ std::shared_ptr<GXSurfaceView> GXSurfaceView::make(const platform::ui::Rect& fra
 }
 
 GXSurfaceView::GXSurfaceView(const platform::ui::Rect& frame) : View(frame) {}
+
+std::vector<unsigned char> GXSurfaceView::Frame::straightRgba() const {
+    const std::array<uint32_t, 256>& factors = unpremultiplyFactors();
+    std::vector<unsigned char> rgba(glPixels.size());
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* from = glPixels.data() + offsetOf(0, y);
+        unsigned char* to = rgba.data() + static_cast<size_t>(y) * rowBytes;
+        for (size_t i = 0; i < rowBytes; i += 4) {
+            const uint32_t a = from[i + 3];
+            for (size_t c = 0; c < 3; ++c) {
+                const uint32_t v = (from[i + c] * factors[a] + (1u << 15)) >> 16;
+                to[i + c] = static_cast<unsigned char>(v > 255 ? 255 : v);
+            }
+            to[i + 3] = static_cast<unsigned char>(a);
+        }
+    }
+    return rgba;
+}
 
 GXSurfaceView::~GXSurfaceView() {
     if (GXEGLSurface* s = surface()) s->setPresentHandler(nullptr);
@@ -119,12 +120,13 @@ bool GXSurfaceView::isDelivering() const {
 namespace {
 
 std::shared_ptr<platform::ui::Image> imageOf(const GXSurfaceView::Frame& frame, double scale) {
+    const std::vector<unsigned char> rgba = frame.straightRgba();
     platform::ui::Image::Pixels pixels;
     pixels.width = frame.width;
     pixels.height = frame.height;
     pixels.data.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
     for (size_t i = 0; i < pixels.data.size(); ++i) {
-        pixels.data[i] = {frame.rgba[i * 4], frame.rgba[i * 4 + 1], frame.rgba[i * 4 + 2], frame.rgba[i * 4 + 3]};
+        pixels.data[i] = {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]};
     }
     return platform::ui::Image::imageWithPixels(std::move(pixels), scale);
 }
@@ -139,9 +141,13 @@ std::shared_ptr<platform::ui::Image> GXSurfaceView::drawnContent() const {
 
 void GXSurfaceView::present(GXEGLSurface& presented) {
     if (!isDelivering()) return;
-    const int width = presented.pixelWidth();
-    const int height = presented.pixelHeight();
-    Frame frame = frameFrom(presented.readPixels(0, 0, width, height), width, height);
+    // GL's rows go to the sink as they are, into the buffer of the last frame.
+    Frame& frame = m_frame;
+    frame.width = presented.pixelWidth();
+    frame.height = presented.pixelHeight();
+    frame.glPixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.glPixels.data());
     if (s_showsFramesOnScreen) m_shownFrame = imageOf(frame, platform::ui::Screen::mainScreen().scale());
     if (m_callback) {
         ++m_framesDelivered;

@@ -4,8 +4,8 @@
 // on the 320 × 568-point screen at scale 2 — with RGBA8 colour, 24-bit depth and 8-bit
 // stencil, and takes every presented frame.
 //
-// Frames go to a frame sink: a callback, or numbered PNG files in a folder
-// ("frame-000001.png", …), both with straight alpha and the top row first. Nothing is read
+// Frames go to a frame sink: a callback (the frame as GL holds it, read into one reused
+// buffer), or numbered PNG files in a folder ("frame-000001.png", …, straight alpha). Nothing is read
 // back while the view (or a view above it) is hidden, or while no sink is set. In a desktop
 // window (setShowsFramesOnScreen) the last frame is also what the view draws, so the screen's
 // renderer composites the overlay over the screens.
@@ -41,13 +41,19 @@ struct GXSurfaceSettings {
 
 class GXSurfaceView : public platform::ui::View {
 public:
+    // A frame as GL holds it, handed over without per-pixel work: premultiplied colours,
+    // the bottom row first. The accessors read it top row first; straightRgba() converts it
+    // for those who keep or show it.
     struct Frame {
         int width = 0;
         int height = 0;
+        // width × height RGBA pixels as glReadPixels returns them.
+        std::vector<unsigned char> glPixels;
+        unsigned char alphaAt(int x, int y) const { return glPixels[offsetOf(x, y) + 3]; }
         // width × height RGBA pixels, straight alpha, top row first.
-        std::vector<unsigned char> rgba;
-        unsigned char alphaAt(int x, int y) const {
-            return rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + 3];
+        std::vector<unsigned char> straightRgba() const;
+        size_t offsetOf(int x, int y) const {
+            return (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
         }
     };
     using FrameCallback = std::function<void(const Frame&)>;
@@ -95,6 +101,8 @@ private:
     std::filesystem::path m_folder;
     unsigned long m_framesDelivered = 0;
     std::shared_ptr<platform::ui::Image> m_shownFrame;
+    // The last frame read back; its buffer is reused for the next.
+    Frame m_frame;
     // Touches of this view the engine holds, by their identifier: the last point in pixels.
     std::map<int, std::pair<float, float>> m_held;
 };

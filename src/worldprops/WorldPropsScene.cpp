@@ -1,12 +1,15 @@
 #include "worldprops/WorldPropsScene.h"
 
 #include "engine/GXDirector.h"
+#include "engine/platform/GXDirectorCaller.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/views/View.h"
 #include "studio/armature/GXArmature.h"
 #include "studio/armature/animation/GXArmatureAnimation.h"
 #include "studio/armature/utils/GXArmatureDataManager.h"
 #include "worldprops/BKWorldPropsManage.h"
+
+#include <vector>
 
 using gx::extension::GXArmature;
 using gx::extension::GXArmatureAnimation;
@@ -55,6 +58,25 @@ bool WorldPropsScene::init() {
 
 GXArmature* WorldPropsScene::currentArmature() { return s_armature; }
 
+void WorldPropsScene::loadProps() {
+    gx::GXScene* scene = gx::GXDirector::sharedDirector()->getRunningScene();
+    auto* layer = scene != nullptr ? dynamic_cast<WorldPropsScene*>(scene->getChildByTag(kWorldPropsLayerTag)) : nullptr;
+    if (layer != nullptr && layer->m_playing != 0) layer = nullptr;
+    std::vector<GXArmature*> drawn;
+    for (const Prop& prop : {kSpacecraftProp, kMissileProp}) {
+        GXArmatureDataManager::sharedInstance()->addArmatureFiles(prop.image, prop.sheet, prop.config);
+        GXArmature* armature = layer != nullptr ? GXArmature::create(prop.armature) : nullptr;
+        if (armature == nullptr) continue;
+        armature->armatureAnimation()->playWithIndex(0);
+        layer->addChild(armature);
+        drawn.push_back(armature);
+    }
+    if (drawn.empty()) return;
+    // Drawn once, so that GL has their pictures and programs before the first play.
+    for (int frame = 0; frame < 2; ++frame) gx::GXDirectorCaller::sharedDirectorCaller()->step();
+    for (GXArmature* armature : drawn) layer->removeChild(armature, true);
+}
+
 void WorldPropsScene::playWorldProps(int type) {
     if (m_playing == 1) return;
     m_playing = 1;
@@ -62,6 +84,9 @@ void WorldPropsScene::playWorldProps(int type) {
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     const gx::GXSize visible = director->getVisibleSize();
     if (director->isPaused()) director->resume();
+    // The frame loop stands still while the overlay is hidden.
+    gx::GXDirectorCaller* caller = gx::GXDirectorCaller::sharedDirectorCaller();
+    if (!caller->isRunning()) caller->startMainLoop();
 
     if (s_armature != nullptr) {
         removeChild(s_armature, true);
@@ -116,5 +141,7 @@ void WorldPropsScene::endPlay() {
     if (auto overlay = BKWorldPropsManage::overlayView()) overlay->setHidden(true);
     BKWorldPropsManage::cancelEngineTouches();
     gx::GXDirector::sharedDirector()->pause();
+    // Nothing to draw until the next play: no frame, no wake-up.
+    gx::GXDirectorCaller::sharedDirectorCaller()->stopMainLoop();
     m_playing = 0;
 }

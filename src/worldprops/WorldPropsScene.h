@@ -1,8 +1,8 @@
 #pragma once
 // The engine layer that plays a world prop's skeletal animation: the only child of the scene
 // the overlay host runs. Each play loads the prop's export, builds its armature, plays its
-// first movement once and, when the movement completes, hides the overlay and pauses the
-// director until the next play. A play that cannot start (missing export, unknown armature,
+// first movement once and, when the movement completes, hides the overlay, pauses the
+// director and stops the frame loop until the next play. A play that cannot start (missing export, unknown armature,
 // refused movement) ends the same way at once, with a log line. Main thread only.
 
 #include "engine/layers_scenes/GXLayer.h"
@@ -39,12 +39,16 @@ public:
     // The armature's movement events; the complete event ends the play.
     virtual void onMovementEvent(gx::extension::GXArmature* armature, int movementType, const char* movementId);
 
+    // Loads both props' exports and pictures ahead of their first play and, while no prop
+    // plays, draws them once into the running layer's scene.
+    static void loadProps();
+
     // The armature of the current or last play (a child of the layer), null before the first.
     static gx::extension::GXArmature* currentArmature();
 
 private:
-    // Hides the overlay, cancels the touches the engine holds, pauses the director and clears
-    // the playing flag.
+    // Hides the overlay, cancels the touches the engine holds, pauses the director, stops the
+    // frame loop and clears the playing flag.
     void endPlay();
     void giveUp(const char* reason);
 

@@ -22,8 +22,10 @@
 #include "worldprops/BKAppDelegate.h"
 #include "worldprops/BKWorldPropsManage.h"
 #include "worldprops/GXSurfaceView.h"
+#include "worldprops/PropFrameCheck.h"
 #include "worldprops/WorldPropsScene.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -266,19 +268,85 @@ TEST_F(WorldPropsTest, CompletionHidesTheVeilPausesTheDirectorAndCancelsHeldTouc
     EXPECT_EQ(gx::GXEGLView::usedTouchSlots(), 0);
     EXPECT_GT(delivered, 0u);
 
-    // Idle: four frames a second into the hidden overlay, none read back, the armature still.
+    // Idle: no frame into the hidden overlay, the armature still.
     gx::extension::GXArmature* armature = WorldPropsScene::currentArmature();
     ASSERT_NE(armature, nullptr);
     const float percent = armature->armatureAnimation()->currentPercent();
     const unsigned long framesBefore = gx::GXDirectorCaller::sharedDirectorCaller()->frames();
     const unsigned long deliveredBefore = gl->framesDelivered();
     advance(2.0);
-    EXPECT_EQ(gx::GXDirectorCaller::sharedDirectorCaller()->frames() - framesBefore, 8u);
+    EXPECT_EQ(gx::GXDirectorCaller::sharedDirectorCaller()->frames(), framesBefore);
     EXPECT_EQ(gl->framesDelivered(), deliveredBefore);
     EXPECT_FLOAT_EQ(armature->armatureAnimation()->currentPercent(), percent);
     // The screens under the hidden overlay get touches again.
     platform::ui::UiTesting::tap(under);
     EXPECT_EQ(under->began, 1u);
+}
+
+TEST_F(WorldPropsTest, TheHiddenOverlayDrawsNoFrameUntilTheNextPlay) {
+    gx::GXDirectorCaller* caller = gx::GXDirectorCaller::sharedDirectorCaller();
+    BKWorldPropsManage::worldPropsAnimationShow(0);
+    advance(4.1);
+    ASSERT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    ASSERT_FALSE(veilOnScreen());
+    struct Idle {
+        const char* what;
+        bool backgroundCycle;
+    };
+    for (const Idle& idle : {Idle{"idle", false}, Idle{"after a background/foreground cycle", true}}) {
+        const unsigned long before = caller->frames();
+        if (idle.backgroundCycle) {
+            app->pauseEngine();
+            advance(1.0);
+            app->resumeEngine();
+        }
+        advance(5.0);
+        EXPECT_EQ(caller->frames(), before) << idle.what;
+        EXPECT_FALSE(caller->isRunning()) << idle.what;
+    }
+    // The next play draws again, and a background/foreground cycle during it keeps it going.
+    const unsigned long before = caller->frames();
+    BKWorldPropsManage::worldPropsAnimationShow(1);
+    advance(1.1);
+    ASSERT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_GT(caller->frames(), before);
+    app->pauseEngine();
+    app->resumeEngine();
+    EXPECT_TRUE(caller->isRunning());
+    advance(3.0);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_FALSE(caller->isRunning());
+}
+
+TEST_F(WorldPropsTest, APreparedOverlayWaitsHiddenAndPlaysItsFirstPropASecondAfterTheRequest) {
+    gx::GXDirectorCaller* caller = gx::GXDirectorCaller::sharedDirectorCaller();
+    BKWorldPropsManage::prepareWorldProps();
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_FALSE(veilOnScreen());
+    EXPECT_TRUE(gx::GXDirector::sharedDirector()->isPaused());
+    EXPECT_FALSE(caller->isRunning());
+    ASSERT_NE(layer(), nullptr);
+    // A second preparation changes nothing.
+    const auto prepared = overlay();
+    BKWorldPropsManage::prepareWorldProps();
+    EXPECT_EQ(overlay(), prepared);
+    EXPECT_EQ(platform::ui::UiTesting::findByTag(kWorldPropsOverlayViewTag).size(), 1u);
+
+    const unsigned long before = caller->frames();
+    advance(5.0);
+    EXPECT_EQ(caller->frames(), before);
+
+    BKWorldPropsManage::worldPropsAnimationShow(1);
+    advance(0.5);
+    EXPECT_FALSE(veilOnScreen());
+    advance(0.55);
+    EXPECT_TRUE(veilOnScreen());
+    ASSERT_TRUE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_EQ(WorldPropsScene::currentArmature()->armatureName(), "导弹2");
+    EXPECT_GT(caller->frames(), before);
+    advance(3.0);
+    EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
+    EXPECT_FALSE(veilOnScreen());
 }
 
 TEST_F(WorldPropsTest, FramesGoToNumberedPngFilesWhileShown) {
@@ -416,16 +484,38 @@ TEST_F(WorldPropsTest, AProcessThatPlayedAPropExitsCleanly) {
     }
 }
 
-TEST_F(WorldPropsTest, TheShippedPropsAreTheGeneratorsOutput) {
-    for (const char* name :
-         {"Spacecraft.ArmJson", "Spacecraft0.plist", "Spacecraft0.png", "导弹2.ArmJson", "导弹20.plist", "导弹20.png"}) {
-        const auto read = [](const fs::path& path) {
-            std::ifstream in(path, std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        };
-        const std::string shipped = read(fs::path(WORLDPROPS_SHIPPED_RESOURCES) / name);
-        EXPECT_FALSE(shipped.empty()) << name;
-        EXPECT_TRUE(shipped == read(m_root / name)) << name << ": run worldprops_assets resources";
+// Each shipped prop, played as the overlay places it, looked at in its frames: seen, on the
+// screen, moving. With WORLDPROPS_SHOTS set, the sampled frames are written there.
+TEST_F(WorldPropsTest, TheShippedPropsShowOnScreenAndMove) {
+    useBundle(WORLDPROPS_SHIPPED_RESOURCES);
+    const char* shots = std::getenv("WORLDPROPS_SHOTS");
+    for (int type : {0, 1}) {
+        SCOPED_TRACE(type);
+        BKWorldPropsManage::worldPropsAnimationShow(type);
+        auto gl = glView();
+        ASSERT_NE(gl, nullptr);
+        PropFrameCheck check;
+        check.attach(*gl);
+        advance(1.0);
+        for (int i = 0; i < 400 && !check.complete(); ++i) advance(1.0 / 60.0);
+        EXPECT_EQ(check.verdict(), "");
+        for (const PropFrameCheck::Sample& sample : check.samples()) {
+            EXPECT_GT(sample.percent, 0.0f);
+            if (shots == nullptr) continue;
+            platform::ui::Image::Pixels pixels;
+            pixels.width = sample.frame.width;
+            pixels.height = sample.frame.height;
+            const std::vector<unsigned char> rgba = sample.frame.straightRgba();
+            for (size_t p = 0; p + 3 < rgba.size(); p += 4) pixels.data.push_back({rgba[p], rgba[p + 1], rgba[p + 2], rgba[p + 3]});
+            const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
+            std::ofstream(fs::path(shots) / fmt::format("{}-{:02.0f}.png", type == 0 ? "spacecraft" : "missile",
+                                                        sample.percent * 100),
+                          std::ios::binary)
+                << png;
+        }
+        gl->clearFrameSink();
+        advance(3.0);
+        EXPECT_FALSE(BKAppDelegate::isWorldPropsAnimationPlaying());
     }
 }
 

@@ -117,6 +117,7 @@ TEST_F(WorldPropsDialogTest, IsLaidOutOnTheKeyWindow) {
     EXPECT_TRUE(dialog->toUserShowLabel()->isHidden());
     EXPECT_EQ(dialog->toUserShowLabel()->textColor(), FileHelperAPI::colorWithHexString1("#ff0000"));
     EXPECT_EQ(dialog->sendButton()->frame(), Rect(74.5, 291, 125, 44));
+    EXPECT_EQ(dialog->sendButton()->currentTitle(), "赠送");
     EXPECT_EQ(UiTesting::findByText(dialog, "单个世界道具费用为：100万币").size(), 1u);
     auto grow = dialog->popView()->animationForKey(BKWorldPropsView::kAnimationKey);
     ASSERT_TRUE(grow);
@@ -229,6 +230,19 @@ TEST_F(WorldPropsDialogTest, LookUps) {
     drain();
     EXPECT_EQ(dialog->toUserShowLabel()->text(), BKWorldPropsView::kWrongId);
     EXPECT_EQ(dialog->toSendNickName(), "小红");
+}
+
+TEST_F(WorldPropsDialogTest, AReceiverWithLeadingZerosResolvesByItsNumber) {
+    enterReceiver("0123");
+    ASSERT_EQ(lookups.size(), 1u);
+    post("0", "123", "小明");
+    drain();
+    EXPECT_EQ(dialog->toUserShowLabel()->text(), "小明(123)");
+    EXPECT_EQ(dialog->toSendNickName(), "小明");
+    // Another number is still an older entry.
+    post("0", "1230", "旧的");
+    drain();
+    EXPECT_EQ(dialog->toSendNickName(), "小明");
 }
 
 TEST_F(WorldPropsDialogTest, NumbersOutOfRangeAreWrongWithoutALookUp) {

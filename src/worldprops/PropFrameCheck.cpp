@@ -1,0 +1,73 @@
+#include "worldprops/PropFrameCheck.h"
+
+#include "studio/armature/GXArmature.h"
+#include "studio/armature/animation/GXArmatureAnimation.h"
+#include "worldprops/WorldPropsScene.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace {
+
+// The veil is black at alpha 77; the armature's pictures are drawn opaque over it.
+constexpr unsigned char kPropAlpha = 160;
+
+}  // namespace
+
+void PropFrameCheck::attach(gx::GXSurfaceView& view) {
+    m_samples.clear();
+    view.setFrameCallback([this](const gx::GXSurfaceView::Frame& frame) {
+        gx::extension::GXArmature* armature = WorldPropsScene::currentArmature();
+        if (complete() || armature == nullptr) return;
+        const float percent = armature->armatureAnimation()->currentPercent();
+        if (percent >= kPoints[m_samples.size()]) m_samples.push_back(measure(percent, frame));
+    });
+}
+
+PropFrameCheck::Sample PropFrameCheck::measure(float percent, gx::GXSurfaceView::Frame frame) {
+    Sample sample;
+    sample.percent = percent;
+    double count = 0.0, sumX = 0.0, sumY = 0.0;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if (frame.alphaAt(x, y) < kPropAlpha) continue;
+            count += 1.0;
+            sumX += x;
+            sumY += y;
+        }
+    }
+    const double pixels = static_cast<double>(frame.width) * static_cast<double>(frame.height);
+    sample.coverage = pixels > 0.0 ? count / pixels : 0.0;
+    if (count > 0.0) {
+        sample.middleX = sumX / count;
+        sample.middleY = sumY / count;
+    }
+    sample.frame = std::move(frame);
+    return sample;
+}
+
+std::string PropFrameCheck::verdict() const {
+    if (!complete()) return fmt::format("{} of {} samples taken", m_samples.size(), kPoints.size());
+    for (size_t i = 0; i < m_samples.size(); ++i) {
+        const Sample& s = m_samples[i];
+        if (s.coverage < kMinCoverage) {
+            return fmt::format("at {:.0f} % the prop covers {:.2f} % of the frame", s.percent * 100, s.coverage * 100);
+        }
+        // Within the frame: its middle is in the frame's inner nine tenths.
+        const double marginX = s.frame.width * 0.05;
+        const double marginY = s.frame.height * 0.05;
+        if (s.middleX < marginX || s.middleX > s.frame.width - marginX || s.middleY < marginY ||
+            s.middleY > s.frame.height - marginY) {
+            return fmt::format("at {:.0f} % the prop's middle ({:.0f}, {:.0f}) is at the frame's edge", s.percent * 100,
+                               s.middleX, s.middleY);
+        }
+        if (i == 0) continue;
+        const Sample& before = m_samples[i - 1];
+        if (std::hypot(s.middleX - before.middleX, s.middleY - before.middleY) < kMinTravel) {
+            return fmt::format("the prop did not move between {:.0f} % and {:.0f} %", before.percent * 100,
+                               s.percent * 100);
+        }
+    }
+    return {};
+}
