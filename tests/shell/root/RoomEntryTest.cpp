@@ -66,7 +66,7 @@ struct RoomEntryTest : ScreenTest, roomtest::RoomScreenStandIns {
         store.deleteRecentVisitRoom();
         for (int64_t id = 80001; id <= 80005; ++id)
             store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-                id, "Music room", "", 0, 100, 1, "1.1.1.1", "2.2.2.2", "9000");
+                id, "Music room", "", 0, 100, 1, "127.0.1.1", "127.0.2.2", "9000");
         store.close();
     }
     ~RoomEntryTest() override { JBInfoBarManager::sharedManager().reset(); }
@@ -130,8 +130,8 @@ Value referrer(int room) {
                               {"RefHeadURL", Value("http://img.corvina.cn/u/7.jpg")},
                               {"RefRoomID", Value(std::to_string(room))},
                               {"RefRoomName", Value("音乐")},
-                              {"RefRoomDXIP", Value("10.0.0.1")},
-                              {"RefRoomWTIP", Value("10.0.0.2")},
+                              {"RefRoomDXIP", Value("127.0.0.1")},
+                              {"RefRoomWTIP", Value("127.0.0.2")},
                               {"RefPort", Value("9100")}});
 }
 
@@ -378,14 +378,14 @@ TEST_F(RoomEntryTest, InvitationHandlers) {
     EXPECT_EQ(entered->roomId(), 80012);
     EXPECT_EQ(entered->maxNumber(), 500);
     EXPECT_EQ(entered->port(), "9100");
-    EXPECT_EQ(entered->dxIp(), "10.0.0.1");
+    EXPECT_EQ(entered->dxIp(), "127.0.0.1");
     navigation->popToRootViewControllerAnimated(false);
 
     // A stored room.
     PDataBase store;
     store.open();
     store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-        80007, "Stored", "http://img/3.jpg", 12, 300, 2, "1.1.1.1", "2.2.2.2", "9300");
+        80007, "Stored", "http://img/3.jpg", 12, 300, 2, "127.0.1.1", "127.0.2.2", "9300");
     store.close();
     UserStatus::getGlobalUserStatus()->setSelRoom(nullptr);
     entry->EnterInviteRoom("80007");
