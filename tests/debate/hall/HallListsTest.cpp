@@ -46,7 +46,7 @@ TEST_F(DebateHallTest, StatesShowLiveThenNotBegunThenOverAndOthersAreDropped) {
     const auto& first = hall->roomArray().front();
     EXPECT_EQ(first->bkTitle(), "辩题1");
     EXPECT_EQ(first->bkMasterId(), 901);
-    EXPECT_EQ(first->dxIp(), "127.0.1.1");
+    EXPECT_EQ(first->dxIp(), "1.1.1.1");
 }
 
 TEST_F(DebateHallTest, AReplyForAnotherTabChangesNothing) {

@@ -228,7 +228,7 @@ TEST_F(EngineTest, ARefusedInitLeavesNoModuleOutputsOrDefaultFrame) {
         const char* address;
         uint32_t port;
         int32_t room, user;
-    } refused[] = {{"127.1.2.4", peer.port(), 99, 7}, {"127.0.0.1", 0, 99, 7}, {"127.0.0.1", peer.port(), 0, 7},
+    } refused[] = {{"1.2.3.4", peer.port(), 99, 7}, {"127.0.0.1", 0, 99, 7}, {"127.0.0.1", peer.port(), 0, 7},
                    {"127.0.0.1", peer.port(), 99, 0}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.address);

@@ -66,7 +66,7 @@ protected:
 }  // namespace
 
 TEST_F(TransportTest, RefusesIncompleteBaseRecords) {
-    const TBASEINFO refused[] = {Base("127.1.2.4", peer.port()),  // 7 characters
+    const TBASEINFO refused[] = {Base("1.2.3.4", peer.port()),  // 7 characters
                                  Base("127.0.0.1", 0), Base("127.0.0.1", peer.port(), 0),
                                  Base("127.0.0.1", peer.port(), 7, 0), Base("no.such.host.invalid", peer.port())};
     for (const TBASEINFO& info : refused) {

@@ -66,7 +66,7 @@ struct RoomEntryTest : ScreenTest, roomtest::RoomScreenStandIns {
         store.deleteRecentVisitRoom();
         for (int64_t id = 80001; id <= 80005; ++id)
             store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-                id, "Music room", "", 0, 100, 1, "127.0.1.1", "127.0.2.2", "9000");
+                id, "Music room", "", 0, 100, 1, "1.1.1.1", "2.2.2.2", "9000");
         store.close();
     }
     ~RoomEntryTest() override { JBInfoBarManager::sharedManager().reset(); }
@@ -385,7 +385,7 @@ TEST_F(RoomEntryTest, InvitationHandlers) {
     PDataBase store;
     store.open();
     store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-        80007, "Stored", "http://img/3.jpg", 12, 300, 2, "127.0.1.1", "127.0.2.2", "9300");
+        80007, "Stored", "http://img/3.jpg", 12, 300, 2, "1.1.1.1", "2.2.2.2", "9300");
     store.close();
     UserStatus::getGlobalUserStatus()->setSelRoom(nullptr);
     entry->EnterInviteRoom("80007");
