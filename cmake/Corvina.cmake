@@ -64,6 +64,7 @@ function(corvina_fuzz name)
   add_dependencies(corvina_fuzzers ${name})
   if(CORVINA_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/LeakSuppressions.cpp)
   else()
     target_link_libraries(${name} PRIVATE corvina_fuzz_replay)
     # Labelled "fuzz" and with its module, the first folder below fuzz/.

@@ -8,6 +8,7 @@
 #include "app/Options.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/ServiceRoots.h"
+#include "protocol/room/CRoomSocket.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/OperationQueue.h"
@@ -114,6 +115,24 @@ std::vector<std::string> condensedViewTree(const std::shared_ptr<View>& root) {
     return lines;
 }
 
+namespace {
+
+// With --web every host the program would name by itself (web roots, the configuration's servers,
+// the offline-message server, the carrier probe) is the given one; --offmsg names its own.
+void pointAtTheGivenHosts(const Options& options) {
+    if (!options.web.empty()) {
+        ServiceRoots::pointAllAt(options.web);
+        OffChatSocketManager::setServerAddress(ServiceRoots::pinnedHost());
+        CRoomSocket::SetSPProbe(ServiceRoots::pinnedHost(), "127.0.0.1", "127.0.0.2");
+    }
+    if (!options.offmsgHost.empty()) {
+        OffChatSocketManager::setServerAddress(options.offmsgHost,
+                                               options.offmsgPort != 0 ? options.offmsgPort : OffChatSocketManager::kDefaultPort);
+    }
+}
+
+}  // namespace
+
 int runApplication(const Options& options, const Interrupts& interrupts) {
     Console console;
     DataRoot root;
@@ -128,14 +147,7 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
         return exitcode::kFailed;
     }
     ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
-    if (!options.web.empty()) {
-        ServiceRoots::setWebRoot(options.web);
-        ServiceRoots::setConfigHost(options.web);
-    }
-    if (!options.offmsgHost.empty()) {
-        OffChatSocketManager::setServerAddress(options.offmsgHost,
-                                               options.offmsgPort != 0 ? options.offmsgPort : OffChatSocketManager::kDefaultPort);
-    }
+    pointAtTheGivenHosts(options);
     Console::say(fmt::format("corvina: the application against {}", ServiceRoots::webRoot()));
     Console::say(fmt::format("offline messages: {}:{}", OffChatSocketManager::serverIp(), OffChatSocketManager::serverPort()));
     Console::say(fmt::format("data root: {}", root.path().string()));

@@ -12,12 +12,7 @@ DemoPeers::~DemoPeers() {
 
 bool DemoPeers::install(std::string& error) {
     const std::string root = m_service.web().baseUrl();
-    ServiceRoots::setWebRoot(root);
-    ServiceRoots::setConfigHost(root);
-    ServiceRoots::setPictureHost(root);
-    ServiceRoots::setSiteRoot(root);
-    ServiceRoots::setPaymentRoot(root);
-    ServiceRoots::setScreenshotRoot(root);
+    ServiceRoots::pointAllAt(root);
     OffChatSocketManager::setServerAddress(m_service.offline().host(), m_service.offline().port());
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
     if (!FileHelperAPI::saveConfigFile2LocationDirToFile(m_service.baseConfig(), "baseconfig.xml")) {

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/RunLoop.h"
 
+#include <cerrno>
+#include <cstring>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -22,18 +24,30 @@ Interrupts::~Interrupts() {
     m_watcher.join();
 }
 
+void Interrupts::quitAtOnce(const char* why, int signal) {
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, why, std::strlen(why));
+    ::_exit(128 + signal);
+}
+
 void Interrupts::watch() {
     for (;;) {
         siginfo_t info{};
-        const int got = sigwaitinfo(&m_set, &info);
+        int got;
+        if (m_signal.load() == 0) {
+            got = sigwaitinfo(&m_set, &info);
+        } else {
+            // Wound down by now, or ended here: the bound runs from the first signal.
+            const auto bound = std::chrono::duration_cast<std::chrono::nanoseconds>(kWindDownBound).count();
+            const timespec wait{static_cast<time_t>(bound / 1'000'000'000), static_cast<long>(bound % 1'000'000'000)};
+            got = sigtimedwait(&m_set, &info, &wait);
+            if (got < 0 && errno == EAGAIN && !m_closing)
+                quitAtOnce("corvina: did not wind down in time; quitting at once\n", m_signal.load());
+        }
         if (got < 0) continue;  // EINTR
         if (m_closing) return;
         int expected = 0;
-        if (!m_signal.compare_exchange_strong(expected, got)) {
-            static const char kAgain[] = "corvina: interrupted again; quitting at once\n";
-            [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, kAgain, sizeof kAgain - 1);
-            ::_exit(128 + got);
-        }
+        if (!m_signal.compare_exchange_strong(expected, got))
+            quitAtOnce("corvina: interrupted again; quitting at once\n", got);
         // The stop runs inside whatever run of the main loop comes next, so it cannot fall
         // between two runs; the wake gets a waiting predicate checked again.
         auto& loop = platform::RunLoop::main();

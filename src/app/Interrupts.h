@@ -3,9 +3,11 @@
 // starts: it blocks both signals (every later thread inherits the mask) and takes them on a
 // watcher thread of its own. The first one is recorded and stops the main run loop, so that
 // the program winds down through its normal paths: peers and threads stopped, the temporary
-// data root removed. A second one ends the program at once.
+// data root removed. A second one ends the program at once, and so does the first one when the
+// program has not wound down within kWindDownBound of it, whatever it was doing.
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -23,8 +25,11 @@ public:
     int exitStatus() const { return 128 + signal(); }
     static const char* name(int signal);
 
+    static constexpr std::chrono::milliseconds kWindDownBound{1000};
+
 private:
     void watch();
+    [[noreturn]] static void quitAtOnce(const char* why, int signal);
 
     sigset_t m_set;
     std::atomic<int> m_signal{0};

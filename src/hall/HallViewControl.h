@@ -91,9 +91,10 @@ public:
     static constexpr const char* kColumnId = "8725";
     static constexpr int32_t kStoredClassLimit = 50;
     static constexpr int32_t kStoredRoomLimit = 100;
-    // The servers of the built-in rooms.
-    static constexpr const char* kBuiltInDxIp = "198.51.100.10";
-    static constexpr const char* kBuiltInWtIp = "203.0.113.10";
+    // The servers of the built-in rooms: this machine, so that a built-in room shown before the
+    // directory arrives never sends anything off the machine.
+    static constexpr const char* kBuiltInDxIp = "127.0.0.1";
+    static constexpr const char* kBuiltInWtIp = "127.0.0.1";
     // Banners, the activity page, the ad banner, the game entry and the recharge type.
     static constexpr const char* kActivityPattern = "v2/Room/talkevents.aspx?uidx={}&uid={}&pwd={}&udid={}";
     static constexpr const char* kBannerPath = "v2/room/talkevent.aspx?action=banner";

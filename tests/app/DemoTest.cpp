@@ -503,4 +503,27 @@ TEST(Demo, VerboseShowsTheLogOnStandardErrorAndEndsTheSame) {
     EXPECT_TRUE(isEmptyFolder(box.tmp));
 }
 
+// The demo touches nothing but this machine: run with every lookup of another host and every
+// connection or datagram off the loopback refused and written down, it ends as usual and wrote
+// nothing down.
+TEST(Demo, LooksUpAndReachesOnlyThisMachine) {
+#ifndef CORVINA_OFFHOST_GUARD
+    GTEST_SKIP() << "no preloadable guard in a sanitizer build";
+#else
+    const Sandbox box("offhost");
+    const fs::path work = freshFolder("offhost/work");
+    const fs::path tried = work / "off-host.txt";
+    apptest::ProgramRun run;
+    run.arguments = {"--demo", "--out", (work / "out").string()};
+    run.workingDir = work;
+    run.env = box.env();
+    run.env["LD_PRELOAD"] = CORVINA_OFFHOST_GUARD;
+    run.env["CORVINA_OFFHOST_LOG"] = tried.string();
+    const apptest::ProgramResult r = run.run();
+    ASSERT_TRUE(r.exited) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(tried)) << readFile(tried);
+#endif
+}
+
 }  // namespace

@@ -207,7 +207,7 @@ TEST_F(CommunityNewsTest, AnInvitationEntersItsCachedRoomOrTheReferrersRoom) {
     hallNavigation()->popToViewControllerAnimated(detail, false);
     Value::Dictionary referrer;
     for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
-             {"RefRoomID", "90001"}, {"RefRoomName", "邀请人房间"}, {"RefRoomDXIP", "3.3.3.3"}, {"RefRoomWTIP", "4.4.4.4"},
+             {"RefRoomID", "90001"}, {"RefRoomName", "邀请人房间"}, {"RefRoomDXIP", "127.0.3.3"}, {"RefRoomWTIP", "127.0.4.4"},
              {"RefPort", "9100"}, {"RefUserID", "555"}})
         referrer.set(k, Value(v));
     status->setDicRefroomInfo(Value(referrer));
@@ -222,7 +222,7 @@ TEST_F(CommunityNewsTest, AnInvitationEntersItsCachedRoomOrTheReferrersRoom) {
     EXPECT_EQ(room->roomId(), 90001);
     EXPECT_EQ(room->maxNumber(), 500);
     EXPECT_EQ(room->port(), "9100");
-    EXPECT_EQ(room->dxIp(), "3.3.3.3");
+    EXPECT_EQ(room->dxIp(), "127.0.3.3");
 }
 
 TEST_F(CommunityNewsTest, SignedOutAnInvitationAsksToSignInAndLoginOpensTheLoginScreen) {

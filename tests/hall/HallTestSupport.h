@@ -156,7 +156,7 @@ struct HallTest : ScreenTest {
         store.deleteRecentVisitRoom();
         store.deleteAllOffListByUid(10088);
         store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-            80001, "Music room", "", 0, 100, 1, "1.1.1.1", "2.2.2.2", "9000");
+            80001, "Music room", "", 0, 100, 1, "127.0.1.1", "127.0.2.2", "9000");
         store.close();
     }
     ~HallTest() override {

@@ -28,7 +28,7 @@ std::vector<RoomListRoutes::RoomEntry> roomsOf(int64_t classId, int count, int64
     for (int i = 0; i < count; ++i) {
         const int64_t id = firstId + i;
         rooms.push_back({id, "房间" + std::to_string(id), pictureRoot.empty() ? "" : pictureRoot + "pic/" + std::to_string(id) + ".png",
-                         "1.1.1.1", "2.2.2.2", "9000", 300, 10 + i, classId});
+                         "127.0.1.1", "127.0.2.2", "9000", 300, 10 + i, classId});
     }
     return rooms;
 }
@@ -222,7 +222,7 @@ TEST_F(RoomDirectoryTest, APullWithoutNetworkRereadsTheStoreAndClosesAtOnce) {
         PDataBase store;
         store.open();
         store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-            30001, "新房间", "", 1, 100, -1, "1.1.1.1", "2.2.2.2", "9000");
+            30001, "新房间", "", 1, 100, -1, "127.0.1.1", "127.0.2.2", "9000");
         store.close();
     }
     pull();

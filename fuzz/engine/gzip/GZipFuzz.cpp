@@ -1,9 +1,70 @@
 // The gzip file reader and the in-memory zlib/gzip inflater on arbitrary bytes.
+//
+// Bytes changed at random in a compressed stream almost always end it at once (a bad code, a
+// failed check), so the mutator mostly works on what the stream holds: it inflates the input,
+// lets the fuzzer change the inflated bytes, and compresses them again as gzip or zlib, with a
+// level and strategy that vary; one time in four it changes the compressed bytes themselves.
 #include "FuzzFile.h"
 
 #include "engine/support/ZipUtils.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
+
+// The fuzzer's own byte mutator; absent from the replay program, which never mutates.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize) __attribute__((weak));
+
+namespace {
+
+constexpr size_t kMaxPayload = 64 * 1024;
+
+// What `data` inflates to (zlib or gzip, as far as it reads), at most kMaxPayload bytes.
+std::vector<uint8_t> payloadOf(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> out(kMaxPayload);
+    z_stream s{};
+    if (inflateInit2(&s, 15 + 32) != Z_OK) return {};
+    s.next_in = const_cast<Bytef*>(data);
+    s.avail_in = static_cast<uInt>(size);
+    s.next_out = out.data();
+    s.avail_out = static_cast<uInt>(out.size());
+    inflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    inflateEnd(&s);
+    return out;
+}
+
+// `payload` compressed into `data` (at most maxSize bytes); 0 when it does not fit.
+size_t compressInto(const std::vector<uint8_t>& payload, uint8_t* data, size_t maxSize, unsigned seed) {
+    const int windowBits = (seed & 1) != 0 ? 15 + 16 : 15;  // gzip or zlib
+    const int level = static_cast<int>((seed >> 1) % 10);
+    const int strategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED};
+    z_stream s{};
+    if (deflateInit2(&s, level, Z_DEFLATED, windowBits, 8, strategies[(seed >> 5) % 5]) != Z_OK) return 0;
+    s.next_in = const_cast<Bytef*>(payload.data());
+    s.avail_in = static_cast<uInt>(payload.size());
+    s.next_out = data;
+    s.avail_out = static_cast<uInt>(maxSize);
+    const int result = deflate(&s, Z_FINISH);
+    const size_t written = s.total_out;
+    deflateEnd(&s);
+    return result == Z_STREAM_END ? written : 0;
+}
+
+}  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    if (LLVMFuzzerMutate == nullptr) return size;
+    if (seed % 4 == 0) return LLVMFuzzerMutate(data, size, maxSize);
+    std::vector<uint8_t> payload = payloadOf(data, size);
+    const size_t kept = payload.size();
+    payload.resize(std::max<size_t>(kept * 2, 64));
+    payload.resize(LLVMFuzzerMutate(payload.data(), kept, payload.size()));
+    const size_t written = compressInto(payload, data, maxSize, seed / 4);
+    return written != 0 ? written : LLVMFuzzerMutate(data, size, maxSize);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unsigned char* out = nullptr;

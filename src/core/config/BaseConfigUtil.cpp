@@ -1,6 +1,7 @@
 #include "core/config/BaseConfigUtil.h"
 
 #include "core/session/FileHelperAPI.h"
+#include "core/session/ServiceRoots.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -158,7 +159,7 @@ std::shared_ptr<LoginServer> BaseConfigUtil::parserLoginServerListEndElement(xml
         const std::string element = nodeName(reader);
         if (element == "IP") {
             current = std::make_shared<LoginServer>();
-            current->ip = elementText(reader);
+            current->ip = ServiceRoots::serverHost(elementText(reader));
         } else if (element == "Port") {
             current->port = elementText(reader);
             if (current->isComplete() && m_baseConfig && m_baseConfig->loginServerList)

@@ -1,5 +1,7 @@
 #include "core/session/ServiceRoots.h"
 
+#include "platform/http/Http.h"
+
 #include <mutex>
 
 namespace {
@@ -41,6 +43,7 @@ struct Roots {
     std::string video = kVideoRoot;
     std::string share = kShareHost;
     std::string screenshot = kScreenshotRoot;
+    std::string pinnedHost;
 };
 
 Roots& roots() {
@@ -58,7 +61,52 @@ std::string withoutSlash(std::string s) {
     return s;
 }
 
+// "host" and "host:port" (with the scheme's port when none is named) of an http or https root.
+struct Origin {
+    std::string host;
+    std::string hostAndPort;
+};
+
+Origin originOf(const std::string& root) {
+    const size_t schemeEnd = root.find("://");
+    const std::string scheme = schemeEnd == std::string::npos ? "http" : root.substr(0, schemeEnd);
+    const size_t start = schemeEnd == std::string::npos ? 0 : schemeEnd + 3;
+    const std::string authority = root.substr(start, root.find_first_of("/?#", start) - start);
+    const size_t bracket = authority.rfind(']');
+    const size_t colon = authority.rfind(':');
+    const bool hasPort = colon != std::string::npos && (bracket == std::string::npos || colon > bracket);
+    Origin o;
+    o.host = hasPort ? authority.substr(0, colon) : authority;
+    o.hostAndPort = hasPort ? authority : authority + (scheme == "https" ? ":443" : ":80");
+    return o;
+}
+
 }  // namespace
+
+void ServiceRoots::pointAllAt(const std::string& root) {
+    const Origin origin = originOf(root);
+    {
+        std::lock_guard lock(roots().mutex);
+        Roots& r = roots();
+        for (std::string* slashed :
+             {&r.web, &r.config, &r.picture, &r.oauth, &r.payment, &r.payment2, &r.validateCode, &r.game,
+              &r.roomPicture, &r.upload, &r.files, &r.avatar, &r.video, &r.share, &r.screenshot})
+            *slashed = withSlash(root);
+        r.site = withoutSlash(root);
+        r.pinnedHost = origin.host;
+    }
+    platform::http::confineTo(origin.hostAndPort);
+}
+
+std::string ServiceRoots::pinnedHost() {
+    std::lock_guard lock(roots().mutex);
+    return roots().pinnedHost;
+}
+
+std::string ServiceRoots::serverHost(const std::string& named) {
+    std::string pinned = pinnedHost();
+    return pinned.empty() ? named : pinned;
+}
 
 std::string ServiceRoots::webRoot() {
     std::lock_guard lock(roots().mutex);
@@ -211,7 +259,9 @@ void ServiceRoots::setScreenshotRoot(std::string root) {
 }
 
 void ServiceRoots::reset() {
+    platform::http::confineTo("");
     std::lock_guard lock(roots().mutex);
+    roots().pinnedHost.clear();
     roots().video = kVideoRoot;
     roots().upload = kUploadHost;
     roots().files = kFileRoot;

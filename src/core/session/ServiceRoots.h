@@ -74,6 +74,16 @@ public:
     static std::string screenshotRoot();  // ends in "/"
     static void setScreenshotRoot(std::string root);
 
+    // Every root above becomes `root` (an "http://host[:port]/" address), and from then on no
+    // request of the program connects anywhere else, whatever host its address names: the demo
+    // and a run against a given web root touch only the host they are given.
+    static void pointAllAt(const std::string& root);
+    // The host `pointAllAt` named ("" when the production addresses are in force): the servers
+    // a configuration names are looked for there.
+    static std::string pinnedHost();
+    // The host in force for a server a configuration names: itself, or the pinned host.
+    static std::string serverHost(const std::string& named);
+
     // Back to the production addresses.
     static void reset();
 };

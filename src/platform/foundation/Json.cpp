@@ -27,6 +27,9 @@ namespace platform {
 namespace {
 // Matches the property-list reader, so whatever one reads the other can too.
 constexpr size_t kMaxDepth = 200;
+// Values (containers included) one text may hold: far above any reply of the service, and
+// small enough that a hostile reply cannot make the tree take hundreds of megabytes.
+constexpr size_t kMaxElements = 250'000;
 
 // Whether a number whose conversion is out of range lies below 1 in magnitude (it then
 // underflows) rather than above the largest double. `text` has JSON number syntax.
@@ -166,10 +169,12 @@ public:
 
     bool tooDeep() const { return m_tooDeep; }
     bool tooBig() const { return m_tooBig; }
+    bool tooMany() const { return m_tooMany; }
     Value take() { return std::move(m_root); }
 
 private:
     bool open(Value container) {
+        if (!count()) return false;
         if (m_stack.size() >= kMaxDepth) {
             m_tooDeep = true;
             return false;
@@ -182,9 +187,15 @@ private:
         Value done = std::move(m_stack.back());
         m_stack.pop_back();
         m_keys.pop_back();
-        return add(std::move(done));
+        return add(std::move(done), true);
     }
-    bool add(Value v) {
+    bool count() {
+        if (++m_elements <= kMaxElements) return true;
+        m_tooMany = true;
+        return false;
+    }
+    bool add(Value v, bool counted = false) {
+        if (!counted && !count()) return false;
         if (m_stack.empty()) {
             m_root = std::move(v);
             return true;
@@ -200,6 +211,8 @@ private:
     Value m_root;
     bool m_tooDeep = false;
     bool m_tooBig = false;
+    bool m_tooMany = false;
+    size_t m_elements = 0;
 };
 
 template <typename Writer>
@@ -262,9 +275,10 @@ std::optional<Value> Value::fromJson(std::string_view text, std::string* error) 
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
     if (result.IsError()) {
         if (error != nullptr) {
-            const char* what = builder.tooDeep()  ? "nesting too deep"
-                               : builder.tooBig() ? "number too big for a double"
-                                                  : rapidjson::GetParseError_En(result.Code());
+            const char* what = builder.tooDeep()    ? "nesting too deep"
+                               : builder.tooBig()  ? "number too big for a double"
+                               : builder.tooMany() ? "too many elements"
+                                                   : rapidjson::GetParseError_En(result.Code());
             *error = fmt::format("JSON: {} at offset {}", what, result.Offset());
         }
         return std::nullopt;

@@ -32,6 +32,12 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 using Fields = std::vector<std::pair<std::string, std::string>>;  // kept in the caller's order
 
 inline constexpr Nanos kDefaultTimeout = std::chrono::seconds(10);
+// The largest reply body taken: text (JSON, XML, pages; any reply not marked as a picture,
+// sound, video or file) and binary. A larger reply ends the exchange with an error.
+inline constexpr uint64_t kMaxTextBody = uint64_t{4} << 20;
+inline constexpr uint64_t kMaxBinaryBody = uint64_t{64} << 20;
+// The error a reply over its bound ends with (the text begins with it).
+inline constexpr std::string_view kReplyTooLarge = "reply too large";
 // The one boundary of every multipart body this client builds.
 inline constexpr std::string_view kMultipartBoundary = "664jqnlrjquhovcypfwu93vbskgb158a17ucvicnbyuj4wp";
 // Escaped in parameter values besides what a URL may not contain.
@@ -128,5 +134,12 @@ Result send(Request request);
 // the count changed (where a request started, ended or was cancelled), with the new count.
 int runningRequests();
 void setActivityObserver(std::function<void(int running)> observer);
+
+// --- Confinement ---------------------------------------------------------------------------
+// With an origin set ("host:port"), every request, whatever host its address names (and every
+// redirect), connects to that origin only and no other name is looked up; the request keeps
+// its own address and Host header. An empty origin lifts the confinement. From any thread.
+void confineTo(std::string origin);
+std::string confinedOrigin();
 
 }  // namespace platform::http

@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 
 #include <condition_variable>
 #include <deque>
@@ -25,6 +26,7 @@ namespace {
 std::mutex g_activityMutex;
 int g_running = 0;
 std::function<void(int)> g_activityObserver;
+std::string g_confinedOrigin;  // under g_activityMutex
 
 void changeActivity(int delta) {
     std::function<void(int)> observer;
@@ -56,12 +58,35 @@ struct Transfer {
     std::shared_ptr<Call::State> state;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
+    curl_slist* connectTo = nullptr;  // the confinement's mapping, when one is set
     Response head;              // the head being received / received
     bool headDelivered = false;
     std::string body;
+    uint64_t received = 0;
+    bool tooLarge = false;  // the reply went over its bound and was dropped
     curl_off_t lastSent = -1;
     char error[CURL_ERROR_SIZE] = {};
 };
+
+// The bound of a reply whose head is `head`: binary content types get the larger one.
+uint64_t bodyBound(const Response& head) {
+    const std::string type = head.header("Content-Type");
+    for (const char* binary : {"image/", "audio/", "video/", "application/octet-stream", "application/zip"})
+        if (type.rfind(binary, 0) == 0) return kMaxBinaryBody;
+    return kMaxTextBody;
+}
+
+// Every host and port of this transfer (and of its redirects) connects to the confined origin.
+void confine(Transfer& t, CURL* e) {
+    std::string origin;
+    {
+        std::lock_guard lock(g_activityMutex);
+        origin = g_confinedOrigin;
+    }
+    if (origin.empty()) return;
+    t.connectTo = curl_slist_append(nullptr, ("::" + origin).c_str());
+    curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo);
+}
 
 class Engine {
 public:
@@ -150,6 +175,7 @@ private:
         t->easy = e;
         const Request& r = state->request;
         curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        confine(*t, e);
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
@@ -208,7 +234,9 @@ private:
             t.easy = nullptr;
         }
         curl_slist_free_all(t.headers);
+        curl_slist_free_all(t.connectTo);
         t.headers = nullptr;
+        t.connectTo = nullptr;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -232,6 +260,13 @@ private:
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
         if (t->state->cancelled) return 0;  // stops the transfer
+        t->received += n;
+        if (t->received > bodyBound(t->head)) {
+            t->tooLarge = true;
+            t->body.clear();
+            t->body.shrink_to_fit();
+            return 0;  // stops the transfer
+        }
         deliverHead(*t);
         const auto& state = t->state;
         if (state->loop && state->callbacks.onData) {
@@ -277,6 +312,10 @@ private:
     }
 
     void complete(Transfer& t, CURLcode result) {
+        if (t.tooLarge) {
+            fail(t, fmt::format("{}: over {} bytes from {}", kReplyTooLarge, bodyBound(t.head), t.state->request.url));
+            return;
+        }
         if (result != CURLE_OK) {
             std::string text = curl_easy_strerror(result);
             if (t.error[0]) text += std::string(": ") + t.error;
@@ -379,6 +418,16 @@ int runningRequests() {
 void setActivityObserver(std::function<void(int running)> observer) {
     std::lock_guard lock(g_activityMutex);
     g_activityObserver = std::move(observer);
+}
+
+void confineTo(std::string origin) {
+    std::lock_guard lock(g_activityMutex);
+    g_confinedOrigin = std::move(origin);
+}
+
+std::string confinedOrigin() {
+    std::lock_guard lock(g_activityMutex);
+    return g_confinedOrigin;
 }
 
 }  // namespace platform::http

@@ -77,7 +77,7 @@ struct FavoriteHeard : Heard<RoomDelegate> {
 };
 
 const std::vector<RoomListRoutes::RoomEntry> kRooms = {
-    {101, "欢乐谷", "http://pic/101.png", "1.1.1.1", "2.2.2.2", "8001", 500, 12, 1},
+    {101, "欢乐谷", "http://pic/101.png", "127.0.1.1", "127.0.2.2", "8001", 500, 12, 1},
     {102, "music", "http://pic/102.png", "1.1.1.2", "2.2.2.3", "8002", 300, 5, 2},
     {103, "欢乐颂", "http://pic/103.png", "1.1.1.3", "", "8003", 100, 0, 1},
 };

@@ -5,6 +5,7 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/http/Http.h"
 #include "platform/http/Reachability.h"
 #include "support/Wait.h"
 
@@ -33,7 +34,10 @@ struct BaseConfigLoading : ::testing::Test {
         loader->setDelegate(heard);
         Reachability::shared().setStatus(Reachability::Status::ReachableViaWiFi);
     }
-    void TearDown() override { Reachability::shared().clearStatus(); }
+    void TearDown() override {
+        Reachability::shared().clearStatus();
+        ServiceRoots::reset();
+    }
 
     std::shared_ptr<BaseConfig> parseLocal(const std::string& xml) {
         heard->configs.clear();
@@ -79,6 +83,33 @@ TEST_F(BaseConfigLoading, CachedCopyFirstAndBundleWhenTheCacheIsUnusable) {
         EXPECT_EQ(heard->configs[0]->lowestVer, "1.0.0");  // the bundle's
         EXPECT_TRUE(heard->failures.empty());
     }
+}
+
+// Pointed at one web root (the demo, --web), the program reaches that host only: the servers a
+// configuration names are looked for there, and an address naming any other host is served there.
+TEST_F(BaseConfigLoading, PointedAtOneHostTheConfigurationsServersAndEveryAddressLeadThere) {
+    ServiceWebPeer peer;
+    peer.setBaseConfig(ServiceWebPeer::baseConfigXml({{"127.0.0.1", "9300"}}, "1.5"));
+    ServiceRoots::pointAllAt(peer.baseUrl());
+    EXPECT_EQ(ServiceRoots::pinnedHost(), "127.0.0.1");
+    for (const std::string& root : {ServiceRoots::webRoot(), ServiceRoots::oauthHost(), ServiceRoots::gameHost(),
+                                    ServiceRoots::avatarRoot(), ServiceRoots::videoRoot(), ServiceRoots::shareHost(),
+                                    ServiceRoots::siteRoot() + "/"})
+        EXPECT_EQ(root.rfind(peer.baseUrl(), 0), 0u) << root;
+    loader->loadBaseConfigXmlFromLocation();
+    ASSERT_EQ(heard->configs.size(), 1u);
+    EXPECT_EQ(servers(heard->configs[0]), "127.0.0.1:9100 127.0.0.1:9100 127.0.0.1:9101 ");
+    // The production configuration host, as the bundle copy names it.
+    const http::Result reply = http::send(http::get("http://config.corvina.cn/bkurl/baseconfig.xml"));
+    EXPECT_EQ(reply.response.status, 200) << reply.error;
+    EXPECT_NE(reply.body.find("<LowestVer>1.5</LowestVer>"), std::string::npos) << reply.body;
+
+    ServiceRoots::reset();
+    EXPECT_EQ(http::confinedOrigin(), "");
+    EXPECT_EQ(ServiceRoots::pinnedHost(), "");
+    const auto named = parseLocal(ServiceWebPeer::baseConfigXml({{"login1.corvina.cn", "9100"}}, "1.0"));
+    ASSERT_TRUE(named && named->loginServerList && !named->loginServerList->empty());
+    EXPECT_EQ(named->loginServerList->front()->ip, "login1.corvina.cn");
 }
 
 TEST_F(BaseConfigLoading, WebCopyIsCachedNotReported) {

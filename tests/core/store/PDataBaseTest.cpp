@@ -37,7 +37,7 @@ std::vector<int64_t> roomIds(const std::vector<std::shared_ptr<Room>>& rooms) {
 
 void insertRoom(PDataBase& db, int64_t id, PDataBase::Text title, PDataBase::Text icon, int64_t cls = 1) {
     db.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-        id, title, icon, 5, 100, cls, "1.2.3.4", "5.6.7.8", "8000");
+        id, title, icon, 5, 100, cls, "127.1.2.4", "127.5.6.8", "8000");
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ TEST_F(PDataBaseTest, ReplaceAndLastRowWinsCases) {
              EXPECT_TRUE(db.getRoomByID(15).empty());
              auto rooms = db.getRoomByID(20);
              ASSERT_EQ(rooms.size(), 1u);
-             EXPECT_EQ(rooms[0]->dxIp(), "1.2.3.4");
+             EXPECT_EQ(rooms[0]->dxIp(), "127.1.2.4");
              EXPECT_EQ(rooms[0]->port(), "8000");
              EXPECT_EQ(rooms[0]->roomClassId(), 3);
          }},

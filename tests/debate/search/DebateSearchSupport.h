@@ -126,7 +126,7 @@ struct DebateSearchTest : ScreenTest {
 
     static peers::DebateRoutes::TopicEntry topic(int64_t roomId, std::string title, int32_t state) {
         peers::DebateRoutes::TopicEntry t;
-        t.room = {roomId, "房间" + std::to_string(roomId), "", "1.1.1.1", "2.2.2.2", "8000", 500, 7, 3};
+        t.room = {roomId, "房间" + std::to_string(roomId), "", "127.0.1.1", "127.0.2.2", "8000", 500, 7, 3};
         t.masterid = 900 + roomId;
         t.gttitle = std::move(title);
         t.id = std::to_string(roomId * 10);

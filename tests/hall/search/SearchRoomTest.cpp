@@ -57,8 +57,8 @@ private:
 };
 
 peers::RoomListRoutes::RoomEntry room(int64_t id, std::string title) {
-    return {id, std::move(title), "", "1.1.1." + std::to_string(id % 200),
-            "2.2.2.2", "8000", 500, id % 50, 3};
+    return {id, std::move(title), "", "127.1.1." + std::to_string(id % 200),
+            "127.0.2.2", "8000", 500, id % 50, 3};
 }
 
 struct SearchRoomTest : ScreenTest {

@@ -388,14 +388,14 @@ TEST_F(SessionTest, InputServerTakenOnlyFromValidKey) {
         result.mode = c.mode;
         result.withInputServer = true;
         result.keyIndex = c.key;
-        result.inputHost = "10.1.2.3";
+        result.inputHost = "127.1.2.3";
         result.inputPort = 4321;
         peers::Bytes login = loginResult(result);
         if (c.mode != 1) login = loginResult(result) + std::string(93 - 49, '\0');
         CBuffer datagram(login.data(), static_cast<uint32_t>(login.size()));
         fresh.OnServerData(&datagram, 0, 0);
         EXPECT_TRUE(fresh.IsLogin());
-        EXPECT_EQ(fresh.GetInputServerAddress(), c.taken ? ::inet_addr("10.1.2.3") : 0u);
+        EXPECT_EQ(fresh.GetInputServerAddress(), c.taken ? ::inet_addr("127.1.2.3") : 0u);
         EXPECT_EQ(fresh.GetInputServerPort(), c.taken ? 4321u : 0u);
     }
 }

@@ -41,7 +41,7 @@ using roomtest::PanelStandIn;
 constexpr int64_t kUser = 10086;
 
 RoomListRoutes::RoomEntry roomEntry(int64_t id) {
-    return {id, "房间" + std::to_string(id), "", "10.0.0.1", "10.0.0.2", "9000", 500, id % 50, 3};
+    return {id, "房间" + std::to_string(id), "", "127.0.0.1", "127.0.0.2", "9000", 500, id % 50, 3};
 }
 
 struct RoomTileListsTest : ScreenTest, roomtest::RoomScreenStandIns {
@@ -129,7 +129,7 @@ struct RoomTileListsTest : ScreenTest, roomtest::RoomScreenStandIns {
         PDataBase store;
         store.open();
         store.insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-            roomId, "房间", "http://img.corvina.cn/r.jpg", 3, 500, 1, "10.0.0.1", "10.0.0.2", "9000");
+            roomId, "房间", "http://img.corvina.cn/r.jpg", 3, 500, 1, "127.0.0.1", "127.0.0.2", "9000");
         store.insertRecentVisitRoomSetRoomIdSetVisitTime(kUser, roomId, time);
         store.close();
     }

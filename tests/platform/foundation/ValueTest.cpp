@@ -264,6 +264,25 @@ TEST(ValueJson, BrokenInputFailsClearly) {
     EXPECT_NE(error.find("too deep"), std::string::npos) << error;
 }
 
+// A reply cannot make the tree as large as it likes: past a bound on the number of values the
+// reading stops with an error, and a text within it reads whole.
+TEST(ValueJson, TooManyElementsFailClearly) {
+    const auto numbers = [](size_t n, const char* item) {
+        std::string text = "[";
+        for (size_t i = 0; i < n; ++i) text += i == 0 ? item : std::string(",") + item;
+        return text + "]";
+    };
+    for (const char* item : {"7", "{}", "\"x\""}) {
+        SCOPED_TRACE(item);
+        const auto within = Value::fromJson(numbers(100'000, item));
+        ASSERT_TRUE(within);
+        EXPECT_EQ(within->arrayValue().size(), 100'000u);
+        std::string error;
+        EXPECT_FALSE(Value::fromJson(numbers(2'000'000, item), &error));
+        EXPECT_NE(error.find("too many elements"), std::string::npos) << error;
+    }
+}
+
 TEST(ValueJson, NestingLimitIsTheSameForJsonAndPlists) {
     const std::string ok = std::string(200, '[') + std::string(200, ']');
     const auto v = Value::fromJson(ok);

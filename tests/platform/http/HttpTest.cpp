@@ -7,12 +7,18 @@
 #include "platform/foundation/RunLoop.h"
 #include "support/Wait.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 using namespace platform;
 using namespace std::chrono_literals;
@@ -356,4 +362,111 @@ TEST(WebPeer, ServesFilesAndCapturesRawMultipartWithoutClosingDelimiter) {
     ASSERT_EQ(req->parts.size(), 2u);
     EXPECT_EQ(req->parts[1].name, "id");
     EXPECT_EQ(req->parts[1].content, "2");
+}
+
+namespace {
+
+// The process's peak resident memory, in bytes, since it was last reset.
+uint64_t peakResident() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A loopback web server that answers one request with `bytes` bytes of a JSON array of numbers
+// made as they are written, so that the server holds none of it; it stops when the client does.
+class StreamingServer {
+public:
+    StreamingServer(std::string contentType, size_t bytes) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), len);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this, contentType, bytes] { serve(contentType, bytes); });
+    }
+    ~StreamingServer() {
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/big"; }
+
+private:
+    void serve(const std::string& contentType, size_t bytes) {
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return;
+        char request[4096];
+        [[maybe_unused]] const ssize_t got = ::recv(client, request, sizeof(request), 0);
+        std::string out = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
+                          std::to_string(bytes) + "\r\nConnection: close\r\n\r\n[";
+        std::string piece;
+        while (piece.size() < 64 * 1024) piece += "1234567,";
+        for (size_t sent = 1; sent < bytes;) {
+            const size_t n = std::min(piece.size(), bytes - sent);
+            out.append(piece, 0, n);
+            if (sent + n == bytes) out.back() = ']';
+            if (::send(client, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) break;
+            sent += n;
+            out.clear();
+        }
+        ::close(client);
+    }
+
+    int m_listener = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
+struct BodyCase {
+    const char* name;
+    const char* contentType;
+    size_t bytes;
+    bool taken;
+};
+
+}  // namespace
+
+// A reply over its bound ends the exchange with a clear error soon after the bound is passed,
+// without holding the reply, and the run loop turns all the while; replies within it arrive whole.
+TEST(Http, RepliesOverTheirBoundFailCleanlyWithoutHoldingThem) {
+    const BodyCase cases[] = {
+        {"50 MB of JSON numbers", "application/json", 50u << 20, false},
+        {"5 MB of XML", "text/xml", 5u << 20, false},
+        {"3 MB of JSON", "application/json", 3u << 20, true},
+        {"5 MB picture", "image/jpeg", 5u << 20, true},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamingServer server(c.contentType, c.bytes);
+        resetPeakResident();
+        const uint64_t before = peakResident();
+        Recorder rec;
+        int turns = 0;
+        const Nanos began = Clock::now();
+        auto call = http::start(http::get(server.url()), rec.callbacks());
+        ASSERT_TRUE(runUntil([&] {
+            ++turns;
+            return rec.ended();
+        }));
+        EXPECT_LT(Clock::now() - began, 5s);
+        EXPECT_GT(turns, 3);  // the loop took the chunks as they came
+        EXPECT_LT(peakResident() - before, uint64_t{100} << 20);
+        if (c.taken) {
+            EXPECT_EQ(rec.events.back(), "finish") << rec.error;
+            EXPECT_EQ(rec.body.size(), c.bytes);
+            EXPECT_EQ(rec.body.back(), ']');
+        } else {
+            EXPECT_EQ(rec.events.back(), "failure");
+            EXPECT_EQ(rec.error.rfind(http::kReplyTooLarge, 0), 0u) << rec.error;
+            EXPECT_TRUE(rec.body.empty());
+        }
+    }
 }

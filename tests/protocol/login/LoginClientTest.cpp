@@ -57,8 +57,8 @@ login::Elements fullAccount() {
             {"refName", login::gbkBase64("房主")},
             {"refHeadURL", "http://pic.example/a.jpg"},
             {"refRoomName", login::gbkBase64("大厅")},
-            {"refRoomDXIP", "1.2.3.4"},
-            {"refRoomWTIP", "5.6.7.8"},
+            {"refRoomDXIP", "127.1.2.4"},
+            {"refRoomWTIP", "127.5.6.8"},
             {"refRoomPort", "9100"}};
 }
 
@@ -194,8 +194,8 @@ TEST(LoginExchange, AcceptedLoginReports1034Then1133WithTheDecodedRecord) {
     EXPECT_EQ(field(result.szRefName, 32), "房主");
     EXPECT_EQ(field(result.szRefHeadURL, 128), "http://pic.example/a.jpg");
     EXPECT_EQ(field(result.szRefRoomName, 32), "大厅");
-    EXPECT_EQ(field(result.szRefRoomDXIP, 20), "1.2.3.4");
-    EXPECT_EQ(field(result.szRefRoomWTIP, 20), "5.6.7.8");
+    EXPECT_EQ(field(result.szRefRoomDXIP, 20), "127.1.2.4");
+    EXPECT_EQ(field(result.szRefRoomWTIP, 20), "127.5.6.8");
     EXPECT_EQ(result.nRefRoomPort, 9100);
     EXPECT_EQ(LoginSocket_Uninit(), 0);
 }
@@ -246,7 +246,7 @@ TEST(LoginHandlers, AccountRecordFieldRules) {
     const std::vector<Case> cases = {
         {"referral fields need refRoomID >= 1",
          {{"refRoomID", "0"}, {"refName", login::gbkBase64("房主")}, {"refHeadURL", "u"}, {"refRoomPort", "9"},
-          {"refRoomDXIP", "1.1.1.1"}},
+          {"refRoomDXIP", "127.0.1.1"}},
          [](const _TLoginResult& r) {
              EXPECT_EQ(r.szRefName[0], 0);
              EXPECT_EQ(r.szRefHeadURL[0], 0);

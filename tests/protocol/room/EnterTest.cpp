@@ -110,12 +110,12 @@ struct AddressCase {
 
 TEST(RoomEnter, MediaAddressFollowsTheProbeAndFallsBack) {
     const AddressCase cases[] = {
-        {"9.9.9.9", "127.0.0.1", "1.1.1.1;2.2.2.2;", "10;20;", "3.3.3.3;", "30;", "3.3.3.3", 30},  // code 1
-        {"9.9.9.9", "127.0.0.1", "1.1.1.1;2.2.2.2;", "10;20;", "", "", "2.2.2.2", 20},            // code 1, no WT
-        {"127.0.0.1", "9.9.9.9", "1.1.1.1;2.2.2.2;", "10;20;", "3.3.3.3;", "30;", "2.2.2.2", 20},  // code 0
-        {"9.9.9.8", "9.9.9.9", "1.1.1.1;", "10;", "3.3.3.3;", "30;", "1.1.1.1", 10},              // code 2
-        {"127.0.0.1", "9.9.9.9", "", "", "3.3.3.3;", "30;", "3.3.3.3", 30},                       // code 0, no DX
-        {"127.0.0.1", "9.9.9.9", "1.1.1.1;", "0;", "3.3.3.3;", "30;", "3.3.3.3", 30},             // DX port 0
+        {"9.9.9.9", "127.0.0.1", "127.0.1.1;127.0.2.2;", "10;20;", "127.0.3.3;", "30;", "127.0.3.3", 30},  // code 1
+        {"9.9.9.9", "127.0.0.1", "127.0.1.1;127.0.2.2;", "10;20;", "", "", "127.0.2.2", 20},               // code 1, no WT
+        {"127.0.0.1", "9.9.9.9", "127.0.1.1;127.0.2.2;", "10;20;", "127.0.3.3;", "30;", "127.0.2.2", 20},  // code 0
+        {"9.9.9.8", "9.9.9.9", "127.0.1.1;", "10;", "127.0.3.3;", "30;", "127.0.1.1", 10},                 // code 2
+        {"127.0.0.1", "9.9.9.9", "", "", "127.0.3.3;", "30;", "127.0.3.3", 30},                            // code 0, no DX
+        {"127.0.0.1", "9.9.9.9", "127.0.1.1;", "0;", "127.0.3.3;", "30;", "127.0.3.3", 30},                // DX port 0
     };
     for (const AddressCase& c : cases) {
         CRoomSocket::SetSPProbe("localhost", c.probeFirst, c.probeSecond);
@@ -144,18 +144,18 @@ TEST(RoomEnter, ProbeCodes) {
 TEST(RoomEnter, MediaConfigurationServerListsAndSets) {
     auto client = makeClient();
     std::string xml = "<dx>";
-    for (int i = 1; i <= 12; ++i) xml += "<ip>10.0.0." + std::to_string(i) + "</ip>";
-    xml += "</dx><wt><ip>20.0.0.1</ip><ip>20.0.0.2</ip></wt>";
+    for (int i = 1; i <= 12; ++i) xml += "<ip>127.0.0." + std::to_string(i) + "</ip>";
+    xml += "</dx><wt><ip>127.0.2.1</ip><ip>127.0.2.2</ip></wt>";
     feed(*client, pr::avConfig(0, 7000, xml));
     const CRoomInfo& room = *client->m_pRoomInfo;
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(std::string(room.m_tDxServer[i].szIP), "10.0.0." + std::to_string(i + 1));
+        EXPECT_EQ(std::string(room.m_tDxServer[i].szIP), "127.0.0." + std::to_string(i + 1));
         EXPECT_EQ(room.m_tDxServer[i].nPort, 7000);
         EXPECT_EQ(room.m_tDxServer[i].nValid, 1);
     }
-    EXPECT_EQ(std::string(room.m_tWtServer[1].szIP), "20.0.0.2");
+    EXPECT_EQ(std::string(room.m_tWtServer[1].szIP), "127.0.2.2");
     EXPECT_EQ(room.m_tWtServer[2].nValid, 0);
-    EXPECT_EQ(room.m_sAVIP, "10.0.0.1");
+    EXPECT_EQ(room.m_sAVIP, "127.0.0.1");
     EXPECT_EQ(room.m_nCurAVPort, 7000);
 
     feed(*client, pr::avConfig(1, 0, "<vt>1</vt><vw>320</vw><vh>240</vh><vf>15</vf><vr>9</vr>"
@@ -170,13 +170,13 @@ TEST(RoomEnter, MediaConfigurationServerListsAndSets) {
     EXPECT_EQ(room.m_nVideoWidth, 320);
     // An empty text and one that does not parse change nothing.
     feed(*client, pr::avConfig(0, 9, ""));
-    feed(*client, pr::avConfig(0, 9, "<dx><ip>1.1.1.1</dx>"));
-    EXPECT_EQ(room.m_sAVIP, "10.0.0.1");
+    feed(*client, pr::avConfig(0, 9, "<dx><ip>127.0.1.1</dx>"));
+    EXPECT_EQ(room.m_sAVIP, "127.0.0.1");
     EXPECT_EQ(room.m_tDxServer[0].nPort, 7000);
     // A configuration longer than the old fixed area is read whole.
-    std::string longXml = "<dx><ip>30.0.0.1</ip></dx><x>" + std::string(2000, 'a') + "</x>";
+    std::string longXml = "<dx><ip>127.30.0.1</ip></dx><x>" + std::string(2000, 'a') + "</x>";
     feed(*client, pr::avConfig(0, 8000, longXml));
-    EXPECT_EQ(std::string(room.m_tDxServer[0].szIP), "30.0.0.1");
+    EXPECT_EQ(std::string(room.m_tDxServer[0].szIP), "127.30.0.1");
 }
 
 TEST(RoomEnter, OwnBalances) {
@@ -202,8 +202,8 @@ TEST(RoomEnter, NothingIsHandledWithoutCallback) {
 TEST(RoomEnter, TruncatedByOneByteIsIgnored) {
     const peers::Bytes frames[] = {
         pr::roomKey("ABCDEFGH"), pr::enterReply({0}),
-        pr::avServerAddress("1.1.1.1;", "10;", "2.2.2.2;", "20;"),
-        pr::ownValues(1, 2, 3), pr::avHead(1, 2, 3), pr::avConfig(0, 9, "<dx><ip>1.1.1.1</ip></dx>"),
+        pr::avServerAddress("127.0.1.1;", "10;", "127.0.2.2;", "20;"),
+        pr::ownValues(1, 2, 3), pr::avHead(1, 2, 3), pr::avConfig(0, 9, "<dx><ip>127.0.1.1</ip></dx>"),
     };
     for (const auto& frame : frames) {
         auto client = makeClient();

@@ -354,13 +354,13 @@ TEST(RoomFlat, SettersAndReaders) {
     RoomSocket_Init();
     RoomSocket_SetGuestLogin(1);
     RoomSocket_SetUserInfo("1000", "pw");  // clears the guest flag again
-    RoomSocket_SetRoomInfo("10.0.0.1", 9000, 0x100000007LL, "rpw");
+    RoomSocket_SetRoomInfo("127.0.0.1", 9000, 0x100000007LL, "rpw");
     CUserInfo* me = RoomSocket_GetMyUserInfo();
     ASSERT_NE(me, nullptr);
     EXPECT_EQ(me->m_sID, "1000");
     CRoomInfo* room = RoomSocket_GetRoomInfo();
     EXPECT_EQ(room->m_nRoomID, 0x100000007LL);
-    EXPECT_EQ(room->m_sServerIP, "10.0.0.1");
+    EXPECT_EQ(room->m_sServerIP, "127.0.0.1");
     EXPECT_EQ(RoomSocket_ConnectServer(std::string(128, '1').c_str(), 9000), -1);  // too long: empty address
     RoomSocket_Uninit();
 }

@@ -75,8 +75,8 @@ TEST(RoomRecords, CopyOutKeepsCallersEntries) {
 
 TEST(RoomRecords, ServerLists) {
     CRoomInfo room;
-    room.SetServer("1.2.3.4", 80, 1, 10);  // past the list: ignored
-    room.SetServer("1.2.3.4", 80, 3, 0);   // no such side
+    room.SetServer("127.1.2.4", 80, 1, 10);  // past the list: ignored
+    room.SetServer("127.1.2.4", 80, 3, 0);   // no such side
     room.SwitchServer();                   // both lists empty
     EXPECT_EQ(room.m_nCurSide, 1);
     EXPECT_EQ(room.m_nCurIndex, 1);
@@ -87,7 +87,7 @@ TEST(RoomRecords, ServerLists) {
     EXPECT_EQ(room.m_nCurSide, 2);
     EXPECT_EQ(room.m_sAVIP, "1234567890123456789");
     EXPECT_EQ(room.m_nCurAVPort, 81);
-    room.SetServer("5.6.7.8", 82, 1, 0);
+    room.SetServer("127.5.6.8", 82, 1, 0);
     room.SwitchServer();  // the current entry still serves: nothing changes
     EXPECT_EQ(room.m_nCurSide, 2);
 }

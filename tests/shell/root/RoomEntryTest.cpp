@@ -130,8 +130,8 @@ Value referrer(int room) {
                               {"RefHeadURL", Value("http://img.corvina.cn/u/7.jpg")},
                               {"RefRoomID", Value(std::to_string(room))},
                               {"RefRoomName", Value("音乐")},
-                              {"RefRoomDXIP", Value("10.0.0.1")},
-                              {"RefRoomWTIP", Value("10.0.0.2")},
+                              {"RefRoomDXIP", Value("127.0.0.1")},
+                              {"RefRoomWTIP", Value("127.0.0.2")},
                               {"RefPort", Value("9100")}});
 }
 
@@ -378,7 +378,7 @@ TEST_F(RoomEntryTest, InvitationHandlers) {
     EXPECT_EQ(entered->roomId(), 80012);
     EXPECT_EQ(entered->maxNumber(), 500);
     EXPECT_EQ(entered->port(), "9100");
-    EXPECT_EQ(entered->dxIp(), "10.0.0.1");
+    EXPECT_EQ(entered->dxIp(), "127.0.0.1");
     navigation->popToRootViewControllerAnimated(false);
 
     // A stored room.
