@@ -116,6 +116,14 @@ bool AutoLogin::isGuest() const {
 
 bool AutoLogin::isWaiting() const { return m_state.load() == State::Waiting; }
 
+void AutoLogin::cancel() {
+    std::lock_guard step(m_stepMutex);
+    m_state = State::Idle;
+    stopLoopTimer();
+    LoginSocket_Uninit();
+    ++g_connection;
+}
+
 // ---- the attempt ----------------------------------------------------------------------
 
 void AutoLogin::doAutoLoginSetPasswordSetGuest(std::optional<std::string> username,

@@ -79,6 +79,9 @@ public:
     bool isGuest() const;
     // Whether a login request waits for its answer.
     bool isWaiting() const;
+    // Ends the attempt under way, if any: its retry timer stops, its connection closes and no
+    // later report of it counts. Nothing reaches the delegate.
+    void cancel();
 
     // The login record of an accepted login: "userid" (the user number as text) and, when
     // the client holds a result record, the texts and the "ConfigInfo" and "RefroomInfo"

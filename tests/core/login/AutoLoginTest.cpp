@@ -123,7 +123,17 @@ struct AutoLoginTest : ::testing::Test {
                                                                      recorder->note("reconnect");
                                                                  });
     }
+    // The login driver and the application outlive the case: no attempt, retry timer, toast
+    // or window of this one is left for the next (a key window left behind would have the
+    // activity page of a later case's login presented on it).
     void TearDown() override {
+        autoLogin->cancel();
+        autoLogin->setDelegate(nullptr);
+        auto& application = platform::ui::Application::sharedApplication();
+        const auto shown = application.alertWindow()->subviews();
+        for (const auto& view : shown)
+            if (auto toast = std::dynamic_pointer_cast<platform::ui::Toast>(view)) toast->dismiss();
+        application.reset();
         platform::NotificationCenter::defaultCenter().removeObserversOf(&owner);
         OffChatSocketManager::shareManager().disConnect();
         ServiceRoots::reset();
