@@ -4,6 +4,7 @@
 
 #include "platform/services/AdBannerView.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/app/Screen.h"
 
 using namespace platform::ui;
 
@@ -28,7 +29,8 @@ TEST_F(DebateHallTest, ReviewModeShowsTheStripAloneTheBannerAndAsksForTheAgreeme
     EXPECT_EQ(hall->bkSwitchView()->frame().origin.y, 0);
 
     ASSERT_TRUE(hall->bannerView());
-    EXPECT_EQ(hall->bannerView()->frame().origin.y, hall->view()->bounds().size.height - 114);
+    // Placed when the view loads, from the whole screen's height (as the hall places its own).
+    EXPECT_EQ(hall->bannerView()->frame().origin.y, Screen::mainScreen().bounds().size.height - 114);
 
     ASSERT_TRUE(runUntil([&] {
         auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());

@@ -183,12 +183,14 @@ TEST_F(RoomEntryTest, TheUsedInvitationIsForgotten) {
     }
 }
 
-TEST_F(RoomEntryTest, SignedOutKeepsTheSelection) {
+// A signed-out tap stops the entry and lets its selection go, so the next tap, once signed in,
+// is not blocked by it.
+TEST_F(RoomEntryTest, SignedOutLetsTheSelectionGo) {
     UserStatus::getGlobalUserStatus()->setIsLogin(false);
     auto r = room(80001);
     entry->pushToRoom(r);
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"需要先登录才能进入房间"});
-    EXPECT_EQ(UserStatus::getGlobalUserStatus()->selRoom(), r);
+    EXPECT_FALSE(UserStatus::getGlobalUserStatus()->selRoom());
     drain();
     EXPECT_EQ(anchorCount(), 0u);
 }
@@ -293,7 +295,7 @@ TEST_F(RoomEntryTest, OtherCallersDifferOnlyByTheirOptions) {
         auto r = room(80001);
         status->setIsLogin(false);
         search->pushToRoom(r);
-        EXPECT_EQ(status->selRoom(), r);  // replaced at once
+        EXPECT_FALSE(status->selRoom());  // the stopped entry lets it go
         EXPECT_EQ(toastTexts().back(), " 请先登录");
         signIn();
         search->pushToRoom(r);
