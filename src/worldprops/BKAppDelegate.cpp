@@ -3,6 +3,7 @@
 #include "engine/GXDirector.h"
 #include "engine/platform/GXAudioEngine.h"
 #include "engine/platform/GXDirectorCaller.h"
+#include "platform/ui/views/View.h"
 #include "worldprops/BKWorldPropsManage.h"
 #include "worldprops/WorldPropsScene.h"
 
