@@ -382,7 +382,7 @@ bool giveGift(Demo& demo, DemoRoom& room) {
 bool watchLuxuryGift(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
     DemoGifts gifts(room);
     return sayStep(demo, "", [&](const auto& stopped, auto& lines, auto& error) {
-        return gifts.luxuryAndLuckyWin(watch, kDemoTimeout, stopped, lines, error);
+        return gifts.luxuryAndLuckyWin(watch, std::chrono::seconds(40), stopped, lines, error);
     });
 }
 
@@ -609,7 +609,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  (!clipMade || step(demo, "see and hear host", seconds(25), [&] { return seeHost(demo, media, room, peers, clip); })) &&
                  step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
                  step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
-                 step(demo, "luxury gift and lucky win", seconds(15), [&] {
+                 // The gift marquee follows its picture's download, so it may queue behind the
+                 // lucky win's marquee, which holds the row for up to about 20 s.
+                 step(demo, "luxury gift and lucky win", seconds(40), [&] {
                      watch.emplace(room);
                      return watchLuxuryGift(demo, room, *watch);
                  }) &&

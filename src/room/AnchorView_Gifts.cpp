@@ -286,18 +286,23 @@ void postMarquee(platform::Value info, FileHelperAPI::Image picture) {
 
 }  // namespace
 
-// The marquee goes at once, in the order the gifts arrived, with the picture when the bundle or
-// the cache has it. A picture that is not there yet is fetched in the background for the next
-// marquee of its kind: the event thread never waits for the network, and a marquee never falls
-// behind one that arrived after it.
+// A picture in the bundle or the cache goes with the marquee at once. Otherwise the marquee
+// follows the download (without a picture when it fails), unless the room was left meanwhile;
+// the event thread never waits for the network.
 void AnchorView::postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
                                  const std::string& root) {
-    auto cached = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root, false);
-    const bool fetch = !cached;
-    postMarquee(std::move(info), std::move(cached));
-    if (!fetch) return;
-    pictureQueue().addOperation([index, giftsMap = std::move(giftsMap), root] {
-        MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root);
+    if (auto cached = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root, false)) {
+        postMarquee(std::move(info), std::move(cached));
+        return;
+    }
+    std::weak_ptr<AnchorView> weak = self();
+    pictureQueue().addOperation([weak, info = std::move(info), index, giftsMap = std::move(giftsMap), root]() mutable {
+        auto picture = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root);
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (!screen->isExitRoom()) postMarquee(std::move(info), std::move(picture));
+        // The screen is let go on the main thread.
+        platform::RunLoop::main().perform([screen = std::move(screen)] {});
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/config/BaseConfig.h"
 #include "core/config/Gift.h"
-#include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "peers/base/WebPeer.h"
 #include "peers/chat/RoomPeer.h"
@@ -197,8 +196,9 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
     EXPECT_EQ(info["TO_USER_NAME"].stringValue(), "李<b>四");
     EXPECT_EQ(info["GIFT_COUNT"].stringValue(), "2辆");
     EXPECT_EQ(info["GIFT_NAME"].stringValue(), "跑车");
-    // Not in the cache yet: the marquee goes at once without it, and the picture is fetched.
-    EXPECT_FALSE(info.get("GIFT_IMAGE").object<ui::Image>());
+    const auto picture = info.get("GIFT_IMAGE").object<ui::Image>();
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->hasPixels());
     const auto lines = htmlOf("GiftInfoMessage");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(has(lines[0], "<font style=\"color:#808080;font-size:12px;\">李&lt;b&gt;四</font>")) << lines[0];
@@ -206,14 +206,10 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
     // Shown on the screen over the video area at y 200.
     ASSERT_TRUE(runUntil([&] { return anchor->marqueeArea()->viewWithTag(888) != nullptr; }));
     EXPECT_EQ(anchor->marqueeArea()->viewWithTag(888)->frame().origin.y, 200);
-    ASSERT_TRUE(runUntil([&] { return FileHelperAPI::getGiftImagePicRootUrl("gd_car_big.png", pictures.root() + "gd_car_big.png", false) != nullptr; }));
     EXPECT_EQ(web.requestCount("/item/gd_car_big.png"), 1u);
 
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);  // the same kind again: from the cache, at once
-    ASSERT_EQ(marquees.posts().size(), 2u);
-    const auto picture = marquees.posts()[1].second.get("GIFT_IMAGE").object<ui::Image>();
-    ASSERT_TRUE(picture);
-    EXPECT_TRUE(picture->hasPixels());
+    EXPECT_EQ(marquees.posts().size(), 2u);
     EXPECT_EQ(web.requestCount("/item/gd_car_big.png"), 1u);
 
     UserStatus::getGlobalUserStatus()->setIsCheck(true);  // review mode: nothing at all
@@ -223,7 +219,8 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
 }
 
 // The road never waits for a luxury gift's picture: leaving the room while the picture is on
-// its way returns at once and the road tears the room down without waiting for the download.
+// its way returns at once, the road tears the room down without waiting for the download, and
+// no marquee of a room left follows.
 TEST_F(GiftDisplaysTest, LeavingWhileAGiftPictureIsSlowReturnsAtOnce) {
     ASSERT_TRUE(room.entered());
     web.injectDelay("/item/gd_car_big.png", std::chrono::seconds(4));
@@ -235,8 +232,8 @@ TEST_F(GiftDisplaysTest, LeavingWhileAGiftPictureIsSlowReturnsAtOnce) {
     settle();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
-    EXPECT_EQ(htmlOf("GiftInfoMessage").size(), 1u);  // the line and the marquee went before the picture
-    EXPECT_EQ(marquees.posts().size(), 1u);
+    EXPECT_EQ(htmlOf("GiftInfoMessage").size(), 1u);  // the line went before the picture
+    EXPECT_TRUE(marquees.posts().empty());
 }
 
 TEST_F(GiftDisplaysTest, WorldProps) {

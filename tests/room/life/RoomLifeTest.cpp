@@ -441,11 +441,11 @@ TEST_F(RoomLifeTest, ExitHangupRoomWithoutAMediaModule) {
     const size_t before = center.observerCount();
     anchor->ExitHangupRoom();
     EXPECT_TRUE(unhangup);
-    EXPECT_EQ(g_AnchorIDList[1], -1);
     EXPECT_LT(center.observerCount(), before);
     recorder->clear();
     feed(WM_NOTIFY_SYSINFO);
-    settle();
+    settle();  // the road tears the room down behind what it was handling
+    EXPECT_EQ(g_AnchorIDList[1], -1);
     EXPECT_TRUE(recorder->lines("PublicMessage").empty());
     EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("hasOutRoom"));
     center.removeObserversOf(this);
