@@ -65,7 +65,7 @@ DemoMenu::~DemoMenu() {
     }
 }
 
-void DemoMenu::picture(const std::string& name) {
+void DemoMenu::snapshot(const std::string& name) {
     // Class names only: "MyFavoriteView (in a NavigationController)" is drawn as MyFavoriteView.
     const std::string file = DemoCamera::snap(name.substr(0, name.find(' ')));
     if (!file.empty()) m_pictures.push_back(file);
@@ -82,7 +82,7 @@ std::vector<std::string> DemoMenu::walk() {
     menu->tableView()->layoutIfNeeded();
     lines.push_back(fmt::format("header: {} | {} | [{}]", menu->userNameLabel()->text(), menu->userIdLabel()->text(),
                                 menu->editBtn()->titleForState(ControlStates::Normal)));
-    picture(menu->className());
+    snapshot(menu->className());
     // The screen each row makes by name (the hall row shows the tab bar controller).
     const std::vector<std::vector<std::string>> screens = {
         {"", "MyFavoriteView", "RecentVisitView"}, {"RechargeView"}, {"SetView", "FeedbackThreadViewController", "AboutMe"}};
@@ -99,14 +99,14 @@ std::vector<std::string> DemoMenu::walk() {
                 result = screen + " is not built yet: the centre stays " + describe(container->rootViewController());
             } else if (auto presented = container->presentedViewController()) {
                 result = "presented " + describe(presented);
-                picture(describe(presented));
+                snapshot(describe(presented));
                 container->dismissViewControllerAnimatedCompletion(false);
             } else if (auto shown = UiTesting::findByClass("Toast"); shown.size() > toasts) {
                 result = "toast \"" + std::static_pointer_cast<Toast>(shown.back())->text() + "\"";
-                picture("Toast");
+                snapshot("Toast");
             } else {
                 result = "centre " + describe(container->rootViewController());
-                picture(describe(container->rootViewController()));
+                snapshot(describe(container->rootViewController()));
             }
             lines.push_back(fmt::format("row {}.{} {}: {}", s, r, title, result));
         }

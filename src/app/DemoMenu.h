@@ -24,6 +24,6 @@ public:
 
 private:
     // The whole screen as it is now.
-    void picture(const std::string& name);
+    void snapshot(const std::string& name);
     std::vector<std::string> m_pictures;
 };

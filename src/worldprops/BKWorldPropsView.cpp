@@ -163,7 +163,9 @@ void BKWorldPropsView::build() {
     m_rechargeButton->addAction(action(&BKWorldPropsView::rechargeBtnAction), ControlEvent::TouchUpInside);
     m_popView->addSubview(m_rechargeButton);
     m_sendButton = button({74.5, 291, 125, 44}, "worldPropsSend.png", &BKWorldPropsView::sendBtnAction);
-    // The picture is a bare orange bar: the caption says what it does.
+    // The picture is a bare orange bar: it goes behind the caption that says what it does.
+    m_sendButton->setImageForState(nullptr, ControlStates::Normal);
+    m_sendButton->setBackgroundImageForState(Image::imageNamed("worldPropsSend.png"), ControlStates::Normal);
     m_sendButton->setTitleForState("赠送", ControlStates::Normal);
     m_sendButton->setTitleColorForState(hex("#ffffff"), ControlStates::Normal);
     m_sendButton->titleLabel()->setFont(Font::boldSystemFontOfSize(17));

@@ -194,17 +194,24 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
     EXPECT_EQ(numberAfter(out, "0x102301 (gift) × "), 1) << out;
     EXPECT_GE(numberAfter(out, "0x129261 (user look-up) × "), 1) << out;
     EXPECT_EQ(numberAfter(out, "0x2401 (world prop) × "), 1) << out;
-    // The prize marquee waited on its queue for the gift marquee's whole hold.
+    // The gift and prize marquees share a row's queue: the later one waited for the earlier
+    // one's whole hold. (The gift marquee follows its picture's download, so either may lead.)
     const size_t listed = out.find("marquees over the video area:");
     ASSERT_NE(listed, std::string::npos) << out;
     const std::string list = out.substr(listed);
     const std::string giftLine = list.substr(list.find("gift marquee"));
     const std::string prizeLine = list.substr(list.find("prize marquee"));
-    const long hold = numberAfter(giftLine, "held ");
-    EXPECT_EQ(hold, 16) << out;
-    const size_t shownAt = prizeLine.find("; shown ");
-    ASSERT_NE(shownAt, std::string::npos);
-    EXPECT_GE(std::strtod(prizeLine.c_str() + shownAt + 8, nullptr), static_cast<double>(hold) - 0.5) << prizeLine;
+    EXPECT_EQ(numberAfter(giftLine, "held "), 16) << out;
+    const auto shown = [](const std::string& line) {
+        const size_t at = line.find("; shown ");
+        return at == std::string::npos ? -1.0 : std::strtod(line.c_str() + at + 8, nullptr);
+    };
+    ASSERT_GE(shown(giftLine), 0.0) << giftLine;
+    ASSERT_GE(shown(prizeLine), 0.0) << prizeLine;
+    const bool giftFirst = shown(giftLine) <= shown(prizeLine);
+    const std::string& leading = giftFirst ? giftLine : prizeLine;
+    const std::string& following = giftFirst ? prizeLine : giftLine;
+    EXPECT_GE(shown(following) - shown(leading), static_cast<double>(numberAfter(leading, "held ")) - 0.5) << list;
 
     // The spacecraft's frames: the first the veil alone, a middle one the prop, and the
     // overlay hidden after the last.

@@ -60,14 +60,12 @@ struct Known {
 };
 const Known kKnownFindings[] = {
     // The tab screens are laid out under the custom tab bar until tab screens sit above it.
-    {"OffMsgViewController", "Button at (278, 546) lies under a bar"},
     // Screens laid out from the top under a translucent bar: their scroll views want the bar's
     // height as a content inset, which the platform does not give yet.
     {"ChangePasswordViewController", "lies under a bar"},
     {"SetView", "Switch at (284, 52) lies under a bar"},
     {"SearchRoom", "lies under a bar"},
     // Texts wider than the labels the screens give them.
-    {"OffMsgViewController", "its text takes 238"},
     {"ReportViewController", "昵       称:\": its text takes"},
     {"ReportViewController", "备       注:\": its text takes"},
     {"ReportViewController", "邮       箱:\": its text takes"},
