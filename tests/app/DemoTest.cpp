@@ -233,11 +233,14 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
     const auto missile = propFrames(dir / "worldprops" / "missile");
     ASSERT_GE(missile.size(), 3u);
     size_t most = 0;
-    for (const auto& file : missile) {
-        const auto frame = platform::ui::Image::imageWithContentsOfFile(file);
-        ASSERT_TRUE(frame && frame->hasPixels()) << file;
+    for (size_t i = 0; i < missile.size(); ++i) {
+        const auto frame = platform::ui::Image::imageWithContentsOfFile(missile[i]);
+        ASSERT_TRUE(frame && frame->hasPixels()) << missile[i];
         most = std::max(most, pixelsOffTheVeil(*frame->pixels()));
-        EXPECT_NEAR(frame->pixels()->at(frame->pixels()->width - 3, 2).a, 77, 1) << file;
+        // The veil comes with the play and goes when it ends: the frames at either end may be
+        // drawn as it comes or goes.
+        if (i == 0 || i + 2 >= missile.size()) continue;
+        EXPECT_NEAR(frame->pixels()->at(frame->pixels()->width - 3, 2).a, 77, 1) << missile[i];
     }
     EXPECT_GE(most, 50u);
 }
