@@ -59,14 +59,16 @@ demo: configure
 
 # The benchmark programs are the executables in $(BUILD)/bench/. Each prints one line per case
 # (repeated cases as their median); what the code under test logs goes to <program>.log there.
-# A program that fails or reports an error fails the target, after every program has run.
+# A program that fails or reports an error fails the target, after every program has run. The
+# desktop benchmarks run in an X server of their own.
 BENCH_TARGETS = $$(ninja -C $(BUILD) -t targets all | sed -n 's|^\(bench/[^/:]*\): CXX_EXECUTABLE_LINKER.*|\1|p')
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(BENCH_TARGETS)
 	@failed=0; for b in $(BUILD)/bench/*; do \
 	  [ -f "$$b" ] && [ -x "$$b" ] || continue; \
 	  echo "== $$(basename $$b)"; \
-	  if "$$b" --benchmark_color=false --benchmark_report_aggregates_only=true $(BENCH_ARGS) > "$$b.out" 2> "$$b.log" \
+	  runner=; case "$$(basename $$b)" in desktop_*) runner=tests/platform/desktop/run-in-xvfb.sh;; esac; \
+	  if $$runner "$$b" --benchmark_color=false --benchmark_report_aggregates_only=true $(BENCH_ARGS) > "$$b.out" 2> "$$b.log" \
 	     && ! grep -q 'ERROR OCCURRED' "$$b.out"; then \
 	    awk '/^-+$$/ { table = 1 } table && !/_(mean|stddev|cv)( |$$)/' "$$b.out"; \
 	  else echo "   failed; see $$b.log and $$b.out"; failed=1; fi; \
