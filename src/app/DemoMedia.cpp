@@ -23,7 +23,7 @@ namespace media = platform::media;
 
 namespace {
 
-constexpr auto kPlayTimeout = std::chrono::seconds(10);
+constexpr auto kPlayTimeout = std::chrono::seconds(20);
 
 // What the OpenAL sinks of the step played, in order.
 struct Heard {

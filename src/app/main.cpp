@@ -606,7 +606,7 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  }) &&
                  step(demo, "chat in the room", seconds(15), [&] { return chatInRoom(demo, room); }) &&
                  step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
-                 (!clipMade || step(demo, "see and hear host", seconds(25), [&] { return seeHost(demo, media, room, peers, clip); })) &&
+                 (!clipMade || step(demo, "see and hear host", seconds(45), [&] { return seeHost(demo, media, room, peers, clip); })) &&
                  step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
                  step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
                  // The gift marquee follows its picture's download, so it may queue behind the

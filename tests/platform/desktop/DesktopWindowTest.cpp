@@ -185,8 +185,17 @@ TEST_F(DesktopWindowTest, ClickEntersTheRoomTypingReachesTheChatBarEscapeLeaves)
     ASSERT_TRUE(runUntil([&] { return room->chatBar->isFirstResponder(); }));
     EXPECT_EQ(Keyboard::frame().height(), 0);  // no keyboard reserve in a window
 
-    ASSERT_TRUE(runTool({"xdotool", "type", "--delay", "20", "hello 你好"}));
-    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "hello 你好"; })) << room->chatBar->text();
+    // xdotool types a character missing from the keymap by remapping one spare key for the
+    // moment of the press; a busy machine can read the map after the next character took that
+    // key, so each such character waits for the one before to arrive.
+    ASSERT_TRUE(runTool({"xdotool", "type", "--delay", "20", "hello "}));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "hello "; })) << room->chatBar->text();
+    std::string sofar = "hello ";
+    for (const std::string character : {"你", "好"}) {
+        ASSERT_TRUE(runTool({"xdotool", "type", character}));
+        sofar += character;
+        ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == sofar; })) << room->chatBar->text();
+    }
     ASSERT_TRUE(keys({"BackSpace", "Return"}));
     ASSERT_TRUE(runUntil([&] { return room->sent.size() == 1; }));
     EXPECT_EQ(room->sent.front(), "hello 你");

@@ -403,10 +403,11 @@ TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
         peer.send(pr::chatLine(3, "", "", pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"CF", "2002"}, {"Tx", "刷屏"}})));
     anchor->quitRoom();
     // From here on no handler shows a line; the road ends the client behind the reports
-    // already queued.
+    // already queued. quitRoom does not wait for the road, so the one handler that may be
+    // inside a report at this moment still shows its line; none of the dozens queued does.
     const size_t lines = recorder->lines("PublicMessage").size();
     settle();
-    EXPECT_EQ(recorder->lines("PublicMessage").size(), lines);
+    EXPECT_LE(recorder->lines("PublicMessage").size(), lines + 1);
     EXPECT_TRUE(peer.waitClosed());
     EXPECT_TRUE(hidden);
     EXPECT_EQ(g_AnchorIDList[0], -1);
