@@ -1,12 +1,11 @@
 #include "app/DemoMenu.h"
 
 #include "app/DemoCamera.h"
+#include "app/DemoViews.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
@@ -90,7 +89,7 @@ std::vector<std::string> DemoMenu::walk() {
     for (int s = 0; s < table.numberOfSections(); ++s) {
         for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
             const std::string& title = menu->dataList()[static_cast<size_t>(s)][static_cast<size_t>(r)];
-            const size_t toasts = UiTesting::findByClass("Toast").size();
+            const demoviews::ToastWatch toasts;
             menu->tableViewDidSelectRowAtIndexPath(table, IndexPath{s, r});
             platform::RunLoop::main().runOnce();
             std::string result;
@@ -101,8 +100,8 @@ std::vector<std::string> DemoMenu::walk() {
                 result = "presented " + describe(presented);
                 snapshot(describe(presented));
                 container->dismissViewControllerAnimatedCompletion(false);
-            } else if (auto shown = UiTesting::findByClass("Toast"); shown.size() > toasts) {
-                result = "toast \"" + std::static_pointer_cast<Toast>(shown.back())->text() + "\"";
+            } else if (const auto toast = toasts.fresh()) {
+                result = "toast \"" + *toast + "\"";
                 snapshot("Toast");
             } else {
                 result = "centre " + describe(container->rootViewController());

@@ -2,11 +2,10 @@
 #include "app/DemoCamera.h"
 
 #include "app/DemoMenu.h"
+#include "app/DemoViews.h"
 #include "core/session/UserStatus.h"
 #include "personal/profile/PersonalInfo.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/Button.h"
@@ -19,15 +18,6 @@
 
 using namespace platform::ui;
 
-namespace {
-
-std::vector<std::string> toastTexts() {
-    std::vector<std::string> texts;
-    for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
-    return texts;
-}
-
-}  // namespace
 
 std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chrono::seconds timeout,
                                           const std::function<bool()>& stopped) {
@@ -44,12 +34,12 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
                       : nullptr;
     if (!screen) return lines;
     auto& loop = platform::RunLoop::main();
-    const size_t toasts = toastTexts().size();
-    loop.runUntil([&] { return !screen->rightBtn()->isHidden() || toastTexts().size() > toasts || stopped(); },
-                  timeout);
+    const demoviews::ToastWatch loading;
+    loop.runUntil([&] { return !screen->rightBtn()->isHidden() || loading.fresh() || stopped(); }, timeout);
     DemoCamera::snap(screen->className());
     if (screen->rightBtn()->isHidden()) {
-        lines.push_back("profile: not loaded" + (toastTexts().size() > toasts ? " (" + toastTexts().back() + ")" : ""));
+        const auto toast = loading.fresh();
+        lines.push_back("profile: not loaded" + (toast ? " (" + *toast + ")" : ""));
         return lines;
     }
     lines.push_back(fmt::format("profile \"{}\" of {} ({} sections):", screen->navigationItem().title(),
@@ -70,12 +60,11 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
 
     const std::string before = screen->txtScreenName()->text();
     screen->txtScreenName()->setText(nickname);
-    const size_t shown = toastTexts().size();
+    const demoviews::ToastWatch saving;
     screen->rightBtnAction();
-    loop.runUntil([&] { return toastTexts().size() > shown || stopped(); }, timeout);
-    const auto texts = toastTexts();
+    loop.runUntil([&] { return saving.fresh() || stopped(); }, timeout);
     lines.push_back(fmt::format("  saved nickname \"{}\" → \"{}\": toast \"{}\"; session nickname \"{}\"", before, nickname,
-                                texts.size() > shown ? texts.back() : "none",
+                                saving.fresh().value_or("none"),
                                 UserStatus::getGlobalUserStatus()->nickname().value_or("")));
     menu->backToHall();
     return lines;

@@ -1,5 +1,7 @@
 #include "app/DemoViews.h"
 
+#include <algorithm>
+
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -82,6 +84,16 @@ std::string lastToast() {
     const auto toasts = UiTesting::findByClass("Toast");
     if (toasts.empty()) return "";
     return std::static_pointer_cast<Toast>(toasts.back())->text();
+}
+
+ToastWatch::ToastWatch() : m_before(UiTesting::findByClass("Toast")) {}
+
+std::optional<std::string> ToastWatch::fresh() const {
+    const auto toasts = UiTesting::findByClass("Toast");
+    for (auto it = toasts.rbegin(); it != toasts.rend(); ++it)
+        if (std::find(m_before.begin(), m_before.end(), *it) == m_before.end())
+            return std::static_pointer_cast<Toast>(*it)->text();
+    return std::nullopt;
 }
 
 std::shared_ptr<AlertView> alertSaying(const std::string& part) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ std::vector<std::shared_ptr<platform::ui::View>> findAll(const std::shared_ptr<p
 std::shared_ptr<platform::ui::Label> labelContaining(const std::shared_ptr<platform::ui::View>& root, const std::string& part);
 // The text of the newest toast shown ("" when none).
 std::string lastToast();
+// Tells the toasts shown since it was made from those shown before: one toast ending as the next
+// begins leaves their count unchanged, and two toasts may say the same.
+class ToastWatch {
+public:
+    ToastWatch();
+    // The text of the newest toast shown since, if any.
+    std::optional<std::string> fresh() const;
+
+private:
+    std::vector<std::shared_ptr<platform::ui::View>> m_before;
+};
 // The topmost alert when its message contains `part`.
 std::shared_ptr<platform::ui::AlertView> alertSaying(const std::string& part);
 
