@@ -5,8 +5,8 @@
 #include "engine/platform/GXDirectorCaller.h"
 #include "engine/platform/GXEGLView.h"
 #include "engine/platform/GXGL.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
@@ -90,9 +90,12 @@ void BKWorldPropsManage::worldPropsAnimationShow(int type) {
     if (found == nullptr && startOverlay(*window) == nullptr) return;
 
     std::weak_ptr<platform::ui::View> remembered = found;
-    platform::dispatch::after(std::chrono::seconds(1), platform::dispatch::mainQueue(), [remembered, type] {
-        if (BKAppDelegate::isWorldPropsAnimationPlaying()) return;
-        if (auto view = remembered.lock()) view->setHidden(false);
-        BKAppDelegate::playWorldPropsAnimation(type);
-    });
+    platform::RunLoop::main().performAfter(
+        std::chrono::seconds(1),
+        [remembered, type] {
+            if (BKAppDelegate::isWorldPropsAnimationPlaying()) return;
+            if (auto view = remembered.lock()) view->setHidden(false);
+            BKAppDelegate::playWorldPropsAnimation(type);
+        },
+        nullptr, kDelayedPlay);
 }

@@ -25,4 +25,8 @@ public:
     static std::shared_ptr<platform::ui::View> overlayView();
     // Cancels every touch the engine holds: those the overlay's GL view passed on and any other.
     static void cancelEngineTouches();
+
+    // The name the delayed play of a request carries on the main loop:
+    // `RunLoop::main().cancelPerforms(nullptr, kDelayedPlay)` drops the plays still waiting.
+    static constexpr const char* kDelayedPlay = "BKWorldPropsManage.play";
 };

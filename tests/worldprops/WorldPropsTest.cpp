@@ -94,6 +94,8 @@ public:
         app.emplace();
     }
     void stop() {
+        // A play requested less than a second before the case ended must not start in the next.
+        platform::RunLoop::main().cancelPerforms(nullptr, BKWorldPropsManage::kDelayedPlay);
         gx::GXDirectorCaller::destroy();
         if (gx::GXDirector* director = gx::GXDirector::sharedDirector()) director->purgeDirector();
         if (gx::GXEGLSurface* surface = gx::GXEGLSurface::current()) surface->removeFromSuperview();
