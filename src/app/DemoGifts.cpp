@@ -2,6 +2,7 @@
 
 #include "app/DemoPanels.h"
 #include "app/DemoRoom.h"
+#include "core/session/UserStatus.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/ui/app/UiTesting.h"
@@ -22,6 +23,7 @@
 #include "shell/views/WDActionSheet.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 
@@ -169,7 +171,9 @@ bool DemoGifts::chooseInSheet(const std::string& row, std::string& error) {
     for (int i = 0; i < picker->numberOfRowsInComponent(0); ++i)
         if (picker->titleForRow(i, 0) == row) found = i;
     if (found < 0) {
-        error = fmt::format("the picker sheet has no row \"{}\"", row);
+        std::vector<std::string> rows;
+        for (int i = 0; i < picker->numberOfRowsInComponent(0); ++i) rows.push_back(picker->titleForRow(i, 0));
+        error = fmt::format("the picker sheet has no row \"{}\" (it shows {})", row, fmt::join(rows, ", "));
         return false;
     }
     // The wheel is turned with a finger: dragged up by the rows between the one shown and
@@ -200,7 +204,17 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
         return false;
     }
     // The host's name tapped in the public panel (the host's chat line) makes the host the
-    // person of the room's inputs; the picker's person sheet then offers the host.
+    // person of the room's inputs; the picker's person sheet then offers the host. The sheet
+    // takes the host from the room's user list, which a debate's end fills anew: the tap
+    // waits for the host to be listed.
+    const std::string hostId = std::to_string(m_room.host());
+    const auto listed = [&] {
+        return UserStatus::getGlobalUserStatus()->hasRoomUser(UserStatus::RoomUserMap::OnlineUsers, hostId);
+    };
+    if (!loop.runUntil([&] { return listed() || stopped(); }, timeout) && !stopped()) {
+        error = "the host is not in the room's user list";
+        return false;
+    }
     const auto& web = anchor->pubchat()->webView();
     // A name's link opens "touch:at:<user number>" (other links open pages).
     const std::string hostLink = fmt::format("touch:at:{}", m_room.host());
@@ -213,7 +227,16 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
         error = "the public panel shows no link on the host's name";
         return false;
     }
-    loop.runUntil([&] { return picker->people_select_btn()->currentTitle() == kPerson || stopped(); }, timeout);
+    // The panel hands the choice on a moment after the tap; the title alone may be left from
+    // an earlier choice.
+    const auto offered = [&] {
+        const platform::Value people = anchor->people_num_array();
+        for (const auto& person : people.arrayValue())
+            if (person["USER_NAME"].stringValue() == kPerson) return true;
+        return false;
+    };
+    loop.runUntil([&] { return (offered() && picker->people_select_btn()->currentTitle() == kPerson) || stopped(); },
+                  timeout);
     lines.push_back(fmt::format("tapped the host's name in the public panel (link {}): the picker's person is \"{}\"",
                                 links[hostIndex].target, picker->people_select_btn()->currentTitle()));
     if (!openPicker(m_room, timeout, error)) return false;

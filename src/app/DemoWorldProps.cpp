@@ -1,5 +1,6 @@
 #include "app/DemoWorldProps.h"
 
+#include "app/DemoCamera.h"
 #include "app/DemoGifts.h"
 #include "app/DemoPanels.h"
 #include "app/DemoRoom.h"
@@ -15,9 +16,11 @@
 #include "shell/views/LGUIPlaceHolderTextView.h"
 #include "worldprops/BKWorldPropsView.h"
 #include "worldprops/GXSurfaceView.h"
+#include "worldprops/PropFrameCheck.h"
 #include "worldprops/WorldPropsScene.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace fs = std::filesystem;
 using platform::ui::UiTesting;
@@ -48,30 +51,42 @@ std::string answeredLine(DemoRoom& room, uint32_t command) {
 }  // namespace
 
 bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
-                                const std::function<bool()>& stopped, unsigned long& frames, std::string& error) {
+                                const std::function<bool()>& stopped, unsigned long& frames, std::string& looked,
+                                std::string& error) {
     std::error_code ec;
     fs::remove_all(folder, ec);
     auto& loop = platform::RunLoop::main();
-    std::shared_ptr<gx::GXSurfaceView> gl = glView();
+    PropFrameCheck check;
+    std::shared_ptr<gx::GXSurfaceView> gl;
     unsigned long before = 0;
-    if (gl) {
+    const auto record = [&] {
         gl->setFrameFolder(folder);
+        check.attach(*gl);
         before = gl->framesDelivered();
-    }
+    };
+    if ((gl = glView())) record();
+    // Each looked-at frame is also drawn over the room screen into the demo's pictures.
+    const bool shownBefore = gx::GXSurfaceView::showsFramesOnScreen();
+    gx::GXSurfaceView::setShowsFramesOnScreen(true);
+    size_t snapped = 0;
+    const auto snapLookedAt = [&] {
+        for (; snapped < check.samples().size(); ++snapped)
+            DemoCamera::snap(fmt::format("{}-{:.0f}", folder.filename().string(),
+                                         check.samples()[snapped].percent * 100));
+    };
     cue();
     // The overlay comes with the first prop (the recorder goes on as soon as it is there),
     // shows its veil, plays the prop a second later and hides when the prop has played.
     const bool done = loop.runUntil(
         [&] {
             if (stopped()) return true;
-            if (!gl && (gl = glView())) {
-                gl->setFrameFolder(folder);
-                before = gl->framesDelivered();
-            }
+            if (!gl && (gl = glView())) record();
+            snapLookedAt();
             const auto o = overlay();
             return gl && o && o->isHidden() && gl->framesDelivered() > before;
         },
         timeout);
+    gx::GXSurfaceView::setShowsFramesOnScreen(shownBefore);
     if (stopped()) return false;
     if (!done) {
         error = !gl ? "the world-props overlay did not come"
@@ -82,6 +97,15 @@ bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void
     }
     gl->clearFrameSink();
     frames = gl->framesDelivered() - before;
+    if (const std::string verdict = check.verdict(); !verdict.empty()) {
+        error = "the frames do not show the prop: " + verdict;
+        return false;
+    }
+    std::vector<std::string> seen;
+    for (const PropFrameCheck::Sample& sample : check.samples())
+        seen.push_back(fmt::format("{:.0f} % (covers {:.1f} %, middle at {:.0f}, {:.0f})", sample.percent * 100,
+                                   sample.coverage * 100, sample.middleX, sample.middleY));
+    looked = fmt::format("frames looked at: {}", fmt::join(seen, "; "));
     return true;
 }
 
@@ -89,7 +113,9 @@ bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::functio
                                 std::vector<std::string>& lines, std::string& error) {
     const fs::path folder = m_out / "worldprops";
     unsigned long frames = 0;
-    if (!recordPlay(folder, [&] { m_room.service().playSpacecraft(); }, timeout, stopped, frames, error)) return false;
+    std::string looked;
+    if (!recordPlay(folder, [&] { m_room.service().playSpacecraft(); }, timeout, stopped, frames, looked, error))
+        return false;
     m_spacecraftFrames = frames;
     const auto& anchor = m_room.anchor();
     lines.push_back("张三's spacecraft (world prop 2001), broadcast by the room's server:");
@@ -98,6 +124,7 @@ bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::functio
     lines.push_back(fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … frame-{:06}.png); "
                                 "the overlay is hidden after the last",
                                 frames, folder.string(), 1, frames));
+    lines.push_back("  " + looked);
     return true;
 }
 
@@ -161,7 +188,8 @@ bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<b
     const size_t before = service.received(ROOM_CMD_LUXURY_GIFT);
     const fs::path folder = m_out / "worldprops" / "missile";
     unsigned long frames = 0;
-    if (!recordPlay(folder, [&] { UiTesting::tap(dialog->sendButton()); }, timeout, stopped, frames, error))
+    std::string looked;
+    if (!recordPlay(folder, [&] { UiTesting::tap(dialog->sendButton()); }, timeout, stopped, frames, looked, error))
         return false;
     m_missileFrames = frames;
     if (service.received(ROOM_CMD_LUXURY_GIFT) <= before) {
@@ -176,5 +204,6 @@ bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<b
     lines.push_back(fmt::format("  the missile played on the overlay: {} frames written to {}; the overlay is hidden "
                                 "after the last",
                                 frames, folder.string()));
+    lines.push_back("  " + looked);
     return true;
 }

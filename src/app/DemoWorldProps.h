@@ -34,9 +34,12 @@ public:
     unsigned long missileFrames() const { return m_missileFrames; }
 
 private:
-    // Plays until the overlay has come, delivered frames into `folder` and hidden again.
+    // Plays until the overlay has come, delivered frames into `folder` and hidden again, and
+    // looks at the frames at a quarter, half and three quarters of the play: the prop must
+    // cover enough of them, lie within them and move. `looked` tells what the look found.
     bool recordPlay(const std::filesystem::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
-                    const std::function<bool()>& stopped, unsigned long& frames, std::string& error);
+                    const std::function<bool()>& stopped, unsigned long& frames, std::string& looked,
+                    std::string& error);
 
     DemoRoom& m_room;
     std::filesystem::path m_out;

@@ -82,13 +82,9 @@ GXEGLSurface* GXSurfaceView::surface() const {
     return (m_surface != nullptr && GXEGLSurface::current() == m_surface) ? m_surface : nullptr;
 }
 
-void GXSurfaceView::setFrameCallback(FrameCallback callback) {
-    m_folder.clear();
-    m_callback = std::move(callback);
-}
+void GXSurfaceView::setFrameCallback(FrameCallback callback) { m_callback = std::move(callback); }
 
 void GXSurfaceView::setFrameFolder(const std::filesystem::path& folder) {
-    m_callback = nullptr;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) platform::logf("GXSurfaceView: cannot create the frame folder {}: {}", folder.string(), ec.message());
@@ -135,6 +131,8 @@ std::shared_ptr<platform::ui::Image> imageOf(const GXSurfaceView::Frame& frame, 
 
 void GXSurfaceView::setShowsFramesOnScreen(bool shows) { s_showsFramesOnScreen = shows; }
 
+bool GXSurfaceView::showsFramesOnScreen() { return s_showsFramesOnScreen; }
+
 std::shared_ptr<platform::ui::Image> GXSurfaceView::drawnContent() const {
     return s_showsFramesOnScreen ? m_shownFrame : nullptr;
 }
@@ -149,15 +147,14 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.glPixels.data());
     if (s_showsFramesOnScreen) m_shownFrame = imageOf(frame, platform::ui::Screen::mainScreen().scale());
+    if (!m_callback && m_folder.empty()) return;
+    ++m_framesDelivered;
     if (m_callback) {
-        ++m_framesDelivered;
-        // The callback may replace the sink: it runs on a copy.
+        // The callback may replace the sinks: it runs on a copy.
         FrameCallback callback = m_callback;
         callback(frame);
-        return;
     }
     if (m_folder.empty()) return;
-    ++m_framesDelivered;
     const std::string png = imageOf(frame, 1)->pngData();
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
     std::ofstream out(file, std::ios::binary);

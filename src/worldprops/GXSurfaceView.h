@@ -68,12 +68,14 @@ public:
     GXEGLSurface* surface() const;
     const GXSurfaceSettings& settings() const { return m_settings; }
 
-    // Each replaces the sink; a folder is created when missing.
+    // The frames' two sinks: a callback, and a folder each frame is written into as a PNG
+    // (created when missing). Each setter replaces its own sink; both may take the frames.
     void setFrameCallback(FrameCallback callback);
     void setFrameFolder(const std::filesystem::path& folder);
     void clearFrameSink();
     // Whether every view keeps its last frame as its drawn content (for the whole process).
     static void setShowsFramesOnScreen(bool shows);
+    static bool showsFramesOnScreen();
     std::shared_ptr<platform::ui::Image> drawnContent() const override;
     // Frames handed to the sink so far.
     unsigned long framesDelivered() const { return m_framesDelivered; }
