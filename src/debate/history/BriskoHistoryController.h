@@ -71,7 +71,7 @@ public:
     // Bubbles of others stop growing at the width of 120 seconds.
     static constexpr double kMaxOtherBubbleWidth = 247.66565;
     // A voice download or pre-download longer than this fails.
-    static constexpr size_t kMaxVoiceBytes = 5 * 1024 * 1024;
+    static constexpr size_t kMaxVoiceBytes = VoiceBubblePlayer::kMaxRecordingBytes;
 
     static std::shared_ptr<BriskoHistoryController> make();
     BriskoHistoryController();
