@@ -69,6 +69,7 @@ BriskoChatsController::BriskoChatsController() {
     m_noteLabel = Label::make();
     m_activityView = ActivityIndicatorView::initWithActivityIndicatorStyle(ActivityIndicatorView::Style::Gray);
     m_activityView->setFrame({140, 80, 50, 50});
+    m_voice = makeVoicePlayer();
 }
 
 BriskoChatsController::~BriskoChatsController() {
@@ -77,8 +78,6 @@ BriskoChatsController::~BriskoChatsController() {
     if (m_shareFetch) m_shareFetch->cancel();
     if (m_recordTimer) m_recordTimer->invalidate();
     for (const auto& call : m_uploads) call->cancel();
-    if (m_voiceDownload) m_voiceDownload->cancel();
-    if (m_voicePlayer) m_voicePlayer->stop();
 }
 
 std::string BriskoChatsController::defaultShareUrl() { return ServiceRoots::pictureHost() + "images/brisko_share.png"; }
@@ -507,11 +506,7 @@ void BriskoChatsController::viewWillDisappear(bool animated) {
 }
 
 // The room is left for good: the voice player stops and goes.
-void BriskoChatsController::userUnHangUpAction() {
-    if (!m_voicePlayer) return;
-    m_voicePlayer->stop();
-    m_voicePlayer.reset();
-}
+void BriskoChatsController::userUnHangUpAction() { m_voice->stopSound(); }
 
 void BriskoChatsController::checkPickerPanelDidSelectIndexPath(const IndexPath& indexPath) {
     platform::logf("BriskoChatsController: picker row {}", indexPath.row);

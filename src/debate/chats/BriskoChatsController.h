@@ -21,6 +21,7 @@
 #include "platform/ui/views/ExpandingButtonBar.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/AudioPlayer.h"
 #include "shell/IBriskoChatsController.h"
@@ -196,12 +197,7 @@ public:
     void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
     void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
     void playVoice(const std::shared_ptr<BriskoVoiceButton>& button);
-    void downVoiceData(const std::shared_ptr<BriskoVoiceButton>& button);
-    void playSound(const std::shared_ptr<BriskoVoiceButton>& button);
-    void playMp3(const std::shared_ptr<BriskoVoiceButton>& button);
-    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voicePlayer; }
-    // A voice download longer than this fails.
-    static constexpr size_t kMaxVoiceBytes = 5 * 1024 * 1024;
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voice->audioPlayer(); }
 
     int32_t mode() const { return m_mode; }
     int32_t currentAllMin() const { return m_currentAllMin; }
@@ -217,8 +213,8 @@ public:
     size_t tableReloadCount() const { return m_tableReloads; }
     size_t textMeasureCount() const { return m_textMeasures; }
     // The bubble being loaded or played, if any.
-    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_curVoiceButton.lock(); }
-    void setCurVoiceButton(const std::shared_ptr<BriskoVoiceButton>& b) { m_curVoiceButton = b; }
+    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_voice->current(); }
+    void setCurVoiceButton(const std::shared_ptr<BriskoVoiceButton>& b) { m_voice->setCurrent(b); }
     void userUnHangUpAction();
     // Answers to the multi-select picker panel (it has no interface yet; nothing opens it).
     int checkPickerPanelNumberOfRowsInSection(int /*section*/) const { return 4; }
@@ -406,7 +402,6 @@ private:
         double height = 0;
     };
     std::unordered_map<const BriskoChatMessage*, MeasuredText> m_textHeights;
-    std::weak_ptr<BriskoVoiceButton> m_curVoiceButton;
 
     // Voice road.
     void endPress();
@@ -423,8 +418,9 @@ private:
     bool m_isPlaying = false;
     int m_powerLevel = 6;
     std::vector<platform::http::CallPtr> m_uploads;
-    std::shared_ptr<platform::media::AudioPlayer> m_voicePlayer;
-    platform::http::CallPtr m_voiceDownload;
+    // One bubble at a time; its current bubble is not kept alive once the lists drop it.
+    std::shared_ptr<VoiceBubblePlayer> m_voice;
+    std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
 
     std::shared_ptr<platform::ui::TableView> m_allTableView;
     std::shared_ptr<platform::ui::TableView> m_myTableView;

@@ -259,7 +259,7 @@ void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& dic)
     const int32_t idx = dic["idx"].intValue();
     const int32_t gifts = dic["giftCount"].intValue();
     const int32_t status = dic["status"].intValue();
-    auto current = m_curVoiceButton.lock();
+    auto current = m_voice->current();
     auto isPlaying = [&](const std::shared_ptr<BriskoVoiceButton>& bubble) {
         return bubble && current && bubble->voice() && current->voice() && bubble->voice()->voiceURL == current->voice()->voiceURL;
     };
@@ -299,7 +299,7 @@ void BriskoChatsController::deleteVOiceButtonByUrl(const std::string& url) {
         }
     }
     m_currentDelUrl.clear();
-    m_curVoiceButton.reset();
+    m_voice->forget();
     reloadBriskoData();
 }
 

@@ -9,7 +9,6 @@
 #include "core/web/PRequest.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
-#include "debate/voice/VoiceFetch.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -24,7 +23,6 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -49,7 +47,6 @@ constexpr double kWidth = 320;
 constexpr int kPlaceholderTag = 8105;
 constexpr const char* kToTopHide = "hideToTop";
 constexpr const char* kUploadPassword = "840297";
-constexpr auto kVoiceTimeout = std::chrono::seconds(10);
 constexpr auto kVoiceUploadTimeout = std::chrono::seconds(20);
 constexpr double kBubbleLogWidth = 71.02105641158123;
 constexpr double kBubbleLogX = 77.08811219403849;
@@ -65,15 +62,6 @@ std::shared_ptr<Window> appWindow() {
     auto& app = Application::sharedApplication();
     if (auto key = app.keyWindow()) return key;
     return nullptr;
-}
-
-void playbackSession() {
-    auto& session = AudioSession::sharedInstance();
-    if (Device::currentDevice().systemVersionNumber() >= 6)
-        session.setCategory(AudioSession::CategoryPlayback, AudioSession::OptionMixWithOthers);
-    else
-        session.setCategory(AudioSession::CategoryPlayback);
-    session.setActive(true);
 }
 
 bool isBlank(std::string_view text) {
@@ -96,14 +84,13 @@ BriskoHisCommentViewController::BriskoHisCommentViewController()
     : m_commentTableView(TableView::make({}, TableViewStyle::Plain)),
       m_noCommentImageView(ImageView::make({})),
       m_toolbarView(View::make({})),
-      m_inputTextView(TextView::make({})) {}
+      m_inputTextView(TextView::make({})),
+      m_voice(makeVoicePlayer()) {}
 
 BriskoHisCommentViewController::~BriskoHisCommentViewController() {
     platform::RunLoop::main().cancelPerforms(this);
     center().removeObserversOf(this);
     if (m_timer) m_timer->invalidate();
-    if (m_voicePlayer) m_voicePlayer->stop();
-    if (m_voiceDownload) m_voiceDownload->cancel();
     if (m_addCall) m_addCall->cancel();
     for (const auto& call : m_uploads) call->cancel();
     if (m_prRequest) m_prRequest->disconnect();
@@ -604,10 +591,10 @@ void BriskoHisCommentViewController::onSpeakDown() {
     }
     post("StopBkHisAVPlayer");
     post("StartComment");
-    stopPlayer();
-    if (m_curVoiceButton) {
-        m_curVoiceButton->playingFinish();
-        m_curVoiceButton.reset();
+    m_voice->stopSound();
+    if (auto current = m_voice->current()) {
+        current->playingFinish();
+        m_voice->forget();
     }
     post("BkHisStartPlay");
     m_pressed = true;
@@ -687,7 +674,7 @@ void BriskoHisCommentViewController::onSpeakUp() {
 }
 
 void BriskoHisCommentViewController::audioRecorderDidStop() {
-    playbackSession();
+    VoiceBubblePlayer::usePlaybackSession();
     post("BkHisStopPlay");
 }
 
@@ -795,95 +782,23 @@ void BriskoHisCommentViewController::uploadFinished(int status, const std::strin
 
 // ---- Playback --------------------------------------------------------------------------------
 
-void BriskoHisCommentViewController::stopPlayer() {
-    if (!m_voicePlayer) return;
-    m_voicePlayer->stop();
-    m_voicePlayer.reset();
+std::shared_ptr<VoiceBubblePlayer> BriskoHisCommentViewController::makeVoicePlayer() {
+    VoiceBubblePlayer::Hooks hooks;
+    // The past-debate screen pauses its cover while a comment sounds.
+    hooks.started = [](BriskoVoiceButton&) { post("BkHisStartPlay"); };
+    hooks.stopped = [](BriskoVoiceButton&, VoiceBubblePlayer::Stop why) {
+        if (why == VoiceBubblePlayer::Stop::TappedAgain) post("BkHisStopPlay");
+    };
+    return VoiceBubblePlayer::make({.name = "BriskoHisCommentViewController", .refusedToast = "网络状况不好，请检查网络",
+                                    .failedToast = "网络状况不好，请检查网络"},
+                                   std::move(hooks));
 }
 
+// A comment touched: the past-debate list and the meter fall silent first.
 void BriskoHisCommentViewController::didClickVoiceButton(BriskoVoiceButton& button) {
-    playVoice(std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this()));
-}
-
-void BriskoHisCommentViewController::playVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
     post("StopBkHisAVPlayer");
     stopMeter();
-    stopPlayer();
-    if (m_curVoiceButton) {
-        auto current = std::move(m_curVoiceButton);
-        m_curVoiceButton.reset();
-        current->unShowLoading();
-        current->playingFinish();
-        if (current == bubble) {
-            post("BkHisStopPlay");
-            return;
-        }
-    }
-    m_curVoiceButton = bubble;
-    if (bubble->voiceData()) {
-        bubble->startPlayVoice();
-        playMp3(bubble);
-    } else if (!bubble->isLoading()) {
-        bubble->showLoading();
-        downVoiceData(bubble);
-    }
-}
-
-void BriskoHisCommentViewController::downVoiceData(const std::shared_ptr<BriskoVoiceButton>& bubble) {
-    if (m_voiceDownload) m_voiceDownload->cancel();
-    auto request = platform::http::get(bubble->voiceURL());
-    request.timeout = kVoiceTimeout;
-    auto weak = weakSelf();
-    std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
-    // Every end but success: the current bubble finished, the spinner off, the toast.
-    auto failed = [weak, weakBubble] {
-        auto s = weak.lock();
-        if (!s) return;
-        s->m_voiceDownload.reset();
-        if (s->m_curVoiceButton) s->m_curVoiceButton->playingFinish();
-        if (auto b = weakBubble.lock()) b->unShowLoading();
-        Toast::showText("网络状况不好，请检查网络");
-    };
-    VoiceFetch::Outcomes outcomes;
-    outcomes.loaded = [weak, weakBubble](const std::string& recording) {
-        auto s = weak.lock();
-        if (!s) return;
-        s->m_voiceDownload.reset();
-        auto b = weakBubble.lock();
-        if (!b) return;
-        b->setVoiceData(std::make_shared<const std::string>(recording));
-        b->unShowLoading();
-        if (s->m_curVoiceButton == b) {
-            b->startPlayVoice();
-            s->playMp3(b);
-        } else {
-            b->playingFinish();
-        }
-    };
-    outcomes.refused = failed;
-    outcomes.failed = [failed](const std::string& error) {
-        platform::logf("comment voice download failed: {}", error);
-        failed();
-    };
-    m_voiceDownload = VoiceFetch::start(std::move(request), kMaxVoiceBytes, std::move(outcomes));
-}
-
-void BriskoHisCommentViewController::playMp3(const std::shared_ptr<BriskoVoiceButton>& bubble) {
-    stopPlayer();
-    playbackSession();
-    std::string error;
-    auto player = bubble->voiceData() ? platform::media::AudioPlayer::createWithData(*bubble->voiceData(), &error) : nullptr;
-    if (!player) {
-        platform::logf("ERror creating player: {}", error);
-        bubble->playingFinish();
-        return;
-    }
-    m_voicePlayer = player;
-    player->setVolume(3.0f);
-    post("BkHisStartPlay");
-    player->setDelegate(bubble);
-    player->prepareToPlay();
-    player->play();
+    m_voice->tap(std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this()));
 }
 
 void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) { post("BkHisStopPlay"); }
@@ -891,11 +806,5 @@ void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(Bri
 void BriskoHisCommentViewController::voiceButtonPlaybackDidFail(BriskoVoiceButton&) { post("BkHisStopPlay"); }
 
 void BriskoHisCommentViewController::stopBkComAVPlayer() {
-    stopPlayer();
-    if (auto current = std::move(m_curVoiceButton)) {
-        m_curVoiceButton.reset();
-        current->unShowLoading();
-        current->playingFinish();
-        voiceButtonDidFinishPlayingSuccessfully(*current, false);
-    }
+    if (auto current = m_voice->stop()) voiceButtonDidFinishPlayingSuccessfully(*current, false);
 }

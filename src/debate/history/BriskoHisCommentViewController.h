@@ -10,6 +10,7 @@
 #include "debate/views/BriskoVoiceButton.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/Timer.h"
 #include "platform/http/Http.h"
 #include "platform/media/AudioPlayer.h"
@@ -50,8 +51,6 @@ public:
     static constexpr double kBarHeight = 40;
     static constexpr int kMinSeconds = 3;
     static constexpr int kMaxSeconds = 60;
-    // A voice download longer than this fails.
-    static constexpr size_t kMaxVoiceBytes = 5 * 1024 * 1024;
     static constexpr const char* kFailedText = "评论失败...";
     static constexpr const char* kListFailedText = "数据下载失败, 请稍后重试.";
     static constexpr const char* kNoMoreText = "亲没有更多了奥...";
@@ -115,8 +114,8 @@ public:
     void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
     void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
     void stopBkComAVPlayer();
-    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_curVoiceButton; }
-    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voicePlayer; }
+    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_voice->current(); }
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voice->audioPlayer(); }
 
     // TableViewDataSource / TableViewDelegate
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
@@ -156,10 +155,7 @@ private:
     void sendVoice();
     void upSoundToWebServer();
     void uploadFinished(int status, const std::string& body);
-    void playVoice(const std::shared_ptr<BriskoVoiceButton>& bubble);
-    void downVoiceData(const std::shared_ptr<BriskoVoiceButton>& bubble);
-    void playMp3(const std::shared_ptr<BriskoVoiceButton>& bubble);
-    void stopPlayer();
+    std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
     double rowHeight(const BriskoChatMessage& message);
     void showAlert(const std::string& title, const std::string& message);
 
@@ -200,9 +196,7 @@ private:
     bool m_pressed = false;
     int m_powerLevel = 1;
 
-    std::shared_ptr<platform::media::AudioPlayer> m_voicePlayer;
-    std::shared_ptr<BriskoVoiceButton> m_curVoiceButton;
-    platform::http::CallPtr m_voiceDownload;
+    std::shared_ptr<VoiceBubblePlayer> m_voice;
     bool m_bSelTalk = false;
     double m_keyBoardHeight = 0;
 };

@@ -60,7 +60,7 @@ std::shared_ptr<BriskoHistoryController> BriskoHistoryController::make() {
     return std::make_shared<BriskoHistoryController>();
 }
 
-BriskoHistoryController::BriskoHistoryController() = default;
+BriskoHistoryController::BriskoHistoryController() : m_voice(makeVoicePlayer()) {}
 
 BriskoHistoryController::~BriskoHistoryController() {
     center().removeObserversOf(this);
@@ -74,8 +74,6 @@ BriskoHistoryController::~BriskoHistoryController() {
         m_networkQueue->cancelAll();
     }
     if (m_streamer) m_streamer->stop();
-    if (m_voicePlayer) m_voicePlayer->stop();
-    if (m_voiceDownload) m_voiceDownload->cancel();
     if (m_prRequest) m_prRequest->disconnect();
     if (m_adCall) m_adCall->cancel();
     if (m_playCountCall) m_playCountCall->cancel();

@@ -14,6 +14,7 @@
 #include "debate/IBriskoHistoryController.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Timer.h"
 #include "platform/http/Http.h"
@@ -70,7 +71,7 @@ public:
     // Bubbles of others stop growing at the width of 120 seconds.
     static constexpr double kMaxOtherBubbleWidth = 247.66565;
     // A voice download or pre-download longer than this fails.
-    static constexpr size_t kMaxVoiceBytes = 5 * 1024 * 1024;
+    static constexpr size_t kMaxVoiceBytes = VoiceBubblePlayer::kMaxRecordingBytes;
 
     static std::shared_ptr<BriskoHistoryController> make();
     BriskoHistoryController();
@@ -148,8 +149,8 @@ public:
     int totalNumber() const { return m_totalNumber; }
     size_t lastVoiceNumber() const { return m_lastVoiceNumber; }
     int currentMinutes() const { return m_currentMinutes; }
-    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_curVoiceButton; }
-    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voicePlayer; }
+    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_voice->current(); }
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voice->audioPlayer(); }
     const std::shared_ptr<platform::media::AudioStreamer>& streamer() const { return m_streamer; }
     const std::unique_ptr<platform::http::RequestQueue>& networkQueue() const { return m_networkQueue; }
     bool isFirstVoice() const { return m_isFirstVoice; }
@@ -157,7 +158,7 @@ public:
     int currentMovieBkIndex() const { return m_currentMovieBkIndex; }
     const std::shared_ptr<platform::Timer>& briskoSliderTimer() const { return m_briskoSliderTimer; }
     // A voice download started by a touch is running.
-    bool isVoiceDownloading() const { return m_voiceDownload != nullptr; }
+    bool isVoiceDownloading() const { return m_voice->isDownloading(); }
     // Pre-downloads finished with data since creation.
     size_t preDownloadedCount() const { return m_preDownloaded; }
 
@@ -178,11 +179,11 @@ private:
 
     void handleVoiceList(const std::string& data);
     void startPreDownload();
-    void playVoiceData(const std::shared_ptr<BriskoVoiceButton>& bubble);
-    void downloadVoice(const std::shared_ptr<BriskoVoiceButton>& bubble);
+    std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
+    // The first post heard on the screen streams from its address; true when the touch was its.
+    bool streamFirstVoice(const std::shared_ptr<BriskoVoiceButton>& bubble);
     void streamerStateChanged();
     void destroyStreamer();
-    void stopVoicePlayer();
     void startSliderTimer();
     void stopSliderTimer();
     void showToTop();
@@ -222,13 +223,11 @@ private:
     int m_totalNumber = 0;
     size_t m_lastVoiceNumber = 0;
     int m_currentMinutes = -1;
-    std::shared_ptr<BriskoVoiceButton> m_curVoiceButton;
-    std::shared_ptr<platform::media::AudioPlayer> m_voicePlayer;
+    std::shared_ptr<VoiceBubblePlayer> m_voice;
     std::shared_ptr<platform::media::AudioStreamer> m_streamer;
     std::unique_ptr<platform::http::RequestQueue> m_networkQueue;
     std::vector<platform::http::CallPtr> m_preDownloads;
     size_t m_preDownloaded = 0;
-    platform::http::CallPtr m_voiceDownload;
     bool m_isFirstVoice = true;
     bool m_isVoicePaly = false;
     int m_currentMovieBkIndex = -1;

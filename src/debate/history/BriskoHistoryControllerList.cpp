@@ -16,7 +16,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/RequestQueue.h"
-#include "platform/media/AudioSession.h"
 #include "platform/media/AudioStreamer.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/ui/alerts/Toast.h"
@@ -305,140 +304,65 @@ void BriskoHistoryController::startPreDownload() {
 
 // ---- Playback ----------------------------------------------------------------------------
 
+std::shared_ptr<VoiceBubblePlayer> BriskoHistoryController::makeVoicePlayer() {
+    using Stop = VoiceBubblePlayer::Stop;
+    VoiceBubblePlayer::Hooks hooks;
+    // The cover pauses while a post sounds and resumes when it ends.
+    hooks.started = [this](BriskoVoiceButton&) {
+        post("BkHisStartPlay");
+        m_isVoicePaly = true;
+    };
+    hooks.stopped = [this](BriskoVoiceButton& bubble, Stop why) {
+        if (why == Stop::Switched) m_isVoicePaly = false;
+        if (why == Stop::TappedAgain || why == Stop::DownloadFailed) voiceButtonDidFinishPlayingSuccessfully(bubble, false);
+    };
+    // A download that ends after the user left changes nothing.
+    hooks.takesDownloads = [this] { return !m_isPoped; };
+    return VoiceBubblePlayer::make({.name = "BriskoHistoryController", .refusedToast = kVoiceFailedText, .failedToast = kLoadFailedText},
+                                   std::move(hooks));
+}
+
 void BriskoHistoryController::didClickVoiceButton(BriskoVoiceButton& button) {
     auto bubble = std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this());
-    // 1.-3.
+    // Only the first post, touched first, streams; the video's playing mark goes and the
+    // comment page falls silent.
     if (bubble->index() > 0) m_isFirstVoice = false;
     if (m_currentMovieBkIndex >= 0 && static_cast<size_t>(m_currentMovieBkIndex) < m_allVoiceBtnArray.size()) {
         if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
             marked->endShowPlayingHUD();
     }
     post("StopBkComAVPlayer");
-
-    // 4. The first post of the screen streams from its address.
-    if (m_isFirstVoice && Device::currentDevice().systemVersionNumber() >= 7) {
-        if (m_curVoiceButton && m_curVoiceButton != bubble) {
-            m_curVoiceButton->unShowLoading();
-            m_curVoiceButton->playingFinish();
-            m_curVoiceButton.reset();
-            m_isVoicePaly = false;
-            return;
-        }
-        if (m_curVoiceButton == bubble) {
-            bubble->unShowLoading();
-            bubble->playingFinish();
-            voiceButtonDidFinishPlayingSuccessfully(*bubble, false);
-            m_curVoiceButton.reset();
-            destroyStreamer();
-            post("BkHisStopPlay");
-            return;
-        }
-        m_curVoiceButton = bubble;
-        bubble->startPlayVoice();
-        destroyStreamer();
-        m_streamer = AudioStreamer::make(platform::percentEscape(bubble->voiceURL()));
-        auto weak = weakSelf();
-        center().addObserver(AudioStreamer::StatusChangedNotification, m_streamer.get(), this,
-                             [weak](const platform::Notification&) {
-                                 if (auto self = weak.lock()) self->streamerStateChanged();
-                             });
-        m_streamer->start();
-        m_isVoicePaly = true;
-        post("BkHisStartPlay");
-        return;
-    }
-
-    // 5. Data held or downloaded.
+    if (streamFirstVoice(bubble)) return;
     destroyStreamer();
-    stopVoicePlayer();
-    if (m_curVoiceButton && m_curVoiceButton != bubble) {
-        m_curVoiceButton->unShowLoading();
-        m_curVoiceButton->playingFinish();
-        m_isVoicePaly = false;
-    } else if (m_curVoiceButton == bubble) {
-        bubble->unShowLoading();
-        bubble->playingFinish();
+    m_voice->tap(bubble);
+}
+
+bool BriskoHistoryController::streamFirstVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+    if (!m_isFirstVoice || Device::currentDevice().systemVersionNumber() < 7) return false;
+    if (auto previous = m_voice->stop()) {
+        // A touch while a bubble is current only ends that one.
+        if (previous != bubble) {
+            m_isVoicePaly = false;
+            return true;
+        }
         voiceButtonDidFinishPlayingSuccessfully(*bubble, false);
-        m_curVoiceButton.reset();
-        return;
+        destroyStreamer();
+        post("BkHisStopPlay");
+        return true;
     }
-    m_curVoiceButton = bubble;
-    if (bubble->voiceData()) {
-        bubble->startPlayVoice();
-        playVoiceData(bubble);
-    } else if (!bubble->isLoading()) {
-        bubble->showLoading();
-        downloadVoice(bubble);
-    }
-}
-
-void BriskoHistoryController::playVoiceData(const std::shared_ptr<BriskoVoiceButton>& bubble) {
-    stopVoicePlayer();
-    auto& session = platform::media::AudioSession::sharedInstance();
-    if (Device::currentDevice().systemVersionNumber() >= 6)
-        session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
-    else
-        session.setCategory(platform::media::AudioSession::CategoryPlayback);
-    session.setActive(true);
-    std::string error;
-    auto player = bubble->voiceData() ? platform::media::AudioPlayer::createWithData(*bubble->voiceData(), &error) : nullptr;
-    if (!player) {
-        platform::logf("ERror creating player: {}", error);
-        return;
-    }
-    m_voicePlayer = player;
-    player->setVolume(3.0f);
-    post("BkHisStartPlay");
-    player->setDelegate(bubble);
-    player->prepareToPlay();
-    player->play();
-    m_isVoicePaly = true;
-}
-
-void BriskoHistoryController::downloadVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
-    if (m_voiceDownload) m_voiceDownload->cancel();
-    auto request = platform::http::get(bubble->voiceURL());
-    request.timeout = kVoiceTimeout;
+    m_voice->setCurrent(bubble);
+    bubble->startPlayVoice();
+    destroyStreamer();
+    m_streamer = AudioStreamer::make(platform::percentEscape(bubble->voiceURL()));
     auto weak = weakSelf();
-    std::weak_ptr<BriskoVoiceButton> weakBubble = bubble;
-    // The bubble's end without its recording: the spinner off, the toast, the bubble finished.
-    auto ended = [weak, weakBubble](const char* toast) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_voiceDownload.reset();
-        if (self->m_isPoped) return;
-        Toast::showText(toast);
-        auto b = weakBubble.lock();
-        if (self->m_curVoiceButton) self->m_curVoiceButton->playingFinish();
-        if (b) {
-            b->unShowLoading();
-            self->voiceButtonDidFinishPlayingSuccessfully(*b, false);
-        }
-    };
-    VoiceFetch::Outcomes outcomes;
-    outcomes.loaded = [weak, weakBubble](const std::string& recording) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_voiceDownload.reset();
-        if (self->m_isPoped) return;
-        auto b = weakBubble.lock();
-        if (!b) return;
-        b->setVoiceData(std::make_shared<const std::string>(recording));
-        b->unShowLoading();
-        if (self->m_curVoiceButton == b) {
-            b->startPlayVoice();
-            self->playVoiceData(b);
-        } else {
-            b->playingFinish();
-        }
-    };
-    // A status other than 200 (or a recording over the bound).
-    outcomes.refused = [ended] { ended(kVoiceFailedText); };
-    outcomes.failed = [ended](const std::string& error) {
-        platform::logf("voice download failed: {}", error);
-        ended(kLoadFailedText);
-    };
-    m_voiceDownload = VoiceFetch::start(std::move(request), kMaxVoiceBytes, std::move(outcomes));
+    center().addObserver(AudioStreamer::StatusChangedNotification, m_streamer.get(), this,
+                         [weak](const platform::Notification&) {
+                             if (auto self = weak.lock()) self->streamerStateChanged();
+                         });
+    m_streamer->start();
+    m_isVoicePaly = true;
+    post("BkHisStartPlay");
+    return true;
 }
 
 void BriskoHistoryController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
@@ -454,9 +378,9 @@ void BriskoHistoryController::voiceButtonPlaybackDidFail(BriskoVoiceButton& butt
 void BriskoHistoryController::streamerStateChanged() {
     if (!m_streamer) return;
     if (m_streamer->isWaiting() || m_streamer->isPlaying() || !m_streamer->isIdle()) return;
-    if (m_curVoiceButton) {
-        m_curVoiceButton->unShowLoading();
-        m_curVoiceButton->playingFinish();
+    if (auto current = m_voice->current()) {
+        current->unShowLoading();
+        current->playingFinish();
     }
     destroyStreamer();
     post("BkHisStopPlay");
@@ -471,21 +395,11 @@ void BriskoHistoryController::destroyStreamer() {
     m_isVoicePaly = false;
 }
 
-void BriskoHistoryController::stopVoicePlayer() {
-    if (!m_voicePlayer) return;
-    m_voicePlayer->stop();
-    m_voicePlayer.reset();
-}
-
 void BriskoHistoryController::stopBkHisAVPlayer() {
-    stopVoicePlayer();
-    if (auto current = m_curVoiceButton) {
-        current->unShowLoading();
-        current->playingFinish();
-        voiceButtonDidFinishPlayingSuccessfully(*current, false);
-        m_curVoiceButton.reset();
-        destroyStreamer();
-    }
+    auto current = m_voice->stop();
+    if (!current) return;
+    voiceButtonDidFinishPlayingSuccessfully(*current, false);
+    destroyStreamer();
 }
 
 // ---- Following the video -----------------------------------------------------------------

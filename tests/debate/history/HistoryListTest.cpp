@@ -154,6 +154,37 @@ TEST_F(HistoryTest, DataPlaybackFramesItselfAndTogglesOnTheCurrentBubble) {
     ASSERT_TRUE(runUntil([&] { return count("BkHisStopPlay") == 1; }));
 }
 
+TEST_F(HistoryTest, UndecodableRecordingStopsItsBubble) {
+    files.putFile("v0.mp3", toneMp3(0.3));
+    files.putFile("broken.mp3", "not a sound at all");
+    history.setVoices({{.useridx = 3000, .type = 1, .voiceurl = peer.url("files/v0.mp3"), .seconds = 3},
+                       {.useridx = 3001, .type = 1, .voiceurl = peer.url("files/broken.mp3"), .seconds = 3}});
+    open(topic("000"));
+    ASSERT_TRUE(waitForList());
+    ASSERT_TRUE(runUntil([&] { return screen->preDownloadedCount() == 2; }));
+    auto broken = bubble(1);
+    const std::string resting = broken->playVoiceImageName() + "003";
+    // Held before the touch, then fetched again on the touch.
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "fetched on the touch");
+        if (!held) broken->setVoiceData(nullptr);
+        posted.clear();
+        broken->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        ASSERT_TRUE(runUntil([&] { return broken->voiceData() && !broken->isLoading(); }));
+        drain();
+        EXPECT_FALSE(broken->isPlayingVoice());
+        advance(1.0);
+        EXPECT_EQ(broken->animateImageView()->image()->name(), resting);
+        EXPECT_FALSE(screen->voicePlayer());
+        EXPECT_FALSE(screen->isVoicePaly());
+        EXPECT_EQ(posted, (std::vector<std::string>{"StopBkComAVPlayer"}));
+        // It stays current: the next touch only clears it.
+        EXPECT_EQ(screen->curVoiceButton(), broken);
+        broken->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        EXPECT_FALSE(screen->curVoiceButton());
+    }
+}
+
 TEST_F(HistoryTest, FirstPostStreamsAndASecondTouchStopsIt) {
     files.putFile("slow.mp3", toneMp3(0.3), std::chrono::seconds(30));
     history.setVoices({{.useridx = 3000, .type = 1, .voiceurl = peer.url("files/slow.mp3"), .seconds = 3}});
