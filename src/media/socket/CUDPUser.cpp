@@ -294,7 +294,7 @@ void CUDPUser::CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const
     uint32_t done = key.seq;
     if (!list.IsEmpty()) done = std::max(done, SeqOf(static_cast<const CBuffer*>(list.GetHead())));
     std::erase_if(resend, [done](const UDPResendEntry& e) { return e.dwSeq <= done; });
-    const uint32_t interval = std::max<uint32_t>(static_cast<uint32_t>(std::max(m_pOwner->GetPlayDelay(), 0)) / 3, kMinRepeat);
+    const uint32_t interval = RepeatInterval();
     for (UDPResendEntry& entry : resend) {
         if (m_dwNow - entry.dwTick <= interval) continue;
         AVTrace("CheckMultiReSendBuffer %d %d %d %d %d %d\r\n", m_dwUserID, entry.dwSeq, entry.dwPackCount,
@@ -302,6 +302,12 @@ void CUDPUser::CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const
         entry.dwTick = m_dwNow;
         m_pOwner->SendResendRequest(entry);
     }
+}
+
+uint32_t CUDPUser::RepeatInterval() const {
+    const auto delay = static_cast<uint32_t>(std::max(m_pOwner->GetPlayDelay(), 0));
+    const auto roundTrip = static_cast<uint32_t>(std::max(m_pOwner->GetRoundTrip(), 0));
+    return std::max({delay / 4, roundTrip + kRepeatMargin, kMinRepeat});
 }
 
 // ---- play-out --------------------------------------------------------------------------
@@ -409,23 +415,19 @@ void CUDPUser::RecoverFec() {
         if (fec.dwSeq[0] == fec.dwSeq[1] || fec.dwSeq[0] == fec.dwSeq[2] || fec.dwSeq[1] == fec.dwSeq[2]) continue;
 
         // The protected packets, newest first toward the head, up to a data packet of
-        // another sequence number that has a packet before it.
+        // another sequence number or the head (the oldest of them may be the next to play).
         const CBuffer* found[3] = {};
-        bool stopped = false;
         CMyPtrList::POSITION inner = position;
         while (inner != nullptr) {
             const auto* packet = static_cast<const CBuffer*>(list.GetPrev(inner));
             if (CommandOf(packet) != dataCommand) continue;
             const uint32_t seq = SeqOf(packet);
             const int k = seq == fec.dwSeq[0] ? 0 : seq == fec.dwSeq[1] ? 1 : seq == fec.dwSeq[2] ? 2 : -1;
-            if (k < 0) {
-                stopped = inner != nullptr;
-                break;
-            }
+            if (k < 0) break;
             if (found[k] == nullptr) found[k] = packet;
         }
         const int count = (found[0] != nullptr) + (found[1] != nullptr) + (found[2] != nullptr);
-        if (count != 2 || !stopped) continue;
+        if (count != 2) continue;
         const int missing = found[0] == nullptr ? 0 : found[1] == nullptr ? 1 : 2;
 
         // Every length must agree with what is at hand: the missing packet inside the
@@ -445,9 +447,11 @@ void CUDPUser::RecoverFec() {
         rebuilt.dwTime = fec.dwTime[missing];
         rebuilt.dwPackCount = 1;
         rebuilt.dwPackIndex = 0;
-        if (IsLate(rebuilt, key)) continue;
+        const bool played = key.seq != 0 || key.time != 0;
+        if (IsLate(rebuilt, key) || (played && rebuilt.dwSeq <= key.seq)) continue;
 
-        // Where it goes: after the first packet before the parity packet with a lower number.
+        // Where it goes: after the first packet before the parity packet with a lower number,
+        // or at the head when there is none.
         CMyPtrList::POSITION place = position;
         bool present = false;
         while (place != nullptr) {
@@ -462,7 +466,7 @@ void CUDPUser::RecoverFec() {
                 break;
             }
         }
-        if (present || place == nullptr) continue;
+        if (present) continue;
 
         auto* packet = new CBuffer(static_cast<uint32_t>(length + kHeadLen));
         packet->SetRange(0, static_cast<uint32_t>(length + kHeadLen));
@@ -475,7 +479,13 @@ void CUDPUser::RecoverFec() {
             const uint8_t* in = f->GetBuffer() + kHeadLen;
             for (size_t i = 0; i < common; ++i) out[kHeadLen + i] ^= in[i];
         }
-        list.InsertAfter(place, packet);
+        if (place != nullptr)
+            list.InsertAfter(place, packet);
+        else
+            list.AddHead(packet);
+        m_pOwner->CountRebuilt();
+        // Its request, if it was made, is answered.
+        if (rebuilt.dwSeq <= m_dwMaxMissSeq && RemoveReSend(rebuilt) == 1) m_pOwner->AddCounts(-1, -1);
         AVTrace("fec rebuilt %d %d %d\r\n", m_dwUserID, rebuilt.dwSeq, static_cast<int>(length));
     }
     if (!metParity) m_bHasFec = false;

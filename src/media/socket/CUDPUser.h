@@ -25,7 +25,11 @@ public:
     static constexpr int kMaxRequestsPerPass = 9;
     static constexpr uint32_t kGapAge = 20;        // media ms before a gap is asked for
     static constexpr uint32_t kRecheckPeriod = 20;  // ms between checks of the re-send lists
-    static constexpr uint32_t kMinRepeat = 150;     // ms, at least, between two requests of a packet
+    // A request unanswered for a quarter of the play delay (but at least a round trip and
+    // kRepeatMargin, and at least kMinRepeat) is made again, so that a lost answer is asked
+    // for a few times while the unit can still play.
+    static constexpr uint32_t kMinRepeat = 40;
+    static constexpr uint32_t kRepeatMargin = 20;
     static constexpr uint32_t kFecPeriod = 30;      // ms between parity recoveries
     // The window a packet must fit once the stream runs: its time at most kAheadWindow ms
     // after the media clock and kBehindWindow ms before it, its sequence number after the
@@ -95,6 +99,7 @@ private:
     int FindGaps(CMyPtrList& list, Key& mark, bool alternate);
     void CheckReSendBuffer(const CBuffer& base, bool alternate, uint32_t seq, uint32_t count, uint32_t index);
     void CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const CMyPtrList& list, const Key& key);
+    uint32_t RepeatInterval() const;
     int GetUnit(CMyPtrList& list, Key& key);
     void WorkAVDataBuffer(int n);
     void RecoverFec();

@@ -60,6 +60,7 @@ protected:
         socket.SetOwnNumbers(7, 99);
         socket.SetSink(&sink);
         socket.SetBasePlayDelay(300);
+        socket.SendLogin();  // answered at once below: a round trip of 0
         LoginResult result;
         result.fec = true;
         const Bytes login = loginResult(result);
@@ -117,7 +118,7 @@ TEST_F(PipelineTest, ReorderedVideoUnitDeliveredOnceInOrderAtThePlayDelay) {
 }
 
 TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
-    socket.SetBasePlayDelay(900);  // repeats every 300 ms
+    socket.SetBasePlayDelay(900);  // repeats every 225 ms
     const auto first = stream.video(kT, Pattern(2500, 1));
     const auto second = stream.video(kT + 10, Pattern(2500, 2));
     for (const auto& p : first) Feed(p);
@@ -136,7 +137,7 @@ TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
     EXPECT_EQ(requests[0].dwPackIndex, 1u);
     EXPECT_EQ(requests[0].dwUserID, kUser);
 
-    for (int i = 0; i < 15; ++i) Pass(20);  // 300 ms after the request: not yet repeated
+    for (int i = 0; i < 11; ++i) Pass(20);  // 220 ms after the request: not yet repeated
     const uint32_t requestedAt = ReSend()[0].dwTick;
     Pass(20);
     EXPECT_NE(ReSend()[0].dwTick, requestedAt);
@@ -160,13 +161,14 @@ TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
     EXPECT_EQ(peer.countCommand(99), made);  // never asked for again
 }
 
-// A request is repeated every play delay / 3, but never more often than every 150 ms.
-TEST_F(PipelineTest, RepeatSpacingIsAThirdOfThePlayDelayAtLeast150ms) {
+// A request is repeated every play delay / 4, so that a lost answer is asked for again a few
+// times before the unit plays, but never more often than every 40 ms.
+TEST_F(PipelineTest, RepeatSpacingIsAQuarterOfThePlayDelayAtLeast40ms) {
     struct Case {
         int playDelay;
         uint32_t spacing;
     };
-    const Case cases[] = {{300, 150}, {450, 150}, {600, 200}, {900, 300}};
+    const Case cases[] = {{120, 40}, {200, 50}, {300, 75}, {450, 112}, {900, 225}};
     uint32_t clockMs = 0;  // media time since the first packet
     const auto pass = [&] {
         Pass(20);
@@ -226,13 +228,17 @@ TEST_F(PipelineTest, MissingUnitsAskedWholeThenNarrowed) {
     EXPECT_EQ(requests[1].dwSeq, 3u);
 }
 
-TEST_F(PipelineTest, LostAudioRebuiltFromParityOnlyWithPacketsBeforeIt) {
+// The lost packet is rebuilt whether or not packets older than the three are still waiting:
+// the oldest of the three may be the next to play.
+TEST_F(PipelineTest, LostAudioRebuiltFromParity) {
     struct Case {
-        bool withEarlier;
-        size_t delivered;
-    } cases[] = {{true, 6}, {false, 2}};
+        const char* what;
+        size_t firstFed, lost, delivered;
+    } cases[] = {{"middle, earlier packets waiting", 0, 5, 6},
+                 {"middle, nothing earlier", 4, 5, 3},
+                 {"oldest of the three, nothing earlier", 4, 4, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.withEarlier);
+        SCOPED_TRACE(c.what);
         sink.units.clear();
         socket.DeleteUser(kUser);
         socket.InsertUser(kUser);
@@ -244,17 +250,16 @@ TEST_F(PipelineTest, LostAudioRebuiltFromParityOnlyWithPacketsBeforeIt) {
                 sent.push_back(p);
         }
         ASSERT_EQ(sent.size(), 8u);
-        const Bytes b = sent[5];
-        for (size_t i = c.withEarlier ? 0 : 4; i < sent.size(); ++i)
-            if (i != 5) Feed(sent[i]);
+        for (size_t i = c.firstFed; i < sent.size(); ++i)
+            if (i != c.lost) Feed(sent[i]);
         for (int i = 0; i < 30; ++i) Pass(20);
         ASSERT_EQ(sink.units.size(), c.delivered);
         for (size_t i = 1; i < sink.units.size(); ++i) EXPECT_LT(sink.units[i - 1].time, sink.units[i].time);
-        if (c.withEarlier) {
-            EXPECT_EQ(sink.units[4].command, 22);
-            EXPECT_EQ(sink.units[4].time, kT + 80);
-            EXPECT_EQ(sink.units[4].bytes, b.substr(28));  // other-length byte, payload, other bytes
-        }
+        const uint32_t lostTime = readHead(sent[c.lost]).time;
+        const auto rebuilt = std::find_if(sink.units.begin(), sink.units.end(), [&](const Unit& u) { return u.time == lostTime; });
+        ASSERT_NE(rebuilt, sink.units.end());
+        EXPECT_EQ(rebuilt->command, 22);
+        EXPECT_EQ(rebuilt->bytes, sent[c.lost].substr(28));  // other-length byte, payload, other bytes
     }
 }
 
