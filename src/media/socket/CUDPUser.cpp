@@ -5,6 +5,7 @@
 #include "base/CBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using namespace udp;
@@ -34,13 +35,13 @@ CUDPUser::CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* 
 CUDPUser::~CUDPUser() {
     FreeAll(m_ListA);
     FreeAll(m_ListB);
-    DropHeld();
 }
 
 void CUDPUser::StartClock(uint32_t time) {
     m_bClockStarted = true;
     m_dwClockBase = AVGetTickCount();
     m_dwClock = time;
+    m_dwLastStreamTick = m_dwClockBase;
 }
 
 bool CUDPUser::IsLate(const UDPHead& h, const Key& key) {
@@ -61,7 +62,7 @@ void CUDPUser::ResetList(bool alternate) {
 void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h) {
     m_nStat2[h.dwSeq % 10].fetch_add(1, std::memory_order_relaxed);
     const bool alternate = IsAlternate(h.wCommandID);
-    const CMyPtrList& list = alternate ? m_ListB : m_ListA;
+    CMyPtrList& list = alternate ? m_ListB : m_ListA;
     const Key& key = alternate ? m_KeyB : m_KeyA;
     if (m_bClockStarted) {
         switch (Judge(h, list, key)) {
@@ -73,10 +74,17 @@ void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h
                 HoldForRestart(data, length, h);
                 return;
             case Fit::Plausible:
-                // The running stream goes on: what was kept aside was forged or stray.
-                if (!m_Held.empty()) DropHeld();
                 break;
         }
+        if (!FitsNeighbours(h, list, key)) {
+            m_pOwner->CountImplausible();
+            AVTrace("inconsistent av packet %d %d %d %d %d\r\n", m_dwUserID, h.wCommandID, h.dwTime, h.dwSeq,
+                    h.dwPackIndex);
+            return;
+        }
+        // The running stream goes on: what was kept aside was forged or stray.
+        m_dwLastStreamTick = AVGetTickCount();
+        m_Held.Clear();
     } else if (IsLate(h, key)) {
         return;
     }
@@ -98,38 +106,69 @@ CUDPUser::Fit CUDPUser::Judge(const UDPHead& h, const CMyPtrList& list, const Ke
     return Fit::Plausible;
 }
 
-void CUDPUser::DropHeld() {
-    for (CBuffer* b : m_Held) delete b;
-    m_Held.clear();
+bool CUDPUser::FitsNeighbours(const UDPHead& h, CMyPtrList& list, const Key& key) {
+    const auto since = [](uint32_t later, uint32_t earlier) { return static_cast<int32_t>(later - earlier); };
+    const auto near = [&](uint32_t a, uint32_t b) { return std::abs(since(a, b)) < kTimeSlack; };
+    const CBuffer *lower = nullptr, *higher = nullptr, *same = nullptr;
+    CMyPtrList::POSITION position = list.GetTailPosition();
+    while (position != nullptr) {
+        const auto* e = static_cast<const CBuffer*>(list.GetPrev(position));
+        const uint32_t seq = SeqOf(e);
+        if (seq == h.dwSeq) {
+            same = e;
+            continue;
+        }
+        if (CommandOf(e) == h.wCommandID && near(TimeOf(e), h.dwTime)) return false;
+        if (seq > h.dwSeq)
+            higher = e;
+        else if (lower == nullptr)
+            lower = e;
+    }
+    const bool played = key.seq != 0 || key.time != 0;
+    if (played && key.command == h.wCommandID && near(key.time, h.dwTime)) return false;
+    const uint32_t lowerTime = lower != nullptr ? TimeOf(lower) : key.time;
+    if ((lower != nullptr || played) && since(h.dwTime, lowerTime) < -kTimeSlack) return false;
+    if (higher != nullptr && since(TimeOf(higher), h.dwTime) < -kTimeSlack) return false;
+    if (same == nullptr || (TimeOf(same) == h.dwTime && CountOf(same) == h.dwPackCount && CommandOf(same) == h.wCommandID))
+        return true;
+    if (since(TimeOf(same), m_dwClock) <= kConflictLead || since(h.dwTime, m_dwClock) > kConflictLead) return false;
+    DropUnit(list, h.dwSeq);
+    return true;
+}
+
+void CUDPUser::DropUnit(CMyPtrList& list, uint32_t seq) {
+    CMyPtrList::POSITION position = list.GetHeadPosition();
+    while (position != nullptr) {
+        const CMyPtrList::POSITION at = position;
+        auto* e = static_cast<CBuffer*>(list.GetNext(position));
+        if (SeqOf(e) != seq) continue;
+        list.RemoveAt(at);
+        delete e;
+    }
+    m_pOwner->CountImplausible();
+    AVTrace("implausible unit time %d %d\r\n", m_dwUserID, seq);
 }
 
 void CUDPUser::HoldForRestart(const uint8_t* data, size_t length, const UDPHead& h) {
     m_pOwner->CountImplausible();
     AVTrace("implausible av packet %d %d %d %d %d\r\n", m_dwUserID, h.wCommandID, h.dwTime, h.dwSeq, m_dwClock);
-    // A new numbering goes on from the last packet of its stream kept aside.
-    const CBuffer* last = nullptr;
-    for (const CBuffer* b : m_Held)
-        if (IsAlternate(CommandOf(b)) == IsAlternate(h.wCommandID)) last = b;
-    if (last != nullptr) {
-        const int32_t step = static_cast<int32_t>(h.dwTime - TimeOf(last));
-        const bool follows = h.dwSeq >= SeqOf(last) && h.dwSeq - SeqOf(last) <= static_cast<uint32_t>(kMaxUnitPackets) &&
-                             step >= 0 && step <= 5000;
-        if (!follows) DropHeld();
-    }
-    m_Held.push_back(new CBuffer(data, static_cast<uint32_t>(length)));
-    if (m_Held.size() < kRestartPackets) return;
+    m_Held.Add(data, length);
+    TryRestart();
+}
 
+void CUDPUser::TryRestart() {
+    if (m_Held.Size() < kRestartPackets || AVGetTickCount() - m_dwLastStreamTick < kRestartQuiet) return;
+    const std::vector<CBuffer*> start = m_Held.TakeNewStart(kRestartPackets);
+    if (start.empty()) return;
     // The sender restarted its numbering: what is kept belongs to the old one.
-    std::vector<CBuffer*> held;
-    held.swap(m_Held);
     ResetList(false);
     ResetList(true);
     m_KeyA = Key{};
     m_KeyB = Key{};
-    StartClock(TimeOf(held.front()));
-    AVTrace("init av time new %d %d %d %d %d %d \r\n", m_dwUserID, TimeOf(held.front()), SeqOf(held.front()),
-            IndexOf(held.front()), m_dwClock, 0);
-    for (CBuffer* b : held) {
+    StartClock(TimeOf(start.front()));
+    AVTrace("init av time new %d %d %d %d %d %d \r\n", m_dwUserID, TimeOf(start.front()), SeqOf(start.front()),
+            IndexOf(start.front()), m_dwClock, 0);
+    for (CBuffer* b : start) {
         UDPHead head;
         if (UDPHead::Read(b->GetBuffer(), b->GetBufferLen(), head)) Store(b->GetBuffer(), b->GetBufferLen(), head);
         delete b;
@@ -207,6 +246,7 @@ void CUDPUser::Process(uint32_t now) {
     m_dwLastPassTick = now;
     m_dwClock += now - m_dwClockBase;
     m_dwClockBase = now;
+    if (m_Held.Size() > 0) TryRestart();
     if (now - m_dwLastReSendCheck >= kRecheckPeriod) {
         m_dwLastReSendCheck = now;
         CheckMultiReSendBuffer(m_ReSendA, m_ListA, m_KeyA);
@@ -319,7 +359,7 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
     if (due(static_cast<const CBuffer*>(list.GetHead()))) {
         while (IsParity(CommandOf(static_cast<const CBuffer*>(list.GetHead())))) {
             auto* parity = static_cast<CBuffer*>(list.RemoveHead());
-            key = {TimeOf(parity), SeqOf(parity), CountOf(parity), IndexOf(parity)};
+            key = {TimeOf(parity), SeqOf(parity), CountOf(parity), IndexOf(parity), CommandOf(parity)};
             delete parity;
             if (list.IsEmpty()) return -1;
         }
@@ -346,7 +386,7 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
         return 0;
     }
 
-    const Key taken{TimeOf(head), SeqOf(head), CountOf(head), IndexOf(head)};
+    const Key taken{TimeOf(head), SeqOf(head), CountOf(head), IndexOf(head), CommandOf(head)};
     int n = 0;
     bool complete = true;
     while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == taken.seq) {

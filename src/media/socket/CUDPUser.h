@@ -8,6 +8,7 @@
 // The object is owned by the session's user table, then by its deferred-delete list, which
 // frees it on the UDP thread only, so a pass of the pipeline never sees it freed.
 
+#include "media/socket/CRestartCandidates.h"
 #include "media/socket/UDPPacket.h"
 #include "media/util/CMyPtrList.h"
 
@@ -39,9 +40,18 @@ public:
     static constexpr int32_t kBehindWindow = 60000;
     static constexpr uint32_t kSeqWindow = 1000;
     // Packets outside the window are dropped, but kept aside as the possible start of a new
-    // numbering (the sender restarted): this many of them in a row, with no packet of the
-    // running stream between them, restart the lists and the clock.
+    // numbering (the sender restarted): once the running stream has sent nothing for
+    // kRestartQuiet ms, a chain of this many of them that follow one another restarts the
+    // lists and the clock. Implausible packets never end a stream that still arrives.
     static constexpr size_t kRestartPackets = 3;
+    static constexpr uint32_t kRestartQuiet = 500;
+    // Inside the window a packet must also agree with the stream around it: its time not more
+    // than kTimeSlack ms before a packet numbered lower nor after one numbered higher, no
+    // other unit of its command stamped within kTimeSlack ms of it, and the packets of one
+    // unit alike. Of two disagreeing packets of one number, the one stamped more than
+    // kConflictLead ms ahead of the media clock gives way.
+    static constexpr int32_t kTimeSlack = 10;
+    static constexpr int32_t kConflictLead = 1000;
 
     CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* pOwner);
     ~CUDPUser();
@@ -63,7 +73,7 @@ public:
     int GetListCount(bool alternate) const { return (alternate ? m_ListB : m_ListA).GetCount(); }
     const std::vector<UDPResendEntry>& GetReSendList(bool alternate) const { return alternate ? m_ReSendB : m_ReSendA; }
     uint32_t GetMediaClock() const { return m_dwClock; }
-    size_t GetHeldCount() const { return m_Held.size(); }
+    size_t GetHeldCount() const { return m_Held.Size(); }
 
     // Written on the UDP thread, read on the module's thread.
     std::atomic<bool> m_bVideoOpen;
@@ -82,6 +92,7 @@ private:
     // taken from it.
     struct Key {
         uint32_t time = 0, seq = 0, count = 0, index = 0;
+        uint16_t command = 0;
     };
 
     enum class Fit { Plausible, Late, Implausible };
@@ -90,9 +101,14 @@ private:
     static bool IsLate(const UDPHead& head, const Key& key);
     // Where a packet stands against the running stream's window.
     Fit Judge(const UDPHead& head, const CMyPtrList& list, const Key& key) const;
-    // Keeps an implausible packet aside; enough of them in a row restart the stream.
+    // Whether a packet inside the window agrees with the stream kept and played; a unit
+    // stamped far ahead that it disagrees with leaves the list.
+    bool FitsNeighbours(const UDPHead& head, CMyPtrList& list, const Key& key);
+    void DropUnit(CMyPtrList& list, uint32_t seq);
+    // Keeps an implausible packet aside, then tries a restart.
     void HoldForRestart(const uint8_t* data, size_t length, const UDPHead& head);
-    void DropHeld();
+    // Restarts from the packets kept aside once the running stream has stopped.
+    void TryRestart();
     void Store(const uint8_t* data, size_t length, const UDPHead& head);
     // Restart of the sender's numbering: lists emptied, their marks and requests dropped.
     void ResetList(bool alternate);
@@ -122,5 +138,6 @@ private:
     uint32_t m_dwNow = 0;  // tick of the running pass
     CBuffer* m_Unit[kMaxUnitPackets] = {};
     std::vector<uint8_t> m_UnitBytes;  // reused for every video unit
-    std::vector<CBuffer*> m_Held;      // packets of a possible new numbering, oldest first
+    CRestartCandidates m_Held;         // packets of a possible new numbering
+    uint32_t m_dwLastStreamTick = 0;   // local tick of the last packet that fit the stream
 };

@@ -2,8 +2,9 @@
 // server through the session socket, the receive pipeline, the play queues and the decoders
 // to the output's pictures and PCM frames, under the manual clock: the test plays the UDP
 // thread (a pass every 10 ms) and the play thread (its passes after each UDP pass). The
-// server loses packets or sends forged ones among the stream's; the stream must keep its
-// frames and its audio.
+// server loses packets (in windows, or at random while it answers resend requests, with
+// parity on) or sends forged ones among the stream's; the stream must keep its frames and
+// its audio.
 
 #include "ModuleTestSupport.h"
 #include "media/fixtures/MediaFixtures.h"
@@ -331,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Faults{.name = "replayed_sequence", .replay = true},
                       Faults{.name = "far_time", .farTime = true},
                       Faults{.name = "forged_10_per_second", .replay = true, .farTime = true, .forgedPerSecond = 10},
+                      Faults{.name = "mutated_1000_per_second", .forgedPerSecond = 1000, .mutated = true},
                       Faults{.name = "loss_5_percent",
                              .randomLoss = 0.05,
                              .resends = true,

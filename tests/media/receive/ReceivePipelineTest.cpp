@@ -177,9 +177,9 @@ TEST_F(PipelineTest, RepeatSpacingIsAQuarterOfThePlayDelayAtLeast40ms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playDelay);
         socket.SetBasePlayDelay(c.playDelay);
-        // Two units stamped now: a whole one, then one with its middle packet lost (a
+        // Two units, 20 ms apart: a whole one, then one with its middle packet lost (a
         // request for the unit at the head of the list would be dropped at once).
-        for (const auto& p : stream.video(kT + clockMs, Pattern(300, 1))) Feed(p);
+        for (const auto& p : stream.video(kT + clockMs - 20, Pattern(300, 1))) Feed(p);
         const auto unit = stream.video(kT + clockMs, Pattern(2500, static_cast<uint32_t>(c.playDelay)));
         Feed(unit[0]);
         Feed(unit[2]);
@@ -320,22 +320,56 @@ TEST_F(PipelineTest, ParityWithLengthsBeyondThePacketsIsSkipped) {
 TEST_F(PipelineTest, SenderRestartStartsOver) {
     stream.skipSeq(100);
     for (uint32_t i = 0; i < 3; ++i) Feed(stream.video(kT + 20 * i, Pattern(10, i))[0]);
+    Pass(CUDPUser::kRestartQuiet);  // the old numbering has stopped (and played)
+    ASSERT_EQ(sink.units.size(), 3u);
     // A new numbering far off in time: its first packets are kept aside until enough of
-    // them, with nothing of the old numbering between, show that the sender restarted.
+    // them, following one another, show that the sender restarted.
     MediaStream restarted(kUser, 99);
     for (uint32_t i = 0; i < CUDPUser::kRestartPackets; ++i) {
-        EXPECT_EQ(User().GetListCount(false), 3) << i;
+        EXPECT_EQ(User().GetHeldCount(), i);
         Feed(restarted.video(kT + 100000 + 20 * i, Pattern(10, 9 + i))[0]);
     }
     EXPECT_EQ(User().GetListCount(false), static_cast<int>(CUDPUser::kRestartPackets));
     EXPECT_EQ(User().GetHeldCount(), 0u);
     Pass(300);
-    ASSERT_EQ(sink.units.size(), 1u);
-    EXPECT_EQ(sink.units[0].time, kT + 100000);
+    ASSERT_EQ(sink.units.size(), 4u);
+    EXPECT_EQ(sink.units[3].time, kT + 100000);
+}
+
+// A new numbering that comes while the running stream still arrives (forged, or a second
+// sender) never ends it, however many of its packets follow one another; once the running
+// stream stops, the new numbering takes over.
+TEST_F(PipelineTest, SenderRestartWaitsForTheRunningStreamToStop) {
+    MediaStream restarted(kUser, 99);
+    restarted.skipSeq(5000);
+    uint32_t newTime = kT + 100000;
+    const auto feedNew = [&] {
+        for (uint32_t k = 0; k < CUDPUser::kRestartPackets; ++k, newTime += 5)
+            Feed(restarted.video(newTime, Pattern(10, k))[0]);
+    };
+    for (uint32_t i = 0; i < 50; ++i) {
+        Feed(stream.audio(kT + 20 * i, Pattern(30, i))[0]);
+        feedNew();
+        Pass(20);
+    }
+    Pass(300);
+    ASSERT_EQ(sink.units.size(), 50u);
+    for (const Unit& u : sink.units) EXPECT_LT(u.time, kT + 1000);
+    EXPECT_EQ(socket.GetImplausibleCount(), 50 * CUDPUser::kRestartPackets);
+
+    // The old stream has stopped: the new numbering goes on and takes over.
+    for (uint32_t elapsed = 0; elapsed <= CUDPUser::kRestartQuiet; elapsed += 20) {
+        feedNew();
+        Pass(20);
+    }
+    EXPECT_EQ(User().GetHeldCount(), 0u);
+    for (int i = 0; i < 20; ++i) Pass(20);
+    ASSERT_GT(sink.units.size(), 50u);
+    EXPECT_GE(sink.units[50].time, kT + 100000);
 }
 
 // Both streams of a sender restart together: their new numberings, interleaved, restart
-// the lists once enough packets of them came in a row.
+// the lists once the old ones have stopped and enough packets of them came.
 TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
     MediaStream alternate(kUser, 99, false, true);
     for (uint32_t i = 0; i < 5; ++i) {
@@ -343,7 +377,7 @@ TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
         Feed(alternate.audio(kT + 20 * i, Pattern(10, i))[0]);
         Pass(20);
     }
-    Pass(300);
+    Pass(CUDPUser::kRestartQuiet);
     const size_t before = sink.units.size();
     ASSERT_GT(before, 0u);
     MediaStream restarted(kUser, 99), restartedAlternate(kUser, 99, false, true);
