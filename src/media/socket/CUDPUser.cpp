@@ -76,7 +76,8 @@ void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h
             case Fit::Plausible:
                 break;
         }
-        if (!FitsNeighbours(h, list, key)) {
+        const bool videoCopy = h.wCommandID == AV_UDP_SEND_P2S_VIDEO && m_Seen.IsCopy(data, length, h);
+        if (videoCopy || !FitsNeighbours(data, length, h, list, key)) {
             m_pOwner->CountImplausible();
             AVTrace("inconsistent av packet %d %d %d %d %d\r\n", m_dwUserID, h.wCommandID, h.dwTime, h.dwSeq,
                     h.dwPackIndex);
@@ -88,6 +89,7 @@ void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h
     } else if (IsLate(h, key)) {
         return;
     }
+    m_Seen.Remember(data, length, h);
     Store(data, length, h);
 }
 
@@ -106,33 +108,62 @@ CUDPUser::Fit CUDPUser::Judge(const UDPHead& h, const CMyPtrList& list, const Ke
     return Fit::Plausible;
 }
 
-bool CUDPUser::FitsNeighbours(const UDPHead& h, CMyPtrList& list, const Key& key) {
-    const auto since = [](uint32_t later, uint32_t earlier) { return static_cast<int32_t>(later - earlier); };
-    const auto near = [&](uint32_t a, uint32_t b) { return std::abs(since(a, b)) < kTimeSlack; };
-    const CBuffer *lower = nullptr, *higher = nullptr, *same = nullptr;
+namespace {
+
+int32_t Since(uint32_t later, uint32_t earlier) { return static_cast<int32_t>(later - earlier); }
+
+}  // namespace
+
+bool CUDPUser::FitsNeighbours(const uint8_t* data, size_t length, const UDPHead& h, CMyPtrList& list, const Key& key) {
+    std::vector<uint32_t> against;
+    if (!FindDisagreements(h, list, key, against)) return false;
+    if (against.empty()) return true;
+    // They give way when stamped far ahead of the clock, or when they copy another packet,
+    // unless the packet itself does.
+    const bool ahead = Since(h.dwTime, m_dwClock) > kConflictLead;
+    const bool copy = m_Seen.IsCopy(data, length, h);
+    const auto givesWay = [&](uint32_t seq) {
+        CMyPtrList::POSITION at = list.GetHeadPosition();
+        while (at != nullptr) {
+            const auto* e = static_cast<const CBuffer*>(list.GetNext(at));
+            if (SeqOf(e) != seq) continue;
+            UDPHead head;
+            UDPHead::Read(e->GetBuffer(), LengthOf(e), head);
+            const bool farAhead = !ahead && Since(head.dwTime, m_dwClock) > kConflictLead;
+            if (!farAhead && (copy || !m_Seen.IsCopy(e->GetBuffer(), LengthOf(e), head))) return false;
+        }
+        return true;
+    };
+    if (!std::all_of(against.begin(), against.end(), givesWay)) return false;
+    for (uint32_t seq : against) DropUnit(list, seq);
+    return true;
+}
+
+bool CUDPUser::FindDisagreements(const UDPHead& h, const CMyPtrList& list, const Key& key,
+                                 std::vector<uint32_t>& against) const {
+    const auto near = [](uint32_t a, uint32_t b) { return std::abs(Since(a, b)) < kTimeSlack; };
+    const bool played = key.seq != 0 || key.time != 0;
+    if (played && key.command == h.wCommandID && key.seq != h.dwSeq && near(key.time, h.dwTime)) return false;
+    const CBuffer *lower = nullptr, *higher = nullptr;
     CMyPtrList::POSITION position = list.GetTailPosition();
     while (position != nullptr) {
         const auto* e = static_cast<const CBuffer*>(list.GetPrev(position));
         const uint32_t seq = SeqOf(e);
         if (seq == h.dwSeq) {
-            same = e;
+            if (TimeOf(e) != h.dwTime || CountOf(e) != h.dwPackCount || CommandOf(e) != h.wCommandID) against.push_back(seq);
             continue;
         }
-        if (CommandOf(e) == h.wCommandID && near(TimeOf(e), h.dwTime)) return false;
+        if (CommandOf(e) == h.wCommandID && near(TimeOf(e), h.dwTime)) against.push_back(seq);
         if (seq > h.dwSeq)
             higher = e;
         else if (lower == nullptr)
             lower = e;
     }
-    const bool played = key.seq != 0 || key.time != 0;
-    if (played && key.command == h.wCommandID && near(key.time, h.dwTime)) return false;
-    const uint32_t lowerTime = lower != nullptr ? TimeOf(lower) : key.time;
-    if ((lower != nullptr || played) && since(h.dwTime, lowerTime) < -kTimeSlack) return false;
-    if (higher != nullptr && since(TimeOf(higher), h.dwTime) < -kTimeSlack) return false;
-    if (same == nullptr || (TimeOf(same) == h.dwTime && CountOf(same) == h.dwPackCount && CommandOf(same) == h.wCommandID))
-        return true;
-    if (since(TimeOf(same), m_dwClock) <= kConflictLead || since(h.dwTime, m_dwClock) > kConflictLead) return false;
-    DropUnit(list, h.dwSeq);
+    if (lower == nullptr && played && Since(h.dwTime, key.time) < -kTimeSlack) return false;
+    if (lower != nullptr && Since(h.dwTime, TimeOf(lower)) < -kTimeSlack) against.push_back(SeqOf(lower));
+    if (higher != nullptr && Since(TimeOf(higher), h.dwTime) < -kTimeSlack) against.push_back(SeqOf(higher));
+    std::sort(against.begin(), against.end());
+    against.erase(std::unique(against.begin(), against.end()), against.end());
     return true;
 }
 

@@ -8,6 +8,7 @@
 // The object is owned by the session's user table, then by its deferred-delete list, which
 // frees it on the UDP thread only, so a pass of the pipeline never sees it freed.
 
+#include "media/socket/CPayloadMemory.h"
 #include "media/socket/CRestartCandidates.h"
 #include "media/socket/UDPPacket.h"
 #include "media/util/CMyPtrList.h"
@@ -48,8 +49,9 @@ public:
     // Inside the window a packet must also agree with the stream around it: its time not more
     // than kTimeSlack ms before a packet numbered lower nor after one numbered higher, no
     // other unit of its command stamped within kTimeSlack ms of it, and the packets of one
-    // unit alike. Of two disagreeing packets of one number, the one stamped more than
-    // kConflictLead ms ahead of the media clock gives way.
+    // unit alike. Of a packet and the units it disagrees with, those stamped more than
+    // kConflictLead ms ahead of the media clock, or copying the payload of another packet,
+    // give way; video that copies another packet is never taken.
     static constexpr int32_t kTimeSlack = 10;
     static constexpr int32_t kConflictLead = 1000;
 
@@ -101,9 +103,13 @@ private:
     static bool IsLate(const UDPHead& head, const Key& key);
     // Where a packet stands against the running stream's window.
     Fit Judge(const UDPHead& head, const CMyPtrList& list, const Key& key) const;
-    // Whether a packet inside the window agrees with the stream kept and played; a unit
-    // stamped far ahead that it disagrees with leaves the list.
-    bool FitsNeighbours(const UDPHead& head, CMyPtrList& list, const Key& key);
+    // Whether a packet inside the window agrees with the stream kept and played; the units
+    // it disagrees with leave the list when they rather than it look forged.
+    bool FitsNeighbours(const uint8_t* data, size_t length, const UDPHead& head, CMyPtrList& list, const Key& key);
+    // The numbers of the units kept that the packet disagrees with (sorted, once each); false
+    // when it disagrees with the unit played last.
+    bool FindDisagreements(const UDPHead& head, const CMyPtrList& list, const Key& key,
+                           std::vector<uint32_t>& against) const;
     void DropUnit(CMyPtrList& list, uint32_t seq);
     // Keeps an implausible packet aside, then tries a restart.
     void HoldForRestart(const uint8_t* data, size_t length, const UDPHead& head);
@@ -139,5 +145,6 @@ private:
     CBuffer* m_Unit[kMaxUnitPackets] = {};
     std::vector<uint8_t> m_UnitBytes;  // reused for every video unit
     CRestartCandidates m_Held;         // packets of a possible new numbering
+    CPayloadMemory m_Seen;             // the latest payloads kept
     uint32_t m_dwLastStreamTick = 0;   // local tick of the last packet that fit the stream
 };

@@ -104,6 +104,12 @@ public:
     size_t requests = 0;
 };
 
+// How forged packets are made: replays and far times (see Faults), or copies of recent
+// packets of the stream with one bit of their time, sequence number, count or index flipped
+// or another media command, or with their sequence number moved by up to 4 and (or) their
+// time by up to 100 ms.
+enum class Forgery { ReplayOrFarTime, BitFlip, Nudge };
+
 // What the server does to the stream.
 struct Faults {
     const char* name;
@@ -112,11 +118,9 @@ struct Faults {
     // At 2 s a copy of an audio packet already played, its time the current one; at 4 s a
     // copy of the latest audio packet with the next sequence number, stamped 4,000,000,000.
     bool replay = false, farTime = false;
-    // Forged packets per second besides: replays and far times as above, or (mutated) copies
-    // of recent packets of the stream with one bit of their time, sequence number, count or
-    // index flipped, or another media command.
+    // Forged packets per second besides.
     int forgedPerSecond = 0;
-    bool mutated = false;
+    Forgery forgery = Forgery::ReplayOrFarTime;
     // Each packet the server sends, resends included, is lost with this probability.
     double randomLoss = 0;
     // The server answers resend requests; audio goes with parity packets (the login result
@@ -150,8 +154,8 @@ public:
         udp::Put32(Bytes(copy) + 8, nextSeq);
         return copy;
     }
-    peers::Bytes Mutated() {
-        peers::Bytes copy = m_recent[m_random() % std::min(m_next, m_recent.size())];
+    peers::Bytes BitFlipped() {
+        peers::Bytes copy = Recent();
         const uint32_t field = m_random() % 5;
         if (field == 4) {
             static const uint16_t kCommands[] = {20, 21, 22};
@@ -162,10 +166,19 @@ public:
         }
         return copy;
     }
+    peers::Bytes Nudged() {
+        peers::Bytes copy = Recent();
+        uint8_t* bytes = Bytes(copy);
+        const uint32_t what = m_random() % 3;  // 0 number, 1 time, 2 both
+        if (what != 1) udp::Put32(bytes + 8, udp::Get32(bytes + 8) + m_random() % 9 - 4);
+        if (what != 0) udp::Put32(bytes + 4, udp::Get32(bytes + 4) + m_random() % 201 - 100);
+        return copy;
+    }
     std::mt19937& Random() { return m_random; }
 
 private:
     static uint8_t* Bytes(peers::Bytes& b) { return reinterpret_cast<uint8_t*>(b.data()); }
+    peers::Bytes Recent() { return m_recent[m_random() % std::min(m_next, m_recent.size())]; }
     std::mt19937 m_random;
     std::array<peers::Bytes, 32> m_recent;
     size_t m_next = 0;
@@ -290,10 +303,14 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
             if (faults.replay && now == 2000) Send({forger.Replay(kStart + now)});
             if (faults.farTime && now == 4000) Send({forger.FarTime(stream.nextSeq())});
             for (int i = 0; now % forgeEvery == 0 && i < std::max(forgedPerStep, faults.forgedPerSecond > 0 ? 1 : 0); ++i) {
-                if (faults.mutated)
-                    Send({forger.Mutated()});
-                else
-                    Send({forger.Random()() % 2 == 0 ? forger.Replay(kStart + now) : forger.FarTime(stream.nextSeq())});
+                switch (faults.forgery) {
+                    case Forgery::ReplayOrFarTime:
+                        Send({forger.Random()() % 2 == 0 ? forger.Replay(kStart + now)
+                                                         : forger.FarTime(stream.nextSeq())});
+                        break;
+                    case Forgery::BitFlip: Send({forger.BitFlipped()}); break;
+                    case Forgery::Nudge: Send({forger.Nudged()}); break;
+                }
             }
         }
         ASSERT_TRUE(Pump([&] { return socket.media >= sent; })) << "the datagrams did not arrive";
@@ -332,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Faults{.name = "replayed_sequence", .replay = true},
                       Faults{.name = "far_time", .farTime = true},
                       Faults{.name = "forged_10_per_second", .replay = true, .farTime = true, .forgedPerSecond = 10},
-                      Faults{.name = "mutated_1000_per_second", .forgedPerSecond = 1000, .mutated = true},
+                      Faults{.name = "bit_flipped_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::BitFlip},
+                      Faults{.name = "nudged_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::Nudge},
                       Faults{.name = "loss_5_percent",
                              .randomLoss = 0.05,
                              .resends = true,

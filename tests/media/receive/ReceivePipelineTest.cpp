@@ -179,7 +179,7 @@ TEST_F(PipelineTest, RepeatSpacingIsAQuarterOfThePlayDelayAtLeast40ms) {
         socket.SetBasePlayDelay(c.playDelay);
         // Two units, 20 ms apart: a whole one, then one with its middle packet lost (a
         // request for the unit at the head of the list would be dropped at once).
-        for (const auto& p : stream.video(kT + clockMs - 20, Pattern(300, 1))) Feed(p);
+        for (const auto& p : stream.video(kT + clockMs - 20, Pattern(300, static_cast<uint32_t>(c.playDelay) + 1))) Feed(p);
         const auto unit = stream.video(kT + clockMs, Pattern(2500, static_cast<uint32_t>(c.playDelay)));
         Feed(unit[0]);
         Feed(unit[2]);
@@ -394,7 +394,17 @@ TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
 // A forged or stray packet among a running stream: dropped and counted (late packets are
 // only dropped), and the stream plays on to its end.
 TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
-    enum Forgery { Replayed, FarTime, FarBehind, FarSequence, LaterThanItsSuccessor, Late };
+    enum Forgery {
+        Replayed,
+        FarTime,
+        FarBehind,
+        FarSequence,
+        LaterThanItsSuccessor,
+        CopyUnderTheNextNumber,
+        BeforeItsPredecessor,
+        SameNumberOtherTime,
+        Late
+    };
     struct Case {
         const char* name;
         Forgery forgery;
@@ -405,6 +415,9 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                           {"time 100 s behind the clock", FarBehind, true},
                           {"sequence number 5000 ahead", FarSequence, true},
                           {"next number, stamped 5 s later", LaterThanItsSuccessor, true},
+                          {"copy of the latest under the next number, 15 ms later", CopyUnderTheNextNumber, true},
+                          {"next number, stamped 50 ms before the latest", BeforeItsPredecessor, true},
+                          {"latest number again, 30 ms later", SameNumberOtherTime, true},
                           {"played number, its own time (late)", Late, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -441,6 +454,9 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                     case FarBehind: time = start + 20 * i - 100000; break;
                     case FarSequence: seq = host.nextSeq() + 5000; break;
                     case LaterThanItsSuccessor: seq = host.nextSeq(), time = start + 20 * i + 5000; break;
+                    case CopyUnderTheNextNumber: forged = sent.back(), seq = host.nextSeq(), time += 15; break;
+                    case BeforeItsPredecessor: seq = host.nextSeq(), time -= 50; break;
+                    case SameNumberOtherTime: forged = sent.back(), seq = readHead(forged).seq, time += 30; break;
                     case Late: time = start + 20 * 20; break;
                 }
                 auto* bytes = reinterpret_cast<uint8_t*>(forged.data());
@@ -452,17 +468,13 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
         }
         for (int i = 0; i < 30; ++i) pass(20);
         EXPECT_EQ(fresh.GetImplausibleCount(), c.counted ? 1u : 0u);
-        // Every unit of the stream played, in order, and nothing else (the one whose number
-        // the forgery took early gives way to it).
-        ASSERT_GE(out.units.size(), sent.size() - 1);
-        EXPECT_LE(out.units.size(), sent.size());
-        uint32_t last = 0;
-        for (const Unit& u : out.units) {
-            EXPECT_GT(u.time, last);
-            EXPECT_LT(u.time, start + 2000);
-            last = u.time;
+        // Every unit of the stream played, in order, and nothing else (a forgery that took a
+        // number early gives way to the unit).
+        ASSERT_EQ(out.units.size(), sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(out.units[i].time, readHead(sent[i]).time);
+            EXPECT_EQ(out.units[i].bytes, sent[i].substr(28));
         }
-        EXPECT_EQ(out.units.back().time, start + 20 * 99);
         fresh.SetSink(nullptr);
     }
 }
