@@ -141,7 +141,7 @@ bool CUDPUser::FitsNeighbours(const uint8_t* data, size_t length, const UDPHead&
 
 bool CUDPUser::FindDisagreements(const UDPHead& h, const CMyPtrList& list, const Key& key,
                                  std::vector<uint32_t>& against) const {
-    const auto near = [](uint32_t a, uint32_t b) { return std::abs(Since(a, b)) < kTimeSlack; };
+    const auto near = [](uint32_t a, uint32_t b) { return std::abs(Since(a, b)) < kSameKindGap; };
     const bool played = key.seq != 0 || key.time != 0;
     if (played && key.command == h.wCommandID && key.seq != h.dwSeq && near(key.time, h.dwTime)) return false;
     const CBuffer *lower = nullptr, *higher = nullptr;
@@ -159,9 +159,9 @@ bool CUDPUser::FindDisagreements(const UDPHead& h, const CMyPtrList& list, const
         else if (lower == nullptr)
             lower = e;
     }
-    if (lower == nullptr && played && Since(h.dwTime, key.time) < -kTimeSlack) return false;
-    if (lower != nullptr && Since(h.dwTime, TimeOf(lower)) < -kTimeSlack) against.push_back(SeqOf(lower));
-    if (higher != nullptr && Since(TimeOf(higher), h.dwTime) < -kTimeSlack) against.push_back(SeqOf(higher));
+    if (lower == nullptr && played && Since(h.dwTime, key.time) < -kOrderSlack) return false;
+    if (lower != nullptr && Since(h.dwTime, TimeOf(lower)) < -kOrderSlack) against.push_back(SeqOf(lower));
+    if (higher != nullptr && Since(TimeOf(higher), h.dwTime) < -kOrderSlack) against.push_back(SeqOf(higher));
     std::sort(against.begin(), against.end());
     against.erase(std::unique(against.begin(), against.end()), against.end());
     return true;
@@ -397,8 +397,9 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
     }
     const auto* head = static_cast<const CBuffer*>(list.GetHead());
     if (!due(head)) {
-        // A unit stamped later than a unit numbered after it must not hold that one back:
-        // when the next unit is due, the head is a forged or stray one and goes.
+        // A unit stamped well after a unit numbered after it must not hold that one back:
+        // when the next unit is due and stamped more than kOrderSlack ms before the head,
+        // the head is a forged or stray one and goes. Within the slack the next one waits.
         CMyPtrList::POSITION position = list.GetHeadPosition();
         const CBuffer* next = nullptr;
         while (position != nullptr) {
@@ -408,7 +409,7 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
                 break;
             }
         }
-        if (next == nullptr || !due(next)) return -1;
+        if (next == nullptr || !due(next) || Since(TimeOf(head), TimeOf(next)) <= kOrderSlack) return -1;
         const uint32_t seq = SeqOf(head);
         while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == seq)
             delete static_cast<CBuffer*>(list.RemoveHead());

@@ -47,12 +47,15 @@ public:
     static constexpr size_t kRestartPackets = 3;
     static constexpr uint32_t kRestartQuiet = 500;
     // Inside the window a packet must also agree with the stream around it: its time not more
-    // than kTimeSlack ms before a packet numbered lower nor after one numbered higher, no
-    // other unit of its command stamped within kTimeSlack ms of it, and the packets of one
-    // unit alike. Of a packet and the units it disagrees with, those stamped more than
-    // kConflictLead ms ahead of the media clock, or copying the payload of another packet,
-    // give way; video that copies another packet is never taken.
-    static constexpr int32_t kTimeSlack = 10;
+    // than kOrderSlack ms before a packet numbered lower nor after one numbered higher (the
+    // sender's audio and video threads stamp a unit just before it takes its number), no
+    // other unit of its command stamped within kSameKindGap ms of it (frames of one kind are
+    // further apart), and the packets of one unit alike. Of a packet and the units it
+    // disagrees with, those stamped more than kConflictLead ms ahead of the media clock, or
+    // copying the payload of another packet, give way; video that copies another packet is
+    // never taken.
+    static constexpr int32_t kOrderSlack = 50;
+    static constexpr int32_t kSameKindGap = 10;
     static constexpr int32_t kConflictLead = 1000;
 
     CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* pOwner);

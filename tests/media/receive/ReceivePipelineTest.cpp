@@ -263,6 +263,19 @@ TEST_F(PipelineTest, LostAudioRebuiltFromParity) {
     }
 }
 
+// The sender's threads stamp a unit just before it takes its number: audio numbered after
+// a video unit may be stamped up to 50 ms before it, and still plays (in number order).
+TEST_F(PipelineTest, UnitsStampedSlightlyBeforeTheirPredecessorPlay) {
+    for (uint32_t i = 0; i < 20; ++i) {
+        Feed(stream.video(kT + 40 * i, Pattern(200, i))[0]);
+        Feed(stream.audio(kT + 40 * i - 50 + 5 * (i % 3), Pattern(30, 100 + i))[0]);
+        Pass(40);
+    }
+    Pass(400);
+    EXPECT_EQ(sink.units.size(), 40u);
+    EXPECT_EQ(socket.GetImplausibleCount(), 0u);
+}
+
 TEST_F(PipelineTest, AlternateAudioDeliveredAsCommand22) {
     MediaStream alternate(kUser, 99, false, true);
     Feed(alternate.audio(kT, "abc")[0]);
@@ -416,7 +429,7 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                           {"sequence number 5000 ahead", FarSequence, true},
                           {"next number, stamped 5 s later", LaterThanItsSuccessor, true},
                           {"copy of the latest under the next number, 15 ms later", CopyUnderTheNextNumber, true},
-                          {"next number, stamped 50 ms before the latest", BeforeItsPredecessor, true},
+                          {"next number, stamped 100 ms before the latest", BeforeItsPredecessor, true},
                           {"latest number again, 30 ms later", SameNumberOtherTime, true},
                           {"played number, its own time (late)", Late, false}};
     for (const Case& c : cases) {
@@ -455,7 +468,7 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                     case FarSequence: seq = host.nextSeq() + 5000; break;
                     case LaterThanItsSuccessor: seq = host.nextSeq(), time = start + 20 * i + 5000; break;
                     case CopyUnderTheNextNumber: forged = sent.back(), seq = host.nextSeq(), time += 15; break;
-                    case BeforeItsPredecessor: seq = host.nextSeq(), time -= 50; break;
+                    case BeforeItsPredecessor: seq = host.nextSeq(), time -= 100; break;
                     case SameNumberOtherTime: forged = sent.back(), seq = readHead(forged).seq, time += 30; break;
                     case Late: time = start + 20 * 20; break;
                 }
