@@ -234,8 +234,53 @@ void MediaPeer::setUsers(std::vector<UserState> users) {
     m_users = std::move(users);
 }
 
+void MediaPeer::answerResends(double loss, uint32_t seed) {
+    std::lock_guard lock(m_mutex);
+    m_answerResends = true;
+    m_resendLoss = loss;
+    m_resendRandom.seed(seed);
+}
+
+void MediaPeer::keep(const std::vector<Bytes>& packets) {
+    std::lock_guard lock(m_mutex);
+    m_history.keep(packets);
+}
+
+size_t MediaPeer::answeredRequests() const {
+    std::lock_guard lock(m_mutex);
+    return m_answeredRequests;
+}
+
+size_t MediaPeer::resentCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_resent;
+}
+
+bool MediaPeer::waitAnswered(size_t requests, Timeout timeout) const {
+    std::unique_lock lock(m_mutex);
+    return m_answered.wait_for(lock, timeout, [&] { return m_answeredRequests >= requests; });
+}
+
+void MediaPeer::answerResend(const Datagram& d) {
+    std::vector<Bytes> answer;
+    {
+        std::lock_guard lock(m_mutex);
+        std::uniform_real_distribution<double> roll(0, 1);
+        for (Bytes& p : m_history.answer(d.bytes))
+            if (roll(m_resendRandom) >= m_resendLoss) answer.push_back(std::move(p));
+    }
+    for (const Bytes& p : answer) m_udp.sendTo(p, d.from);
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_answeredRequests;
+        m_resent += answer.size();
+    }
+    m_answered.notify_all();
+}
+
 void MediaPeer::onDatagram(const Datagram& d) {
     Bytes reply;
+    bool resend = false;
     {
         std::lock_guard lock(m_mutex);
         m_client = d.from;
@@ -246,7 +291,10 @@ void MediaPeer::onDatagram(const Datagram& d) {
             reply = avStatusList(m_users, d.bytes);
         else if (isReliable(command) && m_answerReliable)
             reply = ack(d.bytes);
+        else
+            resend = command == 99 && m_answerResends;
     }
+    if (resend) answerResend(d);
     if (!reply.empty()) m_udp.sendTo(reply, d.from);
 }
 

@@ -3,13 +3,17 @@
 // reliable control messages (or drops them), answers the user-list request, records every
 // datagram, and sends whatever the test builds with the builders below: control messages,
 // resend requests and media streams of remote users (packets of a unit, parity packets).
+// It may also answer the client's resend requests from the packets the test gave it to keep.
 
 #include "peers/base/UdpPeer.h"
+#include "peers/media/ResendHistory.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +115,16 @@ public:
     // request (130) answered with the scripted users, unless answering is off.
     void setAnswerReliable(bool answer);
     void setUsers(std::vector<UserState> users);
+    // Resend requests (99) are answered with the kept packets they name; each answer packet
+    // is lost with probability `loss`, drawn from a generator seeded with `seed`.
+    void answerResends(double loss, uint32_t seed);
+    // Keeps media packets for the answers (whether or not the test sends them).
+    void keep(const std::vector<Bytes>& packets);
+    // Resend requests answered so far (their packets sent before this count moves), and the
+    // packets sent in answer.
+    size_t answeredRequests() const;
+    size_t resentCount() const;
+    bool waitAnswered(size_t requests, Timeout timeout = kDefaultWait) const;
 
     // To the client (the sender of the latest datagram).
     bool send(std::string_view bytes);
@@ -126,8 +140,16 @@ public:
 
 private:
     void onDatagram(const Datagram& d);
+    void answerResend(const Datagram& d);
 
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_answered;
+    bool m_answerResends = false;
+    double m_resendLoss = 0;
+    std::mt19937 m_resendRandom;
+    ResendHistory m_history;
+    size_t m_answeredRequests = 0;
+    size_t m_resent = 0;
     LoginResult m_result;
     bool m_answerLogins = true;
     bool m_answerReliable = true;

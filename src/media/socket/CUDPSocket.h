@@ -120,6 +120,8 @@ public:
     // (forged or replayed datagrams), and datagrams from other addresses not answered.
     uint32_t GetImplausibleCount() const { return m_nImplausible; }
     uint32_t GetUnansweredCount() const { return m_nUnanswered; }
+    // Lost audio packets rebuilt from parity packets.
+    uint32_t GetRebuiltCount() const { return m_nRebuilt; }
 
     // ---- used by the receive pipeline (UDP thread) ----
     // Sends command 99 at once, outside the queue.
@@ -127,6 +129,7 @@ public:
     // Adds to the total and lost packet counts (negative values take off; never below 0).
     void AddCounts(int total, int lost);
     void CountImplausible() { m_nImplausible.fetch_add(1, std::memory_order_relaxed); }
+    void CountRebuilt() { m_nRebuilt.fetch_add(1, std::memory_order_relaxed); }
     IAVSocketMessage* GetSink() const { return m_pSink; }
 
     // Observation (tests, statistics).
@@ -186,6 +189,7 @@ protected:
     std::atomic<int> m_nLostCount{0};
     std::atomic<uint32_t> m_nImplausible{0};
     std::atomic<uint32_t> m_nUnanswered{0};
+    std::atomic<uint32_t> m_nRebuilt{0};
     // Answers to datagrams from other addresses: at most kOtherAnswers per second.
     uint32_t m_dwOtherAnswerTick = 0;
     int m_nOtherAnswers = 0;

@@ -5,6 +5,7 @@
 #include "base/CBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 using namespace udp;
@@ -34,13 +35,13 @@ CUDPUser::CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* 
 CUDPUser::~CUDPUser() {
     FreeAll(m_ListA);
     FreeAll(m_ListB);
-    DropHeld();
 }
 
 void CUDPUser::StartClock(uint32_t time) {
     m_bClockStarted = true;
     m_dwClockBase = AVGetTickCount();
     m_dwClock = time;
+    m_dwLastStreamTick = m_dwClockBase;
 }
 
 bool CUDPUser::IsLate(const UDPHead& h, const Key& key) {
@@ -61,7 +62,7 @@ void CUDPUser::ResetList(bool alternate) {
 void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h) {
     m_nStat2[h.dwSeq % 10].fetch_add(1, std::memory_order_relaxed);
     const bool alternate = IsAlternate(h.wCommandID);
-    const CMyPtrList& list = alternate ? m_ListB : m_ListA;
+    CMyPtrList& list = alternate ? m_ListB : m_ListA;
     const Key& key = alternate ? m_KeyB : m_KeyA;
     if (m_bClockStarted) {
         switch (Judge(h, list, key)) {
@@ -73,13 +74,22 @@ void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h
                 HoldForRestart(data, length, h);
                 return;
             case Fit::Plausible:
-                // The running stream goes on: what was kept aside was forged or stray.
-                if (!m_Held.empty()) DropHeld();
                 break;
         }
+        const bool videoCopy = h.wCommandID == AV_UDP_SEND_P2S_VIDEO && m_Seen.IsCopy(data, length, h);
+        if (videoCopy || !FitsNeighbours(data, length, h, list, key)) {
+            m_pOwner->CountImplausible();
+            AVTrace("inconsistent av packet %d %d %d %d %d\r\n", m_dwUserID, h.wCommandID, h.dwTime, h.dwSeq,
+                    h.dwPackIndex);
+            return;
+        }
+        // The running stream goes on: what was kept aside was forged or stray.
+        m_dwLastStreamTick = AVGetTickCount();
+        m_Held.Clear();
     } else if (IsLate(h, key)) {
         return;
     }
+    m_Seen.Remember(data, length, h);
     Store(data, length, h);
 }
 
@@ -98,38 +108,98 @@ CUDPUser::Fit CUDPUser::Judge(const UDPHead& h, const CMyPtrList& list, const Ke
     return Fit::Plausible;
 }
 
-void CUDPUser::DropHeld() {
-    for (CBuffer* b : m_Held) delete b;
-    m_Held.clear();
+namespace {
+
+int32_t Since(uint32_t later, uint32_t earlier) { return static_cast<int32_t>(later - earlier); }
+
+}  // namespace
+
+bool CUDPUser::FitsNeighbours(const uint8_t* data, size_t length, const UDPHead& h, CMyPtrList& list, const Key& key) {
+    std::vector<uint32_t> against;
+    if (!FindDisagreements(h, list, key, against)) return false;
+    if (against.empty()) return true;
+    // They give way when stamped far ahead of the clock, or when they copy another packet,
+    // unless the packet itself does.
+    const bool ahead = Since(h.dwTime, m_dwClock) > kConflictLead;
+    const bool copy = m_Seen.IsCopy(data, length, h);
+    const auto givesWay = [&](uint32_t seq) {
+        CMyPtrList::POSITION at = list.GetHeadPosition();
+        while (at != nullptr) {
+            const auto* e = static_cast<const CBuffer*>(list.GetNext(at));
+            if (SeqOf(e) != seq) continue;
+            UDPHead head;
+            UDPHead::Read(e->GetBuffer(), LengthOf(e), head);
+            const bool farAhead = !ahead && Since(head.dwTime, m_dwClock) > kConflictLead;
+            if (!farAhead && (copy || !m_Seen.IsCopy(e->GetBuffer(), LengthOf(e), head))) return false;
+        }
+        return true;
+    };
+    if (!std::all_of(against.begin(), against.end(), givesWay)) return false;
+    for (uint32_t seq : against) DropUnit(list, seq);
+    return true;
+}
+
+bool CUDPUser::FindDisagreements(const UDPHead& h, const CMyPtrList& list, const Key& key,
+                                 std::vector<uint32_t>& against) const {
+    const auto near = [](uint32_t a, uint32_t b) { return std::abs(Since(a, b)) < kSameKindGap; };
+    const bool played = key.seq != 0 || key.time != 0;
+    if (played && key.command == h.wCommandID && key.seq != h.dwSeq && near(key.time, h.dwTime)) return false;
+    const CBuffer *lower = nullptr, *higher = nullptr;
+    CMyPtrList::POSITION position = list.GetTailPosition();
+    while (position != nullptr) {
+        const auto* e = static_cast<const CBuffer*>(list.GetPrev(position));
+        const uint32_t seq = SeqOf(e);
+        if (seq == h.dwSeq) {
+            if (TimeOf(e) != h.dwTime || CountOf(e) != h.dwPackCount || CommandOf(e) != h.wCommandID) against.push_back(seq);
+            continue;
+        }
+        if (CommandOf(e) == h.wCommandID && near(TimeOf(e), h.dwTime)) against.push_back(seq);
+        if (seq > h.dwSeq)
+            higher = e;
+        else if (lower == nullptr)
+            lower = e;
+    }
+    if (lower == nullptr && played && Since(h.dwTime, key.time) < -kOrderSlack) return false;
+    if (lower != nullptr && Since(h.dwTime, TimeOf(lower)) < -kOrderSlack) against.push_back(SeqOf(lower));
+    if (higher != nullptr && Since(TimeOf(higher), h.dwTime) < -kOrderSlack) against.push_back(SeqOf(higher));
+    std::sort(against.begin(), against.end());
+    against.erase(std::unique(against.begin(), against.end()), against.end());
+    return true;
+}
+
+void CUDPUser::DropUnit(CMyPtrList& list, uint32_t seq) {
+    CMyPtrList::POSITION position = list.GetHeadPosition();
+    while (position != nullptr) {
+        const CMyPtrList::POSITION at = position;
+        auto* e = static_cast<CBuffer*>(list.GetNext(position));
+        if (SeqOf(e) != seq) continue;
+        list.RemoveAt(at);
+        delete e;
+    }
+    m_pOwner->CountImplausible();
+    AVTrace("implausible unit time %d %d\r\n", m_dwUserID, seq);
 }
 
 void CUDPUser::HoldForRestart(const uint8_t* data, size_t length, const UDPHead& h) {
     m_pOwner->CountImplausible();
     AVTrace("implausible av packet %d %d %d %d %d\r\n", m_dwUserID, h.wCommandID, h.dwTime, h.dwSeq, m_dwClock);
-    // A new numbering goes on from the last packet of its stream kept aside.
-    const CBuffer* last = nullptr;
-    for (const CBuffer* b : m_Held)
-        if (IsAlternate(CommandOf(b)) == IsAlternate(h.wCommandID)) last = b;
-    if (last != nullptr) {
-        const int32_t step = static_cast<int32_t>(h.dwTime - TimeOf(last));
-        const bool follows = h.dwSeq >= SeqOf(last) && h.dwSeq - SeqOf(last) <= static_cast<uint32_t>(kMaxUnitPackets) &&
-                             step >= 0 && step <= 5000;
-        if (!follows) DropHeld();
-    }
-    m_Held.push_back(new CBuffer(data, static_cast<uint32_t>(length)));
-    if (m_Held.size() < kRestartPackets) return;
+    m_Held.Add(data, length);
+    TryRestart();
+}
 
+void CUDPUser::TryRestart() {
+    if (m_Held.Size() < kRestartPackets || AVGetTickCount() - m_dwLastStreamTick < kRestartQuiet) return;
+    const std::vector<CBuffer*> start = m_Held.TakeNewStart(kRestartPackets);
+    if (start.empty()) return;
     // The sender restarted its numbering: what is kept belongs to the old one.
-    std::vector<CBuffer*> held;
-    held.swap(m_Held);
     ResetList(false);
     ResetList(true);
     m_KeyA = Key{};
     m_KeyB = Key{};
-    StartClock(TimeOf(held.front()));
-    AVTrace("init av time new %d %d %d %d %d %d \r\n", m_dwUserID, TimeOf(held.front()), SeqOf(held.front()),
-            IndexOf(held.front()), m_dwClock, 0);
-    for (CBuffer* b : held) {
+    StartClock(TimeOf(start.front()));
+    AVTrace("init av time new %d %d %d %d %d %d \r\n", m_dwUserID, TimeOf(start.front()), SeqOf(start.front()),
+            IndexOf(start.front()), m_dwClock, 0);
+    for (CBuffer* b : start) {
         UDPHead head;
         if (UDPHead::Read(b->GetBuffer(), b->GetBufferLen(), head)) Store(b->GetBuffer(), b->GetBufferLen(), head);
         delete b;
@@ -207,6 +277,7 @@ void CUDPUser::Process(uint32_t now) {
     m_dwLastPassTick = now;
     m_dwClock += now - m_dwClockBase;
     m_dwClockBase = now;
+    if (m_Held.Size() > 0) TryRestart();
     if (now - m_dwLastReSendCheck >= kRecheckPeriod) {
         m_dwLastReSendCheck = now;
         CheckMultiReSendBuffer(m_ReSendA, m_ListA, m_KeyA);
@@ -294,7 +365,7 @@ void CUDPUser::CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const
     uint32_t done = key.seq;
     if (!list.IsEmpty()) done = std::max(done, SeqOf(static_cast<const CBuffer*>(list.GetHead())));
     std::erase_if(resend, [done](const UDPResendEntry& e) { return e.dwSeq <= done; });
-    const uint32_t interval = std::max<uint32_t>(static_cast<uint32_t>(std::max(m_pOwner->GetPlayDelay(), 0)) / 3, kMinRepeat);
+    const uint32_t interval = RepeatInterval();
     for (UDPResendEntry& entry : resend) {
         if (m_dwNow - entry.dwTick <= interval) continue;
         AVTrace("CheckMultiReSendBuffer %d %d %d %d %d %d\r\n", m_dwUserID, entry.dwSeq, entry.dwPackCount,
@@ -302,6 +373,12 @@ void CUDPUser::CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const
         entry.dwTick = m_dwNow;
         m_pOwner->SendResendRequest(entry);
     }
+}
+
+uint32_t CUDPUser::RepeatInterval() const {
+    const auto delay = static_cast<uint32_t>(std::max(m_pOwner->GetPlayDelay(), 0));
+    const auto roundTrip = static_cast<uint32_t>(std::max(m_pOwner->GetRoundTrip(), 0));
+    return std::max({delay / 4, roundTrip + kRepeatMargin, kMinRepeat});
 }
 
 // ---- play-out --------------------------------------------------------------------------
@@ -313,15 +390,16 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
     if (due(static_cast<const CBuffer*>(list.GetHead()))) {
         while (IsParity(CommandOf(static_cast<const CBuffer*>(list.GetHead())))) {
             auto* parity = static_cast<CBuffer*>(list.RemoveHead());
-            key = {TimeOf(parity), SeqOf(parity), CountOf(parity), IndexOf(parity)};
+            key = {TimeOf(parity), SeqOf(parity), CountOf(parity), IndexOf(parity), CommandOf(parity)};
             delete parity;
             if (list.IsEmpty()) return -1;
         }
     }
     const auto* head = static_cast<const CBuffer*>(list.GetHead());
     if (!due(head)) {
-        // A unit stamped later than a unit numbered after it must not hold that one back:
-        // when the next unit is due, the head is a forged or stray one and goes.
+        // A unit stamped well after a unit numbered after it must not hold that one back:
+        // when the next unit is due and stamped more than kOrderSlack ms before the head,
+        // the head is a forged or stray one and goes. Within the slack the next one waits.
         CMyPtrList::POSITION position = list.GetHeadPosition();
         const CBuffer* next = nullptr;
         while (position != nullptr) {
@@ -331,7 +409,7 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
                 break;
             }
         }
-        if (next == nullptr || !due(next)) return -1;
+        if (next == nullptr || !due(next) || Since(TimeOf(head), TimeOf(next)) <= kOrderSlack) return -1;
         const uint32_t seq = SeqOf(head);
         while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == seq)
             delete static_cast<CBuffer*>(list.RemoveHead());
@@ -340,7 +418,7 @@ int CUDPUser::GetUnit(CMyPtrList& list, Key& key) {
         return 0;
     }
 
-    const Key taken{TimeOf(head), SeqOf(head), CountOf(head), IndexOf(head)};
+    const Key taken{TimeOf(head), SeqOf(head), CountOf(head), IndexOf(head), CommandOf(head)};
     int n = 0;
     bool complete = true;
     while (!list.IsEmpty() && SeqOf(static_cast<const CBuffer*>(list.GetHead())) == taken.seq) {
@@ -409,23 +487,19 @@ void CUDPUser::RecoverFec() {
         if (fec.dwSeq[0] == fec.dwSeq[1] || fec.dwSeq[0] == fec.dwSeq[2] || fec.dwSeq[1] == fec.dwSeq[2]) continue;
 
         // The protected packets, newest first toward the head, up to a data packet of
-        // another sequence number that has a packet before it.
+        // another sequence number or the head (the oldest of them may be the next to play).
         const CBuffer* found[3] = {};
-        bool stopped = false;
         CMyPtrList::POSITION inner = position;
         while (inner != nullptr) {
             const auto* packet = static_cast<const CBuffer*>(list.GetPrev(inner));
             if (CommandOf(packet) != dataCommand) continue;
             const uint32_t seq = SeqOf(packet);
             const int k = seq == fec.dwSeq[0] ? 0 : seq == fec.dwSeq[1] ? 1 : seq == fec.dwSeq[2] ? 2 : -1;
-            if (k < 0) {
-                stopped = inner != nullptr;
-                break;
-            }
+            if (k < 0) break;
             if (found[k] == nullptr) found[k] = packet;
         }
         const int count = (found[0] != nullptr) + (found[1] != nullptr) + (found[2] != nullptr);
-        if (count != 2 || !stopped) continue;
+        if (count != 2) continue;
         const int missing = found[0] == nullptr ? 0 : found[1] == nullptr ? 1 : 2;
 
         // Every length must agree with what is at hand: the missing packet inside the
@@ -445,9 +519,11 @@ void CUDPUser::RecoverFec() {
         rebuilt.dwTime = fec.dwTime[missing];
         rebuilt.dwPackCount = 1;
         rebuilt.dwPackIndex = 0;
-        if (IsLate(rebuilt, key)) continue;
+        const bool played = key.seq != 0 || key.time != 0;
+        if (IsLate(rebuilt, key) || (played && rebuilt.dwSeq <= key.seq)) continue;
 
-        // Where it goes: after the first packet before the parity packet with a lower number.
+        // Where it goes: after the first packet before the parity packet with a lower number,
+        // or at the head when there is none.
         CMyPtrList::POSITION place = position;
         bool present = false;
         while (place != nullptr) {
@@ -462,7 +538,7 @@ void CUDPUser::RecoverFec() {
                 break;
             }
         }
-        if (present || place == nullptr) continue;
+        if (present) continue;
 
         auto* packet = new CBuffer(static_cast<uint32_t>(length + kHeadLen));
         packet->SetRange(0, static_cast<uint32_t>(length + kHeadLen));
@@ -475,7 +551,13 @@ void CUDPUser::RecoverFec() {
             const uint8_t* in = f->GetBuffer() + kHeadLen;
             for (size_t i = 0; i < common; ++i) out[kHeadLen + i] ^= in[i];
         }
-        list.InsertAfter(place, packet);
+        if (place != nullptr)
+            list.InsertAfter(place, packet);
+        else
+            list.AddHead(packet);
+        m_pOwner->CountRebuilt();
+        // Its request, if it was made, is answered.
+        if (rebuilt.dwSeq <= m_dwMaxMissSeq && RemoveReSend(rebuilt) == 1) m_pOwner->AddCounts(-1, -1);
         AVTrace("fec rebuilt %d %d %d\r\n", m_dwUserID, rebuilt.dwSeq, static_cast<int>(length));
     }
     if (!metParity) m_bHasFec = false;

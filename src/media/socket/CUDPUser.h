@@ -8,6 +8,8 @@
 // The object is owned by the session's user table, then by its deferred-delete list, which
 // frees it on the UDP thread only, so a pass of the pipeline never sees it freed.
 
+#include "media/socket/CPayloadMemory.h"
+#include "media/socket/CRestartCandidates.h"
 #include "media/socket/UDPPacket.h"
 #include "media/util/CMyPtrList.h"
 
@@ -25,7 +27,11 @@ public:
     static constexpr int kMaxRequestsPerPass = 9;
     static constexpr uint32_t kGapAge = 20;        // media ms before a gap is asked for
     static constexpr uint32_t kRecheckPeriod = 20;  // ms between checks of the re-send lists
-    static constexpr uint32_t kMinRepeat = 150;     // ms, at least, between two requests of a packet
+    // A request unanswered for a quarter of the play delay (but at least a round trip and
+    // kRepeatMargin, and at least kMinRepeat) is made again, so that a lost answer is asked
+    // for a few times while the unit can still play.
+    static constexpr uint32_t kMinRepeat = 40;
+    static constexpr uint32_t kRepeatMargin = 20;
     static constexpr uint32_t kFecPeriod = 30;      // ms between parity recoveries
     // The window a packet must fit once the stream runs: its time at most kAheadWindow ms
     // after the media clock and kBehindWindow ms before it, its sequence number after the
@@ -35,9 +41,22 @@ public:
     static constexpr int32_t kBehindWindow = 60000;
     static constexpr uint32_t kSeqWindow = 1000;
     // Packets outside the window are dropped, but kept aside as the possible start of a new
-    // numbering (the sender restarted): this many of them in a row, with no packet of the
-    // running stream between them, restart the lists and the clock.
+    // numbering (the sender restarted): once the running stream has sent nothing for
+    // kRestartQuiet ms, a chain of this many of them that follow one another restarts the
+    // lists and the clock. Implausible packets never end a stream that still arrives.
     static constexpr size_t kRestartPackets = 3;
+    static constexpr uint32_t kRestartQuiet = 500;
+    // Inside the window a packet must also agree with the stream around it: its time not more
+    // than kOrderSlack ms before a packet numbered lower nor after one numbered higher (the
+    // sender's audio and video threads stamp a unit just before it takes its number), no
+    // other unit of its command stamped within kSameKindGap ms of it (frames of one kind are
+    // further apart), and the packets of one unit alike. Of a packet and the units it
+    // disagrees with, those stamped more than kConflictLead ms ahead of the media clock, or
+    // copying the payload of another packet, give way; video that copies another packet is
+    // never taken.
+    static constexpr int32_t kOrderSlack = 50;
+    static constexpr int32_t kSameKindGap = 10;
+    static constexpr int32_t kConflictLead = 1000;
 
     CUDPUser(uint32_t user, bool bVideoOpen, bool bAudioOpen, CUDPSocket* pOwner);
     ~CUDPUser();
@@ -59,7 +78,7 @@ public:
     int GetListCount(bool alternate) const { return (alternate ? m_ListB : m_ListA).GetCount(); }
     const std::vector<UDPResendEntry>& GetReSendList(bool alternate) const { return alternate ? m_ReSendB : m_ReSendA; }
     uint32_t GetMediaClock() const { return m_dwClock; }
-    size_t GetHeldCount() const { return m_Held.size(); }
+    size_t GetHeldCount() const { return m_Held.Size(); }
 
     // Written on the UDP thread, read on the module's thread.
     std::atomic<bool> m_bVideoOpen;
@@ -78,6 +97,7 @@ private:
     // taken from it.
     struct Key {
         uint32_t time = 0, seq = 0, count = 0, index = 0;
+        uint16_t command = 0;
     };
 
     enum class Fit { Plausible, Late, Implausible };
@@ -86,15 +106,25 @@ private:
     static bool IsLate(const UDPHead& head, const Key& key);
     // Where a packet stands against the running stream's window.
     Fit Judge(const UDPHead& head, const CMyPtrList& list, const Key& key) const;
-    // Keeps an implausible packet aside; enough of them in a row restart the stream.
+    // Whether a packet inside the window agrees with the stream kept and played; the units
+    // it disagrees with leave the list when they rather than it look forged.
+    bool FitsNeighbours(const uint8_t* data, size_t length, const UDPHead& head, CMyPtrList& list, const Key& key);
+    // The numbers of the units kept that the packet disagrees with (sorted, once each); false
+    // when it disagrees with the unit played last.
+    bool FindDisagreements(const UDPHead& head, const CMyPtrList& list, const Key& key,
+                           std::vector<uint32_t>& against) const;
+    void DropUnit(CMyPtrList& list, uint32_t seq);
+    // Keeps an implausible packet aside, then tries a restart.
     void HoldForRestart(const uint8_t* data, size_t length, const UDPHead& head);
-    void DropHeld();
+    // Restarts from the packets kept aside once the running stream has stopped.
+    void TryRestart();
     void Store(const uint8_t* data, size_t length, const UDPHead& head);
     // Restart of the sender's numbering: lists emptied, their marks and requests dropped.
     void ResetList(bool alternate);
     int FindGaps(CMyPtrList& list, Key& mark, bool alternate);
     void CheckReSendBuffer(const CBuffer& base, bool alternate, uint32_t seq, uint32_t count, uint32_t index);
     void CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const CMyPtrList& list, const Key& key);
+    uint32_t RepeatInterval() const;
     int GetUnit(CMyPtrList& list, Key& key);
     void WorkAVDataBuffer(int n);
     void RecoverFec();
@@ -117,5 +147,7 @@ private:
     uint32_t m_dwNow = 0;  // tick of the running pass
     CBuffer* m_Unit[kMaxUnitPackets] = {};
     std::vector<uint8_t> m_UnitBytes;  // reused for every video unit
-    std::vector<CBuffer*> m_Held;      // packets of a possible new numbering, oldest first
+    CRestartCandidates m_Held;         // packets of a possible new numbering
+    CPayloadMemory m_Seen;             // the latest payloads kept
+    uint32_t m_dwLastStreamTick = 0;   // local tick of the last packet that fit the stream
 };

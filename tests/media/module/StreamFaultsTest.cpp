@@ -2,8 +2,9 @@
 // server through the session socket, the receive pipeline, the play queues and the decoders
 // to the output's pictures and PCM frames, under the manual clock: the test plays the UDP
 // thread (a pass every 10 ms) and the play thread (its passes after each UDP pass). The
-// server loses packets or sends forged ones among the stream's; the stream must keep its
-// frames and its audio.
+// server loses packets (in windows, or at random while it answers resend requests, with
+// parity on) or sends forged ones among the stream's; the stream must keep its frames and
+// its audio.
 
 #include "ModuleTestSupport.h"
 #include "media/fixtures/MediaFixtures.h"
@@ -20,6 +21,8 @@
 #include <arpa/inet.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -85,28 +88,101 @@ private:
     CPlayThread& m_play;
 };
 
-// Counts the media datagrams the socket has read.
+// Counts the media datagrams the socket has read and the resend requests it sent.
 class CountingSocket : public CUDPSocket {
 public:
+    int SendData(const void* bytes, int length, uint32_t port, uint32_t address) override {
+        if (length >= 28 && udp::Get16(static_cast<const uint8_t*>(bytes) + 2) == AV_UDP_RESEND) ++requests;
+        return CUDPSocket::SendData(bytes, length, port, address);
+    }
     int OnServerData(CBuffer* pBuffer, uint32_t address, uint32_t port) override {
         const uint16_t command = udp::Get16(pBuffer->GetBuffer() + 2);
         if (command == 20 || command == 21 || command == 22) ++media;
         return CUDPSocket::OnServerData(pBuffer, address, port);
     }
     size_t media = 0;
+    size_t requests = 0;
 };
+
+// How forged packets are made: replays and far times (see Faults), or copies of recent
+// packets of the stream with one bit of their time, sequence number, count or index flipped
+// or another media command, or with their sequence number moved by up to 4 and (or) their
+// time by up to 100 ms.
+enum class Forgery { ReplayOrFarTime, BitFlip, Nudge };
 
 // What the server does to the stream.
 struct Faults {
     const char* name;
     // Packets whose unit is stamped inside one of these windows (ms from the start) are lost.
-    std::vector<std::pair<uint32_t, uint32_t>> lost;
+    std::vector<std::pair<uint32_t, uint32_t>> lost = {};
     // At 2 s a copy of an audio packet already played, its time the current one; at 4 s a
     // copy of the latest audio packet with the next sequence number, stamped 4,000,000,000.
     bool replay = false, farTime = false;
-    // Forged packets per second besides (copies of earlier packets, replayed with the
-    // current time, or stamped far off).
+    // Forged packets per second besides.
     int forgedPerSecond = 0;
+    Forgery forgery = Forgery::ReplayOrFarTime;
+    // Each packet the server sends, resends included, is lost with this probability.
+    double randomLoss = 0;
+    // The server answers resend requests; audio goes with parity packets (the login result
+    // asks for them).
+    bool resends = false, parity = false;
+    int playDelay = 300;
+    // Percent of all frames and audio units that must play (with random loss).
+    int minFrames = 95, minAudio = 95;
+};
+
+// Forgeries made from what the server sent: a ring of its latest packets and the audio
+// packets sent so far.
+class Forger {
+public:
+    explicit Forger(uint32_t seed) : m_random(seed) {}
+    void Sent(const peers::Bytes& packet, bool audio) {
+        m_recent[m_next++ % m_recent.size()] = packet;
+        if (audio) m_audio.push_back(packet);
+    }
+    bool Ready() const { return m_audio.size() >= 8; }
+    // A played audio packet stamped `time`.
+    peers::Bytes Replay(uint32_t time) {
+        peers::Bytes copy = m_audio[m_random() % (m_audio.size() - 4)];
+        udp::Put32(Bytes(copy) + 4, time);
+        return copy;
+    }
+    // The latest audio packet with the number the server gives next, stamped far off.
+    peers::Bytes FarTime(uint32_t nextSeq) {
+        peers::Bytes copy = m_audio.back();
+        udp::Put32(Bytes(copy) + 4, 4000000000u);
+        udp::Put32(Bytes(copy) + 8, nextSeq);
+        return copy;
+    }
+    peers::Bytes BitFlipped() {
+        peers::Bytes copy = Recent();
+        const uint32_t field = m_random() % 5;
+        if (field == 4) {
+            static const uint16_t kCommands[] = {20, 21, 22};
+            udp::Put16(Bytes(copy) + 2, kCommands[m_random() % 3]);
+        } else {
+            uint8_t* at = Bytes(copy) + 4 + 4 * field;  // time, seq, count or index
+            udp::Put32(at, udp::Get32(at) ^ (1u << (m_random() % 32)));
+        }
+        return copy;
+    }
+    peers::Bytes Nudged() {
+        peers::Bytes copy = Recent();
+        uint8_t* bytes = Bytes(copy);
+        const uint32_t what = m_random() % 3;  // 0 number, 1 time, 2 both
+        if (what != 1) udp::Put32(bytes + 8, udp::Get32(bytes + 8) + m_random() % 9 - 4);
+        if (what != 0) udp::Put32(bytes + 4, udp::Get32(bytes + 4) + m_random() % 201 - 100);
+        return copy;
+    }
+    std::mt19937& Random() { return m_random; }
+
+private:
+    static uint8_t* Bytes(peers::Bytes& b) { return reinterpret_cast<uint8_t*>(b.data()); }
+    peers::Bytes Recent() { return m_recent[m_random() % std::min(m_next, m_recent.size())]; }
+    std::mt19937 m_random;
+    std::array<peers::Bytes, 32> m_recent;
+    size_t m_next = 0;
+    std::vector<peers::Bytes> m_audio;
 };
 
 class StreamFaults : public ::testing::TestWithParam<Faults> {
@@ -128,11 +204,17 @@ protected:
         play.SetOutput(&output);
         play.SetIntervals(25, 14);
 
+        const Faults& faults = GetParam();
+        peers::media::LoginResult result;
+        result.fec = faults.parity;
+        result.keepHistory = faults.resends;
+        peer.setLoginResult(result);
+        if (faults.resends) peer.answerResends(faults.randomLoss, 71);
         ASSERT_TRUE(socket.Open(0));
         socket.SetServer(::inet_addr("127.0.0.1"), 0, peer.port());
         socket.SetOwnNumbers(7, 99);
         socket.SetSink(&module);
-        socket.SetBasePlayDelay(300);
+        socket.SetBasePlayDelay(faults.playDelay);
         socket.SendLogin();
         ASSERT_TRUE(Pump([&] { return socket.IsLogin(); }));
         socket.InsertUser(kUser);
@@ -155,6 +237,18 @@ protected:
     void Send(const std::vector<peers::Bytes>& datagrams) {
         peer.send(datagrams);
         sent += datagrams.size();
+    }
+    // One pass of the UDP thread, then the server's answers to the resend requests it made
+    // are read, then the play thread's passes.
+    bool Pass() {
+        clock->advance(10ms);
+        socket.ProcessUsers();
+        if (GetParam().resends &&
+            (!peer.waitAnswered(socket.requests) || !Pump([&] { return socket.media >= sent + peer.resentCount(); })))
+            return false;
+        play.PlayAudioFromBuffer();
+        play.PlayVideoFromBuffer();
+        return true;
     }
 
     platform::ScopedManualClock clock;
@@ -180,57 +274,59 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
         return false;
     };
 
-    peers::media::MediaStream stream(kUser, 99);
-    std::vector<peers::Bytes> history;  // the audio packets sent so far
-    std::mt19937 random(37);
+    peers::media::MediaStream stream(kUser, 99, faults.parity);
+    Forger forger(37);
+    std::mt19937 loss(53);
+    std::uniform_real_distribution<double> roll(0, 1);
     size_t lostAudio = 0, lostVideo = 0;
     auto next = timeline.begin();
-    const uint32_t forgeEvery = faults.forgedPerSecond > 0 ? 1000 / faults.forgedPerSecond : 0;
+    const int forgedPerStep = faults.forgedPerSecond / 100;
+    const uint32_t forgeEvery = faults.forgedPerSecond > 0 && forgedPerStep == 0 ? 1000 / faults.forgedPerSecond : 10;
     const uint32_t end = 1000 * kSeconds + 1500;
     for (uint32_t now = 0; now <= end; now += 10) {
         for (; next != timeline.end() && next->first <= now; ++next) {
             const auto& [video, index] = next->second;
             const uint32_t time = kStart + next->first;
             auto packets = video ? stream.video(time, media.video[index]) : stream.audio(time, media.audio[index]);
+            peer.keep(packets);
             if (isLost(next->first)) {
                 ++(video ? lostVideo : lostAudio);
                 continue;
             }
-            if (!video) history.push_back(packets[0]);
-            Send(packets);
-        }
-        const auto forge = [&](bool replay) {
-            if (history.size() < 8) return;
-            peers::Bytes copy = history[random() % (history.size() - 4)];  // played already
-            if (replay) {
-                udp::Put32(reinterpret_cast<uint8_t*>(copy.data()) + 4, kStart + now);
-            } else {
-                // The number the server gives next, stamped far off.
-                copy = history.back();
-                udp::Put32(reinterpret_cast<uint8_t*>(copy.data()) + 4, 4000000000u);
-                udp::Put32(reinterpret_cast<uint8_t*>(copy.data()) + 8, stream.nextSeq());
+            for (const peers::Bytes& p : packets) {
+                if (faults.randomLoss > 0 && roll(loss) < faults.randomLoss) continue;
+                forger.Sent(p, !video && peers::media::commandOf(p) == 22);
+                Send({p});
             }
-            Send({copy});
-        };
-        if (faults.replay && now == 2000) forge(true);
-        if (faults.farTime && now == 4000) forge(false);
-        if (forgeEvery != 0 && now % forgeEvery == 0) forge(random() % 2 == 0);
+        }
+        if (forger.Ready()) {
+            if (faults.replay && now == 2000) Send({forger.Replay(kStart + now)});
+            if (faults.farTime && now == 4000) Send({forger.FarTime(stream.nextSeq())});
+            for (int i = 0; now % forgeEvery == 0 && i < std::max(forgedPerStep, faults.forgedPerSecond > 0 ? 1 : 0); ++i) {
+                switch (faults.forgery) {
+                    case Forgery::ReplayOrFarTime:
+                        Send({forger.Random()() % 2 == 0 ? forger.Replay(kStart + now)
+                                                         : forger.FarTime(stream.nextSeq())});
+                        break;
+                    case Forgery::BitFlip: Send({forger.BitFlipped()}); break;
+                    case Forgery::Nudge: Send({forger.Nudged()}); break;
+                }
+            }
+        }
         ASSERT_TRUE(Pump([&] { return socket.media >= sent; })) << "the datagrams did not arrive";
-        clock->advance(10ms);
-        socket.ProcessUsers();
-        play.PlayAudioFromBuffer();
-        play.PlayVideoFromBuffer();
+        ASSERT_TRUE(Pass()) << "the resends did not arrive";
     }
 
     const size_t videoSent = media.video.size() - lostVideo, audioSent = media.audio.size() - lostAudio;
     RecordProperty("frames", status.frames);
     RecordProperty("audio", status.audio);
-    std::printf("[ %s ] frames %d of %zu sent (%zu lost), audio %d of %zu sent (%zu lost), %u forged dropped\n",
+    std::printf("[ %s ] frames %d of %zu sent (%zu lost), audio %d of %zu sent (%zu lost), %u forged dropped, "
+                "%zu resend requests, %u rebuilt from parity\n",
                 faults.name, status.frames, videoSent, lostVideo, status.audio, audioSent, lostAudio,
-                socket.GetImplausibleCount());
+                socket.GetImplausibleCount(), socket.requests, socket.GetRebuiltCount());
     if (faults.lost.empty()) {
-        EXPECT_GE(status.frames * 100, static_cast<int>(videoSent) * 95);
-        EXPECT_GE(status.audio * 100, static_cast<int>(audioSent) * 95);
+        EXPECT_GE(status.frames * 100, static_cast<int>(videoSent) * faults.minFrames);
+        EXPECT_GE(status.audio * 100, static_cast<int>(audioSent) * faults.minAudio);
     } else {
         // Every unit that arrived plays but at most two per gap (the decoder's restart).
         EXPECT_GE(status.audio, static_cast<int>(audioSent - 2 * faults.lost.size()));
@@ -238,17 +334,36 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
     if (faults.replay || faults.farTime || faults.forgedPerSecond > 0) {
         EXPECT_GT(socket.GetImplausibleCount(), 0u);
     }
+    if (faults.parity && faults.randomLoss > 0) {
+        // Parity rebuilds lost audio the resends have not brought yet.
+        EXPECT_GT(socket.GetRebuiltCount(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Server, StreamFaults,
-    ::testing::Values(Faults{"clean", {}, false, false, 0},
-                      Faults{"lost_at_2s", {{2000, 2400}}, false, false, 0},
-                      Faults{"lost_at_4s", {{4000, 4500}}, false, false, 0},
-                      Faults{"lost_often", {{1000, 1300}, {3000, 3040}, {6100, 6600}, {9000, 9072}}, false, false, 0},
-                      Faults{"replayed_sequence", {}, true, false, 0},
-                      Faults{"far_time", {}, false, true, 0},
-                      Faults{"forged_10_per_second", {}, true, true, 10}),
+    ::testing::Values(Faults{.name = "clean"},
+                      Faults{.name = "lost_at_2s", .lost = {{2000, 2400}}},
+                      Faults{.name = "lost_at_4s", .lost = {{4000, 4500}}},
+                      Faults{.name = "lost_often", .lost = {{1000, 1300}, {3000, 3040}, {6100, 6600}, {9000, 9072}}},
+                      Faults{.name = "replayed_sequence", .replay = true},
+                      Faults{.name = "far_time", .farTime = true},
+                      Faults{.name = "forged_10_per_second", .replay = true, .farTime = true, .forgedPerSecond = 10},
+                      Faults{.name = "bit_flipped_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::BitFlip},
+                      Faults{.name = "nudged_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::Nudge},
+                      Faults{.name = "loss_5_percent",
+                             .randomLoss = 0.05,
+                             .resends = true,
+                             .parity = true,
+                             .playDelay = 200,
+                             .minFrames = 95,
+                             .minAudio = 95},
+                      Faults{.name = "loss_20_percent",
+                             .randomLoss = 0.20,
+                             .resends = true,
+                             .parity = true,
+                             .playDelay = 200,
+                             .minFrames = 85,
+                             .minAudio = 85}),
     [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace

@@ -60,6 +60,7 @@ protected:
         socket.SetOwnNumbers(7, 99);
         socket.SetSink(&sink);
         socket.SetBasePlayDelay(300);
+        socket.SendLogin();  // answered at once below: a round trip of 0
         LoginResult result;
         result.fec = true;
         const Bytes login = loginResult(result);
@@ -117,7 +118,7 @@ TEST_F(PipelineTest, ReorderedVideoUnitDeliveredOnceInOrderAtThePlayDelay) {
 }
 
 TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
-    socket.SetBasePlayDelay(900);  // repeats every 300 ms
+    socket.SetBasePlayDelay(900);  // repeats every 225 ms
     const auto first = stream.video(kT, Pattern(2500, 1));
     const auto second = stream.video(kT + 10, Pattern(2500, 2));
     for (const auto& p : first) Feed(p);
@@ -136,7 +137,7 @@ TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
     EXPECT_EQ(requests[0].dwPackIndex, 1u);
     EXPECT_EQ(requests[0].dwUserID, kUser);
 
-    for (int i = 0; i < 15; ++i) Pass(20);  // 300 ms after the request: not yet repeated
+    for (int i = 0; i < 11; ++i) Pass(20);  // 220 ms after the request: not yet repeated
     const uint32_t requestedAt = ReSend()[0].dwTick;
     Pass(20);
     EXPECT_NE(ReSend()[0].dwTick, requestedAt);
@@ -160,13 +161,14 @@ TEST_F(PipelineTest, LostMiddlePacketRequestedRepeatedThenUnitDiscarded) {
     EXPECT_EQ(peer.countCommand(99), made);  // never asked for again
 }
 
-// A request is repeated every play delay / 3, but never more often than every 150 ms.
-TEST_F(PipelineTest, RepeatSpacingIsAThirdOfThePlayDelayAtLeast150ms) {
+// A request is repeated every play delay / 4, so that a lost answer is asked for again a few
+// times before the unit plays, but never more often than every 40 ms.
+TEST_F(PipelineTest, RepeatSpacingIsAQuarterOfThePlayDelayAtLeast40ms) {
     struct Case {
         int playDelay;
         uint32_t spacing;
     };
-    const Case cases[] = {{300, 150}, {450, 150}, {600, 200}, {900, 300}};
+    const Case cases[] = {{120, 40}, {200, 50}, {300, 75}, {450, 112}, {900, 225}};
     uint32_t clockMs = 0;  // media time since the first packet
     const auto pass = [&] {
         Pass(20);
@@ -175,9 +177,9 @@ TEST_F(PipelineTest, RepeatSpacingIsAThirdOfThePlayDelayAtLeast150ms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.playDelay);
         socket.SetBasePlayDelay(c.playDelay);
-        // Two units stamped now: a whole one, then one with its middle packet lost (a
+        // Two units, 20 ms apart: a whole one, then one with its middle packet lost (a
         // request for the unit at the head of the list would be dropped at once).
-        for (const auto& p : stream.video(kT + clockMs, Pattern(300, 1))) Feed(p);
+        for (const auto& p : stream.video(kT + clockMs - 20, Pattern(300, static_cast<uint32_t>(c.playDelay) + 1))) Feed(p);
         const auto unit = stream.video(kT + clockMs, Pattern(2500, static_cast<uint32_t>(c.playDelay)));
         Feed(unit[0]);
         Feed(unit[2]);
@@ -226,13 +228,17 @@ TEST_F(PipelineTest, MissingUnitsAskedWholeThenNarrowed) {
     EXPECT_EQ(requests[1].dwSeq, 3u);
 }
 
-TEST_F(PipelineTest, LostAudioRebuiltFromParityOnlyWithPacketsBeforeIt) {
+// The lost packet is rebuilt whether or not packets older than the three are still waiting:
+// the oldest of the three may be the next to play.
+TEST_F(PipelineTest, LostAudioRebuiltFromParity) {
     struct Case {
-        bool withEarlier;
-        size_t delivered;
-    } cases[] = {{true, 6}, {false, 2}};
+        const char* what;
+        size_t firstFed, lost, delivered;
+    } cases[] = {{"middle, earlier packets waiting", 0, 5, 6},
+                 {"middle, nothing earlier", 4, 5, 3},
+                 {"oldest of the three, nothing earlier", 4, 4, 3}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.withEarlier);
+        SCOPED_TRACE(c.what);
         sink.units.clear();
         socket.DeleteUser(kUser);
         socket.InsertUser(kUser);
@@ -244,18 +250,30 @@ TEST_F(PipelineTest, LostAudioRebuiltFromParityOnlyWithPacketsBeforeIt) {
                 sent.push_back(p);
         }
         ASSERT_EQ(sent.size(), 8u);
-        const Bytes b = sent[5];
-        for (size_t i = c.withEarlier ? 0 : 4; i < sent.size(); ++i)
-            if (i != 5) Feed(sent[i]);
+        for (size_t i = c.firstFed; i < sent.size(); ++i)
+            if (i != c.lost) Feed(sent[i]);
         for (int i = 0; i < 30; ++i) Pass(20);
         ASSERT_EQ(sink.units.size(), c.delivered);
         for (size_t i = 1; i < sink.units.size(); ++i) EXPECT_LT(sink.units[i - 1].time, sink.units[i].time);
-        if (c.withEarlier) {
-            EXPECT_EQ(sink.units[4].command, 22);
-            EXPECT_EQ(sink.units[4].time, kT + 80);
-            EXPECT_EQ(sink.units[4].bytes, b.substr(28));  // other-length byte, payload, other bytes
-        }
+        const uint32_t lostTime = readHead(sent[c.lost]).time;
+        const auto rebuilt = std::find_if(sink.units.begin(), sink.units.end(), [&](const Unit& u) { return u.time == lostTime; });
+        ASSERT_NE(rebuilt, sink.units.end());
+        EXPECT_EQ(rebuilt->command, 22);
+        EXPECT_EQ(rebuilt->bytes, sent[c.lost].substr(28));  // other-length byte, payload, other bytes
     }
+}
+
+// The sender's threads stamp a unit just before it takes its number: audio numbered after
+// a video unit may be stamped up to 50 ms before it, and still plays (in number order).
+TEST_F(PipelineTest, UnitsStampedSlightlyBeforeTheirPredecessorPlay) {
+    for (uint32_t i = 0; i < 20; ++i) {
+        Feed(stream.video(kT + 40 * i, Pattern(200, i))[0]);
+        Feed(stream.audio(kT + 40 * i - 50 + 5 * (i % 3), Pattern(30, 100 + i))[0]);
+        Pass(40);
+    }
+    Pass(400);
+    EXPECT_EQ(sink.units.size(), 40u);
+    EXPECT_EQ(socket.GetImplausibleCount(), 0u);
 }
 
 TEST_F(PipelineTest, AlternateAudioDeliveredAsCommand22) {
@@ -315,22 +333,56 @@ TEST_F(PipelineTest, ParityWithLengthsBeyondThePacketsIsSkipped) {
 TEST_F(PipelineTest, SenderRestartStartsOver) {
     stream.skipSeq(100);
     for (uint32_t i = 0; i < 3; ++i) Feed(stream.video(kT + 20 * i, Pattern(10, i))[0]);
+    Pass(CUDPUser::kRestartQuiet);  // the old numbering has stopped (and played)
+    ASSERT_EQ(sink.units.size(), 3u);
     // A new numbering far off in time: its first packets are kept aside until enough of
-    // them, with nothing of the old numbering between, show that the sender restarted.
+    // them, following one another, show that the sender restarted.
     MediaStream restarted(kUser, 99);
     for (uint32_t i = 0; i < CUDPUser::kRestartPackets; ++i) {
-        EXPECT_EQ(User().GetListCount(false), 3) << i;
+        EXPECT_EQ(User().GetHeldCount(), i);
         Feed(restarted.video(kT + 100000 + 20 * i, Pattern(10, 9 + i))[0]);
     }
     EXPECT_EQ(User().GetListCount(false), static_cast<int>(CUDPUser::kRestartPackets));
     EXPECT_EQ(User().GetHeldCount(), 0u);
     Pass(300);
-    ASSERT_EQ(sink.units.size(), 1u);
-    EXPECT_EQ(sink.units[0].time, kT + 100000);
+    ASSERT_EQ(sink.units.size(), 4u);
+    EXPECT_EQ(sink.units[3].time, kT + 100000);
+}
+
+// A new numbering that comes while the running stream still arrives (forged, or a second
+// sender) never ends it, however many of its packets follow one another; once the running
+// stream stops, the new numbering takes over.
+TEST_F(PipelineTest, SenderRestartWaitsForTheRunningStreamToStop) {
+    MediaStream restarted(kUser, 99);
+    restarted.skipSeq(5000);
+    uint32_t newTime = kT + 100000;
+    const auto feedNew = [&] {
+        for (uint32_t k = 0; k < CUDPUser::kRestartPackets; ++k, newTime += 5)
+            Feed(restarted.video(newTime, Pattern(10, k))[0]);
+    };
+    for (uint32_t i = 0; i < 50; ++i) {
+        Feed(stream.audio(kT + 20 * i, Pattern(30, i))[0]);
+        feedNew();
+        Pass(20);
+    }
+    Pass(300);
+    ASSERT_EQ(sink.units.size(), 50u);
+    for (const Unit& u : sink.units) EXPECT_LT(u.time, kT + 1000);
+    EXPECT_EQ(socket.GetImplausibleCount(), 50 * CUDPUser::kRestartPackets);
+
+    // The old stream has stopped: the new numbering goes on and takes over.
+    for (uint32_t elapsed = 0; elapsed <= CUDPUser::kRestartQuiet; elapsed += 20) {
+        feedNew();
+        Pass(20);
+    }
+    EXPECT_EQ(User().GetHeldCount(), 0u);
+    for (int i = 0; i < 20; ++i) Pass(20);
+    ASSERT_GT(sink.units.size(), 50u);
+    EXPECT_GE(sink.units[50].time, kT + 100000);
 }
 
 // Both streams of a sender restart together: their new numberings, interleaved, restart
-// the lists once enough packets of them came in a row.
+// the lists once the old ones have stopped and enough packets of them came.
 TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
     MediaStream alternate(kUser, 99, false, true);
     for (uint32_t i = 0; i < 5; ++i) {
@@ -338,7 +390,7 @@ TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
         Feed(alternate.audio(kT + 20 * i, Pattern(10, i))[0]);
         Pass(20);
     }
-    Pass(300);
+    Pass(CUDPUser::kRestartQuiet);
     const size_t before = sink.units.size();
     ASSERT_GT(before, 0u);
     MediaStream restarted(kUser, 99), restartedAlternate(kUser, 99, false, true);
@@ -355,7 +407,17 @@ TEST_F(PipelineTest, BothStreamsRestartingInterleavedStartOver) {
 // A forged or stray packet among a running stream: dropped and counted (late packets are
 // only dropped), and the stream plays on to its end.
 TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
-    enum Forgery { Replayed, FarTime, FarBehind, FarSequence, LaterThanItsSuccessor, Late };
+    enum Forgery {
+        Replayed,
+        FarTime,
+        FarBehind,
+        FarSequence,
+        LaterThanItsSuccessor,
+        CopyUnderTheNextNumber,
+        BeforeItsPredecessor,
+        SameNumberOtherTime,
+        Late
+    };
     struct Case {
         const char* name;
         Forgery forgery;
@@ -366,6 +428,9 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                           {"time 100 s behind the clock", FarBehind, true},
                           {"sequence number 5000 ahead", FarSequence, true},
                           {"next number, stamped 5 s later", LaterThanItsSuccessor, true},
+                          {"copy of the latest under the next number, 15 ms later", CopyUnderTheNextNumber, true},
+                          {"next number, stamped 100 ms before the latest", BeforeItsPredecessor, true},
+                          {"latest number again, 30 ms later", SameNumberOtherTime, true},
                           {"played number, its own time (late)", Late, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,6 +467,9 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                     case FarBehind: time = start + 20 * i - 100000; break;
                     case FarSequence: seq = host.nextSeq() + 5000; break;
                     case LaterThanItsSuccessor: seq = host.nextSeq(), time = start + 20 * i + 5000; break;
+                    case CopyUnderTheNextNumber: forged = sent.back(), seq = host.nextSeq(), time += 15; break;
+                    case BeforeItsPredecessor: seq = host.nextSeq(), time -= 100; break;
+                    case SameNumberOtherTime: forged = sent.back(), seq = readHead(forged).seq, time += 30; break;
                     case Late: time = start + 20 * 20; break;
                 }
                 auto* bytes = reinterpret_cast<uint8_t*>(forged.data());
@@ -413,17 +481,13 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
         }
         for (int i = 0; i < 30; ++i) pass(20);
         EXPECT_EQ(fresh.GetImplausibleCount(), c.counted ? 1u : 0u);
-        // Every unit of the stream played, in order, and nothing else (the one whose number
-        // the forgery took early gives way to it).
-        ASSERT_GE(out.units.size(), sent.size() - 1);
-        EXPECT_LE(out.units.size(), sent.size());
-        uint32_t last = 0;
-        for (const Unit& u : out.units) {
-            EXPECT_GT(u.time, last);
-            EXPECT_LT(u.time, start + 2000);
-            last = u.time;
+        // Every unit of the stream played, in order, and nothing else (a forgery that took a
+        // number early gives way to the unit).
+        ASSERT_EQ(out.units.size(), sent.size());
+        for (size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(out.units[i].time, readHead(sent[i]).time);
+            EXPECT_EQ(out.units[i].bytes, sent[i].substr(28));
         }
-        EXPECT_EQ(out.units.back().time, start + 20 * 99);
         fresh.SetSink(nullptr);
     }
 }
