@@ -12,7 +12,6 @@
 #include "core/web/InterWebView.h"
 #include "engine/GXDirector.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -198,14 +197,12 @@ void AppDelegate::signInOfflineForAlertPush(const Value& userInfo) {
                                                         static_cast<int32_t>(now));
         store.close();
         // The history's first entry as read before the update is the one signed in.
-        // Connecting blocks: the sign-in runs on a worker.
-        platform::dispatch::async(platform::dispatch::globalQueue(), [uid = static_cast<int32_t>(history.front().uid)] {
-            auto& manager = OffChatSocketManager::shareManager();
-            if (manager.isConnected()) return;
-            manager.setStyle(1);
-            manager.connectToServer();
-            manager.loginWithUID(uid);
-        });
+        const BKUser& first = history.front();
+        auto& manager = OffChatSocketManager::shareManager();
+        if (manager.isConnected()) return;
+        manager.setStyle(1);
+        manager.connectToServer();
+        manager.loginWithUID(static_cast<int32_t>(first.uid));
         return;
     }
     store.close();

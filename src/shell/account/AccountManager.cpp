@@ -292,14 +292,10 @@ void AccountManager::deleteAccount(int row) {
     store.deleteAllVoicesByUid(account.uid);
     store.close();
 
-    // The offline-message server stops keeping the account's messages. Connecting blocks, so
-    // the three steps run in order on a worker.
-    platform::dispatch::async(platform::dispatch::globalQueue(), [uid = std::to_string(account.uid)] {
-        auto& offline = OffChatSocketManager::shareManager();
-        if (!offline.isConnected()) offline.connectToServer();
-        offline.CancelReginsterOffMessage(uid);
-        offline.disConnect();
-    });
+    auto& offline = OffChatSocketManager::shareManager();
+    if (!offline.isConnected()) offline.connectToServer();
+    offline.CancelReginsterOffMessage(std::to_string(account.uid));
+    offline.disConnect();
 
     if (m_nowLoginUserName && account.loginName == *m_nowLoginUserName) {
         auto status = UserStatus::getGlobalUserStatus();
