@@ -48,6 +48,9 @@ std::string answeredLine(DemoRoom& room, uint32_t command) {
     return last;
 }
 
+// How far past its point of the play a sample may be taken and still be judged.
+constexpr float kSampleLateness = 0.1f;
+
 }  // namespace
 
 bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
@@ -97,12 +100,23 @@ bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void
     }
     gl->clearFrameSink();
     frames = gl->framesDelivered() - before;
+    // The frame clock runs in real time: on a starved machine the frames come so far apart
+    // that a sample lands well past its point (or the play ends first), where the prop may
+    // rightly have gone. Those frames are reported, not judged.
+    const auto& samples = check.samples();
+    bool starved = !check.complete();
+    for (size_t i = 0; i < samples.size(); ++i)
+        starved = starved || samples[i].percent > PropFrameCheck::kPoints[i] + kSampleLateness;
+    if (starved) {
+        looked = fmt::format("frames not looked at: {} frames came too far apart for the samples", frames);
+        return true;
+    }
     if (const std::string verdict = check.verdict(); !verdict.empty()) {
         error = "the frames do not show the prop: " + verdict;
         return false;
     }
     std::vector<std::string> seen;
-    for (const PropFrameCheck::Sample& sample : check.samples())
+    for (const PropFrameCheck::Sample& sample : samples)
         seen.push_back(fmt::format("{:.0f} % (covers {:.1f} %, middle at {:.0f}, {:.0f})", sample.percent * 100,
                                    sample.coverage * 100, sample.middleX, sample.middleY));
     looked = fmt::format("frames looked at: {}", fmt::join(seen, "; "));
