@@ -15,7 +15,8 @@ Each row of the table is one picture (or a family, see below):
   The file written is <stem>@2x<ext> (PNG bytes whatever the extension; the reader tells them
   apart by their first bytes); a stem that already ends in @2x is kept as it is.
 - width, height: points, as the code places the picture.
-- shape: rect, round (the one corner radius), pill, circle, icon (glyph only), bubble-left,
+- shape: rect, round (the one corner radius), pill, circle, icon (glyph only), icon-left (a
+  smaller glyph at the left end, leaving the rest for a title drawn over it), bubble-left,
   bubble-right (a rounded box with a tail), loading (a picture still coming from the web),
   avatar (a round default face), badge (a pill with a short text), frame (an outline), list
   (a rounded box of rows: the text's parts split at "|", one a row, left-aligned, with rules).
@@ -144,7 +145,7 @@ def bubble(cr, w, h, left):
 
 
 def shape_path(cr, shape, w, h):
-    if shape in ("rect", "icon"):
+    if shape in ("rect", "icon", "icon-left"):
         cr.rectangle(0, 0, w, h)
     elif shape in ("round", "loading", "frame", "list"):
         rounded(cr, 0, 0, w, h, RADIUS)
@@ -160,7 +161,8 @@ def shape_path(cr, shape, w, h):
         raise ValueError("unknown shape " + shape)
 
 
-def draw_text(cr, text, font, rgb, w, h, size):
+def draw_text(cr, text, font, rgb, w, h, size, left=None):
+    """Centred, or with its ink starting at `left`."""
     cr.select_font_face(font, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD if font == TEXT_FONT else cairo.FONT_WEIGHT_NORMAL)
     cr.set_font_size(size)
     ext = cr.text_extents(text)
@@ -169,7 +171,8 @@ def draw_text(cr, text, font, rgb, w, h, size):
         cr.set_font_size(size)
         ext = cr.text_extents(text)
     cr.set_source_rgb(*rgb)
-    cr.move_to((w - ext.width) / 2 - ext.x_bearing, (h - ext.height) / 2 - ext.y_bearing)
+    x = (w - ext.width) / 2 if left is None else left
+    cr.move_to(x - ext.x_bearing, (h - ext.height) / 2 - ext.y_bearing)
     cr.show_text(text)
 
 
@@ -217,6 +220,8 @@ def draw(job):
     side = min(w, h)
     if shape == "list":
         draw_rows(cr, glyph[2:].split("|"), ink, w, h)
+    elif glyph.startswith("fa:") and shape == "icon-left":
+        draw_text(cr, glyphs[glyph[3:]], ICON_FONT, ink, w, h, h * 0.45, left=2)
     elif glyph.startswith("fa:"):
         icon = glyphs[glyph[3:]]
         factor = 0.45 if shape in ("loading",) else 0.6 if shape in ("avatar", "circle") else 0.8 if shape == "icon" else 0.55

@@ -17,6 +17,8 @@ using platform::Value;
 namespace {
 
 constexpr double kTermsY = 260;
+constexpr const char* kInk = "#333333";
+constexpr const char* kDisabledInk = "#8a8a8f";
 
 }  // namespace
 
@@ -58,14 +60,20 @@ void NormalRegisterViewController::viewDidLoad() {
     m_userName->setPlaceholder("请输入用户名");
     m_password->setPlaceholder("请输入密码");
     m_password->setSecureTextEntry(true);
+    // The sex buttons' titles sit on the page, the register button's on its own blue picture (a
+    // grey one while the terms are not accepted), as the phone-number screen's next button.
     for (const auto& [button, title] : {std::pair{m_selectMale, "男"}, std::pair{m_selectFemale, "女"}}) {
         button->setTitleForState(title, ControlStates::Normal);
+        button->setTitleColorForState(*Color::fromHexString(kInk), ControlStates::Normal);
         button->setImageForState(Image::imageNamed("agreeRegistRule_unSelecte.png"), ControlStates::Normal);
         button->setImageForState(Image::imageNamed("agreeRegistRule_selecte.png"), ControlStates::Selected);
     }
     m_selectMale->addAction(on(&NormalRegisterViewController::selectMaleAction), ControlEvent::TouchUpInside);
     m_selectFemale->addAction(on(&NormalRegisterViewController::selectFemaleAction), ControlEvent::TouchUpInside);
     m_nextStepBtn->setTitleForState("注册", ControlStates::Normal);
+    m_nextStepBtn->setBackgroundImageForState(Image::imageNamed("registerNext_btn.png"), ControlStates::Normal);
+    m_nextStepBtn->setBackgroundImageForState(Image::imageNamed("registerNext_btn_blank.png"), ControlStates::Disabled);
+    m_nextStepBtn->setTitleColorForState(*Color::fromHexString(kDisabledInk), ControlStates::Disabled);
     m_nextStepBtn->addAction(on(&NormalRegisterViewController::registerAction), ControlEvent::TouchUpInside);
 
     const double y = Device::currentDevice().systemVersionNumber() >= 7.0 ? kTermsY + 20 : kTermsY;

@@ -22,6 +22,8 @@ void PasswordFormViewController::addShowPassword(View& root) {
 }
 
 void PasswordFormViewController::viewDidLoad() {
+    // The fields are laid out from the top of the view: it goes below the bar.
+    custom::SetSubViewExternNone(*this);
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     custom::customTitle(*this, "修改密码");
     std::weak_ptr<PasswordFormViewController> weak = self();

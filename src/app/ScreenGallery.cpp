@@ -12,6 +12,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/tabbar/RootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <fmt/format.h>
 
@@ -24,7 +25,8 @@ using namespace platform::ui;
 namespace {
 
 // The tab screens and their tabs.
-constexpr std::pair<const char*, size_t> kTabScreens[] = {{"HallViewControl", 0}, {"OffMsgViewController", 1}};
+constexpr std::pair<const char*, int> kTabScreens[] = {{"HallViewControl", IRootViewController::kHallTab},
+                                                       {"OffMsgViewController", IRootViewController::kOffMsgTab}};
 
 // Screens a person meets without a navigation bar: the room's user panel (laid into the window),
 // the account list (presented) and the share page (put up at launch). They draw their own bars.
@@ -36,9 +38,10 @@ std::shared_ptr<ViewController> container(const std::string& name) {
         if (name == bare) return ScreenRegistry::makeViewController(name);
     for (const auto& [tab, index] : kTabScreens) {
         if (name != tab) continue;
+        // Chosen on the program's own tab bar, as a tap chooses it: the marker follows.
         auto tabs = RootViewController::make();
         tabs->view();
-        tabs->setSelectedIndex(index);
+        if (auto bar = tabs->tabBarView()) bar->selectedAtIndex(index);
         return tabs;
     }
     if (ScreenRegistry::hasView(name)) {

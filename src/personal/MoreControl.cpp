@@ -26,6 +26,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <array>
 
@@ -59,8 +60,14 @@ std::shared_ptr<MoreControl> MoreControl::self() { return std::static_pointer_ca
 void MoreControl::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     const Rect bounds = root->bounds();
-    m_moreTable = TableView::make({0, 0, bounds.size.width, bounds.size.height - 64 - 49}, TableViewStyle::Grouped);
+    // Over the whole screen above the tab bar: the navigation bar, translucent here, lies over its
+    // top, and the table's top inset keeps the rows below it.
+    m_moreTable = TableView::make({0, 0, bounds.size.width, bounds.size.height - SSCustomTabBarView::kHeight},
+                                  TableViewStyle::Grouped);
     m_loginButton = Button::make({10, 0, bounds.size.width - 20, 44});
+    // A coloured button with a white title, in its row on the white cell.
+    m_loginButton->setBackgroundColor(*Color::fromHexString("#3d82c9"));
+    m_loginButton->setCornerRadius(6);
     root->addSubview(m_moreTable);
     setView(root);
 }

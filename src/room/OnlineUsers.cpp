@@ -288,6 +288,9 @@ void OnlineUsers::viewDidLoad() {
     };
     m_whereMeBtn = button(ui::Rect{220, 8, 48, 30}, "找我", [](OnlineUsers& s, const auto&) { s.findMe(); });
     m_backBtn = button(ui::Rect{270, 8, 48, 30}, "返回", [](OnlineUsers& s, const auto&) { s.back(); });
+    // The search row lies on the panel's light background.
+    for (const auto& b : {m_whereMeBtn, m_backBtn})
+        b->setTitleColorForState(FileHelperAPI::colorWithHexString1("#3d82c9"), ui::ControlStates::Normal);
     const auto tab = [&](double x, const char* title, int tag) {
         auto b = button(ui::Rect{x, 46, 90, 40}, title, [](OnlineUsers& s, const std::shared_ptr<ui::Button>& own) { s.segmentAction(own); });
         b->setTag(tag);

@@ -19,9 +19,12 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/WDActionSheet.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace ui = platform::ui;
@@ -30,13 +33,24 @@ namespace {
 
 ui::Color hex(std::string_view text) { return FileHelperAPI::colorWithHexString1(text); }
 
+ui::Font formFont() { return ui::Font::systemFontOfSize(15); }
+
 std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text, const ui::Color& colour) {
     auto l = ui::Label::make(frame);
     l->setBackgroundColor(ui::Color::clearColor());
-    l->setFont(ui::Font::systemFontOfSize(15));
+    l->setFont(formFont());
     l->setTextColor(colour);
     l->setText(text);
     return l;
+}
+
+// The captions, both forms', and the width of the widest: the caption column is that wide.
+constexpr const char* kCaptions[] = {"用户ID:", "昵       称:", "举报内容:", "备       注:", "邮       箱:", "房间   ID:", "杠       题:"};
+
+double captionWidth() {
+    double widest = 0;
+    for (const char* caption : kCaptions) widest = std::max(widest, ui::TextMetrics::widthOf(caption, formFont()));
+    return std::ceil(widest);
 }
 
 }  // namespace
@@ -53,6 +67,8 @@ ReportViewController::~ReportViewController() {
 
 void ReportViewController::viewDidLoad() {
     ViewController::viewDidLoad();
+    // The form rests below the bar (the keyboard shifts bring it back to y 64).
+    custom::SetSubViewExternNone(*this);
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     custom::customTitle(*this, "举报");
     std::weak_ptr<ReportViewController> weak = self();
@@ -75,29 +91,35 @@ void ReportViewController::viewDidLoad() {
     const ui::Color caption = hex("#a5a5a5");
     const ui::Color content = hex("#474747");
     const double width = ui::Screen::mainScreen().bounds().size.width;
-    m_lblUserIdDesc = label(ui::Rect{15, 20, 80, 30}, "用户ID:", caption);
-    m_lblScreenNameDesc = label(ui::Rect{15, 55, 80, 30}, "昵       称:", caption);
-    m_lblReportDesc = label(ui::Rect{15, 90, 80, 30}, "举报内容:", caption);
-    m_lblMarkDesc = label(ui::Rect{15, 125, 80, 30}, "备       注:", caption);
-    m_lblEMailDesc = label(ui::Rect{15, 235, 80, 30}, "邮       箱:", caption);
-    m_lblUserIdContent = label(ui::Rect{100, 20, width - 115, 30}, "", content);
-    m_lblScreenNameContent = label(ui::Rect{100, 55, width - 115, 30}, "", content);
+    const double captions = captionWidth();
+    const double x = 15 + captions + 5;  // the content column
+    const double contentWidth = width - x - 15;
+    m_lblUserIdDesc = label(ui::Rect{15, 20, captions, 30}, kCaptions[0], caption);
+    m_lblScreenNameDesc = label(ui::Rect{15, 55, captions, 30}, kCaptions[1], caption);
+    m_lblReportDesc = label(ui::Rect{15, 90, captions, 30}, kCaptions[2], caption);
+    m_lblMarkDesc = label(ui::Rect{15, 125, captions, 30}, kCaptions[3], caption);
+    m_lblEMailDesc = label(ui::Rect{15, 235, captions, 30}, kCaptions[4], caption);
+    m_lblUserIdContent = label(ui::Rect{x, 20, contentWidth, 30}, "", content);
+    m_lblScreenNameContent = label(ui::Rect{x, 55, contentWidth, 30}, "", content);
 
     m_btnReportContent = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    m_btnReportContent->setFrame(ui::Rect{100, 90, width - 115, 30});
+    m_btnReportContent->setFrame(ui::Rect{x, 90, contentWidth, 30});
     m_btnReportContent->setTitleForState(kChooseTitle, ui::ControlStates::Normal);
     m_btnReportContent->setTitleColorForState(content, ui::ControlStates::Normal);
     m_btnReportContent->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
         if (auto s = weak.lock()) s->selectReportType();
     }, ui::ControlEvent::TouchUpInside);
 
-    m_tvMarkContent = ui::TextView::make(ui::Rect{100, 125, width - 115, 100});
+    m_tvMarkContent = ui::TextView::make(ui::Rect{x, 125, contentWidth, 100});
+    // The two inputs are white boxes on the page.
+    m_tvMarkContent->setBackgroundColor(ui::Color::whiteColor());
     m_tvMarkContent->setTextColor(content);
     m_tvMarkContent->setCornerRadius(6);
     m_tvMarkContent->setMasksToBounds(true);
     m_tvMarkContent->setDelegate(std::shared_ptr<ui::TextViewDelegate>(self(), static_cast<ui::TextViewDelegate*>(this)));
 
-    m_tfEMailContent = ui::TextField::make(ui::Rect{100, 235, width - 115, 30});
+    m_tfEMailContent = ui::TextField::make(ui::Rect{x, 235, contentWidth, 30});
+    m_tfEMailContent->setBackgroundColor(ui::Color::whiteColor());
     m_tfEMailContent->setTextColor(content);
     m_tfEMailContent->setText(" ");
     m_tfEMailContent->setReturnKeyType(ui::ReturnKeyType::Done);
@@ -113,8 +135,8 @@ void ReportViewController::viewDidLoad() {
 
     m_reportTypeList = {"色情", "暴力", "骚扰", "谩骂", "广告", "欺诈", "反动", "政治", "其他"};
     if (m_isHistoryReport) {
-        m_lblUserIdDesc->setText("房间   ID:");
-        m_lblScreenNameDesc->setText("杠       题:");
+        m_lblUserIdDesc->setText(kCaptions[5]);
+        m_lblScreenNameDesc->setText(kCaptions[6]);
     }
 }
 

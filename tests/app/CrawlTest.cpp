@@ -24,6 +24,7 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/AppDelegate.h"
@@ -92,18 +93,21 @@ std::string ownText(const View& view) {
     return text;
 }
 
-// The first text shown in `view`'s subtree (a tab item's title, a cell's label).
-std::string shownText(const View& view) {
+// The first text shown in `view`'s subtree (a tab item's title, a cell's label); the names of
+// pictures count only with `pictures`.
+std::string shownText(const View& view, bool pictures) {
     if (view.isHidden()) return "";
-    if (auto text = ownText(view); !text.empty()) return text;
+    if (pictures || dynamic_cast<const ImageView*>(&view) == nullptr)
+        if (auto text = ownText(view); !text.empty()) return text;
     for (const auto& sub : view.subviews())
-        if (auto text = shownText(*sub); !text.empty()) return text;
+        if (auto text = shownText(*sub, pictures); !text.empty()) return text;
     return "";
 }
 
 // A control as a person names it: its class and its text, or the picture it shows.
 std::string describe(const View& view) {
-    std::string text = shownText(view);
+    std::string text = shownText(view, false);
+    if (text.empty()) text = shownText(view, true);
     if (auto button = dynamic_cast<const Button*>(&view); text.empty() && button) {
         auto image = button->imageForState(ControlStates::Normal);
         if (!image) image = button->backgroundImageForState(ControlStates::Normal);
@@ -136,7 +140,7 @@ std::vector<std::shared_ptr<Window>> shownWindows() {
 // The directory's rooms other than the demo room name unreachable addresses: their tiles are
 // left out of the walk (a room that cannot be reached ends the session).
 bool unreachableRoomTile(const View& view) {
-    return view.className() == "HallViewItem" && shownText(view).find(kDemoRoomTitle) == std::string::npos;
+    return view.className() == "HallViewItem" && shownText(view, true).find(kDemoRoomTitle) == std::string::npos;
 }
 
 void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, std::vector<Tap>& taps, std::set<std::string>& names,

@@ -27,6 +27,7 @@
 #include <fmt/format.h>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -58,27 +59,8 @@ struct Known {
     const char* screen;
     const char* part;  // a part of the finding's line
 };
-const Known kKnownFindings[] = {
-    // The tab screens are laid out under the custom tab bar until tab screens sit above it.
-    // Screens laid out from the top under a translucent bar: their scroll views want the bar's
-    // height as a content inset, which the platform does not give yet.
-    {"ChangePasswordViewController", "lies under a bar"},
-    {"SetView", "Switch at (284, 52) lies under a bar"},
-    {"SearchRoom", "lies under a bar"},
-    // Texts wider than the labels the screens give them.
-    {"ReportViewController", "昵       称:\": its text takes"},
-    {"ReportViewController", "备       注:\": its text takes"},
-    {"ReportViewController", "邮       箱:\": its text takes"},
-    // White titles on light pages and bars.
-    {"MoreControl", "登录"},
-    {"NormalRegisterViewController", "男"},
-    {"NormalRegisterViewController", "女"},
-    {"NormalRegisterViewController", "注册"},
-    {"OnlineUsers", "找我"},
-    {"OnlineUsers", "返回"},
-    {"SearchRoom", "最近搜索历史"},
-    {"SetView", "返回"},
-};
+// None now; the list stays for findings waiting on later work.
+const std::vector<Known> kKnownFindings = {};
 
 // A screen with one label and one button placed as the test asks, under an opaque bar.
 std::shared_ptr<Window> showScreen(const std::shared_ptr<View>& content) {
@@ -103,12 +85,12 @@ TEST_F(Gallery, EveryRegisteredScreenLooksRight) {
     EXPECT_EQ(shots.size(), ScreenGallery::names().size());
     EXPECT_GE(shots.size(), programScreenNames().size());
     std::string findings;
-    std::vector<bool> seen(std::size(kKnownFindings), false);
+    std::vector<bool> seen(kKnownFindings.size(), false);
     for (const auto& shot : shots) {
         EXPECT_TRUE(fs::is_regular_file(m_root / "out" / shot.file)) << shot.name;
         for (const std::string& finding : shot.findings) {
             bool listed = false;
-            for (size_t i = 0; i < std::size(kKnownFindings); ++i) {
+            for (size_t i = 0; i < kKnownFindings.size(); ++i) {
                 if (shot.name == kKnownFindings[i].screen && finding.find(kKnownFindings[i].part) != std::string::npos) {
                     seen[i] = true;
                     listed = true;
@@ -123,6 +105,13 @@ TEST_F(Gallery, EveryRegisteredScreenLooksRight) {
     std::ifstream index(m_root / "out" / "index.html");
     const std::string page((std::istreambuf_iterator<char>(index)), std::istreambuf_iterator<char>());
     for (const auto& shot : shots) EXPECT_NE(page.find(shot.file), std::string::npos) << shot.name;
+    // With CORVINA_SHOTS set, the gallery is kept there.
+    if (const char* keep = std::getenv("CORVINA_SHOTS")) {
+        std::error_code error;
+        fs::create_directories(keep, error);
+        fs::copy(m_root / "out", keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << error.message();
+    }
 }
 
 // The inspector finds each fault it looks for, and nothing on a sound screen.

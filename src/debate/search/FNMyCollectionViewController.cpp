@@ -65,6 +65,9 @@ void FNMyCollectionViewController::loadView() {
 
 void FNMyCollectionViewController::viewDidLoad() {
     ViewController::viewDidLoad();
+    // The page buttons are laid out from the top of the view: it goes below the bar, as under
+    // the debate hall's opaque bar that pushes it.
+    custom::SetSubViewExternNone(*this);
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto me = [weak] { return std::static_pointer_cast<FNMyCollectionViewController>(weak.lock()); };

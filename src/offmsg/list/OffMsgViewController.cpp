@@ -19,6 +19,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/text/Font.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
@@ -41,6 +42,8 @@ namespace {
 constexpr int kSeparatorTag = 1000;
 constexpr double kScreenWidth = 320;
 constexpr double kBottomButtonHeight = 44;
+// The login bar's text fits its 230 points beside the button.
+constexpr double kLoginTextSize = 15;
 
 int64_t toInt64(const std::string& text) {
     int64_t value = 0;
@@ -112,6 +115,10 @@ void OffMsgViewController::viewDidLoad() {
     auto titleView = View::make(Rect{0, 0, 120, 44});
     auto titleLabel = Label::make(Rect{0, 0, 90, 44});
     titleLabel->setText(kTitle);
+    // As the shell's titles: white and bold on the blue bar.
+    titleLabel->setFont(Font::boldSystemFontOfSize(17));
+    titleLabel->setTextColor(Color::whiteColor());
+    titleLabel->setTextAlignment(TextAlignment::Right);
     titleView->addSubview(titleLabel);
     m_stateImageView = ImageView::make(Rect{94, 16, 12, 12});
     titleView->addSubview(m_stateImageView);
@@ -240,6 +247,7 @@ void OffMsgViewController::viewDidLoad() {
     m_loginToolView->setBackgroundColor(Color::fromHexString("#f9e8b5"));
     auto loginText = Label::make(Rect{10, 0, 230, kBottomButtonHeight});
     loginText->setText("注册账号免费使用离线消息功能");
+    loginText->setFont(Font::systemFontOfSize(kLoginTextSize));
     m_loginToolView->addSubview(loginText);
     auto loginButton = Button::make(Rect{245, 7, 65, 30});
     loginButton->setImageForState(Image::imageNamed("registerLoginBtn"), ControlStates::Normal);

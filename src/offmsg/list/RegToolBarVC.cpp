@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/text/Font.h"
 
 using namespace platform::ui;
 
@@ -12,6 +13,7 @@ void RegToolBarVC::viewDidLoad() {
     const auto background = Color::fromHexString("#f9e8b5");
     m_txtLable = Label::make(Rect{10, 0, 230, 44});
     m_txtLable->setText("注册账号免费使用离线消息功能");
+    m_txtLable->setFont(Font::systemFontOfSize(15));  // fits the label beside the button
     m_txtLable->setBackgroundColor(background);
     root->setBackgroundColor(background);
     root->addSubview(m_txtLable);

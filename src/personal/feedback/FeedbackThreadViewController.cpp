@@ -69,6 +69,8 @@ void FeedbackThreadViewController::loadView() {
 }
 
 void FeedbackThreadViewController::viewDidLoad() {
+    // The table is placed below the bar here, and the pull to refresh starts from offset 0.
+    setAutomaticallyAdjustsScrollViewInsets(false);
     custom::customTitle(*this, "用户反馈");
     std::weak_ptr<FeedbackThreadViewController> weak = self();
     navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(

@@ -15,6 +15,7 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
+#include "shell/common/ViewControllerCustom.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <fmt/format.h>
@@ -34,7 +35,10 @@ constexpr double kBadgeY = 2;
 std::shared_ptr<ViewController> tabScreen(const char* name) {
     auto screen = ScreenRegistry::makeViewController(name);
     if (!screen) screen = std::make_shared<ViewController>();
-    return NavigationController::initWithRootViewController(screen);
+    // Every tab's bar has the shell's look, also where its screen does not set it.
+    auto navigation = NavigationController::initWithRootViewController(screen);
+    custom::applyStandardBarStyle(*navigation);
+    return navigation;
 }
 
 }  // namespace

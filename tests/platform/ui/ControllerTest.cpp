@@ -11,6 +11,7 @@
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/ui/views/ScrollView.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
@@ -273,6 +274,87 @@ TEST_F(ControllerTest, ScreensGoBelowAnOpaqueBarAndUnderATranslucentOne) {
     fullscreenlayout::add(full);
     nav->pushViewControllerAnimated(full, false);
     EXPECT_EQ(full->view()->frame(), whole);
+    window->setHidden(true);
+}
+
+// A screen made of a list (a scroll view as its view) or holding one as its first subview.
+class ListScreen : public ViewController {
+public:
+    explicit ListScreen(bool listIsTheView, double listTop = 0) : m_listIsTheView(listIsTheView), m_listTop(listTop) {}
+    void loadView() override {
+        const Rect whole = Screen::mainScreen().bounds();
+        list = ScrollView::make({0, m_listTop, whole.width(), whole.height() - m_listTop});
+        list->setContentSize({whole.width(), 2000});
+        if (m_listIsTheView) {
+            setView(list);
+            return;
+        }
+        auto root = View::make(whole);
+        root->addSubview(list);
+        setView(root);
+    }
+    std::shared_ptr<ScrollView> list;
+
+private:
+    bool m_listIsTheView;
+    double m_listTop;
+};
+
+// Under a translucent bar the first scroll view of a screen gets the part of the bar over it as
+// its top inset, and rests below the bar; under an opaque or a hidden bar it gets none.
+TEST_F(ControllerTest, AScrollViewUnderATranslucentBarStartsBelowIt) {
+    struct Case {
+        const char* what;
+        bool listIsTheView;
+        double listTop;
+        bool adjusts;
+        double inset;  // under the translucent bar
+    };
+    const Case cases[] = {
+        {"the view is the list", true, 0, true, 64},
+        {"the list is the first subview", false, 0, true, 64},
+        {"the list starts lower, partly under the bar", false, 40, true, 24},
+        {"the list starts below the bar", false, 64, true, 0},
+        {"the screen does not ask for it", true, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        auto screen = std::make_shared<ListScreen>(c.listIsTheView, c.listTop);
+        screen->setAutomaticallyAdjustsScrollViewInsets(c.adjusts);
+        auto nav = NavigationController::initWithRootViewController(screen);
+        auto window = Window::make(Screen::mainScreen().bounds());
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        auto& list = *screen->list;
+        EXPECT_EQ(list.contentInset().top, c.inset) << c.what;
+        EXPECT_EQ(list.contentOffset().y, -c.inset) << c.what << ": resting at the top";
+        nav->navigationBar()->setTranslucent(false);
+        EXPECT_EQ(list.contentInset().top, 0) << c.what << ": below an opaque bar";
+        EXPECT_EQ(list.contentOffset().y, 0) << c.what;
+        nav->navigationBar()->setTranslucent(true);
+        list.setContentOffset({0, 300});
+        nav->setNavigationBarHidden(true);
+        EXPECT_EQ(list.contentInset().top, 0) << c.what << ": no bar shown";
+        EXPECT_EQ(list.contentOffset().y, 300) << c.what << ": a scrolled list stays where it is";
+        window->setHidden(true);
+    }
+}
+
+// A screen pushed under a translucent bar gets its inset too; one the screen set itself is kept.
+TEST_F(ControllerTest, APushedListKeepsItsOwnInsetUnderTheBars) {
+    auto nav = NavigationController::initWithRootViewController(std::make_shared<ViewController>());
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto screen = std::make_shared<ListScreen>(true);
+    screen->view();
+    screen->list->setContentInset({10, 0, 49, 0});
+    screen->list->setContentOffset({0, -10});
+    nav->pushViewControllerAnimated(screen, false);
+    EXPECT_EQ(screen->list->contentInset().top, 74);
+    EXPECT_EQ(screen->list->contentInset().bottom, 49);
+    EXPECT_EQ(screen->list->contentOffset().y, -74);
+    nav->navigationBar()->setTranslucent(false);
+    EXPECT_EQ(screen->list->contentInset().top, 10);
     window->setHidden(true);
 }
 

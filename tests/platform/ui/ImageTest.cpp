@@ -80,8 +80,14 @@ TEST_F(ImageTest, BundleNamesPreferDoubleResolutionAndReadTheirSize) {
     EXPECT_EQ(pic->name(), "pic.png");
     EXPECT_EQ(Image::imageNamed("pic")->size(), (Size{10, 6}));
     EXPECT_EQ(Image::imageNamed("only1x.jpg")->size(), (Size{9, 9}));
+    // A file read by its path: its "@2x" sibling on a screen of scale 2, as the phone does.
+    EXPECT_EQ(Image::imageWithContentsOfFile(dir / "pic.png")->scale(), 2);
+    EXPECT_EQ(Image::imageWithContentsOfFile(dir / "pic.png")->size(), (Size{10, 6}));
+    EXPECT_EQ(Image::imageWithContentsOfFile(dir / "only1x.jpg")->scale(), 1);
+    EXPECT_FALSE(Image::imageWithContentsOfFile(dir / "missing.png"));
     Screen::mainScreen().setScale(1);
     EXPECT_EQ(Image::imageNamed("pic.png")->scale(), 1);
+    EXPECT_EQ(Image::imageWithContentsOfFile(dir / "pic.png")->scale(), 1);
     // A name without a file keeps working as a name.
     auto missing = Image::imageNamed("missing.png");
     ASSERT_TRUE(missing);

@@ -282,24 +282,27 @@ TEST_F(TableViewTest, PullToRefreshTriggersAtTheTriggerDistanceOnly) {
         double trigger;  // 0: the default
         double pull;
         bool fires;
+        double bar;  // the part of a bar lying over the table's top
     };
-    const Case cases[] = {{0, 64, false}, {0, 65, true}, {0, 120, true}, {-25, 24, false}, {-25, 25, true}};
+    const Case cases[] = {{0, 64, false, 0}, {0, 65, true, 0},   {0, 120, true, 0},  {-25, 24, false, 0},
+                          {-25, 25, true, 0}, {0, 64, false, 64}, {0, 65, true, 64}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.trigger << " " << c.pull);
+        SCOPED_TRACE(testing::Message() << c.trigger << " " << c.pull << " " << c.bar);
         auto rows = std::make_shared<Rows>(30, false);
         auto table = makeTable(rows);
+        table->setBarInsetTop(c.bar);
         auto watcher = std::make_shared<RefreshWatcher>();
         rows->header = RefreshTableHeaderView::make(Rect(0, -480, 320, 480));
         rows->header->setDelegate(watcher);
         if (c.trigger != 0) rows->header->setTriggerOffset(c.trigger);
         table->addSubview(rows->header);
 
-        const double expectedInset = c.trigger != 0 ? -c.trigger - 5 : 60;
+        const double expectedInset = c.bar + (c.trigger != 0 ? -c.trigger - 5 : 60);
         UiTesting::drag(table, {160, 100}, {160, 100 + c.pull});
         EXPECT_EQ(watcher->triggered, c.fires ? 1 : 0);
         if (!c.fires) {
             EXPECT_EQ(rows->header->state(), RefreshTableHeaderView::State::Normal);
-            EXPECT_EQ(table->contentOffset().y, 0);  // sprang back
+            EXPECT_EQ(table->contentOffset().y, -c.bar);  // sprang back
             EXPECT_EQ(rows->header->statusLabel()->text(), "下拉刷新");
             continue;
         }
@@ -311,8 +314,8 @@ TEST_F(TableViewTest, PullToRefreshTriggersAtTheTriggerDistanceOnly) {
         EXPECT_EQ(watcher->triggered, 1);
         advance(1);
         rows->header->refreshScrollViewDataSourceDidFinishedLoading(*table);
-        EXPECT_EQ(table->contentInset().top, 0);
-        EXPECT_EQ(table->contentOffset().y, 0);
+        EXPECT_EQ(table->contentInset().top, c.bar);
+        EXPECT_EQ(table->contentOffset().y, -c.bar);
         EXPECT_EQ(rows->header->state(), RefreshTableHeaderView::State::Normal);
         root->subviews().back()->removeFromSuperview();
     }

@@ -1,6 +1,7 @@
 // Views drawn to pictures: the pixels read back at chosen points.
 #include "UiTestSupport.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/Button.h"
@@ -119,6 +120,25 @@ TEST_F(ViewRendererTest, CentredCjkLabelInksInsideItsMeasuredBox) {
     };
     EXPECT_TRUE(inked(30, 50));
     EXPECT_TRUE(inked(50, 70));
+}
+
+// A toast is one dark box sized to its text: the text keeps to one line inside its margins.
+TEST_F(ViewRendererTest, AToastIsOneBoxAroundItsText) {
+    const auto toast = Toast::showText("帐号获取失败");
+    const auto picture = ViewRenderer::renderView(*toast, 1);
+    const int width = static_cast<int>(picture->size().width), height = static_cast<int>(picture->size().height);
+    EXPECT_LT(height, 45) << "one line of 14 points and 10 points above and below";
+    int ink = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba p = picture->pixelAt(x, y);
+            if (p.r < 200 || p.g < 200 || p.b < 200) continue;
+            ++ink;
+            EXPECT_TRUE(x >= 8 && x < width - 8 && y >= 8 && y < height - 8) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(ink, 20);
+    toast->dismiss();
 }
 
 TEST_F(ViewRendererTest, ButtonDrawsItsBackgroundImageAndTitle) {

@@ -4,6 +4,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/FullScreenLayout.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/views/ScrollView.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ void NavigationController::loadView() {
         auto tv = top->view();
         tv->setFrame(screenFrame());
         v->insertSubviewAtIndex(tv, 0);
+        adjustScrollInsets(*top);
     }
     refreshBar();
 }
@@ -54,7 +56,30 @@ Rect frameFor(const Rect& whole, const NavigationBar& bar, bool barHidden, const
     return {whole.origin.x, whole.origin.y + top, whole.width(), std::max(0.0, whole.height() - top)};
 }
 
+// The scroll view a screen's bar inset goes to: its view, or else the view's first subview.
+std::shared_ptr<ScrollView> firstScrollView(ViewController& screen) {
+    if (!screen.isViewLoaded()) return nullptr;
+    auto view = screen.view();
+    if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view)) return scroll;
+    const auto& subviews = view->subviews();
+    return subviews.empty() ? nullptr : std::dynamic_pointer_cast<ScrollView>(subviews.front());
+}
+
 }  // namespace
+
+void NavigationController::adjustScrollInsets(ViewController& screen) {
+    if (!isViewLoaded() || !screen.automaticallyAdjustsScrollViewInsets()) return;
+    auto scroll = firstScrollView(screen);
+    if (!scroll || !scroll->superview()) return;
+    double under = 0;
+    if (!m_barHidden) {
+        // The part of the bar (and the status bar above it) the scroll view's top lies under.
+        const double top = scroll->superview()->convertRectToView(scroll->frame(), view().get()).origin.y;
+        const auto& bar = navigationBar()->frame();
+        under = std::max(0.0, bar.origin.y + bar.height() - top);
+    }
+    scroll->setBarInsetTop(under);
+}
 
 Rect NavigationController::screenFrame() {
     if (!isViewLoaded()) return Screen::mainScreen().bounds();
@@ -63,8 +88,10 @@ Rect NavigationController::screenFrame() {
 
 void NavigationController::placeTopScreen() {
     if (!isViewLoaded()) return;
-    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view())
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
         top->view()->setFrame(screenFrame());
+        adjustScrollInsets(*top);
+    }
 }
 
 void NavigationController::setNavigationBarHiddenAnimated(bool hidden, bool /*animated*/) {
@@ -117,6 +144,7 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
             to->view()->setFrame(screenFrame());
             v->insertSubviewBelowSubview(to->view(), navigationBar());
         }
+        if (to) adjustScrollInsets(*to);
         refreshBar();
     };
     if (shown) ViewController::transition(from, to, animated, swap);

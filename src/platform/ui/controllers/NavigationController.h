@@ -66,6 +66,9 @@ private:
     // Makes `to` the top: `from` leaves the view, `to` enters it.
     void show(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool animated,
               const std::function<void()>& changeStack);
+    // Gives the screen's first scroll view the part of the shown bar lying over its top as an
+    // inset (none under a hidden bar), when the screen asks for it.
+    void adjustScrollInsets(ViewController& screen);
     void adopt(const std::shared_ptr<ViewController>& controller);
     void release(const std::shared_ptr<ViewController>& controller);
     void refreshBar();

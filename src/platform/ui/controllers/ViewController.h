@@ -61,6 +61,14 @@ public:
     TabBarItem& tabBarItem() { return m_tabBarItem; }
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
     void setHidesBottomBarWhenPushed(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesBottomBar = hides; }
+    // Whether a navigation controller gives the first scroll view of this screen's view (the
+    // view itself, or else its first subview) a top inset as tall as the part of a translucent
+    // bar lying over it, as on the phone. On by default.
+    bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollInsets; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_adjustsScrollInsets = adjusts;
+    }
 
     // Containment.
     std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
@@ -117,6 +125,7 @@ private:
     NavigationItem m_navigationItem;
     TabBarItem m_tabBarItem;
     bool m_hidesBottomBar = false;
+    bool m_adjustsScrollInsets = true;
     std::weak_ptr<ViewController> m_parent;
     std::vector<std::shared_ptr<ViewController>> m_children;
     std::shared_ptr<ViewController> m_presented;

@@ -135,6 +135,14 @@ std::shared_ptr<Image> Image::imageWithData(std::string_view data, double scale)
 
 std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::path& path) {
     std::error_code ec;
+    // On a screen of scale 2 a file named with "@2x" beside the one asked for is taken first.
+    const std::string asked = path.stem().string();
+    if (Screen::mainScreen().scale() >= 2 && !(asked.size() > 3 && asked.compare(asked.size() - 3, 3, "@2x") == 0)) {
+        auto sharper = path;
+        sharper.replace_filename(asked + "@2x" + path.extension().string());
+        if (std::filesystem::is_regular_file(sharper, ec))
+            if (auto image = imageWithContentsOfFile(sharper)) return image;
+    }
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     auto data = readFile(path);
     if (!data) return nullptr;

@@ -56,10 +56,12 @@ void RefreshTableHeaderView::refreshScrollViewDidScroll(ScrollView& scrollView) 
         addSubview(m_lastUpdatedLabel);
         addSubview(m_statusLabel);
     }
-    const double y = scrollView.contentOffset().y;
+    // Pulls are measured from where the content rests: below a bar lying over the list's top.
+    const double bar = scrollView.barInsetTop();
+    const double y = scrollView.contentOffset().y + bar;
     if (m_state == State::Loading) {
         EdgeInsets inset = scrollView.contentInset();
-        inset.top = std::clamp(-y, 0.0, loadingInset());
+        inset.top = bar + std::clamp(-y, 0.0, loadingInset());
         scrollView.setContentInset(inset);
         return;
     }
@@ -73,20 +75,22 @@ void RefreshTableHeaderView::refreshScrollViewDidScroll(ScrollView& scrollView) 
 void RefreshTableHeaderView::refreshScrollViewDidEndDragging(ScrollView& scrollView) {
     auto d = delegate();
     const bool loading = d && d->refreshTableHeaderDataSourceIsLoading(*this);
-    if (scrollView.contentOffset().y > m_trigger || loading || m_state == State::Loading) return;
+    const double bar = scrollView.barInsetTop();
+    if (scrollView.contentOffset().y + bar > m_trigger || loading || m_state == State::Loading) return;
     setState(State::Loading);
     EdgeInsets inset = scrollView.contentInset();
-    inset.top = loadingInset();
+    inset.top = bar + loadingInset();
     scrollView.setContentInset(inset);
     if (d) d->refreshTableHeaderDidTriggerRefresh(*this);
 }
 
 void RefreshTableHeaderView::refreshScrollViewDataSourceDidFinishedLoading(ScrollView& scrollView) {
+    const double bar = scrollView.barInsetTop();
     EdgeInsets inset = scrollView.contentInset();
-    inset.top = 0;
+    inset.top = bar;
     scrollView.setContentInset(inset);
-    if (scrollView.contentOffset().y < 0 && !scrollView.isDragging())
-        scrollView.setContentOffsetAnimated({scrollView.contentOffset().x, 0}, true);
+    if (scrollView.contentOffset().y < -bar && !scrollView.isDragging())
+        scrollView.setContentOffsetAnimated({scrollView.contentOffset().x, -bar}, true);
     setState(State::Normal);
     refreshLastUpdatedDate();
 }

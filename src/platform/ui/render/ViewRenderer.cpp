@@ -500,14 +500,11 @@ private:
         } else if (auto* sheet = dynamic_cast<ActionSheet*>(&view)) {
             drawSheet(*sheet, box);
         } else if (auto* toast = dynamic_cast<Toast*>(&view)) {
+            // The toast is its own dark box, sized to its text with 10 points all round.
             const Font font = Font::systemFontOfSize(14);
-            const Size size = TextMetrics::measure(toast->text(), font, Size{box.size.width - 40, TextMetrics::kUnlimited},
-                                                   LineBreakMode::WordWrapping);
-            const Rect bubble((box.size.width - size.width) / 2 - 10, (box.size.height - size.height) / 2 - 8,
-                              size.width + 20, size.height + 16);
-            fillRounded(cr, bubble, 6, Color(0, 0, 0, 0.8));
-            drawLines(cr, TextMetrics::lines(toast->text(), font, size.width + 1), font, Color::whiteColor(),
-                      bubble.insetBy(10, 8), TextAlignment::Center, true);
+            const Rect inner = box.insetBy(10, 10);
+            drawLines(cr, TextMetrics::lines(toast->text(), font, inner.size.width + 1), font, Color::whiteColor(), inner,
+                      TextAlignment::Center, true);
         } else if (auto* hud = dynamic_cast<ProgressHUD*>(&view)) {
             const Rect panel((box.size.width - 140) / 2, (box.size.height - 100) / 2, 140, 100);
             fillRounded(cr, panel, 10, Color(0, 0, 0, 0.8));

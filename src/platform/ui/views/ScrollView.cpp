@@ -71,6 +71,16 @@ void ScrollView::setContentInset(const EdgeInsets& insets) {
     setNeedsLayout();
 }
 
+void ScrollView::setBarInsetTop(double top) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (std::isnan(top) || top == m_barInsetTop) return;
+    const bool atTop = contentOffset().y <= minimumContentOffset().y;
+    m_contentInset.top += top - m_barInsetTop;
+    m_barInsetTop = top;
+    setNeedsLayout();
+    if (atTop) moveTo({contentOffset().x, minimumContentOffset().y});
+}
+
 void ScrollView::setScrollEnabled(bool enabled) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_scrollEnabled = enabled;

@@ -53,6 +53,11 @@ public:
     void setContentOffsetAnimated(Point offset, bool animated);
     const EdgeInsets& contentInset() const { return m_contentInset; }
     void setContentInset(const EdgeInsets& insets);
+    // The part of the top inset a container gives for a bar lying over the view's top (the
+    // phone's automatic inset adjustment). Changing it changes the top inset by the difference;
+    // content resting at the top stays at the top.
+    double barInsetTop() const { return m_barInsetTop; }
+    void setBarInsetTop(double top);
     // Scrolls the least needed to show `rect` (content coordinates).
     void scrollRectToVisibleAnimated(const Rect& rect, bool animated);
 
@@ -121,6 +126,7 @@ private:
 
     Size m_contentSize;
     EdgeInsets m_contentInset;
+    double m_barInsetTop = 0;
     bool m_paging = false;
     bool m_bounces = true;
     bool m_alwaysBounceVertical = false;
