@@ -1,6 +1,6 @@
 #include "platform/ui/web/WebView.h"
 
-#include "platform/ui/render/WebText.h"
+#include "platform/ui/web/PageDocument.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
@@ -39,7 +39,7 @@ std::shared_ptr<WebView> WebView::make(const Rect& frame) {
     return view;
 }
 
-WebView::WebView(const Rect& frame) : View(frame) {}
+WebView::WebView(const Rect& frame) : View(frame), m_page(std::make_unique<PageDocument>()) {}
 
 WebView::~WebView() {
     if (m_call) m_call->cancel();
@@ -59,11 +59,22 @@ void WebView::layoutSubviews() {
 }
 
 void WebView::sizeContent() {
-    const double width = bounds().width() - 2 * WebText::kInset;
-    if (width <= 0) return;
-    const Font font = WebText::font();
-    const double height = static_cast<double>(WebText::lines(m_document, font, width).size()) * font.lineHeight();
-    scrollView()->setContentSize({bounds().width(), height + 2 * WebText::kInset});
+    if (bounds().width() <= 0) return;
+    m_page->layout(bounds().size);
+    scrollView()->setContentSize({bounds().width(), m_page->height()});
+}
+
+PageDocument& WebView::page() {
+    m_page->layout(bounds().size);
+    return *m_page;
+}
+
+std::string WebView::shownText() { return page().shownText(); }
+
+void WebView::writeToDocument(const std::string& html) {
+    m_document += html;
+    m_page->load(m_document, m_url);
+    sizeContent();
 }
 
 std::string WebView::resolveURL(const std::string& base, const std::string& address) {
@@ -210,6 +221,7 @@ void WebView::finish(const std::string& url, const std::string& document) {
     m_loading = false;
     m_url = url;
     m_document = document;
+    m_page->load(m_document, m_url);
     sizeContent();
     auto self = shared_from_this();
     if (auto d = delegate()) d->webViewDidFinishLoad(*this);

@@ -17,9 +17,11 @@
 #include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
+#include <memory>
 
 namespace platform::ui {
 
+class PageDocument;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
@@ -68,11 +70,12 @@ public:
     // The address of the document shown (its base address for an HTML text).
     const std::string& currentURL() const { return m_url; }
     const std::string& documentHTML() const { return m_document; }
-    // document.write: appends to the document (page models call it).
-    void writeToDocument(const std::string& html) {
-        m_document += html;
-        sizeContent();
-    }
+    // document.write: appends to the document and lays the page out again.
+    void writeToDocument(const std::string& html);
+    // The document as litehtml lays it out at the view's width (what the renderer draws).
+    PageDocument& page();
+    // The text the page shows, line by line.
+    std::string shownText();
 
     // Scripts ---------------------------------------------------------------------------
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
@@ -123,7 +126,8 @@ private:
     long m_index = -1;
     std::string m_url;
     std::string m_document;
-    // The scroll view's content size: the height of the document's text as it is drawn.
+    std::unique_ptr<PageDocument> m_page;
+    // The scroll view's content size: the laid-out page's height.
     void sizeContent();
     bool m_loading = false;
     uint64_t m_generation = 0;  // a newer load makes an older one's results stale
