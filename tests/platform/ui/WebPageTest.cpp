@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/WebView.h"
@@ -87,4 +88,60 @@ TEST_F(WebPageTest, PicturesResolveFromTheBundleAndMissingOnesShowAsCrossedBoxes
     const auto picture = ViewRenderer::renderView(*web, 1);
     EXPECT_EQ(ViewRenderer::unresolvedPictures(), std::vector<std::string>{"no-such-picture.png"});
     EXPECT_GT(pixelsNear(*picture, {230, 60, 70, 255}), 300) << "the red badge, 20 points high";
+}
+
+namespace {
+
+class Asked : public WebViewDelegate {
+public:
+    std::vector<std::pair<std::string, WebViewNavigationType>> asked;
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const http::Request& r, WebViewNavigationType t) override {
+        asked.emplace_back(r.url, t);
+        return false;
+    }
+};
+
+const char* kWritingPage =
+    "<html><head><title>页</title></head><body><script language=\"javascript\">"
+    "function touchAt(param){ document.location=\"touch:at:\"+param; }; "
+    "function OnLoad(){document.documentElement.style.webkitTouchCallout = \"none\";}; "
+    "function Onwrite(message){ document.write(message);}; document.write('<b>loaded</b><br>');</script>";
+
+}  // namespace
+
+TEST_F(WebPageTest, ScriptsWriteIntoThePageAndAnswerWithItsHeightAndTitle) {
+    auto web = loaded(kWritingPage, {200, 100});
+    EXPECT_EQ(web->shownText(), "loaded\n") << "the page's own script ran while it loaded";
+    for (int i = 1; i <= 30; ++i)
+        web->stringByEvaluatingJavaScriptFromString("Onwrite(\"<font color=\\\"#cc0000\\\">第" + std::to_string(i) + "行</font><br>\")");
+    const std::string shown = web->shownText();
+    EXPECT_NE(shown.find("第30行\n"), std::string::npos);
+    EXPECT_EQ(shown.find("function"), std::string::npos);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight"),
+              std::to_string(static_cast<long>(web->page().height())));
+    EXPECT_DOUBLE_EQ(web->page().height(), 31 * 19 + 16);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("OnLoad(); document.documentElement.style.webkitTouchCallout"), "none");
+    EXPECT_EQ(web->title(), "页");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title = '新'; document.title"), "新");
+    EXPECT_EQ(web->title(), "新");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("throw new Error('broken')"), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "2") << "the engine still answers";
+}
+
+TEST_F(WebPageTest, TapsRunOnclickHandlersOrFollowLinks) {
+    auto web = loaded(std::string(kWritingPage) + "<span onClick=\"touchAt('42')\"><a href=\"#\">小明</a></span> 说<br>"
+                                                  "<a href=\"http://example.invalid/x\">外链</a></body></html>",
+                      {200, 100});
+    auto asked = std::make_shared<Asked>();
+    web->setDelegate(asked);
+    const auto name = web->page().frameOfText("小明");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(UiTesting::tapAt(web, name->center()));
+    const auto link = web->page().frameOfText("外链");
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(web->tapPageAtPoint(link->center()));
+    EXPECT_FALSE(web->tapPageAtPoint({190, 90})) << "nothing there";
+    const std::vector<std::pair<std::string, WebViewNavigationType>> want{
+        {"touch:at:42", WebViewNavigationType::Other}, {"http://example.invalid/x", WebViewNavigationType::LinkClicked}};
+    EXPECT_EQ(asked->asked, want);
 }
