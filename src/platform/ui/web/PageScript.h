@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 struct duk_hthread;
 
@@ -35,6 +36,10 @@ public:
     std::string evaluate(const std::string& script);
     // Runs the <script> blocks of an HTML document in order.
     void runScriptsOf(const std::string& html);
+
+    // `text` as the body of a double-quoted script string: backslashes, double quotes, carriage
+    // returns, line feeds, U+2028 and U+2029 escaped, so that no character ends the string.
+    static std::string escapeString(std::string_view text);
 
 private:
     friend struct PageScriptNatives;
