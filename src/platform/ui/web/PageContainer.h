@@ -26,6 +26,7 @@ public:
     // The size a page is laid out in, and the base address its relative names resolve against.
     void setViewport(Size size) { m_viewport = size; }
     void setBaseURL(std::string baseURL) { m_baseURL = std::move(baseURL); }
+    const std::string& baseURL() const { return m_baseURL; }
     // Set while the page draws; nothing is drawn without one.
     void setPainter(PagePainter* painter) { m_painter = painter; }
     // The text of the page's <title>.

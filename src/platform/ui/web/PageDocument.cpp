@@ -88,6 +88,13 @@ litehtml::element::ptr firstLeaf(const litehtml::element::ptr& el) {
     return firstLeaf(el->get_child(0));
 }
 
+template <typename Predicate>
+litehtml::element::ptr childWhere(const litehtml::element::ptr& el, Predicate predicate) {
+    for (size_t i = 0; i < el->get_children_count(); ++i)
+        if (auto child = el->get_child(static_cast<int>(i)); predicate(child)) return child;
+    return nullptr;
+}
+
 Rect placementRect(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
 
 }  // namespace
@@ -99,6 +106,30 @@ PageDocument::~PageDocument() = default;
 void PageDocument::load(const std::string& html, const std::string& baseURL) {
     m_container->setBaseURL(baseURL);
     m_document = litehtml::document::createFromUTF8(html.c_str(), m_container.get(), &sharedContext());
+    m_laidOutWidth = -1;
+}
+
+void PageDocument::append(const std::string& html) {
+    const litehtml::element::ptr body = m_document ? childWhere(m_document->root(), [](const auto& el) { return el->is_body(); }) : nullptr;
+    if (!body) {
+        load(html, m_container->baseURL());
+        return;
+    }
+    // litehtml parses the text as a whole document: its <html> comes under our body, and the
+    // elements of its head and body move up into ours.
+    const size_t before = body->get_children_count();
+    m_document->append_children_from_utf8(*body, html.c_str());
+    std::vector<litehtml::element::ptr> wrappers;
+    for (size_t i = before; i < body->get_children_count(); ++i) wrappers.push_back(body->get_child(static_cast<int>(i)));
+    for (const auto& wrapper : wrappers) {
+        body->removeChild(wrapper);
+        std::vector<litehtml::element::ptr> moved;
+        for (size_t i = 0; i < wrapper->get_children_count(); ++i) {
+            const auto part = wrapper->get_child(static_cast<int>(i));
+            for (size_t k = 0; k < part->get_children_count(); ++k) moved.push_back(part->get_child(static_cast<int>(k)));
+        }
+        for (const auto& el : moved) body->appendChild(el);
+    }
     m_laidOutWidth = -1;
 }
 

@@ -40,6 +40,9 @@ public:
 
     // Parses `html`; relative names resolve against `baseURL`.
     void load(const std::string& html, const std::string& baseURL);
+    // Adds `html` at the end of the body (document.write after the page loaded): only the new
+    // part is parsed and styled.
+    void append(const std::string& html);
     // Lays the page out to fit `viewport`'s width; does nothing when it is laid out so already.
     void layout(Size viewport);
     // The laid-out height of the page, its margins included.

@@ -80,7 +80,7 @@ std::string WebView::shownText() { return page().shownText(); }
 
 void WebView::writeToDocument(const std::string& html) {
     m_document += html;
-    m_page->load(m_document, m_url);
+    m_page->append(html);
     sizeContent();
 }
 
