@@ -29,6 +29,8 @@ public:
     const std::string& baseURL() const { return m_baseURL; }
     // Set while the page draws; nothing is drawn without one.
     void setPainter(PagePainter* painter) { m_painter = painter; }
+    // Forgets the fonts of a page that is gone (a new page makes its own).
+    void forgetFonts() { m_fonts.clear(); }
     // The text of the page's <title>.
     const std::string& caption() const { return m_caption; }
 

@@ -105,6 +105,9 @@ PageDocument::~PageDocument() = default;
 
 void PageDocument::load(const std::string& html, const std::string& baseURL) {
     m_container->setBaseURL(baseURL);
+    m_document.reset();
+    m_container->forgetFonts();
+    m_container->set_caption("");
     m_document = litehtml::document::createFromUTF8(html.c_str(), m_container.get(), &sharedContext());
     m_laidOutWidth = -1;
 }
