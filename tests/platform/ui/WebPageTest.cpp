@@ -46,6 +46,13 @@ TEST_F(WebPageTest, ShowsTextInItsColoursWithLineBreaksAndNoScriptOrHead) {
     const auto picture = ViewRenderer::renderView(*web, 1);
     EXPECT_GT(pixelsNear(*picture, {255, 0, 0, 255}), 20) << "the red line";
     EXPECT_GT(pixelsNear(*picture, {0, 0, 255, 255}), 10) << "the blue word";
+    // The next page is a page of its own: no title, no script state of the one before.
+    web->stringByEvaluatingJavaScriptFromString("var left = 'over';");
+    web->loadHTMLStringBaseURL("<body>下一页</body>", "");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(web->shownText(), "下一页\n");
+    EXPECT_EQ(web->title(), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof left"), "undefined");
 }
 
 TEST_F(WebPageTest, ChineseWrapsAtAnyCharacterAndSetsTheScrollHeight) {
