@@ -27,6 +27,15 @@ pkg_check_modules(GLES2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-ft)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
+
+# litehtml (liblitehtml-dev) lays out the pages the program writes itself. Its CMake package
+# gives the shared library no include folder, so the library and headers are found directly.
+find_library(LITEHTML_LIBRARY litehtml REQUIRED)
+find_path(LITEHTML_INCLUDE_DIR litehtml/litehtml.h REQUIRED)
+add_library(corvina_litehtml INTERFACE)
+target_link_libraries(corvina_litehtml INTERFACE ${LITEHTML_LIBRARY})
+target_include_directories(corvina_litehtml SYSTEM INTERFACE ${LITEHTML_INCLUDE_DIR})
 
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_path(MP3LAME_INCLUDE_DIR lame/lame.h REQUIRED)

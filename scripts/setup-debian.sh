@@ -16,6 +16,7 @@ packages=(
   libopenal-dev
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei libcairo2-dev
   python3-cairo fonts-fork-awesome
+  liblitehtml-dev duktape-dev
   libcurl4-openssl-dev libssl-dev
   libpcre2-dev uthash-dev libfmt-dev libcpp-httplib-dev
   libgtk-3-dev xvfb xauth xdotool pulseaudio pulseaudio-utils

@@ -6,7 +6,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
-#include "room/ChatPageModel.h"
+#include "platform/ui/web/PageScript.h"
 #include "shell/common/ColorHex.h"
 
 #include <cstdlib>
@@ -55,7 +55,6 @@ void ChatWebPanel::viewDidLoad() {
     m_webView->setBackgroundColor(hexChangeFloat("f4f5f7"));
     m_webView->setOpaque(false);
     m_webView->setDataDetectorTypes(0);
-    ChatPageModel::install(*m_webView);
     m_webView->setDelegate(std::shared_ptr<ui::WebViewDelegate>(self(), static_cast<ui::WebViewDelegate*>(this)));
     view()->addSubview(m_webView);
     std::weak_ptr<ChatWebPanel> weak = self();
@@ -105,7 +104,7 @@ void ChatWebPanel::takeLine(const std::string& line) {
 
 void ChatWebPanel::writeBuffer() {
     // The whole buffer goes as one escaped script string: no character of a line ends the call.
-    m_webView->stringByEvaluatingJavaScriptFromString("Onwrite(\"" + ChatPageModel::escapeScriptString(m_buffer) + "\")");
+    m_webView->stringByEvaluatingJavaScriptFromString("Onwrite(\"" + ui::PageScript::escapeString(m_buffer) + "\")");
     m_buffer.clear();
     linesWritten();
     // One scroll waits at a time: it goes to the end as the page then stands.

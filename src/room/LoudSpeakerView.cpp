@@ -5,7 +5,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
-#include "room/ChatPageModel.h"
 #include "room/ChatWebPanel.h"
 #include "shell/common/ColorHex.h"
 
@@ -27,7 +26,6 @@ void LoudSpeakerView::viewDidLoad() {
     m_loudWeb->setBackgroundColor(hexChangeFloat("f4f5f7"));
     m_loudWeb->setOpaque(false);
     m_loudWeb->setDataDetectorTypes(0);
-    ChatPageModel::install(*m_loudWeb);
     auto self = std::static_pointer_cast<LoudSpeakerView>(shared_from_this());
     m_loudWeb->setDelegate(std::shared_ptr<ui::WebViewDelegate>(self, static_cast<ui::WebViewDelegate*>(this)));
     view()->addSubview(m_loudWeb);

@@ -10,7 +10,6 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/render/ViewRenderer.h"
-#include "platform/ui/render/WebText.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/foundation/RunLoop.h"
@@ -318,11 +317,12 @@ TEST_F(ViewRendererTest, WebViewsShowTheirTextFromTheScrollOffsetWithoutScripts)
                                "第一行<BR>第二行<br/>第三行 &amp; more<p>第四行</p></body></html>",
                                "");
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(WebText::paragraphs(web->documentHTML()),
-              (std::vector<std::string>{"第一行", "第二行", "第三行 & more", "第四行"}));
-    const double line = WebText::font().lineHeight();
+    EXPECT_EQ(web->shownText(), "第一行\n第二行\n第三行 & more\n第四行\n");
+    const double line = 19;  // 1.2 × 16 points, rounded
     web->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, 4 * line + 2 * WebText::kInset);
+    // The body's margin of 8 points above, the paragraph's 16 above and below it (the body's
+    // bottom margin folds into its own).
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, 8 + 4 * line + 16 + 16);
     // Scrolled by two lines: the third line is drawn at the top.
     web->scrollView()->setContentOffset({0, 2 * line});
     const auto scrolled = ViewRenderer::renderView(*web, 1);

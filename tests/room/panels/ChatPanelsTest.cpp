@@ -4,8 +4,10 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/web/PageDocument.h"
+#include "platform/ui/web/PageScript.h"
 #include "platform/ui/web/WebView.h"
-#include "room/ChatPageModel.h"
 #include "room/GiftInfoView.h"
 #include "room/LoudSpeakerView.h"
 #include "room/MessageUtil.h"
@@ -13,6 +15,10 @@
 #include "room/PublicChatView.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -83,21 +89,21 @@ struct ChatPanelsTest : ScreenTest {
 
 }  // namespace
 
-TEST(ChatPageModel, ScriptStringsRoundTrip) {
+TEST(ChatPageScript, EscapedLinesReachThePageUnchanged) {
     const std::string cases[] = {"plain", "a \"quoted\" word", "back\\slash", "two\nlines\r\n", "sep\xE2\x80\xA8par\xE2\x80\xA9",
-                                 "中文<BR>", "'single'"};
+                                 "中文<BR>", "'single'", "\"); document.write(\"injected"};
     for (const std::string& text : cases) {
-        const std::string escaped = ChatPageModel::escapeScriptString(text);
+        std::vector<std::string> written;
+        platform::ui::PageScript::Page page;
+        page.write = [&](const std::string& html) { written.push_back(html); };
+        platform::ui::PageScript script(std::move(page));
+        script.evaluate("function Onwrite(message){ document.write(message);}");
+        const std::string escaped = platform::ui::PageScript::escapeString(text);
         EXPECT_EQ(escaped.find('\n'), std::string::npos) << text;
         EXPECT_EQ(escaped.find("\xE2\x80\xA8"), std::string::npos) << text;
-        EXPECT_EQ(ChatPageModel::writtenText("Onwrite(\"" + escaped + "\")"), text) << text;
+        script.evaluate("Onwrite(\"" + escaped + "\")");
+        EXPECT_EQ(written, std::vector<std::string>{text}) << "one write of the whole line";
     }
-    EXPECT_EQ(ChatPageModel::decodeScriptString("\\uD83D\\uDE00\\x41\\u{4E2D}"), std::string("\xF0\x9F\x98\x80" "A\xE4\xB8\xAD"));
-    EXPECT_FALSE(ChatPageModel::decodeScriptString("bad\\u12"));
-    EXPECT_FALSE(ChatPageModel::decodeScriptString("ends\\"));
-    // An unescaped quote would end the literal: the call is not one write.
-    EXPECT_FALSE(ChatPageModel::writtenText("Onwrite(\"a\"b\")"));
-    EXPECT_FALSE(ChatPageModel::writtenText("document.body.scrollHeight"));
 }
 
 TEST_F(ChatPanelsTest, ThePublicPanelShowsTheLoggingInLineFirst) {
@@ -187,9 +193,12 @@ TEST_F(ChatPanelsTest, TheLoudspeakerPageStartsAgainAtItsHundredAndFiftySecondLi
     drain();
     EXPECT_EQ(panel->broadcastMessageCount(), 151);
     EXPECT_NE(panel->loudWeb()->documentHTML().find("b151<BR>"), std::string::npos);
+    EXPECT_EQ(panel->loudWeb()->shownText().substr(0, 4), "b1\nb");
+    EXPECT_NE(panel->loudWeb()->shownText().find("\nb151\n"), std::string::npos);
     post("BroadcastMessage", "b152<BR>");
     drain();
     EXPECT_EQ(panel->broadcastMessageCount(), 1);
+    EXPECT_EQ(panel->loudWeb()->shownText(), "b152\n") << "the page shows only the new line";
     EXPECT_EQ(panel->loudWeb()->documentHTML(), std::string(LoudSpeakerView::kLoudSpeakerPageScript) + "b152<BR>");
     // Its links go to the delegate's web page.
     post("BroadcastMessage", httpLink("http://example.test/a"));
@@ -199,12 +208,43 @@ TEST_F(ChatPanelsTest, TheLoudspeakerPageStartsAgainAtItsHundredAndFiftySecondLi
     EXPECT_EQ(delegate->calls, std::vector<std::string>{"showWeb:http://example.test/a"});
 }
 
+TEST_F(ChatPanelsTest, ThePublicPanelShowsItsNewestLineScrolledIntoView) {
+    auto panel = loaded<PublicChatView>();
+    for (int i = 1; i <= 30; ++i) {
+        const std::string picture = i % 10 == 0 ? "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>" : "";
+        const platform::Value entry = roomtest::person(5);
+        post("PublicMessage", picture + MessageUtil::formatUser2HtmlUserIdUserName(&entry, "20" + std::to_string(i), "用户" + std::to_string(i)) +
+                                  "<font color=\"#333333\">说：第" + std::to_string(i) + "行，欢迎来到直播间，今天的节目马上开始</font><BR>");
+    }
+    drain();
+    advance(0.2);
+    const auto& web = panel->publicWeb();
+    const std::string shown = web->shownText();
+    EXPECT_NE(shown.find("第30行"), std::string::npos);
+    EXPECT_EQ(shown.find("function"), std::string::npos) << "no script text";
+    EXPECT_EQ(shown.find("Onwrite"), std::string::npos);
+    // The page's real height is the scroll content; the panel shows its end.
+    const double height = web->page().height();
+    EXPECT_GT(height, 30 * 19);
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, height);
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentOffset().y, std::floor(height - 300));
+    const auto last = web->page().frameOfText("第30行");
+    ASSERT_TRUE(last);
+    const double shownAt = last->origin.y - web->scrollView()->contentOffset().y;
+    EXPECT_GT(shownAt, 200);
+    EXPECT_LT(shownAt + last->size.height, 300);
+    if (const char* shots = std::getenv("CORVINA_SHOTS")) ui::UiTesting::writePng(std::filesystem::path(shots) / "panel.png", panel->view());
+}
+
 TEST_F(ChatPanelsTest, AUserLinkOnThePublicPanelChoosesThePersonLater) {
     auto panel = loaded<PublicChatView>();
     post("PublicMessage", userLink("2002", "张三"));
     drain();
-    ASSERT_EQ(panel->publicWeb()->links().size(), 1u);
-    ASSERT_TRUE(panel->publicWeb()->tapLinkAtIndex(0));
+    // The name as the page shows it: a tap there runs the line's onclick handler.
+    const auto& web = panel->publicWeb();
+    const auto name = web->page().frameOfText("张三");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(ui::UiTesting::tapAt(web, {name->midX(), name->midY() - web->scrollView()->contentOffset().y}));
     EXPECT_EQ(delegate->calls, std::vector<std::string>{"publicName"});
     EXPECT_TRUE(person.empty());
     advance(0.19);

@@ -19,10 +19,11 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/render/WebText.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/text/TextView.h"
+#include "platform/ui/web/PageDocument.h"
+#include "platform/ui/web/PagePainter.h"
 #include "platform/ui/web/WebView.h"
 
 #include <cairo-ft.h>
@@ -369,6 +370,18 @@ std::string secureText(std::string_view text) {
     return dots;
 }
 
+// A page's text and pictures, drawn as every other text and picture of the screens.
+class PageDrawing : public PagePainter {
+public:
+    void drawText(cairo_t* cr, std::string_view text, const Font& font, const Color& color, Point topLeft) override {
+        if (color.isClear()) return;
+        setFont(cr, font);
+        setColor(cr, color);
+        showLine(cr, text, font, topLeft.x, topLeft.y + font.pointSize() * 0.1);
+    }
+    void drawImage(cairo_t* cr, const Image& image, const Rect& rect) override { ::platform::ui::drawImage(cr, image, rect); }
+};
+
 class Painter {
 public:
     explicit Painter(cairo_t* cr) : m_cr(cr) {}
@@ -494,7 +507,7 @@ private:
         } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
             if (spinner->isAnimating() || !spinner->hidesWhenStopped()) drawSpinner(box, Color::grayColor());
         } else if (auto* web = dynamic_cast<WebView*>(&view)) {
-            drawWebText(*web, box);
+            drawWebPage(*web, box);
         } else if (auto* alert = dynamic_cast<AlertView*>(&view)) {
             drawAlert(*alert, box);
         } else if (auto* sheet = dynamic_cast<ActionSheet*>(&view)) {
@@ -532,23 +545,14 @@ private:
                   bar.titleColor().value_or(Color::blackColor()), middle, TextAlignment::Center, true);
     }
 
-    // The document's text from the scroll offset down, only the lines that show.
-    void drawWebText(WebView& web, const Rect& box) {
-        const Font font = WebText::font();
-        const Rect inside = box.insetBy(WebText::kInset, WebText::kInset);
-        const double offset = web.scrollView()->contentOffset().y;
-        const std::vector<std::string> lines = WebText::lines(web.documentHTML(), font, inside.size.width);
-        const double step = font.lineHeight();
-        const auto first = static_cast<size_t>(std::max(0.0, std::floor(offset / step)));
-        std::vector<std::string> shown;
-        for (size_t i = first; i < lines.size() && static_cast<double>(i - first) * step < box.size.height + step; ++i)
-            shown.push_back(lines[i]);
+    // The laid-out page from the scroll offset down, clipped to the view.
+    void drawWebPage(WebView& web, const Rect& box) {
+        PageDocument& page = web.page();
         cairo_save(m_cr);
         cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
         cairo_clip(m_cr);
-        const Rect from(inside.origin.x, inside.origin.y + static_cast<double>(first) * step - offset, inside.size.width,
-                        static_cast<double>(shown.size()) * step);
-        drawLines(m_cr, shown, font, Color::blackColor(), from, TextAlignment::Left, false);
+        PageDrawing drawing;
+        page.draw(m_cr, drawing, web.scrollView()->contentOffset().y, Rect(0, 0, box.size.width, box.size.height));
         cairo_restore(m_cr);
     }
 

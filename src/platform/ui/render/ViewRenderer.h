@@ -5,7 +5,7 @@
 // labels, buttons, text fields and text views in the CJK font the engine uses, placed by the
 // one fixed text metric (TextMetrics), so that pictures agree with measured sizes; switches,
 // sliders, segmented and page controls, progress views and activity indicators in a plain
-// flat style; web views as their plain text; alerts, action sheets, toasts and progress
+// flat style; web views as their pages laid out by litehtml; alerts, action sheets, toasts and progress
 // indicators as boxes; and what a view draws for itself (View::drawnContent: a bar's image, a
 // video view's frame). An image name that resolves to no picture draws a crossed box.
 //

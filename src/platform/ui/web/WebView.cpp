@@ -1,6 +1,8 @@
 #include "platform/ui/web/WebView.h"
 
-#include "platform/ui/render/WebText.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/web/PageDocument.h"
+#include "platform/ui/web/PageScript.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
@@ -39,7 +41,7 @@ std::shared_ptr<WebView> WebView::make(const Rect& frame) {
     return view;
 }
 
-WebView::WebView(const Rect& frame) : View(frame) {}
+WebView::WebView(const Rect& frame) : View(frame), m_page(std::make_unique<PageDocument>()) {}
 
 WebView::~WebView() {
     if (m_call) m_call->cancel();
@@ -49,6 +51,11 @@ std::shared_ptr<ScrollView> WebView::scrollView() {
     if (!m_scrollView) {
         m_scrollView = ScrollView::make(bounds());
         addSubview(m_scrollView);
+        std::weak_ptr<View> weak = weak_from_this();
+        m_scrollView->addGestureRecognizer(TapGestureRecognizer::make([weak](const std::shared_ptr<GestureRecognizer>& tap) {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (self) self->tapPageAtPoint(tap->locationInView(self.get()));
+        }));
     }
     return m_scrollView;
 }
@@ -59,11 +66,22 @@ void WebView::layoutSubviews() {
 }
 
 void WebView::sizeContent() {
-    const double width = bounds().width() - 2 * WebText::kInset;
-    if (width <= 0) return;
-    const Font font = WebText::font();
-    const double height = static_cast<double>(WebText::lines(m_document, font, width).size()) * font.lineHeight();
-    scrollView()->setContentSize({bounds().width(), height + 2 * WebText::kInset});
+    if (bounds().width() <= 0) return;
+    m_page->layout(bounds().size);
+    scrollView()->setContentSize({bounds().width(), m_page->height()});
+}
+
+PageDocument& WebView::page() {
+    m_page->layout(bounds().size);
+    return *m_page;
+}
+
+std::string WebView::shownText() { return page().shownText(); }
+
+void WebView::writeToDocument(const std::string& html) {
+    m_document += html;
+    m_page->append(html);
+    sizeContent();
 }
 
 std::string WebView::resolveURL(const std::string& base, const std::string& address) {
@@ -210,8 +228,10 @@ void WebView::finish(const std::string& url, const std::string& document) {
     m_loading = false;
     m_url = url;
     m_document = document;
+    m_page->load(m_document, m_url);
     sizeContent();
     auto self = shared_from_this();
+    startScripts();
     if (auto d = delegate()) d->webViewDidFinishLoad(*this);
 }
 
@@ -223,11 +243,45 @@ void WebView::fail(const std::string& error) {
     if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
 }
 
+void WebView::startScripts() {
+    m_scriptTitle.reset();
+    PageScript::Page natives;
+    natives.write = [this](const std::string& html) { writeToDocument(html); };
+    natives.navigate = [this](const std::string& address) {
+        ++m_pageNavigations;
+        navigateFromPage(address);
+    };
+    natives.location = [this] { return m_url; };
+    natives.scrollHeight = [this] { return page().height(); };
+    natives.title = [this] { return title(); };
+    natives.setTitle = [this](const std::string& title) { m_scriptTitle = title; };
+    m_script = std::make_unique<PageScript>(std::move(natives));
+    m_script->runScriptsOf(m_document);
+}
+
+std::string WebView::title() { return m_scriptTitle ? *m_scriptTitle : m_page->title(); }
+
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     m_scripts.push_back(script);
-    if (!m_evaluator) return {};
     auto self = shared_from_this();
-    return m_evaluator(*this, script);
+    if (m_evaluator) return m_evaluator(*this, script);
+    return m_script ? m_script->evaluate(script) : std::string();
+}
+
+bool WebView::tapPageAtPoint(Point point) {
+    auto self = shared_from_this();
+    const PageDocument::Target target = page().targetAt({point.x, point.y + scrollView()->contentOffset().y});
+    const uint64_t before = m_pageNavigations;
+    for (const std::string& handler : target.onclicks)
+        if (m_script) m_script->evaluate(handler);
+    if (m_pageNavigations != before) return true;
+    if (!target.href || target.href->empty() || target.href->front() == '#') return !target.onclicks.empty();
+    if (schemeOf(*target.href) == "javascript") {
+        if (m_script) m_script->evaluate(target.href->substr(11));
+    } else {
+        navigateFromPage(*target.href, WebViewNavigationType::LinkClicked);
+    }
+    return true;
 }
 
 std::vector<WebView::Link> WebView::links() const {

@@ -1,9 +1,14 @@
 #pragma once
-// A web view as a model: no browser runs. It keeps the document it loaded (an HTML text
-// with its base address, or the body of an address fetched through platform::http), asks
-// its delegate before every load, reports start, finish and failure, keeps a back and
-// forward list, and answers scripts through an evaluator that a test (or a page model)
-// provides; every script it is asked to evaluate is recorded in order.
+// A web view for the pages the program writes itself. It keeps the document it loaded (an
+// HTML text with its base address, or the body of an address fetched through platform::http),
+// lays it out and draws it with litehtml (PageDocument), runs its scripts in an embedded
+// JavaScript engine with the little DOM those pages use (PageScript), asks its delegate before
+// every load, reports start, finish and failure, and keeps a back and forward list. Scripts
+// asked of it run in the page's engine, or through an evaluator a test provides instead;
+// every script it is asked to evaluate is recorded in order.
+//
+// A tap on the page runs the onclick handlers of the element under it, innermost first; when
+// none of them navigated, the link around it (not a "#" one) is followed as "link clicked".
 //
 // Links: the document's <a href> targets (taps are "link clicked") and onClick calls of
 // page functions of the form `function f(p){ document.location="prefix"+p; }` (taps go
@@ -17,9 +22,13 @@
 #include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace platform::ui {
 
+class PageDocument;
+class PageScript;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
@@ -68,11 +77,12 @@ public:
     // The address of the document shown (its base address for an HTML text).
     const std::string& currentURL() const { return m_url; }
     const std::string& documentHTML() const { return m_document; }
-    // document.write: appends to the document (page models call it).
-    void writeToDocument(const std::string& html) {
-        m_document += html;
-        sizeContent();
-    }
+    // document.write: appends to the document and lays the page out again.
+    void writeToDocument(const std::string& html);
+    // The document as litehtml lays it out at the view's width (what the renderer draws).
+    PageDocument& page();
+    // The text the page shows, line by line.
+    std::string shownText();
 
     // Scripts ---------------------------------------------------------------------------
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
@@ -83,7 +93,12 @@ public:
     const std::vector<std::string>& evaluatedScripts() const { return m_scripts; }
     void clearEvaluatedScripts() { m_scripts.clear(); }
 
+    // The title the page's script set, or else the document's <title>.
+    std::string title();
+
     // Links -----------------------------------------------------------------------------
+    // Taps the page at `point` (the view's coordinates); false when nothing there answers.
+    bool tapPageAtPoint(Point point);
     std::vector<Link> links() const;
     // Taps the link `index` of links(); false when there is none.
     bool tapLinkAtIndex(size_t index);
@@ -123,7 +138,12 @@ private:
     long m_index = -1;
     std::string m_url;
     std::string m_document;
-    // The scroll view's content size: the height of the document's text as it is drawn.
+    std::unique_ptr<PageDocument> m_page;
+    std::unique_ptr<PageScript> m_script;
+    std::optional<std::string> m_scriptTitle;
+    uint64_t m_pageNavigations = 0;  // navigations the page's scripts started
+    void startScripts();
+    // The scroll view's content size: the laid-out page's height.
     void sizeContent();
     bool m_loading = false;
     uint64_t m_generation = 0;  // a newer load makes an older one's results stale

@@ -1,0 +1,51 @@
+#pragma once
+// The scripts of the pages the program writes itself, run by an embedded Duktape engine with
+// the little DOM those pages use: document.write (and writeln), document.location and
+// window.location (reading gives the address; setting one starts a navigation),
+// document.title, document.body.scrollHeight, and the style objects of document.body and
+// document.documentElement (the touch-callout switch is a property like any other). Each page
+// load gets a fresh engine. A script that throws logs its error and evaluates to "".
+// Main thread only.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct duk_hthread;
+
+namespace platform::ui {
+
+class PageScript {
+public:
+    // What the scripts reach of the page they run in.
+    struct Page {
+        std::function<void(const std::string& html)> write;
+        std::function<void(const std::string& address)> navigate;
+        std::function<std::string()> location;
+        std::function<double()> scrollHeight;
+        std::function<std::string()> title;
+        std::function<void(const std::string& title)> setTitle;
+    };
+
+    explicit PageScript(Page page);
+    ~PageScript();
+    PageScript(const PageScript&) = delete;
+    PageScript& operator=(const PageScript&) = delete;
+
+    // Runs `script`; its value as a string ("" for undefined, null or an error).
+    std::string evaluate(const std::string& script);
+    // Runs the <script> blocks of an HTML document in order.
+    void runScriptsOf(const std::string& html);
+
+    // `text` as the body of a double-quoted script string: backslashes, double quotes, carriage
+    // returns, line feeds, U+2028 and U+2029 escaped, so that no character ends the string.
+    static std::string escapeString(std::string_view text);
+
+private:
+    friend struct PageScriptNatives;
+    void defineDocument();
+    Page m_page;
+    duk_hthread* m_context = nullptr;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,154 @@
+#include "UiTestSupport.h"
+
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/web/PageDocument.h"
+#include "platform/ui/web/WebView.h"
+
+#include <cmath>
+
+using namespace platform;
+using namespace platform::ui;
+
+namespace {
+
+class WebPageTest : public UiTest {
+protected:
+    std::shared_ptr<WebView> loaded(const std::string& html, Size size = {200, 120}) {
+        auto web = WebView::make(Rect(0, 0, size.width, size.height));
+        web->loadHTMLStringBaseURL(html, "");
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(5)));
+        return web;
+    }
+};
+
+// The pixels of `picture` whose colour is near `want`.
+int pixelsNear(const Image& picture, Rgba want) {
+    int count = 0;
+    const Size size = picture.size();
+    for (int y = 0; y < static_cast<int>(size.height); ++y)
+        for (int x = 0; x < static_cast<int>(size.width); ++x) {
+            const Rgba p = picture.pixelAt(x, y);
+            count += p.a > 200 && std::abs(p.r - want.r) < 60 && std::abs(p.g - want.g) < 60 && std::abs(p.b - want.b) < 60;
+        }
+    return count;
+}
+
+}  // namespace
+
+TEST_F(WebPageTest, ShowsTextInItsColoursWithLineBreaksAndNoScriptOrHead) {
+    auto web = loaded("<html><head><title>页面标题</title><style>.r { color: #ff0000; }</style>"
+                      "<script>var hidden = 'script text';</script></head><body>"
+                      "<span class=\"r\">红色的字</span><br><font color=\"#0000ff\">蓝色</font> plain &amp; more"
+                      "<p>段落</p></body></html>");
+    EXPECT_EQ(web->shownText(), "红色的字\n蓝色 plain & more\n段落\n");
+    EXPECT_EQ(web->page().title(), "页面标题");
+    const auto picture = ViewRenderer::renderView(*web, 1);
+    EXPECT_GT(pixelsNear(*picture, {255, 0, 0, 255}), 20) << "the red line";
+    EXPECT_GT(pixelsNear(*picture, {0, 0, 255, 255}), 10) << "the blue word";
+    // The next page is a page of its own: no title, no script state of the one before.
+    web->stringByEvaluatingJavaScriptFromString("var left = 'over';");
+    web->loadHTMLStringBaseURL("<body>下一页</body>", "");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(web->shownText(), "下一页\n");
+    EXPECT_EQ(web->title(), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("typeof left"), "undefined");
+}
+
+TEST_F(WebPageTest, ChineseWrapsAtAnyCharacterAndSetsTheScrollHeight) {
+    // 30 characters of 16 points in 200 - 2 × 8 points: 11 a line, so three lines of 19 points.
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "字";
+    auto web = loaded("<body>" + text + "</body>");
+    EXPECT_DOUBLE_EQ(web->page().height(), 3 * 19 + 16);
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, 3 * 19 + 16);
+    // A Latin word is not broken: it moves to the next line whole.
+    auto latin = loaded("<body>aaaa bbbbbbbbbbbbbbbbbbbb</body>", {120, 100});
+    EXPECT_DOUBLE_EQ(latin->page().height(), 2 * 19 + 16);
+}
+
+TEST_F(WebPageTest, ScrolledPagesDrawFromTheOffset) {
+    auto web = loaded("<body style=\"color:#000000\">一<br>二<br>三<br>四<br>五<br>六<br>七<br>八</body>", {100, 40});
+    EXPECT_DOUBLE_EQ(web->scrollView()->contentSize().height, 8 * 19 + 16);
+    auto inkRows = [](const Image& picture) {
+        std::vector<int> rows;
+        for (int y = 0; y < 40; ++y) {
+            bool ink = false;
+            for (int x = 0; x < 100 && !ink; ++x) ink = picture.pixelAt(x, y).a > 200;
+            if (ink) rows.push_back(y);
+        }
+        return rows;
+    };
+    const auto top = inkRows(*ViewRenderer::renderView(*web, 1));
+    ASSERT_FALSE(top.empty());
+    EXPECT_GE(top.front(), 8) << "the body's margin";
+    web->scrollView()->setContentOffset({0, 8 * 19 + 16 - 40});
+    const auto end = inkRows(*ViewRenderer::renderView(*web, 1));
+    ASSERT_FALSE(end.empty());
+    EXPECT_LE(end.back(), 40 - 8) << "the last line ends above the bottom margin";
+    EXPECT_GE(end.back(), 40 - 8 - 19);
+}
+
+TEST_F(WebPageTest, PicturesResolveFromTheBundleAndMissingOnesShowAsCrossedBoxes) {
+    auto web = loaded("<body><img src='systemPrompt.png' height='20px'/>系统<img src='no-such-picture.png' width='10' "
+                      "height='10'/></body>");
+    const auto picture = ViewRenderer::renderView(*web, 1);
+    EXPECT_EQ(ViewRenderer::unresolvedPictures(), std::vector<std::string>{"no-such-picture.png"});
+    EXPECT_GT(pixelsNear(*picture, {230, 60, 70, 255}), 300) << "the red badge, 20 points high";
+}
+
+namespace {
+
+class Asked : public WebViewDelegate {
+public:
+    std::vector<std::pair<std::string, WebViewNavigationType>> asked;
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const http::Request& r, WebViewNavigationType t) override {
+        asked.emplace_back(r.url, t);
+        return false;
+    }
+};
+
+const char* kWritingPage =
+    "<html><head><title>页</title></head><body><script language=\"javascript\">"
+    "function touchAt(param){ document.location=\"touch:at:\"+param; }; "
+    "function OnLoad(){document.documentElement.style.webkitTouchCallout = \"none\";}; "
+    "function Onwrite(message){ document.write(message);}; document.write('<b>loaded</b><br>');</script>";
+
+}  // namespace
+
+TEST_F(WebPageTest, ScriptsWriteIntoThePageAndAnswerWithItsHeightAndTitle) {
+    auto web = loaded(kWritingPage, {200, 100});
+    EXPECT_EQ(web->shownText(), "loaded\n") << "the page's own script ran while it loaded";
+    for (int i = 1; i <= 30; ++i)
+        web->stringByEvaluatingJavaScriptFromString("Onwrite(\"<font color=\\\"#cc0000\\\">第" + std::to_string(i) + "行</font><br>\")");
+    const std::string shown = web->shownText();
+    EXPECT_NE(shown.find("第30行\n"), std::string::npos);
+    EXPECT_EQ(shown.find("function"), std::string::npos);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight"),
+              std::to_string(static_cast<long>(web->page().height())));
+    EXPECT_DOUBLE_EQ(web->page().height(), 31 * 19 + 16);
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("OnLoad(); document.documentElement.style.webkitTouchCallout"), "none");
+    EXPECT_EQ(web->title(), "页");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title = '新'; document.title"), "新");
+    EXPECT_EQ(web->title(), "新");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("throw new Error('broken')"), "");
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("1 + 1"), "2") << "the engine still answers";
+}
+
+TEST_F(WebPageTest, TapsRunOnclickHandlersOrFollowLinks) {
+    auto web = loaded(std::string(kWritingPage) + "<span onClick=\"touchAt('42')\"><a href=\"#\">小明</a></span> 说<br>"
+                                                  "<a href=\"http://example.invalid/x\">外链</a></body></html>",
+                      {200, 100});
+    auto asked = std::make_shared<Asked>();
+    web->setDelegate(asked);
+    const auto name = web->page().frameOfText("小明");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(UiTesting::tapAt(web, name->center()));
+    const auto link = web->page().frameOfText("外链");
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(web->tapPageAtPoint(link->center()));
+    EXPECT_FALSE(web->tapPageAtPoint({190, 90})) << "nothing there";
+    const std::vector<std::pair<std::string, WebViewNavigationType>> want{
+        {"touch:at:42", WebViewNavigationType::Other}, {"http://example.invalid/x", WebViewNavigationType::LinkClicked}};
+    EXPECT_EQ(asked->asked, want);
+}
