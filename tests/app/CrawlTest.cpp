@@ -189,7 +189,8 @@ struct Scene {
     std::vector<Tap> taps;
     std::set<std::string> names;    // classes of the views and screens on screen
     std::set<std::string> screens;  // classes of the screens whose views are on screen
-    std::set<std::string> panels;   // classes of what can be tapped and of what holds it, fields filled in
+    std::set<std::string> panels;   // in the room, the classes of what can be tapped and of what holds it;
+                                    // the hall's room tile; the fields filled in
     std::string signature;          // what a person sees: those screens and panels and any alert
 };
 
@@ -433,15 +434,9 @@ public:
             // A tap that left the scene as it was needs no setting up again before the next
             // (unless the next control is then not found).
             bool moved = false;
-            // Of a row of alike controls (the same name in the same kind of place), a person tries
-            // one; the tab bar's items lead to the same tab screens from everywhere, and are tried
-            // from the launched window only.
             std::set<std::string> tried;
             for (size_t i = 0; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
-                const Tap& tap = here.taps[i];
-                if (leftOut(tap) || !m_follows(here, tap)) continue;
-                if (!tried.insert(tap.label + "@" + tap.within + tap.typed).second) continue;
-                if (!path.empty() && tap.within.find("SSCustomTabBarView/") != std::string::npos) continue;
+                if (!worthTrying(here, here.taps[i], path, tried)) continue;
                 if (moved && !setUp(path)) break;
                 if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
                     moved = true;
@@ -467,6 +462,15 @@ public:
 
 private:
     static constexpr size_t kDepth = 8;
+
+    // Of a row of alike controls (the same name in the same kind of place), a person tries one;
+    // the tab bar's items lead to the same tab screens from everywhere, and are tried from the
+    // launched window only.
+    bool worthTrying(const Scene& here, const Tap& tap, const std::vector<Tap>& path, std::set<std::string>& tried) const {
+        if (leftOut(tap) || !m_follows(here, tap)) return false;
+        if (!tried.insert(tap.label + "@" + tap.within + tap.typed).second) return false;
+        return path.empty() || tap.within.find("SSCustomTabBarView/") == std::string::npos;
+    }
 
     bool setUp(const std::vector<Tap>& path) {
         reset(m_baseline);
