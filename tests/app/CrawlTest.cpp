@@ -43,6 +43,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -69,14 +70,14 @@ const std::map<std::string, std::string> kNeverOpened = {
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"OnlineUsers", "the room's online count (演艺 → the room's tile → 礼物 → the count): the room walk reaches it within "
-                    "its bound in a plain build, not always under the sanitizers"},
-    {"BriskoPropController", "the room's debate: support bar → support panel → prop button; past the room walk's bound"},
+    {"BriskoPropController", "the room's debate before its final vote: support bar → support panel → prop button; the "
+                             "walk's room is at its final vote, whose support bar opens the vote instead"},
     {"AppearViewController", "the room's debate tab: its menu button → share; past the room walk's bound"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
     {"ReportViewController", "the room's 举报 button shows in review mode only, else a link of the public chat page; "
                              "the demo service is not in review mode and the walk taps controls, not page links"},
-    {"BriskoVoteView", "shows when a debate's final vote opens in the room; the demo room's server plays no final vote"},
+    {"BriskoVoteView", "the room's debate at its final vote: its support bar, the seventh of the room's taps; the room walk "
+                       "reaches it within its bound in a plain and a sanitizer build, but a loaded machine can end the bound first"},
     {"EnterNewPwdView", "shows to a guest who finishes the new-user task; the walk signs in as a member"},
     {"NewAccountView", "shows when the new-user task hands out an account; the walk does not finish the task"},
     {"NewAccountChangePwdView", "shows to the trial VIP account on its first password only"},
@@ -428,9 +429,12 @@ public:
             from.pop_front();
             reset(m_baseline);
             if (!replay(path)) continue;
-            const Scene here = look();
+            Scene here = look();
             note(here, path);
             if (!m_expanded.insert(here.signature).second || path.size() >= kDepth) continue;
+            // In the room, what it lays over its panels and strip (the count, the bars, the
+            // menus) comes last in its views and is tried first: each try enters the room again.
+            if (here.screens.count("AnchorView")) std::reverse(here.taps.begin(), here.taps.end());
             // A tap that left the scene as it was needs no setting up again before the next
             // (unless the next control is then not found).
             bool moved = false;
@@ -537,13 +541,15 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_FALSE(DemoStart::launch().empty()) << "the application did not launch";
         ASSERT_TRUE(hall.waitSignedIn(account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error)) << error;
     }
-    // From now on the room's server plays its debate, begun, to each user who enters.
+    // From now on the room's server plays its debate, begun and at its final vote, to each
+    // user who enters.
     void playDebateOnEntry() {
         platform::NotificationCenter::defaultCenter().addObserver("PostMessage", this, [this](const platform::Notification& n) {
             if (n.userInfo["message"].intValue() != WM_ENTERROOM_SUCCESS) return;
             platform::RunLoop::main().perform([this] {
                 room->service().debate().announce();
                 room->service().debate().begin();
+                room->service().debate().openFinalVote();
             });
         });
     }
