@@ -109,6 +109,8 @@ void DemoDebateScript::begin() {
     m_server.send(pr::debateXml(ROOM_CMD_TALK_VOICE, 1, "<a>" + postXml(kNewPost) + "</a>"));
 }
 
+void DemoDebateScript::openFinalVote() { m_server.send(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {})); }
+
 void DemoDebateScript::runOut() {
     int blue = 0, red = 0;
     {

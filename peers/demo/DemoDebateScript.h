@@ -2,10 +2,10 @@
 // The demo room's debate, played by its room server: a topic hosted by the room's host, which
 // is announced (state 1, starting in a minute), begins (state 2) with the posts so far and a
 // new one, takes the users' votes for a side, answering each with its result and the new counts,
-// runs out of time (state 3) with the final result and a prize, and ends (state 4). The stage
-// calls (announce, begin, runOut, end) send to the room's most recent connection; the answers
-// to the client's debate requests (votes, the lucky-bag contents, the host's fans) run on the
-// server's thread.
+// opens its final vote, runs out of time (state 3) with the final result and a prize, and ends
+// (state 4). The stage calls (announce, begin, openFinalVote, runOut, end) send to the room's
+// most recent connection; the answers to the client's debate requests (votes, the lucky-bag
+// contents, the host's fans) run on the server's thread.
 
 #include "peers/base/TcpPeer.h"
 
@@ -52,6 +52,8 @@ public:
     void announce();
     // State 2, the posts so far and a new post.
     void begin();
+    // The final vote opens (the debate goes on).
+    void openFinalVote();
     // State 3, the final counts with the blue side winning, and the user's prize.
     void runOut();
     // State 4.

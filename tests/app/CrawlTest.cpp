@@ -6,6 +6,10 @@
 #include "app/DemoHall.h"
 #include "app/DemoHome.h"
 #include "app/DemoPeers.h"
+#include "app/DemoPilot.h"
+#include "hall/HallViewControl.h"
+#include "shell/views/BriskoSwitchView.h"
+#include "app/DemoRegister.h"
 #include "app/DemoRoom.h"
 #include "app/DemoStart.h"
 #include "app/ProgramScreens.h"
@@ -27,6 +31,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/text/TextField.h"
+#include "protocol/room/RoomMessages.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/RegisteredScreenNames.h"
@@ -38,6 +44,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -61,30 +68,49 @@ const std::map<std::string, std::string> kNeverOpened = {
     {"RegToolBarVC", "no code of the program makes one; it is for interface files (the offline list draws its own login bar)"},
 };
 
-// Registered names the walk does not reach yet, with what it would take.
+// Registered names the walk does not reach yet, with what it would take. A name listed here
+// that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"BriskoPropController", "opens from a debate in progress in the room; the walk does not script one"},
-    {"BriskoVoteView", "shows when a debate's final vote opens in the room; the walk does not script one"},
+    {"BriskoPropController", "the room's debate before its final vote: support bar → support panel → prop button; the "
+                             "walk's room is at its final vote, whose support bar opens the vote instead"},
+    {"AppearViewController", "the room's debate tab: its menu button → share; past the room walk's bound"},
+    {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
+    {"ReportViewController", "the room's 举报 button shows in review mode only, else a link of the public chat page; "
+                             "the demo service is not in review mode and the walk taps controls, not page links"},
+    {"BriskoVoteView", "the room's debate at its final vote: its support bar, the seventh of the room's taps; the room walk "
+                       "reaches it within its bound in a plain and a sanitizer build, but a loaded machine can end the bound first"},
     {"EnterNewPwdView", "shows to a guest who finishes the new-user task; the walk signs in as a member"},
     {"NewAccountView", "shows when the new-user task hands out an account; the walk does not finish the task"},
     {"NewAccountChangePwdView", "shows to the trial VIP account on its first password only"},
     {"AuthorViewController", "opens from the share screen of a signed-in Weibo client; the walk has none"},
     {"ShowAccountViewController", "opens from a link of the web payment page; the walk taps controls, not page links"},
     {"RechargChangePswViewController", "opens from a link of the web payment page; the walk taps controls, not page links"},
-    {"textRegisterViewController", "follows a phone number typed on the registration screen; the walk does not type"},
-    {"SetPasswordViewController", "follows the SMS code typed on the registration screen; the walk does not type"},
-    {"BriskoChatsController", "the room's debate tab, deep in the room screen: past the walk's time bound"},
-    {"OnlineUsers", "the room's online count, deep in the room screen: past the walk's time bound"},
-    {"ReportViewController", "the room's side actions, deep in the room screen: past the walk's time bound"},
-    {"AppearViewController", "the room's share action, deep in the room screen: past the walk's time bound"},
-    {"BKWorldPropsView", "the room's world-prop dialog (gift picker → 豪华 → 世界道具): past the walk's time bound"},
 };
 
-// A tap: where the control sits (child indexes from its window) and what it says.
+// A tap: where the control sits (child indexes from its window) and what it says; or, with
+// `typed`, that text typed into the field there.
 struct Tap {
     std::vector<size_t> where;
     std::string label;
+    std::string typed;
+    std::string within;  // the classes of the views and screens it sits in, outermost first
 };
+
+// What a person types into an empty field that asks for it: a phone number, or the SMS code
+// the registration service sent. Nothing for other fields.
+std::string valueFor(const TextField& field) {
+    if (field.placeholder().find("手机") != std::string::npos) return DemoRegister::kPhone;
+    if (field.placeholder().find("验证码") != std::string::npos) return DemoRegister::kCode;
+    return "";
+}
+
+// The class of an object as the program names it (a screen that does not say its own name).
+template <typename T>
+std::string typeName(const T& object) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(typeid(object).name());
+}
 
 std::string ownText(const View& view) {
     std::string text;
@@ -104,7 +130,24 @@ std::string shownText(const View& view, bool pictures) {
     return "";
 }
 
-// A control as a person names it: its class and its text, or the picture it shows.
+// Every text shown in `view`'s subtree.
+std::string allText(const View& view) {
+    if (view.isHidden()) return "";
+    std::string text = ownText(view);
+    for (const auto& sub : view.subviews())
+        if (auto more = allText(*sub); !more.empty()) text += (text.empty() ? "" : " ") + more;
+    return text;
+}
+
+// At most 40 bytes, cut between characters.
+std::string shortened(const std::string& text) {
+    size_t cut = std::min<size_t>(text.size(), 40);
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+// A control as a person names it: its class and its text, or the picture it shows, or (a bare
+// control laid over a tile) what the tile under it shows.
 std::string describe(const View& view) {
     std::string text = shownText(view, false);
     if (text.empty()) text = shownText(view, true);
@@ -112,19 +155,10 @@ std::string describe(const View& view) {
         auto image = button->imageForState(ControlStates::Normal);
         if (!image) image = button->backgroundImageForState(ControlStates::Normal);
         if (image) return fmt::format("{} [{}]", view.className(), image->name());
+        if (auto holder = view.superview(); holder && !allText(*holder).empty())
+            return fmt::format("{} on {} \"{}\"", view.className(), typeName(*holder), shortened(allText(*holder)));
     }
-    // At most 40 bytes, cut between characters.
-    size_t cut = std::min<size_t>(text.size(), 40);
-    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return text.empty() ? view.className() : fmt::format("{} \"{}\"", view.className(), text.substr(0, cut));
-}
-
-// The class of an object as the program names it (a screen that does not say its own name).
-template <typename T>
-std::string typeName(const T& object) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(typeid(object).name());
+    return text.empty() ? view.className() : fmt::format("{} \"{}\"", view.className(), shortened(text));
 }
 
 bool shownView(const View& view) { return !view.isHidden() && view.alpha() > 0.01; }
@@ -139,46 +173,84 @@ std::vector<std::shared_ptr<Window>> shownWindows() {
 
 // The directory's rooms other than the demo room name unreachable addresses: their tiles are
 // left out of the walk (a room that cannot be reached ends the session).
-bool unreachableRoomTile(const View& view) {
-    return view.className() == "HallViewItem" && shownText(view, true).find(kDemoRoomTitle) == std::string::npos;
+bool unreachableRoomTile(const std::shared_ptr<View>& view) {
+    return view->className() == "HallViewItem" && UiTesting::findByText(view, kDemoRoomTitle).empty();
 }
 
-void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, std::vector<Tap>& taps, std::set<std::string>& names,
-             std::set<std::string>& screens) {
-    if (!shownView(*view) || unreachableRoomTile(*view)) return;
-    names.insert(view->className());
-    names.insert(typeName(*view));
-    if (auto owner = view->viewController()) {
-        names.insert(owner->className());
-        names.insert(typeName(*owner));
-        screens.insert(typeName(*owner));
-    }
-    const bool tappable = dynamic_cast<Control*>(view.get()) || dynamic_cast<TableViewCell*>(view.get());
-    if (tappable && UiTesting::isHittable(view)) taps.push_back({where, describe(*view)});
-    const auto subviews = view->subviews();
-    for (size_t i = 0; i < subviews.size(); ++i) {
-        where.push_back(i);
-        collect(subviews[i], where, taps, names, screens);
-        where.pop_back();
-    }
+bool holdsRoomTiles(const View& view) {
+    for (const auto& sub : view.subviews())
+        if (sub->className() == "HallViewItem" || holdsRoomTiles(*sub)) return true;
+    return false;
+}
+
+// What a person taps: controls, table rows, and the hall's room tiles (which take their own
+// touches; a row of tiles is tapped by its tiles).
+bool tappable(const View& view) {
+    if (auto cell = dynamic_cast<const TableViewCell*>(&view)) return !holdsRoomTiles(*cell);
+    return dynamic_cast<const Control*>(&view) || view.className() == "HallViewItem";
 }
 
 struct Scene {
     std::vector<Tap> taps;
     std::set<std::string> names;    // classes of the views and screens on screen
     std::set<std::string> screens;  // classes of the screens whose views are on screen
-    std::string signature;          // what a person sees: those screens and any alert
+    std::set<std::string> panels;   // in the room, the classes of what can be tapped and of what holds it;
+                                    // the hall's room tile; the fields filled in
+    std::string signature;          // what a person sees: those screens and panels and any alert
 };
+
+// Gathers what `view`'s subtree shows; while an alert is up, only its own buttons can be tapped.
+void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, const View* alert, bool inAlert, bool inRoom,
+             std::string within, Scene& scene) {
+    if (!shownView(*view) || unreachableRoomTile(view)) return;
+    within += typeName(*view) + "/";
+    if (auto owner = view->viewController()) within += typeName(*owner) + "/";
+    inAlert = inAlert || view.get() == alert;
+    inRoom = inRoom || (view->viewController() && typeName(*view->viewController()) == "AnchorView");
+    scene.names.insert(view->className());
+    scene.names.insert(typeName(*view));
+    if (auto owner = view->viewController()) {
+        scene.names.insert(owner->className());
+        scene.names.insert(typeName(*owner));
+        scene.screens.insert(typeName(*owner));
+    }
+    if (tappable(*view) && (!alert || inAlert) && UiTesting::isHittable(view)) {
+        scene.taps.push_back({where, describe(*view), {}, within});
+        // The room's panels come and go inside its one screen; the hall shows the room's tile
+        // in one of its categories.
+        if (inRoom || view->className() == "HallViewItem") {
+            scene.panels.insert(typeName(*view));
+            if (auto holder = view->superview()) scene.panels.insert(typeName(*holder));
+        }
+        if (auto field = dynamic_cast<const TextField*>(view.get())) {
+            if (auto value = valueFor(*field); !value.empty() && field->text().empty())
+                scene.taps.push_back({where, describe(*view), value, within});
+            else if (!value.empty())
+                scene.panels.insert("filled " + field->placeholder());
+        }
+    }
+    const auto subviews = view->subviews();
+    for (size_t i = 0; i < subviews.size(); ++i) {
+        where.push_back(i);
+        collect(subviews[i], where, alert, inAlert, inRoom, within, scene);
+        where.pop_back();
+    }
+}
 
 Scene look() {
     Scene scene;
+    const auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
     const auto windows = shownWindows();
     for (size_t w = 0; w < windows.size(); ++w) {
         std::vector<size_t> where{w};
-        collect(windows[w], where, scene.taps, scene.names, scene.screens);
+        collect(windows[w], where, alert.get(), false, false, "", scene);
     }
+    // The room's tile counts while the hall is what a person looks at (not under the side menu).
+    if (scene.screens.count("MeunViewController")) scene.panels.erase("HallViewItem");
     for (const auto& name : scene.screens) scene.signature += name + ",";
-    if (auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert())) scene.signature += "alert " + alert->title();
+    scene.signature += "|";
+    for (const auto& name : scene.panels) scene.signature += name + ",";
+    if (alert) scene.signature += "alert " + alert->title();
     return scene;
 }
 
@@ -216,25 +288,55 @@ std::vector<std::shared_ptr<ViewController>> screensNamed(const std::string& nam
     return out;
 }
 
-// A room entry made its room screen in the background and has not pushed it yet.
+// A room entry is under way: its room screen made in the background and not pushed yet, or
+// pushed and not in its room with its users listed yet (a person waits for the room to fill).
 bool entryPending() {
-    if (!UserStatus::getGlobalUserStatus()->selRoom()) return false;
-    return screensNamed("AnchorView").empty();
+    const auto status = UserStatus::getGlobalUserStatus();
+    if (!status->selRoom()) return false;
+    const auto rooms = screensNamed("AnchorView");
+    if (rooms.empty()) return true;
+    for (const auto& screen : rooms) {
+        auto room = std::dynamic_pointer_cast<AnchorView>(screen);
+        if (room && room->isInRoomView() && (!room->isInRoom() || status->roomUserCount(UserStatus::RoomUserMap::OnlineUsers) == 0))
+            return true;
+    }
+    return false;
 }
 
-// Runs what a tap set going: queued work at once, then until what is on screen changes or no
-// request and no room entry is under way (a short while at least), within a bound.
+// A screen shows that it is busy ("正在发送..."): a person waits for it.
+bool busyShown() {
+    for (const auto& hud : UiTesting::findByClass("ProgressHUD"))
+        if (shownView(*hud) && hud->window()) return true;
+    return false;
+}
+
+// Runs what a tap set going: queued work at once, then until no room entry is under way, no
+// screen shows it is busy, and either what is on screen changed or no request has been
+// running for a short while (one answer may send the next request), within a bound.
 void settle(const std::string& before) {
     drain();
-    const auto start = std::chrono::steady_clock::now();
+    auto quietSince = std::chrono::steady_clock::now();
     platform::RunLoop::main().runUntil(
         [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (platform::http::runningRequests() != 0) quietSince = now;
+            if (entryPending() || busyShown()) return false;
             if (look().signature != before) return true;
-            return std::chrono::steady_clock::now() - start > 60ms && platform::http::runningRequests() == 0 &&
-                   !entryPending();
+            return now - quietSince > 60ms;
         },
         1500ms);
     drain();
+}
+
+// Taps the control, or types into the field, that `tap` names; false when it is not there.
+bool act(const Tap& tap) {
+    auto view = find(tap);
+    if (!view || !UiTesting::isHittable(view)) return false;
+    if (auto field = std::dynamic_pointer_cast<TextField>(view); field && !tap.typed.empty())
+        UiTesting::typeText(field, tap.typed);
+    else
+        UiTesting::tap(view);
+    return true;
 }
 
 // Back to the launched window: alerts answered, presented screens dismissed, the tab bar
@@ -252,9 +354,15 @@ void reset(const std::set<View*>& baseline) {
     // bar's exit leaves it.
     for (const auto& room : screensNamed("AnchorView")) {
         auto back = room->navigationItem().leftBarButtonItem();
-        if (!back || !back->customView() || !UiTesting::tap(back->customView()))
-            if (auto anchor = std::dynamic_pointer_cast<AnchorView>(room)) anchor->quitRoom();
+        if (back && back->customView()) UiTesting::tap(back->customView());
         drain();
+        // Covered (a panel slid over it), the back button took nothing: the room is left as
+        // its hang-up does.
+        if (auto anchor = std::dynamic_pointer_cast<AnchorView>(room); anchor && anchor->navigationController()) {
+            anchor->quitRoom();
+            anchor->navigationController()->popToRootViewControllerAnimated(false);
+            drain();
+        }
     }
     if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
         platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
@@ -275,6 +383,9 @@ void reset(const std::set<View*>& baseline) {
     for (const auto& tab : app->tabBarController()->viewControllers())
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab)) nav->popToRootViewControllerAnimated(false);
     app->rootViewController()->tabBarView()->selectedAtIndex(IRootViewController::kHallTab);
+    // The hall on its first category, as launched.
+    if (auto hall = DemoPilot::hall(); hall && hall->switchView() && !hall->switchView()->buttons().empty())
+        UiTesting::tap(hall->switchView()->buttons().front());
     const auto onWindow = app->window()->subviews();
     for (const auto& sub : onWindow)
         if (!baseline.count(sub.get())) sub->removeFromSuperview();
@@ -283,10 +394,8 @@ void reset(const std::set<View*>& baseline) {
 
 bool replay(const std::vector<Tap>& path) {
     for (const auto& tap : path) {
-        auto view = find(tap);
-        if (!view || !UiTesting::isHittable(view)) return false;
         const std::string before = look().signature;
-        UiTesting::tap(view);
+        if (!act(tap)) return false;
         settle(before);
     }
     return true;
@@ -294,7 +403,8 @@ bool replay(const std::vector<Tap>& path) {
 
 std::string spell(const std::vector<Tap>& path) {
     std::string out;
-    for (const auto& tap : path) out += (out.empty() ? "" : " → ") + tap.label;
+    for (const auto& tap : path)
+        out += (out.empty() ? "" : " → ") + (tap.typed.empty() ? tap.label : fmt::format("\"{}\" typed into {}", tap.typed, tap.label));
     return out.empty() ? "(the launched window)" : out;
 }
 
@@ -313,7 +423,8 @@ public:
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
 
     void run(std::chrono::steady_clock::time_point budget) {
-        // Scenes inside the room screen (each set up again by entering the room) come last.
+        // Scenes inside the room screen (each set up again by entering the room, the dearest
+        // to set up) come last.
         std::deque<std::vector<Tap>> queue{{}};
         std::deque<std::vector<Tap>> inRoom;
         while ((!queue.empty() || !inRoom.empty()) && std::chrono::steady_clock::now() < budget) {
@@ -322,24 +433,30 @@ public:
             from.pop_front();
             reset(m_baseline);
             if (!replay(path)) continue;
-            const Scene here = look();
+            Scene here = look();
             note(here, path);
             if (!m_expanded.insert(here.signature).second || path.size() >= kDepth) continue;
+            // In the room, what it lays over its panels and strip (the count, the bars, the
+            // menus) comes last in its views and is tried first: each try enters the room again.
+            if (here.screens.count("AnchorView")) std::reverse(here.taps.begin(), here.taps.end());
+            // A tap that left the scene as it was needs no setting up again before the next
+            // (unless the next control is then not found).
+            bool moved = false;
+            std::set<std::string> tried;
             for (size_t i = 0; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
-                if (leftOut(here.taps[i]) || !m_follows(here.taps[i])) continue;
-                if (i > 0) {
-                    reset(m_baseline);
-                    if (!replay(path)) break;
+                if (!worthTrying(here, here.taps[i], path, tried)) continue;
+                if (moved && !setUp(path)) break;
+                if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
+                    moved = true;
+                    continue;
                 }
-                auto view = find(here.taps[i]);
-                if (!view) continue;
-                UiTesting::tap(view);
                 settle(here.signature);
                 const Scene next = look();
                 auto longer = path;
                 longer.push_back(here.taps[i]);
                 note(next, longer);
-                if (next.signature != here.signature && !m_expanded.count(next.signature))
+                moved = next.signature != here.signature;
+                if (moved && !m_expanded.count(next.signature))
                     (next.screens.count("AnchorView") ? inRoom : queue).push_back(longer);
             }
         }
@@ -347,12 +464,26 @@ public:
     // Later walks (after a sign-out) start afresh but keep what was found.
     void forgetScenes() { m_expanded.clear(); }
     void setPrefix(std::string prefix) { m_prefix = std::move(prefix); }
-    // Only the taps `follows` accepts are tried (all until set).
-    void setFollows(std::function<bool(const Tap&)> follows) { m_follows = std::move(follows); }
+    // Only the taps `follows` accepts in their scene are tried (all until set).
+    void setFollows(std::function<bool(const Scene&, const Tap&)> follows) { m_follows = std::move(follows); }
     const std::map<std::string, std::string>& found() const { return m_found; }
 
 private:
-    static constexpr size_t kDepth = 6;
+    static constexpr size_t kDepth = 8;
+
+    // Of a row of alike controls (the same name in the same kind of place), a person tries one;
+    // the tab bar's items lead to the same tab screens from everywhere, and are tried from the
+    // launched window only.
+    bool worthTrying(const Scene& here, const Tap& tap, const std::vector<Tap>& path, std::set<std::string>& tried) const {
+        if (leftOut(tap) || !m_follows(here, tap)) return false;
+        if (!tried.insert(tap.label + "@" + tap.within + tap.typed).second) return false;
+        return path.empty() || tap.within.find("SSCustomTabBarView/") == std::string::npos;
+    }
+
+    bool setUp(const std::vector<Tap>& path) {
+        reset(m_baseline);
+        return replay(path);
+    }
 
     void note(const Scene& scene, const std::vector<Tap>& path) {
         for (const auto& name : scene.names)
@@ -364,7 +495,7 @@ private:
     std::set<std::string> m_expanded;
     std::map<std::string, std::string> m_found;
     std::string m_prefix;
-    std::function<bool(const Tap&)> m_follows = [](const Tap&) { return true; };
+    std::function<bool(const Scene&, const Tap&)> m_follows = [](const Scene&, const Tap&) { return true; };
 };
 
 // The more tab's 退出登录, confirmed; false (with a test failure) when the session stays.
@@ -378,6 +509,9 @@ bool signOut(const std::set<View*>& baseline) {
     const auto logOut = UiTesting::findByText(more->view(), "退出登录");
     EXPECT_FALSE(logOut.empty()) << "the more tab shows no 退出登录";
     if (logOut.empty()) return false;
+    // A screen the walk left mid-load may still show its progress over the tab: a person waits.
+    const auto button = logOut.front();
+    platform::RunLoop::main().runUntil([&] { return UiTesting::isHittable(button); }, 10s);
     UiTesting::tap(logOut.front());
     drain();
     auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
@@ -411,7 +545,20 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_FALSE(DemoStart::launch().empty()) << "the application did not launch";
         ASSERT_TRUE(hall.waitSignedIn(account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error)) << error;
     }
+    // From now on the room's server plays its debate, begun and at its final vote, to each
+    // user who enters.
+    void playDebateOnEntry() {
+        platform::NotificationCenter::defaultCenter().addObserver("PostMessage", this, [this](const platform::Notification& n) {
+            if (n.userInfo["message"].intValue() != WM_ENTERROOM_SUCCESS) return;
+            platform::RunLoop::main().perform([this] {
+                room->service().debate().announce();
+                room->service().debate().begin();
+                room->service().debate().openFinalVote();
+            });
+        });
+    }
     void TearDown() override {
+        platform::NotificationCenter::defaultCenter().removeObserversOf(this);
         if (room) {
             std::string ignored;
             room->leave(ignored);
@@ -452,19 +599,29 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     std::set<View*> baseline;
     for (const auto& sub : AppDelegate::shared()->window()->subviews()) baseline.insert(sub.get());
 
+    playDebateOnEntry();
     Walk walk(baseline);
-    walk.run(std::chrono::steady_clock::now() + 90s);
+    // Everything but the room first; then the room on its own (each of its scenes is set up
+    // again by entering it, the dearest to set up), from the hall's categories and its tile.
+    const auto roomTile = [](const Tap& tap) { return tap.within.find("HallViewItem/") != std::string::npos; };
+    walk.setFollows([&](const Scene&, const Tap& tap) { return !roomTile(tap); });
+    walk.run(std::chrono::steady_clock::now() + 30s);
+    walk.forgetScenes();
+    walk.setFollows([&](const Scene& scene, const Tap& tap) {
+        return scene.screens.count("AnchorView") || roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
+    });
+    walk.run(std::chrono::steady_clock::now() + 20s);
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {
         walk.forgetScenes();
         walk.setPrefix("(signed out: 设置 → 退出登录) ");
-        walk.setFollows([](const Tap& tap) {
-            for (const char* word : {"登录", "注册", "Login", "离线消息"})
+        walk.setFollows([](const Scene&, const Tap& tap) {
+            for (const char* word : {"登录", "注册", "Login", "离线消息", "下一步", "Next"})
                 if (tap.label.find(word) != std::string::npos) return true;
-            return false;
+            return !tap.typed.empty();
         });
-        walk.run(std::chrono::steady_clock::now() + 30s);
+        walk.run(std::chrono::steady_clock::now() + 10s);
     }
     const auto& found = walk.found();
 
@@ -483,3 +640,4 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     }
     EXPECT_TRUE(missing.empty()) << "no path of taps reaches: " << missing;
 }
+

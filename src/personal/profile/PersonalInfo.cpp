@@ -263,6 +263,9 @@ void PersonalInfo::viewDidAppear(bool animated) {
 
 void PersonalInfo::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
+    // The loading indicator stands on the navigation controller's view: left there by a load
+    // still under way, it would cover whatever that controller shows next.
+    custom::removeProgressingView1(*this);
     if (m_doNotShowNav) {
         m_doNotShowNav = false;
         return;

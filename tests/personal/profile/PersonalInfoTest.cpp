@@ -172,6 +172,21 @@ TEST_F(PersonalInfoTest, LoadFailuresToast) {
     EXPECT_EQ(web.requestCount(peers::ProfileRoutes::kLoadPath), sent);
 }
 
+// Left while its profile still loads, the screen takes its loading indicator with it: the
+// screen below stays usable.
+TEST_F(PersonalInfoTest, LeavingWhileLoadingTakesTheIndicatorAlong) {
+    signIn("10086");
+    setOwnProfile(10086, "secret", kOwnProfile);
+    open("10086", "10086", false);
+    ASSERT_FALSE(UiTesting::findByClass("ProgressHUD").empty());
+    navigation->popViewControllerAnimated(false);
+    drain();
+    EXPECT_TRUE(UiTesting::findByClass("ProgressHUD").empty());
+    ASSERT_TRUE(runUntil([&] { return web.requestCount(peers::ProfileRoutes::kLoadPath) >= 1; }));
+    drain();
+    EXPECT_TRUE(UiTesting::findByClass("ProgressHUD").empty());
+}
+
 TEST_F(PersonalInfoTest, NicknameChecksAndSaving) {
     openOwn();
     struct Case {
