@@ -5,6 +5,7 @@
 #include "platform/http/Http.h"
 #include "platform/http/CallState.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -333,11 +334,33 @@ private:
             state->cv.notify_all();
             return;
         }
+        if (state->callbacks.digest) {
+            digest(state, t.head, std::move(t.body));
+            return;
+        }
         post(state, [state, head = t.head, body = std::move(t.body)] {
             if (state->cancelled) return;
             state->finished = true;
             if (state->callbacks.onFinish) state->callbacks.onFinish(head, body);
             endCall(state);
+        });
+    }
+
+    // Reads the body on a worker of the global queue (never this thread, which keeps the
+    // other transfers going) and ends the call on its loop with what the digest made. The
+    // state goes back to the loop in every case, so that the caller's callbacks are never
+    // destroyed on the worker.
+    static void digest(const std::shared_ptr<Call::State>& state, Response head, std::string body) {
+        dispatch::globalQueue().async([state, head = std::move(head), body = std::move(body)]() mutable {
+            std::function<void()> end;
+            if (!state->cancelled) end = state->callbacks.digest(head, std::move(body));
+            auto loop = state->loop;
+            loop->perform([state = std::move(state), end = std::move(end)] {
+                if (state->cancelled || !end) return;
+                state->finished = true;
+                end();
+                endCall(state);
+            });
         });
     }
 
