@@ -11,6 +11,7 @@
 //   navigation->pushViewControllerAnimated(screen, true);
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "debate/IBriskoHistoryController.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/views/BriskoVoiceButton.h"
@@ -176,7 +177,7 @@ private:
     void showProgress();
     void hideProgress();
 
-    void handleVoiceList(const std::string& data);
+    void handleVoiceList(const ReplyEnvelope& reply);
     void startPreDownload();
     void playVoiceData(const std::shared_ptr<BriskoVoiceButton>& bubble);
     void downloadVoice(const std::shared_ptr<BriskoVoiceButton>& bubble);
