@@ -25,7 +25,7 @@ public:
     int exitStatus() const { return 128 + signal(); }
     static const char* name(int signal);
 
-    static constexpr std::chrono::milliseconds kWindDownBound{15000};
+    static constexpr std::chrono::milliseconds kWindDownBound{1000};
 
 private:
     void watch();
