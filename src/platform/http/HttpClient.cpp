@@ -5,7 +5,6 @@
 #include "platform/http/Http.h"
 #include "platform/http/CallState.h"
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -88,6 +87,53 @@ void confine(Transfer& t, CURL* e) {
     t.connectTo = curl_slist_append(nullptr, ("::" + origin).c_str());
     curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo);
 }
+
+// Reads finished replies (see Digest) one after the other on a thread of its own, so that the
+// transfer thread keeps the other exchanges going meanwhile. Whatever was handed to it runs
+// before its destruction returns.
+class Reader {
+public:
+    Reader() : m_thread([this] { run(); }) {}
+    ~Reader() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    void add(std::function<void()> task) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_cv.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty()) return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 class Engine {
 public:
@@ -346,12 +392,11 @@ private:
         });
     }
 
-    // Reads the body on a worker of the global queue (never this thread, which keeps the
-    // other transfers going) and ends the call on its loop with what the digest made. The
-    // state goes back to the loop in every case, so that the caller's callbacks are never
-    // destroyed on the worker.
-    static void digest(const std::shared_ptr<Call::State>& state, Response head, std::string body) {
-        dispatch::globalQueue().async([state, head = std::move(head), body = std::move(body)]() mutable {
+    // Reads the body on the reader's thread and ends the call on its loop with what the digest
+    // made. The state goes back to the loop in every case, so that the caller's callbacks are
+    // never destroyed on the reader's thread.
+    void digest(const std::shared_ptr<Call::State>& state, Response head, std::string body) {
+        m_reader.add([state, head = std::move(head), body = std::move(body)]() mutable {
             std::function<void()> end;
             if (!state->cancelled) end = state->callbacks.digest(head, std::move(body));
             auto loop = state->loop;
@@ -382,6 +427,7 @@ private:
         });
     }
 
+    Reader m_reader;  // destroyed after the transfer thread has been joined
     CURLM* m_multi = nullptr;
     std::mutex m_mutex;
     std::deque<std::shared_ptr<Call::State>> m_toAdd, m_toRemove;
