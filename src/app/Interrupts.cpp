@@ -37,7 +37,8 @@ void Interrupts::watch() {
             got = sigwaitinfo(&m_set, &info);
         } else {
             // Wound down by now, or ended here: the bound runs from the first signal.
-            const auto bound = std::chrono::duration_cast<std::chrono::nanoseconds>(kWindDownBound).count();
+            const auto bound =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(windDownBound(m_signal.load())).count();
             const timespec wait{static_cast<time_t>(bound / 1'000'000'000), static_cast<long>(bound % 1'000'000'000)};
             got = sigtimedwait(&m_set, &info, &wait);
             if (got < 0 && errno == EAGAIN && !m_closing)

@@ -4,7 +4,9 @@
 // watcher thread of its own. The first one is recorded and stops the main run loop, so that
 // the program winds down through its normal paths: peers and threads stopped, the temporary
 // data root removed. A second one ends the program at once, and so does the first one when the
-// program has not wound down within kWindDownBound of it, whatever it was doing.
+// program has not wound down within its bound, whatever it was doing: a second for SIGTERM
+// (what a session or service manager sends, which must not wait), longer for SIGINT (a person
+// at the terminal, who gets the clean end of a long step and can press again to cut it short).
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +27,11 @@ public:
     int exitStatus() const { return 128 + signal(); }
     static const char* name(int signal);
 
-    static constexpr std::chrono::milliseconds kWindDownBound{15000};
+    static constexpr std::chrono::milliseconds kWindDownBound{1000};            // SIGTERM
+    static constexpr std::chrono::milliseconds kInterruptWindDownBound{15000};  // SIGINT
+    static std::chrono::milliseconds windDownBound(int signal) {
+        return signal == SIGINT ? kInterruptWindDownBound : kWindDownBound;
+    }
 
 private:
     void watch();

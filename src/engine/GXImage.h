@@ -35,9 +35,11 @@ enum GXTextAlignMask : unsigned char {
     kAlignTopLeft = 0x11,
 };
 
-// Largest side of an image, and largest pixel count a decoder accepts.
+// Largest side of an image, and largest pixel count a decoder accepts: no texture of the
+// devices we run on is larger, and a few bytes of GIF or WebP can declare that many pixels,
+// so a picture over it is refused from its header before anything is allocated.
 constexpr unsigned int kMaxImageSide = 65535;
-constexpr size_t kMaxImagePixels = size_t{8192} * 8192;
+constexpr size_t kMaxImagePixels = size_t{4096} * 4096;
 
 class GXImage : public GXObject {
 public:

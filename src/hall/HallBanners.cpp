@@ -127,12 +127,13 @@ void HallViewControl::loadRechargeType() {
             self->readRechargeTypeFromLocal();
             platform::logf("loadRechargeType failed: {}", error);
         },
-        .onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+        .digest = platform::http::readJson([weak](const platform::http::Response& response,
+                                                  platform::http::JsonReply& reply) {
             auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
             if (!self) return;
             self->m_rechargeCall.reset();
-            platform::logf("loadRechargeType ({}): {}", response.status, body);
-            auto json = Value::fromJson(body);
+            platform::logf("loadRechargeType ({}): {}", response.status, reply.body);
+            const auto& json = reply.json;
             const std::string type = json && json->isDictionary() ? (*json)["ischeck"].stringValue() : "";
             if (response.status != 200 || (type != "0" && type != "1")) {
                 self->readRechargeTypeFromLocal();
@@ -142,7 +143,7 @@ void HallViewControl::loadRechargeType() {
             auto& defaults = platform::UserDefaults::standard();
             defaults.setObjectForKey(Value(type), kRechargeTypeKey);
             defaults.synchronize();
-        },
+        }),
     });
 }
 
@@ -232,11 +233,12 @@ void HallViewControl::loadAdInfo() {
             if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->m_adInfoCall.reset();
             platform::logf("loadAdInfo failed: {}", error);
         },
-        .onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+        .digest = platform::http::readJson([weak](const platform::http::Response& response,
+                                                  platform::http::JsonReply& reply) {
             auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
             if (!self) return;
             self->m_adInfoCall.reset();
-            auto json = Value::fromJson(body);
+            const auto& json = reply.json;
             if (response.status != 200 || !json) {
                 platform::logf("loadAdInfo: unreadable answer ({})", response.status);
                 return;
@@ -245,7 +247,7 @@ void HallViewControl::loadAdInfo() {
             self->m_adInfoDic = *json;
             const Value& picture = (*json)["pic"];
             if (!picture.isNull()) self->loadAdViewWithImageUrl(picture.stringValue());
-        },
+        }),
     });
 }
 

@@ -63,9 +63,9 @@ std::string textOf(const platform::Notification& n) {
 }
 
 // The reply with its password masked, for the log.
-std::string maskedReply(const std::string& body) {
-    auto json = Value::fromJson(body);
-    if (!json || !json->isDictionary()) return body;
+std::string maskedReply(const platform::http::JsonReply& reply) {
+    const auto& json = reply.json;
+    if (!json || !json->isDictionary()) return reply.body;
     Value copy = *json;
     if (!copy["password"].isNull()) copy.set("password", Value(platform::maskedSecret(true)));
     return copy.toJson();
@@ -287,15 +287,16 @@ void HallViewControl::getUserAccountFromNet() {
         .onFailure = [weak](const std::string& error) {
             if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->accountReply(false, 0, {}, error);
         },
-        .onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+        .digest = platform::http::readJson([weak](const platform::http::Response& response,
+                                                  platform::http::JsonReply& reply) {
             if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
-                self->accountReply(true, response.status, body, {});
-        },
+                self->accountReply(true, response.status, std::move(reply), {});
+        }),
     });
     m_accountCall = call;
 }
 
-void HallViewControl::accountReply(bool ok, int httpStatus, const std::string& body, const std::string& error) {
+void HallViewControl::accountReply(bool ok, int httpStatus, platform::http::JsonReply reply, const std::string& error) {
     m_accountCall.reset();
     custom::removeProgressingView(*this);
     if (!ok) {
@@ -303,20 +304,19 @@ void HallViewControl::accountReply(bool ok, int httpStatus, const std::string& b
         Toast::showText(" 帐号获取失败");
         return;
     }
-    platform::logf("get7DayVip ({}): {}", httpStatus, maskedReply(body));
-    auto json = Value::fromJson(body);
-    if (!json || !json->isDictionary()) {
+    platform::logf("get7DayVip ({}): {}", httpStatus, maskedReply(reply));
+    if (!reply.json || !reply.json->isDictionary()) {
         Toast::showText(" 帐号获取失败");
         return;
     }
-    const Value& reply = *json;
-    if (reply["flag"].intValue() != 1) {
-        Toast::showText(" " + reply["msg"].stringValue());
+    const Value& account = *reply.json;
+    if (account["flag"].intValue() != 1) {
+        Toast::showText(" " + account["msg"].stringValue());
         return;
     }
-    const std::string userId = reply["userid"].stringValue();
-    const std::string password = reply["password"].stringValue();
-    const std::string nickname = reply["nickname"].stringValue();
+    const std::string userId = account["userid"].stringValue();
+    const std::string password = account["password"].stringValue();
+    const std::string nickname = account["nickname"].stringValue();
     auto& defaults = platform::UserDefaults::standard();
     if (userId.starts_with("2000")) {
         defaults.setObjectForKey(Value(userId), kSevenDayVip);

@@ -15,6 +15,7 @@
 #include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
+#include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -234,7 +235,8 @@ public:
 private:
     // Logs in on a global queue; the result comes back on the main thread.
     void loginInBackground(const std::string& name, const std::string& password, bool guest);
-    void accountReply(bool ok, int status, const std::string& body, const std::string& error);
+    // `reply` read on the HTTP client's worker.
+    void accountReply(bool ok, int status, platform::http::JsonReply reply, const std::string& error);
     void offerTrialAccount(const std::string& userId, const std::string& password, const std::string& nickname);
     void declineTrialAccount();
     void hideBarsForPush();

@@ -126,16 +126,17 @@ void AboutMe::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
 
 void AboutMe::requestDidFailWithError(PRequest&, const std::string& error) { getAppNewVersionFailWithError(error); }
 
-void AboutMe::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) { parserUpdateJsonData(data); }
+void AboutMe::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
+    parserUpdateJsonData(request.takeReply(data));
+}
 
-void AboutMe::parserUpdateJsonData(const std::string& body) {
-    const auto json = platform::Value::fromJson(body);
-    if (!json || !json->isDictionary()) {
+void AboutMe::parserUpdateJsonData(const ReplyEnvelope& reply) {
+    if (!reply.isObject()) {
         getAppNewVersionFailWithError("parse error");
         return;
     }
-    const auto& code = (*json)["code"];
-    const auto& data = (*json)["data"];
+    const auto& code = reply.root()["code"];
+    const auto& data = reply.root()["data"];
     if (code.isString() && code.string() == "A00006" && data.isString()) {
         const std::string text = data.string();
         if (!text.empty() && (text[0] == 'V' || text[0] == 'v')) {

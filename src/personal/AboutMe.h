@@ -4,6 +4,7 @@
 // the life of the page, so later checks answer without asking the server. Main thread.
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
 
@@ -43,7 +44,7 @@ public:
     void requestDidFailWithError(PRequest& request, const std::string& error) override;
     void requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) override;
 
-    void parserUpdateJsonData(const std::string& body);
+    void parserUpdateJsonData(const ReplyEnvelope& reply);
     void getAppNewVersionFailWithError(const std::string& error);
     void getAppNewVersionFinishWithResult(const std::string& result);
 

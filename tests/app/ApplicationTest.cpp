@@ -117,4 +117,47 @@ INSTANTIATE_TEST_SUITE_P(Application, PlainRun,
                                            SignalCase{"SigtermDefaultRoot", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// SIGTERM ends the program within a second whatever it does: here its main thread waits on
+// the launch's check of the service (answered only after 30 s). The wind-down cannot run
+// there, so the program quits at once when the second has passed.
+TEST(Application, SigtermEndsABusyProgramWithinASecond) {
+    const fs::path box = freshFolder("busy");
+    peers::ServiceWebPeer web;
+    web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
+    const std::string check = "/bkurl/baseconfig.aspx";
+    web.injectDelay(check, std::chrono::seconds(30));
+    std::chrono::steady_clock::time_point sentAt;
+    std::promise<int> started;
+    bool told = false;
+    apptest::ProgramRun run;
+    run.arguments = {"--web", web.baseUrl(), "--offmsg", "localhost:6001", "--home", (box / "root").string()};
+    run.env = {{"CORVINA_HOME", ""}, {"HOME", box.string()}, {"TMPDIR", box.string()},
+               {"http_proxy", "http://127.0.0.1:9/"}, {"https_proxy", "http://127.0.0.1:9/"},
+               {"no_proxy", "127.0.0.1"}};
+    run.bound = std::chrono::seconds(60);
+    run.onOutLine = [&](const std::string&, int pid) {
+        if (!told) started.set_value(pid);
+        told = true;
+    };
+    std::thread signaller([&, future = started.get_future()]() mutable {
+        const int pid = future.get();
+        if (pid == 0) return;
+        const bool asked = web.waitPath(check, std::chrono::seconds(30)).has_value();
+        EXPECT_TRUE(asked) << "the launch's check was not asked for";
+        sentAt = std::chrono::steady_clock::now();
+        ::kill(pid, SIGTERM);
+    });
+    const apptest::ProgramResult r = run.run();
+    const auto ended = std::chrono::steady_clock::now();
+    if (!told) started.set_value(0);
+    signaller.join();
+
+    ASSERT_TRUE(r.exited) << r.out;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.out << r.err;
+    EXPECT_NE(r.out.find("did not wind down in time; quitting at once"), std::string::npos) << r.out;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - sentAt);
+    EXPECT_GE(took.count(), 900);  // the wind-down had its second
+    EXPECT_LT(took.count(), 1500);
+}
+
 }  // namespace

@@ -51,10 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     case 1:
-        std::make_shared<RoomList>()->parserJsonData(body);
+        std::make_shared<RoomList>()->parserJsonData(ReplyEnvelope::parse(body));
         break;
     case 2:
-        std::make_shared<RoomClassList>()->parserJsonData(body);
+        std::make_shared<RoomClassList>()->parserJsonData(ReplyEnvelope::parse(body));
         break;
     case 3:
         PushMessageList::make()->requestDidFinishLoadingWithResult(*request, body);
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AutoLogin::getAutoLogin()->requestDidFinishLoadingWithResult(*request, body);
         break;
     default:
-        std::make_shared<Room>()->parserJsonData(body);
+        std::make_shared<Room>()->parserJsonData(ReplyEnvelope::parse(body));
         break;
     }
     quiet.clear();

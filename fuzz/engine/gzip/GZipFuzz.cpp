@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // The fuzzer's own byte mutator; absent from the replay program, which never mutates.
@@ -53,6 +54,57 @@ size_t compressInto(const std::vector<uint8_t>& payload, uint8_t* data, size_t m
     return result == Z_STREAM_END ? written : 0;
 }
 
+// zlib itself is not instrumented, so the coverage of the readers above is all the fuzzer
+// would see, and every seed already gives it. This walk through the stream block by block
+// turns the inflater's states into branches here: each reason a stream ends with, whether
+// a block boundary, the last block or the header's end was reached, and the order of
+// magnitude of what came out.
+void probe(const uint8_t* data, size_t size) {
+    static const char* const kReasons[] = {
+        "incorrect header check", "unknown compression method", "invalid window size", "unknown header flags set",
+        "header crc mismatch", "invalid block type", "invalid stored block lengths",
+        "too many length or distance symbols", "invalid code lengths set", "invalid bit length repeat",
+        "invalid code -- missing end-of-block", "invalid literal/lengths set", "invalid distances set",
+        "invalid literal/length code", "invalid distance code", "invalid distance too far back",
+        "incorrect data check", "incorrect length check"};
+    std::vector<uint8_t> out(16 * 1024);
+    z_stream s{};
+    if (inflateInit2(&s, 15 + 32) != Z_OK) return;
+    s.next_in = const_cast<Bytef*>(data);
+    s.avail_in = static_cast<uInt>(size);
+    volatile unsigned seen = 0;
+    for (int step = 0; step < 256; ++step) {
+        s.next_out = out.data();
+        s.avail_out = static_cast<uInt>(out.size());
+        const int result = inflate(&s, Z_BLOCK);
+        if ((s.data_type & 128) != 0) seen = seen + 1;  // at a block boundary
+        if ((s.data_type & 64) != 0) seen = seen + 2;   // in the last block
+        if ((s.data_type & 256) != 0) seen = seen + 4;  // at the end of the header
+        if (result == Z_NEED_DICT) {
+            seen = seen + 8;
+            break;
+        }
+        if (result != Z_OK) break;
+    }
+    if (s.msg != nullptr) {
+        for (const char* reason : kReasons) {
+            if (std::strcmp(s.msg, reason) == 0) {
+                seen = seen + 16;
+                break;
+            }
+        }
+    }
+    switch (s.total_out == 0 ? 0 : 64 - __builtin_clzll(static_cast<unsigned long long>(s.total_out))) {
+    case 0: seen = seen + 1; break;
+    case 1: case 2: case 3: seen = seen + 2; break;
+    case 4: case 5: case 6: seen = seen + 3; break;
+    case 7: case 8: case 9: case 10: seen = seen + 4; break;
+    case 11: case 12: case 13: case 14: seen = seen + 5; break;
+    default: seen = seen + 6; break;
+    }
+    inflateEnd(&s);
+}
+
 }  // namespace
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
@@ -67,6 +119,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    probe(data, size);
     unsigned char* out = nullptr;
     const ssize_t inflated = gx::ZipUtils::gxInflateMemoryWithHint(data, static_cast<ssize_t>(size), &out, 0);
     if (inflated < 0 || (out == nullptr && inflated != 0)) __builtin_trap();

@@ -565,16 +565,15 @@ void AutoLogin::getUserInfoWithSelfIdOtherId(const std::string& selfId, const st
     m_userInfoRequest->connect();
 }
 
-void AutoLogin::requestDidFinishLoadingWithResult(PRequest& /*request*/, const std::string& data) {
+void AutoLogin::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     auto status = UserStatus::getGlobalUserStatus();
     try {
-        std::string error;
-        const std::optional<Value> json = Value::fromJson(data, &error);
-        if (!json) {
-            platform::logf("parserError: {}", error);
-        } else if (json->isDictionary()) {
-            if (json->contains("data") && (*json)["code"].stringValue() == "A00006") {
-                const Value& info = (*json)["data"];
+        const ReplyEnvelope reply = request.takeReply(data);
+        if (!reply.isJson()) {
+            platform::logf("parserError: {}", reply.parseError());
+        } else if (reply.isObject()) {
+            if (reply.root().contains("data") && reply.code() == ReplyEnvelope::kSuccess) {
+                const Value& info = reply.data();
                 status->setGender(info["gender"].intValue());
                 status->setBkLevel(info["tlevel"].intValue());
                 const Value& photo = info["photo"];

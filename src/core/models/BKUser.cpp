@@ -99,14 +99,13 @@ void BKUser::requestDidFinishLoadingWithResult(PRequest& request, const std::str
     auto keep = weak_from_this().lock();
     if (auto d = delegate()) d->loadUserDidReceiveJsonData(*this, data);
     if (update) {
-        parseUpdate(data);
+        parseUpdate(request.takeReply(data));
     } else {
-        parseLoad(data);
+        parseLoad(request.takeReply(data));
     }
 }
 
-void BKUser::parseLoad(const std::string& body) {
-    const ReplyEnvelope reply = ReplyEnvelope::parse(body);
+void BKUser::parseLoad(const ReplyEnvelope& reply) {
     if (!reply.isJson() || !reply.isObject()) {
         std::optional<std::string> error;
         if (!reply.isJson()) error = reply.parseError();
@@ -127,8 +126,7 @@ void BKUser::parseLoad(const std::string& body) {
     if (auto d = delegate()) d->loadUserDidFinishLoadingWithResult(*this, message);
 }
 
-void BKUser::parseUpdate(const std::string& body) {
-    const ReplyEnvelope reply = ReplyEnvelope::parse(body);
+void BKUser::parseUpdate(const ReplyEnvelope& reply) {
     if (!reply.isJson() || !reply.isObject()) {
         std::optional<std::string> error;
         if (!reply.isJson()) error = reply.parseError();

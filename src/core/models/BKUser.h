@@ -89,8 +89,8 @@ struct BKUser : public PRequestDeletegate, public std::enable_shared_from_this<B
 private:
     void start(std::string url, std::string method, platform::Value params, int postDataType, bool update,
                bool gb18030);
-    void parseLoad(const std::string& text);
-    void parseUpdate(const std::string& text);
+    void parseLoad(const ReplyEnvelope& reply);
+    void parseUpdate(const ReplyEnvelope& reply);
 
     std::shared_ptr<PRequest> m_request;
     std::weak_ptr<BKUserDelegate> m_delegate;

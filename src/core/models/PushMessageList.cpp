@@ -30,12 +30,12 @@ void PushMessageList::requestDidFailWithError(PRequest&, const std::string& erro
     if (auto d = delegate()) d->loadPushMessageListDidFailWithError(*this, error);
 }
 
-void PushMessageList::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
+void PushMessageList::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     if (auto d = delegate()) d->loadPushMessageListDidReceiveJsonData(*this, data);
     platform::log("PushMessage parserJsonData...");
     platform::logf("jsonString: {}", data);
     ReplyEnvelope::handle(
-        data,
+        request.takeReply(data),
         [this](const std::optional<std::string>& error) {
             if (auto d = delegate()) d->loadPushMessageListDidFailWithError(*this, error);
         },

@@ -129,23 +129,22 @@ void Room::requestDidFailWithError(PRequest& /*request*/, const std::string& err
     if (auto delegate = liveDelegate()) delegate->createFavoriteRoomDidFailWithError(*this, error);
 }
 
-void Room::requestDidFinishLoadingWithResult(PRequest& /*request*/, const std::string& data) {
+void Room::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     auto keep = weak_from_this().lock();
-    handleResponseData(data);
+    handleResponseData(data, request.takeReply(data));
 }
 
-void Room::handleResponseData(const std::string& data) {
+void Room::handleResponseData(const std::string& data, const ReplyEnvelope& reply) {
     if (auto delegate = liveDelegate()) delegate->createFavoriteRoomDidReceiveJsonData(*this, data);
-    parserJsonData(data);
+    log("Room parserJsonData...");
+    logf("jsonString: {}", data);
+    parserJsonData(reply);
 }
 
-void Room::parserJsonData(const std::string& json) {
+void Room::parserJsonData(const ReplyEnvelope& reply) {
     try {
-        log("Room parserJsonData...");
-        logf("jsonString: {}", json);
         // Each reply speaks for itself: an earlier refusal is not reported again.
         m_errorMsg.reset();
-        const ReplyEnvelope reply = ReplyEnvelope::parse(json);
         if (!reply.isJson()) {
             if (auto delegate = liveDelegate()) delegate->createFavoriteRoomDidFailWithError(*this, reply.parseError());
             return;

@@ -9,6 +9,7 @@
 //   room->createFavoriteRoomSetRoomId(uid, room->roomId());
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "core/models/RoomDelegate.h"
 #include "platform/foundation/Value.h"
 
@@ -42,8 +43,9 @@ public:
     // Asks whether the room is a favourite of the user.
     void getFavoriteRoomRoomId(int64_t uid, int64_t roomId);
     // Reads a favourite reply and reports it.
-    void handleResponseData(const std::string& data);
-    void parserJsonData(const std::string& json);
+    // `reply` is `data` read as JSON.
+    void handleResponseData(const std::string& data, const ReplyEnvelope& reply);
+    void parserJsonData(const ReplyEnvelope& reply);
 
     // Not owned. The callbacks reach it only while it lives and is still of the class it
     // had when it was set.

@@ -66,23 +66,23 @@ void RoomClassList::requestDidFailWithError(PRequest& /*request*/, const std::st
     if (auto delegate = m_delegate.lock()) delegate->loadRoomClassListDidFailWithError(*this, error);
 }
 
-void RoomClassList::requestDidFinishLoadingWithResult(PRequest& /*request*/, const std::string& data) {
+void RoomClassList::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     auto keep = weak_from_this().lock();
-    handleResponseData(data);
+    handleResponseData(data, request.takeReply(data));
 }
 
-void RoomClassList::handleResponseData(const std::string& data) {
+void RoomClassList::handleResponseData(const std::string& data, const ReplyEnvelope& reply) {
     if (auto delegate = m_delegate.lock()) delegate->loadRoomClassListDidReceiveJsonData(*this, data);
-    parserJsonData(data);
+    parserJsonData(reply);
 }
 
-void RoomClassList::parserJsonData(const std::string& json) {
+void RoomClassList::parserJsonData(const ReplyEnvelope& reply) {
     try {
         log("parserJsonData...");
         // A refusal of an earlier load must not turn this one into a failure.
         m_errorMsg.reset();
         ReplyEnvelope::handle(
-            json,
+            reply,
             [this](const std::optional<std::string>& error) {
                 if (error) logf("parserError: {}", *error);
                 if (auto delegate = m_delegate.lock()) delegate->loadRoomClassListDidFailWithError(*this, error);

@@ -9,6 +9,7 @@
 //       list.roomClasses() in the reply's order.
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "core/models/RoomClass.h"
 #include "core/models/RoomClassListDelegate.h"
 #include "platform/foundation/Value.h"
@@ -37,8 +38,9 @@ public:
     void loadDataFromNetKType(int64_t uid, int32_t type);
     // The same with "uid", "page" and "count".
     void loadDataFromNetSetPageSetCount(int64_t uid, int32_t page, int32_t count);
-    void handleResponseData(const std::string& data);
-    void parserJsonData(const std::string& json);
+    // `reply` is `data` read as JSON.
+    void handleResponseData(const std::string& data, const ReplyEnvelope& reply);
+    void parserJsonData(const ReplyEnvelope& reply);
 
     // Not owned.
     void setDelegate(const std::shared_ptr<RoomClassListDelegate>& delegate) { m_delegate = delegate; }

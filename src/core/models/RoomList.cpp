@@ -98,22 +98,22 @@ void RoomList::requestDidFailWithError(PRequest& /*request*/, const std::string&
     if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFailWithError(*this, error);
 }
 
-void RoomList::requestDidFinishLoadingWithResult(PRequest& /*request*/, const std::string& data) {
+void RoomList::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     auto keep = weak_from_this().lock();
-    handleResponseData(data);
+    handleResponseData(data, request.takeReply(data));
 }
 
-void RoomList::handleResponseData(const std::string& data) {
+void RoomList::handleResponseData(const std::string& data, const ReplyEnvelope& reply) {
     if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidReceiveJsonData(*this, data);
-    parserJsonData(data);
+    parserJsonData(reply);
 }
 
-void RoomList::parserJsonData(const std::string& json) {
+void RoomList::parserJsonData(const ReplyEnvelope& reply) {
     try {
         log("parserJsonData...");
         m_errorMsg.reset();
         ReplyEnvelope::handle(
-            json,
+            reply,
             [this](const std::optional<std::string>& error) {
                 if (auto delegate = m_delegate.lock()) delegate->loadRoomListDidFailWithError(*this, error);
             },

@@ -10,6 +10,7 @@
 //       list.rooms() in the reply's order.
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "core/models/RoomListDelegate.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
@@ -47,8 +48,9 @@ public:
     void loadFavoriteRoomsSetPageSetCount(int64_t uid, int32_t page, int32_t count);
     // POST (form) RoomList/getRecentVisitRoomList.aspx: "type" 2, "uid", "ids".
     void loadRecentVisitRoomsSetIDS(int64_t uid, std::string_view ids);
-    void handleResponseData(const std::string& data);
-    void parserJsonData(const std::string& json);
+    // `reply` is `data` read as JSON.
+    void handleResponseData(const std::string& data, const ReplyEnvelope& reply);
+    void parserJsonData(const ReplyEnvelope& reply);
 
     // Not owned.
     void setDelegate(const std::shared_ptr<RoomListDelegate>& delegate) { m_delegate = delegate; }

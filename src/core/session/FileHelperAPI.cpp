@@ -93,7 +93,10 @@ Image opaque(Image image) {
     return image;
 }
 
-Image decodePicture(std::string_view bytes) { return opaque(platform::ui::Image::imageWithData(bytes)); }
+// Every picture here came from the network (or is a small one of the bundle).
+Image decodePicture(std::string_view bytes) {
+    return opaque(platform::ui::Image::imageWithData(bytes, 1, platform::ui::Image::kMaxNetworkPixels));
+}
 
 int pixelWidth(const Image& image) { return image->pixels() ? image->pixels()->width : 0; }
 int pixelHeight(const Image& image) { return image->pixels() ? image->pixels()->height : 0; }

@@ -28,10 +28,10 @@ void ClientRecord::requestDidFailWithError(PRequest&, const std::string& error) 
     if (auto d = delegate()) d->updateClientRecordDidFailWithError(*this, error);
 }
 
-void ClientRecord::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
+void ClientRecord::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     platform::log("update client record[device token] parserUpdateJsonData...");
     platform::logf("jsonString: {}", data);
-    const auto reply = ReplyEnvelope::parse(data);
+    const auto reply = request.takeReply(data);
     if (!reply.isJson()) {
         if (auto d = delegate()) d->updateClientRecordDidFailWithError(*this, reply.parseError());
         return;

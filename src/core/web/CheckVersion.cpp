@@ -29,12 +29,13 @@ void CheckVersion::myCheckVersion() {
     r.timeout = std::chrono::seconds(5);
     m_call = http::start(std::move(r), {
         .onFailure = [](const std::string& error) { platform::logf("erroe = {}", error); },
-        .onFinish = [](const http::Response&, const std::string& body) { handleReply(body); },
+        .digest = http::readJson([](const http::Response&, http::JsonReply& reply) {
+            handleReply(ReplyEnvelope::of(std::move(reply)));
+        }),
     });
 }
 
-void CheckVersion::handleReply(const std::string& body) {
-    const auto reply = ReplyEnvelope::parse(body);
+void CheckVersion::handleReply(const ReplyEnvelope& reply) {
     if (!reply.isJson()) {
         platform::logf("parserError = {}", reply.parseError());
         return;

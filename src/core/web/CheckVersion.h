@@ -2,6 +2,7 @@
 // At start-up asks the web service for the newest version and, when it is newer than the
 // running one, offers the update in an alert whose second button opens the store address.
 
+#include "core/web/ReplyEnvelope.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"
 
@@ -31,7 +32,7 @@ public:
 
     // Reads a reply body: the version to compare, when it is a success whose "data" begins
     // with "V" or "v".
-    static void handleReply(const std::string& body);
+    static void handleReply(const ReplyEnvelope& reply);
 
 private:
     platform::http::CallPtr m_call;

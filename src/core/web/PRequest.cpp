@@ -206,14 +206,23 @@ void PRequest::connect() {
             self->deliver([&](PRequestDeletegate& d) { d.requestDidFailWithError(*self, error); }, true);
             if (self->isCurrent(generation)) self->disconnect();
         },
-        .onFinish = [self, generation](const http::Response&, const std::string&) {
+        .digest = http::readJson([self, generation](const http::Response&, http::JsonReply& reply) {
             if (!self->isCurrent(generation)) return;
-            const std::string data = std::move(self->m_responseData);
-            self->m_responseData.clear();
+            const std::string data = std::move(reply.body);
+            std::string().swap(self->m_responseData);
+            self->m_reply = std::move(reply);
             self->deliver([&](PRequestDeletegate& d) { d.requestDidFinishLoadingWithResult(*self, data); }, false);
+            self->m_reply.reset();
             if (self->isCurrent(generation)) self->disconnect();
-        },
+        }),
     });
+}
+
+ReplyEnvelope PRequest::takeReply(std::string_view data) {
+    if (!m_reply) return ReplyEnvelope::parse(data);
+    ReplyEnvelope reply = ReplyEnvelope::of(std::move(*m_reply));
+    m_reply.reset();
+    return reply;
 }
 
 void PRequest::disconnect() {

@@ -16,6 +16,7 @@
 // class silences the request. Main thread only.
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
@@ -86,6 +87,10 @@ public:
     void setPRequestStringEncoding(platform::TextEncoding e) { m_pRequestStringEncoding = e; }
     // The reply bytes received so far.
     const std::string& responseData() const { return m_responseData; }
+    // The reply read as JSON on the HTTP client's worker (so that the main loop never reads a
+    // large one), handed over once while requestDidFinishLoadingWithResult runs. Otherwise (a
+    // second take, or an end that did not come from the network) `data` is read here.
+    ReplyEnvelope takeReply(std::string_view data);
     // The exchange's time-out (10 seconds).
     platform::Nanos timeoutInterval() const { return m_timeout; }
     void setTimeoutInterval(platform::Nanos timeout) { m_timeout = timeout; }
@@ -109,6 +114,7 @@ private:
 
     platform::http::CallPtr m_call;
     std::string m_responseData;
+    std::optional<platform::http::JsonReply> m_reply;  // while the end is delivered
     bool m_counted = false;  // this connection is in the activity count
     uint64_t m_generation = 0;
 };

@@ -3,13 +3,14 @@
 // any other code is a refusal whose "msg" is shown to the user as it is. Lists put
 // {"totalNumber", "results"} into "data".
 //
-//   auto reply = ReplyEnvelope::parse(body);
+//   auto reply = ReplyEnvelope::parse(body);  // or of() a reply read off the main thread
 //   if (!reply.isJson()) { fail once with reply.parseError(); return; }
 //   if (!reply.isObject()) { fail; return; }
 //   if (reply.isSuccess()) { if (!reply.hasData()) error = ReplyEnvelope::kServerDataError; ... }
 //   else error = reply.msg();
 
 #include "platform/foundation/Value.h"
+#include "platform/http/Http.h"
 
 #include <functional>
 #include <optional>
@@ -28,12 +29,17 @@ public:
 
     // Reads the reply bytes as UTF-8 JSON.
     static ReplyEnvelope parse(std::string_view body);
+    // A reply the HTTP client has read (on its worker).
+    static ReplyEnvelope of(platform::http::JsonReply&& reply);
 
     // The handling of a loader whose reply carries its payload in "data": a body that is no
     // JSON calls fail(parseError()), JSON other than an object fail(std::nullopt). Otherwise
     // finish(error) follows, the error none after onData(data()) took a success's data,
     // kServerDataError for a success without data, or the refusal's msg (logged).
     static void handle(std::string_view body, const std::function<void(const std::optional<std::string>&)>& fail,
+                       const std::function<void(const platform::Value&)>& onData,
+                       const std::function<void(std::optional<std::string>)>& finish);
+    static void handle(const ReplyEnvelope& reply, const std::function<void(const std::optional<std::string>&)>& fail,
                        const std::function<void(const platform::Value&)>& onData,
                        const std::function<void(std::optional<std::string>)>& finish);
 

@@ -31,10 +31,10 @@ void ReportAPI::requestDidFailWithError(PRequest&, const std::string&) {
     if (auto d = delegate()) d->doAddReportDataFailWithError("request didFailWithError...");
 }
 
-void ReportAPI::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
+void ReportAPI::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     platform::log("add report data parserJsonData...");
     platform::logf("jsonString: {}", data);
-    const auto reply = ReplyEnvelope::parse(data);
+    const auto reply = request.takeReply(data);
     if (!reply.isJson()) {
         if (auto d = delegate()) d->doAddReportDataFailWithError("parserJsonData objectWithString error...");
         return;

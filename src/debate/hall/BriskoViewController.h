@@ -14,6 +14,7 @@
 #include "debate/views/BriskoCellView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
+#include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -195,8 +196,9 @@ private:
     void onQuitHangupRoom(const platform::Notification&);
     void onShowNewTask(const platform::Notification&);
 
-    void tabListReply(bool ok, const std::string& body, const std::string& error);
-    void adReply(bool ok, const std::string& body, const std::string& error);
+    // `reply` read on the HTTP client's worker.
+    void tabListReply(bool ok, platform::http::JsonReply reply, const std::string& error);
+    void adReply(bool ok, platform::http::JsonReply reply, const std::string& error);
     void ensureLoader();
     // Every page shown again in one request (at least one page).
     void reloadShownPages();

@@ -51,22 +51,23 @@ void BriskoViewController::loadSwithItemInfo() {
         .onFailure = [weak](const std::string& error) {
             if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->tabListReply(false, {}, error);
         },
-        .onFinish = [weak](const platform::http::Response&, const std::string& body) {
-            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->tabListReply(true, body, {});
-        },
+        .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
+            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
+                self->tabListReply(true, std::move(reply), {});
+        }),
     });
 }
 
-void BriskoViewController::tabListReply(bool ok, const std::string& body, const std::string& error) {
+void BriskoViewController::tabListReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
     m_tabListCall.reset();
     custom::removeProgressingView(*this);
     if (!ok) {
         platform::logf("getTalkRadioTab failed: {}", error);
         return;
     }
-    auto json = Value::fromJson(body);
+    const auto& json = reply.json;
     if (!json || !json->isDictionary() || (*json)["code"].stringValue() != "A00006") {
-        platform::logf("getTalkRadioTab: {}", body);
+        platform::logf("getTalkRadioTab: {}", reply.body);
         return;
     }
     const Value& results = (*json)["data"]["results"];
@@ -239,19 +240,20 @@ void BriskoViewController::downBriskoAdInfo() {
         .onFailure = [weak](const std::string& error) {
             if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->adReply(false, {}, error);
         },
-        .onFinish = [weak](const platform::http::Response&, const std::string& body) {
-            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->adReply(true, body, {});
-        },
+        .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
+            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
+                self->adReply(true, std::move(reply), {});
+        }),
     });
 }
 
-void BriskoViewController::adReply(bool ok, const std::string& body, const std::string& error) {
+void BriskoViewController::adReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
     m_adCall.reset();
     if (!ok) {
         platform::logf("Error message = {}", error);
         return;
     }
-    auto json = Value::fromJson(body);
+    const auto& json = reply.json;
     if (!json) {
         platform::log("parser update JsonData failed...please check!");
         return;

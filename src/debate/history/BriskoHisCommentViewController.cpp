@@ -255,7 +255,7 @@ void BriskoHisCommentViewController::requestDidFinishLoadingWithResult(PRequest&
         ++m_droppedReplies;
         return;
     }
-    handleList(data);
+    handleList(request.takeReply(data));
 }
 
 void BriskoHisCommentViewController::listFailed() {
@@ -267,22 +267,21 @@ void BriskoHisCommentViewController::endHeaderLoading() {
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_commentTableView);
 }
 
-void BriskoHisCommentViewController::handleList(const std::string& data) {
-    auto reply = platform::Value::fromJson(data);
-    if (!reply) {
+void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
+    if (!reply.isJson()) {
         listFailed();
         return;
     }
     endHeaderLoading();
-    if (!reply->isDictionary()) {
+    if (!reply.isObject()) {
         listFailed();
         return;
     }
-    if ((*reply)["code"].stringValue() != "A00006") {
+    if (reply.root()["code"].stringValue() != "A00006") {
         hideProgress();
         return;
     }
-    const auto& payload = (*reply)["data"];
+    const auto& payload = reply.root()["data"];
     m_totalPage = payload["totalPage"].intValue();
     m_totalNumber = payload["totalNumber"].intValue();
     const auto& results = payload["results"];

@@ -7,6 +7,7 @@
 // notifications. Main thread; the recording's worker threads hand back to it.
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "debate/views/BriskoVoiceButton.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
@@ -142,7 +143,7 @@ private:
     std::weak_ptr<BriskoHisCommentViewController> weakSelf();
     void loadToolBarView();
     void moveBar(double keyboardHeight);
-    void handleList(const std::string& data);
+    void handleList(const ReplyEnvelope& reply);
     void listFailed();
     void endHeaderLoading();
     void postAdd(const std::string& voiceUrl, int seconds, const std::string& voiceText);

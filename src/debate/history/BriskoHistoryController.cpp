@@ -284,11 +284,11 @@ void BriskoHistoryController::requestAdPictures() {
     request.timeout = kServiceTimeout;
     auto weak = weakSelf();
     platform::http::Callbacks callbacks;
-    callbacks.onFinish = [weak](const platform::http::Response&, const std::string& body) {
+    callbacks.digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& json) {
         auto self = weak.lock();
         if (!self) return;
         self->m_adCall.reset();
-        auto reply = platform::Value::fromJson(body);
+        const auto& reply = json.json;
         if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != kSuccess) {
             platform::log("getTalkImg: no pictures");
             return;
@@ -300,7 +300,7 @@ void BriskoHistoryController::requestAdPictures() {
             if (v.isString() && !v.string().empty()) urls.push_back(v.string());
         }
         self->showAdPictures(std::move(urls));
-    };
+    });
     callbacks.onFailure = [weak](const std::string& error) {
         if (auto self = weak.lock()) self->m_adCall.reset();
         platform::logf("getTalkImg failed: {}", error);
@@ -429,11 +429,13 @@ void BriskoHistoryController::sendPlayCount(const char* action) {
     auto weak = weakSelf();
     const bool update = std::string_view(action) == "update";
     platform::http::Callbacks callbacks;
-    callbacks.onFinish = [weak, update](const platform::http::Response&, const std::string& body) {
+    callbacks.digest = platform::http::readJson([weak, update](const platform::http::Response&,
+                                                              platform::http::JsonReply& json) {
         auto self = weak.lock();
         if (!self) return;
         self->m_playCountCall.reset();
-        auto reply = platform::Value::fromJson(body);
+        const auto& reply = json.json;
+        const std::string& body = json.body;
         if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != kPlayCountOk) {
             platform::logf("playtimes: not counted: {}", body.substr(0, 200));
             return;
@@ -444,7 +446,7 @@ void BriskoHistoryController::sendPlayCount(const char* action) {
             self->m_playNum = (*reply)["playtimes"].longLongValue();
             self->updateSubtitle();
         }
-    };
+    });
     callbacks.onFailure = [weak](const std::string& error) {
         if (auto self = weak.lock()) self->m_playCountCall.reset();
         platform::logf("playtimes failed: {}", error);

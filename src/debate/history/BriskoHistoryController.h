@@ -11,6 +11,7 @@
 //   navigation->pushViewControllerAnimated(screen, true);
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "debate/IBriskoHistoryController.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/views/BriskoVoiceButton.h"
@@ -177,7 +178,7 @@ private:
     void showProgress();
     void hideProgress();
 
-    void handleVoiceList(const std::string& data);
+    void handleVoiceList(const ReplyEnvelope& reply);
     void startPreDownload();
     std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
     // The first post heard on the screen streams from its address; true when the touch was its.

@@ -84,9 +84,9 @@ void BriskoHistoryController::requestVoiceList(bool withPage, int page) {
     m_prRequest->connect();
 }
 
-void BriskoHistoryController::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
+void BriskoHistoryController::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     if (m_footer) m_footer->endRefreshing();
-    handleVoiceList(data);
+    handleVoiceList(request.takeReply(data));
 }
 
 void BriskoHistoryController::requestDidFailWithError(PRequest&, const std::string& error) {
@@ -96,19 +96,18 @@ void BriskoHistoryController::requestDidFailWithError(PRequest&, const std::stri
     Toast::showText(kListFailedText);
 }
 
-void BriskoHistoryController::handleVoiceList(const std::string& data) {
-    auto reply = platform::Value::fromJson(data);
-    if (!reply || !reply->isDictionary()) {
+void BriskoHistoryController::handleVoiceList(const ReplyEnvelope& reply) {
+    if (!reply.isObject()) {
         hideProgress();
         Toast::showText(kListFailedText);
         return;
     }
-    if ((*reply)["code"].stringValue() != "A00006") {
+    if (reply.root()["code"].stringValue() != "A00006") {
         hideProgress();
         return;
     }
-    m_totalNumber = (*reply)["data"]["totalNumber"].intValue();
-    const auto& results = (*reply)["data"]["results"];
+    m_totalNumber = reply.root()["data"]["totalNumber"].intValue();
+    const auto& results = reply.root()["data"]["results"];
     if (!results.isArray()) {
         hideProgress();
     } else {

@@ -43,21 +43,21 @@ void BKTopicListLoader::requestDidFailWithError(PRequest& /*request*/, const std
     reportFail(error);
 }
 
-void BKTopicListLoader::requestDidFinishLoadingWithResult(PRequest& /*request*/, const std::string& data) {
+void BKTopicListLoader::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     auto keep = weak_from_this().lock();
-    handleResponseData(data);
+    handleResponseData(data, request.takeReply(data));
 }
 
-void BKTopicListLoader::handleResponseData(const std::string& data) {
+void BKTopicListLoader::handleResponseData(const std::string& data, const ReplyEnvelope& reply) {
     reportJson(data);
-    parserJsonData(data);
+    parserJsonData(reply);
 }
 
-void BKTopicListLoader::parserJsonData(const std::string& json) {
+void BKTopicListLoader::parserJsonData(const ReplyEnvelope& reply) {
     try {
         m_errorMsg.reset();
         ReplyEnvelope::handle(
-            json, [this](const std::optional<std::string>& error) { reportFail(error); },
+            reply, [this](const std::optional<std::string>& error) { reportFail(error); },
             [this](const Value& data) { initWithJsonData(data); },
             [this](std::optional<std::string> error) {
                 m_errorMsg = std::move(error);

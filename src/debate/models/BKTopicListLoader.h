@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
 
@@ -27,8 +28,9 @@ public:
     // Fills the loader from a reply's "data".
     virtual void initWithJsonData(const platform::Value& data) = 0;
     // Hands the reply text to the delegate, then reads it.
-    void handleResponseData(const std::string& data);
-    void parserJsonData(const std::string& json);
+    // `reply` is `data` read as JSON.
+    void handleResponseData(const std::string& data, const ReplyEnvelope& reply);
+    void parserJsonData(const ReplyEnvelope& reply);
 
     int32_t totalNumber() const { return m_totalNumber; }
     const std::vector<std::shared_ptr<Room>>& rooms() const { return m_rooms; }

@@ -52,8 +52,10 @@ std::shared_ptr<Label> label(const Rect& frame, const Font& font, const Color& c
 class OffMsgClassCell::Lookup : public PRequestDeletegate {
 public:
     explicit Lookup(std::weak_ptr<OffMsgClassCell> cell) : m_cell(std::move(cell)) {}
-    void requestDidFinishLoadingWithResult(PRequest&, const std::string& data) override {
-        if (auto cell = m_cell.lock()) cell->parserUpdateJsonData(platform::sanitizeUtf8(data));
+    void requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) override {
+        ReplyEnvelope reply = request.takeReply(data);
+        if (!reply.isJson()) reply = ReplyEnvelope::parse(platform::sanitizeUtf8(data));  // broken UTF-8 mended
+        if (auto cell = m_cell.lock()) cell->parserUpdateJsonData(reply);
     }
     void requestDidFailWithError(PRequest&, const std::string&) override {
         if (auto cell = m_cell.lock()) cell->showPlaceholder(false);
@@ -175,10 +177,9 @@ void OffMsgClassCell::startLookup() {
     m_request->connect();
 }
 
-void OffMsgClassCell::parserUpdateJsonData(const std::string& text) {
-    const auto reply = platform::Value::fromJson(text);
-    if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != "A00006") return;
-    if ((*reply)["hasPhoto"].stringValue() == "1") didDownloadAvatar("http://" + (*reply)["photo"].stringValue());
+void OffMsgClassCell::parserUpdateJsonData(const ReplyEnvelope& reply) {
+    if (!reply.isSuccess()) return;
+    if (reply.root()["hasPhoto"].stringValue() == "1") didDownloadAvatar("http://" + reply.root()["photo"].stringValue());
     else didFailerDownloadAvatar();
 }
 

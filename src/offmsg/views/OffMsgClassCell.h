@@ -5,6 +5,7 @@
 // thread.
 
 #include "core/models/OffMsgListItem.h"
+#include "core/web/ReplyEnvelope.h"
 #include "offmsg/views/OffMsgClassCellDelegate.h"
 #include "platform/ui/lists/TableViewCell.h"
 
@@ -40,7 +41,7 @@ public:
     void didDownloadAvatar(const std::string& url);
     void didFailerDownloadAvatar();
     // The lookup's reply text.
-    void parserUpdateJsonData(const std::string& text);
+    void parserUpdateJsonData(const ReplyEnvelope& reply);
 
     const std::shared_ptr<platform::ui::WebImageView>& imageView() const { return m_imageView; }
     const std::shared_ptr<platform::ui::Label>& titleLabel() const { return m_titleLabel; }

@@ -88,11 +88,12 @@ void showFellowOrFansViewController::getFellowOrFansDateFromUserIdxAnd(const std
     m_listCall = platform::http::start(
         std::move(request),
         {.onFailure = [](const std::string& error) { platform::logf("fans and follows list failed: {}", error); },
-         .onFinish =
-             [weak](const platform::http::Response&, const std::string& body) {
+         // The list is read on the HTTP client's thread.
+         .digest = platform::http::readJson(
+             [weak](const platform::http::Response&, platform::http::JsonReply& json) {
                  auto screen = weak.lock();
                  if (!screen) return;
-                 const auto reply = platform::Value::fromJson(body);
+                 const auto& reply = json.json;
                  if (!reply) {
                      Toast::showText(kListFailed);
                      return;
@@ -114,7 +115,7 @@ void showFellowOrFansViewController::getFellowOrFansDateFromUserIdxAnd(const std
                      screen->m_dataListArray.push_back(std::move(entry));
                  }
                  screen->m_tableView->reloadData();
-             }});
+             })});
 }
 
 int showFellowOrFansViewController::tableViewNumberOfRowsInSection(TableView&, int) {

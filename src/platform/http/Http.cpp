@@ -36,6 +36,22 @@ std::string Response::header(std::string_view name) const {
     return {};
 }
 
+JsonReply JsonReply::read(std::string body) {
+    JsonReply reply;
+    reply.json = Value::fromJson(body, &reply.error);
+    if (reply.json) reply.error.clear();
+    else if (reply.error.empty()) reply.error = "not JSON";
+    reply.body = std::move(body);
+    return reply;
+}
+
+Digest readJson(std::function<void(const Response&, JsonReply& reply)> onJson) {
+    return [onJson = std::move(onJson)](const Response& response, std::string body) -> std::function<void()> {
+        auto reply = std::make_shared<JsonReply>(JsonReply::read(std::move(body)));
+        return [onJson, response, reply] { onJson(response, *reply); };
+    };
+}
+
 std::string queryString(const Fields& fields, TextEncoding encoding) {
     std::string out;
     for (const auto& [key, value] : fields) {

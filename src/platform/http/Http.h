@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Value.h"
 
 #include <atomic>
 #include <chrono>
@@ -90,6 +91,35 @@ std::string multipartBody(const Fields& fields, const std::vector<FilePart>& fil
 
 // --- Running them ----------------------------------------------------------------------
 
+// The end of an exchange made ready off the starting thread: called on a worker thread with
+// the complete reply, it reads the body (JSON, XML, ...) and returns what then runs on the
+// starting thread's loop as the end, in place of onFinish. It must touch nothing of that
+// thread's but what it captured for the task it returns. Not called once cancelled.
+using Digest = std::function<std::function<void()>(const Response&, std::string body)>;
+
+// A digest that reads the body with `read` on the worker and hands the result to `onRead`.
+template <typename T>
+Digest readWith(std::function<T(const Response&, const std::string& body)> read,
+                std::function<void(const Response&, T& result)> onRead) {
+    return [read = std::move(read), onRead = std::move(onRead)](const Response& response,
+                                                                std::string body) -> std::function<void()> {
+        auto result = std::make_shared<T>(read(response, body));
+        std::string().swap(body);
+        return [onRead, response, result] { onRead(response, *result); };
+    };
+}
+
+// A reply body read as UTF-8 JSON.
+struct JsonReply {
+    std::optional<Value> json;  // empty when the body is no JSON
+    std::string error;          // then why
+    std::string body;           // the bytes as received
+
+    static JsonReply read(std::string body);
+};
+// A digest reading the body as JSON on the worker; onJson gets it on the starting thread.
+Digest readJson(std::function<void(const Response&, JsonReply& reply)> onJson);
+
 struct Callbacks {
     std::function<void(const Response&)> onResponse = nullptr;
     std::function<void(std::string_view chunk)> onData = nullptr;
@@ -97,6 +127,8 @@ struct Callbacks {
     // Every completed exchange ends here, whatever its status; `body` holds every chunk.
     std::function<void(const Response&, const std::string& body)> onFinish = nullptr;
     std::function<void(uint64_t sent, uint64_t total)> onUploadProgress = nullptr;
+    // When set, a completed exchange ends through it instead of onFinish (see Digest).
+    Digest digest = nullptr;
 };
 
 // One running (or queued) exchange.

@@ -88,6 +88,53 @@ void confine(Transfer& t, CURL* e) {
     curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo);
 }
 
+// Reads finished replies (see Digest) one after the other on a thread of its own, so that the
+// transfer thread keeps the other exchanges going meanwhile. Whatever was handed to it runs
+// before its destruction returns.
+class Reader {
+public:
+    Reader() : m_thread([this] { run(); }) {}
+    ~Reader() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    void add(std::function<void()> task) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+        }
+        m_cv.notify_one();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop || !m_tasks.empty(); });
+                if (m_tasks.empty()) return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 class Engine {
 public:
     static Engine& shared() {
@@ -333,11 +380,32 @@ private:
             state->cv.notify_all();
             return;
         }
+        if (state->callbacks.digest) {
+            digest(state, t.head, std::move(t.body));
+            return;
+        }
         post(state, [state, head = t.head, body = std::move(t.body)] {
             if (state->cancelled) return;
             state->finished = true;
             if (state->callbacks.onFinish) state->callbacks.onFinish(head, body);
             endCall(state);
+        });
+    }
+
+    // Reads the body on the reader's thread and ends the call on its loop with what the digest
+    // made. The state goes back to the loop in every case, so that the caller's callbacks are
+    // never destroyed on the reader's thread.
+    void digest(const std::shared_ptr<Call::State>& state, Response head, std::string body) {
+        m_reader.add([state, head = std::move(head), body = std::move(body)]() mutable {
+            std::function<void()> end;
+            if (!state->cancelled) end = state->callbacks.digest(head, std::move(body));
+            auto loop = state->loop;
+            loop->perform([state = std::move(state), end = std::move(end)] {
+                if (state->cancelled || !end) return;
+                state->finished = true;
+                end();
+                endCall(state);
+            });
         });
     }
 
@@ -359,6 +427,7 @@ private:
         });
     }
 
+    Reader m_reader;  // destroyed after the transfer thread has been joined
     CURLM* m_multi = nullptr;
     std::mutex m_mutex;
     std::deque<std::shared_ptr<Call::State>> m_toAdd, m_toRemove;

@@ -454,9 +454,9 @@ void MeunViewController::requestDidFailWithError(PRequest&, const std::string& e
     if (isViewLoaded()) showPlaceholderFace();
 }
 
-void MeunViewController::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
+void MeunViewController::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
     if (!isViewLoaded()) return;
-    const auto reply = ReplyEnvelope::parse(data);
+    const auto reply = request.takeReply(data);
     const platform::Value& root = reply.root();
     if (reply.isSuccess() && root.get("hasPhoto").stringValue() == "1" && !root.get("photo").stringValue().empty()) {
         m_userFaceImageView->setImageWithURLPlaceholderImage("http://" + root.get("photo").stringValue(),

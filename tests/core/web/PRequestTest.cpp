@@ -24,6 +24,8 @@ using testsupport::runUntil;
 struct Recorder : PRequestDeletegate {
     std::vector<std::string> events, chunks;
     std::string result, error;
+    bool replyIsJson = false;
+    std::string replyCode;
     int status = 0;
     bool throwOnData = false;
     void requestDidReceiveResponse(PRequest&, const http::Response& r) override {
@@ -39,8 +41,11 @@ struct Recorder : PRequestDeletegate {
         error = e;
         events.push_back("failure");
     }
-    void requestDidFinishLoadingWithResult(PRequest&, const std::string& data) override {
+    void requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) override {
         result = data;
+        const ReplyEnvelope reply = request.takeReply(data);  // read by the HTTP client's worker
+        replyIsJson = reply.isJson();
+        replyCode = reply.code();
         events.push_back("finish");
     }
     bool ended() const { return !events.empty() && (events.back() == "finish" || events.back() == "failure"); }
@@ -196,6 +201,8 @@ TEST(PRequest, OneCallbackPerChunkAndAllBytesAtTheEnd) {
     EXPECT_EQ(d->events.front(), "response");
     EXPECT_EQ(d->count("finish"), 1u);
     EXPECT_EQ(d->result, "{\"code\":\"A00006\",\"data\":{}}");
+    EXPECT_TRUE(d->replyIsJson);
+    EXPECT_EQ(d->replyCode, "A00006");
 }
 
 TEST(PRequest, ServerErrorStillFinishesWithItsBody) {
@@ -208,6 +215,7 @@ TEST(PRequest, ServerErrorStillFinishesWithItsBody) {
     EXPECT_EQ(d->events.back(), "finish");
     EXPECT_EQ(d->count("failure"), 0u);
     EXPECT_EQ(d->result, "oops");
+    EXPECT_FALSE(d->replyIsJson);
 }
 
 TEST(PRequest, StalledServerTimesOutWithOneFailure) {

@@ -230,6 +230,7 @@ TEST_F(WebServices, VersionCheckOffersNewerVersionAndOpensStore) {
     };
     const std::vector<Case> cases = {{"\"V1.9\"", false}, {"\"v1.8.5\"", false}, {"\"1.10\"", false}, {"\"V1.10\"", true}};
     auto& app = ui::Application::sharedApplication();
+    const size_t opened = app.openedURLs().size();  // earlier tests of the program may have opened some
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data);
         peer.setAppVersion(Value::fromJson(c.data)->string());
@@ -247,8 +248,8 @@ TEST_F(WebServices, VersionCheckOffersNewerVersionAndOpensStore) {
     EXPECT_EQ(alert->message(), "有新的版本V1.10，是否要立即升级？");
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "下次再说");
     ASSERT_TRUE(alert->tapButtonAtIndex(1));
-    ASSERT_EQ(app.openedURLs().size(), 1u);
-    EXPECT_EQ(app.openedURLs()[0], peer.baseUrl() + "01777_0");
+    ASSERT_EQ(app.openedURLs().size(), opened + 1);
+    EXPECT_EQ(app.openedURLs().back(), peer.baseUrl() + "01777_0");
     ::unsetenv("CORVINA_BUNDLE");
 }
 

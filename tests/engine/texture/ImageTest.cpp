@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -254,6 +255,50 @@ TEST_F(ImageTest, UnknownOrBrokenDataIsRefused) {
     Decoded frameOnly = decode(noScreen);
     ASSERT_TRUE(frameOnly.ok);
     EXPECT_EQ(frameOnly.image->getWidth(), 2);
+}
+
+// A lossless WebP of a few bytes whose header declares `width` × `height`.
+fixtures::Bytes tinyWebp(uint32_t width, uint32_t height) {
+    fixtures::Bytes vp8l = {0x2f};  // signature, then 14 bits each of width - 1 and height - 1
+    const uint32_t bits = (width - 1) | ((height - 1) << 14);
+    for (int i = 0; i < 4; ++i) vp8l.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+    vp8l.insert(vp8l.end(), 14, 0);
+    fixtures::Bytes out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'};
+    const auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    le32(static_cast<uint32_t>(vp8l.size()));
+    out.insert(out.end(), vp8l.begin(), vp8l.end());
+    const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<unsigned char>(riff >> (8 * i));
+    return out;
+}
+
+// A few bytes declaring a picture over the bound are refused from the header, at once and
+// without allocating it; within the bound they still decode.
+TEST_F(ImageTest, TinyFilesDeclaringHugePicturesFailFast) {
+    const std::vector<GifColorType> colors = {{0, 0, 0}, {9, 9, 9}};
+    const fixtures::GifFrame dot{0, 0, 1, 1, {1}, -1, false};
+    struct Case {
+        const char* name;
+        fixtures::Bytes bytes;
+    };
+    const Case cases[] = {
+        {"GIF screen 8000 x 8000", fixtures::encodeGif(8000, 8000, colors, {dot})},
+        {"GIF frame placed at 7999, 7999", fixtures::encodeGif(1, 1, colors, {{7999, 7999, 1, 1, {1}, -1, false}})},
+        {"WebP 8000 x 8000", tinyWebp(8000, 8000)},
+        {"WebP 16384 x 1025", tinyWebp(16384, 1025)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.bytes.size(), 64u);
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_FALSE(decode(c.bytes).ok);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(50));
+    }
+    const Decoded bound = decode(fixtures::encodeGif(4096, 4096, colors, {dot}));
+    ASSERT_TRUE(bound.ok);
+    EXPECT_EQ(bound.image->getWidth(), 4096);
 }
 
 TEST_F(ImageTest, RawDataIsCheckedAgainstItsSize) {

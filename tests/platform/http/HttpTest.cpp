@@ -8,12 +8,14 @@
 #include "support/Wait.h"
 
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -469,4 +471,114 @@ TEST(Http, RepliesOverTheirBoundFailCleanlyWithoutHoldingThem) {
             EXPECT_TRUE(rec.body.empty());
         }
     }
+}
+
+namespace {
+
+// About `bytes` of a JSON reply listing rooms, well inside the reader's element bound.
+std::string roomListJson(size_t bytes) {
+    std::string out = R"({"code":"A00006","data":{"results":[)";
+    for (int i = 0; out.size() < bytes - 200; ++i)
+        out += fmt::format(R"({}{{"roomid":"{}","title":"room number {:08}","icon":"uploads/{}_picture.jpg"}})",
+                           i ? "," : "", 10000 + i, i, i);
+    return out + "]}}";
+}
+
+// The main thread's own time (its CPU time, so that a loaded machine's scheduling does not
+// count) between two fires of a 1 ms repeating timer: the longest turn its loop took while
+// `until` did not hold.
+Nanos longestTurn(const std::function<bool()>& until) {
+    const auto threadTime = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + Nanos(t.tv_nsec);
+    };
+    Nanos last = threadTime(), longest{0};
+    auto timer = RunLoop::current().scheduleTimer(1ms, true, [&](Timer&) {
+        const Nanos now = threadTime();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    EXPECT_TRUE(runUntil(until));
+    timer->invalidate();
+    return std::max(longest, threadTime() - last);
+}
+
+}  // namespace
+
+// A reply read as JSON is read on a worker: the loop keeps turning while 4 MB are read, and
+// the value arrives whole; a reply over the bound fails as any other does.
+TEST(Http, JsonRepliesAreReadOffTheLoop) {
+    WebPeer peer;
+    const std::string big = roomListJson(4'000'000);
+    peer.route("/rooms", WebReply::json(big));
+    std::optional<http::JsonReply> got;
+    auto call = http::start(http::get(peer.url("rooms")),
+                            {.digest = http::readJson([&](const http::Response& r, http::JsonReply& reply) {
+                                EXPECT_EQ(r.status, 200);
+                                got = std::move(reply);
+                            })});
+    const Nanos longest = longestTurn([&] { return got.has_value(); });
+    ASSERT_TRUE(got);
+    EXPECT_LT(longest, 16ms) << "longest turn " << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
+                             << " ms";
+    ASSERT_TRUE(got->json) << got->error;
+    EXPECT_EQ(got->body.size(), big.size());
+    const Value& results = (*got->json)["data"]["results"];
+    ASSERT_GT(results.arrayValue().size(), 30'000u);
+    EXPECT_EQ(results.arrayValue().back()["roomid"].stringValue(),
+              std::to_string(10000 + results.arrayValue().size() - 1));
+
+    // Not JSON: the reason; over the bound: the failure, and the digest never runs.
+    peer.route("/page", WebReply::text("<html>"));
+    got.reset();
+    call = http::start(http::get(peer.url("page")), {.digest = http::readJson([&](const http::Response&, http::JsonReply& reply) {
+                                                         got = std::move(reply);
+                                                     })});
+    ASSERT_TRUE(runUntil([&] { return got.has_value(); }));
+    EXPECT_FALSE(got->json);
+    EXPECT_FALSE(got->error.empty());
+    EXPECT_EQ(got->body, "<html>");
+
+    StreamingServer server("application/json", 50u << 20);
+    resetPeakResident();
+    const uint64_t before = peakResident();
+    std::string error;
+    bool read = false;
+    const Nanos began = Clock::now();
+    call = http::start(http::get(server.url()), {.onFailure = [&](const std::string& e) { error = e; },
+                                                 .digest = [&](const http::Response&, std::string) {
+                                                     read = true;
+                                                     return std::function<void()>();
+                                                 }});
+    ASSERT_TRUE(runUntil([&] { return !error.empty(); }));
+    EXPECT_LT(Clock::now() - began, 5s);
+    EXPECT_LT(peakResident() - before, uint64_t{100} << 20);
+    EXPECT_EQ(error.rfind(http::kReplyTooLarge, 0), 0u) << error;
+    EXPECT_FALSE(read);
+}
+
+// A call cancelled while its reply is read never ends: nothing reaches the caller.
+TEST(Http, CancelledWhileReadingDeliversNothing) {
+    WebPeer peer;
+    peer.route("/rooms", WebReply::json(roomListJson(1'000'000)));
+    std::atomic<bool> reading{false}, cancelled{false}, read{false};
+    bool delivered = false;
+    auto call = http::start(http::get(peer.url("rooms")), {.digest = [&](const http::Response&, std::string body) {
+                                                               reading = true;
+                                                               RunLoop::main().wakeUp();
+                                                               // Held until the loop has cancelled the call.
+                                                               while (!cancelled) std::this_thread::yield();
+                                                               http::JsonReply::read(std::move(body));
+                                                               read = true;
+                                                               RunLoop::main().wakeUp();
+                                                               return std::function<void()>([&] { delivered = true; });
+                                                           }});
+    ASSERT_TRUE(runUntil([&] { return reading.load(); }));
+    call->cancel();
+    cancelled = true;
+    ASSERT_TRUE(runUntil([&] { return read.load(); }));
+    RunLoop::current().runFor(50ms);  // what the worker handed back has run by now
+    EXPECT_FALSE(delivered);
+    EXPECT_FALSE(call->isFinished());
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/images/WebImageView.h"
 
+#include <chrono>
 #include <cstdlib>
 
 using namespace platform;
@@ -171,6 +172,56 @@ TEST_F(WebImageTest, TwoViewsWithOneAddressFetchOnceAndA404KeepsThePlaceholder) 
     ASSERT_TRUE(runUntil([&] { return !d->isLoading(); }));
     EXPECT_EQ(d->image(), placeholder);
     EXPECT_EQ(error, "HTTP status 404");
+}
+
+namespace {
+
+// The bytes of a PNG chunk, its CRC computed here.
+std::string pngChunk(std::string_view type, std::string_view data) {
+    const auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::string body = std::string(type) + std::string(data);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : body) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(~crc);
+}
+
+// A PNG of a few dozen bytes whose header declares `side` × `side` RGBA pixels.
+std::string pngDeclaring(uint32_t side) {
+    std::string ihdr;
+    for (int i = 0; i < 2; ++i)
+        ihdr += std::string{static_cast<char>(side >> 24), static_cast<char>(side >> 16), static_cast<char>(side >> 8),
+                            static_cast<char>(side)};
+    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IEND", "");
+}
+
+}  // namespace
+
+// A picture from the network declaring more than the network's bound is refused from its
+// header, at once, and nothing of its size is allocated.
+TEST_F(WebImageTest, AHugePictureFromTheNetworkFailsFast) {
+    const std::string huge = pngDeclaring(5000);  // 25 million pixels: 100 MB
+    ASSERT_LT(huge.size(), 64u);
+    ASSERT_GT(uint64_t{5000} * 5000, Image::kMaxNetworkPixels);
+    peers::WebPeer peer;
+    peer.route("/huge.png", peers::WebReply::text(huge, "image/png"));
+    std::string error;
+    auto view = WebImageView::make(Rect(0, 0, 90, 75));
+    const auto began = std::chrono::steady_clock::now();
+    view->setImageWithURLPlaceholderImage(peer.url("huge.png"), nullptr,
+                                          [&](const std::shared_ptr<Image>&, const std::string& e) { error = e; });
+    ASSERT_TRUE(runUntil([&] { return !view->isLoading(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    EXPECT_EQ(error, "not a picture");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Image::imageWithData(huge, 1, Image::kMaxNetworkPixels), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
 }
 
 TEST_F(WebImageTest, ClearingTheCacheLeavesEverythingBesideIt) {

@@ -18,20 +18,17 @@ namespace platform::ui {
 
 namespace {
 
-// Pictures larger than this (in pixels) are refused rather than allocated.
-constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
-
 bool isPng(std::string_view d) { return d.size() >= 8 && d.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
 bool isJpeg(std::string_view d) { return d.size() >= 3 && static_cast<unsigned char>(d[0]) == 0xFF && static_cast<unsigned char>(d[1]) == 0xD8; }
 
-std::shared_ptr<Image::Pixels> decodePng(std::string_view data) {
+std::shared_ptr<Image::Pixels> decodePng(std::string_view data, uint64_t maxPixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) {
         platform::logf("Image: unreadable PNG: {}", image.message);
         return nullptr;
     }
-    if (static_cast<uint64_t>(image.width) * image.height > kMaxPixels || image.width == 0 || image.height == 0) {
+    if (static_cast<uint64_t>(image.width) * image.height > maxPixels || image.width == 0 || image.height == 0) {
         png_image_free(&image);
         platform::log("Image: PNG too large");
         return nullptr;
@@ -64,7 +61,7 @@ void jpegFail(j_common_ptr info) {
 
 void jpegQuiet(j_common_ptr, int) {}
 
-std::shared_ptr<Image::Pixels> decodeJpeg(std::string_view data) {
+std::shared_ptr<Image::Pixels> decodeJpeg(std::string_view data, uint64_t maxPixels) {
     jpeg_decompress_struct info{};
     JpegError err{};
     info.err = jpeg_std_error(&err.mgr);
@@ -81,7 +78,7 @@ std::shared_ptr<Image::Pixels> decodeJpeg(std::string_view data) {
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
-    if (static_cast<uint64_t>(info.output_width) * info.output_height > kMaxPixels) {
+    if (static_cast<uint64_t>(info.output_width) * info.output_height > maxPixels) {
         platform::log("Image: JPEG too large");
         jpeg_destroy_decompress(&info);
         return nullptr;
@@ -124,10 +121,10 @@ std::shared_ptr<Image> Image::imageWithPixels(Pixels pixels, double scale, std::
     return image;
 }
 
-std::shared_ptr<Image> Image::imageWithData(std::string_view data, double scale) {
+std::shared_ptr<Image> Image::imageWithData(std::string_view data, double scale, uint64_t maxPixels) {
     std::shared_ptr<Pixels> px;
-    if (isPng(data)) px = decodePng(data);
-    else if (isJpeg(data)) px = decodeJpeg(data);
+    if (isPng(data)) px = decodePng(data, maxPixels);
+    else if (isJpeg(data)) px = decodeJpeg(data, maxPixels);
     else if (!data.empty()) platform::log("Image: data is neither PNG nor JPEG");
     if (!px) return nullptr;
     return imageWithPixels(std::move(*px), scale);

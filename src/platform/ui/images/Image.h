@@ -41,9 +41,16 @@ public:
     static bool isInBundle(const std::string& name);
     // An image of a given size and name (for images made in code), without pixels.
     static std::shared_ptr<Image> make(std::string name, Size size, double scale = 1);
+    // The most pixels a picture may have; a larger one is refused (from its header) rather
+    // than allocated. Pictures from the network get the lower bound: a few bytes can declare
+    // a picture of hundreds of megabytes.
+    static constexpr uint64_t kMaxPixels = 64ull * 1024 * 1024;
+    static constexpr uint64_t kMaxNetworkPixels = 4096ull * 4096;
+
     // Decoded from PNG or JPEG bytes (told apart by their first bytes); nullptr when the
-    // bytes are neither or are damaged.
-    static std::shared_ptr<Image> imageWithData(std::string_view data, double scale = 1);
+    // bytes are neither, are damaged or declare more than `maxPixels` pixels.
+    static std::shared_ptr<Image> imageWithData(std::string_view data, double scale = 1,
+                                                uint64_t maxPixels = kMaxPixels);
     // A file; "@2x" in its name means scale 2. nullptr when missing or unreadable.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::filesystem::path& path);
     // `size` points of one colour (1 × 1 by default) at `scale`.

@@ -8,6 +8,16 @@
 
 namespace platform::ui {
 
+namespace {
+
+// A fetched picture and the bytes it came from.
+struct Fetched {
+    std::shared_ptr<Image> image;
+    std::string bytes;
+};
+
+}  // namespace
+
 WebImageCache& WebImageCache::shared() {
     static WebImageCache cache;
     return cache;
@@ -25,7 +35,7 @@ std::shared_ptr<Image> WebImageCache::cachedImage(const std::string& url) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return nullptr;
     auto data = readFile(path);
-    auto image = data ? Image::imageWithData(*data) : nullptr;
+    auto image = data ? Image::imageWithData(*data, 1, Image::kMaxNetworkPixels) : nullptr;
     if (!image) {
         // A damaged file is dropped so that the next load fetches the picture again.
         std::filesystem::remove(path, ec);
@@ -64,19 +74,24 @@ uint64_t WebImageCache::load(const std::string& url, Completion completion) {
     ++m_fetches;
     p.call = http::start(http::get(url), {
         .onFailure = [this, url](const std::string& error) { finished(url, nullptr, error); },
-        .onFinish = [this, url](const http::Response& response, const std::string& body) {
-            if (response.status < 200 || response.status >= 300) {
-                finished(url, nullptr, "HTTP status " + std::to_string(response.status));
-                return;
-            }
-            auto image = Image::imageWithData(body);
-            if (!image) {
-                finished(url, nullptr, "not a picture");
-                return;
-            }
-            storeImage(url, image, body);
-            finished(url, image, {});
-        },
+        // Decoded on the HTTP client's worker, off this loop.
+        .digest = http::readWith<Fetched>(
+            [](const http::Response& response, const std::string& body) {
+                if (response.status < 200 || response.status >= 300) return Fetched{};
+                return Fetched{Image::imageWithData(body, 1, Image::kMaxNetworkPixels), body};
+            },
+            [this, url](const http::Response& response, Fetched& fetched) {
+                if (response.status < 200 || response.status >= 300) {
+                    finished(url, nullptr, "HTTP status " + std::to_string(response.status));
+                    return;
+                }
+                if (!fetched.image) {
+                    finished(url, nullptr, "not a picture");
+                    return;
+                }
+                storeImage(url, fetched.image, fetched.bytes);
+                finished(url, fetched.image, {});
+            }),
     });
     return ticket;
 }
