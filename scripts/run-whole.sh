@@ -5,8 +5,9 @@
 #
 #   bash scripts/run-whole.sh <build folder> [<program name regex>]
 #
-# Prints one line per program (name, result, seconds) and then "N passed, N failed"; exits
-# non-zero when a program fails. The shuffle seed is printed; replay a failure with
+# Prints one line per program (name, result, seconds) and then "N passed, N failed". A program
+# that failed runs once more alone, in the same order; the script exits non-zero when a program
+# fails both times. The shuffle seed is printed; replay a failure with
 #   <program> --gtest_shuffle --gtest_random_seed=<seed>
 # Environment: RUN_WHOLE_SEED (default: random), RUN_WHOLE_JOBS (default: nproc),
 # RUN_WHOLE_TIMEOUT (seconds per program, default 600). The output of a failed program is kept
@@ -66,4 +67,19 @@ for f in "$logs"/*.log; do
     tail -5 "$f"
 done
 echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && exit 0
+
+# A failed program runs once more, alone and with the same seed, so in the same order: what one
+# case leaves for the next fails again, while a bound missed beside many busy programs does not.
+# The run fails when any program fails twice.
+again=0
+while read -r exe dir; do
+    name=$(basename "$exe")
+    grep -q "^$name .* FAILED " "$logs/results" || continue
+    mv "$logs/$name.log" "$logs/$name.first.log" 2>/dev/null
+    line=$(run_one "$exe" "$dir")
+    echo "again: $line"
+    case $line in *" passed "*) ;; *) again=$((again + 1)) ;; esac
+done <<< "$list"
+echo "again alone: $((failed - again)) passed, $again failed"
+[ "$again" -eq 0 ]

@@ -19,6 +19,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/http/Http.h"
 #include "platform/http/Reachability.h"
 #include "platform/services/ServiceScript.h"
 #include "platform/ui/app/Application.h"
@@ -46,6 +47,10 @@ protected:
     ScreenTest() { reset(); }
     ~ScreenTest() override {
         platform::RunLoop::main().runOnce();
+        // A request the last turn started (the peers are gone by now, so it fails at once) ends
+        // here: none reaches into the next case, and none is left holding its caller at exit.
+        platform::RunLoop::main().runUntil([] { return platform::http::runningRequests() == 0; },
+                                           std::chrono::seconds(5));
         window.reset();
         reset();
         platform::Reachability::shared().clearStatus();
