@@ -78,6 +78,7 @@ protected:
         status->setEnterRoom(nullptr);
         status->setHangupAnchorView(nullptr);
         status->setBaseConfig(nullptr);
+        status->setDicRefroomInfo(platform::Value());  // a sign-in's referrer room
         AutoLogin::getAutoLogin()->setDelegate(nullptr);
 
         PDataBase store;
