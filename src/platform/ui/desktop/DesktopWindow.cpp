@@ -8,6 +8,7 @@
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/GlibWaitHook.h"
+#include "platform/ui/desktop/WebKitPages.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/ScrollView.h"
@@ -126,7 +127,14 @@ void DesktopWindow::build(const std::string& title) {
     gtk_widget_set_can_focus(m_area, TRUE);
     gtk_widget_add_events(m_area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
                                       GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
-    gtk_container_add(GTK_CONTAINER(m_window), m_area);
+    // Remote pages lie on a layer over the drawn screen; input elsewhere goes through it.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), m_area);
+    GtkWidget* layer = gtk_fixed_new();
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), layer);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), layer, TRUE);
+    gtk_container_add(GTK_CONTAINER(m_window), overlay);
+    m_webPages = std::make_unique<WebKitPages>(layer, [this] { requestFrame(); });
     m_text = std::make_unique<DesktopTextInput>(m_area, [this] {
         m_preeditChanged = true;
         requestFrame();
@@ -155,6 +163,7 @@ void DesktopWindow::build(const std::string& title) {
 DesktopWindow::~DesktopWindow() {
     RunLoopWaitHook::install(nullptr);
     Keyboard::setHardware(false);
+    m_webPages.reset();
     if (m_tickId != 0) gtk_widget_remove_tick_callback(m_area, m_tickId);
     g_signal_handlers_disconnect_by_data(m_area, this);
     g_signal_handlers_disconnect_by_data(m_window, this);
@@ -173,6 +182,8 @@ unsigned long DesktopWindow::xid() const {
     return 0;
 }
 
+size_t DesktopWindow::webPages() const { return m_webPages->count(); }
+
 void DesktopWindow::requestFrame() {
     m_quietTicks = 0;
     if (m_tickId == 0) m_tickId = gtk_widget_add_tick_callback(m_area, &DesktopWindow::tick, this, nullptr);
@@ -183,7 +194,9 @@ int DesktopWindow::tick(GtkWidget*, GdkFrameClock*, void* self) {
 }
 
 bool DesktopWindow::onTick() {
-    if (redrawDamage()) {
+    const bool repainted = redrawDamage();
+    m_webPages->place(kPixelsPerPoint * m_displayScale, m_displayOffset);
+    if (repainted) {
         m_quietTicks = 0;
         return true;
     }
@@ -288,6 +301,7 @@ void DesktopWindow::onAllocate() {
     m_displayOffset = {std::floor((width - pixelWidth() * m_displayScale) / 2),
                        std::floor((height - pixelHeight() * m_displayScale) / 2)};
     m_text->setPlacement(kPixelsPerPoint * m_displayScale, m_displayOffset);
+    requestFrame();  // the pages move with the picture
 }
 
 Point DesktopWindow::windowPointOf(Point p) const {

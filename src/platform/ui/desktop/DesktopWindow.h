@@ -15,7 +15,9 @@
 // the wheel scrolls the scroll view under the pointer, the keyboard types into the focused
 // text input through GTK's input-method context (DesktopTextInput), Return presses the
 // field's return key and Escape is the back button (DesktopBackAction). The keyboard
-// reserves no room on the screen while the window is open. Main thread only.
+// reserves no room on the screen while the window is open. Web views showing remote pages
+// show them in WebKit over the drawn screen (WebKitPages), placed anew every frame. Main
+// thread only.
 
 #include "platform/ui/desktop/ScreenDamage.h"
 #include "platform/ui/views/Geometry.h"
@@ -37,6 +39,7 @@ namespace platform::ui {
 
 class DesktopTextInput;
 class GlibWaitHook;
+class WebKitPages;
 class Window;
 
 class DesktopWindow {
@@ -67,6 +70,8 @@ public:
     Point windowPointOf(Point screenPoint) const;
     // The X window's id, for tools that send input to it.
     unsigned long xid() const;
+    // The remote pages shown in WebKit now.
+    size_t webPages() const;
 
     // Repaints the whole screen into the image now, whatever changed (benchmarks).
     void redrawAll();
@@ -103,6 +108,7 @@ private:
     cairo_surface_t* m_image = nullptr;
     std::shared_ptr<GlibWaitHook> m_hook;
     std::unique_ptr<DesktopTextInput> m_text;
+    std::unique_ptr<WebKitPages> m_webPages;
     ScreenDamage m_damage;
     unsigned m_tickId = 0;
     int m_quietTicks = 0;

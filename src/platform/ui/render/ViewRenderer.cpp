@@ -547,6 +547,10 @@ private:
 
     // The laid-out page from the scroll offset down, clipped to the view.
     void drawWebPage(WebView& web, const Rect& box) {
+        if (RemotePage* remote = web.remotePage()) {
+            remote->draw(m_cr, box);  // its snapshot, shown while a view covers the page
+            return;
+        }
         PageDocument& page = web.page();
         cairo_save(m_cr);
         cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);

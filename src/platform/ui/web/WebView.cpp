@@ -33,6 +33,11 @@ std::string schemeOf(const std::string& address) {
     return s;
 }
 
+bool isRemote(const std::string& address) {
+    const std::string scheme = schemeOf(address);
+    return scheme == "http" || scheme == "https";
+}
+
 }  // namespace
 
 std::shared_ptr<WebView> WebView::make(const Rect& frame) {
@@ -127,8 +132,16 @@ void WebView::reload() {
     start(e, WebViewNavigationType::Reload, false);
 }
 
+bool WebView::canGoBack() const { return m_remote ? m_remote->canGoBack() : m_index > 0; }
+
+bool WebView::canGoForward() const {
+    return m_remote ? m_remote->canGoForward() : m_index + 1 < static_cast<long>(m_history.size());
+}
+
 void WebView::goBack() {
     if (!canGoBack()) return;
+    // The engine asks about the move itself.
+    if (m_remote) return m_remote->goBack();
     const Entry e = m_history[static_cast<size_t>(m_index - 1)];
     if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request, WebViewNavigationType::BackForward))
         return;
@@ -138,6 +151,7 @@ void WebView::goBack() {
 
 void WebView::goForward() {
     if (!canGoForward()) return;
+    if (m_remote) return m_remote->goForward();
     const Entry e = m_history[static_cast<size_t>(m_index + 1)];
     if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request, WebViewNavigationType::BackForward))
         return;
@@ -150,6 +164,7 @@ void WebView::stopLoading() {
     ++m_generation;
     if (m_call) m_call->cancel();
     m_call.reset();
+    if (m_remote && m_loading) m_remote->stop();
     m_loading = false;
 }
 
@@ -163,10 +178,13 @@ void WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
         m_history.push_back(entry);
         m_index = static_cast<long>(m_history.size()) - 1;
     }
+    const bool remote = !entry.isHTML && isRemote(request.url) && RemotePage::maker();
+    if (!remote) m_remote.reset();
     m_loading = true;
     auto self = shared_from_this();
     if (auto d = delegate()) d->webViewDidStartLoad(*this);
     if (!m_loading) return;  // the delegate stopped it
+    if (remote && startRemote(request, type)) return;
     const uint64_t generation = m_generation;
     std::weak_ptr<View> weak = weak_from_this();
     auto later = [weak, generation](std::function<void(WebView&)> fn) {
@@ -180,7 +198,7 @@ void WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
         return;
     }
     const std::string scheme = schemeOf(request.url);
-    if (scheme == "http" || scheme == "https") {
+    if (isRemote(request.url)) {
         fetch(std::move(request), 0);
     } else if (request.url == "about:blank") {
         later([](WebView& w) { w.finish("about:blank", ""); });
@@ -218,12 +236,21 @@ void WebView::fetch(http::Request request, int redirects) {
                 if (!w->ask(next, WebViewNavigationType::Other)) return w->fail("Frame load interrupted");
                 return w->fetch(std::move(next), redirects + 1);
             }
-            w->finish(response.url.empty() ? url : response.url, body);
+            w->finish(response.url.empty() ? url : response.url, body, false);
         },
     });
 }
 
-void WebView::finish(const std::string& url, const std::string& document) {
+bool WebView::startRemote(const http::Request& request, WebViewNavigationType type) {
+    if (!m_remote) m_remote = RemotePage::maker()(std::static_pointer_cast<WebView>(shared_from_this()), *this);
+    if (!m_remote) return false;  // fetched and laid out here instead
+    m_script.reset();
+    if (type == WebViewNavigationType::Reload) m_remote->reload();
+    else m_remote->load(request.url);
+    return true;
+}
+
+void WebView::finish(const std::string& url, const std::string& document, bool runPageScripts) {
     m_call.reset();
     m_loading = false;
     m_url = url;
@@ -231,7 +258,7 @@ void WebView::finish(const std::string& url, const std::string& document) {
     m_page->load(m_document, m_url);
     sizeContent();
     auto self = shared_from_this();
-    startScripts();
+    startScripts(runPageScripts);
     if (auto d = delegate()) d->webViewDidFinishLoad(*this);
 }
 
@@ -243,7 +270,36 @@ void WebView::fail(const std::string& error) {
     if (auto d = delegate()) d->webViewDidFailLoadWithError(*this, error);
 }
 
-void WebView::startScripts() {
+bool WebView::remotePageShouldStart(const http::Request& request, WebViewNavigationType type) {
+    auto self = shared_from_this();
+    return ask(request, type);
+}
+
+void WebView::remotePageDidStart() {
+    if (m_loading) return;  // the load this view started
+    m_loading = true;
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->webViewDidStartLoad(*this);
+}
+
+void WebView::remotePageDidFinish(const std::string& url) {
+    m_loading = false;
+    m_url = url;
+    m_document.clear();
+    m_page->load("", url);
+    sizeContent();
+    auto self = shared_from_this();
+    if (auto d = delegate()) d->webViewDidFinishLoad(*this);
+}
+
+void WebView::remotePageDidFail(const std::string& error) { fail(error); }
+
+void WebView::remotePageMessage(const std::string& json) {
+    auto self = shared_from_this();
+    if (m_pageMessageHandler) m_pageMessageHandler(json);
+}
+
+void WebView::startScripts(bool runPageScripts) {
     m_scriptTitle.reset();
     PageScript::Page natives;
     natives.write = [this](const std::string& html) { writeToDocument(html); };
@@ -256,15 +312,19 @@ void WebView::startScripts() {
     natives.title = [this] { return title(); };
     natives.setTitle = [this](const std::string& title) { m_scriptTitle = title; };
     m_script = std::make_unique<PageScript>(std::move(natives));
-    m_script->runScriptsOf(m_document);
+    if (runPageScripts) m_script->runScriptsOf(m_document);
 }
 
-std::string WebView::title() { return m_scriptTitle ? *m_scriptTitle : m_page->title(); }
+std::string WebView::title() {
+    if (m_remote) return m_remote->title();
+    return m_scriptTitle ? *m_scriptTitle : m_page->title();
+}
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     m_scripts.push_back(script);
     auto self = shared_from_this();
     if (m_evaluator) return m_evaluator(*this, script);
+    if (m_remote) return m_remote->evaluate(script);
     return m_script ? m_script->evaluate(script) : std::string();
 }
 
@@ -327,6 +387,7 @@ void WebView::navigateFromPage(const std::string& address, WebViewNavigationType
 void WebView::describeProperties(std::string& out) const {
     if (!m_url.empty()) out += fmt::format(" url=\"{}\"", m_url);
     if (m_loading) out += " loading";
+    if (m_remote) out += fmt::format(" remote picture={}", m_remote->pictures());
 }
 
 }  // namespace platform::ui

@@ -16,8 +16,16 @@
 // through should-start-load like any other load.
 //
 // Loads finish on the main run loop after the call that started them, as a browser's do.
+//
+// Remote pages (http and https addresses) go to a browser engine when one is installed
+// (RemotePage: the desktop window's WebKit); it then asks should-start-load for every
+// navigation, answers scripts, the title and the back and forward list. Without one they are
+// fetched through platform::http and laid out here like the others, but their own scripts do
+// not run (the engine has no time limit, and a remote page is not ours): scripts the program
+// evaluates run against the page's little DOM (document.title and the rest).
 
 #include "platform/http/Http.h"
+#include "platform/ui/web/RemotePage.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/foundation/ThreadCheck.h"
 
@@ -45,7 +53,7 @@ public:
     virtual void webViewDidFailLoadWithError(WebView& /*webView*/, const std::string& /*error*/) {}
 };
 
-class WebView : public View {
+class WebView : public View, private RemotePage::Client {
 public:
     using ScriptEvaluator = std::function<std::string(WebView& webView, const std::string& script)>;
     struct Link {
@@ -69,8 +77,8 @@ public:
     void reload();
     void stopLoading();
     bool isLoading() const { return m_loading; }
-    bool canGoBack() const { return m_index > 0; }
-    bool canGoForward() const { return m_index + 1 < static_cast<long>(m_history.size()); }
+    bool canGoBack() const;
+    bool canGoForward() const;
     void goBack();
     void goForward();
 
@@ -95,6 +103,13 @@ public:
 
     // The title the page's script set, or else the document's <title>.
     std::string title();
+    // What the page's script posts to the program (a remote page's bridge messages, JSON).
+    void setPageMessageHandler(std::function<void(const std::string& json)> handler) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_pageMessageHandler = std::move(handler);
+    }
+    // The engine showing the remote page, when one does (null in process).
+    RemotePage* remotePage() const { return m_remote.get(); }
 
     // Links -----------------------------------------------------------------------------
     // Taps the page at `point` (the view's coordinates); false when nothing there answers.
@@ -127,9 +142,15 @@ private:
         http::Request request;
     };
     bool ask(const http::Request& request, WebViewNavigationType type);
+    bool startRemote(const http::Request& request, WebViewNavigationType type);
     void start(const Entry& entry, WebViewNavigationType type, bool record);
     void fetch(http::Request request, int redirects);
-    void finish(const std::string& url, const std::string& document);
+    void finish(const std::string& url, const std::string& document, bool runPageScripts = true);
+    bool remotePageShouldStart(const http::Request& request, WebViewNavigationType type) override;
+    void remotePageDidStart() override;
+    void remotePageDidFinish(const std::string& url) override;
+    void remotePageDidFail(const std::string& error) override;
+    void remotePageMessage(const std::string& json) override;
     void fail(const std::string& error);
 
     std::weak_ptr<WebViewDelegate> m_delegate;
@@ -142,7 +163,7 @@ private:
     std::unique_ptr<PageScript> m_script;
     std::optional<std::string> m_scriptTitle;
     uint64_t m_pageNavigations = 0;  // navigations the page's scripts started
-    void startScripts();
+    void startScripts(bool runPageScripts);
     // The scroll view's content size: the laid-out page's height.
     void sizeContent();
     bool m_loading = false;
@@ -150,6 +171,8 @@ private:
     http::CallPtr m_call;
     std::vector<std::string> m_scripts;
     ScriptEvaluator m_evaluator;
+    std::unique_ptr<RemotePage> m_remote;
+    std::function<void(const std::string&)> m_pageMessageHandler;
     bool m_scalesPageToFit = false;
     unsigned m_dataDetectors = 0;
 };

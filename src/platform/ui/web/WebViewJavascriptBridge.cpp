@@ -4,6 +4,65 @@
 
 namespace platform::ui {
 
+namespace {
+
+constexpr const char* kPageScript = R"((function () {
+    if (window.WebViewJavascriptBridge) return;
+    var callbacks = {};
+    var next = 1;
+    function post(message, callback) {
+        if (typeof callback === 'function') {
+            message.callbackId = 'cb_' + (next++);
+            callbacks[message.callbackId] = callback;
+        }
+        window.webkit.messageHandlers.corvinaBridge.postMessage(JSON.stringify(message));
+    }
+    var bridge = {
+        callHandler: function (name, data, callback) {
+            post({ handlerName: String(name), data: data === undefined ? null : data }, callback);
+        },
+        send: function (data, callback) { post({ data: data === undefined ? null : data }, callback); },
+        _handleMessageFromNative: function (message) {
+            var callback = callbacks[message.responseId];
+            if (!callback) return;
+            delete callbacks[message.responseId];
+            callback(message.responseData);
+        }
+    };
+    window.WebViewJavascriptBridge = bridge;
+    document.addEventListener('DOMContentLoaded', function () {
+        var ready = document.createEvent('Events');
+        ready.initEvent('WebViewJavascriptBridgeReady', false, false);
+        ready.bridge = bridge;
+        document.dispatchEvent(ready);
+    });
+})();)";
+
+}  // namespace
+
+const char* WebViewJavascriptBridge::pageScript() { return kPageScript; }
+
+void WebViewJavascriptBridge::pageMessage(const std::string& json) {
+    const std::optional<Value> message = Value::fromJson(json);
+    if (!message || !message->isDictionary()) {
+        platform::logf("WebViewJavascriptBridge: the page posted something that is not a message: {}", json);
+        return;
+    }
+    ResponseCallback respond;
+    const std::string callbackId = (*message)["callbackId"].stringValue();
+    if (!callbackId.empty()) {
+        std::weak_ptr<WebView> weak = m_webView;
+        respond = [weak, callbackId](const Value& responseData) {
+            auto view = weak.lock();
+            if (!view) return;
+            const Value answer = Value::dictionary({{"responseId", Value(callbackId)}, {"responseData", responseData}});
+            view->stringByEvaluatingJavaScriptFromString("WebViewJavascriptBridge._handleMessageFromNative(" + answer.toJson() + ");");
+        };
+    }
+    if (message->contains("handlerName")) pageCallHandler((*message)["handlerName"].stringValue(), (*message)["data"], std::move(respond));
+    else pageSend((*message)["data"], std::move(respond));
+}
+
 std::shared_ptr<WebViewJavascriptBridge> WebViewJavascriptBridge::bridgeForWebView(
     const std::shared_ptr<WebView>& webView, const std::shared_ptr<WebViewDelegate>& webViewDelegate,
     Handler defaultHandler) {
@@ -11,7 +70,13 @@ std::shared_ptr<WebViewJavascriptBridge> WebViewJavascriptBridge::bridgeForWebVi
     bridge->m_webView = webView;
     bridge->m_delegate = webViewDelegate;
     bridge->m_defaultHandler = std::move(defaultHandler);
-    if (webView) webView->setDelegate(bridge);
+    if (webView) {
+        webView->setDelegate(bridge);
+        std::weak_ptr<WebViewJavascriptBridge> weak = bridge;
+        webView->setPageMessageHandler([weak](const std::string& json) {
+            if (auto b = weak.lock()) b->pageMessage(json);
+        });
+    }
     return bridge;
 }
 

@@ -5,9 +5,13 @@
 // takes the web view's delegate role and passes every delegate call on to the delegate it
 // was made with.
 //
-// The page side is a model too: pageCallHandler() delivers a message as the page's script
-// would, and what the program sends or calls towards the page is kept in pageMessages()
-// for a test (or a page model) to read and answer.
+// In a browser engine (a remote page in the window) the page's script reaches the bridge
+// through `WebViewJavascriptBridge.callHandler(name, data, callback)` and `.send(data,
+// callback)` (pageScript(), put in every remote page before its own scripts); each message
+// comes to the program as JSON and a callback is answered through the page's
+// `WebViewJavascriptBridge._handleMessageFromNative`. In process, pageCallHandler() delivers a
+// message as the page's script would, and what the program sends or calls towards the page is
+// kept in pageMessages() for a test (or a page model) to read and answer.
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/web/WebView.h"
@@ -47,6 +51,11 @@ public:
     const std::vector<PageMessage>& pageMessages() const { return m_pageMessages; }
 
     std::shared_ptr<WebView> webView() const { return m_webView.lock(); }
+
+    // The bridge's side in the page: the script a browser engine runs before the page's own.
+    static const char* pageScript();
+    // A message the page's script posted ({"handlerName", "data", "callbackId"} as JSON).
+    void pageMessage(const std::string& json);
 
     // The web view's delegate role, passed on.
     bool webViewShouldStartLoadWithRequestNavigationType(WebView& webView, const http::Request& request,

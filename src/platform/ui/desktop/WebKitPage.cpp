@@ -1,0 +1,292 @@
+#include "platform/ui/desktop/WebKitPage.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/web/WebView.h"
+
+#include <cairo.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <cmath>
+
+namespace platform::ui {
+
+namespace {
+
+WebViewNavigationType typeOf(WebKitNavigationType type) {
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER: break;
+    }
+    return WebViewNavigationType::Other;
+}
+
+// A script's value as the program reads it: "" for undefined and null.
+std::string stringOf(JSCValue* value) {
+    if (value == nullptr || jsc_value_is_undefined(value) || jsc_value_is_null(value)) return {};
+    gchar* text = jsc_value_to_string(value);
+    std::string out = text != nullptr ? text : "";
+    g_free(text);
+    return out;
+}
+
+// What one script call waits for; the page's answer may come after the wait gave up.
+struct ScriptCall {
+    bool done = false;
+    std::string value;
+};
+
+}  // namespace
+
+// WebKit's signals and callbacks, handed to the page.
+struct WebKitPageSignals {
+    static WebKitPage& page(gpointer data) { return *static_cast<WebKitPage*>(data); }
+
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+        auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = webkit_uri_request_get_uri(request);
+        const bool allowed = page(data).decide(uri != nullptr ? uri : "", typeOf(webkit_navigation_action_get_navigation_type(action)),
+                                               webkit_navigation_action_is_redirect(action) != FALSE);
+        if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) webkit_policy_decision_use(decision);
+        else webkit_policy_decision_ignore(decision);  // new windows stay in this page's view
+        return TRUE;
+    }
+
+    static void loadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
+        WebKitPage& self = page(data);
+        auto view = self.view();  // the client lives while its calls run
+        if (!view) return;
+        if (event == WEBKIT_LOAD_STARTED) {
+            self.m_failed = false;
+            self.m_client.remotePageDidStart();
+        } else if (event == WEBKIT_LOAD_FINISHED && !self.m_failed) {
+            const char* uri = webkit_web_view_get_uri(web);
+            self.m_client.remotePageDidFinish(uri != nullptr ? uri : "");
+        }
+    }
+
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+        WebKitPage& self = page(data);
+        // A load replaced by another one, or stopped: not a failure of the page.
+        if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
+        self.m_failed = true;
+        auto view = self.view();
+        if (!view) return TRUE;
+        const bool refused = g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+        if (!refused) logf("WebKitPage: {} did not load: {}", uri != nullptr ? uri : "", error->message);
+        self.m_client.remotePageDidFail(refused ? "Frame load interrupted" : error->message);
+        return TRUE;  // no error page of WebKit's own
+    }
+
+    static void scriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+        WebKitPage& self = page(data);
+        auto view = self.view();
+        if (!view) return;
+        self.m_client.remotePageMessage(stringOf(webkit_javascript_result_get_js_value(result)));
+    }
+
+    static void scriptDone(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<ScriptCall>> call(static_cast<std::shared_ptr<ScriptCall>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) {
+            (*call)->value = stringOf(value);
+            g_object_unref(value);
+        } else {
+            logf("WebKitPage: a script failed: {}", error != nullptr ? error->message : "");
+        }
+        if (error != nullptr) g_error_free(error);
+        (*call)->done = true;
+    }
+
+    static void snapshotDone(GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::pair<WebKitPage*, std::weak_ptr<bool>>> page(static_cast<std::pair<WebKitPage*, std::weak_ptr<bool>>*>(data));
+        GError* error = nullptr;
+        cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (error != nullptr) {
+            logf("WebKitPage: no snapshot of the page: {}", error->message);
+            g_error_free(error);
+        }
+        if (page->second.expired()) {
+            if (surface != nullptr) cairo_surface_destroy(surface);
+            return;
+        }
+        page->first->snapshotTaken(surface);
+    }
+};
+
+WebKitPage::WebKitPage(std::weak_ptr<WebView> view, Client& client, GtkWidget* box, WebKitWebView* webView)
+    : m_view(std::move(view)), m_client(client), m_box(box), m_webView(webView) {
+    using S = WebKitPageSignals;
+    g_signal_connect(m_webView, "decide-policy", G_CALLBACK(S::decidePolicy), this);
+    g_signal_connect(m_webView, "load-changed", G_CALLBACK(S::loadChanged), this);
+    g_signal_connect(m_webView, "load-failed", G_CALLBACK(S::loadFailed), this);
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_webView);
+    const std::string signal = std::string("script-message-received::") + kBridgeHandler;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(S::scriptMessage), this);
+}
+
+WebKitPage::~WebKitPage() {
+    if (m_onGone) m_onGone(this);
+    detach();
+    if (m_snapshot != nullptr) cairo_surface_destroy(m_snapshot);
+}
+
+void WebKitPage::detach() {
+    if (m_webView == nullptr) return;
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_webView), this);
+    g_signal_handlers_disconnect_by_data(m_webView, this);
+    webkit_web_view_stop_loading(m_webView);
+    gtk_widget_destroy(m_box);  // and the web view in it
+    m_webView = nullptr;
+    m_box = nullptr;
+    *m_alive = false;
+    m_alive = std::make_shared<bool>(true);
+}
+
+bool WebKitPage::decide(const std::string& address, WebViewNavigationType type, bool redirect) {
+    auto view = this->view();
+    if (!view) return false;
+    // The load this page was told to start was allowed by the web view already.
+    if (!redirect && !m_allowed.empty() && (address == m_allowed || address == m_allowed + "/")) {
+        m_allowed.clear();
+        return true;
+    }
+    return m_client.remotePageShouldStart(http::get(address), redirect ? WebViewNavigationType::Other : type);
+}
+
+void WebKitPage::load(const std::string& address) {
+    if (m_webView == nullptr) return;
+    m_allowed = address;
+    webkit_web_view_load_uri(m_webView, address.c_str());
+}
+
+void WebKitPage::reload() {
+    if (m_webView != nullptr) webkit_web_view_reload(m_webView);
+}
+
+void WebKitPage::stop() {
+    if (m_webView != nullptr) webkit_web_view_stop_loading(m_webView);
+}
+
+bool WebKitPage::canGoBack() const { return m_webView != nullptr && webkit_web_view_can_go_back(m_webView); }
+bool WebKitPage::canGoForward() const { return m_webView != nullptr && webkit_web_view_can_go_forward(m_webView); }
+
+void WebKitPage::goBack() {
+    if (m_webView != nullptr) webkit_web_view_go_back(m_webView);
+}
+
+void WebKitPage::goForward() {
+    if (m_webView != nullptr) webkit_web_view_go_forward(m_webView);
+}
+
+std::string WebKitPage::title() {
+    const char* title = m_webView != nullptr ? webkit_web_view_get_title(m_webView) : nullptr;
+    // The view hears of a new title a moment after the page set it: the page knows it first.
+    if (title == nullptr || *title == 0) return evaluate("document.title");
+    return title;
+}
+
+std::string WebKitPage::evaluate(const std::string& script) {
+    if (m_webView == nullptr) return {};
+    auto call = std::make_shared<ScriptCall>();
+    // Held by the web view until the page answers, however late.
+    g_object_ref(m_webView);
+    WebKitWebView* web = m_webView;
+    webkit_web_view_evaluate_javascript(web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                        &WebKitPageSignals::scriptDone, new std::shared_ptr<ScriptCall>(call));
+    bool late = false;
+    GSource* timer = g_timeout_source_new(static_cast<guint>(kScriptTimeout.count()));
+    g_source_set_callback(
+        timer,
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late, nullptr);
+    GMainContext* context = g_main_context_default();
+    g_source_attach(timer, context);
+    while (!call->done && !late) g_main_context_iteration(context, TRUE);
+    g_source_destroy(timer);
+    g_source_unref(timer);
+    g_object_unref(web);
+    if (!call->done) logf("WebKitPage: no answer to a script within {} ms", kScriptTimeout.count());
+    return call->done ? call->value : std::string();
+}
+
+void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint, Point offset) {
+    if (m_webView == nullptr) return;
+    if (!placement.covered) m_coverSnapshot = false;
+    // Covered: the page stays until a snapshot of it is there to draw in its place.
+    const bool waitForSnapshot = placement.shown && placement.covered && m_shown && !m_coverSnapshot;
+    if (waitForSnapshot && !m_snapshotPending) takeSnapshot();
+    if (!placement.shown || (placement.covered && !waitForSnapshot)) {
+        if (m_shown) gtk_widget_hide(m_box);
+        m_shown = false;
+        return;
+    }
+    const auto px = [&](double v) { return static_cast<int>(std::lround(v * pixelsPerPoint)); };
+    const Rect& visible = placement.visible;
+    const std::array<int, 8> geometry{static_cast<int>(std::lround(offset.x)) + px(visible.x()),
+                                      static_cast<int>(std::lround(offset.y)) + px(visible.y()),
+                                      px(visible.width()),
+                                      px(visible.height()),
+                                      px(placement.frame.x() - visible.x()),
+                                      px(placement.frame.y() - visible.y()),
+                                      px(placement.frame.width()),
+                                      px(placement.frame.height())};
+    if (geometry != m_geometry) {
+        m_geometry = geometry;
+        gtk_fixed_move(GTK_FIXED(gtk_widget_get_parent(m_box)), m_box, geometry[0], geometry[1]);
+        gtk_widget_set_size_request(m_box, geometry[2], geometry[3]);
+        gtk_fixed_move(GTK_FIXED(m_box), GTK_WIDGET(m_webView), geometry[4], geometry[5]);
+        gtk_widget_set_size_request(GTK_WIDGET(m_webView), geometry[6], geometry[7]);
+    }
+    // A CSS pixel is a point.
+    if (webkit_web_view_get_zoom_level(m_webView) != pixelsPerPoint) webkit_web_view_set_zoom_level(m_webView, pixelsPerPoint);
+    if (!m_shown) gtk_widget_show_all(m_box);
+    m_shown = true;
+}
+
+void WebKitPage::takeSnapshot() {
+    m_snapshotPending = true;
+    webkit_web_view_get_snapshot(m_webView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                 &WebKitPageSignals::snapshotDone, new std::pair<WebKitPage*, std::weak_ptr<bool>>(this, m_alive));
+}
+
+void WebKitPage::snapshotTaken(cairo_surface_t* surface) {
+    m_snapshotPending = false;
+    m_coverSnapshot = true;  // or none to be had: the page hides all the same
+    if (surface == nullptr) return;
+    if (m_snapshot != nullptr) cairo_surface_destroy(m_snapshot);
+    m_snapshot = surface;
+    ++m_pictures;
+    if (m_onPicture) m_onPicture();
+}
+
+bool WebKitPage::draw(cairo_t* cr, const Rect& box) {
+    if (m_snapshot == nullptr) return false;
+    const int width = cairo_image_surface_get_width(m_snapshot);
+    const int height = cairo_image_surface_get_height(m_snapshot);
+    if (width <= 0 || height <= 0) return false;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, box.width(), box.height());
+    cairo_clip(cr);
+    // The snapshot is of the page's visible part at the window's pixels: its width is the box's.
+    const double scale = box.width() / width;
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, m_snapshot, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,91 @@
+#pragma once
+// A remote page of a web view shown by WebKitGTK in the desktop window (made by WebKitPages,
+// which owns the shared web context and places the page every frame). The WebKit view sits in
+// a box of its own over the drawn screen at the web view's frame, the box cut to what the web
+// view's ancestors and the screen leave visible; the page is zoomed so that a CSS pixel is a
+// point. While a drawn view covers it, the box is hidden and the renderer draws a snapshot of
+// the page taken when the cover came.
+//
+// Every navigation the page would start (links, forms, scripts, redirects, history moves)
+// goes to should-start-load (WebKit's navigation policy decisions); loads this page was told
+// to start were allowed already. Scripts are answered synchronously by serving GLib in a nested
+// loop for at most kScriptTimeout ("" when the page does not answer in time). Messages the
+// page's script posts to the "corvinaBridge" handler reach the client. Main thread only.
+
+#include "platform/ui/web/RemotePage.h"
+#include "platform/ui/web/WebViewPlacement.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform::ui {
+
+class WebKitPages;
+
+class WebKitPage final : public RemotePage {
+public:
+    static constexpr std::chrono::milliseconds kScriptTimeout{1000};
+    static constexpr const char* kBridgeHandler = "corvinaBridge";
+
+    // `box` holds `webView`; both are owned by the page from here on.
+    WebKitPage(std::weak_ptr<WebView> view, Client& client, GtkWidget* box, WebKitWebView* webView);
+    ~WebKitPage() override;
+    WebKitPage(const WebKitPage&) = delete;
+    WebKitPage& operator=(const WebKitPage&) = delete;
+
+    void load(const std::string& address) override;
+    void reload() override;
+    void stop() override;
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    void goBack() override;
+    void goForward() override;
+    std::string evaluate(const std::string& script) override;
+    std::string title() override;
+    bool draw(cairo_t* cr, const Rect& box) override;
+    uint64_t pictures() const override { return m_pictures; }
+
+    // The host's side --------------------------------------------------------------------
+    std::shared_ptr<WebView> view() const { return m_view.lock(); }
+    GtkWidget* box() const { return m_box; }
+    // Shows the page where `placement` says (screen points to window pixels by
+    // `pixelsPerPoint` and `offset`), or hides it behind its snapshot.
+    void place(const WebViewPlacement& placement, double pixelsPerPoint, Point offset);
+    // The window is going: the widgets go with it and the page answers nothing from here on.
+    void detach();
+    // What to call when the page has a new snapshot to draw.
+    void setOnPicture(std::function<void()> onPicture) { m_onPicture = std::move(onPicture); }
+    // What to call when the page goes.
+    void setOnGone(std::function<void(WebKitPage*)> onGone) { m_onGone = std::move(onGone); }
+
+private:
+    friend struct WebKitPageSignals;
+    void takeSnapshot();
+    void snapshotTaken(cairo_surface_t* surface);
+    bool decide(const std::string& address, WebViewNavigationType type, bool redirect);
+
+    std::weak_ptr<WebView> m_view;
+    Client& m_client;
+    GtkWidget* m_box;
+    WebKitWebView* m_webView;
+    std::string m_allowed;  // the address of the load this page was told to start
+    bool m_failed = false;
+    bool m_shown = false;
+    bool m_snapshotPending = false;
+    bool m_coverSnapshot = false;
+    std::array<int, 8> m_geometry{};  // the box's place and size, the page's within it (pixels)  // a snapshot was taken since the page was last uncovered
+    cairo_surface_t* m_snapshot = nullptr;
+    uint64_t m_pictures = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::function<void()> m_onPicture;
+    std::function<void(WebKitPage*)> m_onGone;
+};
+
+}  // namespace platform::ui

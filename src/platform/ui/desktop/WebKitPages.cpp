@@ -1,0 +1,125 @@
+#include "platform/ui/desktop/WebKitPages.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/ui/desktop/WebKitPage.h"
+#include "platform/ui/web/WebView.h"
+#include "platform/ui/web/WebViewJavascriptBridge.h"
+#include "platform/ui/web/WebViewPlacement.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+
+namespace platform::ui {
+
+namespace {
+
+// Whether bubblewrap can make the sandbox here (containers often lack user namespaces).
+bool sandboxCanRun() {
+    gchar* bwrap = g_find_program_in_path("bwrap");
+    if (bwrap == nullptr) return false;
+    const gchar* argv[] = {bwrap, "--unshare-all", "--ro-bind", "/", "/", "true", nullptr};
+    gint status = 1;
+    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
+                                      static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
+                                                               G_SPAWN_SEARCH_PATH),
+                                      nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+    g_free(bwrap);
+    return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+// The web context every page shares, made once for the process.
+WebKitWebContext* sharedContext() {
+    static WebKitWebContext* context = [] {
+        const bool sandbox = sandboxCanRun();
+        if (!sandbox) {
+            log("web pages: bubblewrap cannot run here: WebKit's web process runs without its sandbox");
+            g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", FALSE);
+        }
+        WebKitWebContext* made = webkit_web_context_new();
+        webkit_web_context_set_sandbox_enabled(made, sandbox ? TRUE : FALSE);
+        webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+        return made;
+    }();
+    return context;
+}
+
+WebKitSettings* sharedSettings() {
+    static WebKitSettings* settings = [] {
+        WebKitSettings* made = webkit_settings_new();
+        // Software compositing: the window may be on Xvfb or Mesa's software renderer.
+        webkit_settings_set_hardware_acceleration_policy(made, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        webkit_settings_set_javascript_can_open_windows_automatically(made, FALSE);
+        return made;
+    }();
+    return settings;
+}
+
+}  // namespace
+
+WebKitPages::WebKitPages(GtkWidget* layer, std::function<void()> onPicture)
+    : m_layer(layer), m_onPicture(std::move(onPicture)) {
+    // WebKit 2.42 and later draw through DMA-BUF buffers a software X server may not take.
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    RemotePage::setMaker([this](const std::shared_ptr<WebView>& view, RemotePage::Client& client) { return make(view, client); });
+}
+
+WebKitPages::~WebKitPages() {
+    RemotePage::setMaker(nullptr);
+    for (WebKitPage* page : m_pages) {
+        page->setOnGone(nullptr);
+        page->detach();
+    }
+    if (m_anchor != nullptr) {
+        g_object_unref(m_anchor);
+        m_anchor = nullptr;
+    }
+}
+
+WebKitWebView* WebKitPages::newWebView() {
+    if (m_anchor == nullptr) {
+        m_anchor = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(), "settings",
+                                                sharedSettings(), nullptr));
+        g_object_ref_sink(m_anchor);
+    }
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler(content, WebKitPage::kBridgeHandler);
+    WebKitUserScript* bridge = webkit_user_script_new(WebViewJavascriptBridge::pageScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_anchor, "settings", sharedSettings(),
+                                              "user-content-manager", content, nullptr));
+    g_object_unref(content);
+    return view;
+}
+
+std::unique_ptr<RemotePage> WebKitPages::make(const std::shared_ptr<WebView>& view, RemotePage::Client& client) {
+    WebKitWebView* web = newWebView();
+    GtkWidget* box = gtk_fixed_new();
+    gtk_widget_set_has_window(box, TRUE);  // the box's window cuts the page to the visible part
+    gtk_fixed_put(GTK_FIXED(box), GTK_WIDGET(web), 0, 0);
+    gtk_fixed_put(GTK_FIXED(m_layer), box, 0, 0);
+    gtk_widget_set_no_show_all(box, FALSE);
+    auto page = std::make_unique<WebKitPage>(view, client, box, web);
+    page->setOnPicture(m_onPicture);
+    std::weak_ptr<bool> alive = m_alive;
+    page->setOnGone([this, alive](WebKitPage* gone) {
+        if (alive.expired()) return;
+        std::erase(m_pages, gone);
+    });
+    m_pages.push_back(page.get());
+    if (m_onPicture) m_onPicture();  // the next frame places it
+    return page;
+}
+
+void WebKitPages::place(double pixelsPerPoint, Point offset) {
+    const std::vector<WebKitPage*> pages = m_pages;
+    for (WebKitPage* page : pages) {
+        auto view = page->view();
+        page->place(view ? WebViewPlacement::of(*view) : WebViewPlacement{}, pixelsPerPoint, offset);
+    }
+}
+
+}  // namespace platform::ui

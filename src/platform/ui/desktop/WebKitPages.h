@@ -1,0 +1,53 @@
+#pragma once
+// The remote pages of the desktop window: while it lives, web views hand their http and https
+// addresses to WebKitGTK pages (WebKitPage) made here, in one web context shared by all of them
+// (its views related to one another, so that they share a web process where WebKit allows it),
+// each in a box on a layer over the drawn screen. Every frame the window asks for, place()
+// puts each page at its web view's frame, cut to what the ancestors leave visible, or hides it
+// behind its snapshot while a drawn view covers it.
+//
+// WebKit's sandbox needs bubblewrap and user namespaces: it is used only when bubblewrap can
+// run here. Without a GPU (Xvfb, Mesa's software renderer) WebKit composites in software.
+// Main thread only.
+
+#include "platform/ui/views/Geometry.h"
+#include "platform/ui/web/RemotePage.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace platform::ui {
+
+class WebKitPage;
+class WebView;
+
+class WebKitPages {
+public:
+    // Pages go on `layer` (a GtkFixed over the drawn screen); `onPicture` is called when a
+    // page has a new snapshot for the screen to draw.
+    WebKitPages(GtkWidget* layer, std::function<void()> onPicture);
+    ~WebKitPages();
+    WebKitPages(const WebKitPages&) = delete;
+    WebKitPages& operator=(const WebKitPages&) = delete;
+
+    // Puts every page where its web view is (screen points to the layer's pixels by
+    // `pixelsPerPoint` and `offset`).
+    void place(double pixelsPerPoint, Point offset);
+    size_t count() const { return m_pages.size(); }
+
+private:
+    std::unique_ptr<RemotePage> make(const std::shared_ptr<WebView>& view, RemotePage::Client& client);
+    WebKitWebView* newWebView();
+
+    GtkWidget* m_layer;
+    std::function<void()> m_onPicture;
+    std::vector<WebKitPage*> m_pages;
+    WebKitWebView* m_anchor = nullptr;  // the view the others are related to (never shown)
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace platform::ui

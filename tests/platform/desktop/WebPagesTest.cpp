@@ -1,0 +1,198 @@
+// Remote pages in WebKit over the desktop window (an Xvfb server of its own): the payment page
+// loads from the loopback web server, its "pay" link leads through the redirect whose result
+// address should-start-load catches and refuses; the game page's script calls the program
+// through the bridge and is called back with "connectSocketSuccess();"; a drawn view over a
+// page hides WebKit's view behind a snapshot of the page; synchronous script calls are
+// answered within their bound.
+#include "game/HPlatformViewController.h"
+#include "peers/base/WebPeer.h"
+#include "peers/game/GamePeer.h"
+#include "peers/web/PaymentPageRoutes.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/web/WebView.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+using namespace platform::ui;
+using testsupport::runUntil;
+
+namespace {
+
+class Recorder : public WebViewDelegate {
+public:
+    std::vector<std::pair<std::string, WebViewNavigationType>> asked;
+    std::vector<std::string> events;
+    std::string refuse;  // addresses holding this are refused
+
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const platform::http::Request& r,
+                                                         WebViewNavigationType t) override {
+        asked.emplace_back(r.url, t);
+        return refuse.empty() || r.url.find(refuse) == std::string::npos;
+    }
+    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(WebView& w) override { events.push_back("finish " + w.currentURL()); }
+    void webViewDidFailLoadWithError(WebView&, const std::string& error) override { events.push_back("fail " + error); }
+    bool finished() const { return !events.empty() && events.back().starts_with("finish"); }
+    bool askedFor(std::string_view part) const {
+        return std::any_of(asked.begin(), asked.end(), [&](const auto& a) { return a.first.find(part) != std::string::npos; });
+    }
+};
+
+class WebPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Application::sharedApplication().reset();
+        Keyboard::reset();
+        root = std::make_shared<ViewController>();
+        window = Window::make(Screen::mainScreen().bounds());
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        root->view()->setBackgroundColor(Color::whiteColor());
+        std::string error;
+        host = DesktopWindow::open("corvina web pages test", &error);
+        ASSERT_TRUE(host) << error;
+        ASSERT_TRUE(runUntil([&] { return host->framesShown() > 0 && host->isIdle(); }));
+    }
+    void TearDown() override {
+        host.reset();
+        window.reset();
+        root.reset();
+        Application::sharedApplication().reset();
+        Keyboard::reset();
+    }
+
+    // A web view on the root screen below a 64-point bar, its delegate the recorder.
+    std::shared_ptr<WebView> webView() {
+        auto web = WebView::make(Rect(0, 64, 320, Screen::mainScreen().bounds().height() - 64));
+        web->setDelegate(recorder);
+        root->view()->addSubview(web);
+        return web;
+    }
+    Rgba pixelAt(Point point) {
+        const auto file = std::filesystem::temp_directory_path() / fmt::format("web-pages-{}.png", ::getpid());
+        EXPECT_TRUE(host->writePng(file));
+        auto image = Image::imageWithContentsOfFile(file);
+        std::filesystem::remove(file);
+        return image ? image->pixelAt(static_cast<int>(point.x * 2), static_cast<int>(point.y * 2)) : Rgba{};
+    }
+
+    peers::WebPeer web;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<ViewController> root;
+    std::shared_ptr<Window> window;
+    std::unique_ptr<DesktopWindow> host;
+};
+
+}  // namespace
+
+TEST_F(WebPagesTest, PaymentPageLoadsAndItsResultAddressIsCaughtBeforeItLoads) {
+    peers::PaymentPageRoutes pages(web);
+    pages.setResult("PayResult.aspx?nStatus=1&uid=5&amount=30");
+    recorder->refuse = peers::PaymentPageRoutes::kResultPath;
+    auto page = webView();
+    const std::string coins = web.url(peers::PaymentPageRoutes::kCoinsPath);
+    page->loadRequest(platform::http::get(coins));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished(); })) << fmt::format("{}", fmt::join(recorder->events, " | "));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish " + coins}));
+    ASSERT_NE(page->remotePage(), nullptr);
+    EXPECT_EQ(host->webPages(), 1u);
+    EXPECT_EQ(page->title(), "充值");
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.title"), "充值");
+    EXPECT_FALSE(page->canGoBack());
+
+    // The pay link, followed as a person's tap is: asked as a link, then its redirect to the
+    // result, which is refused and ends the load.
+    recorder->events.clear();
+    page->stringByEvaluatingJavaScriptFromString("document.querySelector('a[href=\"pay.aspx\"]').click()");
+    ASSERT_TRUE(runUntil([&] { return recorder->askedFor(peers::PaymentPageRoutes::kResultPath); }));
+    ASSERT_TRUE(runUntil([&] { return !page->isLoading(); }));
+    const auto pay = std::find_if(recorder->asked.begin(), recorder->asked.end(),
+                                  [](const auto& a) { return a.first.find(peers::PaymentPageRoutes::kPayPath) != std::string::npos; });
+    ASSERT_NE(pay, recorder->asked.end());
+    EXPECT_EQ(pay->second, WebViewNavigationType::LinkClicked);
+    EXPECT_EQ(recorder->asked.back(), std::make_pair(web.url("MobilePay/PayResult.aspx?nStatus=1&uid=5&amount=30"),
+                                                     WebViewNavigationType::Other));
+    EXPECT_EQ(recorder->events.back(), "fail Frame load interrupted");
+    EXPECT_EQ(page->title(), "充值");  // the result page never loaded
+    const auto requests = web.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& r) { return r.path == peers::PaymentPageRoutes::kResultPath; }),
+              0);
+}
+
+TEST_F(WebPagesTest, GamePageScriptCallsTheBridgeAndHearsTheConnection) {
+    peers::GamePeer game;
+    web.route("game/index.html",
+              peers::WebReply::text(fmt::format(R"(<html><head><meta charset="utf-8"><title>游戏</title><script>
+function getOrientation() {{ return '0'; }}
+function connectSocketSuccess() {{ document.title = '已连接'; }}
+function getDataBySocket(head, result) {{}}
+window.addEventListener('load', function () {{
+  WebViewJavascriptBridge.callHandler('initSocket', {{ param1: '[{{"head":[{{"content":"cmd"}}]}}]' }});
+  WebViewJavascriptBridge.callHandler('connectSocket', {{ param1: '{}', param2: {} }});
+}});
+</script></head><body><p>游戏大厅</p></body></html>)",
+                                                game.host(), game.port()),
+                                    "text/html; charset=utf-8"));
+    auto page = HPlatformViewController::make();
+    window->setRootViewController(page);
+    page->loadWeb(web.url("game/index.html"));
+    ASSERT_TRUE(runUntil([&] { return page->webView()->title() == "已连接"; })) << page->webView()->title();
+    EXPECT_TRUE(game.waitClients(1));
+    const auto& scripts = page->webView()->evaluatedScripts();
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), "connectSocketSuccess();"), scripts.end());
+    EXPECT_NE(std::find(scripts.begin(), scripts.end(), "getOrientation()"), scripts.end());
+    EXPECT_TRUE(page->sockDict().isDictionary() && page->sockDict().contains("initSocket"));
+}
+
+TEST_F(WebPagesTest, SynchronousScriptsAnswerWithinTheirBound) {
+    web.route("page.html", peers::WebReply::text("<html><body><p>页</p></body></html>", "text/html; charset=utf-8"));
+    auto page = webView();
+    page->loadRequest(platform::http::get(web.url("page.html")));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished(); }));
+    constexpr int kCalls = 50;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(page->stringByEvaluatingJavaScriptFromString(fmt::format("{} + 1", i)), std::to_string(i + 1));
+    const auto each = (std::chrono::steady_clock::now() - start) / kCalls;
+    platform::logf("web pages test: a synchronous script call took {} µs",
+                   std::chrono::duration_cast<std::chrono::microseconds>(each).count());
+    EXPECT_LT(each, std::chrono::milliseconds(200));
+    // Undefined, null and errors are empty; a script that never ends gives up at the bound.
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("undefined"), "");
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("null"), "");
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("nosuchfunction()"), "");
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.querySelector('p').textContent"), "页");
+}
+
+TEST_F(WebPagesTest, DrawnViewOverThePageShowsItsSnapshot) {
+    web.route("red.html", peers::WebReply::text("<html><body style=\"margin:0;background:#ff0000\"></body></html>",
+                                                "text/html; charset=utf-8"));
+    auto page = webView();
+    page->loadRequest(platform::http::get(web.url("red.html")));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished(); }));
+    const Point inside(160, 300);
+    EXPECT_EQ(pixelAt(inside), (Rgba{255, 255, 255, 255}));  // the drawn screen has no page: WebKit shows it
+
+    // A box over part of the page (shown by a queued call, as screens change): the page
+    // beneath it is drawn from its snapshot.
+    auto cover = View::make(Rect(40, 100, 100, 100));
+    cover->setBackgroundColor(Color(0, 0, 1, 1));
+    platform::RunLoop::main().perform([&] { root->view()->addSubview(cover); });
+    ASSERT_TRUE(runUntil([&] { return page->remotePage()->pictures() > 0 && pixelAt(inside) == (Rgba{255, 0, 0, 255}); }));
+    EXPECT_EQ(pixelAt({60, 120}), (Rgba{0, 0, 255, 255}));
+}
