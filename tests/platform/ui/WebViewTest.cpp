@@ -201,3 +201,35 @@ TEST_F(WebViewNetTest, LoadsAddressesAndAsksBeforeEveryRedirect) {
     ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
     EXPECT_EQ(rec->events.back(), "fail");
 }
+
+TEST_F(WebViewNetTest, RemotePagesWithoutAnEngineAreLaidOutHereWithoutTheirScripts) {
+    ASSERT_FALSE(RemotePage::maker());  // no window: nothing shows remote pages but the view itself
+    peers::WebPeer peer;
+    peer.route("/notice.html",
+               peers::WebReply::text("<html><head><meta charset=\"utf-8\"><title>公告</title><script>document.write('<p>写入</p>');"
+                                     "document.title = '改过'; for (;;) {}</script></head><body><h1>系统公告</h1>"
+                                     "<p>今晚十点维护</p></body></html>",
+                                     "text/html; charset=utf-8"));
+    auto web = WebView::make(Rect(0, 0, 320, 400));
+    web->loadRequest(http::get(peer.url("notice.html")));
+    ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
+    EXPECT_EQ(web->remotePage(), nullptr);
+    EXPECT_EQ(web->shownText(), "系统公告\n今晚十点维护\n");
+    // The program's own scripts still read the page.
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title"), "公告");
+    EXPECT_EQ(web->title(), "公告");
+    // Messages a page's script would post reach the bridge's handlers.
+    Value got;
+    auto bridge = WebViewJavascriptBridge::bridgeForWebView(web, nullptr, nullptr);
+    bridge->registerHandler("connectSocket", [&](const Value& data, const auto& respond) {
+        got = data;
+        respond(Value(std::string("ok")));
+    });
+    web->setScriptEvaluator([](WebView&, const std::string&) { return std::string(); });
+    bridge->pageMessage(R"({"handlerName":"connectSocket","data":{"param1":"127.0.0.1","param2":9},"callbackId":"cb_1"})");
+    EXPECT_EQ(got["param2"].intValue(), 9);
+    ASSERT_FALSE(web->evaluatedScripts().empty());
+    EXPECT_EQ(web->evaluatedScripts().back(),
+              R"(WebViewJavascriptBridge._handleMessageFromNative({"responseId":"cb_1","responseData":"ok"});)");
+    bridge->pageMessage("not json");  // logged, nothing else
+}
