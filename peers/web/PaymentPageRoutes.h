@@ -1,9 +1,11 @@
 #pragma once
 // The web payment pages of the loopback web server, under the payment root: the coins page
 // "MobilePay/Alipayway.aspx" (titled "充值") and the VIP page "MobilePay/AlipayVip.aspx"
-// (titled "VIP"). Each page holds one link, "支付", to "MobilePay/pay.aspx", which redirects
-// (302) to the result address set by the test (relative to "MobilePay/" or absolute), as the
-// payment site does at the end of a payment; the result pages answer with a short page.
+// (titled "VIP"), each a small page of its own: the account (the address's username and
+// useridx), the amounts to choose from, the way to pay and one link, "支付", to
+// "MobilePay/pay.aspx", which redirects (302) to the result address set by the test (relative
+// to "MobilePay/" or absolute), as the payment site does at the end of a payment; the result
+// pages say whether it was paid (nStatus=1).
 //
 //   peers::PaymentPageRoutes pages(peer);
 //   pages.setResult("AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=5pSv5LuY");

@@ -7,6 +7,7 @@
 #include "account/ShowAccountViewController.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Base64.h"
+#include "platform/ui/web/PageDocument.h"
 #include "platform/ui/views/PopupPresenter.h"
 #include "shell/views/PopupViewController.h"
 
@@ -240,4 +241,19 @@ TEST_F(RechargeViewTest, FromTheMenuTheLeftButtonIsTheMenuUntilThePageHasHistory
     ASSERT_TRUE(back);
     EXPECT_NE(back, menuButton);
     EXPECT_EQ(back->backgroundImageForState(ControlStates::Normal)->name(), "back.png");
+}
+
+TEST_F(RechargeViewTest, ThePageShowsTheAccountTheAmountsAndThePayLink) {
+    for (const auto& [title, heading, amount] : {std::tuple{"充值", "充值中心", "30元 = 3000币"}, std::tuple{"VIP", "开通VIP", "一年 300元"}}) {
+        SCOPED_TRACE(title);
+        auto screen = open(title);
+        const std::string shown = screen->rechargeWeb()->shownText();
+        for (const char* part : {heading, "账号：alice（500）", amount, "支付宝", "支付"})
+            EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
+        EXPECT_GT(screen->rechargeWeb()->page().height(), 300);
+        if (const char* shots = std::getenv("CORVINA_SHOTS"))
+            UiTesting::writePng(std::filesystem::path(shots) / (std::string("recharge-") + (title == std::string("VIP") ? "vip" : "coins") + ".png"),
+                                navigation->view());
+        navigation->popToRootViewControllerAnimated(false);
+    }
 }

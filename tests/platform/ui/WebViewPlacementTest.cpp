@@ -34,6 +34,8 @@ TEST_F(WebViewPlacementTest, FrameIsCutByClippingAncestorsAndTheScreen) {
     EXPECT_FALSE(p.covered);
     EXPECT_EQ(p.frame, Rect(10, 84, 300, 400));
     EXPECT_EQ(p.visible, p.frame);
+    // A bar over the view's top: the page starts below it.
+    EXPECT_EQ(WebViewPlacement::of(*web, 64).frame, Rect(10, 148, 300, 336));
     box->setClipsToBounds(true);
     EXPECT_EQ(WebViewPlacement::of(*web).visible, Rect(10, 84, 300, 180));
     web->setFrame(Rect(10, 300, 300, 400));  // wholly outside the clipping box

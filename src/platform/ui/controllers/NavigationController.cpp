@@ -1,4 +1,5 @@
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/web/WebView.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Screen.h"
@@ -56,13 +57,16 @@ Rect frameFor(const Rect& whole, const NavigationBar& bar, bool barHidden, const
     return {whole.origin.x, whole.origin.y + top, whole.width(), std::max(0.0, whole.height() - top)};
 }
 
-// The scroll view a screen's bar inset goes to: its view, or else the view's first subview.
+// The scroll view a screen's bar inset goes to: its view, or else the view's first subview (a
+// web view's own scroll view when that is a web view).
 std::shared_ptr<ScrollView> firstScrollView(ViewController& screen) {
     if (!screen.isViewLoaded()) return nullptr;
     auto view = screen.view();
     if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view)) return scroll;
     const auto& subviews = view->subviews();
-    return subviews.empty() ? nullptr : std::dynamic_pointer_cast<ScrollView>(subviews.front());
+    if (subviews.empty()) return nullptr;
+    if (auto web = std::dynamic_pointer_cast<WebView>(subviews.front())) return web->scrollView();
+    return std::dynamic_pointer_cast<ScrollView>(subviews.front());
 }
 
 }  // namespace

@@ -118,7 +118,8 @@ void WebKitPages::place(double pixelsPerPoint, Point offset) {
     const std::vector<WebKitPage*> pages = m_pages;
     for (WebKitPage* page : pages) {
         auto view = page->view();
-        page->place(view ? WebViewPlacement::of(*view) : WebViewPlacement{}, pixelsPerPoint, offset);
+        page->place(view ? WebViewPlacement::of(*view, view->scrollView()->contentInset().top) : WebViewPlacement{}, pixelsPerPoint,
+                    offset);
     }
 }
 

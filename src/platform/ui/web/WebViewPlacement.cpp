@@ -61,11 +61,14 @@ bool coveredByLaterWindows(const Window& window, const Rect& area) {
 
 }  // namespace
 
-WebViewPlacement WebViewPlacement::of(const View& webView) {
+WebViewPlacement WebViewPlacement::of(const View& webView, double topInset) {
     WebViewPlacement placement;
     auto window = webView.window();
     if (!window || !window->isVisible()) return placement;
     placement.frame = onScreen(webView, *window);
+    const double inset = std::clamp(topInset, 0.0, placement.frame.height());
+    placement.frame.origin.y += inset;
+    placement.frame.size.height -= inset;
     placement.visible = placement.frame.intersection(Screen::mainScreen().bounds());
     for (std::shared_ptr<const View> v = webView.superview(); v; v = v->superview())
         if (v->clipsToBounds()) placement.visible = placement.visible.intersection(onScreen(*v, *window));

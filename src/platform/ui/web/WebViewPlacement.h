@@ -19,7 +19,9 @@ struct WebViewPlacement {
     Rect visible;
     bool covered = false;
 
-    static WebViewPlacement of(const View& webView);
+    // `topInset`: the top of the view a bar lies over (its scroll view's top inset); the page
+    // starts below it.
+    static WebViewPlacement of(const View& webView, double topInset = 0);
 };
 
 }  // namespace platform::ui
