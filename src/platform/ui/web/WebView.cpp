@@ -9,6 +9,7 @@
 #include "platform/foundation/Regex.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/Value.h"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -344,7 +345,21 @@ bool WebView::tapPageAtPoint(Point point) {
     return true;
 }
 
+// A remote page's links, asked of the page itself: its <a href> targets, resolved.
+std::vector<WebView::Link> WebView::remoteLinks() const {
+    static const char* kScript =
+        "JSON.stringify(Array.prototype.filter.call(document.querySelectorAll('a[href]'), function (a) {"
+        " var h = a.getAttribute('href'); return h !== '' && h.charAt(0) !== '#' && !/^javascript:/i.test(h); })"
+        ".map(function (a) { return a.href; }))";
+    std::vector<Link> out;
+    const std::optional<Value> found = Value::fromJson(m_remote->evaluate(kScript));
+    if (!found || !found->isArray()) return out;
+    for (const Value& target : found->arrayValue()) out.push_back({target.stringValue(), WebViewNavigationType::LinkClicked});
+    return out;
+}
+
 std::vector<WebView::Link> WebView::links() const {
+    if (m_remote) return remoteLinks();
     static const auto functionRe = Regex::compile(
         R"(function\s+(\w+)\s*\(\s*(\w+)\s*\)\s*\{\s*(?:document|window)\.location(?:\.href)?\s*=\s*(["'])(.*?)\3\s*\+\s*\2\s*;?\s*\})",
         Regex::DotMatchesAll);

@@ -111,7 +111,7 @@ public:
     // The engine showing the remote page, when one does (null in process).
     RemotePage* remotePage() const { return m_remote.get(); }
 
-    // Links -----------------------------------------------------------------------------
+    // Links (of a remote page in a browser engine: its <a href> targets, asked of the page) --
     // Taps the page at `point` (the view's coordinates); false when nothing there answers.
     bool tapPageAtPoint(Point point);
     std::vector<Link> links() const;
@@ -143,6 +143,7 @@ private:
     };
     bool ask(const http::Request& request, WebViewNavigationType type);
     bool startRemote(const http::Request& request, WebViewNavigationType type);
+    std::vector<Link> remoteLinks() const;
     void start(const Entry& entry, WebViewNavigationType type, bool record);
     void fetch(http::Request request, int redirects);
     void finish(const std::string& url, const std::string& document, bool runPageScripts = true);
