@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +40,11 @@ bool Console::openLog(const std::filesystem::path& file, bool verbose, std::stri
     ::fchmod(log, 0600);
     const int console = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     int pipeEnds[2] = {-1, -1};
-    if (console < 0 || (verbose && ::pipe2(pipeEnds, O_CLOEXEC) != 0)) {
+    int stopEnds[2] = {-1, -1};
+    if (console < 0 || (verbose && (::pipe2(pipeEnds, O_CLOEXEC) != 0 || ::pipe2(stopEnds, O_CLOEXEC) != 0))) {
         error = std::string("cannot redirect standard error: ") + std::strerror(errno);
-        if (console >= 0) ::close(console);
+        for (int fd : {console, pipeEnds[0], pipeEnds[1], stopEnds[0], stopEnds[1]})
+            if (fd >= 0) ::close(fd);
         ::close(log);
         return false;
     }
@@ -51,16 +54,28 @@ bool Console::openLog(const std::filesystem::path& file, bool verbose, std::stri
     if (verbose) {
         ::dup2(pipeEnds[1], STDERR_FILENO);
         ::close(pipeEnds[1]);
-        m_mirror = std::thread([this, from = pipeEnds[0]] { mirror(from); });
+        m_stopMirror = stopEnds[1];
+        m_mirror = std::thread([this, from = pipeEnds[0], stop = stopEnds[0]] { mirror(from, stop); });
     } else {
         ::dup2(log, STDERR_FILENO);
     }
     return true;
 }
 
-void Console::mirror(int from) {
+void Console::mirror(int from, int stop) {
     char buffer[4096];
+    pollfd fds[2] = {{from, POLLIN, 0}, {stop, POLLIN, 0}};
+    bool stopping = false;
     for (;;) {
+        if (!stopping && ::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (!stopping && (fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+            // What is in the pipe now is the rest of ours: read it without waiting for its end.
+            stopping = true;
+            ::fcntl(from, F_SETFL, ::fcntl(from, F_GETFL) | O_NONBLOCK);
+        }
         const ssize_t n = ::read(from, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
@@ -68,13 +83,19 @@ void Console::mirror(int from) {
         writeAll(m_console, buffer, static_cast<size_t>(n));
     }
     ::close(from);
+    ::close(stop);
 }
 
 void Console::closeLog() {
     if (m_console < 0) return;
     std::fflush(stderr);
-    // Standard error was the only writer of the mirror's pipe: the mirror reads to its end.
+    // Child processes (the browser engine's) may hold the mirror's pipe open after standard
+    // error lets go of it: the mirror reads what is there, then stops without its end.
     ::dup2(m_console, STDERR_FILENO);
+    if (m_stopMirror >= 0) {
+        ::close(m_stopMirror);
+        m_stopMirror = -1;
+    }
     if (m_mirror.joinable()) m_mirror.join();
     ::close(m_console);
     ::close(m_log);

@@ -36,9 +36,10 @@ public:
     void warn(std::string_view line) const;
 
 private:
-    void mirror(int from);
+    void mirror(int from, int stop);
 
     int m_console = -1;  // the console's standard error while the log is open
     int m_log = -1;
+    int m_stopMirror = -1;  // closed to stop the mirror
     std::thread m_mirror;  // verbose: copies what reaches standard error to log and console
 };

@@ -3,6 +3,7 @@
 #include "engine/GXImage.h"
 
 #include "engine/platform/GXFileUtils.h"
+#include "platform/ui/text/FontconfigExit.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -80,7 +81,7 @@ private:
         s_config = m_config;
         std::atexit([] {
             if (s_config != nullptr) FcConfigDestroy(s_config);
-            FcFini();
+            platform::ui::fontconfigexit::finish();
         });
     }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/desktop/WebKitPage.h"
+#include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/web/WebViewJavascriptBridge.h"
 #include "platform/ui/web/WebViewPlacement.h"
@@ -29,31 +30,24 @@ bool sandboxCanRun() {
     return ran && g_spawn_check_wait_status(status, nullptr);
 }
 
-// The web context every page shares, made once for the process.
-WebKitWebContext* sharedContext() {
-    static WebKitWebContext* context = [] {
-        const bool sandbox = sandboxCanRun();
-        if (!sandbox) {
-            log("web pages: bubblewrap cannot run here: WebKit's web process runs without its sandbox");
-            g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", FALSE);
-        }
-        WebKitWebContext* made = webkit_web_context_new();
-        webkit_web_context_set_sandbox_enabled(made, sandbox ? TRUE : FALSE);
-        webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-        return made;
-    }();
-    return context;
+WebKitWebContext* newContext() {
+    static const bool sandbox = sandboxCanRun();
+    if (!sandbox) {
+        log("web pages: bubblewrap cannot run here: WebKit's web process runs without its sandbox");
+        g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", FALSE);
+    }
+    WebKitWebContext* made = webkit_web_context_new();
+    webkit_web_context_set_sandbox_enabled(made, sandbox ? TRUE : FALSE);
+    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    return made;
 }
 
-WebKitSettings* sharedSettings() {
-    static WebKitSettings* settings = [] {
-        WebKitSettings* made = webkit_settings_new();
-        // Software compositing: the window may be on Xvfb or Mesa's software renderer.
-        webkit_settings_set_hardware_acceleration_policy(made, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-        webkit_settings_set_javascript_can_open_windows_automatically(made, FALSE);
-        return made;
-    }();
-    return settings;
+WebKitSettings* newSettings() {
+    WebKitSettings* made = webkit_settings_new();
+    // Software compositing: the window may be on Xvfb or Mesa's software renderer.
+    webkit_settings_set_hardware_acceleration_policy(made, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_javascript_can_open_windows_automatically(made, FALSE);
+    return made;
 }
 
 }  // namespace
@@ -71,16 +65,17 @@ WebKitPages::~WebKitPages() {
         page->setOnGone(nullptr);
         page->detach();
     }
-    if (m_anchor != nullptr) {
-        g_object_unref(m_anchor);
-        m_anchor = nullptr;
-    }
+    if (m_anchor != nullptr) g_object_unref(m_anchor);
+    if (m_settings != nullptr) g_object_unref(m_settings);
+    if (m_context != nullptr) g_object_unref(m_context);
 }
 
 WebKitWebView* WebKitPages::newWebView() {
     if (m_anchor == nullptr) {
-        m_anchor = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", sharedContext(), "settings",
-                                                sharedSettings(), nullptr));
+        fontconfigexit::keepToTheEnd();  // WebKit holds fontconfig's caches to the end
+        m_context = newContext();
+        m_settings = newSettings();
+        m_anchor = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
         g_object_ref_sink(m_anchor);
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -89,7 +84,7 @@ WebKitWebView* WebKitPages::newWebView() {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
-    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_anchor, "settings", sharedSettings(),
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_anchor, "settings", m_settings,
                                               "user-content-manager", content, nullptr));
     g_object_unref(content);
     return view;

@@ -1,6 +1,7 @@
 #pragma once
 // The remote pages of the desktop window: while it lives, web views hand their http and https
 // addresses to WebKitGTK pages (WebKitPage) made here, in one web context shared by all of them
+// (made with the first page, given back with the window)
 // (its views related to one another, so that they share a web process where WebKit allows it),
 // each in a box on a layer over the drawn screen. Every frame the window asks for, place()
 // puts each page at its web view's frame, cut to what the ancestors leave visible, or hides it
@@ -19,6 +20,8 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitSettings WebKitSettings;
 
 namespace platform::ui {
 
@@ -46,7 +49,11 @@ private:
     GtkWidget* m_layer;
     std::function<void()> m_onPicture;
     std::vector<WebKitPage*> m_pages;
-    WebKitWebView* m_anchor = nullptr;  // the view the others are related to (never shown)
+    // Made with the first page: the web context every page shares, their settings, and the
+    // view the others are related to (never shown).
+    WebKitWebContext* m_context = nullptr;
+    WebKitSettings* m_settings = nullptr;
+    WebKitWebView* m_anchor = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

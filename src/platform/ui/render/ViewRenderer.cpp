@@ -24,6 +24,7 @@
 #include "platform/ui/text/TextView.h"
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/PagePainter.h"
+#include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/web/WebView.h"
 
 #include <cairo-ft.h>
@@ -57,7 +58,7 @@ std::string fontFile(int& index) {
     s_config = config;
     std::atexit([] {
         if (s_config != nullptr) FcConfigDestroy(s_config);
-        FcFini();
+        fontconfigexit::finish();
     });
     std::string file;
     if (config == nullptr) return file;
