@@ -4,8 +4,27 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <pthread.h>
 #include <unistd.h>
+
+namespace {
+
+pthread_t g_watcher;
+
+// Threads that libraries started before main (JavaScriptCore's) do not block the signals: one
+// that lands there is passed on to the watcher.
+void passOn(int signal) { pthread_kill(g_watcher, signal); }
+
+void handle(int signal, void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
 
 Interrupts::Interrupts() {
     sigemptyset(&m_set);
@@ -14,9 +33,14 @@ Interrupts::Interrupts() {
     pthread_sigmask(SIG_BLOCK, &m_set, nullptr);
     platform::RunLoop::main();  // made on this, the main thread, before the watcher can ask for it
     m_watcher = std::thread([this] { watch(); });
+    g_watcher = m_watcher.native_handle();
+    handle(SIGINT, passOn);
+    handle(SIGTERM, passOn);
 }
 
 Interrupts::~Interrupts() {
+    handle(SIGINT, SIG_DFL);
+    handle(SIGTERM, SIG_DFL);
     // By now the program has wound down: whatever signal the watcher sees next (this one, or
     // one from outside that came first) ends its watch.
     m_closing = true;

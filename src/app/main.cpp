@@ -70,8 +70,10 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -727,12 +729,27 @@ bool toolkitThread(const fs::path& task) {
     return false;
 }
 
+// The threads libraries started as they were loaded, before main (JavaScriptCore's, for the
+// window's web pages): theirs for the whole process too.
+std::set<std::string>& threadsBeforeMain() {
+    static std::set<std::string> tasks;
+    return tasks;
+}
+
+void noteThreadsBeforeMain() {
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
+        threadsBeforeMain().insert(it->path().filename().string());
+    threadsBeforeMain().erase(std::to_string(::getpid()));
+}
+
 void reportThreadsLeft() {
 #ifndef __SANITIZE_THREAD__
     std::error_code ec;
     int count = 0;
     for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        if (!threadExiting(it->path()) && !toolkitThread(it->path())) ++count;
+        if (!threadExiting(it->path()) && !toolkitThread(it->path()) && !threadsBeforeMain().count(it->path().filename().string()))
+            ++count;
     if (count > 1) std::fprintf(stderr, "corvina: %d threads still running at exit\n", count - 1);
 #endif
 }
@@ -768,6 +785,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    noteThreadsBeforeMain();
     std::atexit(reportThreadsLeft);
     // An exception that escapes the application is logged and the program returns.
     try {
