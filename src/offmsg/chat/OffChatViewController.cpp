@@ -311,7 +311,7 @@ void OffChatViewController::scrollToLast(bool animated) {
 
 // ---- lazy row heights -------------------------------------------------------------------------
 
-void OffChatViewController::refineVisibleHeights() {
+void OffChatViewController::refineVisibleHeights(bool keepLower) {
     if (m_refining || !m_tableView) return;
     m_refining = true;
     for (int pass = 0; pass < kRefinePasses; ++pass) {
@@ -322,12 +322,13 @@ void OffChatViewController::refineVisibleHeights() {
             if (row >= m_wholeChatArray.size()) continue;
             bubbleAt(row);
             const bool placed = m_tableView->rectForRowAtIndexPath(path).size.height == m_rowHeights[row];
-            if (placed && !anchor) anchor = path;
+            if (placed && (keepLower || !anchor)) anchor = path;
             wrong = wrong || !placed;
         }
         if (!wrong) break;
         relayoutTableKeeping(anchor);
     }
+    m_lastOffset = m_tableView->contentOffset().y;
     m_refining = false;
 }
 
@@ -355,7 +356,10 @@ void OffChatViewController::queueRefine() {
     });
 }
 
-void OffChatViewController::scrollViewDidScroll(ScrollView&) { refineVisibleHeights(); }
+void OffChatViewController::scrollViewDidScroll(ScrollView& scrollView) {
+    // Moving up, the rows already read are the lower ones: they stay put.
+    refineVisibleHeights(scrollView.contentOffset().y < m_lastOffset);
+}
 
 // ---- appearing and leaving ------------------------------------------------------------------
 

@@ -132,8 +132,9 @@ private:
     std::shared_ptr<OffChatFaicalView> bubbleAt(size_t row);
     bool hasFixedHeight(size_t row) const;
     // Measures the rows in view and lays the table out again while any of them was estimated
-    // wrongly, keeping the first correctly placed row (or the bottom) where it is on screen.
-    void refineVisibleHeights();
+    // wrongly, keeping the first (with keepLower the last) correctly placed row in view, or
+    // the bottom when it was shown, where it is on screen.
+    void refineVisibleHeights(bool keepLower = false);
     void queueRefine();
     void relayoutTableKeeping(const std::optional<platform::ui::IndexPath>& anchor);
     void loadHistory();
@@ -161,6 +162,7 @@ private:
     std::vector<double> m_rowHeights;  // measured, or estimated while the row's bubble is null
     bool m_refining = false;
     bool m_refineQueued = false;
+    double m_lastOffset = 0;  // the table's offset after the last refinement
     bool m_isEditing = false;
     bool m_isFacial = false;
     bool m_sendEnabled = true;
