@@ -250,16 +250,15 @@ void NewTaskViewController::getNewTaskGuideAward() {
             Toast::showText(kAwardFailed);
             me->quit();
         },
-        .onFinish = [me](const http::Response&, const std::string& body) { me->handleAwardReply(body); },
+        .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) { me->handleAwardReply(reply); }),
     });
 }
 
-void NewTaskViewController::handleAwardReply(const std::string& body) {
+void NewTaskViewController::handleAwardReply(const http::JsonReply& json) {
     custom::removeProgressingView(*this);
-    std::string error;
-    const auto reply = platform::Value::fromJson(body, &error);
+    const auto& reply = json.json;
     if (!reply) {
-        platform::logf("parserError = {}", error);
+        platform::logf("parserError = {}", json.error);
         Toast::showText("解析错误");
         quit();
         return;

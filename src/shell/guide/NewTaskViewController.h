@@ -100,7 +100,7 @@ public:
 
 private:
     std::shared_ptr<NewTaskViewController> self();
-    void handleAwardReply(const std::string& body);
+    void handleAwardReply(const platform::http::JsonReply& reply);
     void handleLevelUpReply(const std::string& body);
     // The task ends here: the delegate hears guideViewBack (once), then hideGuide.
     void quit();
