@@ -305,14 +305,14 @@ void NewTaskViewController::levelUpToThree() {
             custom::removeProgressingView(*me);
             me->quit();
         },
-        .onFinish = [me](const http::Response&, const std::string& body) { me->handleLevelUpReply(body); },
+        .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) { me->handleLevelUpReply(reply); }),
     });
 }
 
-void NewTaskViewController::handleLevelUpReply(const std::string& body) {
-    platform::logf("data = {}", body);
+void NewTaskViewController::handleLevelUpReply(http::JsonReply& json) {
+    platform::logf("data = {}", json.body);
     custom::removeProgressingView(*this);
-    const auto reply = ReplyEnvelope::parse(body);
+    const auto reply = ReplyEnvelope::of(std::move(json));
     if (!reply.isJson()) {
         platform::logf("parserError = {}", reply.parseError());
         return;

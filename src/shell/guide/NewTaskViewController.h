@@ -101,7 +101,7 @@ public:
 private:
     std::shared_ptr<NewTaskViewController> self();
     void handleAwardReply(const platform::http::JsonReply& reply);
-    void handleLevelUpReply(const std::string& body);
+    void handleLevelUpReply(platform::http::JsonReply& reply);
     // The task ends here: the delegate hears guideViewBack (once), then hideGuide.
     void quit();
     void showAlert(int tag, const std::string& title, const std::string& message, const std::string& cancel,
