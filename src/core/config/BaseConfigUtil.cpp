@@ -1,5 +1,6 @@
 #include "core/config/BaseConfigUtil.h"
 
+#include "core/config/ConfigDownload.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "platform/foundation/Files.h"
@@ -101,23 +102,14 @@ void BaseConfigUtil::startWebLoad(const std::string& url) {
         loadBaseConfigXmlFromLocation();
         return;
     }
-    platform::logf("getDataFromNetByUrl...{}", platform::maskedAddress(url));
     auto self = shared_from_this();
     if (m_call) m_call->cancel();
-    m_call = platform::http::start(
-        platform::http::get(url),
-        {.onFailure =
-             [self](const std::string& error) {
-                 platform::logf("something is wrong: {}", error);
-                 self->m_call.reset();
-                 self->loadBaseConfigXmlFromLocation();
-             },
-         .digest = platform::http::readWith<WebCopy>(
-             [](const platform::http::Response&, const std::string& body) { return storeWebCopy(body); },
-             [self](const platform::http::Response&, WebCopy& copy) {
-                 self->m_call.reset();
-                 if (copy == WebCopy::Unreadable) self->loadBaseConfigXmlFromLocation();
-             })});
+    m_call = configdownload::start(
+        url, [](const std::string& body) { return storeWebCopy(body) == WebCopy::Unreadable; },
+        [self](bool fallBack) {
+            self->m_call.reset();
+            if (fallBack) self->loadBaseConfigXmlFromLocation();
+        });
 }
 
 BaseConfigUtil::WebCopy BaseConfigUtil::storeWebCopy(std::string_view data) {

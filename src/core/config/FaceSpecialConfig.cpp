@@ -1,5 +1,6 @@
 #include "core/config/FaceSpecialConfig.h"
 
+#include "core/config/ConfigDownload.h"
 #include "core/config/FaceListEvents.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/config/XmlEventParser.h"
@@ -61,27 +62,19 @@ void FaceSpecialConfig::loadFaceSpecialConfigXmlFromNet(const std::string& url) 
         loadFaceSpecialConfigXmlFromNetOnThread(url);
         return;
     }
-    platform::logf("getDataFromNetByUrl...{}", platform::maskedAddress(url));
     auto self = shared_from_this();
     if (m_call) m_call->cancel();
-    m_call = platform::http::start(
-        platform::http::get(url),
-        {.onFailure =
-             [self](const std::string& error) {
-                 platform::logf("something is wrong: {}", error);
-                 self->m_call.reset();
-                 self->loadFacenameXml();
-             },
-         .digest = platform::http::readWith<bool>(
-             [](const platform::http::Response&, const std::string& body) {
-                 // Checked and cached by a reader of its own: this object is the main thread's.
-                 if (!body.empty()) make()->handleResponseData(body);
-                 return !body.empty();
-             },
-             [self](const platform::http::Response&, bool& came) {
-                 self->m_call.reset();
-                 if (!came) self->loadFacenameXml();
-             })});
+    m_call = configdownload::start(
+        url,
+        [](const std::string& body) {
+            // Checked and cached by a reader of its own: this object is the main thread's.
+            if (!body.empty()) make()->handleResponseData(body);
+            return body.empty();
+        },
+        [self](bool fallBack) {
+            self->m_call.reset();
+            if (fallBack) self->loadFacenameXml();
+        });
 }
 
 void FaceSpecialConfig::loadFaceSpecialConfigXmlFromNetOnThread(const std::string& url) {
