@@ -1,12 +1,11 @@
 #include "app/DemoGame.h"
+#include "app/SoloWindow.h"
 #include "app/DemoCamera.h"
 
 #include "game/HPlatformLibrary.h"
 #include "game/HPlatformViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <fmt/format.h>
@@ -34,10 +33,8 @@ DemoGame::~DemoGame() {
 }
 
 bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
-    auto window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
     auto root = std::make_shared<platform::ui::ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
+    const SoloWindow solo(root);
     HPlatformLibrary::loadHPlatformPlatformURLPlarformID(root, m_web.url("game/index.html"), 2);
     auto page = HPlatformLibrary::page();
     if (!page || !page->webView()) {

@@ -181,7 +181,9 @@ bool readHall(Demo& demo, DemoHall& hall) {
     if (!hall.readDirectory(DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error))
         return false;
     demo.summary.set(DemoSummary::kRooms, static_cast<int64_t>(hall.roomCount()));
-    Console::say(fmt::format("hall: {} categories, {} rooms", hall.lines().size(), hall.roomCount()));
+    // Drawn once its rooms have arrived.
+    Console::say(fmt::format("hall: {} categories, {} rooms; drawn as {}", hall.lines().size(), hall.roomCount(),
+                             DemoCamera::snap("RootViewController")));
     for (const auto& line : hall.lines()) Console::say(kIndent + line);
     return true;
 }
@@ -215,7 +217,7 @@ bool startApplication(Demo& demo) {
         line.erase(0, line.find_first_not_of(' '));
         screens += (screens.empty() ? "" : " / ") + line;
     }
-    Console::say("launched: " + screens + "; drawn as " + DemoCamera::snap("RootViewController"));
+    Console::say("launched: " + screens);
     return true;
 }
 
