@@ -1,4 +1,6 @@
 #include "app/DemoGame.h"
+#include "app/DemoPeers.h"
+#include "core/session/ServiceRoots.h"
 #include "app/SoloWindow.h"
 #include "app/DemoCamera.h"
 
@@ -21,8 +23,6 @@ constexpr const char* kPacket = R"([{"type":"int","value":1001},{"type":"string"
 }  // namespace
 
 DemoGame::DemoGame() {
-    m_web.route("game/index.html",
-                peers::WebReply::text("<html><head><title>game</title></head><body>game</body></html>", "text/html; charset=utf-8"));
     m_host = fmt::format("{}:{}", m_game.host(), m_game.port());
 }
 
@@ -35,7 +35,8 @@ DemoGame::~DemoGame() {
 bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
     auto root = std::make_shared<platform::ui::ViewController>();
     const SoloWindow solo(root);
-    HPlatformLibrary::loadHPlatformPlatformURLPlarformID(root, m_web.url("game/index.html"), 2);
+    // The page comes from the service's web server, as every page of the program does.
+    HPlatformLibrary::loadHPlatformPlatformURLPlarformID(root, ServiceRoots::webRoot() + DemoPeers::kGamePagePath, 2);
     auto page = HPlatformLibrary::page();
     if (!page || !page->webView()) {
         error = "the game page did not open";
