@@ -1,4 +1,5 @@
 #include "app/DemoWebPay.h"
+#include "app/DemoViews.h"
 #include "app/SoloWindow.h"
 #include "app/DemoCamera.h"
 
@@ -80,7 +81,7 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     change->oldPasswordTextField()->setText(held);
     change->newPasswordTextField()->setText(kNewPassword);
     change->againNewPasswordTextField()->setText(kNewPassword);
-    for (const auto& v : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(v)->dismiss();
+    demoviews::dismissToasts();
     change->makeSureAction();
     std::string answer;
     loop.runUntil([&] {
@@ -94,7 +95,7 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     m_lines.push_back(fmt::format("password change of \"{}\": {} (the web server now holds \"{}\")",
                                   UserStatus::getGlobalUserStatus()->username().value_or(""), answer,
                                   peers.passwords().password(peers.account().user).value_or("?")));
-    for (const auto& v : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(v)->dismiss();
+    demoviews::dismissToasts();
     navigation->popToRootViewControllerAnimated(false);
     loop.runOnce();
     return true;

@@ -25,6 +25,7 @@
 #include "app/DemoWebPay.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
+#include "app/DemoViews.h"
 #include "app/DemoMore.h"
 #include "app/DemoProfile.h"
 #include "app/DemoHall.h"
@@ -144,6 +145,9 @@ bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::f
     const auto start = std::chrono::steady_clock::now();
     demo.error.clear();
     bool ok = body();
+    // A person takes longer between two steps than the demo does: the toasts a step left have
+    // gone before the next step's screens are drawn.
+    demoviews::dismissToasts();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (ok && took > bound) {
         ok = false;

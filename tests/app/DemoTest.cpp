@@ -254,7 +254,13 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
         // frames at either end may be drawn as it comes or goes.
         const auto point = played.find(file.filename().string());
         if (point == played.end() || point->second <= 0 || point->second >= 100) continue;
-        EXPECT_NEAR(frame->pixels()->at(frame->pixels()->width - 3, 2).a, 77, 1) << file << " at " << point->second << " %";
+        // The corners show the veil; the prop, flying past, covers one of them at most.
+        const auto& pixels = *frame->pixels();
+        int veiled = 0;
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{pixels.width - 3, 2}, std::pair{2, pixels.height - 3},
+                                   std::pair{pixels.width - 3, pixels.height - 3}})
+            veiled += std::abs(static_cast<int>(pixels.at(x, y).a) - 77) <= 1 ? 1 : 0;
+        EXPECT_GE(veiled, 3) << file << " at " << point->second << " %";
     }
     EXPECT_GE(most, 50u);
 }
