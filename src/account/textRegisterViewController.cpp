@@ -67,7 +67,7 @@ void textRegisterViewController::viewDidLoad() {
     m_sendAgainBtn->addAction(on(&textRegisterViewController::sendAgainBtnAction), ControlEvent::TouchUpInside);
     LoadTime();
 
-    m_nextStepBtn->setTitleForState("下一步", ControlStates::Normal);
+    RegisterSupport::dressMainButton(*m_nextStepBtn, "下一步");
     m_nextStepBtn->setEnabled(false);
     m_nextStepBtn->addAction(on(&textRegisterViewController::nextStepButtonAction), ControlEvent::TouchUpInside);
 }
