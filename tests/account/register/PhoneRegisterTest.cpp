@@ -242,11 +242,15 @@ TEST_F(PhoneRegisterTest, CodeScreenTypingAndAWrongCode) {
     EXPECT_EQ(navigation->topViewController(), code);
 }
 
-// The code and password screens' main buttons read on their pictures: the register button's
-// picture with a white title, while disabled its blank picture with a grey title.
-TEST_F(PhoneRegisterTest, TheMainButtonsReadOnTheirPictures) {
+// The code screen's notice shows whole; the code and password screens' main buttons read on
+// their pictures: the register button's picture with a white title, while disabled its blank
+// picture with a grey title.
+TEST_F(PhoneRegisterTest, TheNoticeAndTheMainButtonsRead) {
     auto code = toCodeScreen("13800138000");
     ASSERT_TRUE(code);
+    // The notice's two lines, as written, each on a line of its label.
+    EXPECT_EQ(code->noticeLabel()->displayedLines(),
+              (std::vector<std::string>{"我们已给你的手机号码13800138000发送了一", "条验证短信。"}));
     const auto& next = *code->nextStepBtn();
     EXPECT_FALSE(next.isEnabled());
     ASSERT_TRUE(next.currentBackgroundImage());
