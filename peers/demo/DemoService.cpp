@@ -84,6 +84,9 @@ DemoService::DemoService() {
     m_offline.on(offchat::kChat, [](TcpPeer& peer, const Frame& frame) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
     });
+    m_web.route(kGamePagePath, WebReply::text("<html><head><title>游戏</title></head><body><h3>游戏大厅</h3>"
+                                              "<p>正在连接游戏服务器...</p></body></html>",
+                                              "text/html; charset=utf-8"));
     // The launch's review-mode question: not in review.
     m_web.route("bkurl/baseconfig.aspx", WebReply::json(R"({"ischeck":"0"})"));
     // The configuration files: the base configuration names our login server.

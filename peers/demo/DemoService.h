@@ -67,6 +67,8 @@ public:
     // The user number the login server gives an account made through the registration service.
     static constexpr const char* kRegisteredNumber = "20001";
     // The web payment's result address (relative to the payment pages).
+    // The game page the game library opens (its script is the demo's page model).
+    static constexpr const char* kGamePagePath = "game/index.html";
     static constexpr const char* kPaymentResult = "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
 
     // The debate hall's one topic, a debate that is over (DemoDebates.cpp).
