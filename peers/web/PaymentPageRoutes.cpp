@@ -7,6 +7,7 @@ namespace peers {
 struct PaymentPageRoutes::State {
     std::mutex mutex;
     std::string result = "PayResult.aspx?nStatus=1&uid=5&amount=30";
+    std::string vipResult;
 };
 
 namespace {
@@ -20,13 +21,13 @@ WebReply page(const std::string& title, const std::string& body) {
 }  // namespace
 
 PaymentPageRoutes::PaymentPageRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
-    const std::string link = "<a href=\"pay.aspx\">支付</a>";
-    peer.route(kCoinsPath, [link](const WebRequest&) { return page("充值", link); });
-    peer.route(kVipPath, [link](const WebRequest&) { return page("VIP", link); });
-    peer.route(kPayPath, [state = m_state](const WebRequest&) {
+    peer.route(kCoinsPath, [](const WebRequest&) { return page("充值", "<a href=\"pay.aspx\">支付</a>"); });
+    peer.route(kVipPath, [](const WebRequest&) { return page("VIP", "<a href=\"pay.aspx?page=vip\">支付</a>"); });
+    peer.route(kPayPath, [state = m_state](const WebRequest& request) {
         WebReply reply = WebReply::text("", "text/html; charset=utf-8", 302);
         std::lock_guard lock(state->mutex);
-        reply.headers.emplace_back("Location", state->result);
+        const bool vip = request.queryValue("page") == std::optional<std::string>("vip") && !state->vipResult.empty();
+        reply.headers.emplace_back("Location", vip ? state->vipResult : state->result);
         return reply;
     });
     for (const char* path : {kAlipayResultPath, kResultPath})
@@ -36,6 +37,11 @@ PaymentPageRoutes::PaymentPageRoutes(WebPeer& peer) : m_state(std::make_shared<S
 void PaymentPageRoutes::setResult(std::string address) {
     std::lock_guard lock(m_state->mutex);
     m_state->result = std::move(address);
+}
+
+void PaymentPageRoutes::setVipResult(std::string address) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->vipResult = std::move(address);
 }
 
 }  // namespace peers

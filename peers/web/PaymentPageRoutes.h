@@ -3,7 +3,8 @@
 // "MobilePay/Alipayway.aspx" (titled "充值") and the VIP page "MobilePay/AlipayVip.aspx"
 // (titled "VIP"). Each page holds one link, "支付", to "MobilePay/pay.aspx", which redirects
 // (302) to the result address set by the test (relative to "MobilePay/" or absolute), as the
-// payment site does at the end of a payment; the result pages answer with a short page.
+// payment site does at the end of a payment; the result pages answer with a short page. The
+// VIP page's payment may end at a result of its own (setVipResult).
 //
 //   peers::PaymentPageRoutes pages(peer);
 //   pages.setResult("AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=5pSv5LuY");
@@ -28,6 +29,8 @@ public:
 
     // Where "pay.aspx" redirects ("PayResult.aspx?nStatus=1&uid=5&amount=30" by default).
     void setResult(std::string address);
+    // Where the VIP page's payment redirects instead (until set, the result above).
+    void setVipResult(std::string address);
 
 private:
     struct State;

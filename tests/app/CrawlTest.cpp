@@ -32,6 +32,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomMessages.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
@@ -88,12 +89,16 @@ const std::map<std::string, std::string> kNotReachedYet = {
 };
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
-// `typed`, that text typed into the field there.
+// `typed`, that text typed into the field there; or, with `link`, the link of that index drawn
+// on the web page there (which still opens `target`).
 struct Tap {
     std::vector<size_t> where;
     std::string label;
     std::string typed;
     std::string within;  // the classes of the views and screens it sits in, outermost first
+    std::string control;  // the control as describe() names it
+    long link = -1;
+    std::string target;
 };
 
 // What a person types into an empty field that asks for it: a phone number, or the SMS code
@@ -199,6 +204,25 @@ struct Scene {
     std::string signature;          // what a person sees: those screens and panels and any alert
 };
 
+// A link as a person tells it from its neighbours: the page it opens (a user's name in a chat
+// is one of many alike).
+std::string linkName(const std::string& target) {
+    if (target.rfind("touch:at", 0) == 0) return "touch:at";
+    std::string name = target.substr(0, target.find('?'));
+    if (const auto slash = name.rfind('/'); slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+    return shortened(name);
+}
+
+// The links drawn on a page, each a tap.
+void collectLinks(const WebView& page, const std::vector<size_t>& where, const std::string& within, Scene& scene) {
+    const auto links = page.links();
+    for (size_t i = 0; i < links.size(); ++i) {
+        const std::string name = linkName(links[i].target);
+        scene.taps.push_back({where, fmt::format("link {} on {}", name, page.className()), {}, within, describe(page),
+                              static_cast<long>(i), links[i].target});
+    }
+}
+
 // Gathers what `view`'s subtree shows; while an alert is up, only its own buttons can be tapped.
 void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, const View* alert, bool inAlert, bool inRoom,
              std::string within, Scene& scene) {
@@ -215,7 +239,7 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
         scene.screens.insert(typeName(*owner));
     }
     if (tappable(*view) && (!alert || inAlert) && UiTesting::isHittable(view)) {
-        scene.taps.push_back({where, describe(*view), {}, within});
+        scene.taps.push_back({where, describe(*view), {}, within, describe(*view), -1, {}});
         // The room's panels come and go inside its one screen; the hall shows the room's tile
         // in one of its categories.
         if (inRoom || view->className() == "HallViewItem") {
@@ -224,11 +248,13 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
         }
         if (auto field = dynamic_cast<const TextField*>(view.get())) {
             if (auto value = valueFor(*field); !value.empty() && field->text().empty())
-                scene.taps.push_back({where, describe(*view), value, within});
+                scene.taps.push_back({where, describe(*view), value, within, describe(*view), -1, {}});
             else if (!value.empty())
                 scene.panels.insert("filled " + field->placeholder());
         }
     }
+    if (auto page = std::dynamic_pointer_cast<WebView>(view); page && (!alert || inAlert) && UiTesting::isHittable(view))
+        collectLinks(*page, where, within, scene);
     const auto subviews = view->subviews();
     for (size_t i = 0; i < subviews.size(); ++i) {
         where.push_back(i);
@@ -264,7 +290,7 @@ std::shared_ptr<View> find(const Tap& tap) {
             const auto subviews = view->subviews();
             view = tap.where[i] < subviews.size() ? subviews[tap.where[i]] : nullptr;
         }
-        if (view && describe(*view) == tap.label) return view;
+        if (view && describe(*view) == tap.control) return view;
     }
     return nullptr;
 }
@@ -332,6 +358,13 @@ void settle(const std::string& before) {
 bool act(const Tap& tap) {
     auto view = find(tap);
     if (!view || !UiTesting::isHittable(view)) return false;
+    if (tap.link >= 0) {
+        auto page = std::dynamic_pointer_cast<WebView>(view);
+        if (!page) return false;
+        const auto links = page->links();
+        const auto index = static_cast<size_t>(tap.link);
+        return index < links.size() && links[index].target == tap.target && page->tapLinkAtIndex(index);
+    }
     if (auto field = std::dynamic_pointer_cast<TextField>(view); field && !tap.typed.empty())
         UiTesting::typeText(field, tap.typed);
     else
