@@ -13,6 +13,8 @@
 #include "app/DemoRoom.h"
 #include "app/DemoStart.h"
 #include "app/ProgramScreens.h"
+#include "core/login/AutoLogin.h"
+#include "core/login/AutoLoginDelegate.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -54,6 +56,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace platform::ui;
@@ -204,6 +207,13 @@ struct Scene {
     std::string signature;          // what a person sees: those screens and panels and any alert
 };
 
+// The classes of `view` and of the screen that owns it, as `Tap::within` lists them.
+std::string placeOf(const View& view) {
+    std::string place = typeName(view) + "/";
+    if (auto owner = view.viewController()) place += typeName(*owner) + "/";
+    return place;
+}
+
 // A link as a person tells it from its neighbours: the page it opens (a user's name in a chat
 // is one of many alike).
 std::string linkName(const std::string& target) {
@@ -227,8 +237,7 @@ void collectLinks(const WebView& page, const std::vector<size_t>& where, const s
 void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, const View* alert, bool inAlert, bool inRoom,
              std::string within, Scene& scene) {
     if (!shownView(*view) || unreachableRoomTile(view)) return;
-    within += typeName(*view) + "/";
-    if (auto owner = view->viewController()) within += typeName(*owner) + "/";
+    within += placeOf(*view);
     inAlert = inAlert || view.get() == alert;
     inRoom = inRoom || (view->viewController() && typeName(*view->viewController()) == "AnchorView");
     scene.names.insert(view->className());
@@ -280,8 +289,24 @@ Scene look() {
     return scene;
 }
 
-// The control at `tap.where` that still says what it said; windows come and go (a toast's), so
-// every window is tried with the path below it.
+// The shown view in `view`'s subtree (whose classes so far are `within`) that sits in the same
+// kinds of views as `tap` says: one that says what it said first, else one of its class.
+void findAlike(const std::shared_ptr<View>& view, std::string within, const Tap& tap, std::shared_ptr<View>& same,
+               std::shared_ptr<View>& alike) {
+    if (same || !shownView(*view)) return;
+    within += placeOf(*view);
+    if (tap.within.compare(0, within.size(), within) != 0) return;
+    if (within == tap.within) {
+        if (describe(*view) == tap.control) same = view;
+        else if (!alike) alike = view;
+        return;
+    }
+    for (const auto& sub : view->subviews()) findAlike(sub, within, tap, same, alike);
+}
+
+// The control at `tap.where` that still says what it said; else, the views around having come
+// and gone (a bar slid in, a toast's window), one in the same kinds of views that says it, or
+// else one there whose text changed as the room's state came in.
 std::shared_ptr<View> find(const Tap& tap) {
     if (tap.where.empty()) return nullptr;
     for (const auto& window : shownWindows()) {
@@ -292,7 +317,9 @@ std::shared_ptr<View> find(const Tap& tap) {
         }
         if (view && describe(*view) == tap.control) return view;
     }
-    return nullptr;
+    std::shared_ptr<View> same, alike;
+    for (const auto& window : shownWindows()) findAlike(window, "", tap, same, alike);
+    return same ? same : alike;
 }
 
 // Runs the work that is ready now.
@@ -372,8 +399,30 @@ bool act(const Tap& tap) {
     return true;
 }
 
+// The account the application signed in at launch.
+struct LaunchedAccount {
+    std::string user;
+    std::string password;
+};
+LaunchedAccount g_launched;
+
+// A path that signed in another account (the one a payment made) is undone: the launched
+// account signs in again, as a person would.
+void signInAgainAsLaunched() {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (!status->isLogin() || status->username().value_or("") == g_launched.user) return;
+    static const auto quiet = std::make_shared<AutoLoginDelegate>();
+    auto login = AutoLogin::getAutoLogin();
+    login->setDelegate(quiet);
+    login->doAutoLoginSetPasswordSetGuest(g_launched.user, g_launched.password, false);
+    const bool back = platform::RunLoop::main().runUntil(
+        [&] { return status->isLogin() && status->username().value_or("") == g_launched.user && !login->isWaiting(); }, 10s);
+    EXPECT_TRUE(back) << "the launched account did not sign in again";
+}
+
 // Back to the launched window: alerts answered, presented screens dismissed, the tab bar
-// controller in the centre on the hall with every tab's stack at its root.
+// controller in the centre on the hall with every tab's stack at its root, the launched
+// account signed in (unless signed out).
 void reset(const std::set<View*>& baseline) {
     for (int i = 0; i < 5; ++i) {
         auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
@@ -417,18 +466,36 @@ void reset(const std::set<View*>& baseline) {
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab)) nav->popToRootViewControllerAnimated(false);
     app->rootViewController()->tabBarView()->selectedAtIndex(IRootViewController::kHallTab);
     // The hall on its first category, as launched.
-    if (auto hall = DemoPilot::hall(); hall && hall->switchView() && !hall->switchView()->buttons().empty())
+    if (auto hall = DemoPilot::hall(); hall && hall->switchView() && !hall->switchView()->buttons().empty()) {
         UiTesting::tap(hall->switchView()->buttons().front());
+        platform::RunLoop::main().runUntil([] { return platform::http::runningRequests() == 0; }, 3s);
+    }
     const auto onWindow = app->window()->subviews();
     for (const auto& sub : onWindow)
         if (!baseline.count(sub.get())) sub->removeFromSuperview();
     drain();
+    signInAgainAsLaunched();
 }
 
+// Taps along `path` again; a control that is not there yet (a room still filling in) is waited
+// for a moment, as a person waits.
 bool replay(const std::vector<Tap>& path) {
     for (const auto& tap : path) {
+        platform::RunLoop::main().runUntil(
+            [&] {
+                const auto view = find(tap);
+                return view && UiTesting::isHittable(view);
+            },
+            2s);
         const std::string before = look().signature;
-        if (!act(tap)) return false;
+        if (!act(tap)) {
+            if (std::getenv("CRAWL_TRACE")) {
+                std::string w; for (auto i : tap.where) w += std::to_string(i) + ".";
+                std::printf("  missing %s at %s\n", tap.control.c_str(), w.c_str());
+                for (const auto& t : look().taps) if (t.within.find("BriskoSupport") != std::string::npos || t.label == tap.label) { std::string x; for (auto i : t.where) x += std::to_string(i) + "."; std::printf("   seen %s at %s\n", t.label.c_str(), x.c_str()); }
+            }
+            return false;
+        }
         settle(before);
     }
     return true;
@@ -449,8 +516,10 @@ bool leftOut(const Tap& tap) {
 }
 
 // The breadth-first walk from the launched window, within `budget`: each scene's taps tried in
-// turn, the scene set up again (back to the start, its path replayed) between them. Every
-// registered name seen is noted with the path that showed it.
+// turn, the scene set up again (back to the start, its path replayed) between them. A tap that
+// shows something not seen before (a screen, a panel) is followed at once: that scene is tried
+// next, and the rest of the scene it came from after it. Every registered name seen is noted
+// with the path that showed it.
 class Walk {
 public:
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
@@ -458,39 +527,23 @@ public:
     void run(std::chrono::steady_clock::time_point budget) {
         // Scenes inside the room screen (each set up again by entering the room, the dearest
         // to set up) come last.
-        std::deque<std::vector<Tap>> queue{{}};
-        std::deque<std::vector<Tap>> inRoom;
-        while ((!queue.empty() || !inRoom.empty()) && std::chrono::steady_clock::now() < budget) {
-            auto& from = queue.empty() ? inRoom : queue;
-            const auto path = from.front();
+        m_others = {Item{}};
+        m_rooms.clear();
+        while ((!m_others.empty() || !m_rooms.empty()) && std::chrono::steady_clock::now() < budget) {
+            auto& from = m_others.empty() ? m_rooms : m_others;
+            const Item item = from.front();
             from.pop_front();
             reset(m_baseline);
-            if (!replay(path)) continue;
+            if (std::getenv("CRAWL_TRACE")) std::printf("trace %s [%zu]\n", spell(item.path).c_str(), item.from);
+            if (!replay(item.path)) { if (std::getenv("CRAWL_TRACE")) std::printf("  replay failed\n"); continue; }
             Scene here = look();
-            note(here, path);
-            if (!m_expanded.insert(here.signature).second || path.size() >= kDepth) continue;
-            // In the room, what it lays over its panels and strip (the count, the bars, the
-            // menus) comes last in its views and is tried first: each try enters the room again.
-            if (here.screens.count("AnchorView")) std::reverse(here.taps.begin(), here.taps.end());
-            // A tap that left the scene as it was needs no setting up again before the next
-            // (unless the next control is then not found).
-            bool moved = false;
-            std::set<std::string> tried;
-            for (size_t i = 0; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
-                if (!worthTrying(here, here.taps[i], path, tried)) continue;
-                if (moved && !setUp(path)) break;
-                if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
-                    moved = true;
-                    continue;
-                }
-                settle(here.signature);
-                const Scene next = look();
-                auto longer = path;
-                longer.push_back(here.taps[i]);
-                note(next, longer);
-                moved = next.signature != here.signature;
-                if (moved && !m_expanded.count(next.signature))
-                    (next.screens.count("AnchorView") ? inRoom : queue).push_back(longer);
+            note(here, item.path);
+            if (std::getenv("CRAWL_TRACE")) std::printf("  scene %s, %zu taps\n", here.signature.c_str(), here.taps.size());
+            if (item.from == 0 && (!m_expanded.insert(here.signature).second || item.path.size() >= kDepth)) continue;
+            if (auto next = expand(here, item, budget)) {
+                // Something new: its scene next, then the rest of this one.
+                queueFor(here).push_front({item.path, next->first});
+                (next->inRoom ? m_rooms : m_others).push_front({next->path, 0});
             }
         }
     }
@@ -503,6 +556,22 @@ public:
 
 private:
     static constexpr size_t kDepth = 8;
+
+    // A scene to try: reached by `path`, its taps from index `from` on.
+    struct Item {
+        std::vector<Tap> path;
+        size_t from = 0;
+    };
+    struct Found {
+        size_t first;  // the tap of the scene to go on from
+        bool inRoom;
+        std::vector<Tap> path;
+    };
+
+    // Tries the taps of `here` from `item.from` on; scenes they lead to are queued, except one
+    // that shows something not seen before: it is given back (with where to go on) at once.
+    std::optional<Found> expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget);
+    std::deque<Item>& queueFor(const Scene& scene) { return scene.screens.count("AnchorView") ? m_rooms : m_others; }
 
     // Of a row of alike controls (the same name in the same kind of place), a person tries one;
     // the tab bar's items lead to the same tab screens from everywhere, and are tried from the
@@ -518,18 +587,63 @@ private:
         return replay(path);
     }
 
+    // Whether `scene` shows a screen, or in the room a panel, that no scene before it showed.
+    bool novel(const Scene& scene) {
+        bool any = false;
+        for (const auto& name : scene.screens) any = m_seen.insert(name).second || any;
+        for (const auto& name : scene.panels) any = m_seen.insert(name).second || any;
+        return any;
+    }
+
     void note(const Scene& scene, const std::vector<Tap>& path) {
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
-                m_found[name] = m_prefix + spell(path);
+                m_found[name] = fmt::format("{}{} (after {} s)", m_prefix, spell(path),
+                                            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count());
     }
 
     std::set<View*> m_baseline;
     std::set<std::string> m_expanded;
+    std::set<std::string> m_seen;
+    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+    std::deque<Item> m_others;  // scenes to try outside the room
+    std::deque<Item> m_rooms;   // and inside it
     std::map<std::string, std::string> m_found;
     std::string m_prefix;
     std::function<bool(const Scene&, const Tap&)> m_follows = [](const Scene&, const Tap&) { return true; };
 };
+
+std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget) {
+    const auto& path = item.path;
+    // In the room, what it lays over its panels and strip (the count, the bars, the menus)
+    // comes last in its views and is tried first: each try enters the room again.
+    if (here.screens.count("AnchorView")) std::reverse(here.taps.begin(), here.taps.end());
+    std::set<std::string> tried;
+    for (size_t i = 0; i < std::min(item.from, here.taps.size()); ++i) worthTrying(here, here.taps[i], path, tried);
+    // A tap that left the scene as it was needs no setting up again before the next (unless the
+    // next control is then not found).
+    bool moved = false;
+    for (size_t i = item.from; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
+        if (!worthTrying(here, here.taps[i], path, tried)) continue;
+        if (moved && !setUp(path)) break;
+        if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
+            moved = true;
+            continue;
+        }
+        settle(here.signature);
+        const Scene next = look();
+        auto longer = path;
+        longer.push_back(here.taps[i]);
+        note(next, longer);
+        const bool fresh = novel(next);
+        if (std::getenv("CRAWL_TRACE")) std::printf("  tap %zu %s: %s%s\n", i, here.taps[i].label.c_str(), next.signature.c_str(), fresh ? " NEW" : "");
+        moved = next.signature != here.signature;
+        if (!moved || m_expanded.count(next.signature)) continue;
+        if (fresh && longer.size() < kDepth) return Found{i + 1, next.screens.count("AnchorView") > 0, longer};
+        queueFor(next).push_back({longer, 0});
+    }
+    return std::nullopt;
+}
 
 // The more tab's 退出登录, confirmed; false (with a test failure) when the session stays.
 bool signOut(const std::set<View*>& baseline) {
@@ -571,6 +685,7 @@ struct LaunchedApp : ::testing::Test {
         std::string error;
         ASSERT_TRUE(peers.install(error)) << error;
         const auto& account = peers.account();
+        g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
         ASSERT_TRUE(DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
@@ -578,15 +693,15 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_FALSE(DemoStart::launch().empty()) << "the application did not launch";
         ASSERT_TRUE(hall.waitSignedIn(account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error)) << error;
     }
-    // From now on the room's server plays its debate, begun and at its final vote, to each
-    // user who enters.
+    // From now on the room's server plays its debate, begun, to each user who enters; its final
+    // vote opens once the user has voted for a side.
     void playDebateOnEntry() {
+        room->service().debate().openFinalVoteOnVote();
         platform::NotificationCenter::defaultCenter().addObserver("PostMessage", this, [this](const platform::Notification& n) {
             if (n.userInfo["message"].intValue() != WM_ENTERROOM_SUCCESS) return;
             platform::RunLoop::main().perform([this] {
                 room->service().debate().announce();
                 room->service().debate().begin();
-                room->service().debate().openFinalVote();
             });
         });
     }
