@@ -59,7 +59,7 @@ DemoService::DemoService() {
                                       m_account.number, m_account.user, m_account.nickname, m_account.level));
     m_pay.setAccount(400, "VIP1");
     m_paymentPages.setResult(kPaymentResult);
-    m_paymentPages.setVipResult(kVipPaymentResult);
+    m_paymentPages.setAlipayResult(kAlipayPaymentResult);
     m_passwords.addAccount(m_account.user, m_account.password);
     m_passwords.addAccount(kPaidNumber, kPaidPassword);
     m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});

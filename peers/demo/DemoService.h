@@ -68,12 +68,12 @@ public:
     static constexpr const char* kRegisteredNumber = "20001";
     // The web payment's result address (relative to the payment pages).
     static constexpr const char* kPaymentResult = "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
-    // The VIP page's payment makes a new VIP account, which the login server then accepts; its
+    // A payment through Alipay makes a new VIP account, which the login server then accepts; its
     // result address carries the account and the message "支付成功，已为您开通VIP帐号" in Base64.
     static constexpr const char* kPaidNumber = "30001";
     static constexpr const char* kPaidPassword = "vip30001";
     static constexpr const char* kPaidNickname = "VIP新用户";
-    static constexpr const char* kVipPaymentResult =
+    static constexpr const char* kAlipayPaymentResult =
         "AlipayResult.aspx?nStatus=1&newuid=30001&newpwd=vip30001&message=5pSv5LuY5oiQ5Yqf77yM5bey5Li65oKo5byA6YCaVklQ5biQ5Y+3";
 
     // The debate hall's one topic, a debate that is over (DemoDebates.cpp).

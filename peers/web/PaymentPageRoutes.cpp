@@ -7,7 +7,7 @@ namespace peers {
 struct PaymentPageRoutes::State {
     std::mutex mutex;
     std::string result = "PayResult.aspx?nStatus=1&uid=5&amount=30";
-    std::string vipResult;
+    std::string alipayResult;
 };
 
 namespace {
@@ -21,13 +21,14 @@ WebReply page(const std::string& title, const std::string& body) {
 }  // namespace
 
 PaymentPageRoutes::PaymentPageRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
-    peer.route(kCoinsPath, [](const WebRequest&) { return page("充值", "<a href=\"pay.aspx\">支付</a>"); });
-    peer.route(kVipPath, [](const WebRequest&) { return page("VIP", "<a href=\"pay.aspx?page=vip\">支付</a>"); });
+    const std::string links = "<a href=\"pay.aspx\">支付</a> <a href=\"pay.aspx?way=alipay\">支付宝支付</a>";
+    peer.route(kCoinsPath, [links](const WebRequest&) { return page("充值", links); });
+    peer.route(kVipPath, [links](const WebRequest&) { return page("VIP", links); });
     peer.route(kPayPath, [state = m_state](const WebRequest& request) {
         WebReply reply = WebReply::text("", "text/html; charset=utf-8", 302);
         std::lock_guard lock(state->mutex);
-        const bool vip = request.queryValue("page") == std::optional<std::string>("vip") && !state->vipResult.empty();
-        reply.headers.emplace_back("Location", vip ? state->vipResult : state->result);
+        const bool alipay = request.queryValue("way") == std::optional<std::string>("alipay") && !state->alipayResult.empty();
+        reply.headers.emplace_back("Location", alipay ? state->alipayResult : state->result);
         return reply;
     });
     for (const char* path : {kAlipayResultPath, kResultPath})
@@ -39,9 +40,9 @@ void PaymentPageRoutes::setResult(std::string address) {
     m_state->result = std::move(address);
 }
 
-void PaymentPageRoutes::setVipResult(std::string address) {
+void PaymentPageRoutes::setAlipayResult(std::string address) {
     std::lock_guard lock(m_state->mutex);
-    m_state->vipResult = std::move(address);
+    m_state->alipayResult = std::move(address);
 }
 
 }  // namespace peers

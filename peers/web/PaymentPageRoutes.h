@@ -3,8 +3,9 @@
 // "MobilePay/Alipayway.aspx" (titled "充值") and the VIP page "MobilePay/AlipayVip.aspx"
 // (titled "VIP"). Each page holds one link, "支付", to "MobilePay/pay.aspx", which redirects
 // (302) to the result address set by the test (relative to "MobilePay/" or absolute), as the
-// payment site does at the end of a payment; the result pages answer with a short page. The
-// VIP page's payment may end at a result of its own (setVipResult).
+// payment site does at the end of a payment; the result pages answer with a short page. A second
+// link, "支付宝支付", pays through Alipay: "pay.aspx?way=alipay", which redirects to a result of
+// its own when one is set (setAlipayResult), else to the same result.
 //
 //   peers::PaymentPageRoutes pages(peer);
 //   pages.setResult("AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=5pSv5LuY");
@@ -29,8 +30,8 @@ public:
 
     // Where "pay.aspx" redirects ("PayResult.aspx?nStatus=1&uid=5&amount=30" by default).
     void setResult(std::string address);
-    // Where the VIP page's payment redirects instead (until set, the result above).
-    void setVipResult(std::string address);
+    // Where a payment through Alipay redirects instead (until set, the result above).
+    void setAlipayResult(std::string address);
 
 private:
     struct State;

@@ -16,6 +16,7 @@
 #include "core/login/AutoLogin.h"
 #include "core/login/AutoLoginDelegate.h"
 #include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
@@ -218,9 +219,9 @@ std::string placeOf(const View& view) {
 // is one of many alike).
 std::string linkName(const std::string& target) {
     if (target.rfind("touch:at", 0) == 0) return "touch:at";
-    std::string name = target.substr(0, target.find('?'));
-    if (const auto slash = name.rfind('/'); slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
-    return shortened(name);
+    const std::string address = target.substr(0, target.find('?'));
+    const auto slash = address.rfind('/');
+    return shortened(slash != std::string::npos && slash + 1 < address.size() ? target.substr(slash + 1) : target);
 }
 
 // The links drawn on a page, each a tap.
@@ -255,6 +256,10 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
             scene.panels.insert(typeName(*view));
             if (auto holder = view->superview()) scene.panels.insert(typeName(*holder));
         }
+        // A button of the room that says something else now (the support bar once the final
+        // vote has opened) is another scene; so is a popup that offers other buttons.
+        if (dynamic_cast<const Button*>(view.get()) && (inRoom || within.find("/PopupViewController/") != std::string::npos))
+            scene.panels.insert("button " + describe(*view));
         if (auto field = dynamic_cast<const TextField*>(view.get())) {
             if (auto value = valueFor(*field); !value.empty() && field->text().empty())
                 scene.taps.push_back({where, describe(*view), value, within, describe(*view), -1, {}});
@@ -341,8 +346,17 @@ std::vector<std::shared_ptr<ViewController>> screensNamed(const std::string& nam
     return out;
 }
 
+// Whether the room's debate shows its support bar (its server plays the debate to each user who
+// enters).
+bool debateShown() {
+    for (const auto& bar : UiTesting::findByClass("BriskoSupportBtnView"))
+        if (bar->window() && shownView(*bar)) return true;
+    return false;
+}
+
 // A room entry is under way: its room screen made in the background and not pushed yet, or
-// pushed and not in its room with its users listed yet (a person waits for the room to fill).
+// pushed and not in its room with its users listed and its debate shown yet (a person waits
+// for the room to fill).
 bool entryPending() {
     const auto status = UserStatus::getGlobalUserStatus();
     if (!status->selRoom()) return false;
@@ -350,7 +364,8 @@ bool entryPending() {
     if (rooms.empty()) return true;
     for (const auto& screen : rooms) {
         auto room = std::dynamic_pointer_cast<AnchorView>(screen);
-        if (room && room->isInRoomView() && (!room->isInRoom() || status->roomUserCount(UserStatus::RoomUserMap::OnlineUsers) == 0))
+        if (room && room->isInRoomView() &&
+            (!room->isInRoom() || status->roomUserCount(UserStatus::RoomUserMap::OnlineUsers) == 0 || !debateShown()))
             return true;
     }
     return false;
@@ -366,16 +381,19 @@ bool busyShown() {
 // Runs what a tap set going: queued work at once, then until no room entry is under way, no
 // screen shows it is busy, and either what is on screen changed or no request has been
 // running for a short while (one answer may send the next request), within a bound.
+// In the room the answers come over its server's connection, which shows no running request:
+// a person gives them a moment longer.
 void settle(const std::string& before) {
     drain();
     auto quietSince = std::chrono::steady_clock::now();
+    const auto quiet = screensNamed("AnchorView").empty() ? 60ms : 500ms;
     platform::RunLoop::main().runUntil(
         [&] {
             const auto now = std::chrono::steady_clock::now();
             if (platform::http::runningRequests() != 0) quietSince = now;
             if (entryPending() || busyShown()) return false;
             if (look().signature != before) return true;
-            return now - quietSince > 60ms;
+            return now - quietSince > quiet;
         },
         1500ms);
     drain();
@@ -407,10 +425,12 @@ struct LaunchedAccount {
 LaunchedAccount g_launched;
 
 // A path that signed in another account (the one a payment made) is undone: the launched
-// account signs in again, as a person would.
+// account signs in again, as a person would, and the other one's saved login is forgotten (else
+// the hall would sign it in once the launched account signs out).
 void signInAgainAsLaunched() {
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin() || status->username().value_or("") == g_launched.user) return;
+    const int64_t other = std::atoll(status->userid().value_or("0").c_str());
     static const auto quiet = std::make_shared<AutoLoginDelegate>();
     auto login = AutoLogin::getAutoLogin();
     login->setDelegate(quiet);
@@ -418,6 +438,11 @@ void signInAgainAsLaunched() {
     const bool back = platform::RunLoop::main().runUntil(
         [&] { return status->isLogin() && status->username().value_or("") == g_launched.user && !login->isWaiting(); }, 10s);
     EXPECT_TRUE(back) << "the launched account did not sign in again";
+    PDataBase store;
+    if (other != 0 && store.open()) {
+        store.deleteLoginByUID(other);
+        store.close();
+    }
 }
 
 // Back to the launched window: alerts answered, presented screens dismissed, the tab bar
@@ -516,10 +541,11 @@ bool leftOut(const Tap& tap) {
 }
 
 // The breadth-first walk from the launched window, within `budget`: each scene's taps tried in
-// turn, the scene set up again (back to the start, its path replayed) between them. A tap that
-// shows something not seen before (a screen, a panel) is followed at once: that scene is tried
-// next, and the rest of the scene it came from after it. Every registered name seen is noted
-// with the path that showed it.
+// turn, the scene set up again (back to the start, its path replayed) between them. In the room
+// (each scene set up again by entering it, the dearest to set up) a tap that shows something not
+// seen before (a screen, a panel, a button saying something else) is followed at once: that
+// scene is tried next, and the rest of the scene it came from after it. Every registered name
+// seen is noted with the path that showed it.
 class Walk {
 public:
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
@@ -534,21 +560,23 @@ public:
             const Item item = from.front();
             from.pop_front();
             reset(m_baseline);
-            if (std::getenv("CRAWL_TRACE")) std::printf("trace %s [%zu]\n", spell(item.path).c_str(), item.from);
-            if (!replay(item.path)) { if (std::getenv("CRAWL_TRACE")) std::printf("  replay failed\n"); continue; }
+            if (std::getenv("CRAWL_TRACE")) std::printf("trace %.1f %s [%zu]\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count(), spell(item.path).c_str(), item.from);
+            if (!replay(item.path)) continue;
             Scene here = look();
             note(here, item.path);
-            if (std::getenv("CRAWL_TRACE")) std::printf("  scene %s, %zu taps\n", here.signature.c_str(), here.taps.size());
             if (item.from == 0 && (!m_expanded.insert(here.signature).second || item.path.size() >= kDepth)) continue;
             if (auto next = expand(here, item, budget)) {
-                // Something new: its scene next, then the rest of this one.
-                queueFor(here).push_front({item.path, next->first});
-                (next->inRoom ? m_rooms : m_others).push_front({next->path, 0});
+                // Something new in the room: its scene next, then the rest of this one.
+                m_rooms.push_front({item.path, next->from});
+                m_rooms.push_front({next->path, 0});
             }
         }
     }
     // Later walks (after a sign-out) start afresh but keep what was found.
-    void forgetScenes() { m_expanded.clear(); }
+    void forgetScenes() {
+        m_expanded.clear();
+        m_tried.clear();
+    }
     void setPrefix(std::string prefix) { m_prefix = std::move(prefix); }
     // Only the taps `follows` accepts in their scene are tried (all until set).
     void setFollows(std::function<bool(const Scene&, const Tap&)> follows) { m_follows = std::move(follows); }
@@ -562,23 +590,26 @@ private:
         std::vector<Tap> path;
         size_t from = 0;
     };
+    // A scene of the room that shows something new, and where to go on in the one it came from.
     struct Found {
-        size_t first;  // the tap of the scene to go on from
-        bool inRoom;
         std::vector<Tap> path;
+        size_t from;
     };
-
-    // Tries the taps of `here` from `item.from` on; scenes they lead to are queued, except one
-    // that shows something not seen before: it is given back (with where to go on) at once.
+    // Tries the taps of `here` from `item.from` on; the scenes they lead to wait their turn, but
+    // for one of the room that shows something new: it is given back at once.
     std::optional<Found> expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget);
-    std::deque<Item>& queueFor(const Scene& scene) { return scene.screens.count("AnchorView") ? m_rooms : m_others; }
+    static bool inRoom(const Scene& scene) { return scene.screens.count("AnchorView") > 0; }
+    std::deque<Item>& queueFor(const Scene& scene) { return inRoom(scene) ? m_rooms : m_others; }
+
+    static std::string key(const Tap& tap) { return tap.label + "@" + tap.within + tap.typed; }
 
     // Of a row of alike controls (the same name in the same kind of place), a person tries one;
-    // the tab bar's items lead to the same tab screens from everywhere, and are tried from the
-    // launched window only.
+    // in the room a control tried in another scene does there what it did then (the room's own
+    // buttons under an open panel); the tab bar's items lead to the same tab screens from everywhere, and are
+    // tried from the launched window only.
     bool worthTrying(const Scene& here, const Tap& tap, const std::vector<Tap>& path, std::set<std::string>& tried) const {
         if (leftOut(tap) || !m_follows(here, tap)) return false;
-        if (!tried.insert(tap.label + "@" + tap.within + tap.typed).second) return false;
+        if (!tried.insert(key(tap)).second || (inRoom(here) && m_tried.count(key(tap)))) return false;
         return path.empty() || tap.within.find("SSCustomTabBarView/") == std::string::npos;
     }
 
@@ -605,6 +636,7 @@ private:
     std::set<View*> m_baseline;
     std::set<std::string> m_expanded;
     std::set<std::string> m_seen;
+    std::set<std::string> m_tried;  // the taps tried in any scene of the room
     std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
     std::deque<Item> m_others;  // scenes to try outside the room
     std::deque<Item> m_rooms;   // and inside it
@@ -617,7 +649,7 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
     const auto& path = item.path;
     // In the room, what it lays over its panels and strip (the count, the bars, the menus)
     // comes last in its views and is tried first: each try enters the room again.
-    if (here.screens.count("AnchorView")) std::reverse(here.taps.begin(), here.taps.end());
+    if (inRoom(here)) std::reverse(here.taps.begin(), here.taps.end());
     std::set<std::string> tried;
     for (size_t i = 0; i < std::min(item.from, here.taps.size()); ++i) worthTrying(here, here.taps[i], path, tried);
     // A tap that left the scene as it was needs no setting up again before the next (unless the
@@ -630,6 +662,7 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
             moved = true;
             continue;
         }
+        m_tried.insert(key(here.taps[i]));
         settle(here.signature);
         const Scene next = look();
         auto longer = path;
@@ -639,7 +672,7 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
         if (std::getenv("CRAWL_TRACE")) std::printf("  tap %zu %s: %s%s\n", i, here.taps[i].label.c_str(), next.signature.c_str(), fresh ? " NEW" : "");
         moved = next.signature != here.signature;
         if (!moved || m_expanded.count(next.signature)) continue;
-        if (fresh && longer.size() < kDepth) return Found{i + 1, next.screens.count("AnchorView") > 0, longer};
+        if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth) return Found{longer, i + 1};
         queueFor(next).push_back({longer, 0});
     }
     return std::nullopt;
@@ -753,12 +786,12 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     // again by entering it, the dearest to set up), from the hall's categories and its tile.
     const auto roomTile = [](const Tap& tap) { return tap.within.find("HallViewItem/") != std::string::npos; };
     walk.setFollows([&](const Scene&, const Tap& tap) { return !roomTile(tap); });
-    walk.run(std::chrono::steady_clock::now() + 30s);
+    walk.run(std::chrono::steady_clock::now() + 35s);
     walk.forgetScenes();
     walk.setFollows([&](const Scene& scene, const Tap& tap) {
         return scene.screens.count("AnchorView") || roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
     });
-    walk.run(std::chrono::steady_clock::now() + 20s);
+    walk.run(std::chrono::steady_clock::now() + 40s);
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {
