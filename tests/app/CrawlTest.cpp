@@ -76,20 +76,14 @@ const std::map<std::string, std::string> kNeverOpened = {
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"BriskoPropController", "the room's debate before its final vote: support bar → support panel → prop button; the "
-                             "walk's room is at its final vote, whose support bar opens the vote instead"},
-    {"AppearViewController", "the room's debate tab: its menu button → share; past the room walk's bound"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
-    {"ReportViewController", "the room's 举报 button shows in review mode only, else a link of the public chat page; "
-                             "the demo service is not in review mode and the walk taps controls, not page links"},
-    {"BriskoVoteView", "the room's debate at its final vote: its support bar, the seventh of the room's taps; the room walk "
-                       "reaches it within its bound in a plain and a sanitizer build, but a loaded machine can end the bound first"},
-    {"EnterNewPwdView", "shows to a guest who finishes the new-user task; the walk signs in as a member"},
-    {"NewAccountView", "shows when the new-user task hands out an account; the walk does not finish the task"},
-    {"NewAccountChangePwdView", "shows to the trial VIP account on its first password only"},
-    {"AuthorViewController", "opens from the share screen of a signed-in Weibo client; the walk has none"},
-    {"ShowAccountViewController", "opens from a link of the web payment page; the walk taps controls, not page links"},
-    {"RechargChangePswViewController", "opens from a link of the web payment page; the walk taps controls, not page links"},
+    {"ReportViewController", "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
+                             "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
+                             "a past debate's report button shows in review mode only"},
+    {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
+    {"NewAccountView", "the hall offers it when it starts without a saved login or guest account and the web service hands out "
+                       "a trial account; the demo's service hands out none"},
+    {"NewAccountChangePwdView", "shows to the trial VIP account (the one NewAccountView offers) on its first password only"},
 };
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
@@ -513,14 +507,7 @@ bool replay(const std::vector<Tap>& path) {
             },
             2s);
         const std::string before = look().signature;
-        if (!act(tap)) {
-            if (std::getenv("CRAWL_TRACE")) {
-                std::string w; for (auto i : tap.where) w += std::to_string(i) + ".";
-                std::printf("  missing %s at %s\n", tap.control.c_str(), w.c_str());
-                for (const auto& t : look().taps) if (t.within.find("BriskoSupport") != std::string::npos || t.label == tap.label) { std::string x; for (auto i : t.where) x += std::to_string(i) + "."; std::printf("   seen %s at %s\n", t.label.c_str(), x.c_str()); }
-            }
-            return false;
-        }
+        if (!act(tap)) return false;
         settle(before);
     }
     return true;
@@ -560,7 +547,6 @@ public:
             const Item item = from.front();
             from.pop_front();
             reset(m_baseline);
-            if (std::getenv("CRAWL_TRACE")) std::printf("trace %.1f %s [%zu]\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count(), spell(item.path).c_str(), item.from);
             if (!replay(item.path)) continue;
             Scene here = look();
             note(here, item.path);
@@ -669,7 +655,6 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
         longer.push_back(here.taps[i]);
         note(next, longer);
         const bool fresh = novel(next);
-        if (std::getenv("CRAWL_TRACE")) std::printf("  tap %zu %s: %s%s\n", i, here.taps[i].label.c_str(), next.signature.c_str(), fresh ? " NEW" : "");
         moved = next.signature != here.signature;
         if (!moved || m_expanded.count(next.signature)) continue;
         if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth) return Found{longer, i + 1};
