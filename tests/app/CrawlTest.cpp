@@ -76,6 +76,10 @@ const std::map<std::string, std::string> kNeverOpened = {
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
+    {"BriskoPropController", "the room's support bar → the support panel's 如何获取？; reached some 20 s into the room walk "
+                             "on a quiet machine, but a loaded one can end the room walk's bound first"},
+    {"BriskoVoteView", "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
+                       "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
     {"ReportViewController", "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
                              "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
@@ -776,7 +780,7 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     walk.setFollows([&](const Scene& scene, const Tap& tap) {
         return scene.screens.count("AnchorView") || roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
     });
-    walk.run(std::chrono::steady_clock::now() + 40s);
+    walk.run(std::chrono::steady_clock::now() + 50s);
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {
