@@ -394,6 +394,8 @@ void settle(const std::string& before) {
             return now - quietSince > quiet;
         },
         1500ms);
+    // A room being entered on a loaded machine is given longer.
+    platform::RunLoop::main().runUntil([] { return !entryPending(); }, 8s);
     drain();
 }
 
@@ -551,14 +553,18 @@ public:
             const Item item = from.front();
             from.pop_front();
             reset(m_baseline);
-            if (!replay(item.path)) continue;
+            if (!replay(item.path)) {
+                // Not set up this time (a room not entered): tried again later, twice at most.
+                if (item.retries < 2) from.push_back({item.path, item.from, item.retries + 1});
+                continue;
+            }
             Scene here = look();
             note(here, item.path);
             if (item.from == 0 && (!m_expanded.insert(here.signature).second || item.path.size() >= kDepth)) continue;
             if (auto next = expand(here, item, budget)) {
                 // Something new in the room: its scene next, then the rest of this one.
-                m_rooms.push_front({item.path, next->from});
-                m_rooms.push_front({next->path, 0});
+                m_rooms.push_front({item.path, next->from, item.retries});
+                m_rooms.push_front({next->path, 0, 0});
             }
         }
     }
@@ -579,6 +585,7 @@ private:
     struct Item {
         std::vector<Tap> path;
         size_t from = 0;
+        int retries = 0;  // times its scene could not be set up again part-way
     };
     // A scene of the room that shows something new, and where to go on in the one it came from.
     struct Found {
@@ -647,7 +654,12 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
     bool moved = false;
     for (size_t i = item.from; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
         if (!worthTrying(here, here.taps[i], path, tried)) continue;
-        if (moved && !setUp(path)) break;
+        // A scene that cannot be set up again now (a room not entered this time) is tried again
+        // later from here, twice at most.
+        if (moved && !setUp(path)) {
+            if (item.retries < 2) queueFor(here).push_back({path, i, item.retries + 1});
+            break;
+        }
         if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
             moved = true;
             continue;
@@ -662,7 +674,7 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
         moved = next.signature != here.signature;
         if (!moved || m_expanded.count(next.signature)) continue;
         if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth) return Found{longer, i + 1};
-        queueFor(next).push_back({longer, 0});
+        queueFor(next).push_back({longer, 0, 0});
     }
     return std::nullopt;
 }
