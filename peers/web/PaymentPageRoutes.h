@@ -1,9 +1,11 @@
 #pragma once
 // The web payment pages of the loopback web server, under the payment root: the coins page
 // "MobilePay/Alipayway.aspx" (titled "充值") and the VIP page "MobilePay/AlipayVip.aspx"
-// (titled "VIP"). Each page holds one link, "支付", to "MobilePay/pay.aspx", which redirects
+// (titled "VIP"). Each page holds a link "支付" to "MobilePay/pay.aspx", which redirects
 // (302) to the result address set by the test (relative to "MobilePay/" or absolute), as the
-// payment site does at the end of a payment; the result pages answer with a short page.
+// payment site does at the end of a payment; the result pages answer with a short page. A second
+// link, "支付宝支付", pays through Alipay: "pay.aspx?way=alipay", which redirects to a result of
+// its own when one is set (setAlipayResult), else to the same result.
 //
 //   peers::PaymentPageRoutes pages(peer);
 //   pages.setResult("AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=5pSv5LuY");
@@ -28,6 +30,8 @@ public:
 
     // Where "pay.aspx" redirects ("PayResult.aspx?nStatus=1&uid=5&amount=30" by default).
     void setResult(std::string address);
+    // Where a payment through Alipay redirects instead (until set, the result above).
+    void setAlipayResult(std::string address);
 
 private:
     struct State;
