@@ -88,7 +88,10 @@ int CPlayThread::Run() {
             m_bQueued = false;
         }
         Pass(AVGetTickCount());
-        if (!m_bStop) Rest(NextPassDelay(AVGetTickCount()));
+        // The rest is measured from before the delay is worked out, so that time moving on
+        // meanwhile shortens it rather than lengthening it.
+        const platform::Nanos from = platform::Clock::current().monotonic();
+        if (!m_bStop) Rest(from, NextPassDelay(AVGetTickCount()));
     }
     if (m_pOutput != nullptr) m_pOutput->OnDeleteOutput();
     {
@@ -151,9 +154,9 @@ bool CPlayThread::VideoLeadsAudio(uint32_t headTime) {
     return !(headTime > playTime + kVideoLead);
 }
 
-void CPlayThread::Rest(uint32_t ms) {
+void CPlayThread::Rest(platform::Nanos from, uint32_t ms) {
     platform::Clock& clock = platform::Clock::current();
-    const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(ms);
+    const platform::Nanos deadline = from + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(m_waitMutex);
     m_bResting = true;
     while (!m_bStop && !m_bQueued && clock.monotonic() < deadline) clock.waitUntil(m_wake, lock, deadline);

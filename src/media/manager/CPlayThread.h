@@ -12,6 +12,7 @@
 #include "media/util/CEventThread.h"
 #include "media/util/CMyPtrList.h"
 #include "media/util/CThreadLock.h"
+#include "platform/foundation/Clock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -53,8 +54,9 @@ public:
     uint32_t GetLastAudioTime() const { return m_dwLastAudioTime; }
 
 private:
-    // Waits `ms` on the program's clock, or until the thread is stopped or a unit is queued.
-    void Rest(uint32_t ms);
+    // Waits until `ms` after `from` on the program's clock, or until the thread is stopped or
+    // a unit is queued.
+    void Rest(platform::Nanos from, uint32_t ms);
     // Wakes a resting loop (a unit was queued).
     void Wake();
     // One pass at tick `now`: audio, then video, each at most once per period.

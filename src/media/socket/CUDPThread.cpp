@@ -122,8 +122,9 @@ void CUDPThread::Wake() {
     [[maybe_unused]] const ssize_t written = ::write(m_hWake, &one, sizeof one);
 }
 
-void CUDPThread::WaitForWork(uint32_t milliseconds) {
+void CUDPThread::WaitForWork(platform::Nanos from, uint32_t milliseconds) {
     platform::Clock& clock = platform::Clock::current();
+    const platform::Nanos deadline = from + std::chrono::milliseconds(milliseconds);
     if (dynamic_cast<platform::SystemClock*>(&clock) != nullptr && m_hWake != -1) {
         // Real time: sleep in poll, so that datagrams are handled as they come.
         CUDPSocket* input = m_pInputSocket.load();
@@ -132,13 +133,13 @@ void CUDPThread::WaitForWork(uint32_t milliseconds) {
                          {input != nullptr ? input->GetHandle() : -1, POLLIN, 0}};
         if (m_bStop) return;
         // A pending error on a socket ends the wait too: the pass's read takes it off.
-        if (::poll(fds, 3, static_cast<int>(milliseconds)) > 0 && (fds[0].revents & POLLIN) != 0) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.monotonic()).count();
+        if (::poll(fds, 3, static_cast<int>(std::max<int64_t>(left, 0))) > 0 && (fds[0].revents & POLLIN) != 0) {
             uint64_t count = 0;
             [[maybe_unused]] const ssize_t got = ::read(m_hWake, &count, sizeof count);
         }
         return;
     }
-    const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(milliseconds);
     std::unique_lock<std::mutex> lock(m_WaitMutex);
     while (!m_bStop && clock.monotonic() < deadline) clock.waitUntil(m_Wake, lock, deadline);
 }
@@ -199,9 +200,12 @@ int CUDPThread::Run() {
             socket->DecayLoss();
         }
         if (m_bStop) break;
+        // The rest is measured from before the delay is worked out, so that time moving on
+        // meanwhile shortens it rather than lengthening it.
+        const platform::Nanos from = platform::Clock::current().monotonic();
         const uint32_t rest = NextWorkDelay(AVGetTickCount(), t1s, t10s, t90);
         AVTrace("socket thread %d %d\r\n", rest, m_nPeriod.load());
-        WaitForWork(rest);
+        WaitForWork(from, rest);
     }
     socket->SendLogout();
     CUDPSocket* input = m_pInputSocket.load();

@@ -10,6 +10,7 @@
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/IAVSocket.h"
 #include "media/util/CEventThread.h"
+#include "platform/foundation/Clock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -74,10 +75,10 @@ private:
     // Steps shared by Init and SetBaseInfo: addresses, numbers, delay, period, sink.
     void ApplyBaseInfo(const TBASEINFO& baseInfo);
     void PointInputSocket(uint32_t address, uint32_t port);
-    // Waits `milliseconds` on the program's clock unless the stop flag is set first. With
-    // the system clock the wait ends early when a socket becomes readable or a datagram is
-    // queued (Wake); on the manual clock only as the clock moves.
-    void WaitForWork(uint32_t milliseconds);
+    // Waits until `milliseconds` after `from` on the program's clock unless the stop flag is
+    // set first. With the system clock the wait ends early when a socket becomes readable or
+    // a datagram is queued (Wake); on the manual clock only as the clock moves.
+    void WaitForWork(platform::Nanos from, uint32_t milliseconds);
     // Ends the wait for work (a datagram was queued); any thread.
     void Wake();
     // Milliseconds from `now` until the next pass has work, given the session timers' ticks.
