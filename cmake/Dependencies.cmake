@@ -44,6 +44,14 @@ add_library(corvina_mp3lame INTERFACE)
 target_link_libraries(corvina_mp3lame INTERFACE ${MP3LAME_LIBRARY})
 target_include_directories(corvina_mp3lame INTERFACE ${MP3LAME_INCLUDE_DIR})
 
+# libyuv (libyuv-dev) is the colour conversion benchmark's anchor; Debian ships it without a
+# pkg-config file.
+find_library(YUV_LIBRARY yuv REQUIRED)
+find_path(YUV_INCLUDE_DIR libyuv.h REQUIRED)
+add_library(corvina_yuv INTERFACE)
+target_link_libraries(corvina_yuv INTERFACE ${YUV_LIBRARY})
+target_include_directories(corvina_yuv SYSTEM INTERFACE ${YUV_INCLUDE_DIR})
+
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 find_path(UTHASH_INCLUDE_DIR uthash.h REQUIRED)
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)

@@ -1,6 +1,7 @@
 // The hall and the room (its public chat holding 30 lines) drawn as the window shows them at
 // 640 × 1136 pixels, each against the anchor of a bare Cairo fill of a surface that size; and
-// the whole picture set drawn from its table by the build's script.
+// the whole picture set drawn from its table by the build's script. Goals (Release): each screen
+// drawn within 8 ms, the picture set within 10 s.
 
 #include "app/DemoPeers.h"
 #include "app/ProgramScreens.h"

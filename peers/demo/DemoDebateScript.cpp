@@ -48,8 +48,10 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
         const int topic = static_cast<int>(readU32(frame.payload, 4));
         const int side = static_cast<int>(readU32(frame.payload, 16));
         int blue = 0, red = 0;
+        bool finalVote = false;
         {
             std::lock_guard lock(state->mutex);
+            finalVote = state->finalVoteOnVote;
             if (side == 1) ++state->blue;
             if (side == 2) ++state->red;
             blue = state->blue;
@@ -59,6 +61,7 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
         }
         peer.send(pr::fields(ROOM_CMD_TALK_VOTE, 56, {{16, 1}}), frame.client);
         peer.send(pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, blue}, {28, red}}), frame.client);
+        if (finalVote) peer.send(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {}), frame.client);
     });
     // The user's vote props: the lucky bags (item 4 of platform 3).
     m_server.on(ROOM_CMD_TALK_BAG_INFO, [state = m_state](TcpPeer& peer, const Frame& frame) {
@@ -110,6 +113,11 @@ void DemoDebateScript::begin() {
 }
 
 void DemoDebateScript::openFinalVote() { m_server.send(pr::fields(ROOM_CMD_TALK_FINAL_VOTE_START, 56, {})); }
+
+void DemoDebateScript::openFinalVoteOnVote() {
+    std::lock_guard lock(m_state->mutex);
+    m_state->finalVoteOnVote = true;
+}
 
 void DemoDebateScript::runOut() {
     int blue = 0, red = 0;

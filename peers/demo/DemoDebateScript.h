@@ -54,6 +54,8 @@ public:
     void begin();
     // The final vote opens (the debate goes on).
     void openFinalVote();
+    // From now on the final vote opens as soon as a vote for a side is heard (after its answer).
+    void openFinalVoteOnVote();
     // State 3, the final counts with the blue side winning, and the user's prize.
     void runOut();
     // State 4.
@@ -68,6 +70,7 @@ private:
         mutable std::mutex mutex;
         std::vector<std::string> heard;
         size_t votes = 0;
+        bool finalVoteOnVote = false;
         int blue = kBlueVotes;
         int red = kRedVotes;
     };

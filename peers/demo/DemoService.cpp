@@ -17,8 +17,8 @@
 namespace peers::demo {
 
 DemoService::DemoService() {
-    // The login server accepts the demo account and the registered ones, and refuses anything
-    // else with 1.
+    // The login server accepts the demo account, the registered ones and the one the VIP
+    // payment made, and refuses anything else with 1.
     m_login.on(login::kRequest, [account = m_account, registered = m_register](TcpPeer& peer,
                                                                                const Frame& frame) {
         login::LoginRequest request;
@@ -30,13 +30,16 @@ DemoService::DemoService() {
         const auto found = made.find(request.user);
         const bool isDemo = request.user == account.user && request.password == account.password;
         const bool isRegistered = found != made.end() && found->second.first == request.password;
-        if (!isDemo && !isRegistered) {
+        const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
+        if (!isDemo && !isRegistered && !isPaid) {
             peer.send(login::resultReply(1, ""), frame.client);
             return;
         }
-        peer.send(login::resultReply(0, isDemo ? account.number : kRegisteredNumber), frame.client);
+        const std::string number = isDemo ? account.number : isPaid ? kPaidNumber : kRegisteredNumber;
+        const std::string nickname = isDemo ? account.nickname : isPaid ? kPaidNickname : request.user;
+        peer.send(login::resultReply(0, number), frame.client);
         peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
-                                       {"NM", login::gbkBase64(isDemo ? account.nickname : request.user)},
+                                       {"NM", login::gbkBase64(nickname)},
                                        {"CP", "127.0.0.1"},
                                        {"LP", "127.0.0.1"},
                                        {"LT", "2024-05-01 10:00:00"},
@@ -56,8 +59,11 @@ DemoService::DemoService() {
                                       m_account.number, m_account.user, m_account.nickname, m_account.level));
     m_pay.setAccount(400, "VIP1");
     m_paymentPages.setResult(kPaymentResult);
+    m_paymentPages.setAlipayResult(kAlipayPaymentResult);
     m_passwords.addAccount(m_account.user, m_account.password);
+    m_passwords.addAccount(kPaidNumber, kPaidPassword);
     m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
+    m_users.setUser({kPaidNumber, 0, 1, "", kPaidNickname});
     // The offline-message server delivers two lines from the demo partner after the login.
     std::vector<Bytes> lines;
     for (const char* text : kOfflineLines) {
@@ -84,6 +90,9 @@ DemoService::DemoService() {
     m_offline.on(offchat::kChat, [](TcpPeer& peer, const Frame& frame) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
     });
+    m_web.route(kGamePagePath, WebReply::text("<html><head><title>游戏</title></head><body><h3>游戏大厅</h3>"
+                                              "<p>正在连接游戏服务器...</p></body></html>",
+                                              "text/html; charset=utf-8"));
     // The launch's review-mode question: not in review.
     m_web.route("bkurl/baseconfig.aspx", WebReply::json(R"({"ischeck":"0"})"));
     // The configuration files: the base configuration names our login server.

@@ -1,8 +1,8 @@
 #pragma once
 // The scripted service of `corvina --demo`, on 127.0.0.1: a login server that accepts one demo
-// account (and the accounts made through the web server's registration service), an
-// offline-message server that delivers two lines from the demo partner after the login and
-// acknowledges every line sent, and the service's web server with its configuration files,
+// account (and the accounts made through the web server's registration service or its VIP
+// payment), an offline-message server that delivers two lines from the demo partner after the
+// login and acknowledges every line sent, and the service's web server with its configuration files,
 // user information, in-app and web payments, password changes and the demo user's profile.
 // The base configuration it serves names its own login server.
 
@@ -67,7 +67,16 @@ public:
     // The user number the login server gives an account made through the registration service.
     static constexpr const char* kRegisteredNumber = "20001";
     // The web payment's result address (relative to the payment pages).
+    // The game page the game library opens (its script is the demo's page model).
+    static constexpr const char* kGamePagePath = "game/index.html";
     static constexpr const char* kPaymentResult = "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
+    // A payment through Alipay makes a new VIP account, which the login server then accepts; its
+    // result address carries the account and the message "支付成功，已为您开通VIP帐号" in Base64.
+    static constexpr const char* kPaidNumber = "30001";
+    static constexpr const char* kPaidPassword = "vip30001";
+    static constexpr const char* kPaidNickname = "VIP新用户";
+    static constexpr const char* kAlipayPaymentResult =
+        "AlipayResult.aspx?nStatus=1&newuid=30001&newpwd=vip30001&message=5pSv5LuY5oiQ5Yqf77yM5bey5Li65oKo5byA6YCaVklQ5biQ5Y+3";
 
     // The debate hall's one topic, a debate that is over (DemoDebates.cpp).
     static constexpr int64_t kDebateRoomID = 50012;

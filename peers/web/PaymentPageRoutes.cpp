@@ -1,6 +1,7 @@
 #include "peers/web/PaymentPageRoutes.h"
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace peers {
 struct PaymentPageRoutes::State {
     std::mutex mutex;
     std::string result = "PayResult.aspx?nStatus=1&uid=5&amount=30";
+    std::string alipayResult;
 };
 
 namespace {
@@ -21,8 +23,9 @@ body { margin: 0; background: #f2f2f2; color: #333333; font-family: sans-serif; 
 .section h2 { margin: 0 0 6px 0; color: #888888; font-size: 13px; font-weight: normal; }
 .option { border: 1px solid #dddddd; margin: 6px 0; padding: 8px; }
 .chosen { border-color: #ff6a3c; color: #ff6a3c; }
-a.pay { display: block; margin: 16px 12px; padding: 10px 0; background: #ff6a3c; color: #ffffff;
+a.pay { display: block; margin: 12px 12px; padding: 10px 0; background: #ff6a3c; color: #ffffff;
         text-align: center; text-decoration: none; font-size: 16px; }
+a.alipay { background: #1a8fe3; }
 .note { margin: 0 12px; color: #999999; font-size: 12px; }
 .result { background: #ffffff; margin: 10px 0; padding: 24px 12px; text-align: center; font-size: 18px; }
 </style>)";
@@ -47,8 +50,8 @@ WebReply page(const std::string& title, const std::string& body) {
                           "text/html; charset=utf-8");
 }
 
-// A page of choices: the heading, who pays, the choices (the second one taken), the way to pay
-// and the one link, "支付".
+// A page of choices: the heading, who pays, the choices (the second one taken) and the two ways
+// to pay, "支付" first.
 WebReply choicePage(const WebRequest& request, const std::string& title, const std::string& heading,
                     const std::vector<std::string>& choices) {
     std::string body = "<div class=\"head\"><h1>" + heading + "</h1><div>账号：" +
@@ -57,8 +60,8 @@ WebReply choicePage(const WebRequest& request, const std::string& title, const s
     body += "<div class=\"section\"><h2>选择金额</h2>";
     for (size_t i = 0; i < choices.size(); ++i)
         body += std::string("<div class=\"option") + (i == 1 ? " chosen" : "") + "\">" + choices[i] + "</div>";
-    body += "</div><div class=\"section\"><h2>支付方式</h2><div>● 支付宝</div></div>";
-    body += "<a class=\"pay\" href=\"pay.aspx\">支付</a><p class=\"note\">支付完成后即时到账，如有疑问请联系客服。</p>";
+    body += "</div><a class=\"pay\" href=\"pay.aspx\">支付</a><a class=\"pay alipay\" href=\"pay.aspx?way=alipay\">支付宝支付</a>";
+    body += "<p class=\"note\">支付完成后即时到账，如有疑问请联系客服。</p>";
     return page(title, body);
 }
 
@@ -71,10 +74,11 @@ PaymentPageRoutes::PaymentPageRoutes(WebPeer& peer) : m_state(std::make_shared<S
     peer.route(kVipPath, [](const WebRequest& r) {
         return choicePage(r, "VIP", "开通VIP", {"一个月 30元", "三个月 80元", "一年 300元"});
     });
-    peer.route(kPayPath, [state = m_state](const WebRequest&) {
+    peer.route(kPayPath, [state = m_state](const WebRequest& request) {
         WebReply reply = WebReply::text("", "text/html; charset=utf-8", 302);
         std::lock_guard lock(state->mutex);
-        reply.headers.emplace_back("Location", state->result);
+        const bool alipay = request.queryValue("way") == std::optional<std::string>("alipay") && !state->alipayResult.empty();
+        reply.headers.emplace_back("Location", alipay ? state->alipayResult : state->result);
         return reply;
     });
     for (const char* path : {kAlipayResultPath, kResultPath})
@@ -87,6 +91,11 @@ PaymentPageRoutes::PaymentPageRoutes(WebPeer& peer) : m_state(std::make_shared<S
 void PaymentPageRoutes::setResult(std::string address) {
     std::lock_guard lock(m_state->mutex);
     m_state->result = std::move(address);
+}
+
+void PaymentPageRoutes::setAlipayResult(std::string address) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->alipayResult = std::move(address);
 }
 
 }  // namespace peers

@@ -2,10 +2,12 @@
 // The web payment pages of the loopback web server, under the payment root: the coins page
 // "MobilePay/Alipayway.aspx" (titled "充值") and the VIP page "MobilePay/AlipayVip.aspx"
 // (titled "VIP"), each a small page of its own: the account (the address's username and
-// useridx), the amounts to choose from, the way to pay and one link, "支付", to
-// "MobilePay/pay.aspx", which redirects (302) to the result address set by the test (relative
-// to "MobilePay/" or absolute), as the payment site does at the end of a payment; the result
-// pages say whether it was paid (nStatus=1).
+// useridx), the amounts to choose from and two links: "支付" to "MobilePay/pay.aspx", which
+// redirects (302) to the result address set by the test (relative to "MobilePay/" or
+// absolute), as the payment site does at the end of a payment, and "支付宝支付", which pays
+// through Alipay: "pay.aspx?way=alipay", redirected to a result of its own when one is set
+// (setAlipayResult), else to the same result. The result pages say whether it was paid
+// (nStatus=1).
 //
 //   peers::PaymentPageRoutes pages(peer);
 //   pages.setResult("AlipayResult.aspx?nStatus=1&newuid=8&newpwd=p&message=5pSv5LuY");
@@ -30,6 +32,8 @@ public:
 
     // Where "pay.aspx" redirects ("PayResult.aspx?nStatus=1&uid=5&amount=30" by default).
     void setResult(std::string address);
+    // Where a payment through Alipay redirects instead (until set, the result above).
+    void setAlipayResult(std::string address);
 
 private:
     struct State;

@@ -190,11 +190,11 @@ void AppleIAPViewController::rechangeButton(const std::shared_ptr<Button>& butto
                  custom::removeProgressingView1(*screen);
                  platform::logf("recharge pre-check failed: {}", error);
              },
-         .onFinish =
-             [weak, tier](const platform::http::Response&, const std::string& body) {
+         .digest = platform::http::readJson([weak, tier](const platform::http::Response&,
+                                                         platform::http::JsonReply& json) {
                  auto screen = weak.lock();
                  if (!screen) return;
-                 const auto reply = Value::fromJson(body);
+                 const auto& reply = json.json;
                  if (!reply || !reply->isDictionary()) {
                      Toast::showText(kRequestFailed);
                      custom::removeProgressingView1(*screen);
@@ -207,7 +207,7 @@ void AppleIAPViewController::rechangeButton(const std::shared_ptr<Button>& butto
                  } else if (code == "A40000" || code == "A40001") {
                      Toast::showText(reply->get("msg").stringValue());
                  }
-             }});
+             })});
 }
 
 void AppleIAPViewController::buyProductWithIndex(int tier) {

@@ -226,10 +226,10 @@ void CBiOSStoreManager::post(const Value& entry) {
                  platform::logf("receipt post failed: {}", error);
                  if (auto self = weak.lock()) self->onReply(entry, std::nullopt);
              },
-         .onFinish =
-             [weak, entry](const platform::http::Response&, const std::string& body) {
-                 if (auto self = weak.lock()) self->onReply(entry, Value::fromJson(body));
-             }});
+         .digest = platform::http::readJson([weak, entry](const platform::http::Response&,
+                                                          platform::http::JsonReply& reply) {
+             if (auto self = weak.lock()) self->onReply(entry, reply.json);
+         })});
 }
 
 void CBiOSStoreManager::onReply(const Value& entry, const std::optional<Value>& reply) {

@@ -18,7 +18,6 @@ namespace {
 
 constexpr double kTermsY = 260;
 constexpr const char* kInk = "#333333";
-constexpr const char* kDisabledInk = "#8a8a8f";
 
 }  // namespace
 
@@ -70,10 +69,7 @@ void NormalRegisterViewController::viewDidLoad() {
     }
     m_selectMale->addAction(on(&NormalRegisterViewController::selectMaleAction), ControlEvent::TouchUpInside);
     m_selectFemale->addAction(on(&NormalRegisterViewController::selectFemaleAction), ControlEvent::TouchUpInside);
-    m_nextStepBtn->setTitleForState("注册", ControlStates::Normal);
-    m_nextStepBtn->setBackgroundImageForState(Image::imageNamed("registerNext_btn.png"), ControlStates::Normal);
-    m_nextStepBtn->setBackgroundImageForState(Image::imageNamed("registerNext_btn_blank.png"), ControlStates::Disabled);
-    m_nextStepBtn->setTitleColorForState(*Color::fromHexString(kDisabledInk), ControlStates::Disabled);
+    RegisterSupport::dressMainButton(*m_nextStepBtn, "注册");
     m_nextStepBtn->addAction(on(&NormalRegisterViewController::registerAction), ControlEvent::TouchUpInside);
 
     const double y = Device::currentDevice().systemVersionNumber() >= 7.0 ? kTermsY + 20 : kTermsY;

@@ -87,18 +87,24 @@ platform::http::CallPtr PasswordChange::send(const std::string& newPassword, Han
                  platform::logf("change password: request failed: {}", error);
                  if (*handler) (*handler)(Result::Failed);
              },
-         .onFinish =
-             [handler, newPassword](const platform::http::Response&, const std::string& body) {
-                 Result result = Result::NotObject;
+         .digest = platform::http::readWith<Result>(
+             [](const platform::http::Response&, const std::string& body) {
                  try {
-                     result = readReply(body);
+                     return readReply(body);
+                 } catch (const std::exception& e) {
+                     platform::logf("change password: the reply could not be read: {}", e.what());
+                     return Result::NotObject;
+                 }
+             },
+             [handler, newPassword](const platform::http::Response&, Result& result) {
+                 try {
                      if (result == Result::Changed) storeNewPassword(newPassword);
                  } catch (const std::exception& e) {
                      platform::logf("change password: the reply could not be handled: {}", e.what());
                      result = Result::NotObject;
                  }
                  if (*handler) (*handler)(result);
-             }});
+             })});
 }
 
 std::string PasswordChange::screenText(Result result) {

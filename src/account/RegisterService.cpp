@@ -56,12 +56,11 @@ platform::http::CallPtr RegisterService::send(const std::string& url, ReplyHandl
                  platform::logf("register: request failed: {}", error);
                  if (onFailure) onFailure();
              },
-         .onFinish =
-             [onReply](const platform::http::Response&, const std::string& body) {
-                 std::string error;
-                 const auto reply = platform::Value::fromJson(body, &error);
+         .digest = platform::http::readJson([onReply](const platform::http::Response&,
+                                                      platform::http::JsonReply& json) {
+                 const auto& reply = json.json;
                  if (!reply) {
-                     platform::logf("parserError = {}", error);
+                     platform::logf("parserError = {}", json.error);
                      return;
                  }
                  if (!reply->isDictionary()) return;
@@ -70,5 +69,5 @@ platform::http::CallPtr RegisterService::send(const std::string& url, ReplyHandl
                  } catch (const std::exception& e) {
                      platform::logf("register: the reply could not be handled: {}", e.what());
                  }
-             }});
+             })});
 }

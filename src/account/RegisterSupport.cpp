@@ -74,6 +74,14 @@ RegisterSupport::TermsRow RegisterSupport::addTermsRow(View& parent, double y, c
     return row;
 }
 
+void RegisterSupport::dressMainButton(platform::ui::Button& button, const std::string& title) {
+    using namespace platform::ui;
+    button.setTitleForState(title, ControlStates::Normal);
+    button.setBackgroundImageForState(Image::imageNamed("registerNext_btn.png"), ControlStates::Normal);
+    button.setBackgroundImageForState(Image::imageNamed("registerNext_btn_blank.png"), ControlStates::Disabled);
+    button.setTitleColorForState(*Color::fromHexString(kDisabledInk), ControlStates::Disabled);
+}
+
 void RegisterSupport::showTerms() {
     BlurModalView::makeWithTitleMessage(custom::kAgreementTitle, custom::kAgreementRules)->show();
 }

@@ -19,6 +19,8 @@ class View;
 class RegisterSupport {
 public:
     static constexpr const char* kBackground = "#f4f5f7";
+    // A disabled button's title.
+    static constexpr const char* kDisabledInk = "#8a8a8f";
     static constexpr const char* kRegisteSuccess = "registeSuccess";
 
     // Whole-text matches.
@@ -43,6 +45,9 @@ public:
     static TermsRow addTermsRow(platform::ui::View& parent, double y, const std::shared_ptr<platform::ui::Button>& next,
                                 std::function<void()> beforeTerms);
     static void showTerms();
+    // A register screen's main button: `title` on the register button's picture, its blank
+    // picture and a grey title while disabled.
+    static void dressMainButton(platform::ui::Button& button, const std::string& title);
 
     // The login after a registration answered `code`: 0 reports the registration, removes the
     // indicator, pops to the root when the stack holds fewer than `depth` screens and else to

@@ -44,7 +44,7 @@ void SetPasswordViewController::viewDidLoad() {
     m_enterPassword->setKeyboardType(KeyboardType::Default);
     m_enterPassword->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_enterPassword->setDelegate(self());
-    m_finishRegister->setTitleForState("完成", ControlStates::Normal);
+    RegisterSupport::dressMainButton(*m_finishRegister, "完成");
     m_finishRegister->addAction(on(&SetPasswordViewController::finishRegisterAction), ControlEvent::TouchUpInside);
 }
 

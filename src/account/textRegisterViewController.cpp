@@ -8,6 +8,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Font.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
@@ -54,6 +55,8 @@ void textRegisterViewController::viewDidLoad() {
     view()->setBackgroundColor(*Color::fromHexString(RegisterSupport::kBackground));
 
     m_noticeLabel->setNumberOfLines(2);
+    // Small enough for the notice's first line, phone number and all, to fit the label's width.
+    m_noticeLabel->setFont(Font::systemFontOfSize(13));
     m_noticeLabel->setText(fmt::format("我们已给你的手机号码{}发送了一\n条验证短信。", m_phoneNumber));
     m_registerNumber->setPlaceholder("请输入验证码");
     m_registerNumber->setKeyboardType(KeyboardType::NumberPad);
@@ -67,7 +70,7 @@ void textRegisterViewController::viewDidLoad() {
     m_sendAgainBtn->addAction(on(&textRegisterViewController::sendAgainBtnAction), ControlEvent::TouchUpInside);
     LoadTime();
 
-    m_nextStepBtn->setTitleForState("下一步", ControlStates::Normal);
+    RegisterSupport::dressMainButton(*m_nextStepBtn, "下一步");
     m_nextStepBtn->setEnabled(false);
     m_nextStepBtn->addAction(on(&textRegisterViewController::nextStepButtonAction), ControlEvent::TouchUpInside);
 }

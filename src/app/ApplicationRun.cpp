@@ -2,11 +2,17 @@
 
 #include "app/EngineApplication.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Window.h"
 #include "shell/AppDelegate.h"
 
 bool launchApplication(const std::shared_ptr<AppDelegate>& delegate, const platform::Value& options) {
     auto& application = platform::ui::Application::sharedApplication();
     connectEngineHooks(*delegate);
     application.setDelegate(delegate);
-    return application.launchWithOptions(options);
+    const auto starting = delegate->window();
+    const bool launched = application.launchWithOptions(options);
+    // The launch builds the main window of its own; the window the program started with, now
+    // empty, goes as nothing holds it any more.
+    if (starting && delegate->window() != starting) starting->setVisible(false);
+    return launched;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's launch: the application delegate installed on the platform's application,
-// the engine application's pause and resume handed to it, then the launch with `options`.
+// the engine application's pause and resume handed to it, then the launch with `options`;
+// the window the program started with goes when the launch has built its own.
 
 #include "platform/foundation/Value.h"
 

@@ -1,12 +1,12 @@
 #include "app/DemoChat.h"
+#include "app/SoloWindow.h"
 
 #include "core/models/OffMsgListItem.h"
 #include "offmsg/chat/OffChatViewController.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/text/TextView.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
 
@@ -36,9 +36,8 @@ std::vector<std::string> DemoChat::run(int partner, const std::string& partnerNa
     screen->setBuddy(buddy);
     // Pushed over a list, as the conversation list does.
     auto navigation = NavigationController::initWithRootViewController(std::make_shared<ViewController>());
-    auto window = Window::make(Screen::mainScreen().bounds());
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
+    custom::applyStandardBarStyle(*navigation);  // the program's bar
+    const SoloWindow solo(navigation);
     navigation->pushViewControllerAnimated(screen, false);
     auto& loop = platform::RunLoop::main();
     loop.runUntil([&] { return screen->historyLoaded() || stopped(); }, timeout);

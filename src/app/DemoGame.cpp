@@ -1,12 +1,13 @@
 #include "app/DemoGame.h"
+#include "app/DemoPeers.h"
+#include "core/session/ServiceRoots.h"
+#include "app/SoloWindow.h"
 #include "app/DemoCamera.h"
 
 #include "game/HPlatformLibrary.h"
 #include "game/HPlatformViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/ViewController.h"
 
 #include <fmt/format.h>
@@ -22,8 +23,6 @@ constexpr const char* kPacket = R"([{"type":"int","value":1001},{"type":"string"
 }  // namespace
 
 DemoGame::DemoGame() {
-    m_web.route("game/index.html",
-                peers::WebReply::text("<html><head><title>game</title></head><body>game</body></html>", "text/html; charset=utf-8"));
     m_host = fmt::format("{}:{}", m_game.host(), m_game.port());
 }
 
@@ -34,11 +33,10 @@ DemoGame::~DemoGame() {
 }
 
 bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
-    auto window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
     auto root = std::make_shared<platform::ui::ViewController>();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    HPlatformLibrary::loadHPlatformPlatformURLPlarformID(root, m_web.url("game/index.html"), 2);
+    const SoloWindow solo(root);
+    // The page comes from the service's web server, as every page of the program does.
+    HPlatformLibrary::loadHPlatformPlatformURLPlarformID(root, ServiceRoots::webRoot() + DemoPeers::kGamePagePath, 2);
     auto page = HPlatformLibrary::page();
     if (!page || !page->webView()) {
         error = "the game page did not open";

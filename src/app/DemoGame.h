@@ -4,7 +4,6 @@
 // loopback game server, sends one packet when connected, and keeps every script call the
 // page makes; the server answers the packet with one of its own.
 
-#include "peers/base/WebPeer.h"
 #include "peers/game/GamePeer.h"
 
 #include <chrono>
@@ -30,7 +29,6 @@ public:
 
 private:
     peers::GamePeer m_game;
-    peers::WebPeer m_web;
     std::string m_host;
     size_t m_sent = 0;
     std::vector<std::string> m_calls;

@@ -50,13 +50,17 @@ DemoMenu::DemoMenu() {
     container->setLeftViewController(menu);
     app->setLeftController(menu);
     app->setMenuController(container);
-    auto window = Window::make(Screen::mainScreen().bounds());
-    window->setRootViewController(container);
-    window->makeKeyAndVisible();
-    app->setWindow(window);
+    m_window = Window::make(Screen::mainScreen().bounds());
+    m_window->setRootViewController(container);
+    m_window->makeKeyAndVisible();
+    app->setWindow(m_window);
 }
 
 DemoMenu::~DemoMenu() {
+    // Only a window built here goes; the launch's main window stays for the later steps.
+    if (!m_window) return;
+    m_window->setRootViewController(nullptr);
+    m_window->setVisible(false);
     if (auto app = AppDelegate::shared()) {
         app->setWindow(nullptr);
         app->setMenuController(nullptr);

@@ -7,8 +7,13 @@
 // (DemoCamera). Main thread.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class Window;
+}
 
 class DemoMenu {
 public:
@@ -26,4 +31,5 @@ private:
     // The whole screen as it is now.
     void snapshot(const std::string& name);
     std::vector<std::string> m_pictures;
+    std::shared_ptr<platform::ui::Window> m_window;  // the main window, when built here (no launch)
 };

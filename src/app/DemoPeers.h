@@ -20,6 +20,7 @@ public:
     static constexpr size_t kOfflineLineCount = std::size(Service::kOfflineLines);
     static constexpr const char* kRegisteredNumber = Service::kRegisteredNumber;
     static constexpr const char* kPaymentResult = Service::kPaymentResult;
+    static constexpr const char* kGamePagePath = Service::kGamePagePath;
 
     DemoPeers() = default;
     ~DemoPeers();

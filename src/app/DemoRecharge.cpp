@@ -1,4 +1,5 @@
 #include "app/DemoRecharge.h"
+#include "app/SoloWindow.h"
 #include "app/DemoCamera.h"
 
 #include "account/AppleIAPViewController.h"
@@ -8,14 +9,13 @@
 #include "platform/http/Http.h"
 #include "platform/services/PaymentQueue.h"
 #include "platform/services/ServiceScript.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/PopupPresenter.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/views/PopupViewController.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
 
@@ -46,11 +46,10 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
         }
     } cleanup;
 
-    auto window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
     auto root = std::make_shared<platform::ui::ViewController>();
     auto navigation = platform::ui::NavigationController::initWithRootViewController(root);
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
+    custom::applyStandardBarStyle(*navigation);  // the program's bar
+    const SoloWindow solo(navigation);
     auto screen = std::dynamic_pointer_cast<AppleIAPViewController>(
         ScreenRegistry::makeViewController("AppleIAPViewController"));
     if (!screen) {
@@ -58,7 +57,8 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
         return false;
     }
     navigation->pushViewControllerAnimated(screen, false);
-    loop.runOnce();
+    // Drawn once the user's coins have arrived (the tiers are there from the start).
+    loop.runUntil([&] { return !screen->coinLabel()->text().empty() || stopped(); }, timeout);
     DemoCamera::snap(screen->className());
     screen->rechangeButton(screen->tierButtons().at(3));
     std::shared_ptr<PopupViewController> popup;

@@ -1,4 +1,5 @@
 #include "app/DemoRegister.h"
+#include "app/SoloWindow.h"
 #include "app/DemoCamera.h"
 
 #include "account/PhoneRegisterViewController.h"
@@ -9,21 +10,19 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
 
 bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
                        std::string& error) {
     auto& loop = platform::RunLoop::main();
-    auto window = platform::ui::Window::make(platform::ui::Screen::mainScreen().bounds());
     auto root = std::make_shared<platform::ui::ViewController>();
     auto navigation = platform::ui::NavigationController::initWithRootViewController(root);
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
+    custom::applyStandardBarStyle(*navigation);  // the program's bar
+    const SoloWindow solo(navigation);
     bool registered = false;
     auto& center = platform::NotificationCenter::defaultCenter();
     const auto token = center.addObserver("registeSuccess", this, [&](const platform::Notification&) { registered = true; });

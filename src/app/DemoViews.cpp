@@ -86,6 +86,10 @@ std::string lastToast() {
     return std::static_pointer_cast<Toast>(toasts.back())->text();
 }
 
+void dismissToasts() {
+    for (const auto& toast : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(toast)->dismiss();
+}
+
 ToastWatch::ToastWatch() : m_before(UiTesting::findByClass("Toast")) {}
 
 std::optional<std::string> ToastWatch::fresh() const {

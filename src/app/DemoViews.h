@@ -38,6 +38,8 @@ std::vector<std::shared_ptr<platform::ui::View>> findAll(const std::shared_ptr<p
 std::shared_ptr<platform::ui::Label> labelContaining(const std::shared_ptr<platform::ui::View>& root, const std::string& part);
 // The text of the newest toast shown ("" when none).
 std::string lastToast();
+// Takes down every toast still shown.
+void dismissToasts();
 // Tells the toasts shown since it was made from those shown before: one toast ending as the next
 // begins leaves their count unchanged, and two toasts may say the same.
 class ToastWatch {

@@ -1,4 +1,6 @@
 #include "app/DemoWebPay.h"
+#include "app/DemoViews.h"
+#include "app/SoloWindow.h"
 #include "app/DemoCamera.h"
 
 #include "account/ChangePasswordViewController.h"
@@ -8,9 +10,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/UiTesting.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -18,6 +18,7 @@
 #include "platform/ui/views/PopupPresenter.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/views/PopupViewController.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
 
@@ -26,10 +27,9 @@ using namespace platform::ui;
 bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
                      std::string& error) {
     auto& loop = platform::RunLoop::main();
-    auto window = Window::make(Screen::mainScreen().bounds());
     auto navigation = NavigationController::initWithRootViewController(std::make_shared<ViewController>());
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
+    custom::applyStandardBarStyle(*navigation);  // the program's bar
+    const SoloWindow solo(navigation);
 
     auto recharge = std::dynamic_pointer_cast<RechargeView>(ScreenRegistry::makeViewController("RechargeView"));
     if (!recharge) {
@@ -81,7 +81,7 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     change->oldPasswordTextField()->setText(held);
     change->newPasswordTextField()->setText(kNewPassword);
     change->againNewPasswordTextField()->setText(kNewPassword);
-    for (const auto& v : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(v)->dismiss();
+    demoviews::dismissToasts();
     change->makeSureAction();
     std::string answer;
     loop.runUntil([&] {
@@ -95,7 +95,7 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     m_lines.push_back(fmt::format("password change of \"{}\": {} (the web server now holds \"{}\")",
                                   UserStatus::getGlobalUserStatus()->username().value_or(""), answer,
                                   peers.passwords().password(peers.account().user).value_or("?")));
-    for (const auto& v : UiTesting::findByClass("Toast")) std::static_pointer_cast<Toast>(v)->dismiss();
+    demoviews::dismissToasts();
     navigation->popToRootViewControllerAnimated(false);
     loop.runOnce();
     return true;

@@ -22,6 +22,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <fstream>
+
 namespace fs = std::filesystem;
 using platform::ui::UiTesting;
 
@@ -50,6 +52,14 @@ std::string answeredLine(DemoRoom& room, uint32_t command) {
 
 // How far past its point of the play a sample may be taken and still be judged.
 constexpr float kSampleLateness = 0.1f;
+
+// Beside the frames, how far the play had come at each one drawn while the prop played:
+// "frame-000021.png 12.5" (per cent), a line a frame.
+void writePlayPoints(const fs::path& folder, const PropFrameCheck& check) {
+    std::ofstream list(folder / "frames.txt");
+    for (const auto& [frame, percent] : check.framePercents())
+        list << fmt::format("frame-{:06}.png {:.1f}\n", frame, percent * 100);
+}
 
 }  // namespace
 
@@ -100,6 +110,7 @@ bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void
     }
     gl->clearFrameSink();
     frames = gl->framesDelivered() - before;
+    writePlayPoints(folder, check);
     // The frame clock runs in real time: on a starved machine the frames come so far apart
     // that a sample lands well past its point (or the play ends first), where the prop may
     // rightly have gone. Those frames are reported, not judged.

@@ -2,6 +2,7 @@
 
 #include "app/ProgramScreens.h"
 #include "app/ScreenInspector.h"
+#include "app/SoloWindow.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
@@ -112,30 +113,20 @@ ScreenGallery::Shot ScreenGallery::showRoot(const std::string& name, const std::
                                             const std::function<void()>& then) {
     Shot shot{name, {}, {}, nullptr};
     clearAlerts();
-    // The program's own windows step aside while the screen is shown alone.
-    auto& application = Application::sharedApplication();
-    std::vector<std::shared_ptr<Window>> aside;
-    for (const auto& other : application.windows()) {
-        if (other->isHidden() || other == application.alertWindow()) continue;
-        other->setHidden(true);
-        aside.push_back(other);
-    }
-    auto window = Window::make(Screen::mainScreen().bounds());
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    settle();
-    if (then) {
-        then();
+    {
+        // The program's own windows step aside while the screen is shown alone.
+        const SoloWindow solo(root);
         settle();
+        if (then) {
+            then();
+            settle();
+        }
+        ScreenInspector inspector;
+        inspector.inspect();
+        shot.findings = inspector.findings();
+        shot.picture = inspector.picture();
+        clearAlerts();
     }
-    ScreenInspector inspector;
-    inspector.inspect();
-    shot.findings = inspector.findings();
-    shot.picture = inspector.picture();
-    clearAlerts();
-    window->setRootViewController(nullptr);
-    window->setHidden(true);
-    for (const auto& other : aside) other->setHidden(false);
     platform::RunLoop::main().runOnce();
     return shot;
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/render/ViewRenderer.h"
@@ -106,6 +107,7 @@ void ScreenInspector::visit(const std::shared_ptr<View>& view, const Rect& visib
     const Rect shown = intersection(visible, box);
     if (dynamic_cast<Label*>(view.get()) != nullptr) checkLabel(view, visible);
     if (dynamic_cast<Control*>(view.get()) != nullptr) checkControl(view, shown);
+    if (const auto* bar = dynamic_cast<NavigationBar*>(view.get())) checkBarTitle(*bar);
     const Rect inner = view->clipsToBounds() ? shown : visible;
     if (inner.size.width <= 0 || inner.size.height <= 0) return;
     for (const auto& sub : view->subviews()) visit(sub, inner);
@@ -146,6 +148,17 @@ void ScreenInspector::checkControl(const std::shared_ptr<View>& view, const Rect
         if (contains(bar, middle))
             m_findings.push_back(fmt::format("{} at ({:.0f}, {:.0f}) lies under a bar", nameOf(*view), middle.x, middle.y));
     }
+}
+
+void ScreenInspector::checkBarTitle(const NavigationBar& bar) {
+    const NavigationItem* item = bar.topItem();
+    const std::shared_ptr<View> title = item != nullptr ? item->titleView() : nullptr;
+    if (!title || title->isHidden() || title->superview().get() != &bar) return;
+    const Point middle = title->center();
+    const Rect box = bar.bounds();
+    const double dx = middle.x - box.size.width / 2, dy = middle.y - box.size.height / 2;
+    if (std::fabs(dx) > kSlack || std::fabs(dy) > kSlack)
+        m_findings.push_back(fmt::format("{}: the bar's title sits {:+.0f}, {:+.0f} off its middle", nameOf(*title), dx, dy));
 }
 
 Rgba ScreenInspector::backgroundIn(const Rect& rect) const {

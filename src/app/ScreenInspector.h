@@ -1,8 +1,9 @@
 #pragma once
 // Looks at what the key window shows as a person would, and says what is wrong with it:
 // a picture drawn as a crossed box (its name did not resolve), a label whose text does not fit
-// its view, a control whose middle lies under the navigation bar or the tab bar, and text that
-// cannot be read on what lies behind it (contrast below 1.5:1 in the drawn picture). Main thread.
+// its view, a control whose middle lies under the navigation bar or the tab bar, a navigation
+// bar's title off the bar's middle, and text that cannot be read on what lies behind it
+// (contrast below 1.5:1 in the drawn picture). Main thread.
 
 #include "platform/ui/images/Image.h"
 
@@ -11,8 +12,9 @@
 #include <vector>
 
 namespace platform::ui {
+class NavigationBar;
 class View;
-}
+}  // namespace platform::ui
 
 class ScreenInspector {
 public:
@@ -28,6 +30,7 @@ private:
     void visit(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
     void checkLabel(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
     void checkControl(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
+    void checkBarTitle(const platform::ui::NavigationBar& bar);
     // The most common colour of the picture in `rect` (window points).
     platform::ui::Rgba backgroundIn(const platform::ui::Rect& rect) const;
 

@@ -25,6 +25,7 @@
 #include "app/DemoWebPay.h"
 #include "app/DemoRegister.h"
 #include "app/DemoMenu.h"
+#include "app/DemoViews.h"
 #include "app/DemoMore.h"
 #include "app/DemoProfile.h"
 #include "app/DemoHall.h"
@@ -146,6 +147,9 @@ bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::f
     const auto start = std::chrono::steady_clock::now();
     demo.error.clear();
     bool ok = body();
+    // A person takes longer between two steps than the demo does: the toasts a step left have
+    // gone before the next step's screens are drawn.
+    demoviews::dismissToasts();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (ok && took > bound) {
         ok = false;
@@ -183,7 +187,9 @@ bool readHall(Demo& demo, DemoHall& hall) {
     if (!hall.readDirectory(DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error))
         return false;
     demo.summary.set(DemoSummary::kRooms, static_cast<int64_t>(hall.roomCount()));
-    Console::say(fmt::format("hall: {} categories, {} rooms", hall.lines().size(), hall.roomCount()));
+    // Drawn once its rooms have arrived.
+    Console::say(fmt::format("hall: {} categories, {} rooms; drawn as {}", hall.lines().size(), hall.roomCount(),
+                             DemoCamera::snap("RootViewController")));
     for (const auto& line : hall.lines()) Console::say(kIndent + line);
     return true;
 }
@@ -217,7 +223,7 @@ bool startApplication(Demo& demo) {
         line.erase(0, line.find_first_not_of(' '));
         screens += (screens.empty() ? "" : " / ") + line;
     }
-    Console::say("launched: " + screens + "; drawn as " + DemoCamera::snap("RootViewController"));
+    Console::say("launched: " + screens);
     return true;
 }
 

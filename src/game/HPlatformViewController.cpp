@@ -384,50 +384,43 @@ void HPlatformViewController::downloadVoiceFile(std::shared_ptr<Downloads> downl
 
 void HPlatformViewController::startDownload(const std::string& address, const Value& params) {
     std::weak_ptr<HPlatformViewController> weak = self();
-    fileData.clear();
     llFileSize = 0;
+    // Kept on the HTTP client's thread: the main loop only hears whether the sound is there.
+    const std::filesystem::path path = cachePath(params);
     m_download = platform::http::start(
         platform::http::get(address),
         {.onResponse =
              [weak](const platform::http::Response& response) {
-                 auto page = weak.lock();
-                 if (!page) return;
-                 page->fileData.clear();
-                 page->llFileSize = std::atoll(response.header("Content-Length").c_str());
-             },
-         .onData =
-             [weak](std::string_view chunk) {
-                 if (auto page = weak.lock()) page->fileData.append(chunk);
+                 if (auto page = weak.lock()) page->llFileSize = std::atoll(response.header("Content-Length").c_str());
              },
          .onFailure =
              [weak, address](const std::string& error) {
                  platform::logf("HPlatform: the sound {} was not loaded: {}", address, error);
                  if (auto page = weak.lock()) page->downloadEnded(false);
              },
-         .onFinish =
-             [weak, address, params](const platform::http::Response& response, const std::string&) {
-                 auto page = weak.lock();
-                 if (!page) return;
+         .digest = platform::http::readWith<bool>(
+             [address, path](const platform::http::Response& response, const std::string& body) {
                  if (response.status < 200 || response.status >= 300) {
                      platform::logf("HPlatform: the sound {} was not loaded: status {}", address, response.status);
-                     page->downloadEnded(false);
-                     return;
+                     return false;
                  }
-                 const std::filesystem::path path = cachePath(params);
                  std::string error;
-                 if (!platform::writeFileAtomically(path, page->fileData, &error)) {
+                 if (!platform::writeFileAtomically(path, body, &error)) {
                      platform::logf("HPlatform: cannot keep the sound {}: {}", path.string(), error);
-                     page->downloadEnded(false);
-                     return;
+                     return false;
                  }
-                 page->playVoice(path);
-                 page->downloadEnded(true);
-             }});
+                 return true;
+             },
+             [weak, path](const platform::http::Response&, bool& kept) {
+                 auto page = weak.lock();
+                 if (!page) return;
+                 if (kept) page->playVoice(path);
+                 page->downloadEnded(kept);
+             })});
 }
 
 void HPlatformViewController::downloadEnded(bool) {
     m_download.reset();
-    fileData.clear();
     {
         std::lock_guard lock(m_downloads->mutex);
         if (m_downloads->currentFile) {

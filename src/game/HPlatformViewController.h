@@ -135,7 +135,6 @@ private:
     std::shared_ptr<Downloads> m_downloads = std::make_shared<Downloads>();
     std::thread m_downloadThread;
     platform::http::CallPtr m_download;
-    std::string fileData;
     long long llFileSize = 0;
 
     std::shared_ptr<Music> m_music = std::make_shared<Music>();

@@ -1,5 +1,6 @@
 #include "media/VideoPlay.h"
 
+#include "media/video/ColorConvert.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <cstring>
@@ -62,12 +63,7 @@ void VideoPlay::AddBuffer(const uint8_t* pRGB, int nLength) {
     const size_t pixels = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
     if (back.empty() || nLength < 0 || static_cast<size_t>(nLength) != pixels * 3) return;
     // Only this side writes the back buffer; the main thread reads the front one.
-    uint8_t* out = back.data();
-    for (size_t i = 0; i < pixels; ++i, pRGB += 3, out += 4) {
-        out[0] = pRGB[0];
-        out[1] = pRGB[1];
-        out[2] = pRGB[2];
-    }
+    RGB24ToRGBX(pRGB, pixels, back.data());
     {
         std::lock_guard<std::mutex> lock(m_swapLock);
         m_back ^= 1;

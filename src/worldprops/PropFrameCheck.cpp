@@ -17,11 +17,13 @@ constexpr unsigned char kPropAlpha = 160;
 
 void PropFrameCheck::attach(gx::GXSurfaceView& view) {
     m_samples.clear();
-    view.setFrameCallback([this](const gx::GXSurfaceView::Frame& frame) {
+    m_percents.clear();
+    view.setFrameCallback([this, &view](const gx::GXSurfaceView::Frame& frame) {
         gx::extension::GXArmature* armature = WorldPropsScene::currentArmature();
-        if (complete() || armature == nullptr) return;
+        if (armature == nullptr) return;
         const float percent = armature->armatureAnimation()->currentPercent();
-        if (percent >= kPoints[m_samples.size()]) m_samples.push_back(measure(percent, frame));
+        m_percents[view.framesDelivered()] = percent;
+        if (!complete() && percent >= kPoints[m_samples.size()]) m_samples.push_back(measure(percent, frame));
     });
 }
 

@@ -3,11 +3,13 @@
 // 75 % of the play and checks that in each the prop covers at least 2 % of the frame, that
 // it lies within the frame (its middle away from the edges) and that it moved between two
 // samples. A prop pixel is one the armature drew over the veil: opaque well beyond the
-// veil's alpha. Main thread only.
+// veil's alpha. It also notes, for every frame the view delivers while a prop plays, how far
+// the play had come. Main thread only.
 
 #include "worldprops/GXSurfaceView.h"
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,13 @@ public:
         double middleY = 0.0;
     };
 
-    // Replaces the view's frame sink until all three samples are taken.
+    // Replaces the view's frame callback (the samples are taken by the first three points).
     void attach(gx::GXSurfaceView& view);
     bool complete() const { return m_samples.size() == kPoints.size(); }
     const std::vector<Sample>& samples() const { return m_samples; }
+    // The play's point (0 to 1) at each frame delivered while a prop played, by the view's count
+    // of the frame (the number its frame file carries).
+    const std::map<unsigned long, float>& framePercents() const { return m_percents; }
     // Empty when the samples pass; else what failed.
     std::string verdict() const;
 
@@ -39,4 +44,5 @@ public:
 
 private:
     std::vector<Sample> m_samples;
+    std::map<unsigned long, float> m_percents;
 };

@@ -13,7 +13,10 @@
 #include "app/DemoRoom.h"
 #include "app/DemoStart.h"
 #include "app/ProgramScreens.h"
+#include "core/login/AutoLogin.h"
+#include "core/login/AutoLoginDelegate.h"
 #include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
@@ -32,6 +35,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomMessages.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
@@ -53,6 +57,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 using namespace platform::ui;
@@ -71,29 +76,31 @@ const std::map<std::string, std::string> kNeverOpened = {
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"BriskoPropController", "the room's debate before its final vote: support bar → support panel → prop button; the "
-                             "walk's room is at its final vote, whose support bar opens the vote instead"},
-    {"AppearViewController", "the room's debate tab: its menu button → share; past the room walk's bound"},
+    {"BriskoPropController", "the room's support bar → the support panel's 如何获取？; reached some 20 s into the room walk "
+                             "on a quiet machine, but a loaded one can end the room walk's bound first"},
+    {"BriskoVoteView", "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
+                       "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
-    {"ReportViewController", "the room's 举报 button shows in review mode only, else a link of the public chat page; "
-                             "the demo service is not in review mode and the walk taps controls, not page links"},
-    {"BriskoVoteView", "the room's debate at its final vote: its support bar, the seventh of the room's taps; the room walk "
-                       "reaches it within its bound in a plain and a sanitizer build, but a loaded machine can end the bound first"},
-    {"EnterNewPwdView", "shows to a guest who finishes the new-user task; the walk signs in as a member"},
-    {"NewAccountView", "shows when the new-user task hands out an account; the walk does not finish the task"},
-    {"NewAccountChangePwdView", "shows to the trial VIP account on its first password only"},
-    {"AuthorViewController", "opens from the share screen of a signed-in Weibo client; the walk has none"},
-    {"ShowAccountViewController", "opens from a link of the web payment page; the walk taps controls, not page links"},
-    {"RechargChangePswViewController", "opens from a link of the web payment page; the walk taps controls, not page links"},
+    {"ReportViewController", "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
+                             "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
+                             "a past debate's report button shows in review mode only"},
+    {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
+    {"NewAccountView", "the hall offers it when it starts without a saved login or guest account and the web service hands out "
+                       "a trial account; the demo's service hands out none"},
+    {"NewAccountChangePwdView", "shows to the trial VIP account (the one NewAccountView offers) on its first password only"},
 };
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
-// `typed`, that text typed into the field there.
+// `typed`, that text typed into the field there; or, with `link`, the link of that index drawn
+// on the web page there (which still opens `target`).
 struct Tap {
     std::vector<size_t> where;
     std::string label;
     std::string typed;
     std::string within;  // the classes of the views and screens it sits in, outermost first
+    std::string control;  // the control as describe() names it
+    long link = -1;
+    std::string target;
 };
 
 // What a person types into an empty field that asks for it: a phone number, or the SMS code
@@ -199,12 +206,37 @@ struct Scene {
     std::string signature;          // what a person sees: those screens and panels and any alert
 };
 
+// The classes of `view` and of the screen that owns it, as `Tap::within` lists them.
+std::string placeOf(const View& view) {
+    std::string place = typeName(view) + "/";
+    if (auto owner = view.viewController()) place += typeName(*owner) + "/";
+    return place;
+}
+
+// A link as a person tells it from its neighbours: the page it opens (a user's name in a chat
+// is one of many alike).
+std::string linkName(const std::string& target) {
+    if (target.rfind("touch:at", 0) == 0) return "touch:at";
+    const std::string address = target.substr(0, target.find('?'));
+    const auto slash = address.rfind('/');
+    return shortened(slash != std::string::npos && slash + 1 < address.size() ? target.substr(slash + 1) : target);
+}
+
+// The links drawn on a page, each a tap.
+void collectLinks(const WebView& page, const std::vector<size_t>& where, const std::string& within, Scene& scene) {
+    const auto links = page.links();
+    for (size_t i = 0; i < links.size(); ++i) {
+        const std::string name = linkName(links[i].target);
+        scene.taps.push_back({where, fmt::format("link {} on {}", name, page.className()), {}, within, describe(page),
+                              static_cast<long>(i), links[i].target});
+    }
+}
+
 // Gathers what `view`'s subtree shows; while an alert is up, only its own buttons can be tapped.
 void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, const View* alert, bool inAlert, bool inRoom,
              std::string within, Scene& scene) {
     if (!shownView(*view) || unreachableRoomTile(view)) return;
-    within += typeName(*view) + "/";
-    if (auto owner = view->viewController()) within += typeName(*owner) + "/";
+    within += placeOf(*view);
     inAlert = inAlert || view.get() == alert;
     inRoom = inRoom || (view->viewController() && typeName(*view->viewController()) == "AnchorView");
     scene.names.insert(view->className());
@@ -215,20 +247,26 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
         scene.screens.insert(typeName(*owner));
     }
     if (tappable(*view) && (!alert || inAlert) && UiTesting::isHittable(view)) {
-        scene.taps.push_back({where, describe(*view), {}, within});
+        scene.taps.push_back({where, describe(*view), {}, within, describe(*view), -1, {}});
         // The room's panels come and go inside its one screen; the hall shows the room's tile
         // in one of its categories.
         if (inRoom || view->className() == "HallViewItem") {
             scene.panels.insert(typeName(*view));
             if (auto holder = view->superview()) scene.panels.insert(typeName(*holder));
         }
+        // A button of the room that says something else now (the support bar once the final
+        // vote has opened) is another scene; so is a popup that offers other buttons.
+        if (dynamic_cast<const Button*>(view.get()) && (inRoom || within.find("/PopupViewController/") != std::string::npos))
+            scene.panels.insert("button " + describe(*view));
         if (auto field = dynamic_cast<const TextField*>(view.get())) {
             if (auto value = valueFor(*field); !value.empty() && field->text().empty())
-                scene.taps.push_back({where, describe(*view), value, within});
+                scene.taps.push_back({where, describe(*view), value, within, describe(*view), -1, {}});
             else if (!value.empty())
                 scene.panels.insert("filled " + field->placeholder());
         }
     }
+    if (auto page = std::dynamic_pointer_cast<WebView>(view); page && (!alert || inAlert) && UiTesting::isHittable(view))
+        collectLinks(*page, where, within, scene);
     const auto subviews = view->subviews();
     for (size_t i = 0; i < subviews.size(); ++i) {
         where.push_back(i);
@@ -254,8 +292,24 @@ Scene look() {
     return scene;
 }
 
-// The control at `tap.where` that still says what it said; windows come and go (a toast's), so
-// every window is tried with the path below it.
+// The shown view in `view`'s subtree (whose classes so far are `within`) that sits in the same
+// kinds of views as `tap` says: one that says what it said first, else one of its class.
+void findAlike(const std::shared_ptr<View>& view, std::string within, const Tap& tap, std::shared_ptr<View>& same,
+               std::shared_ptr<View>& alike) {
+    if (same || !shownView(*view)) return;
+    within += placeOf(*view);
+    if (tap.within.compare(0, within.size(), within) != 0) return;
+    if (within == tap.within) {
+        if (describe(*view) == tap.control) same = view;
+        else if (!alike) alike = view;
+        return;
+    }
+    for (const auto& sub : view->subviews()) findAlike(sub, within, tap, same, alike);
+}
+
+// The control at `tap.where` that still says what it said; else, the views around having come
+// and gone (a bar slid in, a toast's window), one in the same kinds of views that says it, or
+// else one there whose text changed as the room's state came in.
 std::shared_ptr<View> find(const Tap& tap) {
     if (tap.where.empty()) return nullptr;
     for (const auto& window : shownWindows()) {
@@ -264,9 +318,11 @@ std::shared_ptr<View> find(const Tap& tap) {
             const auto subviews = view->subviews();
             view = tap.where[i] < subviews.size() ? subviews[tap.where[i]] : nullptr;
         }
-        if (view && describe(*view) == tap.label) return view;
+        if (view && describe(*view) == tap.control) return view;
     }
-    return nullptr;
+    std::shared_ptr<View> same, alike;
+    for (const auto& window : shownWindows()) findAlike(window, "", tap, same, alike);
+    return same ? same : alike;
 }
 
 // Runs the work that is ready now.
@@ -288,8 +344,17 @@ std::vector<std::shared_ptr<ViewController>> screensNamed(const std::string& nam
     return out;
 }
 
+// Whether the room's debate shows its support bar (its server plays the debate to each user who
+// enters).
+bool debateShown() {
+    for (const auto& bar : UiTesting::findByClass("BriskoSupportBtnView"))
+        if (bar->window() && shownView(*bar)) return true;
+    return false;
+}
+
 // A room entry is under way: its room screen made in the background and not pushed yet, or
-// pushed and not in its room with its users listed yet (a person waits for the room to fill).
+// pushed and not in its room with its users listed and its debate shown yet (a person waits
+// for the room to fill).
 bool entryPending() {
     const auto status = UserStatus::getGlobalUserStatus();
     if (!status->selRoom()) return false;
@@ -297,7 +362,8 @@ bool entryPending() {
     if (rooms.empty()) return true;
     for (const auto& screen : rooms) {
         auto room = std::dynamic_pointer_cast<AnchorView>(screen);
-        if (room && room->isInRoomView() && (!room->isInRoom() || status->roomUserCount(UserStatus::RoomUserMap::OnlineUsers) == 0))
+        if (room && room->isInRoomView() &&
+            (!room->isInRoom() || status->roomUserCount(UserStatus::RoomUserMap::OnlineUsers) == 0 || !debateShown()))
             return true;
     }
     return false;
@@ -313,18 +379,23 @@ bool busyShown() {
 // Runs what a tap set going: queued work at once, then until no room entry is under way, no
 // screen shows it is busy, and either what is on screen changed or no request has been
 // running for a short while (one answer may send the next request), within a bound.
+// In the room the answers come over its server's connection, which shows no running request:
+// a person gives them a moment longer.
 void settle(const std::string& before) {
     drain();
     auto quietSince = std::chrono::steady_clock::now();
+    const auto quiet = screensNamed("AnchorView").empty() ? 60ms : 500ms;
     platform::RunLoop::main().runUntil(
         [&] {
             const auto now = std::chrono::steady_clock::now();
             if (platform::http::runningRequests() != 0) quietSince = now;
             if (entryPending() || busyShown()) return false;
             if (look().signature != before) return true;
-            return now - quietSince > 60ms;
+            return now - quietSince > quiet;
         },
         1500ms);
+    // A room being entered on a loaded machine is given longer.
+    platform::RunLoop::main().runUntil([] { return !entryPending(); }, 8s);
     drain();
 }
 
@@ -332,6 +403,13 @@ void settle(const std::string& before) {
 bool act(const Tap& tap) {
     auto view = find(tap);
     if (!view || !UiTesting::isHittable(view)) return false;
+    if (tap.link >= 0) {
+        auto page = std::dynamic_pointer_cast<WebView>(view);
+        if (!page) return false;
+        const auto links = page->links();
+        const auto index = static_cast<size_t>(tap.link);
+        return index < links.size() && links[index].target == tap.target && page->tapLinkAtIndex(index);
+    }
     if (auto field = std::dynamic_pointer_cast<TextField>(view); field && !tap.typed.empty())
         UiTesting::typeText(field, tap.typed);
     else
@@ -339,8 +417,37 @@ bool act(const Tap& tap) {
     return true;
 }
 
+// The account the application signed in at launch.
+struct LaunchedAccount {
+    std::string user;
+    std::string password;
+};
+LaunchedAccount g_launched;
+
+// A path that signed in another account (the one a payment made) is undone: the launched
+// account signs in again, as a person would, and the other one's saved login is forgotten (else
+// the hall would sign it in once the launched account signs out).
+void signInAgainAsLaunched() {
+    auto status = UserStatus::getGlobalUserStatus();
+    if (!status->isLogin() || status->username().value_or("") == g_launched.user) return;
+    const int64_t other = std::atoll(status->userid().value_or("0").c_str());
+    static const auto quiet = std::make_shared<AutoLoginDelegate>();
+    auto login = AutoLogin::getAutoLogin();
+    login->setDelegate(quiet);
+    login->doAutoLoginSetPasswordSetGuest(g_launched.user, g_launched.password, false);
+    const bool back = platform::RunLoop::main().runUntil(
+        [&] { return status->isLogin() && status->username().value_or("") == g_launched.user && !login->isWaiting(); }, 10s);
+    EXPECT_TRUE(back) << "the launched account did not sign in again";
+    PDataBase store;
+    if (other != 0 && store.open()) {
+        store.deleteLoginByUID(other);
+        store.close();
+    }
+}
+
 // Back to the launched window: alerts answered, presented screens dismissed, the tab bar
-// controller in the centre on the hall with every tab's stack at its root.
+// controller in the centre on the hall with every tab's stack at its root, the launched
+// account signed in (unless signed out).
 void reset(const std::set<View*>& baseline) {
     for (int i = 0; i < 5; ++i) {
         auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
@@ -384,16 +491,27 @@ void reset(const std::set<View*>& baseline) {
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab)) nav->popToRootViewControllerAnimated(false);
     app->rootViewController()->tabBarView()->selectedAtIndex(IRootViewController::kHallTab);
     // The hall on its first category, as launched.
-    if (auto hall = DemoPilot::hall(); hall && hall->switchView() && !hall->switchView()->buttons().empty())
+    if (auto hall = DemoPilot::hall(); hall && hall->switchView() && !hall->switchView()->buttons().empty()) {
         UiTesting::tap(hall->switchView()->buttons().front());
+        platform::RunLoop::main().runUntil([] { return platform::http::runningRequests() == 0; }, 3s);
+    }
     const auto onWindow = app->window()->subviews();
     for (const auto& sub : onWindow)
         if (!baseline.count(sub.get())) sub->removeFromSuperview();
     drain();
+    signInAgainAsLaunched();
 }
 
+// Taps along `path` again; a control that is not there yet (a room still filling in) is waited
+// for a moment, as a person waits.
 bool replay(const std::vector<Tap>& path) {
     for (const auto& tap : path) {
+        platform::RunLoop::main().runUntil(
+            [&] {
+                const auto view = find(tap);
+                return view && UiTesting::isHittable(view);
+            },
+            2s);
         const std::string before = look().signature;
         if (!act(tap)) return false;
         settle(before);
@@ -416,8 +534,11 @@ bool leftOut(const Tap& tap) {
 }
 
 // The breadth-first walk from the launched window, within `budget`: each scene's taps tried in
-// turn, the scene set up again (back to the start, its path replayed) between them. Every
-// registered name seen is noted with the path that showed it.
+// turn, the scene set up again (back to the start, its path replayed) between them. In the room
+// (each scene set up again by entering it, the dearest to set up) a tap that shows something not
+// seen before (a screen, a panel, a button saying something else) is followed at once: that
+// scene is tried next, and the rest of the scene it came from after it. Every registered name
+// seen is noted with the path that showed it.
 class Walk {
 public:
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
@@ -425,44 +546,33 @@ public:
     void run(std::chrono::steady_clock::time_point budget) {
         // Scenes inside the room screen (each set up again by entering the room, the dearest
         // to set up) come last.
-        std::deque<std::vector<Tap>> queue{{}};
-        std::deque<std::vector<Tap>> inRoom;
-        while ((!queue.empty() || !inRoom.empty()) && std::chrono::steady_clock::now() < budget) {
-            auto& from = queue.empty() ? inRoom : queue;
-            const auto path = from.front();
+        m_others = {Item{}};
+        m_rooms.clear();
+        while ((!m_others.empty() || !m_rooms.empty()) && std::chrono::steady_clock::now() < budget) {
+            auto& from = m_others.empty() ? m_rooms : m_others;
+            const Item item = from.front();
             from.pop_front();
             reset(m_baseline);
-            if (!replay(path)) continue;
+            if (!replay(item.path)) {
+                // Not set up this time (a room not entered): tried again later, twice at most.
+                if (item.retries < 2) from.push_back({item.path, item.from, item.retries + 1});
+                continue;
+            }
             Scene here = look();
-            note(here, path);
-            if (!m_expanded.insert(here.signature).second || path.size() >= kDepth) continue;
-            // In the room, what it lays over its panels and strip (the count, the bars, the
-            // menus) comes last in its views and is tried first: each try enters the room again.
-            if (here.screens.count("AnchorView")) std::reverse(here.taps.begin(), here.taps.end());
-            // A tap that left the scene as it was needs no setting up again before the next
-            // (unless the next control is then not found).
-            bool moved = false;
-            std::set<std::string> tried;
-            for (size_t i = 0; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
-                if (!worthTrying(here, here.taps[i], path, tried)) continue;
-                if (moved && !setUp(path)) break;
-                if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
-                    moved = true;
-                    continue;
-                }
-                settle(here.signature);
-                const Scene next = look();
-                auto longer = path;
-                longer.push_back(here.taps[i]);
-                note(next, longer);
-                moved = next.signature != here.signature;
-                if (moved && !m_expanded.count(next.signature))
-                    (next.screens.count("AnchorView") ? inRoom : queue).push_back(longer);
+            note(here, item.path);
+            if (item.from == 0 && (!m_expanded.insert(here.signature).second || item.path.size() >= kDepth)) continue;
+            if (auto next = expand(here, item, budget)) {
+                // Something new in the room: its scene next, then the rest of this one.
+                m_rooms.push_front({item.path, next->from, item.retries});
+                m_rooms.push_front({next->path, 0, 0});
             }
         }
     }
     // Later walks (after a sign-out) start afresh but keep what was found.
-    void forgetScenes() { m_expanded.clear(); }
+    void forgetScenes() {
+        m_expanded.clear();
+        m_tried.clear();
+    }
     void setPrefix(std::string prefix) { m_prefix = std::move(prefix); }
     // Only the taps `follows` accepts in their scene are tried (all until set).
     void setFollows(std::function<bool(const Scene&, const Tap&)> follows) { m_follows = std::move(follows); }
@@ -471,12 +581,32 @@ public:
 private:
     static constexpr size_t kDepth = 8;
 
+    // A scene to try: reached by `path`, its taps from index `from` on.
+    struct Item {
+        std::vector<Tap> path;
+        size_t from = 0;
+        int retries = 0;  // times its scene could not be set up again part-way
+    };
+    // A scene of the room that shows something new, and where to go on in the one it came from.
+    struct Found {
+        std::vector<Tap> path;
+        size_t from;
+    };
+    // Tries the taps of `here` from `item.from` on; the scenes they lead to wait their turn, but
+    // for one of the room that shows something new: it is given back at once.
+    std::optional<Found> expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget);
+    static bool inRoom(const Scene& scene) { return scene.screens.count("AnchorView") > 0; }
+    std::deque<Item>& queueFor(const Scene& scene) { return inRoom(scene) ? m_rooms : m_others; }
+
+    static std::string key(const Tap& tap) { return tap.label + "@" + tap.within + tap.typed; }
+
     // Of a row of alike controls (the same name in the same kind of place), a person tries one;
-    // the tab bar's items lead to the same tab screens from everywhere, and are tried from the
-    // launched window only.
+    // in the room a control tried in another scene does there what it did then (the room's own
+    // buttons under an open panel); the tab bar's items lead to the same tab screens from everywhere, and are
+    // tried from the launched window only.
     bool worthTrying(const Scene& here, const Tap& tap, const std::vector<Tap>& path, std::set<std::string>& tried) const {
         if (leftOut(tap) || !m_follows(here, tap)) return false;
-        if (!tried.insert(tap.label + "@" + tap.within + tap.typed).second) return false;
+        if (!tried.insert(key(tap)).second || (inRoom(here) && m_tried.count(key(tap)))) return false;
         return path.empty() || tap.within.find("SSCustomTabBarView/") == std::string::npos;
     }
 
@@ -485,18 +615,69 @@ private:
         return replay(path);
     }
 
+    // Whether `scene` shows a screen, or in the room a panel, that no scene before it showed.
+    bool novel(const Scene& scene) {
+        bool any = false;
+        for (const auto& name : scene.screens) any = m_seen.insert(name).second || any;
+        for (const auto& name : scene.panels) any = m_seen.insert(name).second || any;
+        return any;
+    }
+
     void note(const Scene& scene, const std::vector<Tap>& path) {
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
-                m_found[name] = m_prefix + spell(path);
+                m_found[name] = fmt::format("{}{} (after {} s)", m_prefix, spell(path),
+                                            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count());
     }
 
     std::set<View*> m_baseline;
     std::set<std::string> m_expanded;
+    std::set<std::string> m_seen;
+    std::set<std::string> m_tried;  // the taps tried in any scene of the room
+    std::chrono::steady_clock::time_point m_started = std::chrono::steady_clock::now();
+    std::deque<Item> m_others;  // scenes to try outside the room
+    std::deque<Item> m_rooms;   // and inside it
     std::map<std::string, std::string> m_found;
     std::string m_prefix;
     std::function<bool(const Scene&, const Tap&)> m_follows = [](const Scene&, const Tap&) { return true; };
 };
+
+std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget) {
+    const auto& path = item.path;
+    // In the room, what it lays over its panels and strip (the count, the bars, the menus)
+    // comes last in its views and is tried first: each try enters the room again.
+    if (inRoom(here)) std::reverse(here.taps.begin(), here.taps.end());
+    std::set<std::string> tried;
+    for (size_t i = 0; i < std::min(item.from, here.taps.size()); ++i) worthTrying(here, here.taps[i], path, tried);
+    // A tap that left the scene as it was needs no setting up again before the next (unless the
+    // next control is then not found).
+    bool moved = false;
+    for (size_t i = item.from; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
+        if (!worthTrying(here, here.taps[i], path, tried)) continue;
+        // A scene that cannot be set up again now (a room not entered this time) is tried again
+        // later from here, twice at most.
+        if (moved && !setUp(path)) {
+            if (item.retries < 2) queueFor(here).push_back({path, i, item.retries + 1});
+            break;
+        }
+        if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
+            moved = true;
+            continue;
+        }
+        m_tried.insert(key(here.taps[i]));
+        settle(here.signature);
+        const Scene next = look();
+        auto longer = path;
+        longer.push_back(here.taps[i]);
+        note(next, longer);
+        const bool fresh = novel(next);
+        moved = next.signature != here.signature;
+        if (!moved || m_expanded.count(next.signature)) continue;
+        if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth) return Found{longer, i + 1};
+        queueFor(next).push_back({longer, 0, 0});
+    }
+    return std::nullopt;
+}
 
 // The more tab's 退出登录, confirmed; false (with a test failure) when the session stays.
 bool signOut(const std::set<View*>& baseline) {
@@ -538,6 +719,7 @@ struct LaunchedApp : ::testing::Test {
         std::string error;
         ASSERT_TRUE(peers.install(error)) << error;
         const auto& account = peers.account();
+        g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
         ASSERT_TRUE(DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
@@ -545,15 +727,15 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_FALSE(DemoStart::launch().empty()) << "the application did not launch";
         ASSERT_TRUE(hall.waitSignedIn(account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error)) << error;
     }
-    // From now on the room's server plays its debate, begun and at its final vote, to each
-    // user who enters.
+    // From now on the room's server plays its debate, begun, to each user who enters; its final
+    // vote opens once the user has voted for a side.
     void playDebateOnEntry() {
+        room->service().debate().openFinalVoteOnVote();
         platform::NotificationCenter::defaultCenter().addObserver("PostMessage", this, [this](const platform::Notification& n) {
             if (n.userInfo["message"].intValue() != WM_ENTERROOM_SUCCESS) return;
             platform::RunLoop::main().perform([this] {
                 room->service().debate().announce();
                 room->service().debate().begin();
-                room->service().debate().openFinalVote();
             });
         });
     }
@@ -605,12 +787,12 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     // again by entering it, the dearest to set up), from the hall's categories and its tile.
     const auto roomTile = [](const Tap& tap) { return tap.within.find("HallViewItem/") != std::string::npos; };
     walk.setFollows([&](const Scene&, const Tap& tap) { return !roomTile(tap); });
-    walk.run(std::chrono::steady_clock::now() + 30s);
+    walk.run(std::chrono::steady_clock::now() + 35s);
     walk.forgetScenes();
     walk.setFollows([&](const Scene& scene, const Tap& tap) {
         return scene.screens.count("AnchorView") || roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
     });
-    walk.run(std::chrono::steady_clock::now() + 20s);
+    walk.run(std::chrono::steady_clock::now() + 50s);
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {

@@ -141,6 +141,16 @@ std::vector<fs::path> propFrames(const fs::path& dir) {
     return frames;
 }
 
+// The play's point (per cent) of each frame the demo lists beside a prop's frames.
+std::map<std::string, double> playPoints(const fs::path& list) {
+    std::map<std::string, double> points;
+    std::ifstream in(list);
+    std::string name;
+    double percent = 0;
+    while (in >> name >> percent) points[name] = percent;
+    return points;
+}
+
 // The frames of ffmpeg's test pattern as the demo's clip makes them (320 × 240 at 25 frames a
 // second, 3 s), RGB; empty when ffmpeg cannot be run.
 std::vector<std::string> testPatternFrames() {
@@ -232,15 +242,25 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
     // away from it. (The shipped spacecraft is drawn about a pixel wide at its scale.)
     const auto missile = propFrames(dir / "worldprops" / "missile");
     ASSERT_GE(missile.size(), 3u);
+    const auto played = playPoints(dir / "worldprops" / "missile" / "frames.txt");
+    EXPECT_FALSE(played.empty()) << "frames.txt lists no frame of the play";
     size_t most = 0;
-    for (size_t i = 0; i < missile.size(); ++i) {
-        const auto frame = platform::ui::Image::imageWithContentsOfFile(missile[i]);
-        ASSERT_TRUE(frame && frame->hasPixels()) << missile[i];
+    for (const fs::path& file : missile) {
+        const auto frame = platform::ui::Image::imageWithContentsOfFile(file);
+        ASSERT_TRUE(frame && frame->hasPixels()) << file;
         most = std::max(most, pixelsOffTheVeil(*frame->pixels()));
-        // The veil comes with the play and goes when it ends: the frames at either end may be
-        // drawn as it comes or goes.
-        if (i == 0 || i + 2 >= missile.size()) continue;
-        EXPECT_NEAR(frame->pixels()->at(frame->pixels()->width - 3, 2).a, 77, 1) << missile[i];
+        // The veil comes with the play and goes when it ends: judged by the play's own point
+        // (a starved machine draws fewer frames, its last ones earlier in the count), the
+        // frames at either end may be drawn as it comes or goes.
+        const auto point = played.find(file.filename().string());
+        if (point == played.end() || point->second <= 0 || point->second >= 100) continue;
+        // The corners show the veil; the prop, flying past, covers one of them at most.
+        const auto& pixels = *frame->pixels();
+        int veiled = 0;
+        for (const auto& [x, y] : {std::pair{2, 2}, std::pair{pixels.width - 3, 2}, std::pair{2, pixels.height - 3},
+                                   std::pair{pixels.width - 3, pixels.height - 3}})
+            veiled += std::abs(static_cast<int>(pixels.at(x, y).a) - 77) <= 1 ? 1 : 0;
+        EXPECT_GE(veiled, 3) << file << " at " << point->second << " %";
     }
     EXPECT_GE(most, 50u);
 }
@@ -325,7 +345,8 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
                              "drawn as screen-00-RootViewController.png", "alert \"Vemora\": 今晚八点，新主播首秀 [关闭] [启动]"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     const std::string mainWindow = readFile(out / "screen-00-RootViewController.txt");
-    for (const char* view : {"JBInfoBar", "HangupBar", "SSCustomTabBarView"})
+    // Drawn once the hall's rooms had arrived: its tiles are in the picture.
+    for (const char* view : {"JBInfoBar", "HangupBar", "SSCustomTabBarView", "HallViewItem"})
         EXPECT_NE(mainWindow.find(view), std::string::npos) << view;
     // The debate hall by its tab: the past debate and its comments.
     for (const char* line : {"debate hall (辩论), chosen on the tab bar:", "BriskoViewController shows \"早起好还是晚睡好\" (over): tapped",

@@ -62,11 +62,13 @@ struct Known {
 // None now; the list stays for findings waiting on later work.
 const std::vector<Known> kKnownFindings = {};
 
-// A screen with one label and one button placed as the test asks, under an opaque bar.
-std::shared_ptr<Window> showScreen(const std::shared_ptr<View>& content) {
+// A screen with one label and one button placed as the test asks, under an opaque bar with a
+// title view.
+std::shared_ptr<Window> showScreen(const std::shared_ptr<View>& content, const std::shared_ptr<View>& title) {
     auto screen = std::make_shared<ViewController>();
     screen->view()->setBackgroundColor(Color::whiteColor());
     screen->view()->addSubview(content);
+    screen->navigationItem().setTitleView(title);
     auto navigation = NavigationController::initWithRootViewController(screen);
     auto window = Window::make(Screen::mainScreen().bounds());
     window->setRootViewController(navigation);
@@ -122,14 +124,16 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         Color text;
         const char* picture;
         const char* expected;  // part of the one finding, "" for none
+        double titleDrop;       // how far the bar's title is moved down after the bar placed it
     };
     const Case cases[] = {
-        {"sound", {20, 100, 200, 30}, Color::blackColor(), nullptr, ""},
-        {"white on white", {20, 100, 200, 30}, Color::whiteColor(), nullptr, "reads 1.00:1"},
-        {"light grey on white", {20, 100, 200, 30}, Color(0.9, 0.9, 0.9, 1), nullptr, "reads 1.2"},
-        {"text wider than its label", {20, 100, 40, 30}, Color::blackColor(), nullptr, "its text takes"},
-        {"under the navigation bar", {20, 30, 200, 30}, Color::blackColor(), nullptr, "lies under a bar"},
-        {"a picture that does not resolve", {20, 100, 200, 30}, Color::blackColor(), "no-such-picture.png", "crossed box"},
+        {"sound", {20, 100, 200, 30}, Color::blackColor(), nullptr, "", 0},
+        {"white on white", {20, 100, 200, 30}, Color::whiteColor(), nullptr, "reads 1.00:1", 0},
+        {"light grey on white", {20, 100, 200, 30}, Color(0.9, 0.9, 0.9, 1), nullptr, "reads 1.2", 0},
+        {"text wider than its label", {20, 100, 40, 30}, Color::blackColor(), nullptr, "its text takes", 0},
+        {"under the navigation bar", {20, 30, 200, 30}, Color::blackColor(), nullptr, "lies under a bar", 0},
+        {"a picture that does not resolve", {20, 100, 200, 30}, Color::blackColor(), "no-such-picture.png", "crossed box", 0},
+        {"the bar's title low in its bar", {20, 100, 200, 30}, Color::blackColor(), nullptr, "title sits +0, +10 off", 10},
     };
     for (const Case& c : cases) {
         auto holder = View::make(Screen::mainScreen().bounds());
@@ -140,7 +144,10 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         auto button = Button::make({c.frame.origin.x, c.frame.origin.y, 30, 30});
         if (c.picture != nullptr) button->setBackgroundImageForState(Image::imageNamed(c.picture), ControlStates::Normal);
         holder->addSubview(button);
-        auto window = showScreen(holder);
+        auto title = Label::make({0, 0, 60, 21});
+        title->setText("标题");
+        auto window = showScreen(holder, title);
+        title->setCenter({title->center().x, title->center().y + c.titleDrop});
         ScreenInspector inspector;
         inspector.inspect();
         const auto& found = inspector.findings();

@@ -115,6 +115,8 @@ struct BannersTest : HallTest {
 
 TEST_F(BannersTest, RechargeTypeIsTakenFromTheAnswerOrTheStoredValue) {
     open();
+    // The hall's own first load (and the configuration's) end before the cases start theirs.
+    ASSERT_TRUE(runUntil([] { return platform::http::runningRequests() == 0; }));
     struct Case {
         std::string name;
         std::function<void(peers::HallRoutes&)> answer;

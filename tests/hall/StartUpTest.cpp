@@ -165,6 +165,8 @@ TEST_F(HallTest, ReloadWithoutACatalogueEndsCurrent) {
 
 TEST_F(HallTest, HandOverIsWholeForAReaderOnAnotherThread) {
     auto status = UserStatus::getGlobalUserStatus();
+    // Whatever catalogue an earlier case left (its gifts and map may differ in size) goes first.
+    status->replaceGiftCatalogue({}, Value(), {});
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
     std::thread reader([&] {

@@ -501,6 +501,16 @@ TEST_F(WorldPropsTest, TheShippedPropsShowOnScreenAndMove) {
         advance(1.0);
         for (int i = 0; i < 400 && !check.complete(); ++i) advance(1.0 / 60.0);
         EXPECT_EQ(check.verdict(), "");
+        // Every frame of the play so far is listed by its number with the play's point, which
+        // only grows; the samples are among them.
+        const auto& points = check.framePercents();
+        ASSERT_FALSE(points.empty());
+        EXPECT_EQ(points.rbegin()->first, gl->framesDelivered());
+        float last = -1.0f;
+        for (const auto& [frame, percent] : points) {
+            EXPECT_GE(percent, last) << frame;
+            last = percent;
+        }
         for (const PropFrameCheck::Sample& sample : check.samples()) {
             EXPECT_GT(sample.percent, 0.0f);
             if (shots == nullptr) continue;

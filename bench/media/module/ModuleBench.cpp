@@ -3,7 +3,9 @@
 // the player and view bridges, at the pace the engine plays them (real time: units are
 // handed over at their play-out time and the recording sound card plays in real time).
 // Reports the process CPU time spent per second of media (the loopback server's sending
-// included) as a percentage of one core.
+// included) as a percentage of one core. The time column is that CPU time, so the ratio
+// printed after the table compares it with the anchor: bare libavcodec + libswscale and
+// LAME decoding the same units to RGB24 and PCM, one after another.
 
 #include "media/CAVModuleIOS.h"
 #include "media/fixtures/MediaFixtures.h"
@@ -13,10 +15,20 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/BenchRatio.h"
+
 #include <chrono>
 #include <ctime>
 #include <map>
 #include <thread>
+
+#include <lame/lame.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -33,17 +45,35 @@ std::string Text(const fixtures::Bytes& b) {
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
+struct Media {
+    std::vector<fixtures::Bytes> accessUnits;  // H.264, one picture each
+    std::vector<fixtures::Bytes> video;        // the same as the host sends them
+    std::vector<fixtures::Bytes> mp3;          // MP3 frames
+    std::vector<std::string> audio;            // two frames a unit
+};
+
+// 30 s of media, made once; empty when ffmpeg or lame is missing.
+const Media& media() {
+    static const Media m = [] {
+        Media out;
+        const std::string h264 = fixtures::makeH264("bench-module", "testsrc=s=320x240:r=25", 25 * kSeconds, 25);
+        out.accessUnits = fixtures::splitAccessUnits(fixtures::readFile(h264));
+        out.video = fixtures::videoUnits(out.accessUnits);
+        out.mp3 = fixtures::makeMP3Frames("bench-module", 32000, kSeconds);
+        for (size_t i = 0; i + 1 < out.mp3.size(); i += 2) out.audio.push_back(Text(out.mp3[i]) + Text(out.mp3[i + 1]));
+        return out;
+    }();
+    return m;
+}
+
 void BM_StreamThroughModule(benchmark::State& state) {
-    const std::string h264 =
-        fixtures::makeH264("bench-module", "testsrc=s=320x240:r=25", 25 * kSeconds, 25);
-    const auto video = fixtures::videoUnits(fixtures::splitAccessUnits(fixtures::readFile(h264)));
-    const auto mp3 = fixtures::makeMP3Frames("bench-module", 32000, kSeconds);
-    if (video.empty() || mp3.size() < 2) {
+    const Media& m = media();
+    const auto& video = m.video;
+    const auto& audio = m.audio;
+    if (video.empty() || m.mp3.size() < 2) {
         state.SkipWithError("the fixtures could not be made (ffmpeg, lame)");
         return;
     }
-    std::vector<std::string> audio;
-    for (size_t i = 0; i + 1 < mp3.size(); i += 2) audio.push_back(Text(mp3[i]) + Text(mp3[i + 1]));
     std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
     for (size_t i = 0; i < video.size(); ++i) timeline.emplace(40 * static_cast<uint32_t>(i), std::make_pair(true, i));
     for (size_t i = 0; i < audio.size(); ++i) timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
@@ -84,7 +114,8 @@ void BM_StreamThroughModule(benchmark::State& state) {
         const double cpu = ProcessCpuSeconds() - cpu0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         server.join();
-        state.SetIterationTime(wall);
+        state.SetIterationTime(cpu);
+        state.counters["wall_s"] = wall;
         state.counters["cpu_percent_of_core"] = 100.0 * cpu / kSeconds;
         state.counters["cpu_ms_per_media_s"] = 1000.0 * cpu / kSeconds;
         state.counters["frames_shown"] = output->GetVideoPlay()->GetFrameCount();
@@ -97,8 +128,69 @@ void BM_StreamThroughModule(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_StreamThroughModule)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StreamThroughModule)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The anchor: the same pictures decoded and converted to RGB24 by bare libavcodec and
+// libswscale, and the same MP3 frames decoded by LAME, as fast as they go.
+void BM_BareDecodeSameUnits(benchmark::State& state) {
+    const Media& m = media();
+    if (m.accessUnits.empty() || m.mp3.empty()) {
+        state.SkipWithError("the fixtures could not be made (ffmpeg, lame)");
+        return;
+    }
+    for (auto _ : state) {
+        const double cpu0 = ProcessCpuSeconds();
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        AVCodecContext* ctx = avcodec_alloc_context3(codec);
+        ctx->thread_count = 1;
+        avcodec_open2(ctx, codec, nullptr);
+        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = av_packet_alloc();
+        SwsContext* sws = sws_getContext(320, 240, AV_PIX_FMT_YUV420P, 320, 240, AV_PIX_FMT_RGB24, SWS_BILINEAR,
+                                         nullptr, nullptr, nullptr);
+        fixtures::Bytes rgb(320 * 240 * 3);
+        uint8_t* dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {320 * 3, 0, 0, 0};
+        int pictures = 0;
+        for (const fixtures::Bytes& au : m.accessUnits) {
+            packet->data = const_cast<uint8_t*>(au.data());
+            packet->size = static_cast<int>(au.size());
+            avcodec_send_packet(ctx, packet);
+            while (avcodec_receive_frame(ctx, frame) == 0) {
+                sws_scale(sws, frame->data, frame->linesize, 0, 240, dst, dstStride);
+                av_frame_unref(frame);
+                ++pictures;
+            }
+        }
+        packet->data = nullptr;
+        packet->size = 0;
+        sws_freeContext(sws);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&ctx);
+
+        hip_t hip = hip_decode_init();
+        std::vector<short> left(1152 * 2), right(1152 * 2);
+        int samples = 0;
+        for (const fixtures::Bytes& frameBytes : m.mp3) {
+            mp3data_struct info{};
+            const int n = hip_decode1_headers(hip, const_cast<unsigned char*>(frameBytes.data()),
+                                              frameBytes.size(), left.data(), right.data(), &info);
+            if (n > 0) samples += n;
+        }
+        hip_decode_exit(hip);
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        state.SetIterationTime(cpu);
+        state.counters["cpu_percent_of_core"] = 100.0 * cpu / kSeconds;
+        state.counters["pictures"] = pictures;
+        state.counters["audio_samples"] = samples;
+    }
+}
+BENCHMARK(BM_BareDecodeSameUnits)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+const bool kRatios = benchsupport::ratio("BM_StreamThroughModule/iterations:1/manual_time",
+                                         "BM_BareDecodeSameUnits/iterations:1/manual_time");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::runWithRatios(argc, argv); }

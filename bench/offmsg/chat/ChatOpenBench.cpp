@@ -1,5 +1,6 @@
 // Opening a conversation of 5,000 and of 10,000 stored messages: the history read on the
-// worker queue and every bubble laid out on the main loop, until the table shows the last row.
+// worker queue and laid out on the main loop, until the table shows the last row; beside
+// the anchor, bare SQLite reading the same rows into the same message records.
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "offmsg/chat/OffChatViewController.h"
@@ -8,6 +9,7 @@
 #include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +63,58 @@ void BM_OpenConversation(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_OpenConversation)->ArgName("messages")->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The anchor: a connection of its own on the same file, the history's select prepared and
+// stepped, each row copied into a message record.
+std::vector<BriskoChatMessage> bareRead(int64_t partner) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(PDataBase::databasePath().string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select id,isself,fromsexid,content,message_time ,roomid,tosexid,iconurl from chatmessage "
+                       "where fromid = ? and (uid = ? or uid = -1) order by id ;",
+                       -1, &s, nullptr);
+    sqlite3_bind_int64(s, 1, partner);
+    sqlite3_bind_int64(s, 2, kUser);
+    auto text = [s](int column) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(s, column))) : std::string();
+    };
+    std::vector<BriskoChatMessage> rows;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        BriskoChatMessage& m = rows.emplace_back();
+        m.Id = sqlite3_column_int(s, 0);
+        m.isSelf = sqlite3_column_int(s, 1);
+        m.fromsex = sqlite3_column_int(s, 2);
+        m.messageContent = text(3);
+        m.date = text(4);
+        m.roomidx = sqlite3_column_int64(s, 5);
+        m.tosex = sqlite3_column_int(s, 6);
+        m.imageUrl = text(7);
+        m.fromId = static_cast<int32_t>(partner);
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return rows;
+}
+
+void BM_AnchorBareRead(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const int64_t partner = 20000 + count;
+    platform::LogCapture quiet(false);
+    fill(partner, count);
+    for (auto _ : state) {
+        auto rows = bareRead(partner);
+        if (rows.size() != static_cast<size_t>(count)) state.SkipWithError("rows missing");
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_AnchorBareRead)->ArgName("messages")->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+const bool kRatios =
+    benchsupport::ratio("BM_OpenConversation/messages:5000", "BM_AnchorBareRead/messages:5000") &&
+    benchsupport::ratio("BM_OpenConversation/messages:10000", "BM_AnchorBareRead/messages:10000");
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -68,14 +69,23 @@ void BM_SendRequests(benchmark::State& state) {
     }
     CBuffer request(size);
     WriteMsgHead(request.GetBuffer(), MsgHead{size, 0x805, 0, 0});
+    // The client drops a connection whose unsent backlog passes kMaxSendBacklogBytes (a peer
+    // that stopped reading), so at most this many requests are queued and not yet received
+    // at any time: the 1 MB case as a caller that respects the backlog sends it.
+    const size_t window = std::max<size_t>(1, CChatSocketBase::kMaxSendBacklogBytes / size - 1);
     size_t sent = 0;
     for (auto _ : state) {
-        for (size_t i = 0; i < batch; ++i) {
+        bool received = true;
+        for (size_t i = 0; i < batch && received; ++i) {
+            if (sent + i >= window) received = peer.waitFrame(sent + i - window, std::chrono::seconds(60)).has_value();
             request.SetRange(0, size);
             client.AddWriteBuffer(&request, true);
         }
         sent += batch;
-        peer.waitFrame(sent - 1, std::chrono::seconds(60));
+        if (!received || !peer.waitFrame(sent - 1, std::chrono::seconds(60))) {
+            state.SkipWithError("the peer did not receive every request");
+            break;
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(sent));
     state.SetBytesProcessed(static_cast<int64_t>(sent * size));

@@ -1,5 +1,6 @@
 #include "core/config/BaseConfigUtil.h"
 
+#include "core/config/ConfigDownload.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "platform/foundation/Files.h"
@@ -92,7 +93,43 @@ void BaseConfigUtil::loadBaseConfigXmlFromLocation() {
 
 void BaseConfigUtil::loadBaseConfigXmlFromNet(const std::string& url) {
     auto self = shared_from_this();
-    platform::RunLoop::main().perform([self, url] { self->loadBaseConfigXmlFromNetOnThread(url); });
+    platform::RunLoop::main().perform([self, url] { self->startWebLoad(url); });
+}
+
+void BaseConfigUtil::startWebLoad(const std::string& url) {
+    if (!platform::Reachability::shared().connected()) {
+        platform::log("没有网络，从本地读取baseconfig.xml文件...");
+        loadBaseConfigXmlFromLocation();
+        return;
+    }
+    auto self = shared_from_this();
+    if (m_call) m_call->cancel();
+    m_call = configdownload::start(
+        url, [](const std::string& body) { return storeWebCopy(body) == WebCopy::Unreadable; },
+        [self](bool fallBack) {
+            self->m_call.reset();
+            if (fallBack) self->loadBaseConfigXmlFromLocation();
+        });
+}
+
+BaseConfigUtil::WebCopy BaseConfigUtil::storeWebCopy(std::string_view data) {
+    if (!platform::isValidUtf8(data)) return WebCopy::Dropped;  // not text
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!data.empty() && blank(data.front())) data.remove_prefix(1);
+    while (!data.empty() && blank(data.back())) data.remove_suffix(1);
+    platform::log("BaseConfigUtil parserXmlData...");
+    std::shared_ptr<BaseConfig> config;
+    try {
+        config = BaseConfigUtil().parse(data);
+    } catch (const std::exception&) {
+        platform::log("parser XmlData failed...please check!");
+        return WebCopy::Dropped;
+    }
+    if (!config) return WebCopy::Unreadable;
+    if (!config->isValid()) return WebCopy::Dropped;
+    if (!FileHelperAPI::saveConfigFile2LocationDirToFile(std::string(data), kFileName))
+        platform::log("BaseConfigUtil: the web copy could not be stored");
+    return WebCopy::Stored;
 }
 
 void BaseConfigUtil::loadBaseConfigXmlFromNetOnThread(const std::string& url) {
@@ -110,11 +147,7 @@ void BaseConfigUtil::loadBaseConfigXmlFromNetOnThread(const std::string& url) {
 }
 
 void BaseConfigUtil::handleResponseData(std::string_view data) {
-    if (!platform::isValidUtf8(data)) return;  // not text: dropped
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!data.empty() && blank(data.front())) data.remove_prefix(1);
-    while (!data.empty() && blank(data.back())) data.remove_suffix(1);
-    parserXmlDataIsDataFromNet(std::string(data), true);
+    if (storeWebCopy(data) == WebCopy::Unreadable) loadBaseConfigXmlFromLocation();
 }
 
 std::shared_ptr<BaseConfig> BaseConfigUtil::parse(std::string_view data) {

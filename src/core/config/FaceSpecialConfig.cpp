@@ -1,5 +1,6 @@
 #include "core/config/FaceSpecialConfig.h"
 
+#include "core/config/ConfigDownload.h"
 #include "core/config/FaceListEvents.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/config/XmlEventParser.h"
@@ -57,7 +58,23 @@ void FaceSpecialConfig::loadFacenameXml() {
 }
 
 void FaceSpecialConfig::loadFaceSpecialConfigXmlFromNet(const std::string& url) {
-    loadFaceSpecialConfigXmlFromNetOnThread(url);
+    if (!platform::Reachability::shared().connected()) {
+        loadFaceSpecialConfigXmlFromNetOnThread(url);
+        return;
+    }
+    auto self = shared_from_this();
+    if (m_call) m_call->cancel();
+    m_call = configdownload::start(
+        url,
+        [](const std::string& body) {
+            // Checked and cached by a reader of its own: this object is the main thread's.
+            if (!body.empty()) make()->handleResponseData(body);
+            return body.empty();
+        },
+        [self](bool fallBack) {
+            self->m_call.reset();
+            if (fallBack) self->loadFacenameXml();
+        });
 }
 
 void FaceSpecialConfig::loadFaceSpecialConfigXmlFromNetOnThread(const std::string& url) {

@@ -2,10 +2,13 @@
 // Reads the special emoticons, "facespecialconfig.xml", into FaceSpecial records: the local
 // copy (the configuration cache's "facespecilaconfig.xml", else the bundle's file) is
 // reported to the delegate; a good web copy only refreshes the cache for the next start.
-// Everything runs on the calling thread, the download included.
+// Everything runs on the calling thread, except the download of loadFaceSpecialConfigXmlFromNet,
+// which runs without holding it and whose copy is checked and stored on the HTTP client's
+// thread (the OnThread variant downloads here and now).
 
 #include "core/config/FaceSpecial.h"
 #include "core/config/FaceSpecialConfigDelegate.h"
+#include "platform/http/Http.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,8 +29,12 @@ public:
 
     // Parses and reports the local copy.
     void loadFacenameXml();
-    // Downloads `url` here and now; without network or data, reports the local copy again.
+    // Starts downloading `url`; without network or data, reports the local copy again (at
+    // once without network, else when the download ends).
     void loadFaceSpecialConfigXmlFromNet(const std::string& url);
+    // Whether that download is running.
+    bool isLoading() const { return m_call != nullptr; }
+    // Downloads `url` here and now; without network or data, reports the local copy again.
     void loadFaceSpecialConfigXmlFromNetOnThread(const std::string& url);
     void handleResponseData(std::string_view data);
     // Returns whether the document parsed with at least one special emoticon.
@@ -45,4 +52,5 @@ private:
     std::weak_ptr<FaceSpecialConfigDelegate> m_delegate;
     int64_t m_version = 0;
     std::vector<std::shared_ptr<FaceSpecial>> m_faces;
+    platform::http::CallPtr m_call;
 };

@@ -4,6 +4,7 @@
 #include "core/web/PRequest.h"
 #include "core/config/XmlEventParser.h"
 #include "platform/foundation/Charset.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -107,49 +108,92 @@ void ItemConfigUtil::requestDidFailWithError(PRequest&, const std::string& error
     reportFailure(error);
 }
 
-void ItemConfigUtil::requestDidFinishLoadingWithResult(PRequest&, const std::string& data) {
-    m_request.reset();
-    handleResponseData(data);
+void ItemConfigUtil::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
+    // The catalogue is read on a worker; the request stays this loader's until it is applied.
+    giveText(data);
+    auto self = shared_from_this();
+    const PRequest* current = &request;
+    platform::dispatch::async(platform::dispatch::globalQueue(), [self, current, data] {
+        auto events = std::make_shared<std::optional<Events>>();
+        bool threw = false;
+        try {
+            *events = read(data);
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        platform::dispatch::async(platform::dispatch::mainQueue(), [self, current, data, events, threw] {
+            if (self->m_request.get() != current) return;  // a newer load took over
+            self->m_request.reset();
+            try {
+                if (!threw) {
+                    self->apply(data, std::move(*events), true);
+                    return;
+                }
+            } catch (const std::exception&) {
+            }
+            self->readFailed(true);
+        });
+    });
 }
 
 void ItemConfigUtil::handleResponseData(const std::string& data) {
+    giveText(data);
+    parserXmlDataIsParserXmlFromNet(data, true);
+}
+
+void ItemConfigUtil::giveText(const std::string& data) {
     std::optional<std::string> text;
     if (platform::isValidUtf8(data)) text = data;
     if (auto d = delegate()) d->loadItemConfigXmlFromNetDidReceiveXmlData(*this, text);
-    parserXmlDataIsParserXmlFromNet(data, true);
+}
+
+std::optional<ItemConfigUtil::Events> ItemConfigUtil::read(const std::optional<std::string>& data) {
+    platform::log("loadItemConfigXml parserXmlData...");
+    Events events;
+    std::string error;
+    if (!data || !XmlEventParser::parse(*data, events, &error)) {
+        platform::logf("error...{}", data ? error : std::string("no data"));
+        return std::nullopt;
+    }
+    return events;
 }
 
 bool ItemConfigUtil::parserXmlDataIsParserXmlFromNet(const std::optional<std::string>& data, bool fromNet) {
     try {
-        platform::log("loadItemConfigXml parserXmlData...");
-        Events events;
-        std::string error;
-        if (!data || !XmlEventParser::parse(*data, events, &error)) {
-            platform::logf("error...{}", data ? error : std::string("no data"));
-            if (fromNet) platform::log("下载礼物配置文件失败,读取本地历史文件。。。");
-            else reportFailure(std::nullopt);
-            return false;
-        }
-        m_version = events.version;
-        m_gifts = std::move(events.gifts);
-        m_giftHeads = std::move(events.giftHeads);
-        if (m_gifts.empty()) {
-            if (!fromNet) reportFailure(std::nullopt);
-            return false;
-        }
-        if (fromNet && !FileHelperAPI::saveConfigFile2LocationDirToFile(*data, kFileName))
-            platform::log("ItemConfigUtil: the web copy could not be stored");
-        if (auto d = delegate()) d->loadItemConfigXmlDidFinishLoadingWithVersion(*this, m_version);
-        return true;
+        return apply(data, read(data), fromNet);
     } catch (const std::exception&) {
-        platform::log("parser loadItemConfigXml failed...please check!");
-        if (fromNet) {
-            platform::log("解析礼物配置文件失败,读取本地历史文件。。。");
-            loadItemConfigXmlFromLocation();
-        } else {
-            reportFailure(std::nullopt);
-        }
+        readFailed(fromNet);
         return false;
+    }
+}
+
+bool ItemConfigUtil::apply(const std::optional<std::string>& data, std::optional<Events> read, bool fromNet) {
+    if (!read) {
+        if (fromNet) platform::log("下载礼物配置文件失败,读取本地历史文件。。。");
+        else reportFailure(std::nullopt);
+        return false;
+    }
+    Events& events = *read;
+    m_version = events.version;
+    m_gifts = std::move(events.gifts);
+    m_giftHeads = std::move(events.giftHeads);
+    if (m_gifts.empty()) {
+        if (!fromNet) reportFailure(std::nullopt);
+        return false;
+    }
+    if (fromNet && !FileHelperAPI::saveConfigFile2LocationDirToFile(*data, kFileName))
+        platform::log("ItemConfigUtil: the web copy could not be stored");
+    if (auto d = delegate()) d->loadItemConfigXmlDidFinishLoadingWithVersion(*this, m_version);
+    return true;
+}
+
+void ItemConfigUtil::readFailed(bool fromNet) {
+    platform::log("parser loadItemConfigXml failed...please check!");
+    if (fromNet) {
+        platform::log("解析礼物配置文件失败,读取本地历史文件。。。");
+        loadItemConfigXmlFromLocation();
+    } else {
+        reportFailure(std::nullopt);
     }
 }
 

@@ -30,7 +30,8 @@ public:
 
     // Parses the cached copy, else the bundle's, as local data before returning.
     void loadItemConfigXmlFromLocation();
-    // Starts a GET of `url` on this thread's run loop; the body is parsed as web data.
+    // Starts a GET of `url` on this thread's run loop; the body is given to the delegate as
+    // text, read on a worker and applied here as web data (request() is set until then).
     void loadItemConfigXmlFromNet(const std::string& url);
     // Downloads `url` synchronously (when the network is reachable) and parses it as web data.
     void loadItemConfigXmlFromNetUserFileHelper(const std::string& url);
@@ -56,6 +57,13 @@ public:
 
 private:
     class Events;
+    void giveText(const std::string& data);
+    // Parses a document (any thread); nothing when it does not parse.
+    static std::optional<Events> read(const std::optional<std::string>& data);
+    // Takes what `read` made: web data cached and reported when it holds an item.
+    bool apply(const std::optional<std::string>& data, std::optional<Events> read, bool fromNet);
+    // A parse that threw: web data falls back to the local copy.
+    void readFailed(bool fromNet);
     void reportFailure(const std::optional<std::string>& error);
 
     std::weak_ptr<ItemConfigUtilDelegate> m_delegate;

@@ -59,16 +59,27 @@ std::optional<std::vector<std::string>> SensitiveCharacterXmlParser::strArray() 
     return *list;
 }
 
-void SensitiveCharacterXmlParser::setStrArray(std::optional<std::vector<std::string>> words) {
-    std::shared_ptr<const std::vector<std::string>> list;
-    std::shared_ptr<const SensitiveWordMatcher> matcher;
+namespace {
+
+SensitiveCharacterXmlParser::List listOf(std::optional<std::vector<std::string>> words) {
+    SensitiveCharacterXmlParser::List list;
     if (words) {
-        list = std::make_shared<const std::vector<std::string>>(std::move(*words));
-        matcher = std::make_shared<const SensitiveWordMatcher>(*list);
+        list.words = std::make_shared<const std::vector<std::string>>(std::move(*words));
+        list.matcher = std::make_shared<const SensitiveWordMatcher>(*list.words);
     }
+    return list;
+}
+
+}  // namespace
+
+void SensitiveCharacterXmlParser::setStrArray(std::optional<std::vector<std::string>> words) {
+    install(listOf(std::move(words)));
+}
+
+void SensitiveCharacterXmlParser::install(List list) {
     std::lock_guard lock(m_wordsMutex);
-    m_strArray.swap(list);
-    m_matcher.swap(matcher);
+    m_strArray.swap(list.words);
+    m_matcher.swap(list.matcher);
 }
 
 std::shared_ptr<const SensitiveWordMatcher> SensitiveCharacterXmlParser::matcher() const {
@@ -82,6 +93,13 @@ std::shared_ptr<const std::vector<std::string>> SensitiveCharacterXmlParser::wor
 }
 
 bool SensitiveCharacterXmlParser::parserXmlData(std::string_view data) {
+    List list = readList(data);
+    const bool parsed = list.parsed;
+    if (list.words) install(std::move(list));
+    return parsed;
+}
+
+SensitiveCharacterXmlParser::List SensitiveCharacterXmlParser::readList(std::string_view data) {
     platform::log("loadFaceConfigXml parserXmlData...");
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof(handler));
@@ -96,8 +114,9 @@ bool SensitiveCharacterXmlParser::parserXmlData(std::string_view data) {
                        ? -1
                        : xmlSAXUserParseMemory(&handler, &state, data.data(), static_cast<int>(data.size()));
     platform::log(rc == 0 ? "获取指定路径的xml文件成功" : "获取指定路径的xml文件失败");
-    if (parsed) setStrArray(std::move(parsed));
-    return rc == 0;
+    List list = listOf(std::move(parsed));
+    list.parsed = rc == 0;
+    return list;
 }
 
 void SensitiveCharacterXmlParser::handleResponseData(std::string_view data) {
@@ -143,15 +162,19 @@ void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromUrl(const s
             self->m_call.reset();
             self->downloadFailed("sensitive word list request failed: " + error);
         },
-        .onFinish = [self](const http::Response& response, const std::string& body) {
-            self->m_call.reset();
-            if (response.status >= 400) {
-                self->downloadFailed("sensitive word list request failed: status " + std::to_string(response.status));
-                return;
-            }
-            self->parserXmlData(body);
-            if (!self->hasList()) self->downloadFailed("sensitive word list download holds no list");
-        },
+        .digest = http::readWith<List>(
+            [](const http::Response& response, const std::string& body) {
+                return response.status >= 400 ? List{} : readList(body);
+            },
+            [self](const http::Response& response, List& list) {
+                self->m_call.reset();
+                if (response.status >= 400) {
+                    self->downloadFailed("sensitive word list request failed: status " + std::to_string(response.status));
+                    return;
+                }
+                if (list.words) self->install(std::move(list));
+                if (!self->hasList()) self->downloadFailed("sensitive word list download holds no list");
+            }),
     });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The sensitive-word list "filter.xml": one word per "string" element of "filter". Loaded
 // from the web when the network is reachable, else from the bundle; a download that fails
-// (or gives no list) falls back to the bundle's list. Loading runs on the main thread; the
-// list itself may be read from any thread (the room filters chat lines on its event thread):
-// it is replaced whole under a lock and read as a copy or a shared snapshot.
+// (or gives no list) falls back to the bundle's list. Loading starts on the main thread (a
+// download is read, and its automaton built, on the HTTP client's thread); the list itself
+// may be read from any thread (the room filters chat lines on its event thread): it is
+// replaced whole under a lock and read as a copy or a shared snapshot.
 //
 // Until a list is in, strArray() is absent: readers treat that as an empty list.
 
@@ -34,6 +35,15 @@ public:
     // Parses a list document; returns whether it parsed without error.
     bool parserXmlData(std::string_view data);
 
+    // A list document read on any thread: its words (null when it holds no list) with their
+    // automaton, and whether it parsed without error.
+    struct List {
+        std::shared_ptr<const std::vector<std::string>> words;
+        std::shared_ptr<const SensitiveWordMatcher> matcher;
+        bool parsed = false;
+    };
+    static List readList(std::string_view data);
+
     std::optional<std::vector<std::string>> strArray() const;
     void setStrArray(std::optional<std::vector<std::string>> words);
     // The list as it is now, shared (null before a list is in).
@@ -55,6 +65,7 @@ public:
 
 private:
     void downloadFailed(const std::string& why);
+    void install(List list);
 
     bool hasList() const { return words() != nullptr; }
 

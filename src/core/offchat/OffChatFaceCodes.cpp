@@ -144,7 +144,8 @@ std::string OffChatFaceCodes::formatFace2Html(std::string_view text, const platf
     }
     const auto pattern = specialPattern();
     if (!pattern) return result;
-    const auto& special = UserStatus::getGlobalUserStatus()->dicFaceSpecialMap();
+    const auto shared = UserStatus::getGlobalUserStatus()->sharedDicFaceSpecialMap();
+    const platform::Value& special = *shared;
     if (!special.isDictionary()) return result;
     for (const auto& match : pattern->allMatches(std::string(result))) {
         const std::string key = match.group(0);
@@ -157,5 +158,6 @@ std::string OffChatFaceCodes::formatFace2Html(std::string_view text, const platf
 
 std::string OffChatFaceCodes::convertMessage(std::string_view text) {
     auto status = UserStatus::getGlobalUserStatus();
-    return formatFace2Html(text, status->dicFacesMap(), status->dicNoImageFacesMap());
+    // The session's maps as they are, not copies: a long history converts every message.
+    return formatFace2Html(text, *status->sharedDicFacesMap(), *status->sharedDicNoImageFacesMap());
 }

@@ -21,8 +21,6 @@ using platform::logf;
 
 namespace {
 
-const char* errorText(sqlite3* db) { return db != nullptr ? sqlite3_errmsg(db) : "no connection"; }
-
 // The query plan observer (a debugging aid); the flag spares the lock while none is set.
 std::atomic<bool> g_planObserved{false};
 std::mutex g_planMutex;
@@ -254,7 +252,7 @@ bool PDataBase::repairAfterDamage() {
     if (m_repaired || !m_connection) return false;
     m_repaired = true;
     std::lock_guard lock(m_connection->mutex());
-    return m_connection->repair(errorText(m_connection->handle()));
+    return m_connection->repair(StoreConnection::errorText(m_connection->handle()));
 }
 
 PDataBase::~PDataBase() { close(); }
@@ -304,7 +302,7 @@ void PDataBase::doBegin() {
             m_batch.push_back(std::move(lock));
             return;
         }
-        logf("sqlite3_exec BEGIN_SQL error...{}", errorText(c->handle()));
+        logf("sqlite3_exec BEGIN_SQL error...{}", StoreConnection::errorText(c->handle()));
         // A batch on a damaged file would lose every row: the file is repaired first (once).
         if (attempt > 0 || !StoreRepair::isDamage(rc) || !repairAfterDamage()) return;
     }
@@ -316,7 +314,7 @@ void PDataBase::doCommit() {
         logf("sqlite3_exec COMMIT_SQL error...{}", c == nullptr ? "no connection" : "cannot commit - no transaction is active");
         return;
     }
-    if (c->commit() != SQLITE_OK) logf("sqlite3_exec COMMIT_SQL error...{}", errorText(c->handle()));
+    if (c->commit() != SQLITE_OK) logf("sqlite3_exec COMMIT_SQL error...{}", StoreConnection::errorText(c->handle()));
     m_batch.pop_back();
 }
 

@@ -25,13 +25,11 @@ std::set<std::string> g_checked;
 // One repair at a time in the process.
 std::mutex g_repairMutex;
 
-const char* errorText(sqlite3* db) { return db != nullptr ? sqlite3_errmsg(db) : "no connection"; }
-
 sqlite3* openHandle(const std::string& path) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        logf("sqlite3_open {} failed: {}", path, errorText(db));
+        logf("sqlite3_open {} failed: {}", path, StoreConnection::errorText(db));
         sqlite3_close(db);
         return nullptr;
     }
@@ -248,4 +246,8 @@ bool StoreConnection::reopenAfterRepair(int depth) {
         m_depth = depth;
     }
     return m_db != nullptr;
+}
+
+const char* StoreConnection::errorText(sqlite3* db) {
+    return db != nullptr ? sqlite3_errmsg(db) : "no connection";
 }

@@ -45,6 +45,8 @@ public:
     std::recursive_mutex& mutex() { return m_mutex; }
     // The rest is for holders of mutex().
     sqlite3* handle() const { return m_db; }
+    // SQLite's message for the last failure on `db`, or "no connection" when there is none.
+    static const char* errorText(sqlite3* db);
     const std::string& path() const { return m_path; }
 
     // The kept statement of `sql`, reset and without bindings; nullptr when it does not

@@ -176,9 +176,9 @@ public:
     void convertMp3Finish(bool ok);
     void sendMassage(const std::string& text);
     void upSoundToWebServer();
-    void requestDidSuccess(int status, const std::string& body);
+    void requestDidSuccess(int status, const platform::http::JsonReply& reply);
     void requestDidFailed(const std::string& error);
-    void parserJsonData(const std::string& text);
+    void parserJsonData(const platform::http::JsonReply& json);
     void didFinishUploadFileSuccess();
     void didFinishUploadFileFailWithError(const std::string& failure);
     void audioRecorderDidStop();

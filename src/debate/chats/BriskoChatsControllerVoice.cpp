@@ -377,9 +377,10 @@ void BriskoChatsController::startUploadCall(platform::http::Request request, std
         std::erase_if(self->m_uploads, [&](const platform::http::CallPtr& c) { return c == finished; });
         return self;
     };
-    callbacks.onFinish = [done](const platform::http::Response& response, const std::string& body) {
-        if (auto self = done()) self->requestDidSuccess(response.status, body);
-    };
+    callbacks.digest = platform::http::readJson([done](const platform::http::Response& response,
+                                                       platform::http::JsonReply& reply) {
+        if (auto self = done()) self->requestDidSuccess(response.status, reply);
+    });
     callbacks.onFailure = [done](const std::string& error) {
         if (auto self = done()) self->requestDidFailed(error);
     };
@@ -408,10 +409,10 @@ void BriskoChatsController::requestDidFailed(const std::string& error) {
     removeProgressBoxes(*view());
 }
 
-void BriskoChatsController::requestDidSuccess(int status, const std::string& body) {
+void BriskoChatsController::requestDidSuccess(int status, const platform::http::JsonReply& reply) {
     platform::NotificationCenter::defaultCenter().post(kStopLoading);
     if (status == 200) {
-        parserJsonData(body);
+        parserJsonData(reply);
     } else {
         showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.", "好的");
         m_isSendIng = false;
@@ -420,12 +421,11 @@ void BriskoChatsController::requestDidSuccess(int status, const std::string& bod
     removeProgressBoxes(*view());
 }
 
-void BriskoChatsController::parserJsonData(const std::string& text) {
+void BriskoChatsController::parserJsonData(const platform::http::JsonReply& json) {
     showLog("语音上传结束：");
-    std::string reason;
-    const auto reply = platform::Value::fromJson(text, &reason);
+    const auto& reply = json.json;
     if (!reply) {
-        didFinishUploadFileFailWithError(reason);
+        didFinishUploadFileFailWithError(json.error);
         return;
     }
     if (!reply->isDictionary()) {

@@ -530,12 +530,13 @@ void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int se
                                            {"voicetext", values[8]}, {"device", values[9]},   {"sign", addSign(values)}};
     auto weak = weakSelf();
     platform::http::Callbacks callbacks;
-    callbacks.onFinish = [weak](const platform::http::Response& response, const std::string& body) {
+    callbacks.digest = platform::http::readJson([weak](const platform::http::Response& response,
+                                                       platform::http::JsonReply& reply) {
         if (auto s = weak.lock()) {
             s->m_addCall.reset();
-            s->addReplied(response.status == 200, body);
+            s->addReplied(response.status == 200, reply.json);
         }
-    };
+    });
     callbacks.onFailure = [weak](const std::string& error) {
         platform::logf("TalkComment add failed: {}", error);
         auto s = weak.lock();
@@ -549,10 +550,9 @@ void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int se
                                       std::move(callbacks));
 }
 
-void BriskoHisCommentViewController::addReplied(bool statusOk, const std::string& body) {
+void BriskoHisCommentViewController::addReplied(bool statusOk, const std::optional<platform::Value>& reply) {
     m_inputTextView->resignFirstResponder();
     m_inputTextView->setText("");
-    auto reply = platform::Value::fromJson(body);
     if (!reply) {
         hideProgress();
         return;
@@ -745,9 +745,10 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
         if (s) std::erase(s->m_uploads, call->lock());
         return s;
     };
-    callbacks.onFinish = [done](const platform::http::Response& response, const std::string& body) {
-        if (auto s = done()) s->uploadFinished(response.status, body);
-    };
+    callbacks.digest = platform::http::readJson([done](const platform::http::Response& response,
+                                                       platform::http::JsonReply& reply) {
+        if (auto s = done()) s->uploadFinished(response.status, reply.json);
+    });
     callbacks.onFailure = [done](const std::string& error) {
         platform::logf("comment voice upload failed: {}", error);
         if (auto s = done()) s->showAlert("出错了", "网络连接失败, 请稍后重试.");
@@ -757,13 +758,12 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
     m_uploads.push_back(std::move(started));
 }
 
-void BriskoHisCommentViewController::uploadFinished(int status, const std::string& body) {
+void BriskoHisCommentViewController::uploadFinished(int status, const std::optional<platform::Value>& reply) {
     if (status != 200) {
         showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.");
         return;
     }
     showLog("语音上传结束：");
-    const auto reply = platform::Value::fromJson(body);
     if (!reply || !reply->isDictionary()) {
         showAlert("网络状况不好，请检查网络", "");
         return;

@@ -147,7 +147,7 @@ private:
     void listFailed();
     void endHeaderLoading();
     void postAdd(const std::string& voiceUrl, int seconds, const std::string& voiceText);
-    void addReplied(bool ok, const std::string& body);
+    void addReplied(bool ok, const std::optional<platform::Value>& reply);
     void hideProgress();
     void loadNotiView();
     void removeNotiView();
@@ -155,7 +155,7 @@ private:
     void timerUpdate();
     void sendVoice();
     void upSoundToWebServer();
-    void uploadFinished(int status, const std::string& body);
+    void uploadFinished(int status, const std::optional<platform::Value>& reply);
     std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
     double rowHeight(const BriskoChatMessage& message);
     void showAlert(const std::string& title, const std::string& message);

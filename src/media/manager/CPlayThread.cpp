@@ -5,6 +5,7 @@
 #include "media/util/AVUtil.h"
 #include "platform/foundation/Clock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -14,6 +15,7 @@ constexpr int kDropUntil = 30;   // ... and that end it
 constexpr uint32_t kAudioSilence = 40;  // ms past an audio interval before video runs free
 constexpr uint32_t kVideoLead = 100;    // ms a frame may lead the audio being heard
 constexpr auto kStopWait = std::chrono::milliseconds(110);
+constexpr uint32_t kIdleRest = 1000;    // ms the loop rests with nothing queued (a unit wakes it)
 } // namespace
 
 CPlayThread::CPlayThread() {
@@ -54,13 +56,23 @@ void CPlayThread::AddVideoData(const uint8_t* pBytes, int nLength) {
         }
     }
     m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
+    Wake();
 }
 
 void CPlayThread::AddAudioData(const uint8_t* pBytes, int nLength) {
     if (pBytes == nullptr || nLength <= 0) return;
     auto* unit = new CPlayBuffer(AVGetTickCount(), pBytes, nLength);
-    std::lock_guard<CThreadLock> lock(m_audioLock);
-    m_audioList.AddTail(unit);
+    {
+        std::lock_guard<CThreadLock> lock(m_audioLock);
+        m_audioList.AddTail(unit);
+    }
+    Wake();
+}
+
+void CPlayThread::Wake() {
+    std::lock_guard<std::mutex> lock(m_waitMutex);
+    m_bQueued = true;
+    if (m_bResting) m_wake.notify_all();
 }
 
 int CPlayThread::Run() {
@@ -69,12 +81,17 @@ int CPlayThread::Run() {
         m_bLoopEnded = false;
     }
     m_nPeriod = 10;
+    m_bAudioTaken = m_bVideoTaken = false;
     while (!m_bStop) {
-        const uint32_t t0 = AVGetTickCount();
-        PlayAudioFromBuffer();
-        PlayVideoFromBuffer();
-        const int rest = m_nPeriod - static_cast<int>(AVGetTickCount() - t0);
-        if (rest > 0 && !m_bStop) Rest(static_cast<uint32_t>(rest));
+        {
+            std::lock_guard<std::mutex> lock(m_waitMutex);
+            m_bQueued = false;
+        }
+        Pass(AVGetTickCount());
+        // The rest is measured from before the delay is worked out, so that time moving on
+        // meanwhile shortens it rather than lengthening it.
+        const platform::Nanos from = platform::Clock::current().monotonic();
+        if (!m_bStop) Rest(from, NextPassDelay(AVGetTickCount()));
     }
     if (m_pOutput != nullptr) m_pOutput->OnDeleteOutput();
     {
@@ -85,19 +102,73 @@ int CPlayThread::Run() {
     return 0;
 }
 
-void CPlayThread::Rest(uint32_t ms) {
-    platform::Clock& clock = platform::Clock::current();
-    const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(ms);
-    std::unique_lock<std::mutex> lock(m_waitMutex);
-    while (!m_bStop && clock.monotonic() < deadline) clock.waitUntil(m_wake, lock, deadline);
+void CPlayThread::Pass(uint32_t now) {
+    const auto period = static_cast<uint32_t>(m_nPeriod.load());
+    if ((!m_bAudioTaken || now - m_dwAudioPassTick >= period) && PlayAudioFromBuffer()) {
+        m_bAudioTaken = true;
+        m_dwAudioPassTick = now;
+    }
+    if ((!m_bVideoTaken || now - m_dwVideoPassTick >= period) && PlayVideoFromBuffer()) {
+        m_bVideoTaken = true;
+        m_dwVideoPassTick = now;
+    }
 }
 
-void CPlayThread::PlayAudioFromBuffer() {
-    if (m_bStop) return;
+uint32_t CPlayThread::NextPassDelay(uint32_t now) {
+    const auto period = static_cast<uint32_t>(m_nPeriod.load());
+    // The rest of a stream's period after the unit it last took.
+    const auto periodLeft = [&](bool bTaken, uint32_t dwTick) {
+        const uint32_t since = now - dwTick;
+        return bTaken && since < period ? period - since : 0;
+    };
+    uint32_t delay = kIdleRest;
+    if (GetAudioCount() > 0) delay = std::min(delay, periodLeft(m_bAudioTaken, m_dwAudioPassTick));
+    std::lock_guard<CThreadLock> lock(m_videoLock);
+    if (!m_videoList.IsEmpty()) {
+        delay = std::min(delay, std::max(periodLeft(m_bVideoTaken, m_dwVideoPassTick), VideoDelay(now)));
+    }
+    return delay;
+}
+
+uint32_t CPlayThread::VideoDelay(uint32_t now) {
+    const auto* head = static_cast<CPlayBuffer*>(m_videoList.GetHead());
+    const uint32_t paced = m_nAudioInterval + kAudioSilence;  // ms after the last audio that pacing lasts
+    if (m_dwLastAudioTime != 0 && now - m_dwLastAudioTick <= paced) {
+        if (VideoLeadsAudio(head->GetTime())) return 0;
+        // The player sounds its buffers on its own thread: look again a period later, or
+        // when the pacing ends (a new audio unit wakes the loop).
+        return std::min(static_cast<uint32_t>(m_nPeriod.load()), m_dwLastAudioTick + paced + 1 - now);
+    }
+    if (m_dwLastVideoTime == 0) return 0;
+    const uint32_t since = now - m_dwLastVideoTick;
+    const uint32_t half = m_nVideoInterval >> 1;
+    return since >= half ? 0 : half - since;
+}
+
+bool CPlayThread::VideoLeadsAudio(uint32_t headTime) {
+    // The arrival time of the audio now sounding is the last decoded unit's, less the
+    // buffers still waiting in the player (the one playing excepted).
+    int n = m_pOutput != nullptr ? m_pOutput->GetAudioBufferCount() : 0;
+    if (n > 0) --n;
+    const uint32_t playTime = m_dwLastAudioTime - static_cast<uint32_t>(n) * m_nAudioInterval;
+    return !(headTime > playTime + kVideoLead);
+}
+
+void CPlayThread::Rest(platform::Nanos from, uint32_t ms) {
+    platform::Clock& clock = platform::Clock::current();
+    const platform::Nanos deadline = from + std::chrono::milliseconds(ms);
+    std::unique_lock<std::mutex> lock(m_waitMutex);
+    m_bResting = true;
+    while (!m_bStop && !m_bQueued && clock.monotonic() < deadline) clock.waitUntil(m_wake, lock, deadline);
+    m_bResting = false;
+}
+
+bool CPlayThread::PlayAudioFromBuffer() {
+    if (m_bStop) return false;
     CPlayBuffer* unit = nullptr;
     {
         std::lock_guard<CThreadLock> lock(m_audioLock);
-        if (m_audioList.IsEmpty()) return;
+        if (m_audioList.IsEmpty()) return false;
         unit = static_cast<CPlayBuffer*>(m_audioList.RemoveHead());
     }
     m_dwLastAudioTime = unit->GetTime();
@@ -108,23 +179,19 @@ void CPlayThread::PlayAudioFromBuffer() {
         AVTrace("DecodeAudioData error\r\n");
     }
     delete unit;
+    return true;
 }
 
-void CPlayThread::PlayVideoFromBuffer() {
-    if (m_bStop) return;
+bool CPlayThread::PlayVideoFromBuffer() {
+    if (m_bStop) return false;
     CPlayBuffer* unit = nullptr;
     {
         std::lock_guard<CThreadLock> lock(m_videoLock);
-        if (m_videoList.IsEmpty()) return;
+        if (m_videoList.IsEmpty()) return false;
         const uint32_t now = AVGetTickCount();
         if (m_dwLastAudioTime != 0 && now - m_dwLastAudioTick <= m_nAudioInterval + kAudioSilence) {
-            // Audio-paced: the arrival time of the audio now sounding is the last decoded
-            // unit's, less the buffers still waiting in the player (the one playing excepted).
-            int n = m_pOutput != nullptr ? m_pOutput->GetAudioBufferCount() : 0;
-            if (n > 0) --n;
-            const uint32_t playTime = m_dwLastAudioTime - static_cast<uint32_t>(n) * m_nAudioInterval;
             auto* head = static_cast<CPlayBuffer*>(m_videoList.GetHead());
-            if (!(head->GetTime() > playTime + kVideoLead)) unit = static_cast<CPlayBuffer*>(m_videoList.RemoveHead());
+            if (VideoLeadsAudio(head->GetTime())) unit = static_cast<CPlayBuffer*>(m_videoList.RemoveHead());
         } else {
             m_dwLastAudioTime = 0;
             if (m_dwLastVideoTime == 0 || now - m_dwLastVideoTick >= (m_nVideoInterval >> 1)) {
@@ -132,12 +199,13 @@ void CPlayThread::PlayVideoFromBuffer() {
             }
         }
     }
-    if (unit == nullptr) return;
+    if (unit == nullptr) return false;
     m_dwLastVideoTime = unit->GetTime();
     m_dwLastVideoTick = AVGetTickCount();
     CBuffer* bytes = unit->GetBuffer();
     if (m_pOutput != nullptr) m_pOutput->DecodeVideoData(bytes->GetBuffer(), static_cast<int>(bytes->GetBufferLen()));
     delete unit;
+    return true;
 }
 
 void CPlayThread::StopThread() {

@@ -1,13 +1,18 @@
 #pragma once
 // One remote user's play thread. The UDP thread drops the user's complete units into two
-// queues; every 10 ms the loop decodes at most one audio unit and at most one video unit
-// through the user's output. Video is paced against the audio the player is sounding
-// (arrival ticks only); without recent audio it runs free at up to twice its frame rate.
-// A video queue above 100 units drops frames without the repeat flag until 30 remain.
+// queues; the loop decodes them through the user's output, at most one audio unit and one
+// video unit per 10 ms. Video is paced against the audio the player is sounding (arrival
+// ticks only); without recent audio it runs free at up to twice its frame rate. A video
+// queue above 100 units drops frames without the repeat flag until 30 remain.
+//
+// The loop sleeps until it has work: a unit arrives, the next unit's 10 ms have passed, a
+// frame becomes due by the pacing, or it is stopped. Only while a frame waits for the
+// player to sound the audio before it does the loop look again every 10 ms.
 
 #include "media/util/CEventThread.h"
 #include "media/util/CMyPtrList.h"
 #include "media/util/CThreadLock.h"
+#include "platform/foundation/Clock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -36,8 +41,9 @@ public:
     // Stops the loop, waits for it at most 110 ms, and empties both queues.
     void StopThread() override;
 
-    void PlayAudioFromBuffer();
-    void PlayVideoFromBuffer();
+    // One unit each when one is queued (and, for video, due); true when one was taken.
+    bool PlayAudioFromBuffer();
+    bool PlayVideoFromBuffer();
     int Work(uint32_t) { return 0; }
 
     // Diagnostics.
@@ -48,8 +54,20 @@ public:
     uint32_t GetLastAudioTime() const { return m_dwLastAudioTime; }
 
 private:
-    // Waits `ms` on the program's clock, or until the thread is stopped.
-    void Rest(uint32_t ms);
+    // Waits until `ms` after `from` on the program's clock, or until the thread is stopped or
+    // a unit is queued.
+    void Rest(platform::Nanos from, uint32_t ms);
+    // Wakes a resting loop (a unit was queued).
+    void Wake();
+    // One pass at tick `now`: audio, then video, each at most once per period.
+    void Pass(uint32_t now);
+    // Milliseconds from `now` until the next pass has work (kIdleRest when none is queued).
+    uint32_t NextPassDelay(uint32_t now);
+    // Milliseconds from `now` until the video queue's head may be shown by the pacing; the
+    // queue must not be empty (video lock held).
+    uint32_t VideoDelay(uint32_t now);
+    // Whether the head may be shown now while audio-paced (video lock held).
+    bool VideoLeadsAudio(uint32_t headTime);
     static void FreeAll(CMyPtrList& list);
 
     CMyPtrList m_videoList{10};
@@ -66,8 +84,15 @@ private:
     CThreadLock m_videoLock;  // also guards the drop mode
     std::atomic<int> m_nPeriod{20};
     bool m_bDropMode = false;
+    // Loop only: ticks at which the last audio and video units were taken.
+    uint32_t m_dwAudioPassTick = 0;
+    uint32_t m_dwVideoPassTick = 0;
+    bool m_bAudioTaken = false;
+    bool m_bVideoTaken = false;
 
     std::mutex m_waitMutex;
     std::condition_variable m_wake;
     bool m_bLoopEnded = false;
+    bool m_bQueued = false;   // a unit arrived since the loop last looked (m_waitMutex)
+    bool m_bResting = false;  // the loop waits in Rest (m_waitMutex)
 };

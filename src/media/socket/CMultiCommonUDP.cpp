@@ -50,14 +50,20 @@ bool CMultiCommonUDP::Open(int port) {
 
 void CMultiCommonUDP::AddSendBuffer(CBuffer* pBuffer) {
     if (pBuffer == nullptr) return;
-    std::lock_guard<CThreadLock> lock(m_SendLock);
-    m_SendList.AddTail(pBuffer);
+    {
+        std::lock_guard<CThreadLock> lock(m_SendLock);
+        m_SendList.AddTail(pBuffer);
+    }
+    Queued();
 }
 
 void CMultiCommonUDP::AddSendBufferHead(CBuffer* pBuffer) {
     if (pBuffer == nullptr) return;
-    std::lock_guard<CThreadLock> lock(m_SendLock);
-    m_SendList.AddHead(pBuffer);
+    {
+        std::lock_guard<CThreadLock> lock(m_SendLock);
+        m_SendList.AddHead(pBuffer);
+    }
+    Queued();
 }
 
 void CMultiCommonUDP::AddOtherBuffer(CBuffer* pBuffer) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class CBuffer;
 
@@ -40,6 +41,9 @@ public:
 
     // Puts a datagram before every queued one (answers to resend requests).
     void AddSendBufferHead(CBuffer* pBuffer);
+    // Called (on the queueing thread, no lock held) after a datagram was queued, so that the
+    // owning thread sends it without waiting for a period. Set before the socket is shared.
+    void SetQueuedHook(std::function<void()> hook) { m_queuedHook = std::move(hook); }
     int GetSendQueueCount();
 
     // IPv4 addresses in network order (0 = none), port in host order.
@@ -63,4 +67,12 @@ protected:
     std::atomic<uint32_t> m_dwLastSendTick{0};
     std::atomic<uint32_t> m_dwLastLoginResultTick;
     std::atomic<uint32_t> m_dwLastServerTick;
+
+protected:
+    void Queued() {
+        if (m_queuedHook) m_queuedHook();
+    }
+
+private:
+    std::function<void()> m_queuedHook;
 };

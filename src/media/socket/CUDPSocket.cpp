@@ -623,8 +623,11 @@ void CUDPSocket::AddHistory(std::unique_ptr<CBuffer> copy) {
 void CUDPSocket::InjectPacket(const uint8_t* bytes, int length) {
     if (m_bStopped || bytes == nullptr || length <= 0) return;
     auto copy = std::make_unique<CBuffer>(bytes, static_cast<uint32_t>(length));
-    std::lock_guard<CThreadLock> lock(m_InjectedLock);
-    m_Injected.push_back(std::move(copy));
+    {
+        std::lock_guard<CThreadLock> lock(m_InjectedLock);
+        m_Injected.push_back(std::move(copy));
+    }
+    Queued();
 }
 
 void CUDPSocket::HandleInjected() {
@@ -716,6 +719,19 @@ void CUDPSocket::ProcessUsers() {
         }
         if (user != nullptr) user->Process(now);
     }
+}
+
+uint32_t CUDPSocket::NextWorkDelay(uint32_t now) {
+    {
+        std::lock_guard<CThreadLock> lock(m_InjectedLock);
+        if (!m_Injected.empty()) return 0;
+    }
+    uint32_t delay = CUDPUser::kNoWork;
+    // The users of the last pass: a user inserted since has no packets yet.
+    for (const uint32_t number : m_UserSnapshot) {
+        if (const CUDPUser* user = GetUser(number)) delay = std::min(delay, user->NextWorkDelay(now));
+    }
+    return delay;
 }
 
 CUDPUser* CUDPSocket::GetUser(uint32_t user) {

@@ -83,6 +83,9 @@ public:
     void PurgeDeletedUsers();
     // One pass of the receive pipeline (UDP thread).
     void ProcessUsers();
+    // Milliseconds from local tick `now` until a pass of the pipeline has work that only time
+    // brings (CUDPUser::kNoWork when none); 0 when injected datagrams wait (UDP thread).
+    uint32_t NextWorkDelay(uint32_t now);
     // Entry of a media or parity packet from the server (UDP thread).
     void OnAVPacket(const uint8_t* data, size_t length);
 

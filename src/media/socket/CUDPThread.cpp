@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -69,9 +70,16 @@ void CUDPThread::ApplyBaseInfo(const TBASEINFO& info) {
     if (info.bReserved) m_pSocket->SetReserved(true);
 }
 
+void CUDPThread::HookSocket(CUDPSocket& socket) {
+    socket.SetQueuedHook([this] { Wake(); });
+}
+
 bool CUDPThread::Init(IAVSocketMessage* pSink, const TBASEINFO& baseInfo) {
     if (!BaseInfoAccepted(baseInfo)) return false;
-    if (!m_pSocket) m_pSocket = std::make_unique<CUDPSocket>();
+    if (!m_pSocket) {
+        m_pSocket = std::make_unique<CUDPSocket>();
+        HookSocket(*m_pSocket);
+    }
     AVTrace("socket Init %s %d %d %d %d\r\n", baseInfo.szServerIP, baseInfo.nServerPort, baseInfo.nUserID,
             baseInfo.nRoomID, baseInfo.nThreadSleep);
     ApplyBaseInfo(baseInfo);
@@ -108,36 +116,60 @@ void CUDPThread::StopThread() {
     }
 }
 
-bool CUDPThread::WaitPeriod(uint32_t milliseconds) {
+void CUDPThread::Wake() {
+    if (m_hWake == -1 || m_bWakePending.exchange(true)) return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_hWake, &one, sizeof one);
+}
+
+void CUDPThread::WaitForWork(platform::Nanos from, uint32_t milliseconds) {
     platform::Clock& clock = platform::Clock::current();
+    const platform::Nanos deadline = from + std::chrono::milliseconds(milliseconds);
     if (dynamic_cast<platform::SystemClock*>(&clock) != nullptr && m_hWake != -1) {
-        // Real time: sleep in poll, so that datagrams are read as they come rather than
-        // piling up in the socket's buffer until the next pass.
+        // Real time: sleep in poll, so that datagrams are handled as they come.
         CUDPSocket* input = m_pInputSocket.load();
         pollfd fds[3] = {{m_hWake, POLLIN, 0},
                          {m_pSocket ? m_pSocket->GetHandle() : -1, POLLIN, 0},
                          {input != nullptr ? input->GetHandle() : -1, POLLIN, 0}};
-        if (m_bStop) return false;
-        const int ready = ::poll(fds, 3, static_cast<int>(milliseconds));
-        // A pending error counts too: reading takes it off the socket.
-        return ready > 0 && (fds[1].revents | fds[2].revents) != 0;
+        if (m_bStop) return;
+        // A pending error on a socket ends the wait too: the pass's read takes it off.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock.monotonic()).count();
+        if (::poll(fds, 3, static_cast<int>(std::max<int64_t>(left, 0))) > 0 && (fds[0].revents & POLLIN) != 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(m_hWake, &count, sizeof count);
+        }
+        return;
     }
-    const platform::Nanos deadline = clock.monotonic() + std::chrono::milliseconds(milliseconds);
     std::unique_lock<std::mutex> lock(m_WaitMutex);
     while (!m_bStop && clock.monotonic() < deadline) clock.waitUntil(m_Wake, lock, deadline);
-    return false;
 }
 
-void CUDPThread::Drain() {
-    m_pSocket->RecvLoop(m_bStop);
-    if (CUDPSocket* input = m_pInputSocket.load()) input->RecvLoop(m_bStop);
+uint32_t CUDPThread::NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, uint32_t t90) {
+    CUDPSocket* socket = m_pSocket.get();
+    const auto until = [now](uint32_t tick, uint32_t span) {
+        const uint32_t since = now - tick;
+        return since < span ? span - since : 0;
+    };
+    uint32_t delay = until(t1s, 1000);
+    if (!socket->IsRefused()) delay = std::min(delay, until(t10s, 10001));
+    delay = std::min({delay, until(t90, 90000), socket->NextWorkDelay(now)});
+    const auto period = static_cast<uint32_t>(m_nPeriod.load());
+    CUDPSocket* input = m_pInputSocket.load();
+    // A send that failed is tried again a period later.
+    if (socket->GetSendQueueCount() > 0 || (input != nullptr && input->GetSendQueueCount() > 0))
+        delay = std::min(delay, period);
+    // On the manual clock no datagram ends a rest: the tests move the clock a period at a time.
+    if (dynamic_cast<platform::SystemClock*>(&platform::Clock::current()) == nullptr) delay = std::min(delay, period);
+    // A pass in the same millisecond as the last does nothing in the pipeline.
+    return std::max<uint32_t>(delay, 1);
 }
 
 int CUDPThread::Run() {
     CUDPSocket* socket = m_pSocket.get();
     uint32_t t90 = AVGetTickCount(), t1s = t90, t10s = t90;
     while (!m_bStop) {
-        const uint32_t start = AVGetTickCount();
+        // Datagrams queued from here on end the next wait.
+        m_bWakePending = false;
         socket->SendQueue();
         socket->RecvLoop(m_bStop);
         socket->ProcessUsers();
@@ -146,7 +178,7 @@ int CUDPThread::Run() {
             input->SendQueue();
             input->RecvLoop(m_bStop);
         }
-        uint32_t now = AVGetTickCount();
+        const uint32_t now = AVGetTickCount();
         if (!socket->IsRefused() && now - t10s > 10000) {
             t10s = now;
             socket->CheckKeepAlive();
@@ -167,19 +199,13 @@ int CUDPThread::Run() {
             t90 = now;
             socket->DecayLoss();
         }
-        // The rest of the period, reading datagrams as they arrive: a bounded batch per
-        // wake, and the next pass on time however many wait.
-        now = AVGetTickCount();
-        int32_t rest = m_nPeriod - static_cast<int32_t>(now - start);
-        if (rest > 0) {
-            AVTrace("socket thread %d %d\r\n", rest, m_nPeriod.load());
-        } else {
-            AVTrace("socket thread %d\r\n", rest);
-        }
-        while (rest > 0 && !m_bStop) {
-            if (WaitPeriod(static_cast<uint32_t>(rest))) Drain();
-            rest = m_nPeriod - static_cast<int32_t>(AVGetTickCount() - start);
-        }
+        if (m_bStop) break;
+        // The rest is measured from before the delay is worked out, so that time moving on
+        // meanwhile shortens it rather than lengthening it.
+        const platform::Nanos from = platform::Clock::current().monotonic();
+        const uint32_t rest = NextWorkDelay(AVGetTickCount(), t1s, t10s, t90);
+        AVTrace("socket thread %d %d\r\n", rest, m_nPeriod.load());
+        WaitForWork(from, rest);
     }
     socket->SendLogout();
     CUDPSocket* input = m_pInputSocket.load();
@@ -298,6 +324,7 @@ void CUDPThread::PointInputSocket(uint32_t address, uint32_t port) {
     CUDPSocket* input = m_pInputSocket.load();
     if (input == nullptr) {
         auto created = std::make_unique<CUDPSocket>();
+        HookSocket(*created);
         created->SetServer(address, 0, port);
         created->SetOwnNumbers(m_pSocket->GetOwnUser(), m_pSocket->GetOwnRoom());
         created->SetOnMicrophone(m_bOnMicrophone);

@@ -1,12 +1,16 @@
 #pragma once
 // The media transport's worker: owns the session socket (and in the upload mode the socket
 // toward the input server), applies the base record and runs the work loop that sends,
-// receives, keeps alive and plays out, one pass every period (20 ms unless the record says
-// 1 to 99 ms).
+// receives, keeps alive and plays out. A pass runs when there is work: a datagram arrives,
+// one is queued for sending, a unit is due to play or a request to repeat (the receive
+// pipeline says when), or a timer of the session is due (every second at the least). The
+// period (20 ms unless the record says 1 to 99 ms) paces only the retries of a send that
+// failed, and, on the manual clock of the tests, bounds every rest.
 
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/IAVSocket.h"
 #include "media/util/CEventThread.h"
+#include "platform/foundation/Clock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -71,11 +75,15 @@ private:
     // Steps shared by Init and SetBaseInfo: addresses, numbers, delay, period, sink.
     void ApplyBaseInfo(const TBASEINFO& baseInfo);
     void PointInputSocket(uint32_t address, uint32_t port);
-    // Waits `milliseconds` on the program's clock unless the stop flag is set first. With
-    // the system clock the wait ends early when a socket becomes readable; true then.
-    bool WaitPeriod(uint32_t milliseconds);
-    // Reads what waits on both sockets, a bounded batch each.
-    void Drain();
+    // Waits until `milliseconds` after `from` on the program's clock unless the stop flag is
+    // set first. With the system clock the wait ends early when a socket becomes readable or
+    // a datagram is queued (Wake); on the manual clock only as the clock moves.
+    void WaitForWork(platform::Nanos from, uint32_t milliseconds);
+    // Ends the wait for work (a datagram was queued); any thread.
+    void Wake();
+    // Milliseconds from `now` until the next pass has work, given the session timers' ticks.
+    uint32_t NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, uint32_t t90);
+    void HookSocket(CUDPSocket& socket);
 
     std::unique_ptr<CUDPSocket> m_pSocket;
     std::atomic<CUDPSocket*> m_pInputSocket{nullptr};  // owned; freed with the thread
@@ -85,7 +93,8 @@ private:
     std::atomic<int> m_nPeriod{kDefaultPeriod};
     std::atomic<IAVSocketMessage*> m_pSink{nullptr};
 
-    int m_hWake = -1;  // eventfd that ends a wait for readable sockets (stop)
+    int m_hWake = -1;  // eventfd that ends a wait for readable sockets (stop, queued datagrams)
+    std::atomic<bool> m_bWakePending{false};  // the eventfd was written since the last pass
     std::mutex m_WaitMutex;
     std::condition_variable m_Wake;
     bool m_bLoopEnded = false;  // guarded by m_WaitMutex

@@ -238,6 +238,7 @@ void CUDPUser::Store(const uint8_t* data, size_t length, const UDPHead& h) {
         if (!stored) list.AddHead(copy());
     }
     if (IsParity(h.wCommandID)) m_bHasFec = true;
+    m_bFecDirty = true;
 }
 
 int CUDPUser::RemoveReSend(const UDPHead& h) {
@@ -287,6 +288,7 @@ void CUDPUser::Process(uint32_t now) {
     if (requested > 0) m_pOwner->AddCounts(requested, requested);
     if (m_pOwner->IsFecOn() && m_bHasFec && now - m_dwLastFecTick >= kFecPeriod) {
         m_dwLastFecTick = now;
+        m_bFecDirty = false;
         RecoverFec();
     }
     for (CMyPtrList* list : {&m_ListA, &m_ListB}) {
@@ -294,6 +296,82 @@ void CUDPUser::Process(uint32_t now) {
         for (int n; (n = GetUnit(*list, key)) != -1;)
             if (n > 0) WorkAVDataBuffer(n);
     }
+}
+
+uint32_t CUDPUser::NextWorkDelay(uint32_t now) const {
+    if (!m_bClockStarted) return kNoWork;
+    const uint32_t clock = m_dwClock + (now - m_dwClockBase);
+    int64_t delay = kNoWork;
+    const auto atLocal = [&](int32_t ms) { delay = std::min<int64_t>(delay, std::max(ms, 0)); };
+    const auto atMedia = [&](uint32_t time) { atLocal(Since(time, clock)); };
+    for (const CMyPtrList* list : {&m_ListA, &m_ListB}) {
+        if (list->IsEmpty()) continue;
+        atMedia(PlayTime(*list));
+        uint32_t gap = 0;
+        if (GapTime(*list, list == &m_ListA ? m_MarkA : m_MarkB, gap)) atMedia(gap);
+    }
+    // CheckMultiReSendBuffer makes a request again once more than the interval has passed,
+    // looking at most every kRecheckPeriod; requests for what can no longer play are dropped.
+    bool asked = false;
+    uint32_t oldest = now;
+    for (const bool alternate : {false, true}) {
+        const uint32_t done = PlayedSeq(alternate ? m_ListB : m_ListA, alternate ? m_KeyB : m_KeyA);
+        for (const UDPResendEntry& entry : alternate ? m_ReSendB : m_ReSendA) {
+            if (entry.dwSeq <= done) continue;
+            if (!asked || Since(entry.dwTick, oldest) < 0) oldest = entry.dwTick;
+            asked = true;
+        }
+    }
+    if (asked) atLocal(std::max(Since(m_dwLastReSendCheck + kRecheckPeriod, now), Since(oldest + RepeatInterval() + 1, now)));
+    if (m_bFecDirty && m_bHasFec && m_pOwner->IsFecOn()) atLocal(Since(m_dwLastFecTick + kFecPeriod, now));
+    if (m_Held.Size() >= kRestartPackets) atLocal(Since(m_dwLastStreamTick + kRestartQuiet, now));
+    return static_cast<uint32_t>(delay);
+}
+
+uint32_t CUDPUser::PlayTime(const CMyPtrList& list) const {
+    const uint32_t delay = static_cast<uint32_t>(m_pOwner->GetPlayDelay());
+    const auto* head = static_cast<const CBuffer*>(list.GetHead());
+    uint32_t time = TimeOf(head);
+    // The next unit pushes out a head stamped more than kOrderSlack after it once it is due.
+    CMyPtrList::POSITION position = list.GetHeadPosition();
+    while (position != nullptr) {
+        const auto* p = static_cast<const CBuffer*>(list.GetNext(position));
+        if (SeqOf(p) == SeqOf(head)) continue;
+        if (Since(TimeOf(head), TimeOf(p)) > kOrderSlack) time = TimeOf(p);
+        break;
+    }
+    return time + delay;
+}
+
+bool CUDPUser::GapTime(const CMyPtrList& list, const Key& mark, uint32_t& time) const {
+    const uint32_t clock = m_dwClock;
+    bool found = false;
+    const auto before = [&mark](const CBuffer* p) {
+        return SeqOf(p) < mark.seq || (SeqOf(p) == mark.seq && IndexOf(p) < mark.index);
+    };
+    // Whether `newer` is the packet right after `older` (FindGaps asks for nothing between).
+    const auto follows = [](const CBuffer* older, const CBuffer* newer) {
+        if (SeqOf(newer) == SeqOf(older)) return IndexOf(newer) <= IndexOf(older) + 1;
+        return SeqOf(newer) == SeqOf(older) + 1 && (CountOf(newer) <= 1 || IndexOf(newer) == 0) &&
+               IndexOf(older) + 1 >= CountOf(older);
+    };
+    // From the newest packet back to the first one old enough, which the last pass scanned.
+    CMyPtrList::POSITION position = list.GetTailPosition();
+    const CBuffer* newer = nullptr;
+    while (position != nullptr) {
+        const auto* cur = static_cast<const CBuffer*>(list.GetPrev(position));
+        if (newer != nullptr) {
+            if (Since(clock, TimeOf(newer)) >= static_cast<int32_t>(kGapAge)) break;
+            if (before(cur)) break;
+            if (!follows(cur, newer)) {
+                const uint32_t at = TimeOf(newer) + kGapAge;
+                if (!found || Since(at, time) < 0) time = at;
+                found = true;
+            }
+        }
+        newer = cur;
+    }
+    return found;
 }
 
 int CUDPUser::FindGaps(CMyPtrList& list, Key& mark, bool alternate) {
@@ -360,10 +438,7 @@ void CUDPUser::CheckReSendBuffer(const CBuffer& base, bool alternate, uint32_t s
 
 void CUDPUser::CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const CMyPtrList& list, const Key& key) {
     if (resend.empty()) return;
-    // Packets at or before the head, or of a unit already taken from the list, can no longer
-    // be played.
-    uint32_t done = key.seq;
-    if (!list.IsEmpty()) done = std::max(done, SeqOf(static_cast<const CBuffer*>(list.GetHead())));
+    const uint32_t done = PlayedSeq(list, key);
     std::erase_if(resend, [done](const UDPResendEntry& e) { return e.dwSeq <= done; });
     const uint32_t interval = RepeatInterval();
     for (UDPResendEntry& entry : resend) {
@@ -373,6 +448,14 @@ void CUDPUser::CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const
         entry.dwTick = m_dwNow;
         m_pOwner->SendResendRequest(entry);
     }
+}
+
+uint32_t CUDPUser::PlayedSeq(const CMyPtrList& list, const Key& key) {
+    // Packets at or before the head, or of a unit already taken from the list, can no longer
+    // be played.
+    uint32_t done = key.seq;
+    if (!list.IsEmpty()) done = std::max(done, SeqOf(static_cast<const CBuffer*>(list.GetHead())));
+    return done;
 }
 
 uint32_t CUDPUser::RepeatInterval() const {

@@ -73,6 +73,12 @@ public:
     uint32_t GetMaxMissSeq() const { return m_dwMaxMissSeq; }
     // One pipeline pass at local tick `now`.
     void Process(uint32_t now);
+    // Milliseconds from local tick `now` until a pass would find work that only time brings:
+    // a unit due to play (or due to push a stray unit out), a gap old enough to ask for, a
+    // request to make again, a parity recovery, a restart of the numbering. kNoWork when
+    // only an arriving packet can bring any. Exact for the state after a pass at `now`.
+    static constexpr uint32_t kNoWork = UINT32_MAX;
+    uint32_t NextWorkDelay(uint32_t now) const;
 
     // Observation (tests, statistics).
     int GetListCount(bool alternate) const { return (alternate ? m_ListB : m_ListA).GetCount(); }
@@ -125,11 +131,19 @@ private:
     void CheckReSendBuffer(const CBuffer& base, bool alternate, uint32_t seq, uint32_t count, uint32_t index);
     void CheckMultiReSendBuffer(std::vector<UDPResendEntry>& resend, const CMyPtrList& list, const Key& key);
     uint32_t RepeatInterval() const;
+    // The newest sequence number whose packets can no longer play.
+    static uint32_t PlayedSeq(const CMyPtrList& list, const Key& key);
     int GetUnit(CMyPtrList& list, Key& key);
     void WorkAVDataBuffer(int n);
     void RecoverFec();
+    // The media time at which GetUnit has something to do with a non-empty list.
+    uint32_t PlayTime(const CMyPtrList& list) const;
+    // The earliest media time at which FindGaps asks for a packet still missing between two
+    // kept packets newer than the mark; false when no such gap is waiting.
+    bool GapTime(const CMyPtrList& list, const Key& mark, uint32_t& time) const;
 
     uint32_t m_dwLastFecTick = 0;
+    bool m_bFecDirty = false;  // packets stored since the last parity recovery
     uint32_t m_dwUserID;
     CUDPSocket* m_pOwner;
     CMyPtrList m_ListA{10};  // CBuffer* ordered by (dwSeq, dwPackIndex)

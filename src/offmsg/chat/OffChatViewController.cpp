@@ -29,7 +29,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 using namespace platform::ui;
@@ -43,6 +45,25 @@ constexpr double kTextHeight = 34;
 constexpr double kTallestText = 88;
 constexpr int kSeparatorTag = 7301;
 constexpr double kBubbleY = 35;
+constexpr double kNoticeHeight = 61;
+constexpr double kRowAroundBubble = 50;  // the date line and the margins around a bubble
+// Lays the table out again at most this often per refinement (it converges in two or three).
+constexpr int kRefinePasses = 8;
+// A row not yet in view: its text at this mean advance per UTF-16 unit, in bubble lines.
+constexpr double kMeanAdvance = 11;
+
+// Notice rows and any message not shown as a bubble.
+bool isFixedHeight(const BriskoChatMessage& message) { return message.showType != 1 || message.fromId == 0; }
+
+double bubbleRowHeight(const OffChatFaicalView& bubble) { return bubble.frame().size.height + kRowAroundBubble; }
+
+double estimatedRowHeight(const BriskoChatMessage& message) {
+    if (isFixedHeight(message)) return kNoticeHeight;
+    const double width = static_cast<double>(platform::utf16Length(message.messageContent)) * kMeanAdvance;
+    const double lines = std::max(1.0, std::ceil(width / OffChatFaicalView::kLineWidth));
+    // A bubble is 20 taller than its lines below the first.
+    return (lines - 1) * OffChatFaicalView::kLineHeight + 20 + kRowAroundBubble;
+}
 
 void alert(const std::string& title, const std::string& message, const std::string& button) {
     AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button)->show();
@@ -222,8 +243,27 @@ std::shared_ptr<OffChatFaicalView> OffChatViewController::bubbleFor(const Brisko
 }
 
 void OffChatViewController::append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble) {
+    m_rowHeights.push_back(bubble && !isFixedHeight(*message) ? bubbleRowHeight(*bubble) : estimatedRowHeight(*message));
     m_wholeChatArray.push_back(std::move(message));
     m_allVoiceBtnArray.push_back(std::move(bubble));
+}
+
+void OffChatViewController::removeRow(size_t index) {
+    const auto at = static_cast<std::ptrdiff_t>(index);
+    m_wholeChatArray.erase(m_wholeChatArray.begin() + at);
+    m_allVoiceBtnArray.erase(m_allVoiceBtnArray.begin() + at);
+    m_rowHeights.erase(m_rowHeights.begin() + at);
+}
+
+bool OffChatViewController::hasFixedHeight(size_t row) const { return isFixedHeight(*m_wholeChatArray[row]); }
+
+std::shared_ptr<OffChatFaicalView> OffChatViewController::bubbleAt(size_t row) {
+    auto& bubble = m_allVoiceBtnArray[row];
+    if (bubble) return bubble;
+    const auto& message = *m_wholeChatArray[row];
+    bubble = bubbleFor(message, message.fromType == 0);
+    if (!hasFixedHeight(row)) m_rowHeights[row] = bubbleRowHeight(*bubble);
+    return bubble;
 }
 
 void OffChatViewController::loadHistory() {
@@ -253,8 +293,7 @@ void OffChatViewController::applyHistory(std::vector<BriskoChatMessage> rows) {
         } else {
             message->fromType = 2;
         }
-        auto bubble = bubbleFor(*message, own);
-        append(std::move(message), std::move(bubble));
+        append(std::move(message));
     }
     m_historyLoaded = true;
     if (m_wholeChatArray.empty()) return;
@@ -267,6 +306,59 @@ void OffChatViewController::scrollToLast(bool animated) {
     m_tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(
         IndexPath::indexPathForRowInSection(static_cast<int>(m_wholeChatArray.size()) - 1, 0),
         TableViewScrollPosition::Bottom, animated);
+    refineVisibleHeights();
+}
+
+// ---- lazy row heights -------------------------------------------------------------------------
+
+void OffChatViewController::refineVisibleHeights(bool keepLower) {
+    if (m_refining || !m_tableView) return;
+    m_refining = true;
+    for (int pass = 0; pass < kRefinePasses; ++pass) {
+        std::optional<IndexPath> anchor;
+        bool wrong = false;
+        for (const auto& path : m_tableView->indexPathsForVisibleRows()) {
+            const auto row = static_cast<size_t>(path.row);
+            if (row >= m_wholeChatArray.size()) continue;
+            bubbleAt(row);
+            const bool placed = m_tableView->rectForRowAtIndexPath(path).size.height == m_rowHeights[row];
+            if (placed && (keepLower || !anchor)) anchor = path;
+            wrong = wrong || !placed;
+        }
+        if (!wrong) break;
+        relayoutTableKeeping(anchor);
+    }
+    m_lastOffset = m_tableView->contentOffset().y;
+    m_refining = false;
+}
+
+void OffChatViewController::relayoutTableKeeping(const std::optional<IndexPath>& anchor) {
+    TableView& table = *m_tableView;
+    const double offset = table.contentOffset().y;
+    const bool atBottom = offset >= table.maximumContentOffset().y - 0.5;
+    const double anchorShift = anchor ? offset - table.rectForRowAtIndexPath(*anchor).minY() : 0;
+    table.reloadData();
+    double target = table.maximumContentOffset().y;
+    if (!atBottom) target = anchor ? table.rectForRowAtIndexPath(*anchor).minY() + anchorShift : offset;
+    target = std::clamp(target, table.minimumContentOffset().y, table.maximumContentOffset().y);
+    table.setContentOffset({table.contentOffset().x, target});
+}
+
+void OffChatViewController::queueRefine() {
+    if (m_refineQueued) return;
+    m_refineQueued = true;
+    std::weak_ptr<OffChatViewController> weak = self();
+    onMain([weak] {
+        if (auto s = weak.lock()) {
+            s->m_refineQueued = false;
+            s->refineVisibleHeights();
+        }
+    });
+}
+
+void OffChatViewController::scrollViewDidScroll(ScrollView& scrollView) {
+    // Moving up, the rows already read are the lower ones: they stay put.
+    refineVisibleHeights(scrollView.contentOffset().y < m_lastOffset);
 }
 
 // ---- appearing and leaving ------------------------------------------------------------------
@@ -580,12 +672,7 @@ int OffChatViewController::tableViewNumberOfRowsInSection(TableView&, int) {
 
 double OffChatViewController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
     const auto row = static_cast<size_t>(indexPath.row);
-    if (row >= m_wholeChatArray.size()) return 61;
-    const auto& message = *m_wholeChatArray[row];
-    if (message.showType != 1 || message.fromId == 0) return 61;
-    return (row < m_allVoiceBtnArray.size() && m_allVoiceBtnArray[row] ? m_allVoiceBtnArray[row]->frame().size.height
-                                                                        : 0) +
-           50;
+    return row < m_rowHeights.size() ? m_rowHeights[row] : kNoticeHeight;
 }
 
 std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
@@ -617,8 +704,9 @@ std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndex
     }
     // Every other row is a bubble, whatever room the conversation came from (0 included).
     const auto& message = m_wholeChatArray[static_cast<size_t>(row)];
-    if (static_cast<size_t>(row) >= m_allVoiceBtnArray.size() || !m_allVoiceBtnArray[static_cast<size_t>(row)])
-        return TableViewCell::make(TableViewCellStyle::Default, "");
+    const auto bubble = bubbleAt(static_cast<size_t>(row));
+    // Measured only now: the table lays out again once this pass of placing cells is over.
+    if (tableView.rectForRowAtIndexPath(indexPath).size.height != m_rowHeights[static_cast<size_t>(row)]) queueRefine();
     auto cell = std::dynamic_pointer_cast<OffChatMessageCell>(tableView.dequeueReusableCellWithIdentifier("MessageCell"));
     if (!cell) cell = OffChatMessageCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "MessageCell");
     cell->setMessage(message);
@@ -627,7 +715,6 @@ std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndex
     for (const auto& sub : content->subviews())
         if (std::dynamic_pointer_cast<OffChatFaicalView>(sub)) old.push_back(sub);
     for (const auto& sub : old) sub->removeFromSuperview();
-    const auto& bubble = m_allVoiceBtnArray[static_cast<size_t>(row)];
     content->addSubview(bubble);
     cell->setViewFrame(bubble->frame());
     cell->setAvatarUrl(m_buddy ? m_buddy->strIconUrl : std::string());
@@ -686,8 +773,7 @@ void OffChatViewController::tableViewCommitEditingStyleForRowAtIndexPath(TableVi
     store.open();
     store.deleteMessageByIDUserId(message->Id, userId());
     store.deleteScratchId(row);
-    m_wholeChatArray.erase(m_wholeChatArray.begin() + index);
-    m_allVoiceBtnArray.erase(m_allVoiceBtnArray.begin() + index);
+    removeRow(static_cast<size_t>(index));
     if (m_wholeChatArray.empty() && m_buddy)
         store.deleteOffListUserByUidFromUidRoomId(userId(), m_buddy->fromUid, m_buddy->roomid);
     store.close();

@@ -7,6 +7,11 @@
 // into the conversation list when it is left. Main thread; notifications from other threads
 // are moved there.
 //
+// A long history is laid out lazily: a bubble is built (and its row measured) when its row
+// first comes into view; rows not seen yet have an estimated height. When rows in view turn
+// out taller or shorter than estimated, the table is laid out again keeping what is on screen
+// in place (or the newest message at the bottom when it was there).
+//
 // Observed: "DISPLAY_NEWCHAT_MESSAGE" / "DISPLAY_OFFCHAT_MESSAGE" (user info "object": the
 // BriskoChatMessage), "DoGetMessageRec" (user info "nRet", "nSerialNumber"),
 // "UPDETA_OFFLISTUSERS_STATUS" (object: a Value dictionary buddy key -> state text),
@@ -23,6 +28,7 @@
 #include "platform/ui/lists/TableView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +74,7 @@ public:
     void saveDataAndClearBadge();
 
     const std::vector<std::shared_ptr<BriskoChatMessage>>& wholeChatArray() const { return m_wholeChatArray; }
+    // One per message; null until the message's row has been in view.
     const std::vector<std::shared_ptr<OffChatFaicalView>>& allVoiceBtnArray() const { return m_allVoiceBtnArray; }
     bool isEditing() const { return m_isEditing; }
     bool isFacial() const { return m_isFacial; }
@@ -102,6 +109,7 @@ public:
                                             const platform::ui::IndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
                                           const platform::ui::IndexPath& indexPath) override;
+    void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
 
     // A face picked on the emoticon keyboard goes to the end of the input.
     void emotionKeyBoardEmotion(EmotionKeyBoardView& keyboard, const std::string& emotion) override;
@@ -117,7 +125,18 @@ private:
     // Whether the row shows a notice (the message at the mirrored position is one).
     bool isNoticeRow(int row) const;
     std::shared_ptr<OffChatFaicalView> bubbleFor(const BriskoChatMessage& message, bool own) const;
-    void append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble);
+    // A message is appended without a bubble; its row's height is estimated until it is built.
+    void append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble = nullptr);
+    void removeRow(size_t index);
+    // The row's bubble, built (and the row's height measured) on first use.
+    std::shared_ptr<OffChatFaicalView> bubbleAt(size_t row);
+    bool hasFixedHeight(size_t row) const;
+    // Measures the rows in view and lays the table out again while any of them was estimated
+    // wrongly, keeping the first (with keepLower the last) correctly placed row in view, or
+    // the bottom when it was shown, where it is on screen.
+    void refineVisibleHeights(bool keepLower = false);
+    void queueRefine();
+    void relayoutTableKeeping(const std::optional<platform::ui::IndexPath>& anchor);
     void loadHistory();
     void applyHistory(std::vector<BriskoChatMessage> rows);
     void buildTitleView();
@@ -140,6 +159,10 @@ private:
     std::shared_ptr<OffMsgListItem> m_buddy;
     std::vector<std::shared_ptr<BriskoChatMessage>> m_wholeChatArray;
     std::vector<std::shared_ptr<OffChatFaicalView>> m_allVoiceBtnArray;
+    std::vector<double> m_rowHeights;  // measured, or estimated while the row's bubble is null
+    bool m_refining = false;
+    bool m_refineQueued = false;
+    double m_lastOffset = 0;  // the table's offset after the last refinement
     bool m_isEditing = false;
     bool m_isFacial = false;
     bool m_sendEnabled = true;

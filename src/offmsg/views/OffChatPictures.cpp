@@ -1,5 +1,7 @@
 #include "offmsg/views/OffChatPictures.h"
 
+#include <map>
+#include <tuple>
 #include <unordered_map>
 
 namespace offchatpictures {
@@ -7,8 +9,12 @@ namespace offchatpictures {
 using platform::ui::Image;
 
 std::shared_ptr<Image> named(const std::string& name, platform::ui::Size size) {
-    if (auto image = Image::imageNamed(name)) return image;
-    return Image::make(name, size);
+    // Every cell of a conversation asks for the same few pictures: each is decoded once.
+    static std::map<std::tuple<std::string, double, double>, std::shared_ptr<Image>> pictures;  // main thread
+    auto& picture = pictures[{name, size.width, size.height}];
+    if (!picture) picture = Image::imageNamed(name);
+    if (!picture) picture = Image::make(name, size);
+    return picture;
 }
 
 std::shared_ptr<Image> stretchable(const std::string& name, double leftCap, double topCap) {

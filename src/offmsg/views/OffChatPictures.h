@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of the offline-message views by bundle name. A picture the bundle lacks is stood
-// in for by an empty picture of that name, so the views still say what they show. Main thread.
+// in for by an empty picture of that name, so the views still say what they show. Each is
+// decoded once and shared. Main thread.
 
 #include "platform/ui/images/Image.h"
 

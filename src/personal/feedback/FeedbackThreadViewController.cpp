@@ -104,9 +104,10 @@ void FeedbackThreadViewController::viewDidLoad() {
 }
 
 void FeedbackThreadViewController::setupTableView() {
+    // From the top of the view: under an opaque bar the view begins below it, under a
+    // translucent one the table's top inset keeps the first rows clear of it.
     const Rect bounds = view()->bounds();
-    const double nav = navigationBarHeight();
-    m_tableView = TableView::make({0, nav, bounds.size.width, bounds.size.height - nav - kBarHeight});
+    m_tableView = TableView::make({0, 0, bounds.size.width, bounds.size.height - kBarHeight});
     m_tableView->setBackgroundColor(Color::clearColor());
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_tableView->setDataSource(self());
@@ -169,11 +170,6 @@ void FeedbackThreadViewController::customizeNavigationBar() {
         navigation->navigationBar()->setTintColor(Color::fromHexString("#3d82c9"));
 }
 
-double FeedbackThreadViewController::navigationBarHeight() const {
-    auto navigation = navigationController();
-    return navigation && !navigation->isNavigationBarHidden() ? navigation->navigationBar()->frame().size.height : 0;
-}
-
 void FeedbackThreadViewController::setFeedbackClient() {
     m_feedbackData = Value::array();
     auto& client = platform::services::FeedbackClient::sharedInstance();
@@ -212,18 +208,17 @@ void FeedbackThreadViewController::handleKeyboard() {
 void FeedbackThreadViewController::keyboardWillShow(const platform::Notification& notification) {
     const double keyboard = Keyboard::endFrame(notification).size.height;
     const Rect bounds = view()->bounds();
-    const double nav = navigationBarHeight();
     std::weak_ptr<FeedbackThreadViewController> weak = self();
     View::animateWithDurationAnimationsCompletion(
         keyboardDuration(notification),
-        [weak, bounds, keyboard, nav] {
+        [weak, bounds, keyboard] {
             auto s = weak.lock();
             if (!s) return;
             Rect bar = s->m_toolBar->frame();
             bar.origin.y = bounds.size.height - keyboard - bar.size.height;
             s->m_toolBar->setFrame(bar);
             Rect table = s->m_tableView->frame();
-            table.size.height = bounds.size.height - nav - keyboard - kBarHeight;
+            table.size.height = bounds.size.height - keyboard - kBarHeight;
             s->m_tableView->setFrame(table);
         },
         [weak](bool) {
@@ -235,18 +230,17 @@ void FeedbackThreadViewController::keyboardWillShow(const platform::Notification
 
 void FeedbackThreadViewController::keyboardWillHide(const platform::Notification& notification) {
     const Rect bounds = view()->bounds();
-    const double nav = navigationBarHeight();
     std::weak_ptr<FeedbackThreadViewController> weak = self();
     View::animateWithDurationAnimationsCompletion(
         keyboardDuration(notification),
-        [weak, bounds, nav] {
+        [weak, bounds] {
             auto s = weak.lock();
             if (!s) return;
             Rect bar = s->m_toolBar->frame();
             bar.origin.y = bounds.size.height - bar.size.height;
             s->m_toolBar->setFrame(bar);
             Rect table = s->m_tableView->frame();
-            table.size.height = bounds.size.height - nav - kBarHeight;
+            table.size.height = bounds.size.height - kBarHeight;
             s->m_tableView->setFrame(table);
         },
         nullptr);

@@ -117,7 +117,6 @@ private:
     void endEditing();
     void keyboardWillShow(const platform::Notification& notification);
     void keyboardWillHide(const platform::Notification& notification);
-    double navigationBarHeight() const;
     // The entry shown in row `row` (greetings first).
     platform::Value entryAt(int row) const;
 

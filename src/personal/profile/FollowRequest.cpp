@@ -89,9 +89,12 @@ platform::http::CallPtr FollowRequest::send(const std::string& targetId, const s
                  platform::logf("follow request failed: {}", error);
                  if (done) done(Outcome::Failed);
              },
-         .onFinish =
-             [done](const platform::http::Response&, const std::string& body) {
+         .digest = platform::http::readWith<Outcome>(
+             [](const platform::http::Response&, const std::string& body) {
                  platform::logf("follow reply: {}", body);
-                 if (done) done(readReply(body));
-             }});
+                 return readReply(body);
+             },
+             [done](const platform::http::Response&, Outcome& outcome) {
+                 if (done) done(outcome);
+             })});
 }

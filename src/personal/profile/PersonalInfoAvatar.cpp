@@ -139,11 +139,10 @@ void PersonalInfo::saveAvatar(const std::string& key) {
     m_avatarSaveCall = platform::http::start(
         std::move(request),
         {.onFailure = [](const std::string& error) { platform::logf("PersonalInfo: avatar save failed: {}", error); },
-         .onFinish =
-             [weak](const platform::http::Response&, const std::string& body) {
+         .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& json) {
                  auto screen = weak.lock();
                  if (!screen) return;
-                 const auto reply = platform::Value::fromJson(body);
+                 const auto& reply = json.json;
                  if (!reply) {
                      Toast::showText(kAvatarSaveFailed);
                      return;
@@ -157,7 +156,7 @@ void PersonalInfo::saveAvatar(const std::string& key) {
                  auto status = UserStatus::getGlobalUserStatus();
                  status->setFaceImageUrl(std::nullopt);
                  status->setFaceImageUrl("http://" + (*reply)["path"].stringValue());
-             }});
+             })});
 }
 
 // Level page ---------------------------------------------------------------------------

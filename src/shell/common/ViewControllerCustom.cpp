@@ -217,10 +217,15 @@ void customTitle(ViewController& controller, const std::string& text) {
         label->setBackgroundColor(Color::clearColor());
         label->setFont(Font::boldSystemFontOfSize(17));
         label->setTextColor(*Color::fromHexString("#ffffff"));
+        label->setText(text);
+        label->sizeToFit();
         item.setTitleView(label);
     }
+    // Resized to its text about the middle it has: the bar placed it there.
+    const Point middle = label->center();
     label->setText(text);
     label->sizeToFit();
+    if (label->superview()) label->setCenter(middle);
 }
 
 // Progress indicator --------------------------------------------------------------------

@@ -250,16 +250,15 @@ void NewTaskViewController::getNewTaskGuideAward() {
             Toast::showText(kAwardFailed);
             me->quit();
         },
-        .onFinish = [me](const http::Response&, const std::string& body) { me->handleAwardReply(body); },
+        .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) { me->handleAwardReply(reply); }),
     });
 }
 
-void NewTaskViewController::handleAwardReply(const std::string& body) {
+void NewTaskViewController::handleAwardReply(const http::JsonReply& json) {
     custom::removeProgressingView(*this);
-    std::string error;
-    const auto reply = platform::Value::fromJson(body, &error);
+    const auto& reply = json.json;
     if (!reply) {
-        platform::logf("parserError = {}", error);
+        platform::logf("parserError = {}", json.error);
         Toast::showText("解析错误");
         quit();
         return;
@@ -306,14 +305,14 @@ void NewTaskViewController::levelUpToThree() {
             custom::removeProgressingView(*me);
             me->quit();
         },
-        .onFinish = [me](const http::Response&, const std::string& body) { me->handleLevelUpReply(body); },
+        .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) { me->handleLevelUpReply(reply); }),
     });
 }
 
-void NewTaskViewController::handleLevelUpReply(const std::string& body) {
-    platform::logf("data = {}", body);
+void NewTaskViewController::handleLevelUpReply(http::JsonReply& json) {
+    platform::logf("data = {}", json.body);
     custom::removeProgressingView(*this);
-    const auto reply = ReplyEnvelope::parse(body);
+    const auto reply = ReplyEnvelope::of(std::move(json));
     if (!reply.isJson()) {
         platform::logf("parserError = {}", reply.parseError());
         return;

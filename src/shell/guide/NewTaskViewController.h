@@ -100,8 +100,8 @@ public:
 
 private:
     std::shared_ptr<NewTaskViewController> self();
-    void handleAwardReply(const std::string& body);
-    void handleLevelUpReply(const std::string& body);
+    void handleAwardReply(const platform::http::JsonReply& reply);
+    void handleLevelUpReply(platform::http::JsonReply& reply);
     // The task ends here: the delegate hears guideViewBack (once), then hideGuide.
     void quit();
     void showAlert(int tag, const std::string& title, const std::string& message, const std::string& cancel,

@@ -392,17 +392,16 @@ void LoginViewController::requestOAuthPage(const std::string& url, const std::st
     m_oauthCall = platform::http::start(
         std::move(request),
         {.onFailure = [](const std::string& error) { platform::logf("Error message = {}", error); },
-         .onFinish =
-             [weak, kind](const platform::http::Response&, const std::string& body) {
-                 if (auto screen = weak.lock()) screen->oauthReply(body, kind);
-             }});
+         .digest = platform::http::readJson(
+             [weak, kind](const platform::http::Response&, platform::http::JsonReply& reply) {
+                 if (auto screen = weak.lock()) screen->oauthReply(reply, kind);
+             })});
 }
 
-void LoginViewController::oauthReply(const std::string& body, int kind) {
-    std::string error;
-    const auto json = platform::Value::fromJson(body, &error);
+void LoginViewController::oauthReply(const platform::http::JsonReply& reply, int kind) {
+    const auto& json = reply.json;
     if (!json) {
-        platform::logf("parserError = {}", error);
+        platform::logf("parserError = {}", reply.error);
         return;
     }
     if (!json->isDictionary()) {

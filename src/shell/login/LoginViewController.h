@@ -117,7 +117,7 @@ private:
     void startAutoLogin(std::optional<std::string> username, std::optional<std::string> password);
     // Requests an OAuth page; `logged` is the address with its token masked.
     void requestOAuthPage(const std::string& url, const std::string& logged, int kind);
-    void oauthReply(const std::string& body, int kind);
+    void oauthReply(const platform::http::JsonReply& reply, int kind);
     void registeSuccess();
     // Pops back to the screen below this one.
     void closePushed();

@@ -147,11 +147,12 @@ Rect RootViewController::tabScreenFrame() {
 void RootViewController::layOutSelectedScreen(const std::shared_ptr<ViewController>& screen) {
     if (!screen || !isViewLoaded()) return;
     screen->view()->setFrame(tabScreenFrame());
-    // A navigation screen's shown screen fills it.
+    // A navigation screen's shown screen goes where its navigation controller places it (below an
+    // opaque bar).
     auto navigation = std::dynamic_pointer_cast<NavigationController>(screen);
     auto top = navigation ? navigation->topViewController() : nullptr;
     if (top && top->isViewLoaded() && top->view()->superview() == navigation->view())
-        top->view()->setFrame(navigation->view()->bounds());
+        top->view()->setFrame(navigation->screenFrame());
 }
 
 bool RootViewController::hallShowing() const {

@@ -324,3 +324,36 @@ TEST_F(PasswordChangeTest, InitialPasswordOverlayHandsThePasswordOverAndGoes) {
     drain();
     EXPECT_EQ(changeRequests(), 0u);
 }
+
+// A large reply is read on the HTTP client's thread: while it is parsed the main loop keeps
+// turning, its longest pause well under the time the parse itself takes.
+TEST_F(PasswordChangeTest, ALargeReplyIsReadOffTheMainLoop) {
+    std::string body = R"({"rusult":"2","pad":[)";
+    for (int i = 0; i < 200'000; ++i) body += R"("\u4e2d\u6587",)";
+    body += "0]}";
+    const auto parseStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(platform::Value::fromJson(body));
+    const auto parse = std::chrono::steady_clock::now() - parseStart;
+    passwords.script(body);
+
+    std::optional<PasswordChange::Result> result;
+    auto call = PasswordChange::send("new456", [&](PasswordChange::Result r) { result = r; });
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    size_t turns = 0;
+    std::function<void()> tick = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+        ++turns;
+        if (!result) platform::RunLoop::main().perform(tick);  // again on the next turn
+    };
+    tick();
+    ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+    drain();
+    EXPECT_GT(turns, 10u);
+    EXPECT_EQ(*result, PasswordChange::Result::Refused);
+    EXPECT_LT(longest, parse / 2) << "parse " << std::chrono::duration<double, std::milli>(parse).count() << " ms, pause "
+                                  << std::chrono::duration<double, std::milli>(longest).count() << " ms, " << turns
+                                  << " turns";
+}

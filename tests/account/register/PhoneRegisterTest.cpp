@@ -5,6 +5,8 @@
 #include "account/PhoneRegisterViewController.h"
 #include "account/SetPasswordViewController.h"
 #include "account/textRegisterViewController.h"
+#include "account/RegisterSupport.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/login/RegisterViewController.h"
@@ -238,6 +240,28 @@ TEST_F(PhoneRegisterTest, CodeScreenTypingAndAWrongCode) {
     ASSERT_TRUE(UiTesting::tap(code->nextStepBtn()));
     ASSERT_TRUE(toastShows("验证码错误，请重新输入"));
     EXPECT_EQ(navigation->topViewController(), code);
+}
+
+// The code screen's notice shows whole; the code and password screens' main buttons read on
+// their pictures: the register button's picture with a white title, while disabled its blank
+// picture with a grey title.
+TEST_F(PhoneRegisterTest, TheNoticeAndTheMainButtonsRead) {
+    auto code = toCodeScreen("13800138000");
+    ASSERT_TRUE(code);
+    // The notice's two lines, as written, each on a line of its label.
+    EXPECT_EQ(code->noticeLabel()->displayedLines(),
+              (std::vector<std::string>{"我们已给你的手机号码13800138000发送了一", "条验证短信。"}));
+    const auto& next = *code->nextStepBtn();
+    EXPECT_FALSE(next.isEnabled());
+    ASSERT_TRUE(next.currentBackgroundImage());
+    EXPECT_EQ(next.currentBackgroundImage()->name(), "registerNext_btn_blank.png");
+    EXPECT_EQ(next.currentTitleColor(), *Color::fromHexString(RegisterSupport::kDisabledInk));
+    auto password = toPasswordScreen("13800138000");
+    ASSERT_TRUE(password);
+    const auto& finish = *password->finishRegister();
+    ASSERT_TRUE(finish.currentBackgroundImage());
+    EXPECT_EQ(finish.currentBackgroundImage()->name(), "registerNext_btn.png");
+    EXPECT_EQ(finish.currentTitleColor(), Color::whiteColor());
 }
 
 TEST_F(PhoneRegisterTest, PasswordRules) {

@@ -1,6 +1,7 @@
 #include "ConfigTestSupport.h"
 
 #include "core/config/BaseConfig.h"
+#include "core/config/BaseConfigUtil.h"
 #include "core/config/ColourBar.h"
 #include "core/config/FaceSpecialConfig.h"
 #include "core/session/FileHelperAPI.h"
@@ -61,8 +62,10 @@ struct Chain : ::testing::Test {
         }
     }
     bool webIdle() const {
-        const auto& loader = status->configLoader()->gItemConfigUtil();
-        return !status->sensitiveXmlParser()->isLoading() && (!loader || !loader->request());
+        const auto& config = *status->configLoader();
+        const auto& loader = config.gItemConfigUtil();
+        return !status->sensitiveXmlParser()->isLoading() && (!loader || !loader->request()) &&
+               !config.m_facenamexml()->isLoading() && !config.gBaseConfigUtil()->isLoading();
     }
 };
 
@@ -77,13 +80,13 @@ TEST_F(Chain, WithANetworkTheCatalogueIsReportedTwice) {
     EXPECT_EQ(status->baseConfig()->lowestVer, "1.0");
     EXPECT_EQ(status->colourBars().size(), 10u);
     EXPECT_EQ(status->facesname().size(), 10u);
-    EXPECT_EQ(peer->requestCount(ConfigRoutes::kFaceSpecialPath), 1u);
     EXPECT_EQ(peer->requestCount(ServiceWebPeer::kBaseConfigPath), 0u);  // queued
 
     settle([&] {
         return recorder->count("finish") == 2 && peer->requestCount(ServiceWebPeer::kBaseConfigPath) == 1 && webIdle();
     });
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"finish", "finish"}));
+    EXPECT_EQ(peer->requestCount(ConfigRoutes::kFaceSpecialPath), 1u);
     EXPECT_EQ(status->giftVersion(), 20140302);  // the web catalogue replaced it
     EXPECT_EQ(status->gifts().size(), 3u);
     EXPECT_TRUE(status->dicGiftsMap()["10"].object<Gift>());

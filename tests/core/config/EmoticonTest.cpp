@@ -13,6 +13,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Reachability.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,8 @@ TEST_F(Emoticons, SpecialWebCopyOnlyRefreshesTheCache) {
         files.setFaceSpecialConfig(c.served);
         const auto before = FileHelperAPI::getConfigFileDataByName(FaceSpecialConfig::kCacheName);
         loader->loadFaceSpecialConfigXmlFromNet(url);
+        EXPECT_TRUE(loader->isLoading());  // the caller's loop is not held by the download
+        ASSERT_TRUE(testsupport::runUntil([&] { return !loader->isLoading(); }));
         EXPECT_EQ(spy->events, c.events);
         EXPECT_EQ(FileHelperAPI::getConfigFileDataByName(FaceSpecialConfig::kCacheName),
                   c.cached ? std::optional(good) : before);

@@ -118,8 +118,7 @@ TEST_F(BaseConfigLoading, WebCopyIsCachedNotReported) {
     peer.setBaseConfig("\n\n  " + served + "\n");
     loader->loadBaseConfigXmlFromNet(peer.url("bkurl/baseconfig.xml"));
     EXPECT_EQ(peer.requestCount(), 0u);  // queued: runs after the caller returns
-    ASSERT_TRUE(testsupport::runUntil([&] { return peer.requestCount() == 1; }));
-    RunLoop::main().runOnce();
+    ASSERT_TRUE(testsupport::runUntil([&] { return peer.requestCount() == 1 && !loader->isLoading(); }));
     EXPECT_TRUE(heard->configs.empty());
     EXPECT_TRUE(heard->failures.empty());
     auto cached = FileHelperAPI::getConfigFileDataByName("baseconfig.xml");

@@ -211,6 +211,31 @@ TEST_F(PlayThreadTest, AudioGoesFirstInAPassAndOneUnitOfEachPerPass) {
     EXPECT_EQ(output.Video(), (std::vector<int>{3, 4}));
 }
 
+// The loop rests until there is work: a unit queued while it rests is decoded without the
+// clock moving; the next unit of the same stream waits out its 10 ms, and a free-running
+// frame half its interval.
+TEST_F(PlayThreadTest, AQueuedUnitWakesTheRestingLoopAndTheNextWaitsItsTurn) {
+    thread.SetIntervals(25, 25);  // frames 40 ms apart: 20 ms between frames while free
+    ASSERT_TRUE(thread.Start());
+    AddVideo(1);
+    ASSERT_TRUE(output.WaitDecoded(0, 1));
+    AddVideo(2);
+    Advance(19);
+    EXPECT_EQ(thread.GetVideoCount(), 1);
+    Advance(1);
+    ASSERT_TRUE(output.WaitDecoded(0, 2));
+    AddAudio(3);
+    ASSERT_TRUE(output.WaitDecoded(1, 2));
+    AddAudio(4);
+    Advance(9);
+    EXPECT_EQ(thread.GetAudioCount(), 1);
+    Advance(1);
+    ASSERT_TRUE(output.WaitDecoded(2, 2));
+    thread.StopThread();
+    EXPECT_EQ(output.Audio(), (std::vector<int>{3, 4}));
+    EXPECT_EQ(output.Video(), (std::vector<int>{1, 2}));
+}
+
 TEST(PlayThreadStop, ReturnsWithinItsBoundWhenTheLoopHangsAndEmptiesTheQueues) {
     StandInOutput output;
     output.block = true;

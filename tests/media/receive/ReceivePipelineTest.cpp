@@ -4,6 +4,7 @@
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/CUDPUser.h"
 #include "media/socket/UDPHead.h"
+#include "media/util/AVUtil.h"
 #include "peers/media/MediaPeer.h"
 #include "platform/foundation/Clock.h"
 
@@ -631,4 +632,159 @@ TEST_F(PipelineTest, RandomImpairmentDeliversEveryRecoverableUnitOnceInOrder) {
     EXPECT_EQ(missing, 0u) << "delivered " << sink.units.size() << " expected " << expected.size() << " of "
                            << units.size();
     EXPECT_GT(expected.size(), units.size() * 8 / 10);
+}
+
+// The UDP thread runs a pass when a packet arrives and otherwise only when the pipeline says
+// time brings it work. Driven that way, an impaired stream plays the same units at the same
+// ticks, and first asks for the same packets at the same ticks, as with a pass every
+// millisecond; it asks again as often, each time once the repeat interval has passed and
+// within one recheck period of the other (the recheck grid follows the passes).
+TEST_F(PipelineTest, PassesOnlyWhenWorkIsDuePlayAndAskAsPassesEveryMillisecond) {
+    std::mt19937 random(7);
+    std::vector<std::pair<uint32_t, Bytes>> arrivals;  // ms after the start, datagram
+    const auto send = [&](uint32_t made, const std::vector<Bytes>& packets) {
+        for (const Bytes& p : packets) {
+            const uint32_t roll = random() % 100;
+            if (roll < 6) continue;  // lost
+            arrivals.emplace_back(made + random() % 16, p);
+            if (roll < 9) arrivals.emplace_back(made + random() % 40, p);  // duplicated, late
+        }
+    };
+    for (uint32_t i = 0; i < 100; ++i) {
+        send(20 * i, stream.audio(kT + 20 * i, Pattern(40 + random() % 200, i)));
+        if (i % 2 == 0) send(20 * i, stream.video(kT + 20 * i, Pattern(100 + random() % 3000, i + 7)));
+    }
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const uint32_t end = arrivals.back().first + 1500;
+
+    struct Log {
+        std::vector<std::tuple<uint32_t, int, uint32_t>> played;          // tick, command, time
+        std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> asked;  // tick, seq, count, index
+    };
+    const auto run = [&](bool everyMillisecond) {
+        struct TimedSink : IAVSocketMessage {
+            void OnAVData(uint32_t, int command, uint32_t time, const uint8_t*, int) override {
+                log->played.emplace_back(AVGetTickCount() - start, command, time);
+            }
+            void OnRelease() override {}
+            Log* log = nullptr;
+            uint32_t start = 0;
+        };
+        Log log;
+        TimedSink sink;
+        sink.log = &log;
+        sink.start = AVGetTickCount();
+        CUDPSocket fresh;
+        EXPECT_TRUE(fresh.Open(0));
+        fresh.SetServer(::inet_addr("127.0.0.1"), 0, peer.port());
+        fresh.SetOwnNumbers(7, 99);
+        fresh.SetSink(&sink);
+        fresh.SetBasePlayDelay(300);
+        fresh.SendLogin();
+        LoginResult result;
+        result.fec = true;
+        const Bytes login = loginResult(result);
+        CBuffer datagram(login.data(), static_cast<uint32_t>(login.size()));
+        fresh.OnServerData(&datagram, 0, 0);
+        fresh.InsertUser(kUser);
+        uint32_t now = 0;
+        const auto pass = [&](uint32_t at) {
+            clock->advance(std::chrono::milliseconds(at - now));
+            now = at;
+            fresh.ProcessUsers();
+            if (const CUDPUser* user = fresh.GetUser(kUser))
+                for (const bool alternate : {false, true})
+                    for (const UDPResendEntry& e : user->GetReSendList(alternate))
+                        log.asked.emplace(e.dwTick - sink.start, e.dwSeq, e.dwPackCount, e.dwPackIndex);
+        };
+        // Passes that time brings before `limit` (exclusive).
+        const auto passesBefore = [&](uint32_t limit) {
+            for (;;) {
+                const uint32_t delay = everyMillisecond ? 1 : std::max(fresh.NextWorkDelay(AVGetTickCount()), 1u);
+                if (delay == CUDPUser::kNoWork || now + delay >= limit) return;
+                pass(now + delay);
+            }
+        };
+        for (size_t i = 0; i < arrivals.size();) {
+            passesBefore(arrivals[i].first);
+            const uint32_t at = arrivals[i].first;
+            clock->advance(std::chrono::milliseconds(at - now));
+            now = at;
+            for (; i < arrivals.size() && arrivals[i].first == at; ++i)
+                fresh.OnAVPacket(reinterpret_cast<const uint8_t*>(arrivals[i].second.data()), arrivals[i].second.size());
+            pass(at);
+        }
+        passesBefore(end);
+        return log;
+    };
+    const Log reference = run(true);
+    const Log driven = run(false);
+    EXPECT_GT(reference.played.size(), 120u);
+    EXPECT_GT(reference.asked.size(), 10u);
+    EXPECT_EQ(driven.played, reference.played);
+    // Per packet asked for: the ticks of its requests.
+    using Asks = std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::vector<uint32_t>>;
+    const auto byPacket = [](const Log& log) {
+        Asks asks;
+        for (const auto& [tick, seq, count, index] : log.asked) asks[{seq, count, index}].push_back(tick);
+        return asks;
+    };
+    const Asks want = byPacket(reference), got = byPacket(driven);
+    ASSERT_EQ(got.size(), want.size());
+    constexpr uint32_t kRepeat = 75;  // a quarter of the 300 ms play delay
+    for (const auto& [packet, ticks] : want) {
+        SCOPED_TRACE(testing::Message() << "seq " << std::get<0>(packet) << " index " << std::get<2>(packet));
+        ASSERT_TRUE(got.count(packet));
+        const std::vector<uint32_t>& mine = got.at(packet);
+        ASSERT_EQ(mine.size(), ticks.size());
+        EXPECT_EQ(mine[0], ticks[0]);
+        for (size_t i = 1; i < mine.size(); ++i) {
+            EXPECT_GT(mine[i] - mine[i - 1], kRepeat);
+            EXPECT_LT(std::abs(static_cast<int>(mine[i] - ticks[i])), static_cast<int>(CUDPUser::kRecheckPeriod));
+        }
+    }
+}
+
+// The tick the pipeline names for its next work: a gap old enough to ask for, a request to
+// make again, a unit due to play; nothing once the stream has played.
+TEST_F(PipelineTest, NextWorkNamesTheGapTheRepeatAndThePlayOut) {
+    socket.SetBasePlayDelay(900);  // repeats every 225 ms
+    const auto next = [&] { return socket.NextWorkDelay(AVGetTickCount()); };
+    EXPECT_EQ(next(), CUDPUser::kNoWork);
+    const auto first = stream.video(kT, Pattern(2500, 1));
+    const auto second = stream.video(kT + 10, Pattern(2500, 2));
+    for (const auto& p : first) Feed(p);
+    Pass(0);
+    EXPECT_EQ(next(), 900u);  // the first unit plays
+    Feed(second[0]);
+    Feed(second[2]);
+    Pass(0);
+    EXPECT_EQ(next(), 30u);  // the packet after the gap is 20 ms old
+    Pass(29);
+    EXPECT_TRUE(ReSend().empty());
+    EXPECT_EQ(next(), 1u);
+    Pass(1);
+    ASSERT_EQ(ReSend().size(), 1u);
+    EXPECT_EQ(next(), 226u);  // asked again once 225 ms have passed
+    Pass(225);
+    EXPECT_EQ(Requests(1).size(), 1u);
+    EXPECT_EQ(next(), 20u);  // that pass looked at the request: the next look is a period later
+    Pass(20);
+    EXPECT_EQ(Requests(2).size(), 2u);
+    EXPECT_EQ(next(), 226u);
+    Pass(226);
+    EXPECT_EQ(Requests(3).size(), 3u);
+    EXPECT_EQ(next(), 226u);
+    Pass(226);
+    EXPECT_EQ(Requests(4).size(), 4u);
+    EXPECT_EQ(next(), 900u - 30 - 245 - 226 - 226);  // the first unit is due before the next repeat
+    Pass(next());
+    ASSERT_EQ(sink.units.size(), 1u);
+    EXPECT_EQ(next(), 10u);  // the incomplete second unit is due
+    Pass(10);
+    EXPECT_EQ(sink.units.size(), 1u);
+    EXPECT_EQ(User().GetListCount(false), 0);
+    // Its request is dropped at the next look, and nothing more is to come.
+    EXPECT_EQ(next(), CUDPUser::kNoWork);
 }

@@ -121,6 +121,50 @@ TEST(ColorConvert, AnySizeStaysInBoundsAndFillsEveryPixel) {
     }
 }
 
+// Every byte value in every plane, over widths the vector code covers whole and with a
+// tail: each pixel is the per-pixel model's, 16-bit wrap and clamps included.
+TEST(ColorConvert, AllByteValuesMatchTheModel) {
+    for (const int w : {32, 46, 640}) {
+        const int h = 6;
+        std::vector<uint8_t> yuv(YUV420PSize(w, h));
+        uint32_t x = 99;
+        for (auto& b : yuv) {
+            x = x * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(x >> 23);
+        }
+        std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+        YUV420PToRGB24(yuv.data(), w, h, rgb.data());
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                const size_t c = static_cast<size_t>(row / 2) * (w / 2) + col / 2;
+                const Rgb e = convertPixel(yuv[static_cast<size_t>(row) * w + col], yuv[YUV420PUOffset(w, h) + c],
+                                           yuv[YUV420PVOffset(w, h) + c]);
+                const uint8_t* p = &rgb[(static_cast<size_t>(row) * w + col) * 3];
+                ASSERT_EQ(p[0], e.r) << w << " wide, " << row << "," << col;
+                ASSERT_EQ(p[1], e.g) << w << " wide, " << row << "," << col;
+                ASSERT_EQ(p[2], e.b) << w << " wide, " << row << "," << col;
+            }
+        }
+    }
+}
+
+// Every count, around the vector steps too, fills exactly its pixels (buffers sized
+// exactly, so AddressSanitizer sees any stray access).
+TEST(ColorConvert, RGB24ToRGBXWidensEveryPixel) {
+    for (const size_t n : {size_t{0}, size_t{1}, size_t{5}, size_t{6}, size_t{7}, size_t{10}, size_t{77}}) {
+        std::vector<uint8_t> rgb(n * 3);
+        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 + 3);
+        std::vector<uint8_t> rgbx(n * 4, 0);
+        RGB24ToRGBX(rgb.data(), n, rgbx.data());
+        for (size_t i = 0; i < n; ++i) {
+            ASSERT_EQ(rgbx[4 * i], rgb[3 * i]) << n << " pixels, pixel " << i;
+            ASSERT_EQ(rgbx[4 * i + 1], rgb[3 * i + 1]) << n << " pixels, pixel " << i;
+            ASSERT_EQ(rgbx[4 * i + 2], rgb[3 * i + 2]) << n << " pixels, pixel " << i;
+            ASSERT_EQ(rgbx[4 * i + 3], 255) << n << " pixels, pixel " << i;
+        }
+    }
+}
+
 TEST(ColorConvert, FlipSwapsRows) {
     const std::pair<int, int> sizes[] = {{16, 2}, {5, 3}, {3, 4}, {1, 1}};
     for (const auto& [w, h] : sizes) {

@@ -11,6 +11,8 @@
 #include "platform/services/ServiceScript.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/TextView.h"
@@ -198,6 +200,24 @@ TEST_F(FeedbackTest, MissingApplicationKeyShowsTheAlertAndNoGreetings) {
     EXPECT_FALSE(script().wasCalled("feedback", "setAppkey"));
     EXPECT_EQ(rowText(screen, 0), "");
     EXPECT_EQ(rowText(screen, 1), "");
+}
+
+// Under the side menu's opaque black bar the thread begins right below the bar (the screen's
+// view already does) and ends at the bottom bar.
+TEST_F(FeedbackTest, TheThreadBeginsRightBelowAnOpaqueBar) {
+    auto screen = FeedbackThreadViewController::make();
+    screen->setAppkey(kFeedbackAppKey);
+    auto navigation = platform::ui::NavigationController::initWithRootViewController(screen);
+    navigation->navigationBar()->setBarStyle(1);
+    navigation->navigationBar()->setTranslucent(false);
+    show(navigation);
+    drain();
+    window->layoutIfNeeded();
+    const Rect bar = navigation->navigationBar()->frame();
+    const auto& table = screen->mTableView();
+    const Rect shown = table->superview()->convertRectToView(table->frame(), window.get());
+    EXPECT_EQ(shown.origin.y, bar.origin.y + bar.size.height);
+    EXPECT_EQ(table->frame().origin.y + table->frame().size.height, screen->mToolBar()->frame().origin.y);
 }
 
 TEST_F(FeedbackTest, KeyboardMovesTheBarAndTheTable) {

@@ -115,10 +115,11 @@ TEST_F(WebPagesTest, PaymentPageLoadsAndItsResultAddressIsCaughtBeforeItLoads) {
     EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.title"), "充值");
     EXPECT_FALSE(page->canGoBack());
 
-    // The page's links, asked of it: the pay link.
+    // The page's links, asked of it: the two ways to pay.
     const auto links = page->links();
-    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(links.size(), 2u);
     EXPECT_EQ(links[0].target, web.url(peers::PaymentPageRoutes::kPayPath));
+    EXPECT_EQ(links[1].target, web.url("MobilePay/pay.aspx?way=alipay"));
 
     // The pay link, followed as a person's tap is: asked as a link, then its redirect to the
     // result, which is refused and ends the load.

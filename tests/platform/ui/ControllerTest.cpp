@@ -12,6 +12,7 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/views/ScrollView.h"
+#include "platform/ui/web/WebView.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
@@ -337,6 +338,23 @@ TEST_F(ControllerTest, AScrollViewUnderATranslucentBarStartsBelowIt) {
         EXPECT_EQ(list.contentOffset().y, 300) << c.what << ": a scrolled list stays where it is";
         window->setHidden(true);
     }
+}
+
+// A web view first in a screen scrolls its page with a scroll view of its own: under a
+// translucent bar that one gets the inset, so the page begins below the bar.
+TEST_F(ControllerTest, AWebViewUnderATranslucentBarBeginsItsPageBelowIt) {
+    auto screen = std::make_shared<ViewController>();
+    auto web = WebView::make(Screen::mainScreen().bounds());
+    screen->view()->addSubview(web);
+    auto nav = NavigationController::initWithRootViewController(screen);
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(web->scrollView()->contentInset().top, 64);
+    EXPECT_EQ(web->scrollView()->contentOffset().y, -64);
+    nav->navigationBar()->setTranslucent(false);
+    EXPECT_EQ(web->scrollView()->contentInset().top, 0);
+    window->setHidden(true);
 }
 
 // A screen pushed under a translucent bar gets its inset too; one the screen set itself is kept.

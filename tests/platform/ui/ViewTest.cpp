@@ -248,6 +248,22 @@ TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteAfterTheirTime) {
     EXPECT_EQ(v->animationForKey("shake"), nullptr);
 }
 
+// A newer toast hides the one still showing (they would lie over each other); each still goes
+// when its own time ends.
+TEST_F(ViewTest, ANewToastHidesTheOneStillShowing) {
+    auto first = Toast::showText("正在退出挂机房间...", 2.0);
+    advance(1.0);
+    auto second = Toast::showText("修改资料成功", 2.0);
+    EXPECT_TRUE(first->isHidden());
+    EXPECT_FALSE(second->isHidden());
+    EXPECT_EQ(UiTesting::findByClass("Toast").size(), 2u);
+    advance(1.0);
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_NE(second->superview(), nullptr);
+    advance(1.0);
+    EXPECT_TRUE(UiTesting::findByClass("Toast").empty());
+}
+
 TEST_F(ViewTest, ToastExpiresAndPopupIgnoresBackgroundTaps) {
     auto window = Window::make(Screen::mainScreen().bounds());
     window->makeKeyAndVisible();

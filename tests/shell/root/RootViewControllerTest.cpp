@@ -2,6 +2,7 @@
 // announcement.
 #include "RootTestSupport.h"
 
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -55,7 +56,9 @@ TEST_F(RootTest, FiveTabsBehindTheOwnBarAndAboveIt) {
         bar->selectedAtIndex(tab);
         auto nav = std::dynamic_pointer_cast<NavigationController>(root->selectedViewController());
         EXPECT_EQ(nav->view()->frame(), Rect(0, 0, 320, barTop));
-        EXPECT_EQ(nav->topViewController()->view()->frame().size.height, barTop);
+        const Rect top = nav->topViewController()->view()->frame();
+        EXPECT_EQ(top, nav->screenFrame());
+        EXPECT_EQ(top.origin.y + top.size.height, barTop);
         // The marker stands behind the chosen item.
         EXPECT_EQ(bar->slideLabel()->frame().x(), bar->itemAtIndex(tab)->frame().x());
     }
@@ -65,6 +68,13 @@ TEST_F(RootTest, FiveTabsBehindTheOwnBarAndAboveIt) {
     root->showSScustomTab();
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(root->selectedViewController()->view()->frame().size.height, barTop);
+    // The hall under its opaque bar stays below the bar when the tab bar comes back.
+    bar->selectedAtIndex(0);
+    auto hall = std::dynamic_pointer_cast<NavigationController>(root->selectedViewController());
+    hall->navigationBar()->setTranslucent(false);
+    root->hideSScustomTab();
+    root->showSScustomTab();
+    EXPECT_EQ(hall->topViewController()->view()->frame(), Rect(0, 64, 320, barTop - 64));
 }
 
 // The invitation bar shows on the offline tab; its tap takes the user to the hall, whose stack

@@ -26,7 +26,11 @@ std::shared_ptr<Toast> Toast::showText(std::string text, double seconds) {
     toast->setBackgroundColor(Color::blackColor().colorWithAlphaComponent(0.8));
     toast->setCornerRadius(5);
     toast->setUserInteractionEnabled(false);
-    Application::sharedApplication().alertWindow()->addSubview(toast);
+    auto alerts = Application::sharedApplication().alertWindow();
+    // The newest toast takes the place of those still showing: they wait out their time hidden.
+    for (const auto& view : alerts->subviews())
+        if (std::dynamic_pointer_cast<Toast>(view)) view->setHidden(true);
+    alerts->addSubview(toast);
     std::weak_ptr<View> weak = toast;
     RunLoop::main().performAfter(
         secondsToNanos(seconds),

@@ -1,6 +1,7 @@
 #pragma once
 // A short text shown over everything (in the application's alert window) for a duration,
-// then removed on the main run loop. The text is kept as given, leading blanks included.
+// then removed on the main run loop. The text is kept as given, leading blanks included. A new
+// toast hides those still showing, so two never lie over each other.
 
 #include "platform/ui/views/View.h"
 

@@ -1,11 +1,11 @@
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/web/WebView.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/FullScreenLayout.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/ScrollView.h"
+#include "platform/ui/web/WebView.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
@@ -57,16 +57,20 @@ Rect frameFor(const Rect& whole, const NavigationBar& bar, bool barHidden, const
     return {whole.origin.x, whole.origin.y + top, whole.width(), std::max(0.0, whole.height() - top)};
 }
 
-// The scroll view a screen's bar inset goes to: its view, or else the view's first subview (a
-// web view's own scroll view when that is a web view).
+// The scroll view of `view`: itself, or the one a web view scrolls its page with.
+std::shared_ptr<ScrollView> scrollViewOf(const std::shared_ptr<View>& view) {
+    if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view)) return scroll;
+    if (auto web = std::dynamic_pointer_cast<WebView>(view)) return web->scrollView();
+    return nullptr;
+}
+
+// The scroll view a screen's bar inset goes to: its view's, or else its first subview's.
 std::shared_ptr<ScrollView> firstScrollView(ViewController& screen) {
     if (!screen.isViewLoaded()) return nullptr;
     auto view = screen.view();
-    if (auto scroll = std::dynamic_pointer_cast<ScrollView>(view)) return scroll;
+    if (auto scroll = scrollViewOf(view)) return scroll;
     const auto& subviews = view->subviews();
-    if (subviews.empty()) return nullptr;
-    if (auto web = std::dynamic_pointer_cast<WebView>(subviews.front())) return web->scrollView();
-    return std::dynamic_pointer_cast<ScrollView>(subviews.front());
+    return subviews.empty() ? nullptr : scrollViewOf(subviews.front());
 }
 
 }  // namespace

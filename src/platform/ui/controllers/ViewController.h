@@ -62,7 +62,7 @@ public:
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
     void setHidesBottomBarWhenPushed(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesBottomBar = hides; }
     // Whether a navigation controller gives the first scroll view of this screen's view (the
-    // view itself, or else its first subview, or that web view's scroll view) a top inset as tall as the part of a translucent
+    // view itself, or else its first subview) a top inset as tall as the part of a translucent
     // bar lying over it, as on the phone. On by default.
     bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollInsets; }
     void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) {

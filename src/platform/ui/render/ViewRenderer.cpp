@@ -133,19 +133,51 @@ void setColor(cairo_t* cr, const Color& color, double alpha = 1) {
     cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * alpha);
 }
 
-// One line, each character at the fixed metric's advance, so that ink and measured sizes agree.
+// A run of narrow characters with the font's own spacing, centred in the width the metrics
+// give it and squeezed when the font's is wider, so "VIP1" or "10:00" reads as one word while
+// the ink stays inside the measured size.
+void showNarrowRun(cairo_t* cr, const std::string& run, double x, double baseline, double width) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, run.c_str(), &extents);
+    const double natural = extents.x_advance;
+    if (natural <= 0) return;
+    cairo_save(cr);
+    if (natural > width) {
+        cairo_translate(cr, x, baseline);
+        cairo_scale(cr, width / natural, 1);
+        cairo_move_to(cr, 0, 0);
+    } else {
+        cairo_move_to(cr, x + (width - natural) / 2, baseline);
+    }
+    cairo_show_text(cr, run.c_str());
+    cairo_restore(cr);
+}
+
+// One line at the metrics' advances: a wide character in its own cell, a run of narrow ones
+// in the cells they take together.
 void showLine(cairo_t* cr, std::string_view line, const Font& font, double x, double top) {
     const double baseline = top + font.pointSize() * 0.98;
     for (size_t i = 0; i < line.size();) {
         size_t length = 1;
         const char32_t cp = nextCharacter(line, i, length);
-        if (cp > ' ') {
-            const std::string glyph(line.substr(i, length));
+        if (TextMetrics::isWide(cp)) {
             cairo_move_to(cr, x, baseline);
-            cairo_show_text(cr, glyph.c_str());
+            cairo_show_text(cr, std::string(line.substr(i, length)).c_str());
+            x += TextMetrics::advance(cp, font.pointSize());
+            i += length;
+            continue;
         }
-        x += TextMetrics::advance(cp, font.pointSize());
-        i += length;
+        const size_t begin = i;
+        double width = 0;
+        while (i < line.size()) {
+            size_t next = 1;
+            const char32_t c = nextCharacter(line, i, next);
+            if (TextMetrics::isWide(c)) break;
+            width += TextMetrics::advance(c, font.pointSize());
+            i += next;
+        }
+        showNarrowRun(cr, std::string(line.substr(begin, i - begin)), x, baseline, width);
+        x += width;
     }
 }
 
