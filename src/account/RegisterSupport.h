@@ -19,7 +19,6 @@ class View;
 class RegisterSupport {
 public:
     static constexpr const char* kBackground = "#f4f5f7";
-    static constexpr const char* kRegisteSuccess = "registeSuccess";
 
     // Whole-text matches.
     static bool fullMatch(const char* pattern, const std::string& text);

@@ -13,6 +13,7 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
 
@@ -26,7 +27,7 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     window->makeKeyAndVisible();
     bool registered = false;
     auto& center = platform::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver("registeSuccess", this, [&](const platform::Notification&) { registered = true; });
+    const auto token = center.addObserver(notification::kRegisteSuccess, this, [&](const platform::Notification&) { registered = true; });
     struct Cleanup {
         platform::NotificationCenter::Token token;
         ~Cleanup() { platform::NotificationCenter::defaultCenter().removeObserver(token); }

@@ -31,6 +31,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/LoginViewControllerDelegate.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -107,7 +108,7 @@ std::shared_ptr<RoomDelegate> AnchorView::favouriteDelegate() { return sideAdapt
 void AnchorView::setUpSideActions() {
     m_shouldShowWorldPropsAnimation = true;
     std::weak_ptr<AnchorView> weak = self();
-    platform::NotificationCenter::defaultCenter().addObserver(IAppearViewController::kPopShareGui, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kPopShareGui, this,
                                                               [weak](const platform::Notification&) {
         auto s = weak.lock();
         if (!s) return;

@@ -26,6 +26,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -160,10 +161,10 @@ void BriskoViewController::loadAdMobBannerView() {
 
 void BriskoViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    observe("showOnline", &BriskoViewController::onShowOnline);
-    observe("hiddenOnline", &BriskoViewController::onHiddenOnline);
-    observe("EnterHangupRoom", &BriskoViewController::onEnterHangupRoom);
-    observe("QuitHangupRoom", &BriskoViewController::onQuitHangupRoom);
+    observe(notification::kShowOnline, &BriskoViewController::onShowOnline);
+    observe(notification::kHiddenOnline, &BriskoViewController::onHiddenOnline);
+    observe(notification::kEnterHangupRoom, &BriskoViewController::onEnterHangupRoom);
+    observe(notification::kQuitHangupRoom, &BriskoViewController::onQuitHangupRoom);
 
     m_tableView->reloadData();
     downBriskoAdInfo();
@@ -190,8 +191,8 @@ void BriskoViewController::viewDidAppear(bool animated) {
 
 void BriskoViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    stopObserving("EnterHangupRoom");
-    stopObserving("QuitHangupRoom");
+    stopObserving(notification::kEnterHangupRoom);
+    stopObserving(notification::kQuitHangupRoom);
 }
 
 void BriskoViewController::onShowOnline(const platform::Notification&) { m_roomEntry->makeRightViewVisible(); }

@@ -8,6 +8,7 @@
 #include "core/web/PRequest.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "debate/DebateNotifications.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoAdView.h"
@@ -30,6 +31,7 @@
 #include "shell/IReportViewController.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -104,7 +106,7 @@ void BriskoHistoryController::viewDidLoad() {
     auto root = view();
     // 1. Under no bars, the room falls silent, background, title and back button.
     SetSubViewExternNone(*this);
-    center().post("CloseRoomAudio");
+    center().post(notification::kCloseRoomAudio);
     root->setBackgroundColor(hexChangeFloat("f4f5f7"));
     buildTitleView();
     auto weak = weakSelf();
@@ -129,13 +131,13 @@ void BriskoHistoryController::viewDidLoad() {
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     root->addSubview(m_tableView);
     m_bkHisCommentVC->setVFrame(listFrame);
-    center().addObserver("BkHisStartPlay", this, [weak](const platform::Notification&) {
+    center().addObserver(notification::kBkHisStartPlay, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->bkHisStartPlay();
     });
-    center().addObserver("BkHisStopPlay", this, [weak](const platform::Notification&) {
+    center().addObserver(notification::kBkHisStopPlay, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->bkHisStopPlay();
     });
-    center().addObserver("StartComment", this, [weak](const platform::Notification&) {
+    center().addObserver(notification::kStartComment, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->startComment();
     });
     // At the lower right of the list area.
@@ -174,8 +176,8 @@ void BriskoHistoryController::viewDidLoad() {
         session.setCategory(platform::media::AudioSession::CategoryPlayback);
     session.setActive(true);
 
-    // 7.
-    center().addObserver("StopBkHisAVPlayer", this, [weak](const platform::Notification&) {
+    // The comment page asks the replay to stop its player.
+    center().addObserver(notification::kStopBkHisAVPlayer, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->stopBkHisAVPlayer();
     });
 
@@ -517,4 +519,4 @@ void BriskoHistoryController::viewWillDisappear(bool) {
     if (m_bkHisCommentVC) m_bkHisCommentVC->toolbarView()->setHidden(true);
 }
 
-void BriskoHistoryController::viewDidDisappear(bool) { center().post("OpenRoomAudio"); }
+void BriskoHistoryController::viewDidDisappear(bool) { center().post(notification::kOpenRoomAudio); }

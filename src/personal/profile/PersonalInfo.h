@@ -65,7 +65,6 @@ public:
     static constexpr const char* kFollowingEachOther = " 已互相关注...";
     static constexpr const char* kSignInFirst = "请先登录...";
     static constexpr const char* kNoPasswordChange = "新浪微博与QQ帐号无法修改密码...";
-    static constexpr const char* kQuitMyHangUpRoom = "QuitMyHangUpRoom";
     static constexpr const char* kAvatarSaveFailed = "头像保存失败...";
     static constexpr const char* kNoPhotoAccess = "不能访问用户相册!";
     static constexpr int kSourceSheetTag = 1223;

@@ -15,6 +15,7 @@
 #include "shell/IRechargeView.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -54,9 +55,9 @@ void PerInformationControl::viewDidLoad() {
 void PerInformationControl::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, kShowOnline);
-    center.removeObserversOf(this, kHiddenOnline);
-    center.addObserver(kShowOnline, this, [](const platform::Notification&) {
+    center.removeObserversOf(this, notification::kShowOnline);
+    center.removeObserversOf(this, notification::kHiddenOnline);
+    center.addObserver(notification::kShowOnline, this, [](const platform::Notification&) {
         auto app = AppDelegate::shared();
         auto tabs = app ? app->tabBarController() : nullptr;
         if (!tabs) return;
@@ -66,7 +67,7 @@ void PerInformationControl::viewWillAppear(bool animated) {
         v->setShadowOffset({12, 1});
         v->setShadowRadius(7);
     });
-    center.addObserver(kHiddenOnline, this, [](const platform::Notification&) {});
+    center.addObserver(notification::kHiddenOnline, this, [](const platform::Notification&) {});
     if (auto app = AppDelegate::shared())
         if (auto root = app->rootViewController()) root->showSScustomTab();
     auto status = UserStatus::getGlobalUserStatus();

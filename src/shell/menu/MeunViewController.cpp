@@ -36,6 +36,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ISetView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -421,7 +422,7 @@ void MeunViewController::editAction(const std::shared_ptr<Button>& sender) {
     const std::string title = (sender ? sender : m_editBtn)->titleForState(ControlStates::Normal);
     if (title == "登录") {
         if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
-            platform::NotificationCenter::defaultCenter().post(kQuitMyHangUpRoom);
+            platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
         auto menu = container();
         if (!menu) return;
         auto login = LoginViewController::initWithNibNameBundle();
