@@ -26,12 +26,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr int WM_ENTER_ROOM_FEED = 1141;  // fed by the screen itself: set up and enter
-
-}  // namespace
-
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
 AnchorView::AnchorView() = default;

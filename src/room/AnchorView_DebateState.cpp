@@ -60,8 +60,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int ROOM_MSG_DEBATE_CLOSED = 1329;
-
 std::shared_ptr<IBriskoChatsController> debateOf(const std::shared_ptr<ui::ViewController>& screen) {
     return std::dynamic_pointer_cast<IBriskoChatsController>(screen);
 }

@@ -22,6 +22,7 @@
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/View.h"
 #include "protocol/room/CRoomInfo.h"
+#include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
@@ -41,7 +42,6 @@
 namespace {
 
 constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
-constexpr int kEnterRoomCode = 1141;
 constexpr size_t kPasswordLimit = 15;
 
 struct Account {
@@ -107,7 +107,7 @@ void AnchorView::viewWillAppear(bool animated) {
         m_roomPwd.reset();
     }
     if (!UserStatus::getGlobalUserStatus()->hangupAnchorView() && !isInRoom())
-        RoomSocketMessageCallback(kEnterRoomCode, 0, 0, nullptr);
+        RoomSocketMessageCallback(WM_ENTER_ROOM_FEED, 0, 0, nullptr);
     // The floating controls show and hide themselves 3 s later.
     onMain([](AnchorView& s) { s.floatAppear(); });
     m_isInRoomView = true;
