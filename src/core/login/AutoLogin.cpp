@@ -573,7 +573,7 @@ void AutoLogin::requestDidFinishLoadingWithResult(PRequest& request, const std::
         if (!reply.isJson()) {
             platform::logf("parserError: {}", reply.parseError());
         } else if (reply.isObject()) {
-            if (reply.root().contains("data") && reply.code() == ReplyEnvelope::kSuccess) {
+            if (reply.root().contains("data") && reply.isSuccess()) {
                 const Value& info = reply.data();
                 status->setGender(info["gender"].intValue());
                 status->setBkLevel(info["tlevel"].intValue());

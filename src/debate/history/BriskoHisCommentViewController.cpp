@@ -8,6 +8,8 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/PRequest.h"
+#include "core/web/ReplyEnvelope.h"
+#include "core/web/ServiceKeys.h"
 #include "debate/DebateNotifications.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
@@ -106,7 +108,7 @@ std::weak_ptr<BriskoHisCommentViewController> BriskoHisCommentViewController::we
 std::string BriskoHisCommentViewController::addSign(const std::vector<std::string>& values) {
     std::string joined;
     for (const auto& v : values) joined += v;
-    return platform::md5UpperHex(platform::md5UpperHex(joined + kSalt));
+    return platform::md5UpperHex(platform::md5UpperHex(ServiceKeys::salted(joined)));
 }
 
 // ---- Loading and layout --------------------------------------------------------------------
@@ -279,7 +281,7 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
         listFailed();
         return;
     }
-    if (reply.root()["code"].stringValue() != "A00006") {
+    if (!reply.isSuccess()) {
         hideProgress();
         return;
     }
@@ -559,7 +561,7 @@ void BriskoHisCommentViewController::addReplied(bool statusOk, const std::string
         hideProgress();
         return;
     }
-    if (statusOk && reply->isDictionary() && (*reply)["code"].stringValue() == "A00006") {
+    if (statusOk && ReplyEnvelope::succeeded(*reply)) {
         hideProgress();
         m_needScrollToBottom = true;
         m_needRemoveAll = true;

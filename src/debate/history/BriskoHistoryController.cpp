@@ -8,6 +8,8 @@
 #include "core/web/PRequest.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ReplyEnvelope.h"
+#include "core/web/ServiceKeys.h"
 #include "debate/DebateNotifications.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
@@ -50,7 +52,6 @@ namespace {
 constexpr double kWidth = 320;
 constexpr auto kServiceTimeout = std::chrono::seconds(5);
 constexpr const char* kPlayCountOk = "A40006";
-constexpr const char* kSuccess = "A00006";
 
 bool isMediaAddress(const std::string& url) { return !url.empty() && url != " "; }
 
@@ -96,7 +97,7 @@ void BriskoHistoryController::setBkItem(std::shared_ptr<Brisko> item) {
 }
 
 std::string BriskoHistoryController::playCountSign(const std::string& topicId) {
-    return platform::md5UpperHex(platform::md5UpperHex(topicId) + kSalt);
+    return platform::md5UpperHex(ServiceKeys::salted(platform::md5UpperHex(topicId)));
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
@@ -291,7 +292,7 @@ void BriskoHistoryController::requestAdPictures() {
         if (!self) return;
         self->m_adCall.reset();
         const auto& reply = json.json;
-        if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != kSuccess) {
+        if (!reply || !ReplyEnvelope::succeeded(*reply)) {
             platform::log("getTalkImg: no pictures");
             return;
         }

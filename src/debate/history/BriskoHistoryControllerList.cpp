@@ -103,7 +103,7 @@ void BriskoHistoryController::handleVoiceList(const ReplyEnvelope& reply) {
         Toast::showText(kListFailedText);
         return;
     }
-    if (reply.root()["code"].stringValue() != "A00006") {
+    if (!reply.isSuccess()) {
         hideProgress();
         return;
     }

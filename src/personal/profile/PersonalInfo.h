@@ -71,8 +71,6 @@ public:
     static constexpr double kRowHeight = 40;
     static constexpr double kLateCall = 0.3;
     static constexpr int kNameLimit = 20;
-    // The avatar key: "<account>|01|<MD5 of the password>" enciphered under this key.
-    static constexpr const char* kAvatarCipherKey = "4726xqzvtr";
     static constexpr const char* kAvatarPath = "Avatar/AvatarService.ashx";
     // The text part that marks the upload.
     static constexpr const char* kAvatarMarker = "avatar";

@@ -2,6 +2,7 @@
 
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ServiceKeys.h"
 #include "personal/favorites/MyFavoriteView.h"
 #include "personal/favorites/RecentVisitView.h"
 #include "personal/tab/MyAccountView.h"
@@ -228,7 +229,7 @@ void PerInformationControl::pushToLoginViewController(const std::string& buttonN
 void PerInformationControl::loginSuccess() {
     const bool coins = m_whichBtnClickTitle == MyAccountView::kRechargeButton && UserStatus::getGlobalUserStatus()->isVIP();
     std::vector<std::string> page = {
-        MyAccountView::paymentAddress(coins ? MyAccountView::kRechargePage : MyAccountView::kVipPage), coins ? "充值" : "VIP"};
+        ServiceKeys::paymentAddress(coins ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage), coins ? "充值" : "VIP"};
     std::weak_ptr<PerInformationControl> weak = self();
     platform::RunLoop::main().performAfter(
         platform::secondsToNanos(kLoginPageDelay), [weak, page] {

@@ -5,6 +5,7 @@
 #include "account/RechargChangePswViewController.h"
 #include "account/RechargeView.h"
 #include "account/ShowAccountViewController.h"
+#include "core/web/ServiceKeys.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/ui/views/PopupPresenter.h"
@@ -29,7 +30,7 @@ protected:
         screen->setIsFromRoom(fromRoom);
         navigation->pushViewControllerAnimated(screen, false);
         screen->setCustomTitle(title);
-        screen->loadRechargeWeb(screen->pageURL(title == "VIP" ? RechargeView::kVipPage : RechargeView::kCoinsPage));
+        screen->loadRechargeWeb(screen->pageURL(title == "VIP" ? ServiceKeys::kVipPage : ServiceKeys::kCoinsPage));
         waitPage(*screen);
         return screen;
     }
@@ -210,7 +211,7 @@ TEST_F(RechargeViewTest, PageTitleSwitchesThePageKindAndFailuresSayIt) {
     screen->rechargeWeb()->setScriptEvaluator([](WebView&, const std::string& script) {
         return script == "document.title" ? std::string("VIP") : std::string();
     });
-    screen->loadRechargeWeb(screen->pageURL(RechargeView::kVipPage));
+    screen->loadRechargeWeb(screen->pageURL(ServiceKeys::kVipPage));
     waitPage(*screen);
     EXPECT_EQ(screen->rechargeOrVIP(), "VIP");
     EXPECT_EQ(screen->title(), "VIP");
@@ -228,7 +229,7 @@ TEST_F(RechargeViewTest, FromTheMenuTheLeftButtonIsTheMenuUntilThePageHasHistory
     navigation->pushViewControllerAnimated(screen, false);
     EXPECT_EQ(screen->navigationItem().leftBarButtonItem(), nullptr);
     screen->setCustomTitle("VIP");
-    screen->loadRechargeWeb(screen->pageURL(RechargeView::kVipPage));
+    screen->loadRechargeWeb(screen->pageURL(ServiceKeys::kVipPage));
     waitPage(*screen);
     auto menuButton = std::dynamic_pointer_cast<Button>(screen->navigationItem().leftBarButtonItem()->customView());
     ASSERT_TRUE(menuButton);
