@@ -105,7 +105,7 @@ std::string BriskoHistoryController::playCountSign(const std::string& topicId) {
 void BriskoHistoryController::viewDidLoad() {
     if (!m_bkItem) m_bkItem = std::make_shared<Brisko>();
     auto root = view();
-    // 1. Under no bars, the room falls silent, background, title and back button.
+    // Under no bars, the room falls silent, background, title and back button.
     SetSubViewExternNone(*this);
     center().post(notification::kCloseRoomAudio);
     root->setBackgroundColor(hexChangeFloat("f4f5f7"));
@@ -116,14 +116,14 @@ void BriskoHistoryController::viewDidLoad() {
             if (auto self = weak.lock()) self->backAction();
         }));
 
-    // 2. The comment page.
+    // The comment page.
     if (!m_bkHisCommentVC) {
         m_bkHisCommentVC = BriskoHisCommentViewController::make();
         m_bkHisCommentVC->setBkItem(m_bkItem);
         m_bkHisCommentVC->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     }
 
-    // 3. The post list, the comment page in the same place, the observers, back-to-top, footer.
+    // The post list, the comment page in the same place, the observers, back-to-top, footer.
     const double height = std::max(0.0, root->bounds().size.height - kListTop);
     const Rect listFrame{0, kListTop, kWidth, height};
     m_tableView = TableView::make(listFrame);
@@ -155,7 +155,7 @@ void BriskoHistoryController::viewDidLoad() {
     m_footer->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     m_footer->setScrollView(m_tableView);
 
-    // 4. The cover picture and the tab strip.
+    // The cover picture and the tab strip.
     m_bkImageView = WebImageView::make({0, 0, kWidth, kCoverHeight});
     m_bkImageView->setImageWithURLPlaceholderImage(m_bkItem->room ? m_bkItem->room->bkIconUrl() : std::string(),
                                                    Image::imageNamed("BriskoAdDefault.png"));
@@ -165,11 +165,11 @@ void BriskoHistoryController::viewDidLoad() {
     m_bkHisSwithView->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     root->addSubview(m_bkHisSwithView);
 
-    // 5. Subtitle values.
+    // Subtitle values.
     m_bkDate.assign(1, ' ');
     m_playNum = m_bkItem->playNum + 1;
 
-    // 6. Sound may mix with others.
+    // Sound may mix with others.
     auto& session = platform::media::AudioSession::sharedInstance();
     if (Device::currentDevice().systemVersionNumber() >= 6)
         session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
@@ -182,12 +182,12 @@ void BriskoHistoryController::viewDidLoad() {
         if (auto self = weak.lock()) self->stopBkHisAVPlayer();
     });
 
-    // 8.-10.
+    // The cover, the play count sent to the service, and the time of this visit kept.
     chooseCover();
     sendPlayCount("update");
     UserStatus::getGlobalUserStatus()->setEnterHistoryDate(platform::Clock::current().wall());
 
-    // 11. The report button in review mode.
+    // The report button in review mode.
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
         m_reportButton = Button::make({0, 0, 55, 70});
         m_reportButton->setImageForState(Image::imageNamed("report.png"), ControlStates::Normal);
