@@ -4,6 +4,7 @@
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -202,7 +203,7 @@ void AppleIAPViewController::rechangeButton(const std::shared_ptr<Button>& butto
                  }
                  const std::string code = reply->get("code").stringValue();
                  custom::removeProgressingView1(*screen);
-                 if (code == "A00006") {
+                 if (ReplyEnvelope::succeeded(*reply)) {
                      screen->buyProductWithIndex(tier);
                  } else if (code == "A40000" || code == "A40001") {
                      Toast::showText(reply->get("msg").stringValue());

@@ -2,6 +2,7 @@
 
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
@@ -239,7 +240,7 @@ void CBiOSStoreManager::onReply(const Value& entry, const std::optional<Value>& 
         removePending(key);
         m_failures.erase(key);
         if (auto d = delegate()) {
-            if (reply->get("code").stringValue() == "A00006") {
+            if (ReplyEnvelope::succeeded(*reply)) {
                 d->verifyreceiptSuccessed(*reply);
             } else {
                 d->verifyreceiptFailed(*reply);

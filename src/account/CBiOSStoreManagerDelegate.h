@@ -23,7 +23,7 @@ public:
     virtual void productTranscationFailed() {}
     // Three receipt posts in a row failed; the entry waits for a later retry.
     virtual void canntVerifyreceipt() {}
-    // The web service credited the receipt ("A00006"); the reply object.
+    // The web service credited the receipt (ReplyEnvelope::succeeded); the reply object.
     virtual void verifyreceiptSuccessed(const platform::Value& /*reply*/) {}
     // The web service answered the receipt with any other code; the reply object.
     virtual void verifyreceiptFailed(const platform::Value& /*reply*/) {}

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellNotifications.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
@@ -103,7 +104,7 @@ void NewAccountManageViewController::tableViewDidSelectRowAtIndexPath(TableView&
         return;
     }
     if (indexPath.row == 1) {
-        if (status->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
+        if (status->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
         if (navigation) navigation->pushViewControllerAnimated(AccountManager::initWithStyle(TableViewStyle::Grouped), true);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "account/RegisterService.h"
 #include "account/RegisterSupport.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
@@ -147,7 +148,7 @@ void NormalRegisterViewController::VerityRegister() {
         if (!screen) return;
         custom::removeProgressingView(*screen);
         const std::string code = reply["code"].stringValue();
-        if (code == RegisterService::kSuccess) screen->normalRegister();
+        if (ReplyEnvelope::succeeded(reply)) screen->normalRegister();
         else if (code == RegisterService::kRefused) Toast::showText("注册失败，该账号已被注册过!");
         else Toast::showText("网络异常");
     });

@@ -3,12 +3,12 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/Value.h"
-#include "protocol/base/DesEncryptString.h"
 
 #include <fmt/format.h>
 
@@ -22,11 +22,7 @@ constexpr auto kTimeout = std::chrono::seconds(5);
 
 std::string escaped(const std::string& value) { return platform::percentEscape(value, platform::kUrlReservedCharacters); }
 
-std::string des(const std::string& text) {
-    std::string hex;
-    DesEncryptString(PasswordChange::kDesKey, text, hex);
-    return hex;
-}
+std::string des(const std::string& text) { return ServiceKeys::encrypt(text).value_or(""); }
 
 }  // namespace
 

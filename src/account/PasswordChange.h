@@ -15,7 +15,6 @@
 
 class PasswordChange {
 public:
-    static constexpr const char* kDesKey = "4726xqzvtr";
     static constexpr const char* kSaltBefore = "61q9!$#3";
     static constexpr const char* kSaltAfter = "rol^n52n";
     static constexpr const char* kPath = "Mobile_changepwd.aspx";

@@ -3,6 +3,7 @@
 #include "account/RegisterService.h"
 #include "account/RegisterSupport.h"
 #include "account/textRegisterViewController.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
@@ -105,7 +106,7 @@ void PhoneRegisterViewController::VerityRegister() {
             if (!screen) return;
             custom::removeProgressingView(*screen);
             const std::string code = reply["code"].stringValue();
-            if (code == RegisterService::kSuccess) screen->sendVerityCodeToPhone();
+            if (ReplyEnvelope::succeeded(reply)) screen->sendVerityCodeToPhone();
             else if (code == RegisterService::kRefused) Toast::showText("注册失败，该号码已被注册过!");
             else Toast::showText("网络异常");
         },
@@ -124,7 +125,7 @@ void PhoneRegisterViewController::sendVerityCodeToPhone() {
             auto screen = weak.lock();
             if (!screen) return;
             custom::removeProgressingView(*screen);
-            if (reply["code"].stringValue() != RegisterService::kSuccess) {
+            if (!ReplyEnvelope::succeeded(reply)) {
                 Toast::showText("验证码发送失败");
                 return;
             }

@@ -5,11 +5,10 @@
 #include "account/ShowAccountViewController.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
-#include "core/util/Additions.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/alerts/Toast.h"
@@ -33,8 +32,6 @@
 using namespace platform::ui;
 
 namespace {
-
-std::string escaped(const std::string& value) { return platform::percentEscape(value, platform::kUrlReservedCharacters); }
 
 // "scheme://host[:port]" of an address, lower-cased; empty when it has none.
 std::string origin(const std::string& address) {
@@ -122,13 +119,8 @@ void RechargeView::loadRechargeWeb(const std::string& url) {
 }
 
 std::string RechargeView::pageURL(const std::string& page) const {
-    auto status = UserStatus::getGlobalUserStatus();
-    std::string master = "0";
-    if (m_isFromRoom) master = status->inRoomMasterId().value_or("0");
-    if (master.empty()) master = "0";
-    return fmt::format("{}{}?useridx={}&username={}&password={}&masterid={}", ServiceRoots::paymentRoot(), page,
-                       escaped(status->userid().value_or("")), escaped(status->username().value_or("")),
-                       escaped(Additions::md5(status->password().value_or(""))), escaped(master));
+    const auto status = UserStatus::getGlobalUserStatus();
+    return ServiceKeys::paymentAddress(page, m_isFromRoom ? status->inRoomMasterId().value_or("") : std::string());
 }
 
 void RechargeView::replaceWebView() {
@@ -147,10 +139,10 @@ void RechargeView::rightBarButtonAction() {
     replaceWebView();
     if (m_rechargeOrVIP == "VIP") {
         setCustomTitle("充值");
-        loadRechargeWeb(pageURL(kCoinsPage));
+        loadRechargeWeb(pageURL(ServiceKeys::kCoinsPage));
     } else {
         setCustomTitle("VIP");
-        loadRechargeWeb(pageURL(kVipPage));
+        loadRechargeWeb(pageURL(ServiceKeys::kVipPage));
     }
 }
 
@@ -296,7 +288,7 @@ void RechargeView::buttonClick(const std::shared_ptr<Button>& button) {
     } else if (name == "重新支付" || name == "继续充值" || name == "重新充值") {
         replaceWebView();
         closePopup();
-        loadRechargeWeb(pageURL(m_customTitle == "VIP" ? kVipPage : kCoinsPage));
+        loadRechargeWeb(pageURL(m_customTitle == "VIP" ? ServiceKeys::kVipPage : ServiceKeys::kCoinsPage));
     } else if (name == "返回大厅") {
         closePopup();
         if (m_isFromMenuView) {

@@ -25,8 +25,6 @@ class RechargeView : public platform::ui::ViewController,
                      public IRechargeView {
 public:
     static constexpr const char* kNibName = "RechargeView";
-    static constexpr const char* kCoinsPage = "MobilePay/Alipayway.aspx";
-    static constexpr const char* kVipPage = "MobilePay/AlipayVip.aspx";
     static constexpr const char* kServicePhone = "4006006000";
 
     static std::shared_ptr<RechargeView> initWithNibNameBundle(const std::string& nibName = kNibName);

@@ -21,7 +21,6 @@
 class RegisterService {
 public:
     static constexpr const char* kSalt = "4726xqzvtr_joinflow";
-    static constexpr const char* kSuccess = "A00006";
     static constexpr const char* kRefused = "A00001";
 
     using ReplyHandler = std::function<void(const platform::Value& reply)>;

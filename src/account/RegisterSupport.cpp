@@ -16,6 +16,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/BlurModalView.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
@@ -99,7 +100,7 @@ void RegisterSupport::doLoginResult(ViewController& screen, int code, size_t dep
             navigation->setNavigationBarHidden(false);
         }
         Application::sharedApplication().setStatusBarStyle(1);
-        platform::NotificationCenter::defaultCenter().post(kRegisteSuccess);
+        platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess);
         break;
     }
     case 1:

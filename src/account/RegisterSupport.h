@@ -21,7 +21,6 @@ public:
     static constexpr const char* kBackground = "#f4f5f7";
     // A disabled button's title.
     static constexpr const char* kDisabledInk = "#8a8a8f";
-    static constexpr const char* kRegisteSuccess = "registeSuccess";
 
     // Whole-text matches.
     static bool fullMatch(const char* pattern, const std::string& text);

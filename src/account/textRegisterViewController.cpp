@@ -3,6 +3,7 @@
 #include "account/RegisterService.h"
 #include "account/RegisterSupport.h"
 #include "account/SetPasswordViewController.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -113,7 +114,7 @@ void textRegisterViewController::sendVerityCodeToPhone() {
     m_call = RegisterService::send(RegisterService::codeURL(m_phoneNumber), [weak](const Value& reply) {
         auto screen = weak.lock();
         if (!screen) return;
-        if (reply["code"].stringValue() == RegisterService::kSuccess) {
+        if (ReplyEnvelope::succeeded(reply)) {
             Toast::showText("验证码发送成功");
             screen->m_sendAgainBtn->setTitleForState(fmt::format("{}秒后", kCountDown), ControlStates::Disabled);
             screen->m_sendAgainBtn->setEnabled(false);
@@ -131,7 +132,7 @@ void textRegisterViewController::nextStepButtonAction() {
     m_call = RegisterService::send(RegisterService::checkcodeURL(m_phoneNumber, code), [weak, code](const Value& reply) {
         auto screen = weak.lock();
         if (!screen) return;
-        if (reply["code"].stringValue() != RegisterService::kSuccess) {
+        if (!ReplyEnvelope::succeeded(reply)) {
             Toast::showText("验证码错误，请重新输入");
             return;
         }

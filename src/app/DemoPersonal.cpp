@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Button.h"
 #include "protocol/room/RoomMessages.h"
 #include "room/AnchorView.h"
+#include "room/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
@@ -114,7 +115,7 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     }
     auto entered = std::make_shared<std::atomic<bool>>(false);
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver("PostMessage", this, [entered](const platform::Notification& n) {
+    center.addObserver(notification::kPostMessage, this, [entered](const platform::Notification& n) {
         if (n.userInfo["message"].intValue() == WM_ENTERROOM_SUCCESS) {
             entered->store(true);
             platform::RunLoop::main().wakeUp();

@@ -12,6 +12,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
@@ -25,7 +26,7 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     const SoloWindow solo(navigation);
     bool registered = false;
     auto& center = platform::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver("registeSuccess", this, [&](const platform::Notification&) { registered = true; });
+    const auto token = center.addObserver(notification::kRegisteSuccess, this, [&](const platform::Notification&) { registered = true; });
     struct Cleanup {
         platform::NotificationCenter::Token token;
         ~Cleanup() { platform::NotificationCenter::defaultCenter().removeObserver(token); }

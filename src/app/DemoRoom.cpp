@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/PopoutMenu.h"
 #include "platform/ui/text/TextField.h"
+#include "room/RoomNotifications.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/views/HallViewItem.h"
 
@@ -79,7 +80,7 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
     // The room screen's handler posts on the event thread; what the demo keeps goes to the
     // main loop.
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver("PostMessage", this, [this](const platform::Notification& n) {
+    center.addObserver(notification::kPostMessage, this, [this](const platform::Notification& n) {
         const int code = n.userInfo["message"].intValue();
         std::string from, text;
         if (const auto font = n.userInfo["object"].object<_TChatFontInfo>()) {
@@ -89,7 +90,7 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
         platform::RunLoop::main().perform([this, code, a0 = n.userInfo["arg0"].intValue(), a1 = n.userInfo["arg1"].intValue(),
                                            from, text] { handle(code, a0, a1, from, text); });
     });
-    center.addObserver("PublicMessage", this, [this](const platform::Notification& n) {
+    center.addObserver(notification::kPublicMessage, this, [this](const platform::Notification& n) {
         const auto* html = n.objectAs<std::string>();
         if (html == nullptr || html->find("systemPrompt.png") == std::string::npos) return;
         platform::RunLoop::main().perform([this, line = DemoPanels::withoutMarkup(*html)] { m_entryLines.push_back(line); });

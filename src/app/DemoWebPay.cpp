@@ -7,6 +7,7 @@
 #include "account/RechargeView.h"
 #include "app/DemoPeers.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/Toast.h"
@@ -38,7 +39,7 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     }
     navigation->pushViewControllerAnimated(recharge, false);
     recharge->setCustomTitle("充值");
-    recharge->loadRechargeWeb(recharge->pageURL(RechargeView::kCoinsPage));
+    recharge->loadRechargeWeb(recharge->pageURL(ServiceKeys::kCoinsPage));
     loop.runUntil([&] { return (!recharge->rechargeWeb()->isLoading() && !recharge->rechargeWeb()->links().empty()) ||
                                stopped(); }, timeout);
     if (stopped() || recharge->rechargeWeb()->links().empty()) {

@@ -9,6 +9,7 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DesktopScreen.h"
+#include "core/CoreNotifications.h"
 #include "peers/demo/DemoClip.h"
 #include "peers/demo/DemoReceived.h"
 #include "app/DemoChat.h"
@@ -92,7 +93,7 @@ class OfflineLines {
 public:
     OfflineLines() {
         platform::NotificationCenter::defaultCenter().addObserver(
-            "offchat.new.message", this, [this](const platform::Notification& n) {
+            notification::kOffChatNewMessage, this, [this](const platform::Notification& n) {
                 const int64_t unread = std::atoll(n.userInfo["UnReadcount"].stringValue().c_str());
                 {
                     std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #include "game/HPlatformViewController.h"
 
+#include "game/GameNotifications.h"
 #include "game/GamePacketBuilder.h"
 #include "game/HPlatformLibrary.h"
 #include "platform/foundation/Base64.h"
@@ -93,7 +94,7 @@ void HPlatformViewController::viewDidLoad() {
 
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<HPlatformViewController> weak = self();
-    center.addObserver(kRevalidateNotification, this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kHPlatformRevalidate, this, [weak](const platform::Notification& n) {
         if (auto page = weak.lock()) page->reloadWeb(n);
     });
     center.addObserver(ui::Application::DidEnterBackgroundNotification, this, [weak](const platform::Notification&) {
@@ -464,7 +465,7 @@ bool HPlatformViewController::webViewShouldStartLoadWithRequestNavigationType(ui
         if (state != std::string::npos) {
             m_sState = address.substr(state + 6);
             platform::NotificationCenter::defaultCenter().post(
-                kLoginFailedNotification, Value::dictionary({{"code", Value(m_sState)}, {"client_id", Value(kClientId)}}));
+                notification::kHPlatformLoginFailed, Value::dictionary({{"code", Value(m_sState)}, {"client_id", Value(kClientId)}}));
         }
         return true;
     }

@@ -32,8 +32,6 @@ class AudioPlayer;
 
 class HPlatformViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-    static constexpr const char* kLoginFailedNotification = "NotifyHPlatformLoginFailed";
-    static constexpr const char* kRevalidateNotification = "NotifyHPlatformRevalidate";
 
     static std::shared_ptr<HPlatformViewController> make();
     HPlatformViewController();

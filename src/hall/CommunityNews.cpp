@@ -14,6 +14,7 @@
 #include "platform/ui/images/Image.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/room/RoomEntry.h"
 
@@ -71,14 +72,14 @@ void CommunityNews::viewWillAppear(bool animated) {
     platform::log("CommunityNews viewWillAppear...");
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<ViewController> weak = weak_from_this();
-    center.removeObserversOf(this, "showOnline");
-    center.addObserver("showOnline", this, [weak](const platform::Notification&) {
+    center.removeObserversOf(this, notification::kShowOnline);
+    center.addObserver(notification::kShowOnline, this, [weak](const platform::Notification&) {
         if (auto me = std::static_pointer_cast<CommunityNews>(weak.lock()); me && me->m_roomEntry)
             me->m_roomEntry->makeRightViewVisible();
     });
     // This screen leaves the panel as it is on "hiddenOnline".
-    center.removeObserversOf(this, "hiddenOnline");
-    center.addObserver("hiddenOnline", this, [](const platform::Notification&) {});
+    center.removeObserversOf(this, notification::kHiddenOnline);
+    center.addObserver(notification::kHiddenOnline, this, [](const platform::Notification&) {});
     if (auto root = rootScreen()) root->showSScustomTab();
     readShowMessages();
 }

@@ -7,6 +7,7 @@
 #include "core/session/UserStatus.h"
 #include "core/util/Additions.h"
 #include "core/web/InterWebView.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEscape.h"
@@ -25,7 +26,6 @@
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Carousel.h"
 #include "platform/ui/views/Popup.h"
-#include "protocol/base/DesEncryptString.h"
 #include "shell/AppDelegate.h"
 #include "shell/IHPlatformLibrary.h"
 #include "shell/INewAccountChangePwdView.h"
@@ -321,9 +321,9 @@ void HallViewControl::HPlatformClickAction() {
     }
     if (offerTrialPasswordChange()) return;
     const std::string text = session.username.value_or("") + "|" + lowerMd5(session.password.value_or(""));
-    std::string cipher;
-    if (DesEncryptString(kGameKey, text, cipher) != 1) return;
-    const std::string address = ServiceRoots::gameHost() + fmt::format(fmt::runtime(kGamePattern), session.userid.value_or(""), cipher);
+    const std::optional<std::string> cipher = ServiceKeys::encryptForGames(text);
+    if (!cipher) return;
+    const std::string address = ServiceRoots::gameHost() + fmt::format(fmt::runtime(kGamePattern), session.userid.value_or(""), *cipher);
     const std::string url = platform::percentEscape(address);
     auto games = IHPlatformLibrary::installed();
     if (!games) return;

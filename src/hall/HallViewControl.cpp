@@ -33,6 +33,7 @@
 #include "shell/INewAccountView.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/account/AccountManager.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
@@ -124,7 +125,7 @@ void HallViewControl::viewDidLoad() {
         }));
 
     m_roomEntry = RoomEntry::make(shared_from_this(), RoomEntry::hallOptions());
-    observe("QuitMyHangUpRoom", &HallViewControl::onQuitMyHangUpRoom);
+    observe(notification::kQuitMyHangUpRoom, &HallViewControl::onQuitMyHangUpRoom);
     m_arr.clear();
     m_roomArray.clear();
     m_currentRoomClassId = -1;
@@ -158,11 +159,11 @@ void HallViewControl::viewDidLoad() {
 
 void HallViewControl::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    observe("showOnline", &HallViewControl::onShowOnline);
-    observe("hiddenOnline", &HallViewControl::onHiddenOnline);
-    observe("EnterInviteRoom", &HallViewControl::onEnterInviteRoom);
-    observe("EnterHangupRoom", &HallViewControl::onEnterHangupRoom);
-    observe("QuitHangupRoom", &HallViewControl::onQuitHangupRoom);
+    observe(notification::kShowOnline, &HallViewControl::onShowOnline);
+    observe(notification::kHiddenOnline, &HallViewControl::onHiddenOnline);
+    observe(notification::kEnterInviteRoom, &HallViewControl::onEnterInviteRoom);
+    observe(notification::kEnterHangupRoom, &HallViewControl::onEnterHangupRoom);
+    observe(notification::kQuitHangupRoom, &HallViewControl::onQuitHangupRoom);
 
     auto app = AppDelegate::shared();
     if (auto root = app ? app->rootViewController() : nullptr) root->showSScustomTab();
@@ -195,9 +196,9 @@ void HallViewControl::viewWillAppear(bool animated) {
 
 void HallViewControl::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    stopObserving("EnterInviteRoom");
-    stopObserving("EnterHangupRoom");
-    stopObserving("QuitHangupRoom");
+    stopObserving(notification::kEnterInviteRoom);
+    stopObserving(notification::kEnterHangupRoom);
+    stopObserving(notification::kQuitHangupRoom);
 }
 
 void HallViewControl::onQuitMyHangUpRoom(const platform::Notification&) { m_roomEntry->QuitMyHangupRoom(); }
@@ -364,7 +365,7 @@ void HallViewControl::offerTrialAccount(const std::string& userId, const std::st
 }
 
 void HallViewControl::declineTrialAccount() {
-    if (status()->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
+    if (status()->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
     auto login = LoginViewController::initWithNibNameBundle();
     login->setIsPresentModalViewController(true);
     auto navigation = NavigationController::initWithRootViewController(login);

@@ -101,7 +101,6 @@ public:
     static constexpr const char* kBannerPath = "v2/room/talkevent.aspx?action=banner";
     static constexpr const char* kRechargeTypePath = "bkurl/baseconfig.aspx?p=RechargeType";
     static constexpr const char* kGamePattern = "guest/login?platform=3&openid={}&verify={}";
-    static constexpr const char* kGameKey = "w3#hk!p7";
     static constexpr const char* kRechargeTypeKey = "rechargeType";
     static constexpr const char* kChangedTrialPassword = "haveChanged7DayVipPwd";
     static constexpr const char* kAdUnitId = "corvina-hall-banner";

@@ -135,9 +135,8 @@ void AboutMe::parserUpdateJsonData(const ReplyEnvelope& reply) {
         getAppNewVersionFailWithError("parse error");
         return;
     }
-    const auto& code = reply.root()["code"];
     const auto& data = reply.root()["data"];
-    if (code.isString() && code.string() == "A00006" && data.isString()) {
+    if (reply.isSuccess() && data.isString()) {
         const std::string text = data.string();
         if (!text.empty() && (text[0] == 'V' || text[0] == 'v')) {
             getAppNewVersionFinishWithResult(text.substr(1));

@@ -20,16 +20,11 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
 
 #include <cstring>
-
-namespace {
-
-constexpr int WM_ENTER_ROOM_FEED = 1141;  // fed by the screen itself: set up and enter
-
-}  // namespace
 
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
@@ -203,7 +198,7 @@ void AnchorView::searchUserAnswered(const platform::Value& record) {
         {"nIdx", platform::Value(std::to_string(answer->nIdx))},
         {"sNickName", platform::Value(std::string(answer->sNickName, strnlen(answer->sNickName, sizeof(answer->sNickName))))},
     });
-    platform::NotificationCenter::defaultCenter().post("SearchPlatformUser", std::any(), info);
+    platform::NotificationCenter::defaultCenter().post(notification::kSearchPlatformUser, std::any(), info);
 }
 
 // Operations of the screen's other parts: the record is freed as the argument goes.

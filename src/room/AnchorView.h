@@ -763,8 +763,6 @@ private:
     // ==== switch; the floating controls, the rotation to full screen and the orientation lock.
     // ==== Main thread.
 public:
-    static constexpr const char* kVipPage = "MobilePay/AlipayVip.aspx";
-    static constexpr const char* kRechargePage = "MobilePay/Alipayway.aspx";
     // The pay page of the signed-in user: the payment root, the page, the user id, name, the
     // password's upper-case MD5 and the in-room master id ("0" for none), each escaped.
     static std::string payPageAddress(const std::string& page);

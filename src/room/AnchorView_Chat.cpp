@@ -16,6 +16,7 @@
 #include "protocol/room/TChatFontInfo.h"
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
+#include "room/RoomNotifications.h"
 
 #include <fmt/format.h>
 
@@ -88,7 +89,7 @@ void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int m
         platform::log("--------------------------显示公聊信息");
         if (!m_bShowPubChat()) return;
         const std::string receiverLink = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, font.sToName);
-        postLine("PublicMessage",
+        postLine(notification::kPublicMessage,
                  fmt::format("{} {} {} {} {}<BR>", senderLink, kTo, receiverLink, kPublicSaid, textPiece));
         return;
     }
@@ -117,8 +118,8 @@ void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int m
             onMain([](AnchorView& self) { self.setNewPrivateMessageCount(); });
         }
     }
-    postLine("PrivateMessage", line);
-    postLine("PublicMessage", line);
+    postLine(notification::kPrivateMessage, line);
+    postLine(notification::kPublicMessage, line);
 }
 
 void AnchorView::displaySystemInfo(const std::optional<std::string>& text) {
@@ -127,9 +128,9 @@ void AnchorView::displaySystemInfo(const std::optional<std::string>& text) {
         "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;line-height:20px;\"/><font "
         "style=\"color:#7d899f;font-size:12px;\"> {}</font>",
         *text));
-    if (inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false)) postLine("GiftInfoMessage", html);
-    if (isPrivateChat()) postLine("PrivateMessage", html);
-    postLine("PublicMessage", html);
+    if (inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false)) postLine(notification::kGiftInfoMessage, html);
+    if (isPrivateChat()) postLine(notification::kPrivateMessage, html);
+    postLine(notification::kPublicMessage, html);
 }
 
 void AnchorView::displayDebugInfo(const std::string&) {}
@@ -157,8 +158,8 @@ void AnchorView::displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFont
             ? fmt::format("{}{}<BR>", kindPiece, textPiece)
             : fmt::format("{}{}{} {}<BR>", kindPiece, userLink, "<font style=\"color:#7d899f;font-size:12px;\">:</font>",
                           textPiece);
-    postLine("BroadcastMessage", line);
-    postLine("PublicMessage", line);
+    postLine(notification::kBroadcastMessage, line);
+    postLine(notification::kPublicMessage, line);
 }
 
 void AnchorView::updateLoginUserInfo() {
@@ -179,7 +180,7 @@ void AnchorView::updateLoginUserInfo() {
     status->setUserCash(static_cast<int64_t>(me.m_nUserCash));
     status->setUserScore(static_cast<int64_t>(me.m_nScore));
     platform::NotificationCenter::defaultCenter().post(
-        "UpdateUserCash", platform::Value::array({platform::Value(status->userCash()), platform::Value(status->userScore())}));
+        notification::kUpdateUserCash, platform::Value::array({platform::Value(status->userCash()), platform::Value(status->userScore())}));
 }
 
 void AnchorView::updateUserRoomInfo() {

@@ -28,6 +28,7 @@
 #include "shell/IPersonalInfo.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -83,7 +84,7 @@ void AnchorView::setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info) {
 
 void AnchorView::observeDebateRequests() {
     std::weak_ptr<AnchorView> weak = self();
-    platform::NotificationCenter::defaultCenter().addObserver("BriskoChatsFinalVote", this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoChatsFinalVote, this,
                                                               [weak](const platform::Notification& n) {
                                                                   if (auto s = weak.lock()) s->briskoFinalvote(n);
                                                               });
@@ -274,7 +275,7 @@ void AnchorView::briskoChatsControllerShowGuide() {
     // A debate hall made now opens the guide as it loads (and clears the flag); one already
     // made is asked.
     bar->selectedAtIndex(IRootViewController::kDebateTab);
-    if (defaults.boolForKey("showNewTask")) platform::NotificationCenter::defaultCenter().post("ShowNewTask");
+    if (defaults.boolForKey("showNewTask")) platform::NotificationCenter::defaultCenter().post(notification::kShowNewTask);
 }
 
 // ---- the requests -----------------------------------------------------------------------

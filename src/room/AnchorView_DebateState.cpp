@@ -49,6 +49,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "shell/IBriskoChatsController.h"
+#include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
 
@@ -58,8 +59,6 @@
 namespace ui = platform::ui;
 
 namespace {
-
-constexpr int ROOM_MSG_DEBATE_CLOSED = 1329;
 
 std::shared_ptr<IBriskoChatsController> debateOf(const std::shared_ptr<ui::ViewController>& screen) {
     return std::dynamic_pointer_cast<IBriskoChatsController>(screen);
@@ -118,29 +117,29 @@ bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform
     switch (static_cast<uint32_t>(code)) {
     case ROOM_CMD_TALK_VOTE: onMain([arg0](AnchorView& s) { s.updateVoteResult(arg0); }); return true;
     case ROOM_CMD_TALK_VOTE_COUNTS:
-        relay("brisko.updateVoteCount", platform::Value::dictionary({{"nRed", number(arg1)}, {"nBlue", number(arg0)}}));
+        relay(notification::kBriskoVoteCount, platform::Value::dictionary({{"nRed", number(arg1)}, {"nBlue", number(arg0)}}));
         return true;
-    case ROOM_CMD_TALK_FINAL_VOTE_START: relay("brisko.startFinalVOte"); return true;
+    case ROOM_CMD_TALK_FINAL_VOTE_START: relay(notification::kBriskoStartFinalVote); return true;
     case ROOM_CMD_TALK_RESULT:
         if (const auto r = record.object<_TTalkValues4>())
-            relay("brisko.updateendVoteCount",
+            relay(notification::kBriskoEndVoteCount,
                   platform::Value::dictionary({{"voteBlues", number(r->nValues[0])}, {"voteReds", number(r->nValues[1])},
                                                {"winSide", number(r->nValues[2])}, {"gzVote", number(r->nValues[3])}}));
         return true;
     case ROOM_CMD_TALK_FANS:
         if (arg0 != -1)
-            relay("brisko.updatefollow", platform::Value::dictionary({{"nToUseridx", platform::Value(text())}, {"nType", number(arg0)}}));
+            relay(notification::kBriskoUpdateFollow, platform::Value::dictionary({{"nToUseridx", platform::Value(text())}, {"nType", number(arg0)}}));
         return true;
     case ROOM_CMD_TALK_FANS_INFO:
-        relay("brisko.updateAtRel",
+        relay(notification::kBriskoUpdateAtRel,
               platform::Value::dictionary({{"uid", platform::Value(text())}, {"nAtNum", number(arg1)}, {"nFan", number(arg0)}}));
         return true;
     case ROOM_CMD_TALK_USER_VALUES:
-        relay("brisko.updateLuckyPrize",
+        relay(notification::kBriskoLuckyPrize,
               platform::Value::dictionary({{"nNum", number(arg0)}, {"nAdddNum", number(arg1)}, {"userID", platform::Value(text())}}));
         return true;
     case ROOM_CMD_TALK_COIN_BAG:
-        relay("brisko.coinbag", platform::Value::dictionary({{"pVoteResult", number(arg0)}, {"nNum", number(arg1)},
+        relay(notification::kBriskoCoinBag, platform::Value::dictionary({{"pVoteResult", number(arg0)}, {"nNum", number(arg1)},
                                                              {"pCount", platform::Value(text())}}));
         return true;
     case ROOM_CMD_TALK_VALUE: {
@@ -148,10 +147,10 @@ bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform
         onMain([dic](AnchorView& s) { s.updateEndVotePrize(dic); });
         return true;
     }
-    case ROOM_CMD_TALK_BAG_INFO: relay("brisko.coinbagInfo", platform::Value::dictionary({{"bagNum", number(arg0)}})); return true;
+    case ROOM_CMD_TALK_BAG_INFO: relay(notification::kBriskoCoinBagInfo, platform::Value::dictionary({{"bagNum", number(arg0)}})); return true;
     case ROOM_CMD_TALK_LEVEL:
         if (const auto r = record.object<_TTalkValues4>())
-            relay("brisko.level", platform::Value::dictionary({{"nLevel", number(r->nValues[0])}, {"nAdddNum", number(r->nValues[1])},
+            relay(notification::kBriskoLevel, platform::Value::dictionary({{"nLevel", number(r->nValues[0])}, {"nAdddNum", number(r->nValues[1])},
                                                                {"nNow", number(r->nValues[2])}, {"nFull", number(r->nValues[3])}}));
         return true;
     case ROOM_CMD_TALK_FAN_COUNT:
@@ -170,7 +169,7 @@ std::optional<platform::WallTime> AnchorView::bkBeginDate() const {
 }
 
 void AnchorView::displayBriskoInfo(const _TBriskoInfo& record) {
-    platform::NotificationCenter::defaultCenter().post("JustComeToBrisko");
+    platform::NotificationCenter::defaultCenter().post(notification::kJustComeToBrisko);
     std::shared_ptr<BriskoRoomInfo> info = BriskoRoomInfo::fromBriskoInfo(record);
     const double offset = briskoClockOffset(info->serverTime, platform::Clock::current().wall());
     if (auto debate = debateOf(m_briskoChatController)) debate->setTimestamp(offset);

@@ -22,10 +22,12 @@
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/View.h"
 #include "protocol/room/CRoomInfo.h"
+#include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
@@ -40,7 +42,6 @@
 namespace {
 
 constexpr const char* kElsewhereToast = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
-constexpr int kEnterRoomCode = 1141;
 constexpr size_t kPasswordLimit = 15;
 
 struct Account {
@@ -106,7 +107,7 @@ void AnchorView::viewWillAppear(bool animated) {
         m_roomPwd.reset();
     }
     if (!UserStatus::getGlobalUserStatus()->hangupAnchorView() && !isInRoom())
-        RoomSocketMessageCallback(kEnterRoomCode, 0, 0, nullptr);
+        RoomSocketMessageCallback(WM_ENTER_ROOM_FEED, 0, 0, nullptr);
     // The floating controls show and hide themselves 3 s later.
     onMain([](AnchorView& s) { s.floatAppear(); });
     m_isInRoomView = true;
@@ -317,13 +318,13 @@ void AnchorView::enterRoomSucceeded(int nBlockSysInfo) {
 
 void AnchorView::enterRoomSuccess() {
     setIsInRoom(true);
-    auto post = [](const std::string& text) {
-        platform::NotificationCenter::defaultCenter().post("PublicMessage", MessageUtil::formatSystemMessage2Html(text));
+    auto postSystemLine = [](const std::string& text) {
+        platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(text));
     };
-    post("系统提示:<font style=\"color:#7d899f;font-size:12px;\">登录成功，正在初始化房间用户列表...</font>");
+    postSystemLine("系统提示:<font style=\"color:#7d899f;font-size:12px;\">登录成功，正在初始化房间用户列表...</font>");
     getCurrentNet();
-    post(fmt::format("系统提示:<font style=\"color:#7d899f;font-size:12px;\">欢迎来到{}！本房间禁止发布一切有关色情和暴力的内容...</font>",
-                     "Vemora"));
+    postSystemLine(fmt::format("系统提示:<font style=\"color:#7d899f;font-size:12px;\">欢迎来到{}！本房间禁止发布一切有关色情和暴力的内容...</font>",
+                               "Vemora"));
 }
 
 void AnchorView::getCurrentNet() {
@@ -334,7 +335,7 @@ void AnchorView::getCurrentNet() {
     else if (status == platform::Reachability::Status::ReachableViaWWAN)
         line = "系统提示:<font style=\"color:#7d899f;font-size:12px;\">您正在使用3G或GPRS网络,本软件将产生一定的流量费用,建议在WIFI环境下使用本软件!</font>";
     if (!line.empty())
-        platform::NotificationCenter::defaultCenter().post("PublicMessage", MessageUtil::formatSystemMessage2Html(line));
+        platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(line));
 }
 
 void AnchorView::alertOnMain(std::string message, int tag) {
@@ -377,7 +378,7 @@ void AnchorView::enterRoomFailedParam(int result, int param) {
     default:
         onMain([](AnchorView& s) { s.setTimer(); });
         platform::NotificationCenter::defaultCenter().post(
-            "PublicMessage", MessageUtil::formatSystemMessage2Html("系统提示:登录房间失败，请稍后重试..."));
+            notification::kPublicMessage, MessageUtil::formatSystemMessage2Html("系统提示:登录房间失败，请稍后重试..."));
         break;
     }
 }

@@ -20,6 +20,8 @@
 #include "room/MarqueeHold.h"
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
+#include "room/RoomNotifications.h"
+#include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
 
@@ -179,8 +181,8 @@ void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
         MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, pictureRoot()), count, unit, total,
         unit);
     if (!m_bShowPubChat()) return;
-    postLine("GiftInfoMessage", line);
-    if (isMe(fromId) || isMe(toId)) postLine("PublicMessage", line);
+    postLine(notification::kGiftInfoMessage, line);
+    if (isMe(fromId) || isMe(toId)) postLine(notification::kPublicMessage, line);
 }
 
 void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record) {
@@ -233,8 +235,8 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
             senderHtml, receiverHtml, gift->itemname.value_or(""),
             MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root), countText);
         if (!shown) return;
-        postLine("GiftInfoMessage", line);
-        if (mine) postLine("PublicMessage", line);
+        postLine(notification::kGiftInfoMessage, line);
+        if (mine) postLine(notification::kPublicMessage, line);
         return;
     }
 
@@ -245,7 +247,7 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
     const std::string toPlatformName = platformName(toPlatform);
     const auto known = [](int code) { return code == 1 || code == 2 || code == 3 || code == 9 || code == 11; };
     if (known(fromPlatform) && known(toPlatform)) {
-        center.post("WorldPropsMarquee", std::any(),
+        center.post(notification::kWorldPropsMarquee, std::any(),
                     platform::Value::dictionary({{"content", fmt::format("[{}]{}({})送给[{}]{}({})一{}{}", fromPlatformName,
                                                                          shownSender, fromId, toPlatformName, shownReceiver,
                                                                          toId, counter, propName)}}));
@@ -264,8 +266,8 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
         line = fmt::format("{}<BR><font style=\"color:#ff0000; font-size:12px; \">赠言：{} {}</font><BR>", head,
                            MessageUtil::escapeHtml(advice), timeHtml);
     if (shown) {
-        postLine("GiftInfoMessage", line);
-        if (mine) postLine("PublicMessage", line);
+        postLine(notification::kGiftInfoMessage, line);
+        if (mine) postLine(notification::kPublicMessage, line);
     }
     worldPropsAnimationShow(missile ? 1 : 0);
 }
@@ -281,7 +283,7 @@ platform::OperationQueue& pictureQueue() {
 
 void postMarquee(platform::Value info, FileHelperAPI::Image picture) {
     if (picture) info.set("GIFT_IMAGE", platform::Value::object(std::move(picture)));
-    platform::NotificationCenter::defaultCenter().post("GiftMarquee", std::any(), std::move(info));
+    platform::NotificationCenter::defaultCenter().post(notification::kGiftMarquee, std::any(), std::move(info));
 }
 
 }  // namespace
@@ -322,7 +324,7 @@ void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
     const std::string who = MessageUtil::formatUser2HtmlUserIdUserName(
         listed ? &poster : nullptr, posterId,
         listed && poster.contains("USER_NAME") ? std::optional<std::string>(poster["USER_NAME"].stringValue()) : std::nullopt);
-    postLine("PublicMessage",
+    postLine(notification::kPublicMessage,
              fmt::format("<IMG SRC='announcement.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
                          "<font style=\"color:#7d899f;font-size:12px;\">{} -- [</font>{}"
                          "<font style=\"color:#7d899f;font-size:12px;\">]发布</font><BR>",
@@ -348,7 +350,7 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
     const std::string itemName = gift ? gift->itemname.value_or("") : std::string();
     auto& center = platform::NotificationCenter::defaultCenter();
     const auto prizeMarquee = [&center](std::string content) {
-        center.post("Brisko.PropMarquee", std::any(), platform::Value::dictionary({{"content", std::move(content)}}));
+        center.post(notification::kBriskoPropMarquee, std::any(), platform::Value::dictionary({{"content", std::move(content)}}));
     };
 
     const auto me = status->userid();
@@ -360,7 +362,7 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
         for (size_t i = 0; i < wins.size(); ++i)
             if (wins[i] >= 1)
                 prizeMarquee(fmt::format("用户{}送出的{}带来了好运，获赠{}奖金{}次!", senderId, itemName, kTiers[i], wins[i]));
-        postLine("PublicMessage",
+        postLine(notification::kPublicMessage,
                  fmt::format("<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
                              "<font style=\"color:#7d899f;font-size:12px;\"> 恭喜用户{}送出{}共中奖{}次,所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
                              senderId, itemName, totalWins, totalWins * price));
@@ -378,8 +380,8 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
         fmt::format("<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
                     "<font style=\"color:#7d899f;font-size:12px;\"> 您送出{}共中奖{},您所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
                     itemName, totalWins, prize);
-    postLine("PrivateMessage", line);
-    postLine("PublicMessage", line);
+    postLine(notification::kPrivateMessage, line);
+    postLine(notification::kPublicMessage, line);
 }
 
 // Marquees -------------------------------------------------------------------------------------
@@ -388,9 +390,9 @@ void AnchorView::observeMarquees() {
     const auto observe = [this](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
         observeOnMain(name, handler);
     };
-    observe("GiftMarquee", &AnchorView::showGiftMarquee);
-    observe("Brisko.PropMarquee", &AnchorView::showBriskoPMarquee);
-    observe("WorldPropsMarquee", &AnchorView::showWorldPropsPMarquee);
+    observe(notification::kGiftMarquee, &AnchorView::showGiftMarquee);
+    observe(notification::kBriskoPropMarquee, &AnchorView::showBriskoPMarquee);
+    observe(notification::kWorldPropsMarquee, &AnchorView::showWorldPropsPMarquee);
 }
 
 void AnchorView::queueMarquee(platform::OperationQueue* queue, int seconds, std::function<void(AnchorView&)> show) {

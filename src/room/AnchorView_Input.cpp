@@ -12,6 +12,7 @@
 #include "platform/ui/app/Window.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
+#include "room/RoomNotifications.h"
 #include "room/faceImageView.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
@@ -154,7 +155,7 @@ void AnchorView::createCanSelectPeopleView() {
         const std::string& id = ids[static_cast<size_t>(index)];
         platform::logf("userId: {}", id);
         auto& center = platform::NotificationCenter::defaultCenter();
-        for (const char* name : {"UpdateSelectPersonChatTool", "UpdateSelectPersonGift", "UpdateSelectPersonColourBar"})
+        for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar})
             center.post(name, id);
     });
     auto app = AppDelegate::shared();

@@ -4,15 +4,19 @@
 #include "room/AnchorView.h"
 
 #include "base/CAutoLock.h"
+#include "core/CoreNotifications.h"
 #include "core/session/UserStatus.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AudioSession.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomNotifications.h"
 #include "shell/IBriskoChatsController.h"
+#include "shell/ShellNotifications.h"
 
 #include <exception>
 
@@ -20,11 +24,11 @@ namespace {
 
 // Every name the screen observes (removed by ExitHangupRoom and the destructor).
 constexpr const char* kRoomObservations[] = {
-    "Brisko.PropMarquee", "WorldPropsMarquee", "RecordReportPerson", "BriskoChatsFinalVote", "CreatChatToolView",
-    "PostMessage", "UpdatePeopleNameArray", "AnthorRightPush", "SendPublicChatMessage", "SendTempPost",
-    "SendBroadCast", "SendGift", "SendColourBar", "playVideo", "enterBackGround", "enterForeground",
-    "NotiChangeIsRightViewState", "ReconnectRoomServer", "GiftMarquee", "CloseRoomAudio", "OpenRoomAudio",
-    "CloseRoomAudioWhenBkStartPlay", "OpenRoomAudioWhenBkStopPlay"};
+    notification::kBriskoPropMarquee, notification::kWorldPropsMarquee, notification::kRecordReportPerson, notification::kBriskoChatsFinalVote, notification::kCreatChatToolView,
+    notification::kPostMessage, notification::kUpdatePeopleNameArray, notification::kAnthorRightPush, notification::kSendPublicChatMessage, notification::kSendTempPost,
+    notification::kSendBroadCast, notification::kSendGift, notification::kSendColourBar, notification::kPlayVideo, notification::kEnterBackground, notification::kEnterForeground,
+    notification::kRightViewState, notification::kReconnectRoomServer, notification::kGiftMarquee, notification::kCloseRoomAudio, notification::kOpenRoomAudio,
+    notification::kCloseRoomAudioWhenBkStartPlay, notification::kOpenRoomAudioWhenBkStopPlay};
 
 }  // namespace
 
@@ -128,7 +132,7 @@ void AnchorView::quitRoom() {
         platform::log("quitRoom Start");
         setIsExitRoom(true);
         tearDownRoom();
-        platform::NotificationCenter::defaultCenter().post("hiddenOnline");
+        platform::NotificationCenter::defaultCenter().post(notification::kHiddenOnline);
         platform::log("quitRoom End.");
     } catch (const std::exception&) {
         platform::log("quitRoom error...");
@@ -137,7 +141,7 @@ void AnchorView::quitRoom() {
 
 void AnchorView::ExitHangupRoom() {
     platform::log("ExitHangupRoom Start");
-    platform::NotificationCenter::defaultCenter().post("anchor.user.unhangup");
+    platform::NotificationCenter::defaultCenter().post(notification::kUserUnhangup);
     setIsExitRoom(true);
     tearDownRoom();
     if (m_lockBtnTimer && m_lockBtnTimer->isValid()) m_lockBtnTimer->invalidate();
@@ -154,7 +158,7 @@ void AnchorView::ExitHangupRoom() {
 void AnchorView::removeRoomObservers() {
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : kRoomObservations) center.removeObserversOf(this, name);
-    center.removeObserversOf(this, "AVAudioSessionInterruptionNotification");
+    center.removeObserversOf(this, platform::media::AudioSession::InterruptionNotification);
 }
 
 void AnchorView::FreeAVModule() {

@@ -19,6 +19,7 @@
 #include "room/PublicChatView.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
+#include "shell/ShellNotifications.h"
 #include "shell/views/RechargeBarView.h"
 
 #include <fmt/format.h>
@@ -184,7 +185,7 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
         showChatPanels(false, false, false, false);
         if (debateView) debateView->setHidden(false);
         if (m_menu) m_menu->setHidden(true);
-        platform::NotificationCenter::defaultCenter().post("brisko.segment.message");
+        platform::NotificationCenter::defaultCenter().post(notification::kBriskoSegmentMessage);
         restoreStartLocation();
         showBeginLeftTime();
         break;

@@ -3,6 +3,7 @@
 
 #include "room/AnchorView.h"
 
+#include "core/CoreNotifications.h"
 #include "core/models/Room.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
@@ -22,9 +23,11 @@
 #include "platform/media/AudioSession.h"
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
+#include "room/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
@@ -157,24 +160,24 @@ void AnchorView::viewDidLoad() {
             if (auto s = weak.lock()) handler(*s, n);
         });
     };
-    observe("NotiChangeIsRightViewState", [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
-    observe("RecordReportPerson", [](AnchorView& s, const platform::Notification& n) { s.recordReportInfo(n); });
-    observe("CreatChatToolView", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
-    m_postMessageToken = center.addObserver("PostMessage", this, [weak](const platform::Notification& n) {
+    observe(notification::kRightViewState, [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+    observe(notification::kRecordReportPerson, [](AnchorView& s, const platform::Notification& n) { s.recordReportInfo(n); });
+    observe(notification::kCreatChatToolView, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
+    m_postMessageToken = center.addObserver(notification::kPostMessage, this, [weak](const platform::Notification& n) {
         std::shared_ptr<AnchorView> s = weak.lock();
         if (!s) return;
         s->HandleMessage(n);
         // A screen is let go on the main thread, never on the event worker.
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
-    observe("AnthorRightPush", [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
+    observe(notification::kAnthorRightPush, [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
     observeSendNotifications();
     observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
-    observe("enterForeground", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
-    observe("ReconnectRoomServer", [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
-    observe("playVideo", [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
+    observe(notification::kEnterForeground, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
+    observe(notification::kReconnectRoomServer, [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
+    observe(notification::kPlayVideo, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
     // The program ending leaves the room still entered or hung up: its client and media threads
     // end with the screen, not among the program's statics (the one wait of the main thread on
     // the road, at the end of the run).
@@ -225,7 +228,7 @@ void AnchorView::touchesMoved(const ui::Touches& touches) {
     if (touches.empty()) return;
     auto window = ui::Application::sharedApplication().keyWindow();
     if (touches.front()->locationInView(window.get()).x < m_touchBeganPoint.x) {
-        platform::NotificationCenter::defaultCenter().post("showOnline");
+        platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
         platform::log(".........");
     }
 }
@@ -267,7 +270,7 @@ void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
 void AnchorView::anthorViewrightPush() {
     m_isInRightView = false;
     onMain([](AnchorView& s) { s.floatAppear(); });
-    platform::NotificationCenter::defaultCenter().post("resignOnlineTextField");
+    platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
     if (m_whichTool == 0 && !m_chatToolisClosed && m_chattool) view()->bringSubviewToFront(m_chattool);
     slideContainerBack();
 }
@@ -310,7 +313,7 @@ void AnchorView::keyboardWillHidden(const platform::Notification&) {
 
 void AnchorView::restoreViewLocation() {
     if (m_chattool) m_chattool->textfield()->resignFirstResponder();
-    platform::NotificationCenter::defaultCenter().post("keyboarddidmiss");
+    platform::NotificationCenter::defaultCenter().post(notification::kKeyboardDidMiss);
     if (m_chattool) view()->bringSubviewToFront(m_chattool);
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
@@ -348,7 +351,7 @@ void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) 
     switch (alert.tag()) {
     case 100:
         if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
-            platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
+            platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
             return;
         }
         quitRoom();

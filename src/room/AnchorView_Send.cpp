@@ -25,6 +25,7 @@
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomNotifications.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -95,11 +96,11 @@ void AnchorView::observeSendNotifications() {
     const auto observe = [this](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
         observeOnMain(name, handler);
     };
-    observe("SendPublicChatMessage", &AnchorView::receiveNotificationOfSendChatMessage);
-    observe("SendTempPost", &AnchorView::receiveNotificationOfSendTempPostMessage);
-    observe("SendBroadCast", &AnchorView::receiveNotificationOfSendBroadCastMessage);
-    observe("SendGift", &AnchorView::receiveNotificationOfSendGift);
-    observe("SendColourBar", &AnchorView::receiveNotificationOfSendColourBar);
+    observe(notification::kSendPublicChatMessage, &AnchorView::receiveNotificationOfSendChatMessage);
+    observe(notification::kSendTempPost, &AnchorView::receiveNotificationOfSendTempPostMessage);
+    observe(notification::kSendBroadCast, &AnchorView::receiveNotificationOfSendBroadCastMessage);
+    observe(notification::kSendGift, &AnchorView::receiveNotificationOfSendGift);
+    observe(notification::kSendColourBar, &AnchorView::receiveNotificationOfSendColourBar);
 }
 
 // Chat ----------------------------------------------------------------------------------------
@@ -155,8 +156,8 @@ void AnchorView::sendChatMessageOnThread(const platform::Value& info) {
         const std::string line =
             fmt::format("<SPAN STYLE=\" line-height:20px;word-wrap:break-word\">{} {} {} {} {} {}</SPAN><BR>", senderPart, kTo,
                         targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
-        if (mine && toUserId != "-1") postLine("PrivateMessage", line);
-        postLine("PublicMessage", line);
+        if (mine && toUserId != "-1") postLine(notification::kPrivateMessage, line);
+        postLine(notification::kPublicMessage, line);
         restoreSendMessageLocation();
     } catch (const std::exception&) {
         platform::log("send chat message error on thread...");
@@ -192,7 +193,7 @@ void AnchorView::receiveNotificationOfSendGift(const platform::Notification& not
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
         onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postLine("PublicMessage", MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+            postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
@@ -256,7 +257,7 @@ void AnchorView::receiveNotificationOfSendColourBar(const platform::Notification
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
         onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postLine("PublicMessage", MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+            postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
@@ -282,7 +283,7 @@ void AnchorView::sendColourBarOnThread(const platform::Value& info) {
         const std::string senderPart =
             MessageUtil::formatUser2HtmlUserIdUserName(&sender, me, sender["USER_NAME"].stringValue());
         const std::string targetPart = MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, textOf(info, "TO_USER_NAME"));
-        postLine("PublicMessage",
+        postLine(notification::kPublicMessage,
                  fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
                              MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
         restoreViewLocation();

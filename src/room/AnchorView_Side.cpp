@@ -10,12 +10,10 @@
 #include "core/config/ItemConfigUtilDelegate.h"
 #include "core/models/Room.h"
 #include "core/models/RoomDelegate.h"
-#include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
-#include "core/util/Additions.h"
 #include "core/web/InterWebView.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
@@ -31,6 +29,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/LoginViewControllerDelegate.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -48,7 +47,6 @@ constexpr auto kAfterLoginDelay = std::chrono::seconds(1);
 
 // A value escaped for one query field (UTF-8): letters and digits stay, "&", "=" and the
 // other reserved characters are escaped, so a value cannot add a query pair.
-std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
 
 void hideTabBars() {
     auto app = AppDelegate::shared();
@@ -107,7 +105,7 @@ std::shared_ptr<RoomDelegate> AnchorView::favouriteDelegate() { return sideAdapt
 void AnchorView::setUpSideActions() {
     m_shouldShowWorldPropsAnimation = true;
     std::weak_ptr<AnchorView> weak = self();
-    platform::NotificationCenter::defaultCenter().addObserver(IAppearViewController::kPopShareGui, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kPopShareGui, this,
                                                               [weak](const platform::Notification&) {
         auto s = weak.lock();
         if (!s) return;
@@ -143,12 +141,7 @@ void AnchorView::createFavoriteRoomDidFinishLoadingWithResult(const std::optiona
 // Recharge and VIP pages ----------------------------------------------------------------------
 
 std::string AnchorView::payPageAddress(const std::string& page) {
-    auto status = UserStatus::getGlobalUserStatus();
-    std::string master = status->inRoomMasterId().value_or("");
-    if (master.empty()) master = "0";
-    return fmt::format("{}{}?useridx={}&username={}&password={}&masterid={}", ServiceRoots::paymentRoot(), page,
-                       queryValue(status->userid().value_or("")), queryValue(status->username().value_or("")),
-                       queryValue(Additions::md5(status->password().value_or(""))), queryValue(master));
+    return ServiceKeys::paymentAddress(page, UserStatus::getGlobalUserStatus()->inRoomMasterId().value_or(""));
 }
 
 bool AnchorView::isTrialAccount() {
@@ -171,14 +164,14 @@ void AnchorView::pushTorechargeView() {
     }
     if (status->username().value_or("").empty()) return;
     if (status->isVIP())
-        pushTorechargeView(payPageAddress(kRechargePage), "充值");
+        pushTorechargeView(payPageAddress(ServiceKeys::kCoinsPage), "充值");
     else
-        pushTorechargeView(payPageAddress(kVipPage), "VIP");
+        pushTorechargeView(payPageAddress(ServiceKeys::kVipPage), "VIP");
 }
 
 void AnchorView::recharge(const std::string& parameter) {
     auto status = UserStatus::getGlobalUserStatus();
-    const std::string vipPage = payPageAddress(kVipPage);
+    const std::string vipPage = payPageAddress(ServiceKeys::kVipPage);
     if (status->isGuest()) {
         m_whichBtnClickTitle = parameter == vipPage ? "BecomeVIP" : "Recharge";
         openLoginView();
@@ -259,9 +252,9 @@ void AnchorView::loginSuccess() {
     const bool vip = UserStatus::getGlobalUserStatus()->isVIP();
     std::vector<std::string> page;
     if (m_whichBtnClickTitle == "Recharge" && vip)
-        page = {payPageAddress(kRechargePage), "充值"};
+        page = {payPageAddress(ServiceKeys::kCoinsPage), "充值"};
     else
-        page = {payPageAddress(kVipPage), "VIP"};
+        page = {payPageAddress(ServiceKeys::kVipPage), "VIP"};
     std::weak_ptr<AnchorView> weak = self();
     platform::RunLoop::main().performAfter(
         kAfterLoginDelay,

@@ -17,6 +17,8 @@
 #include "platform/ui/views/ExpandingButtonBar.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomNotifications.h"
+#include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
 
@@ -218,13 +220,13 @@ void AnchorView::observeRoomAudioVideo() {
                 s->onMain([operation](AnchorView& v) { (v.*operation)(); });
         });
     };
-    observe("CloseRoomAudio", &AnchorView::closeRoomAudio);
-    observe("OpenRoomAudio", &AnchorView::openRoomAudio);
-    observe("CloseRoomVideo", &AnchorView::closeRoomVideo);
-    observe("OpenRoomVideo", &AnchorView::openRoomVideo);
-    observe("CloseRoomAudioWhenBkStartPlay", &AnchorView::closeRoomAudioWhenBkStartPlay);
-    observe("OpenRoomAudioWhenBkStopPlay", &AnchorView::openRoomAudioWhenBkStopPlay);
-    center.addObserver("audio.Recorder.Player.Action", this, [](const platform::Notification&) {});
+    observe(notification::kCloseRoomAudio, &AnchorView::closeRoomAudio);
+    observe(notification::kOpenRoomAudio, &AnchorView::openRoomAudio);
+    observe(notification::kCloseRoomVideo, &AnchorView::closeRoomVideo);
+    observe(notification::kOpenRoomVideo, &AnchorView::openRoomVideo);
+    observe(notification::kCloseRoomAudioWhenBkStartPlay, &AnchorView::closeRoomAudioWhenBkStartPlay);
+    observe(notification::kOpenRoomAudioWhenBkStopPlay, &AnchorView::openRoomAudioWhenBkStopPlay);
+    center.addObserver(notification::kRecorderPlayerAction, this, [](const platform::Notification&) {});
     center.addObserver(platform::media::AudioSession::InterruptionNotification, this,
                        [weak](const platform::Notification& n) {
                            auto s = weak.lock();

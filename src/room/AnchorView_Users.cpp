@@ -23,7 +23,9 @@
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomNotifications.h"
 #include "room/RoomUserLists.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <chrono>
@@ -44,8 +46,8 @@ std::string countText(size_t n) { return std::to_string(n); }
 void AnchorView::observeUserLists() {
     std::weak_ptr<AnchorView> weak = self();
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, "UpdatePeopleNameArray");
-    center.addObserver("UpdatePeopleNameArray", this, [weak](const platform::Notification& n) {
+    center.removeObserversOf(this, notification::kUpdatePeopleNameArray);
+    center.addObserver(notification::kUpdatePeopleNameArray, this, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) {
             s->updatePeopleNumArray(n);
             platform::RunLoop::main().perform([s = std::move(s)] {});
@@ -183,19 +185,19 @@ Value::Array valuesOf(Value map) {
 void AnchorView::updateAdminsListWhenClickOnlineNumber() {
     auto status = UserStatus::getGlobalUserStatus();
     status->setAdminsList(Value(sortMutableArray(valuesOf(status->dicAdminsMap()))));
-    platform::NotificationCenter::defaultCenter().post("UpdateAdminList");
+    platform::NotificationCenter::defaultCenter().post(notification::kUpdateAdminList);
 }
 
 void AnchorView::updateMacListWhenClickOnlineNumber() {
     auto status = UserStatus::getGlobalUserStatus();
     status->setMacUserList(Value(valuesOf(status->dicMacUserMap())));
-    platform::NotificationCenter::defaultCenter().post("UpdateMacUserList");
+    platform::NotificationCenter::defaultCenter().post(notification::kUpdateMacUserList);
 }
 
 void AnchorView::updateOnlineUsersListWhenClickOnlineNumber() {
     auto status = UserStatus::getGlobalUserStatus();
     status->setOnlineUsersList(Value(sortMutableArray(valuesOf(status->dicOnlineUsersMap()))));
-    platform::NotificationCenter::defaultCenter().post("UpdateOnlineUserList");
+    platform::NotificationCenter::defaultCenter().post(notification::kUpdateOnlineUserList);
 }
 
 void AnchorView::actionOnlineNumber() {
@@ -206,7 +208,7 @@ void AnchorView::actionOnlineNumber() {
     updateAdminsListWhenClickOnlineNumber();
     updateMacListWhenClickOnlineNumber();
     updateOnlineUsersListWhenClickOnlineNumber();
-    platform::NotificationCenter::defaultCenter().post("showOnline");
+    platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
     if (m_chattool) m_chattool->textfield()->resignFirstResponder();
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
     if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();

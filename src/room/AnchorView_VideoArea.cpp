@@ -35,6 +35,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomNotifications.h"
 
 #include <fmt/format.h>
 
@@ -548,7 +549,7 @@ void AnchorView::singleTap() {
     }
     auto& center = platform::NotificationCenter::defaultCenter();
     const std::string id = fmt::format("{}", user);
-    for (const char* name : {"UpdateSelectPersonChatTool", "UpdateSelectPersonGift", "UpdateSelectPersonColourBar"})
+    for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar})
         center.post(name, id);
 }
 

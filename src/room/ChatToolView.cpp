@@ -14,6 +14,7 @@
 #include "room/ComboBoxView.h"
 #include "room/InputBarParts.h"
 #include "room/MessageUtil.h"
+#include "room/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 
 #include <fmt/format.h>
@@ -105,10 +106,10 @@ void ChatToolView::build() {
     subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver("UpdateSelectPersonChatTool", this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kUpdateSelectPersonChatTool, this, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) s->updatePeopleNameOfChatTool(n);
     });
-    center.addObserver("FaceBtnPressed", this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kFaceBtnPressed, this, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) s->upTextFieldText(n);
     });
 }
@@ -128,7 +129,7 @@ void ChatToolView::updatePeopleNameOfChatTool(const platform::Notification& noti
             m_peopleSelectBtn->setTag(entry["USER_ID"].intValue());
             m_peopleSelectBtn->setTitleForState(entry["USER_NAME"].stringValue(), ui::ControlStates::Normal);
         }
-        platform::NotificationCenter::defaultCenter().post("RecordReportPerson",
+        platform::NotificationCenter::defaultCenter().post(notification::kRecordReportPerson,
                                                            entry.isDictionary() ? entry : platform::Value());
     } catch (const std::exception&) {
         platform::log("update chat person failed...");
@@ -169,7 +170,7 @@ bool ChatToolView::textFieldShouldReturn(ui::TextField&) {
 
 void ChatToolView::refuse(const std::string& desc) {
     *m_shouldSend = true;
-    platform::NotificationCenter::defaultCenter().post("SendPublicChatMessage", std::any(),
+    platform::NotificationCenter::defaultCenter().post(notification::kSendPublicChatMessage, std::any(),
                                                        platform::Value::dictionary({{"DESC", desc}}));
 }
 
@@ -231,7 +232,7 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
 
     *m_shouldSend = true;
     platform::NotificationCenter::defaultCenter().post(
-        "SendPublicChatMessage", std::any(),
+        notification::kSendPublicChatMessage, std::any(),
         platform::Value::dictionary({{"TO_USER_ID", toId},
                                      {"TO_USER_NAME", toName},
                                      {"CHAT_MESSAGE_CONTENT", content},

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/images/Image.h"
+#include "room/RoomNotifications.h"
 
 #include <fmt/format.h>
 
@@ -35,7 +36,7 @@ long intervalForLevel(int level) {
 }
 
 void postColourBar(platform::Value info) {
-    platform::NotificationCenter::defaultCenter().post("SendColourBar", std::any(), std::move(info));
+    platform::NotificationCenter::defaultCenter().post(notification::kSendColourBar, std::any(), std::move(info));
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ void ColorBarView::build() {
     addSubview(m_pageControl);
 
     platform::NotificationCenter::defaultCenter().addObserver(
-        "UpdateSelectPersonColourBar", this, [weak](const platform::Notification& n) {
+        notification::kUpdateSelectPersonColourBar, this, [weak](const platform::Notification& n) {
             if (auto s = weak.lock()) s->updatePeopleNameOfColourBar(n);
         });
 }

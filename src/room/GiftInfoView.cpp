@@ -3,12 +3,13 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
+#include "room/RoomNotifications.h"
 
 namespace ui = platform::ui;
 
 std::shared_ptr<GiftInfoView> GiftInfoView::make() { return std::make_shared<GiftInfoView>(); }
 
-GiftInfoView::GiftInfoView() : ChatWebPanel("GiftInfoMessage") {}
+GiftInfoView::GiftInfoView() : ChatWebPanel(notification::kGiftInfoMessage) {}
 
 void GiftInfoView::viewDidLoad() {
     ChatWebPanel::viewDidLoad();
@@ -34,8 +35,8 @@ void GiftInfoView::userLinkTapped(const std::string& userId) { updateChatPersonO
 
 void GiftInfoView::updateChatPersonOnThread(const std::string& userId) {
     if (auto d = delegate()) d->showGiftToolViewToChatPeopleNameFromGiftInfoView();
-    postPersonChoice(userId, {"UpdateSelectPersonColourBar", "UpdateSelectPersonChatTool", "UpdateSelectPersonGift",
-                              "UpdatePeopleNameArray"});
+    postPersonChoice(userId, {notification::kUpdateSelectPersonColourBar, notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
+                              notification::kUpdatePeopleNameArray});
 }
 
 void GiftInfoView::httpLinkTapped(const std::string& address, const std::string& parameter) {

@@ -15,6 +15,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/ScrollView.h"
+#include "room/RoomNotifications.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
 
@@ -51,8 +52,8 @@ GiftView::GiftView(const ui::Rect& frame, std::shared_ptr<std::atomic<bool>> sho
 
 GiftView::~GiftView() {
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, "UpdateSelectPersonGift");
-    center.removeObserversOf(this, "UpdateUserCash");
+    center.removeObserversOf(this, notification::kUpdateSelectPersonGift);
+    center.removeObserversOf(this, notification::kUpdateUserCash);
 }
 
 void GiftView::build() {
@@ -115,10 +116,10 @@ void GiftView::observe() {
             if (auto s = w.lock()) ((*s).*handler)(n);
         });
     };
-    center.addObserver("UpdateSelectPersonGift", this, [weak, onMain](const platform::Notification& n) {
+    center.addObserver(notification::kUpdateSelectPersonGift, this, [weak, onMain](const platform::Notification& n) {
         onMain(weak, n, &GiftView::updatePeopleNameOfGift);
     });
-    center.addObserver("UpdateUserCash", this, [weak, onMain](const platform::Notification& n) {
+    center.addObserver(notification::kUpdateUserCash, this, [weak, onMain](const platform::Notification& n) {
         onMain(weak, n, &GiftView::updateUserCash);
     });
 }
@@ -232,7 +233,7 @@ void GiftView::selectedGift(int position) {
         const std::string positionText = std::to_string(position);
         if (!status->isLogin()) {
             shouldSend->store(true);
-            post("SendGift", platform::Value::dictionary({{"DESC", "您未登录！"}}));
+            post(notification::kSendGift, platform::Value::dictionary({{"DESC", "您未登录！"}}));
             return;
         }
         const std::string target = std::to_string(targetId);
@@ -245,18 +246,18 @@ void GiftView::selectedGift(int position) {
                                                                      {"GIFT_NUM", count}});
         if (gift && gift->index.value_or("") == "2000") {
             shouldSend->store(true);
-            post("SendGift", request);
+            post(notification::kSendGift, request);
             return;
         }
         const std::string me = status->userid().value_or("");
         if (targetId > 0 && target != me) {
             shouldSend->store(true);
-            post("SendGift", request);
+            post(notification::kSendGift, request);
             return;
         }
         const char* text = targetId > 0 ? "不能给自己送礼物..." : "请选择送礼物的对象...";
         shouldSend->store(true);
-        post("SendPublicChatMessage",
+        post(notification::kSendPublicChatMessage,
              platform::Value::dictionary({{"DESC", fmt::format("<font style=\"color:#7d899f;font-size:12px;\">{}</font>", text)}}));
     });
 }

@@ -3,6 +3,7 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/foundation/Value.h"
+#include "room/RoomNotifications.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ void LoudSpeaker::sendNotificationOfTextTalkOnThread() {
     const std::string message = content();
     *m_shouldSend = true;
     platform::NotificationCenter::defaultCenter().post(
-        "SendBroadCast", std::any(),
+        notification::kSendBroadCast, std::any(),
         platform::Value::dictionary({{"BroadCastMessage", message},
                                      {"FromUserId", status->userid().value_or("")},
                                      {"FromUserName", status->username().value_or("")}}));

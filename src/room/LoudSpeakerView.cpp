@@ -6,6 +6,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
 #include "room/ChatWebPanel.h"
+#include "room/RoomNotifications.h"
 #include "shell/common/ColorHex.h"
 
 #include <cstdlib>
@@ -31,10 +32,10 @@ void LoudSpeakerView::viewDidLoad() {
     view()->addSubview(m_loudWeb);
     std::weak_ptr<LoudSpeakerView> weak = self;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver("BroadcastMessage", this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kBroadcastMessage, this, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) s->updateBroadcastMessage(n);
     });
-    center.addObserver("InitBroadcastWebView", this, [weak](const platform::Notification&) {
+    center.addObserver(notification::kInitBroadcastWebView, this, [weak](const platform::Notification&) {
         if (auto s = weak.lock()) s->initBroadcastWebView();
     });
     {

@@ -7,6 +7,7 @@
 #include "core/login/EventCount.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Paths.h"
@@ -260,10 +261,10 @@ std::string MessageUtil::formatSystemMessage2Html(std::string_view text) {
         std::string with;
         if (word == "办理vip" || word == "升级VIP") {
             if (!named) continue;
-            with = paymentLink("MobilePay/AlipayVip.aspx", word);
+            with = paymentLink(ServiceKeys::kVipPage, word);
         } else if (word == "充值") {
             if (!named) continue;
-            with = paymentLink("MobilePay/Alipayway.aspx", word);
+            with = paymentLink(ServiceKeys::kCoinsPage, word);
         } else if (word == "举报") {
             with = fmt::format("<SPAN onClick=\"touchHttp('showreportview')\"><A HREF=\"#\">{}</A></SPAN>", word);
         } else {

@@ -4,6 +4,7 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/controls/Label.h"
+#include "room/RoomNotifications.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,7 +62,7 @@ void NoticeView::sendNotificationOfTempPostOnThread() {
     const platform::Value own = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, status->userid().value_or(""));
     if (own["USER_MANAGER_LEVEL"].intValue() >= 50) {
         *m_shouldSend = true;
-        platform::NotificationCenter::defaultCenter().post("SendTempPost", std::any(),
+        platform::NotificationCenter::defaultCenter().post(notification::kSendTempPost, std::any(),
                                                            platform::Value::dictionary({{"TempPostMessage", message}}));
         clearAfterPost();
         return;

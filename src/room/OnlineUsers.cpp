@@ -10,7 +10,9 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "room/MessageUtil.h"
+#include "room/RoomNotifications.h"
 #include "room/RoomUserLists.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <algorithm>
@@ -245,11 +247,11 @@ void OnlineUserListView::tableViewDidSelectRowAtIndexPath(ui::TableView& tableVi
     }
     if (auto d = delegate()) d->OnlineUserFielsResignFirstFromList();
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post("CreatChatToolView");
-    for (const char* name : {"UpdateSelectPersonChatTool", "UpdateSelectPersonGift", "UpdateSelectPersonColourBar",
-                             "UpdatePeopleNameArray"})
+    center.post(notification::kCreatChatToolView);
+    for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar,
+                             notification::kUpdatePeopleNameArray})
         center.post(name, id);
-    center.post("AnthorRightPush");
+    center.post(notification::kAnthorRightPush);
 }
 
 // Panel ------------------------------------------------------------------------------------------
@@ -325,11 +327,11 @@ void OnlineUsers::viewDidLoad() {
             if (auto s = weak.lock()) handler(*s);
         });
     };
-    observe("UpdateOnlineUserList", [](OnlineUsers& s) { s.m_users->updateOnLineUserList(); });
-    observe("UpdateAdminList", [](OnlineUsers& s) { s.m_manager->updateAdminsList(); });
-    observe("UpdateMacUserList", [](OnlineUsers& s) { s.m_maixu->updateMacUserList(); });
-    observe("keyboarddidmiss", [](OnlineUsers& s) { s.m_searchField->resignFirstResponder(); });
-    observe("resignOnlineTextField", [](OnlineUsers& s) { s.m_searchField->resignFirstResponder(); });
+    observe(notification::kUpdateOnlineUserList, [](OnlineUsers& s) { s.m_users->updateOnLineUserList(); });
+    observe(notification::kUpdateAdminList, [](OnlineUsers& s) { s.m_manager->updateAdminsList(); });
+    observe(notification::kUpdateMacUserList, [](OnlineUsers& s) { s.m_maixu->updateMacUserList(); });
+    observe(notification::kKeyboardDidMiss, [](OnlineUsers& s) { s.m_searchField->resignFirstResponder(); });
+    observe(notification::kResignOnlineTextField, [](OnlineUsers& s) { s.m_searchField->resignFirstResponder(); });
 
     m_manageBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#ffffff"), ui::ControlStates::Normal);
     m_userBtn->setTitleColorForState(FileHelperAPI::colorWithHexString1("#7ac2ff"), ui::ControlStates::Normal);
@@ -361,7 +363,7 @@ void OnlineUsers::segmentAction(const std::shared_ptr<ui::Button>& sender) {
     m_index = static_cast<unsigned>(tag);
     if (tag != kAdminsTab && tag != kUsersTab && tag != kMaixuTab) return;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(tag == kAdminsTab ? "UpdateAdminList" : tag == kUsersTab ? "UpdateOnlineUserList" : "UpdateMacUserList");
+    center.post(tag == kAdminsTab ? notification::kUpdateAdminList : tag == kUsersTab ? notification::kUpdateOnlineUserList : notification::kUpdateMacUserList);
     const std::pair<ui::Button*, const char*> tabs[] = {
         {m_manageBtn.get(), "segment1"}, {m_userBtn.get(), "segment2"}, {m_maixuBtn.get(), "segment3"}};
     for (const auto& [b, base] : tabs) {
@@ -403,7 +405,7 @@ void OnlineUsers::findMe() {
 
 void OnlineUsers::back() {
     m_searchField->resignFirstResponder();
-    platform::NotificationCenter::defaultCenter().post("AnthorRightPush");
+    platform::NotificationCenter::defaultCenter().post(notification::kAnthorRightPush);
 }
 
 void OnlineUsers::OnlineUserFielsResignFirstFromList() { m_searchField->resignFirstResponder(); }

@@ -2,12 +2,13 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
+#include "room/RoomNotifications.h"
 
 namespace ui = platform::ui;
 
 std::shared_ptr<PrivateChatView> PrivateChatView::make() { return std::make_shared<PrivateChatView>(); }
 
-PrivateChatView::PrivateChatView() : ChatWebPanel("PrivateMessage") {}
+PrivateChatView::PrivateChatView() : ChatWebPanel(notification::kPrivateMessage) {}
 
 void PrivateChatView::viewDidLoad() {
     ChatWebPanel::viewDidLoad();
@@ -25,16 +26,16 @@ void PrivateChatView::showMessageButtonAction() {
     if (auto d = delegate()) d->showAllMessage();
 }
 
-void PrivateChatView::linesWritten() { platform::NotificationCenter::defaultCenter().post("showMyNewMessage"); }
+void PrivateChatView::linesWritten() { platform::NotificationCenter::defaultCenter().post(notification::kShowMyNewMessage); }
 
-void PrivateChatView::pageLoaded() { platform::NotificationCenter::defaultCenter().post("PrivateMessage", std::string()); }
+void PrivateChatView::pageLoaded() { platform::NotificationCenter::defaultCenter().post(notification::kPrivateMessage, std::string()); }
 
 void PrivateChatView::userLinkTapped(const std::string& userId) { updateChatPersonOnThread(userId); }
 
 void PrivateChatView::updateChatPersonOnThread(const std::string& userId) {
     if (auto d = delegate()) d->creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView();
-    postPersonChoice(userId, {"UpdateSelectPersonColourBar", "UpdateSelectPersonChatTool", "UpdateSelectPersonGift",
-                              "UpdatePeopleNameArray"});
+    postPersonChoice(userId, {notification::kUpdateSelectPersonColourBar, notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
+                              notification::kUpdatePeopleNameArray});
 }
 
 void PrivateChatView::httpLinkTapped(const std::string& address, const std::string& parameter) {

@@ -3,6 +3,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "room/RoomNotifications.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ constexpr unsigned kCurveEaseInOut = 0;  // the default curve of block animation
 
 std::shared_ptr<PublicChatView> PublicChatView::make() { return std::make_shared<PublicChatView>(); }
 
-PublicChatView::PublicChatView() : ChatWebPanel("PublicMessage") {}
+PublicChatView::PublicChatView() : ChatWebPanel(notification::kPublicMessage) {}
 
 void PublicChatView::viewDidLoad() {
     ChatWebPanel::viewDidLoad();
@@ -30,10 +31,10 @@ void PublicChatView::viewDidLoad() {
     view()->addSubview(m_showMyMsgBtn);
     m_myMsgCount = 0;
     m_shouldShowMyMsgBtn = true;
-    platform::NotificationCenter::defaultCenter().addObserver("showMyNewMessage", this, [weak](const platform::Notification&) {
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kShowMyNewMessage, this, [weak](const platform::Notification&) {
         if (auto s = weak.lock()) s->showMyNewMessage();
     });
-    platform::NotificationCenter::defaultCenter().post("PublicMessage", std::string(kLoggingInLine));
+    platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, std::string(kLoggingInLine));
 }
 
 void PublicChatView::showMyNewMessage() {
@@ -79,7 +80,7 @@ void PublicChatView::showMessageButtonAction() {
 
 void PublicChatView::clearMsg() { resetButton(); }
 
-void PublicChatView::pageLoaded() { platform::NotificationCenter::defaultCenter().post("PublicMessage", std::string()); }
+void PublicChatView::pageLoaded() { platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, std::string()); }
 
 void PublicChatView::userLinkTapped(const std::string& userId) {
     if (auto d = delegate()) d->creatChatToolViewToUpDateChatPeopleNameFromPublicChatView();
@@ -88,8 +89,8 @@ void PublicChatView::userLinkTapped(const std::string& userId) {
 }
 
 void PublicChatView::updateChatPersonOnThread(const std::string& userId) {
-    postPersonChoice(userId, {"UpdateSelectPersonChatTool", "UpdateSelectPersonGift", "UpdateSelectPersonColourBar",
-                              "UpdatePeopleNameArray"});
+    postPersonChoice(userId, {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar,
+                              notification::kUpdatePeopleNameArray});
 }
 
 void PublicChatView::httpLinkTapped(const std::string& address, const std::string& parameter) {

@@ -23,7 +23,7 @@
 
 class CRoomInfo;
 
-// Registered with RoomSocket_SetCallback; also fed by the room screen itself (1141, 1146).
+// Registered with RoomSocket_SetCallback; also fed by the room screen itself (WM_ENTER_ROOM_FEED, WM_RECONNECT).
 // Logs "SocketMessage: %d, %d, %d", queues the report and returns.
 void RoomSocketMessageCallback(int nMessage, int nArg0, int nArg1, void* pObject);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "room/InputBarParts.h"
+#include "room/RoomNotifications.h"
 
 #include <fmt/format.h>
 
@@ -53,7 +54,7 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
 
-    platform::NotificationCenter::defaultCenter().addObserver("FaceBtnPressed", this, [weak](const platform::Notification& n) {
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kFaceBtnPressed, this, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) s->upTextFieldText(n);
     });
 }
@@ -88,7 +89,7 @@ void RoomInputBar::refuse(const std::string& text) {
     const std::string desc = fmt::format("<font style=\"color:#7d899f;font-size:12px;\">{}</font>", text);
     *m_shouldSend = true;
     m_textfield->resignFirstResponder();
-    platform::NotificationCenter::defaultCenter().post("SendPublicChatMessage", std::any(),
+    platform::NotificationCenter::defaultCenter().post(notification::kSendPublicChatMessage, std::any(),
                                                        platform::Value::dictionary({{"DESC", desc}}));
 }
 

@@ -1,6 +1,7 @@
 #include "room/SendMessageView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "room/RoomNotifications.h"
 
 #include <any>
 #include <utility>
@@ -13,5 +14,5 @@ void SendMessageView::main() {
         {{"message", platform::Value(m_nMessage)}, {"arg0", platform::Value(m_arg0)}, {"arg1", platform::Value(m_arg1)}});
     // The record moves into the notification: once every observer has run, nobody holds it.
     if (!m_pObject.isNull()) info.set("object", std::exchange(m_pObject, platform::Value()));
-    platform::NotificationCenter::defaultCenter().post("PostMessage", std::any(), std::move(info));
+    platform::NotificationCenter::defaultCenter().post(notification::kPostMessage, std::any(), std::move(info));
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/images/Image.h"
+#include "room/RoomNotifications.h"
 
 #include <cmath>
 
@@ -80,7 +81,7 @@ void faceImageView::btnClickFace(int position) {
     const auto& faces = UserStatus::getGlobalUserStatus()->faces();
     if (position < 0 || position >= static_cast<int>(faces.size()) || !faces[position]) return;
     const PFace& face = *faces[position];
-    platform::NotificationCenter::defaultCenter().post("FaceBtnPressed", face.hk.value_or("") + face.fn.value_or(""));
+    platform::NotificationCenter::defaultCenter().post(notification::kFaceBtnPressed, face.hk.value_or("") + face.fn.value_or(""));
 }
 
 void faceImageView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {

@@ -153,9 +153,6 @@ public:
                                                      const std::optional<std::string>& result) override;
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
-    static constexpr const char* kEnterBackground = "enterBackGround";
-    static constexpr const char* kEnterForeground = "enterForeground";
-    static constexpr const char* kWillTerminate = "appwillTerminate";
     static constexpr const char* kLaunchRemoteNotificationKey = "UIApplicationLaunchOptionsRemoteNotificationKey";
 
 private:

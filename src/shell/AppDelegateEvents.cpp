@@ -24,6 +24,7 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -282,7 +283,7 @@ void AppDelegate::applicationWillResignActive(ui::Application& app) {
 
 void AppDelegate::applicationDidEnterBackground(ui::Application& app) {
     app.setApplicationIconBadgeNumber(0);
-    platform::NotificationCenter::defaultCenter().post(kEnterBackground);
+    platform::NotificationCenter::defaultCenter().post(notification::kEnterBackground);
     auto& manager = OffChatSocketManager::shareManager();
     if (manager.isConnected()) manager.disConnect();
     if (m_pauseEngine) m_pauseEngine();
@@ -290,7 +291,7 @@ void AppDelegate::applicationDidEnterBackground(ui::Application& app) {
 
 void AppDelegate::applicationWillEnterForeground(ui::Application& app) {
     app.setApplicationIconBadgeNumber(0);
-    platform::NotificationCenter::defaultCenter().post(kEnterForeground);
+    platform::NotificationCenter::defaultCenter().post(notification::kEnterForeground);
     if (m_resumeEngine) m_resumeEngine();
 }
 
@@ -301,7 +302,7 @@ void AppDelegate::applicationDidBecomeActive(ui::Application& app) {
 
 void AppDelegate::applicationWillTerminate(ui::Application& app) {
     app.setApplicationIconBadgeNumber(0);
-    platform::NotificationCenter::defaultCenter().post(kWillTerminate);
+    platform::NotificationCenter::defaultCenter().post(notification::kWillTerminate);
 }
 
 // ---- activity page and log console ------------------------------------------------------------

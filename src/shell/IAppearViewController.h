@@ -1,14 +1,15 @@
 #pragma once
+
+#include "shell/ShellNotifications.h"
 // The share panel ("AppearViewController", made once at launch and held as AppDelegate's
 // appCon). The debate screen sets the picture and page addresses (choosing the WeChat form
-// of the link from platType) and posts kPopShareGui; the room screen then adds the
+// of the link from platType) and posts notification::kPopShareGui; the room screen then adds the
 // controller's view on top of its window; the panel's close button takes it away again.
 
 #include <string>
 
 class IAppearViewController {
 public:
-    static constexpr const char* kPopShareGui = "popShareGui";
     // platType values.
     static constexpr int kPlatNone = 0;
     static constexpr int kPlatSinaWeibo = 1;

@@ -24,7 +24,6 @@ public:
     // Runs once the dialog has closed.
     using CloseBlock = std::function<void()>;
 
-    static constexpr const char* kSearchPlatformUser = "SearchPlatformUser";
 
     virtual ~IBKWorldPropsView() = default;
     virtual void setRechargeBlock(RechargeBlock block) = 0;

@@ -11,6 +11,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Utf16.h"
 #include "platform/ui/views/PopoverMenu.h"
+#include "shell/ShellNotifications.h"
 #include "shell/views/LGUIPlaceHolderTextView.h"
 
 #include <fmt/format.h>
@@ -178,7 +179,7 @@ void BKWorldPropsView::build() {
     // 19: the look-up answers. The observer runs on the posting thread: it only reads the
     // answer and hands it to the main queue, holding the dialog weakly.
     m_observer = platform::NotificationCenter::defaultCenter().addObserver(
-        kSearchPlatformUser, this, [weak](const platform::Notification& n) { receiveAnswer(weak, n); });
+        notification::kSearchPlatformUser, this, [weak](const platform::Notification& n) { receiveAnswer(weak, n); });
 }
 
 // Showing and hiding -----------------------------------------------------------------------

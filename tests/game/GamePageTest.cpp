@@ -2,6 +2,7 @@
 // notification and the library's one page.
 #include "GamePageTestSupport.h"
 
+#include "game/GameNotifications.h"
 #include "platform/ui/views/ScrollView.h"
 
 using platform::Value;
@@ -85,7 +86,7 @@ TEST_F(GamePageTest, LoginRedirectPostsTheStateAndLoads) {
     ASSERT_TRUE(loaded(web.url("game/index.html")));
     std::vector<Value> posted;
     auto& center = platform::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver(HPlatformViewController::kLoginFailedNotification, this,
+    const auto token = center.addObserver(notification::kHPlatformLoginFailed, this,
                                           [&](const platform::Notification& n) {
                                               if (auto v = n.objectAs<Value>()) posted.push_back(*v);
                                           });
@@ -159,8 +160,8 @@ TEST_F(GamePageTest, RevalidateLoadsTheCallBackAddress) {
     ASSERT_NO_FATAL_FAILURE(open());
     ASSERT_TRUE(loaded(web.url("game/index.html")));
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(HPlatformViewController::kRevalidateNotification, Value());
-    center.post(HPlatformViewController::kRevalidateNotification,
+    center.post(notification::kHPlatformRevalidate, Value());
+    center.post(notification::kHPlatformRevalidate,
                 Value::dictionary({{"callBack", Value(web.url("game/again.html"))}}));
     advance(0.5);
     ASSERT_TRUE(loaded(web.url("game/again.html")));

@@ -2,6 +2,7 @@
 
 #include "core/session/FileHelperAPI.h"
 #include "core/config/ItemConfigUtil.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -56,7 +57,7 @@ void ItemXmlVersion::parserJsonData(const std::string& text) {
         if (auto d = delegate()) d->loadItemXmlVersionDidFailWithError(*this, std::nullopt);
         return;
     }
-    if ((*reply)["code"].stringValue() == "A00006") {
+    if (ReplyEnvelope::succeeded(*reply)) {
         const auto& ver = (*reply)["ver"];
         if (!ver.isNull()) {
             m_newVersion = ver.longLongValue();

@@ -1,5 +1,6 @@
 #include "core/login/AutoLogin.h"
 
+#include "core/CoreNotifications.h"
 #include "core/config/BaseConfig.h"
 #include "core/store/ClientRecord.h"
 #include "core/login/EventCount.h"
@@ -140,7 +141,7 @@ void AutoLogin::doAutoLoginSetPasswordSetGuest(std::optional<std::string> userna
     auto& center = platform::NotificationCenter::defaultCenter();
     if (m_observer != 0) center.removeObserver(m_observer);
     std::weak_ptr<AutoLogin> weak = weak_from_this();
-    m_observer = center.addObserver(LoginSocketMessage::kNotification, this, [weak](const platform::Notification& n) {
+    m_observer = center.addObserver(notification::kLoginSocketMessage, this, [weak](const platform::Notification& n) {
         if (auto self = weak.lock()) self->autoLoginHandleMessage(n.userInfo);
     });
 
@@ -434,7 +435,7 @@ void AutoLogin::loginSuccessed(const Value& record, const std::optional<std::str
         store.close();
     }
 
-    platform::NotificationCenter::defaultCenter().post(kReconnectRoomServer);
+    platform::NotificationCenter::defaultCenter().post(notification::kReconnectRoomServer);
 
     const std::string userid = status->userid().value_or("");
     getUserInfoWithSelfIdOtherId(userid, userid);
@@ -572,7 +573,7 @@ void AutoLogin::requestDidFinishLoadingWithResult(PRequest& request, const std::
         if (!reply.isJson()) {
             platform::logf("parserError: {}", reply.parseError());
         } else if (reply.isObject()) {
-            if (reply.root().contains("data") && reply.code() == ReplyEnvelope::kSuccess) {
+            if (reply.root().contains("data") && reply.isSuccess()) {
                 const Value& info = reply.data();
                 status->setGender(info["gender"].intValue());
                 status->setBkLevel(info["tlevel"].intValue());

@@ -53,7 +53,6 @@ public:
     static constexpr std::chrono::seconds kLoopInterval{3};
     static constexpr int kPasses = 3;
     static constexpr int kFailed = 5;
-    static constexpr const char* kReconnectRoomServer = "ReconnectRoomServer";
     static constexpr const char* kUserInfoPath = "user/getUserInfo_v22.aspx";
 
     static std::shared_ptr<AutoLogin> getAutoLogin();

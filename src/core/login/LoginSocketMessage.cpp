@@ -1,5 +1,6 @@
 #include "core/login/LoginSocketMessage.h"
 
+#include "core/CoreNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 
@@ -13,5 +14,5 @@ void LoginSocketMessage::main() {
         {{"message", m_nMessage}, {"arg0", m_arg0}, {"arg1", m_arg1}});
     if (m_pObject) info.set("object", static_cast<int64_t>(*m_pObject));
     info.set("connection", static_cast<int64_t>(m_connection));
-    platform::NotificationCenter::defaultCenter().post(kNotification, std::any(), std::move(info));
+    platform::NotificationCenter::defaultCenter().post(notification::kLoginSocketMessage, std::any(), std::move(info));
 }

@@ -2,6 +2,7 @@
 
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
+#include "core/CoreNotifications.h"
 #include "core/models/BKUser.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
@@ -77,7 +78,7 @@ public:
         Value info = Value::dictionary({{"message", Value(m_nMessage)}, {"arg0", Value(m_arg0)}, {"arg1", Value(m_arg1)}});
         if (m_pObject) info.set("object", Value::object(m_pObject));
         m_pObject.reset();
-        platform::NotificationCenter::defaultCenter().post(OffChatSocketManager::kSocketMessageNotification,
+        platform::NotificationCenter::defaultCenter().post(notification::kOffChatSocketMessage,
                                                            std::any(), std::move(info));
     }
 
@@ -188,7 +189,7 @@ void OffChatSocketManager::observeEvents(bool observe) {
     if (m_eventToken != 0) center.removeObserver(m_eventToken);
     m_eventToken = 0;
     if (observe)
-        m_eventToken = center.addObserver(kSocketMessageNotification, this,
+        m_eventToken = center.addObserver(notification::kOffChatSocketMessage, this,
                                           [this](const platform::Notification& n) { handMessage(n); });
 }
 
@@ -469,7 +470,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
 
     auto& center = platform::NotificationCenter::defaultCenter();
     if (style() == 0) {
-        const char* name = nComment == OFFCHAT_MSG_STORED ? "DISPLAY_OFFCHAT_MESSAGE" : "DISPLAY_NEWCHAT_MESSAGE";
+        const char* name = nComment == OFFCHAT_MSG_STORED ? notification::kDisplayOffChatMessage : notification::kDisplayNewChatMessage;
         center.post(name, std::any(), Value::dictionary({{"command", Value(std::to_string(nComment))},
                                                          {"object", Value::object(message)}}));
         return;
@@ -497,7 +498,7 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
     store.doCommit();
     const int64_t unread = store.getUnreadCountByUid(own);
     store.close();
-    center.post("offchat.new.message", std::any(),
+    center.post(notification::kOffChatNewMessage, std::any(),
                 Value::dictionary({{"UnReadcount", Value(std::to_string(unread))}, {"readedCount", Value("0")}}));
 }
 
@@ -518,7 +519,7 @@ void OffChatSocketManager::displayHangeRoom(const _THangUpRoom& record, int nCom
         message->uid = record.nRoomIdx;
         message->msgType = record.nState;
         platform::NotificationCenter::defaultCenter().post(
-            "DISPLAY_HANGEROOM_MESSAGE", std::any(),
+            notification::kDisplayHangeRoomMessage, std::any(),
             Value::dictionary({{"command", Value(std::to_string(nComment))}, {"object", Value::object(message)}}));
     }
     PDataBase store;
@@ -555,9 +556,9 @@ void OffChatSocketManager::displayStausMessage(const std::string& text, int) {
         from = at + 2;
     }
     if (!states.empty())
-        platform::NotificationCenter::defaultCenter().post("UPDETA_OFFLISTUSERS_STATUS", states);
+        platform::NotificationCenter::defaultCenter().post(notification::kOffListUsersStatus, states);
 }
 
 void OffChatSocketManager::DoGetMessageRec(const Value& receipt) {
-    platform::NotificationCenter::defaultCenter().post("DoGetMessageRec", std::any(), receipt);
+    platform::NotificationCenter::defaultCenter().post(notification::kDoGetMessageRec, std::any(), receipt);
 }

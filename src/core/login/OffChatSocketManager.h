@@ -45,7 +45,6 @@ public:
     static constexpr int kReconnectSeconds = 10;
     static constexpr int kTalkStampStart = 6;
 
-    static constexpr const char* kSocketMessageNotification = "OffChatLoginSocketMessage";
     static constexpr const char* kConnecting = "connecting";
     static constexpr const char* kConnected = "connected";
     static constexpr const char* kConnectedLost = "connectedlost";

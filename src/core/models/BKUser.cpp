@@ -135,7 +135,7 @@ void BKUser::parseUpdate(const ReplyEnvelope& reply) {
     }
     std::optional<std::string> message;
     const std::string code = reply.code();
-    if (code == ReplyEnvelope::kSuccess || code == ReplyEnvelope::kRefusedA40001) {
+    if (reply.isSuccess() || code == ReplyEnvelope::kRefusedA40001) {
         const platform::Value& data = reply.data();
         if (!data.isDictionary()) {
             message = ReplyEnvelope::kServerDataError;

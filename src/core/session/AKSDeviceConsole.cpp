@@ -1,5 +1,6 @@
 #include "core/session/AKSDeviceConsole.h"
 
+#include "core/CoreNotifications.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -64,7 +65,7 @@ void AKSDeviceConsole::setUpToGetLogData() {
     m_observing = true;
     std::weak_ptr<View> weak = weak_from_this();
     platform::NotificationCenter::defaultCenter().addObserver(
-        kShowLogNotification, this, [weak](const platform::Notification& n) {
+        notification::kShowLog, this, [weak](const platform::Notification& n) {
             // Posters may be on any thread: the text changes on the main thread.
             platform::RunLoop::main().perform([weak, info = n.userInfo] {
                 if (auto self = std::static_pointer_cast<AKSDeviceConsole>(weak.lock())) self->textViewPerformForMain(info);

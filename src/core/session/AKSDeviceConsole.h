@@ -12,7 +12,6 @@
 
 class AKSDeviceConsole : public platform::ui::View {
 public:
-    static constexpr const char* kShowLogNotification = "KNotificationShowLog";
     static constexpr const char* kLogStringKey = "logString";
 
     // A console with the screen's size at `frame`'s origin (init: the text view, the swipe

@@ -45,35 +45,35 @@ int64_t sortKey(const std::optional<std::string>& text) { return text ? platform
 void UserStatusConfigLoader::loadConfigXmlData() {
     auto self = shared_from_this();
 
-    // 1. The word list: from the web when reachable (arrives later), else the bundle's now.
+    // The word list: from the web when reachable (arrives later), else the bundle's now.
     auto words = SensitiveCharacterXmlParser::make();
     m_status.setSensitiveXmlParser(words);
     words->loadSensitiveCharacterConfigXmlFromUrl(ServiceRoots::configHost() + kFilterPath);
 
-    // 2. The built-in colour bars.
+    // The built-in colour bars.
     {
         ColourBarData bars;
         bars.initWithColourBarDefaultData();
         m_status.setColourBars(bars.colourBars());
     }
 
-    // 3. Emoticons, reported before the call returns.
+    // Emoticons, reported before the call returns.
     m_gFaceConfigUtil = FaceConfigUtil::make();
     m_gFaceConfigUtil->setDelegate(self);
     m_gFaceConfigUtil->loadFaceConfigXml();
 
-    // 4. Special emoticons start empty for this run.
+    // Special emoticons start empty for this run.
     m_status.setFacesname({});
     m_status.setDicFaceSpecialMap(platform::Value(platform::Value::Dictionary()));
 
-    // 5. Special emoticons: the local copy, then the web copy (synchronous; refreshes the
+    // Special emoticons: the local copy, then the web copy (synchronous; refreshes the
     // cache, or reports the local copy again without network or data).
     m_faceNameXml = FaceSpecialConfig::make();
     m_faceNameXml->setDelegate(self);
     m_faceNameXml->loadFacenameXml();
     m_faceNameXml->loadFaceSpecialConfigXmlFromNet(ServiceRoots::pictureHost() + kFaceSpecialPath);
 
-    // 6. Base configuration: the local copy (whose report loads the catalogue), then the web
+    // Base configuration: the local copy (whose report loads the catalogue), then the web
     // copy, queued on the main run loop.
     m_gBaseConfigUtil = BaseConfigUtil::make();
     m_gBaseConfigUtil->setDelegate(self);

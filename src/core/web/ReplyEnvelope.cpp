@@ -1,6 +1,11 @@
 #include "core/web/ReplyEnvelope.h"
 
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
+
+bool ReplyEnvelope::succeeded(const platform::Value& reply) {
+    return reply.isDictionary() && reply.get("code").stringValue() == ServiceKeys::kSuccessCode;
+}
 
 ReplyEnvelope ReplyEnvelope::parse(std::string_view body) {
     ReplyEnvelope e;

@@ -1,5 +1,6 @@
 #pragma once
-// The common reply of the JSON web services: {"code", "msg", "data"}. "A00006" is success;
+// The common reply of the JSON web services: {"code", "msg", "data"}. ServiceKeys::kSuccessCode
+// ("A00006") is success;
 // any other code is a refusal whose "msg" is shown to the user as it is. Lists put
 // {"totalNumber", "results"} into "data".
 //
@@ -19,7 +20,6 @@
 
 class ReplyEnvelope {
 public:
-    static constexpr const char* kSuccess = "A00006";
     static constexpr const char* kRefusedA00001 = "A00001";
     static constexpr const char* kRefusedA40000 = "A40000";
     static constexpr const char* kRefusedA40001 = "A40001";
@@ -50,7 +50,9 @@ public:
 
     std::string code() const { return m_root.get("code").stringValue(); }
     std::string msg() const { return m_root.get("msg").stringValue(); }
-    bool isSuccess() const { return isObject() && code() == kSuccess; }
+    bool isSuccess() const { return succeeded(m_root); }
+    // Whether a reply read elsewhere is an object whose "code" is the success code.
+    static bool succeeded(const platform::Value& reply);
     // "data" is present and not JSON null.
     bool hasData() const { return !m_root.get("data").isNull(); }
     const platform::Value& data() const { return m_root.get("data"); }

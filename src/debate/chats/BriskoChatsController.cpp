@@ -1,5 +1,6 @@
 #include "debate/chats/BriskoChatsController.h"
 
+#include "debate/DebateNotifications.h"
 #include "debate/chats/BriskoGrayViewController.h"
 #include "debate/views/BriskoSupportBtnView.h"
 #include "debate/views/BriskoSupportView.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/text/Font.h"
 #include "shell/AppDelegate.h"
 #include "shell/BriskoChatsControllerDelegate.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 
 #include <charconv>
@@ -31,20 +33,6 @@
 using namespace platform::ui;
 
 namespace {
-
-// The notifications the screen observes, in the order it registers them.
-constexpr const char* kHideSelfUnread = "HideSelfUnreadImage";
-constexpr const char* kFinalVote = "BriskoChatsFinalVote";
-constexpr const char* kLuckyPrize = "brisko.updateLuckyPrize";
-constexpr const char* kVoteCount = "brisko.updateVoteCount";
-constexpr const char* kStartFinalVote = "brisko.startFinalVOte";
-constexpr const char* kEndVoteCount = "brisko.updateendVoteCount";
-constexpr const char* kLevel = "brisko.level";
-constexpr const char* kSegment = "brisko.segment.message";
-constexpr const char* kUnhangup = "anchor.user.unhangup";
-constexpr const char* kJustCome = "JustComeToBrisko";
-constexpr const char* kForeground = "enterForeground";
-constexpr const char* kBackground = "enterBackGround";
 
 constexpr double kWidth = 320;
 
@@ -223,7 +211,7 @@ void BriskoChatsController::registerObservers() {
         };
     };
     auto nothing = [](BriskoChatsController&, const platform::Notification&) {};
-    center.addObserver(kHideSelfUnread, this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kHideSelfUnread, this, [weak](const platform::Notification& n) {
         const auto* url = n.objectAs<std::string>();
         if (!url) return;
         auto task = [weak, url = *url] {
@@ -232,27 +220,27 @@ void BriskoChatsController::registerObservers() {
         if (platform::RunLoop::isMainThread()) task();
         else platform::dispatch::async(platform::dispatch::mainQueue(), task);
     });
-    center.addObserver(kFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.briskoDoFinalvote(); }));
+    center.addObserver(notification::kBriskoChatsFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.briskoDoFinalvote(); }));
     // Removed before it is added, so that it is never registered twice.
-    center.removeObserversOf(this, kLuckyPrize);
-    center.addObserver(kLuckyPrize, this,
+    center.removeObserversOf(this, notification::kBriskoLuckyPrize);
+    center.addObserver(notification::kBriskoLuckyPrize, this,
                        onMain([](BriskoChatsController& s, const platform::Notification& n) { s.updateLuckyPrizes(n.userInfo); }));
-    center.addObserver(kVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
+    center.addObserver(notification::kBriskoVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
         if (!s.m_briRoomInfo) return;
         s.m_briRoomInfo->voteBlue = n.userInfo["nBlue"].intValue();
         s.m_briRoomInfo->voteRed = n.userInfo["nRed"].intValue();
     }));
-    center.addObserver(kStartFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.startFinalVote(); }));
-    center.addObserver(kEndVoteCount, this,
+    center.addObserver(notification::kBriskoStartFinalVote, this, onMain([](BriskoChatsController& s, const platform::Notification&) { s.startFinalVote(); }));
+    center.addObserver(notification::kBriskoEndVoteCount, this,
                        onMain([](BriskoChatsController& s, const platform::Notification& n) { s.updateEndVoteCounts(n.userInfo); }));
-    center.addObserver(kLevel, this, onMain([](BriskoChatsController& s, const platform::Notification& n) { s.DoGetBriskoLevel(n.userInfo); }));
-    center.addObserver(kSegment, this, onMain(nothing));
-    center.addObserver(kUnhangup, this, onMain([](BriskoChatsController& s, const platform::Notification&) {
+    center.addObserver(notification::kBriskoLevel, this, onMain([](BriskoChatsController& s, const platform::Notification& n) { s.DoGetBriskoLevel(n.userInfo); }));
+    center.addObserver(notification::kBriskoSegmentMessage, this, onMain(nothing));
+    center.addObserver(notification::kUserUnhangup, this, onMain([](BriskoChatsController& s, const platform::Notification&) {
         s.userUnHangUpAction();
     }));
     // The room posts this on its event thread: the lists are cleared on the main thread, and
     // the record's hand-over, queued after it, still finds them cleared.
-    center.addObserver(kJustCome, this, [weak](const platform::Notification&) {
+    center.addObserver(notification::kJustComeToBrisko, this, [weak](const platform::Notification&) {
         if (platform::RunLoop::isMainThread()) {
             if (auto self = weak.lock()) self->clearData();
             return;
@@ -261,8 +249,8 @@ void BriskoChatsController::registerObservers() {
             if (auto self = weak.lock()) self->clearData();
         });
     });
-    center.addObserver(kForeground, this, onMain(nothing));
-    center.addObserver(kBackground, this, onMain(nothing));
+    center.addObserver(notification::kEnterForeground, this, onMain(nothing));
+    center.addObserver(notification::kEnterBackground, this, onMain(nothing));
     m_observing = true;
 }
 

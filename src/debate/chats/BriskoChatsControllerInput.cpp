@@ -25,6 +25,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAppearViewController.h"
+#include "shell/ShellNotifications.h"
 
 #include <charconv>
 #include <cmath>
@@ -308,7 +309,7 @@ void BriskoChatsController::customShareMenuClickHandler() {
         const bool weChat = plat == IAppearViewController::kPlatWeChatSession || plat == IAppearViewController::kPlatWeChatTimeline;
         share->setAppearUrl(getShareContont(weChat));
     }
-    platform::NotificationCenter::defaultCenter().post(IAppearViewController::kPopShareGui);
+    platform::NotificationCenter::defaultCenter().post(notification::kPopShareGui);
 }
 
 std::string BriskoChatsController::getShareContont(bool weChat) {

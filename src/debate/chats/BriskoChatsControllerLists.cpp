@@ -3,6 +3,7 @@
 // and paging.
 
 #include "core/models/BriskoChatMessage.h"
+#include "core/CoreNotifications.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/UserStatus.h"
 #include "debate/chats/BriskoChatsController.h"
@@ -91,7 +92,7 @@ void BriskoChatsController::addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> m
     if (!message) return;
     const int64_t user = signedInUserId();
     if (user != 0 && toInt64(message->idx) == user) {
-        platform::NotificationCenter::defaultCenter().post("KNotificationShowLog", std::any(),
+        platform::NotificationCenter::defaultCenter().post(notification::kShowLog, std::any(),
                                                            platform::Value::dictionary({{"logString", "语音发送完成："}}));
     }
     queueOnMain([message](BriskoChatsController& s) { s.reloadNewBriskoData(message); });

@@ -8,13 +8,12 @@
 #include "debate/chats/BriskoChatsController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "shell/BriskoChatsControllerDelegate.h"
+#include "shell/ShellNotifications.h"
 
 #include <charconv>
 
 namespace {
 
-constexpr const char* kCloseRoomAudio = "CloseRoomAudioWhenBkStartPlay";
-constexpr const char* kOpenRoomAudio = "OpenRoomAudioWhenBkStopPlay";
 constexpr const char* kBadNetwork = "网络状况不好，请检查网络";
 
 int64_t sessionUserId() {
@@ -31,9 +30,9 @@ void postRoomAudio(const char* name) { platform::NotificationCenter::defaultCent
 std::shared_ptr<VoiceBubblePlayer> BriskoChatsController::makeVoicePlayer() {
     VoiceBubblePlayer::Hooks hooks;
     // The room is muted while a voice post sounds, and gets its sound back at every stop.
-    hooks.started = [](BriskoVoiceButton&) { postRoomAudio(kCloseRoomAudio); };
+    hooks.started = [](BriskoVoiceButton&) { postRoomAudio(notification::kCloseRoomAudioWhenBkStartPlay); };
     hooks.stopped = [](BriskoVoiceButton&, VoiceBubblePlayer::Stop why) {
-        if (why != VoiceBubblePlayer::Stop::DownloadFailed) postRoomAudio(kOpenRoomAudio);
+        if (why != VoiceBubblePlayer::Stop::DownloadFailed) postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
     };
     return VoiceBubblePlayer::make({.name = "BriskoChatsController", .refusedToast = kBadNetwork, .failedToast = kBadNetwork,
                                     .keepsCurrent = false},
@@ -71,15 +70,15 @@ void BriskoChatsController::playVoice(const std::shared_ptr<BriskoVoiceButton>& 
 void BriskoChatsController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool /*flag*/) {
     if (!m_currentDelUrl.empty() && button.voiceURL() == m_currentDelUrl) {
         // The host deleted the post while it played: no credit, but the room's sound returns.
-        postRoomAudio(kOpenRoomAudio);
+        postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
         return;
     }
     if (button.voice() && !button.voice()->isSelfRead) {
         if (auto d = delegate()) d->briskoChatsControllerHandlerWithTypeUserID(2, 2);
     }
-    postRoomAudio(kOpenRoomAudio);
+    postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
 }
 
 void BriskoChatsController::voiceButtonPlaybackDidFail(BriskoVoiceButton& /*button*/) {
-    postRoomAudio(kOpenRoomAudio);
+    postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "shell/BriskoChatsControllerDelegate.h"
+#include "shell/ShellNotifications.h"
 
 #include <chrono>
 
@@ -268,7 +269,7 @@ void BriskoChatsController::updateLuckyPrizes(const platform::Value& dic) {
         this, "updateBriskoTableViewWithDic:");
     const std::string content =
         fmt::format("恭喜{}抢到第{}杠，获得奖励：幸运亲亲X{}", valueText(dic["userID"]), valueText(dic["nNum"]), valueText(dic["nAdddNum"]));
-    platform::NotificationCenter::defaultCenter().post("Brisko.PropMarquee", std::any(),
+    platform::NotificationCenter::defaultCenter().post(notification::kBriskoPropMarquee, std::any(),
                                                        platform::Value::dictionary({{"content", content}}));
 }
 

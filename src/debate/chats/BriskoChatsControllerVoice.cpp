@@ -3,10 +3,12 @@
 // service's reply and the hand-over to the owner.
 
 #include "core/models/BriskoChatMessage.h"
+#include "core/CoreNotifications.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/util/Additions.h"
+#include "debate/DebateNotifications.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/images/Image.h"
 #include "shell/BriskoChatsControllerDelegate.h"
+#include "shell/ShellNotifications.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,14 +40,11 @@ using platform::media::AudioSession;
 
 namespace {
 
-constexpr const char* kCloseRoomAudio = "CloseRoomAudioWhenBkStartPlay";
-constexpr const char* kOpenRoomAudio = "OpenRoomAudioWhenBkStopPlay";
-constexpr const char* kStopLoading = "BRISKOVOICESTOPLOADING";
 constexpr const char* kUploadPassword = "840297";
 constexpr auto kVoiceUploadTimeout = std::chrono::seconds(20);
 
 void showLog(const std::string& line) {
-    platform::NotificationCenter::defaultCenter().post("KNotificationShowLog", std::any(),
+    platform::NotificationCenter::defaultCenter().post(notification::kShowLog, std::any(),
                                                        platform::Value::dictionary({{"logString", line}}));
 }
 
@@ -120,7 +120,7 @@ void BriskoChatsController::onSpeakDown(int tag) {
     m_isPlaying = true;
     for (const auto& b : {m_showMyButn, m_speakButn, m_photoButn, m_directSpeakButn}) b->setHidden(false);
     stopPlayback();
-    platform::NotificationCenter::defaultCenter().post(kCloseRoomAudio);
+    platform::NotificationCenter::defaultCenter().post(notification::kCloseRoomAudioWhenBkStartPlay);
     std::string error;
     auto& session = AudioSession::sharedInstance();
     if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error)) platform::logf("Error creating session: {}", error);
@@ -161,7 +161,7 @@ void BriskoChatsController::endPress() {
     m_isSendIng = false;
     m_speakButn->setEnabled(true);
     m_directSpeakButn->setEnabled(true);
-    platform::NotificationCenter::defaultCenter().post(kOpenRoomAudio);
+    platform::NotificationCenter::defaultCenter().post(notification::kOpenRoomAudioWhenBkStopPlay);
 }
 
 void BriskoChatsController::loadNotiView() {
@@ -217,7 +217,7 @@ void BriskoChatsController::audioRecorderDidStop() {
     auto& session = AudioSession::sharedInstance();
     session.setCategory(AudioSession::CategoryPlayback, AudioSession::OptionMixWithOthers);
     session.setActive(true);
-    platform::NotificationCenter::defaultCenter().post(kOpenRoomAudio);
+    platform::NotificationCenter::defaultCenter().post(notification::kOpenRoomAudioWhenBkStopPlay);
 }
 
 // ---- Conversion's end and the checks -------------------------------------------------------
@@ -401,7 +401,7 @@ void removeProgressBoxes(View& root) {
 }  // namespace
 
 void BriskoChatsController::requestDidFailed(const std::string& error) {
-    platform::NotificationCenter::defaultCenter().post(kStopLoading);
+    platform::NotificationCenter::defaultCenter().post(notification::kBriskoVoiceStopLoading);
     platform::logf("BriskoChatsController: upload failed: {}", error);
     Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
     showAlert("出错了", "网络连接失败, 请稍后重试.", "好的");
@@ -410,7 +410,7 @@ void BriskoChatsController::requestDidFailed(const std::string& error) {
 }
 
 void BriskoChatsController::requestDidSuccess(int status, const platform::http::JsonReply& reply) {
-    platform::NotificationCenter::defaultCenter().post(kStopLoading);
+    platform::NotificationCenter::defaultCenter().post(notification::kBriskoVoiceStopLoading);
     if (status == 200) {
         parserJsonData(reply);
     } else {

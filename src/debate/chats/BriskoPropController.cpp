@@ -12,6 +12,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -47,7 +48,7 @@ void BriskoPropController::viewDidLoad() {
     }
 
     std::weak_ptr<BriskoPropController> weak = std::static_pointer_cast<BriskoPropController>(shared_from_this());
-    platform::NotificationCenter::defaultCenter().addObserver(BriskoSupportView::kCoinBag, this, [](const platform::Notification& n) {
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoCoinBag, this, [](const platform::Notification& n) {
         const int result = n.userInfo["pVoteResult"].intValue();
         if (result == -1) Toast::showText("购买失败,币不足");
         else if (result == 1) Toast::showText("购买成功");

@@ -26,6 +26,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -79,7 +80,7 @@ void BriskoViewController::viewDidLoad() {
     auto self = std::dynamic_pointer_cast<BriskoViewController>(shared_from_this());
     std::weak_ptr<BriskoViewController> weak = self;
 
-    // 1. Title, bar look, menu button and background, as the hall.
+    // Title, bar look, menu button and background, as the hall.
     custom::customTitle(*this, kTitle);
     hallscreen::setUpHallBar(*this);
     const Color background = custom::setViewControlBackGroundColor(*this);
@@ -92,7 +93,7 @@ void BriskoViewController::viewDidLoad() {
                 if (auto me = weak.lock()) me->searchAction();
             }));
 
-    // 4. The current tab and the table.
+    // The current tab and the table.
     m_currentRadioTypeID = std::string("1");  // (a move: GCC 12 warns wrongly on the char* assign here)
     m_tableView->setBackgroundColor(background);
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
@@ -101,15 +102,15 @@ void BriskoViewController::viewDidLoad() {
     m_tableView->setDataSource(self);
     m_tableView->setDelegate(self);
 
-    // 5. The network notice.
+    // The network notice.
     platform::dispatch::after(std::chrono::milliseconds(100), platform::dispatch::mainQueue(), [weak] {
         if (auto me = weak.lock()) me->showNetInfo();
     });
 
-    // 6. The configuration, in review mode only.
+    // The configuration, in review mode only.
     if (review) loadBaseConfigData();
 
-    // 7. The load-more footer and the pull-to-refresh header.
+    // The load-more footer and the pull-to-refresh header.
     if (!m_refreshFooterView) {
         m_refreshFooterView = RefreshFooterView::make();
         m_refreshFooterView->setDelegate(self);
@@ -124,7 +125,7 @@ void BriskoViewController::viewDidLoad() {
     }
     m_refreshHeaderView->refreshLastUpdatedDate();
 
-    // 8. The list loader.
+    // The list loader.
     ensureLoader();
     m_currentPage = 1;
     m_totalPage = 1;
@@ -132,19 +133,19 @@ void BriskoViewController::viewDidLoad() {
     m_needGotoBkRoom = false;
     m_roomEntry = RoomEntry::make(shared_from_this(), RoomEntry::debateHallOptions());
 
-    // 9. The tab list.
+    // The tab list.
     loadSwithItemInfo();
 
-    // 10. The no-live picture.
+    // The no-live picture.
     m_noLiveBkImageview = ImageView::initWithImage(Image::imageNamed(kNoLiveImage));
     m_noLiveBkImageview->setFrame({65, 200, 190, 120});
     m_noLiveBkImageview->setHidden(true);
     m_tableView->addSubview(m_noLiveBkImageview);
 
-    // 11. The task guide.
+    // The task guide.
     guideStartUpChecks();
 
-    // 12. The ad banner of review mode.
+    // The ad banner of review mode.
     if (review) loadAdMobBannerView();
 }
 
@@ -160,10 +161,10 @@ void BriskoViewController::loadAdMobBannerView() {
 
 void BriskoViewController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
-    observe("showOnline", &BriskoViewController::onShowOnline);
-    observe("hiddenOnline", &BriskoViewController::onHiddenOnline);
-    observe("EnterHangupRoom", &BriskoViewController::onEnterHangupRoom);
-    observe("QuitHangupRoom", &BriskoViewController::onQuitHangupRoom);
+    observe(notification::kShowOnline, &BriskoViewController::onShowOnline);
+    observe(notification::kHiddenOnline, &BriskoViewController::onHiddenOnline);
+    observe(notification::kEnterHangupRoom, &BriskoViewController::onEnterHangupRoom);
+    observe(notification::kQuitHangupRoom, &BriskoViewController::onQuitHangupRoom);
 
     m_tableView->reloadData();
     downBriskoAdInfo();
@@ -190,8 +191,8 @@ void BriskoViewController::viewDidAppear(bool animated) {
 
 void BriskoViewController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
-    stopObserving("EnterHangupRoom");
-    stopObserving("QuitHangupRoom");
+    stopObserving(notification::kEnterHangupRoom);
+    stopObserving(notification::kQuitHangupRoom);
 }
 
 void BriskoViewController::onShowOnline(const platform::Notification&) { m_roomEntry->makeRightViewVisible(); }

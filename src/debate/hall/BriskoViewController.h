@@ -87,7 +87,6 @@ public:
     static constexpr const char* kHaveEnterBKView = "haveEnterBKView";
     static constexpr const char* kHaveFinishedNewTask = "haveFinishedNewTask";
     static constexpr const char* kShowNewTask = "showNewTask";
-    static constexpr const char* kShowNewTaskNotification = "ShowNewTask";
     static constexpr int64_t kGuideRoomId = 106666;
     static constexpr int kGuideMaxLevel = 2;
     static constexpr double kGuideRoomDelaySeconds = 2.6;

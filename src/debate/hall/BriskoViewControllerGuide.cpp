@@ -19,6 +19,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "shell/AppDelegate.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -43,7 +44,7 @@ std::shared_ptr<Window> appWindow() {
 }  // namespace
 
 void BriskoViewController::guideStartUpChecks() {
-    observe(kShowNewTaskNotification, &BriskoViewController::onShowNewTask);
+    observe(notification::kShowNewTask, &BriskoViewController::onShowNewTask);
     auto& defaults = platform::UserDefaults::standard();
     const auto session = status()->snapshot();
     if (session.isLogin && !defaults.boolForKey(kHaveEnterBKView)) {

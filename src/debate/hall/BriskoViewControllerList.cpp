@@ -4,6 +4,7 @@
 #include "core/models/Room.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ReplyEnvelope.h"
 #include "debate/models/BKRoomListPage.h"
 #include "debate/models/Brisko.h"
 #include "debate/models/BriskoAd.h"
@@ -66,7 +67,7 @@ void BriskoViewController::tabListReply(bool ok, platform::http::JsonReply reply
         return;
     }
     const auto& json = reply.json;
-    if (!json || !json->isDictionary() || (*json)["code"].stringValue() != "A00006") {
+    if (!json || !ReplyEnvelope::succeeded(*json)) {
         platform::logf("getTalkRadioTab: {}", reply.body);
         return;
     }

@@ -3,10 +3,14 @@
 
 #include "debate/history/BriskoHisCommentViewController.h"
 
+#include "core/CoreNotifications.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/PRequest.h"
+#include "core/web/ReplyEnvelope.h"
+#include "core/web/ServiceKeys.h"
+#include "debate/DebateNotifications.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "platform/foundation/Base64.h"
@@ -55,7 +59,7 @@ platform::NotificationCenter& center() { return platform::NotificationCenter::de
 void post(const char* name) { center().post(name); }
 
 void showLog(const std::string& line) {
-    center().post("KNotificationShowLog", std::any(), platform::Value::dictionary({{"logString", line}}));
+    center().post(notification::kShowLog, std::any(), platform::Value::dictionary({{"logString", line}}));
 }
 
 std::shared_ptr<Window> appWindow() {
@@ -104,7 +108,7 @@ std::weak_ptr<BriskoHisCommentViewController> BriskoHisCommentViewController::we
 std::string BriskoHisCommentViewController::addSign(const std::vector<std::string>& values) {
     std::string joined;
     for (const auto& v : values) joined += v;
-    return platform::md5UpperHex(platform::md5UpperHex(joined + kSalt));
+    return platform::md5UpperHex(platform::md5UpperHex(ServiceKeys::salted(joined)));
 }
 
 // ---- Loading and layout --------------------------------------------------------------------
@@ -141,7 +145,7 @@ void BriskoHisCommentViewController::viewDidLoad() {
         m_notiView->setHidden(true);
         root->addSubview(m_notiView);
     }
-    center().addObserver("StopBkComAVPlayer", this, [weak](const platform::Notification&) {
+    center().addObserver(notification::kStopBkComAVPlayer, this, [weak](const platform::Notification&) {
         if (auto s = weak.lock()) s->stopBkComAVPlayer();
     });
     center().addObserver(Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
@@ -277,7 +281,7 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
         listFailed();
         return;
     }
-    if (reply.root()["code"].stringValue() != "A00006") {
+    if (!reply.isSuccess()) {
         hideProgress();
         return;
     }
@@ -451,7 +455,7 @@ void BriskoHisCommentViewController::onTalkClick() {
         f.origin.y = barHeight - f.size.height - 3;
         b->setFrame(f);
     }
-    post("StartComment");
+    post(notification::kStartComment);
 }
 
 void BriskoHisCommentViewController::moveBar(double keyboardHeight) {
@@ -473,7 +477,7 @@ void BriskoHisCommentViewController::keyboardWillHide() {
     moveBar(0);
 }
 
-void BriskoHisCommentViewController::textViewDidBeginEditing(TextView&) { post("StartComment"); }
+void BriskoHisCommentViewController::textViewDidBeginEditing(TextView&) { post(notification::kStartComment); }
 
 bool BriskoHisCommentViewController::textViewShouldChangeTextInRangeReplacementText(TextView& view, Range range,
                                                                                     const std::string& text) {
@@ -557,7 +561,7 @@ void BriskoHisCommentViewController::addReplied(bool statusOk, const std::option
         hideProgress();
         return;
     }
-    if (statusOk && reply->isDictionary() && (*reply)["code"].stringValue() == "A00006") {
+    if (statusOk && ReplyEnvelope::succeeded(*reply)) {
         hideProgress();
         m_needScrollToBottom = true;
         m_needRemoveAll = true;
@@ -588,14 +592,14 @@ void BriskoHisCommentViewController::onSpeakDown() {
         Toast::showText("请先登录");
         return;
     }
-    post("StopBkHisAVPlayer");
-    post("StartComment");
+    post(notification::kStopBkHisAVPlayer);
+    post(notification::kStartComment);
     m_voice->stopSound();
     if (auto current = m_voice->current()) {
         current->playingFinish();
         m_voice->forget();
     }
-    post("BkHisStartPlay");
+    post(notification::kBkHisStartPlay);
     m_pressed = true;
     std::string error;
     auto& session = AudioSession::sharedInstance();
@@ -604,7 +608,7 @@ void BriskoHisCommentViewController::onSpeakDown() {
     if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
         showAlert("系统提示", "对不起，您的设备不支持当前录音设置");
         m_pressed = false;
-        post("BkHisStopPlay");
+        post(notification::kBkHisStopPlay);
         return;
     }
     if (m_voiceRecording->isRecording()) return;
@@ -618,7 +622,7 @@ void BriskoHisCommentViewController::onSpeakDown() {
         s->m_voiceRecording->setRecording(false);
         s->stopMeter();
         s->removeNotiView();
-        post("BkHisStopPlay");
+        post(notification::kBkHisStopPlay);
     });
     loadNotiView();
     if (m_timer) m_timer->invalidate();
@@ -674,7 +678,7 @@ void BriskoHisCommentViewController::onSpeakUp() {
 
 void BriskoHisCommentViewController::audioRecorderDidStop() {
     VoiceBubblePlayer::usePlaybackSession();
-    post("BkHisStopPlay");
+    post(notification::kBkHisStopPlay);
 }
 
 void BriskoHisCommentViewController::convertMp3Finish(bool ok) {
@@ -740,7 +744,7 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
     auto done = [weak, call, weakBox] {
         if (auto b = weakBox.lock()) b->removeFromSuperview();
         Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-        post("BRISKOVOICESTOPLOADING");
+        post(notification::kBriskoVoiceStopLoading);
         auto s = weak.lock();
         if (s) std::erase(s->m_uploads, call->lock());
         return s;
@@ -784,9 +788,9 @@ void BriskoHisCommentViewController::uploadFinished(int status, const std::optio
 std::shared_ptr<VoiceBubblePlayer> BriskoHisCommentViewController::makeVoicePlayer() {
     VoiceBubblePlayer::Hooks hooks;
     // The past-debate screen pauses its cover while a comment sounds.
-    hooks.started = [](BriskoVoiceButton&) { post("BkHisStartPlay"); };
+    hooks.started = [](BriskoVoiceButton&) { post(notification::kBkHisStartPlay); };
     hooks.stopped = [](BriskoVoiceButton&, VoiceBubblePlayer::Stop why) {
-        if (why == VoiceBubblePlayer::Stop::TappedAgain) post("BkHisStopPlay");
+        if (why == VoiceBubblePlayer::Stop::TappedAgain) post(notification::kBkHisStopPlay);
     };
     return VoiceBubblePlayer::make({.name = "BriskoHisCommentViewController", .refusedToast = "网络状况不好，请检查网络",
                                     .failedToast = "网络状况不好，请检查网络"},
@@ -795,14 +799,14 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHisCommentViewController::makeVoicePlay
 
 // A comment touched: the past-debate list and the meter fall silent first.
 void BriskoHisCommentViewController::didClickVoiceButton(BriskoVoiceButton& button) {
-    post("StopBkHisAVPlayer");
+    post(notification::kStopBkHisAVPlayer);
     stopMeter();
     m_voice->tap(std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this()));
 }
 
-void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) { post("BkHisStopPlay"); }
+void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) { post(notification::kBkHisStopPlay); }
 
-void BriskoHisCommentViewController::voiceButtonPlaybackDidFail(BriskoVoiceButton&) { post("BkHisStopPlay"); }
+void BriskoHisCommentViewController::voiceButtonPlaybackDidFail(BriskoVoiceButton&) { post(notification::kBkHisStopPlay); }
 
 void BriskoHisCommentViewController::stopBkComAVPlayer() {
     if (auto current = m_voice->stop()) voiceButtonDidFinishPlayingSuccessfully(*current, false);

@@ -46,7 +46,6 @@ class BriskoHisCommentViewController : public platform::ui::ViewController,
                                        public platform::ui::TextViewDelegate,
                                        public BriskoVoiceButtonDelegate {
 public:
-    static constexpr const char* kSalt = "4726xqzvtr";
     static constexpr int kPageSize = 20;
     static constexpr size_t kMaxTextUnits = 50;
     static constexpr double kBarHeight = 40;

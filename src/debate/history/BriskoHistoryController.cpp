@@ -8,6 +8,9 @@
 #include "core/web/PRequest.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ReplyEnvelope.h"
+#include "core/web/ServiceKeys.h"
+#include "debate/DebateNotifications.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoAdView.h"
@@ -30,6 +33,7 @@
 #include "shell/IReportViewController.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -48,7 +52,6 @@ namespace {
 constexpr double kWidth = 320;
 constexpr auto kServiceTimeout = std::chrono::seconds(5);
 constexpr const char* kPlayCountOk = "A40006";
-constexpr const char* kSuccess = "A00006";
 
 bool isMediaAddress(const std::string& url) { return !url.empty() && url != " "; }
 
@@ -94,7 +97,7 @@ void BriskoHistoryController::setBkItem(std::shared_ptr<Brisko> item) {
 }
 
 std::string BriskoHistoryController::playCountSign(const std::string& topicId) {
-    return platform::md5UpperHex(platform::md5UpperHex(topicId) + kSalt);
+    return platform::md5UpperHex(ServiceKeys::salted(platform::md5UpperHex(topicId)));
 }
 
 // ---- Start-up ----------------------------------------------------------------------------
@@ -102,9 +105,9 @@ std::string BriskoHistoryController::playCountSign(const std::string& topicId) {
 void BriskoHistoryController::viewDidLoad() {
     if (!m_bkItem) m_bkItem = std::make_shared<Brisko>();
     auto root = view();
-    // 1. Under no bars, the room falls silent, background, title and back button.
+    // Under no bars, the room falls silent, background, title and back button.
     SetSubViewExternNone(*this);
-    center().post("CloseRoomAudio");
+    center().post(notification::kCloseRoomAudio);
     root->setBackgroundColor(hexChangeFloat("f4f5f7"));
     buildTitleView();
     auto weak = weakSelf();
@@ -113,14 +116,14 @@ void BriskoHistoryController::viewDidLoad() {
             if (auto self = weak.lock()) self->backAction();
         }));
 
-    // 2. The comment page.
+    // The comment page.
     if (!m_bkHisCommentVC) {
         m_bkHisCommentVC = BriskoHisCommentViewController::make();
         m_bkHisCommentVC->setBkItem(m_bkItem);
         m_bkHisCommentVC->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     }
 
-    // 3. The post list, the comment page in the same place, the observers, back-to-top, footer.
+    // The post list, the comment page in the same place, the observers, back-to-top, footer.
     const double height = std::max(0.0, root->bounds().size.height - kListTop);
     const Rect listFrame{0, kListTop, kWidth, height};
     m_tableView = TableView::make(listFrame);
@@ -129,13 +132,13 @@ void BriskoHistoryController::viewDidLoad() {
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     root->addSubview(m_tableView);
     m_bkHisCommentVC->setVFrame(listFrame);
-    center().addObserver("BkHisStartPlay", this, [weak](const platform::Notification&) {
+    center().addObserver(notification::kBkHisStartPlay, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->bkHisStartPlay();
     });
-    center().addObserver("BkHisStopPlay", this, [weak](const platform::Notification&) {
+    center().addObserver(notification::kBkHisStopPlay, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->bkHisStopPlay();
     });
-    center().addObserver("StartComment", this, [weak](const platform::Notification&) {
+    center().addObserver(notification::kStartComment, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->startComment();
     });
     // At the lower right of the list area.
@@ -152,7 +155,7 @@ void BriskoHistoryController::viewDidLoad() {
     m_footer->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     m_footer->setScrollView(m_tableView);
 
-    // 4. The cover picture and the tab strip.
+    // The cover picture and the tab strip.
     m_bkImageView = WebImageView::make({0, 0, kWidth, kCoverHeight});
     m_bkImageView->setImageWithURLPlaceholderImage(m_bkItem->room ? m_bkItem->room->bkIconUrl() : std::string(),
                                                    Image::imageNamed("BriskoAdDefault.png"));
@@ -162,11 +165,11 @@ void BriskoHistoryController::viewDidLoad() {
     m_bkHisSwithView->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     root->addSubview(m_bkHisSwithView);
 
-    // 5. Subtitle values.
+    // Subtitle values.
     m_bkDate.assign(1, ' ');
     m_playNum = m_bkItem->playNum + 1;
 
-    // 6. Sound may mix with others.
+    // Sound may mix with others.
     auto& session = platform::media::AudioSession::sharedInstance();
     if (Device::currentDevice().systemVersionNumber() >= 6)
         session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
@@ -174,17 +177,17 @@ void BriskoHistoryController::viewDidLoad() {
         session.setCategory(platform::media::AudioSession::CategoryPlayback);
     session.setActive(true);
 
-    // 7.
-    center().addObserver("StopBkHisAVPlayer", this, [weak](const platform::Notification&) {
+    // The comment page asks the replay to stop its player.
+    center().addObserver(notification::kStopBkHisAVPlayer, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->stopBkHisAVPlayer();
     });
 
-    // 8.-10.
+    // The cover, the play count sent to the service, and the time of this visit kept.
     chooseCover();
     sendPlayCount("update");
     UserStatus::getGlobalUserStatus()->setEnterHistoryDate(platform::Clock::current().wall());
 
-    // 11. The report button in review mode.
+    // The report button in review mode.
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
         m_reportButton = Button::make({0, 0, 55, 70});
         m_reportButton->setImageForState(Image::imageNamed("report.png"), ControlStates::Normal);
@@ -289,7 +292,7 @@ void BriskoHistoryController::requestAdPictures() {
         if (!self) return;
         self->m_adCall.reset();
         const auto& reply = json.json;
-        if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != kSuccess) {
+        if (!reply || !ReplyEnvelope::succeeded(*reply)) {
             platform::log("getTalkImg: no pictures");
             return;
         }
@@ -517,4 +520,4 @@ void BriskoHistoryController::viewWillDisappear(bool) {
     if (m_bkHisCommentVC) m_bkHisCommentVC->toolbarView()->setHidden(true);
 }
 
-void BriskoHistoryController::viewDidDisappear(bool) { center().post("OpenRoomAudio"); }
+void BriskoHistoryController::viewDidDisappear(bool) { center().post(notification::kOpenRoomAudio); }

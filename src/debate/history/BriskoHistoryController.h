@@ -60,7 +60,6 @@ class BriskoHistoryController : public platform::ui::ViewController,
                                 public BriskoHisCommentViewControllerDelegate,
                                 public IBriskoHistoryController {
 public:
-    static constexpr const char* kSalt = "4726xqzvtr";
     static constexpr const char* kNoMoreText = "亲没有更多了奥...";
     static constexpr const char* kListFailedText = "数据下载失败, 请稍后重试.";
     static constexpr const char* kVoiceFailedText = "读取声音失败, 请稍后重试.";

@@ -6,6 +6,7 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/PRequest.h"
+#include "debate/DebateNotifications.h"
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
@@ -102,7 +103,7 @@ void BriskoHistoryController::handleVoiceList(const ReplyEnvelope& reply) {
         Toast::showText(kListFailedText);
         return;
     }
-    if (reply.root()["code"].stringValue() != "A00006") {
+    if (!reply.isSuccess()) {
         hideProgress();
         return;
     }
@@ -308,7 +309,7 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHistoryController::makeVoicePlayer() {
     VoiceBubblePlayer::Hooks hooks;
     // The cover pauses while a post sounds and resumes when it ends.
     hooks.started = [this](BriskoVoiceButton&) {
-        post("BkHisStartPlay");
+        post(notification::kBkHisStartPlay);
         m_isVoicePaly = true;
     };
     hooks.stopped = [this](BriskoVoiceButton& bubble, Stop why) {
@@ -330,7 +331,7 @@ void BriskoHistoryController::didClickVoiceButton(BriskoVoiceButton& button) {
         if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
             marked->endShowPlayingHUD();
     }
-    post("StopBkComAVPlayer");
+    post(notification::kStopBkComAVPlayer);
     if (streamFirstVoice(bubble)) return;
     destroyStreamer();
     m_voice->tap(bubble);
@@ -346,7 +347,7 @@ bool BriskoHistoryController::streamFirstVoice(const std::shared_ptr<BriskoVoice
         }
         voiceButtonDidFinishPlayingSuccessfully(*bubble, false);
         destroyStreamer();
-        post("BkHisStopPlay");
+        post(notification::kBkHisStopPlay);
         return true;
     }
     m_voice->setCurrent(bubble);
@@ -360,14 +361,14 @@ bool BriskoHistoryController::streamFirstVoice(const std::shared_ptr<BriskoVoice
                          });
     m_streamer->start();
     m_isVoicePaly = true;
-    post("BkHisStartPlay");
+    post(notification::kBkHisStartPlay);
     return true;
 }
 
 void BriskoHistoryController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
     m_isVoicePaly = false;
     m_isFirstVoice = false;
-    post("BkHisStopPlay");
+    post(notification::kBkHisStopPlay);
 }
 
 void BriskoHistoryController::voiceButtonPlaybackDidFail(BriskoVoiceButton& button) {
@@ -382,7 +383,7 @@ void BriskoHistoryController::streamerStateChanged() {
         current->playingFinish();
     }
     destroyStreamer();
-    post("BkHisStopPlay");
+    post(notification::kBkHisStopPlay);
 }
 
 void BriskoHistoryController::destroyStreamer() {

@@ -8,6 +8,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 
 #include <fmt/format.h>
@@ -280,10 +281,10 @@ void BriskoChatsCell::build() {
     setSelectionStyle(TableViewCellSelectionStyle::None);
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver("brisko.updateAtRel", this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kBriskoUpdateAtRel, this, [weak](const platform::Notification& n) {
         onMain(weak, [info = n.userInfo](BriskoChatsCell& c) { c.onUpdateAtRel(info); });
     });
-    center.addObserver("brisko.updatefollow", this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kBriskoUpdateFollow, this, [weak](const platform::Notification& n) {
         onMain(weak, [info = n.userInfo](BriskoChatsCell& c) { c.onUpdateFollow(info); });
     });
 }

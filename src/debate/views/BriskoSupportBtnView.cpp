@@ -4,6 +4,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 
 #include <fmt/format.h>
@@ -29,7 +30,7 @@ std::shared_ptr<BriskoSupportBtnView> BriskoSupportBtnView::initWithFrameSelectH
     bar->m_handler = std::move(handler);
     bar->build();
     std::weak_ptr<View> weak = bar;
-    platform::NotificationCenter::defaultCenter().addObserver(kUpdateVoteCount, bar.get(), [weak](const platform::Notification& n) {
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoVoteCount, bar.get(), [weak](const platform::Notification& n) {
         auto self = std::static_pointer_cast<BriskoSupportBtnView>(weak.lock());
         if (!self) return;
         const auto& red = n.userInfo["nRed"];

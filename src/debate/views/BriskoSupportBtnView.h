@@ -17,7 +17,6 @@
 
 class BriskoSupportBtnView : public platform::ui::View {
 public:
-    static constexpr const char* kUpdateVoteCount = "brisko.updateVoteCount";
     static constexpr const char* kPrompt = "点击选择支持的观点";
     using SelectHandler = std::function<void(const std::shared_ptr<platform::ui::Button>&)>;
 

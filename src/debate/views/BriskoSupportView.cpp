@@ -7,6 +7,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 
 #include <algorithm>
@@ -60,10 +61,10 @@ std::shared_ptr<BriskoSupportView> BriskoSupportView::initWithFrameSupportHandle
     panel->m_handler = std::move(handler);
     std::weak_ptr<View> weak = panel;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(kCoinBagInfo, panel.get(), [weak](const platform::Notification& n) {
+    center.addObserver(notification::kBriskoCoinBagInfo, panel.get(), [weak](const platform::Notification& n) {
         if (auto self = std::static_pointer_cast<BriskoSupportView>(weak.lock())) self->showHeld(n.userInfo["bagNum"]);
     });
-    center.addObserver(kCoinBag, panel.get(), [weak](const platform::Notification& n) {
+    center.addObserver(notification::kBriskoCoinBag, panel.get(), [weak](const platform::Notification& n) {
         auto self = std::static_pointer_cast<BriskoSupportView>(weak.lock());
         if (!self) return;
         platform::logf("BriskoSupportView: coin bag nNum {}", n.userInfo["nNum"].intValue());

@@ -34,8 +34,6 @@ private:
 
 class BriskoSupportView : public platform::ui::View {
 public:
-    static constexpr const char* kCoinBagInfo = "brisko.coinbagInfo";
-    static constexpr const char* kCoinBag = "brisko.coinbag";
     // Tags: 0 blue vote, 1 red vote, 3 the "如何获取？" link, 4 fold.
     using SupportHandler = std::function<void(int tag)>;
 

@@ -7,6 +7,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ std::shared_ptr<BriskoUsersListView> BriskoUsersListView::initWithUsersArrayComp
 }
 
 void BriskoUsersListView::postState(const char* state) {
-    platform::NotificationCenter::defaultCenter().post(kRightViewState, std::any(),
+    platform::NotificationCenter::defaultCenter().post(notification::kRightViewState, std::any(),
                                                        platform::Value::dictionary({{"state", std::string(state)}}));
 }
 

@@ -48,7 +48,6 @@ class BriskoUsersListView : public platform::ui::View,
                             public platform::ui::TableViewDelegate,
                             public platform::ui::TextFieldDelegate {
 public:
-    static constexpr const char* kRightViewState = "NotiChangeIsRightViewState";
     static constexpr double kWidth = 250;
 
     static std::shared_ptr<BriskoUsersListView> initWithUsersArrayComplete(std::vector<BriskoChatsUser> users,

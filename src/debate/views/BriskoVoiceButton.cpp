@@ -1,5 +1,6 @@
 #include "debate/views/BriskoVoiceButton.h"
 
+#include "debate/DebateNotifications.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,8 +21,6 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kStopLoading = "BRISKOVOICESTOPLOADING";
-constexpr const char* kHideSelfUnread = "HideSelfUnreadImage";
 
 // Every live bubble hears both notifications. One observer per notification serves them all,
 // so that making a bubble costs the same however many the lists already hold.
@@ -44,10 +43,10 @@ public:
 private:
     LiveBubbles() {
         auto& center = platform::NotificationCenter::defaultCenter();
-        center.addObserver(kStopLoading, this, [this](const platform::Notification&) {
+        center.addObserver(notification::kBriskoVoiceStopLoading, this, [this](const platform::Notification&) {
             deliver([](BriskoVoiceButton& b) { b.unShowLoading(); });
         });
-        center.addObserver(kHideSelfUnread, this, [this](const platform::Notification& n) {
+        center.addObserver(notification::kHideSelfUnread, this, [this](const platform::Notification& n) {
             const auto* url = n.objectAs<std::string>();
             if (!url) return;
             deliver([url = *url](BriskoVoiceButton& b) { b.hideSelfUnread(url); });
@@ -258,7 +257,7 @@ void BriskoVoiceButton::playingFinish() {
     m_timer.reset();
     showPicture(3);
     m_isPlaying = false;
-    platform::NotificationCenter::defaultCenter().post(kHideSelfUnread, m_voiceURL);
+    platform::NotificationCenter::defaultCenter().post(notification::kHideSelfUnread, m_voiceURL);
 }
 
 void BriskoVoiceButton::audioPlayerDidFinishPlayingSuccessfully(platform::media::AudioPlayer& /*player*/, bool /*flag*/) {

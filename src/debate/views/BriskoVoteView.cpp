@@ -10,6 +10,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 
 #include <chrono>
@@ -167,7 +168,7 @@ void BriskoVoteView::supportBlueOrRed(int tag) {
     const std::string side = tag == 1 ? "1" : "2";
     auto keep = shared_from_this();
     platform::NotificationCenter::defaultCenter().post(
-        kFinalVote, std::any(platform::Value::dictionary({{side, fmt::format("{}", m_topicID)}})));
+        notification::kBriskoChatsFinalVote, std::any(platform::Value::dictionary({{side, fmt::format("{}", m_topicID)}})));
     closeVote();
     Toast::showText("恭喜你投票成功！");
 }

@@ -1,9 +1,11 @@
 #include "offmsg/chat/OffChatViewController.h"
 
+#include "core/CoreNotifications.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/offchat/OffChatFaceCodes.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "offmsg/OffMsgNotifications.h"
 #include "offmsg/notices/RecommandViewController.h"
 #include "offmsg/notices/SystemViewController.h"
 #include "offmsg/notices/webViewController.h"
@@ -25,6 +27,7 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextView.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
@@ -161,22 +164,22 @@ void OffChatViewController::viewDidLoad() {
             if (auto s = weak.lock()) s->onArrival(message);
         });
     };
-    m_visitTokens.push_back(center.addObserver("DISPLAY_NEWCHAT_MESSAGE", this, arrival));
-    m_visitTokens.push_back(center.addObserver("DISPLAY_OFFCHAT_MESSAGE", this, arrival));
-    m_visitTokens.push_back(center.addObserver("DoGetMessageRec", this, [weak](const platform::Notification& n) {
+    m_visitTokens.push_back(center.addObserver(notification::kDisplayNewChatMessage, this, arrival));
+    m_visitTokens.push_back(center.addObserver(notification::kDisplayOffChatMessage, this, arrival));
+    m_visitTokens.push_back(center.addObserver(notification::kDoGetMessageRec, this, [weak](const platform::Notification& n) {
         const platform::Value receipt = n.userInfo;
         onMain([weak, receipt] {
             if (auto s = weak.lock()) s->onReceipt(receipt);
         });
     }));
-    center.addObserver("UPDETA_OFFLISTUSERS_STATUS", this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kOffListUsersStatus, this, [weak](const platform::Notification& n) {
         const auto* states = n.objectAs<platform::Value>();
         const platform::Value copy = states != nullptr ? *states : platform::Value();
         onMain([weak, copy] {
             if (auto s = weak.lock()) s->onStatus(copy);
         });
     });
-    center.addObserver("DID_DOWNLOAD_USER_AVATAR", this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kDidDownloadUserAvatar, this, [weak](const platform::Notification& n) {
         const auto* object = n.objectAs<platform::Value>();
         auto item = object != nullptr ? (*object)["USER"].object<OffMsgListItem>() : nullptr;
         if (!item) return;
@@ -184,7 +187,7 @@ void OffChatViewController::viewDidLoad() {
             if (auto s = weak.lock()) s->onAvatar(item);
         });
     });
-    for (const char* name : {"appwillTerminate", "enterBackGround"})
+    for (const char* name : {notification::kWillTerminate, notification::kEnterBackground})
         center.addObserver(name, this, [weak](const platform::Notification&) {
             onMain([weak] {
                 if (auto s = weak.lock()) s->saveDataAndClearBadge();
@@ -748,7 +751,7 @@ void OffChatViewController::openNotice(int row) {
         m_recommandView->setMsgContent(message.imageUrl);
         m_recommandView->setCellRow(row);
         navigation->pushViewControllerAnimated(m_recommandView, true);
-        center.post(RecommandViewController::kDrawNotification);
+        center.post(notification::kDrawScratchComponent);
     } else if (kind == "系统通知") {
         m_systemView->setViewTitle(kind);
         // A notice that carries no text shows the welcome text.
@@ -758,7 +761,7 @@ void OffChatViewController::openNotice(int row) {
         if (m_webCon) m_webCon->setLoadUrl(message.imageUrl);
         else m_webCon = webViewController::init(message.imageUrl);
         navigation->pushViewControllerAnimated(m_webCon, true);
-        center.post(webViewController::kLoadWebNotification);
+        center.post(notification::kLoadWeb);
     }
 }
 

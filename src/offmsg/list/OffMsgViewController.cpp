@@ -1,8 +1,10 @@
 #include "offmsg/list/OffMsgViewController.h"
 
+#include "core/CoreNotifications.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "offmsg/OffMsgNotifications.h"
 #include "offmsg/chat/OffChatViewController.h"
 #include "offmsg/views/OffChatFaicalView.h"
 #include "offmsg/views/OffMsgClassCell.h"
@@ -23,6 +25,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -181,18 +184,18 @@ void OffMsgViewController::viewDidLoad() {
             onMain([copy, online](OffMsgViewController& me) { me.reloadUIWithMessageStatus(copy, online); });
         };
     };
-    center.addObserver("DISPLAY_NEWCHAT_MESSAGE", this, messageHandler(true));
-    center.addObserver("DISPLAY_OFFCHAT_MESSAGE", this, messageHandler(false));
-    center.addObserver("UPDETA_OFFLISTUSERS_STATUS", this, [onMain](const platform::Notification& n) {
+    center.addObserver(notification::kDisplayNewChatMessage, this, messageHandler(true));
+    center.addObserver(notification::kDisplayOffChatMessage, this, messageHandler(false));
+    center.addObserver(notification::kOffListUsersStatus, this, [onMain](const platform::Notification& n) {
         const Value* status = n.objectAs<Value>();
         Value copy = status ? *status : Value();
         onMain([copy](OffMsgViewController& me) { me.reloadUIWithUserStatus(copy); });
     });
-    center.addObserver("offchat.new.message", this, [onMain](const platform::Notification& n) {
+    center.addObserver(notification::kOffChatNewMessage, this, [onMain](const platform::Notification& n) {
         if (n.userInfo["UnReadcount"].intValue() != 0) return;
         onMain([](OffMsgViewController& me) { me.hideCloseOffMsgButton(); });
     });
-    center.addObserver("DISPLAY_HANGEROOM_MESSAGE", this, [onMain](const platform::Notification& n) {
+    center.addObserver(notification::kDisplayHangeRoomMessage, this, [onMain](const platform::Notification& n) {
         std::string text = "无挂机房间";
         auto& defaults = platform::UserDefaults::standard();
         const bool fromDefaults = !defaults.objectForKey("hangeRoom").isNull() && !defaults.objectForKey("hangeState").isNull();
@@ -205,10 +208,10 @@ void OffMsgViewController::viewDidLoad() {
             me.showTopViewWithContent(fromDefaults ? me.hangeTextFromStore() : text);
         });
     });
-    center.addObserver("OFFMSG_DIDNOT_RECEIVE", this, [onMain](const platform::Notification&) {
+    center.addObserver(notification::kOffMsgDidNotReceive, this, [onMain](const platform::Notification&) {
         onMain([](OffMsgViewController& me) { me.closeOffMsgStatusAndHeartTimer(); });
     });
-    center.addObserver("enterForeground", this, [onMain](const platform::Notification&) {
+    center.addObserver(notification::kEnterForeground, this, [onMain](const platform::Notification&) {
         onMain([](OffMsgViewController& me) {
             custom::addProgressingViewWithMessage(me, "加载中，请稍后...");
             std::weak_ptr<OffMsgViewController> weakMe =
@@ -327,7 +330,7 @@ void OffMsgViewController::closeOffMsgStatusAndHeartTimer() {
 
 void OffMsgViewController::postUnreadCount(int count) {
     platform::NotificationCenter::defaultCenter().post(
-        "offchat.new.message", std::any(),
+        notification::kOffChatNewMessage, std::any(),
         Value::dictionary({{"UnReadcount", Value(std::to_string(count))}, {"readedCount", Value("0")}}));
 }
 
@@ -662,7 +665,7 @@ void OffMsgViewController::OffMsgCellDidDownloadAvatarCellIndex(const std::strin
     if (index >= 0 && index < static_cast<int>(m_listArray.size())) {
         auto item = m_listArray[static_cast<std::size_t>(index)];
         item->strIconUrl = url;
-        platform::NotificationCenter::defaultCenter().post("DID_DOWNLOAD_USER_AVATAR",
+        platform::NotificationCenter::defaultCenter().post(notification::kDidDownloadUserAvatar,
                                                            Value::dictionary({{"USER", Value::object(item)}}));
     }
     m_offMsgTableView->reloadData();

@@ -2,6 +2,7 @@
 
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "offmsg/OffMsgNotifications.h"
 #include "offmsg/notices/ScratchCoverView.h"
 #include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -36,10 +37,10 @@ void RecommandViewController::viewDidLoad() {
         }));
     view()->setBackgroundColor(Color::whiteColor());
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(kDrawNotification, this, [this](const platform::Notification&) {
+    center.addObserver(notification::kDrawScratchComponent, this, [this](const platform::Notification&) {
         if (platform::RunLoop::isMainThread()) drawSratchCompent();
     });
-    center.addObserver(ScratchCoverView::kDrawFinishNotification, this, [this](const platform::Notification& n) {
+    center.addObserver(notification::kDrawFinish, this, [this](const platform::Notification& n) {
         // Only this screen's own cover.
         if (m_cover && n.sender == m_cover.get() && platform::RunLoop::isMainThread()) notiDrawFinish();
     });

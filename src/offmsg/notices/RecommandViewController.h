@@ -17,7 +17,6 @@ class TextView;
 
 class RecommandViewController : public platform::ui::ViewController {
 public:
-    static constexpr const char* kDrawNotification = "drawSratchCompent";
     static constexpr const char* kPcPlatformName = "corvina";
 
     static std::shared_ptr<RecommandViewController> init();

@@ -1,5 +1,6 @@
 #include "offmsg/notices/ScratchCoverView.h"
 
+#include "offmsg/OffMsgNotifications.h"
 #include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Touch.h"
@@ -34,7 +35,7 @@ void ScratchCoverView::touchesMoved(const Touches& touches) {
         m_movements = 0;
         auto self = std::static_pointer_cast<ScratchCoverView>(shared_from_this());
         removeFromSuperview();
-        platform::NotificationCenter::defaultCenter().post(kDrawFinishNotification, self);
+        platform::NotificationCenter::defaultCenter().post(notification::kDrawFinish, self);
         return;
     }
 }

@@ -15,7 +15,6 @@ class ImageView;
 
 class ScratchCoverView : public platform::ui::View {
 public:
-    static constexpr const char* kDrawFinishNotification = "drawFinish";
     static constexpr int kMovementsToFinish = 100;
     static constexpr double kBrushWidth = 10;
 

@@ -1,5 +1,6 @@
 #include "offmsg/notices/webViewController.h"
 
+#include "offmsg/OffMsgNotifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
@@ -54,7 +55,7 @@ void webViewController::viewDidLoad() {
         }));
     if (m_webView) view()->addSubview(m_webView);
     if (m_indicator) view()->addSubview(m_indicator);
-    platform::NotificationCenter::defaultCenter().addObserver(kLoadWebNotification, this, [this](const platform::Notification&) {
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kLoadWeb, this, [this](const platform::Notification&) {
         if (platform::RunLoop::isMainThread()) loadWeb();
     });
 }

@@ -15,7 +15,6 @@ class ActivityIndicatorView;
 
 class webViewController : public platform::ui::ViewController {
 public:
-    static constexpr const char* kLoadWebNotification = "loadWeb";
 
     static std::shared_ptr<webViewController> init(const std::string& url);
     webViewController();

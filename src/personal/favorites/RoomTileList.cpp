@@ -12,6 +12,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/AppDelegate.h"
 #include "shell/IOnlineUsers.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/room/RoomEntry.h"
@@ -85,13 +86,13 @@ void RoomTileList::viewDidLoad() {
 void RoomTileList::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, kShowOnline);
-    center.removeObserversOf(this, kHiddenOnline);
+    center.removeObserversOf(this, notification::kShowOnline);
+    center.removeObserversOf(this, notification::kHiddenOnline);
     std::weak_ptr<RoomTileList> weak = listSelf();
-    center.addObserver(kShowOnline, this, [weak](const platform::Notification&) {
+    center.addObserver(notification::kShowOnline, this, [weak](const platform::Notification&) {
         if (auto list = weak.lock()) list->makeRightViewVisible();
     });
-    center.addObserver(kHiddenOnline, this, [weak](const platform::Notification&) {
+    center.addObserver(notification::kHiddenOnline, this, [weak](const platform::Notification&) {
         if (auto list = weak.lock()) list->makeRightViewUnVisible();
     });
 }

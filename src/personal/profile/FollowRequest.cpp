@@ -1,6 +1,7 @@
 #include "personal/profile/FollowRequest.h"
 
 #include "core/session/ServiceRoots.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
@@ -73,9 +74,7 @@ std::string FollowRequest::address(const std::string& actingId, const std::strin
 }
 
 FollowRequest::Outcome FollowRequest::readReply(const std::string& body) {
-    const auto reply = platform::Value::fromJson(body);
-    if (!reply || !reply->isDictionary()) return Outcome::Refused;
-    return (*reply)["code"].stringValue() == kSuccessCode ? Outcome::Succeeded : Outcome::Refused;
+    return ReplyEnvelope::parse(body).isSuccess() ? Outcome::Succeeded : Outcome::Refused;
 }
 
 platform::http::CallPtr FollowRequest::send(const std::string& targetId, const std::string& actingId,

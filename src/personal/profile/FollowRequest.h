@@ -4,7 +4,7 @@
 // carries "uid=<acting>&tuid=<target>&pwd=<hp>" in Base64 (CR LF after every 64 output
 // characters), hp being the lower-case MD5 of the password. One random digit d (0-8) per
 // request is put after the 3rd and the 12th character of hp and of the Base64 text; the
-// result is percent-escaped keeping "+", "/" and "=". The reply is {"code"}, "A00006" for
+// result is percent-escaped keeping "+", "/" and "=". The reply is {"code"}, the success code for
 // success. Main thread.
 
 #include "platform/http/Http.h"
@@ -17,11 +17,10 @@ class FollowRequest {
 public:
     static constexpr const char* kPath = "user/Concern.aspx";
     static constexpr const char* kCancelAction = "cancel";
-    static constexpr const char* kSuccessCode = "A00006";
     static constexpr int kTimeoutSeconds = 5;
 
     enum class Outcome {
-        Succeeded,  // "A00006"
+        Succeeded,  // ReplyEnvelope::succeeded
         Refused,    // any other code, or a reply that is not a JSON object
         Failed,     // no reply (transport error or time-out)
     };

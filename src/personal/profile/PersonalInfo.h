@@ -65,15 +65,12 @@ public:
     static constexpr const char* kFollowingEachOther = " 已互相关注...";
     static constexpr const char* kSignInFirst = "请先登录...";
     static constexpr const char* kNoPasswordChange = "新浪微博与QQ帐号无法修改密码...";
-    static constexpr const char* kQuitMyHangUpRoom = "QuitMyHangUpRoom";
     static constexpr const char* kAvatarSaveFailed = "头像保存失败...";
     static constexpr const char* kNoPhotoAccess = "不能访问用户相册!";
     static constexpr int kSourceSheetTag = 1223;
     static constexpr double kRowHeight = 40;
     static constexpr double kLateCall = 0.3;
     static constexpr int kNameLimit = 20;
-    // The avatar key: "<account>|01|<MD5 of the password>" enciphered under this key.
-    static constexpr const char* kAvatarCipherKey = "4726xqzvtr";
     static constexpr const char* kAvatarPath = "Avatar/AvatarService.ashx";
     // The text part that marks the upload.
     static constexpr const char* kAvatarMarker = "avatar";

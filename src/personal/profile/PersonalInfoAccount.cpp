@@ -2,6 +2,7 @@
 // log-out and the back button.
 #include "personal/profile/PersonalInfo.h"
 
+#include "core/CoreNotifications.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
@@ -17,6 +18,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/IRechargeView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/account/AccountManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
@@ -85,7 +87,7 @@ void PersonalInfo::changePswAction() {
 
 void PersonalInfo::accountManageAction() {
     if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
-        platform::NotificationCenter::defaultCenter().post(kQuitMyHangUpRoom);
+        platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
     auto accounts = AccountManager::initWithStyle(TableViewStyle::Grouped);
     if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(accounts, true);
 }
@@ -117,9 +119,9 @@ void PersonalInfo::finishLogOut() {
                                   [] { platform::log("PersonalInfo: offline messages cancelled and disconnected"); });
     });
     platform::NotificationCenter::defaultCenter().post(
-        AccountManager::kNewMessage, nullptr,
+        notification::kOffChatNewMessage, nullptr,
         platform::Value::dictionary({{"UnReadcount", platform::Value("0")}, {"readedCount", platform::Value("0")}}));
-    if (status->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post(kQuitMyHangUpRoom);
+    if (status->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
 
     forgetSignedInAccount();
 

@@ -5,6 +5,7 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/InterWebView.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
-#include "protocol/base/DesEncryptString.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
@@ -103,11 +103,13 @@ void PersonalInfo::saveUserFace() {
     const auto status = UserStatus::getGlobalUserStatus();
     const std::string plain = fmt::format("{}|01|{}", status->username().value_or(""),
                                           platform::md5UpperHex(status->password().value_or("")));
-    std::string key;
-    if (DesEncryptString(kAvatarCipherKey, plain, key) != 1) {
+    // The avatar key: "<account>|01|<MD5 of the password>" encrypted under the service key.
+    const std::optional<std::string> cipher = ServiceKeys::encrypt(plain);
+    if (!cipher) {
         platform::log("PersonalInfo: the avatar key could not be made; the avatar is not sent");
         return;
     }
+    const std::string key = *cipher;
     auto picture = m_userFaceImageView->image();
     const std::string jpeg = picture ? picture->jpegData(1.0) : std::string();
     if (jpeg.empty()) {

@@ -2,6 +2,7 @@
 
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "personal/PersonalNotifications.h"
 #include "personal/profile/BCFansFellowCell.h"
 #include "personal/profile/FollowRequest.h"
 #include "personal/profile/PersonalInfo.h"
@@ -210,9 +211,9 @@ void showFellowOrFansViewController::request(bool follow, const std::string& tar
 }
 
 void showFellowOrFansViewController::followUserSuccessed() {
-    platform::NotificationCenter::defaultCenter().post(kLoadFellowNumber);
+    platform::NotificationCenter::defaultCenter().post(notification::kLoadFellowNumber);
 }
 
 void showFellowOrFansViewController::cancelFollowUserSuccessed() {
-    platform::NotificationCenter::defaultCenter().post(kLoadFellowNumber);
+    platform::NotificationCenter::defaultCenter().post(notification::kLoadFellowNumber);
 }

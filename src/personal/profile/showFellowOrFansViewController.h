@@ -27,7 +27,6 @@ public:
     static constexpr const char* kNoSelfFollow = "不能关注自己！";
     static constexpr const char* kNoSelfUnfollow = "不能对自己取消关注！";
     static constexpr const char* kFollowFailed = " 关注失败...";
-    static constexpr const char* kLoadFellowNumber = "loadFellowNumber";
     static constexpr double kRowHeight = 70;
     static constexpr int kTimeoutSeconds = 5;
 

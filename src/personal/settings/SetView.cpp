@@ -1,5 +1,6 @@
 #include "personal/settings/SetView.h"
 
+#include "core/CoreNotifications.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
 #include "core/store/ClientRecord.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -236,8 +238,8 @@ void SetView::changeOffMessageRegistration(int64_t uid, bool on) {
     });
     if (on) return;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(kNewMessage, std::any(), zeroCounts());
-    center.post(kDidNotReceive);
+    center.post(notification::kOffChatNewMessage, std::any(), zeroCounts());
+    center.post(notification::kOffMsgDidNotReceive);
 }
 
 void SetView::storeSetAttribute() {
@@ -294,6 +296,6 @@ void SetView::deleteSystemMessage() {
     }
     store.doCommit();
     store.close();
-    platform::NotificationCenter::defaultCenter().post(kNewMessage, std::any(), zeroCounts());
+    platform::NotificationCenter::defaultCenter().post(notification::kOffChatNewMessage, std::any(), zeroCounts());
     Toast::showText(kCleared);
 }

@@ -2,11 +2,9 @@
 
 #include "core/models/BKUser.h"
 #include "core/session/FileHelperAPI.h"
-#include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
-#include "core/util/Additions.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/PercentEscape.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Screen.h"
@@ -28,7 +26,6 @@ constexpr double kLeft = 20;
 constexpr double kCaptionWidth = 80;
 constexpr double kRowHeight = 36;
 
-std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
 
 int64_t sessionUserId() {
     const std::string id = UserStatus::getGlobalUserStatus()->userid().value_or("");
@@ -166,10 +163,7 @@ void MyAccountView::updateUserInfoDidFinishUpdateWithResult(BKUser&, const std::
 // Payment -------------------------------------------------------------------------------
 
 std::string MyAccountView::paymentAddress(const std::string& page) {
-    auto status = UserStatus::getGlobalUserStatus();
-    return fmt::format("{}{}?useridx={}&username={}&password={}&masterid=0", ServiceRoots::paymentRoot(), page,
-                       queryValue(status->userid().value_or("")), queryValue(status->username().value_or("")),
-                       queryValue(Additions::md5(status->password().value_or(""))));
+    return ServiceKeys::paymentAddress(page);
 }
 
 void MyAccountView::btn_Recharge() { openPayment(kRechargeButton, true); }
@@ -194,6 +188,6 @@ void MyAccountView::openPayment(const char* buttonName, bool rechargeButton) {
     }
     if (!status->username()) return;
     const bool coins = rechargeButton && status->isVIP();
-    if (delegate) delegate->pushTorechargeTitle(paymentAddress(coins ? kRechargePage : kVipPage), coins ? "充值" : "VIP");
+    if (delegate) delegate->pushTorechargeTitle(paymentAddress(coins ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage), coins ? "充值" : "VIP");
     m_currentUserId = 0;
 }

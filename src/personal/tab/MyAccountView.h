@@ -26,8 +26,6 @@ public:
     static constexpr const char* kLoadFailed = "获取用户信息失败";
     static constexpr const char* kUpgradeVip = "升级VIP";
     static constexpr const char* kOpenVip = "开通VIP";
-    static constexpr const char* kRechargePage = "MobilePay/Alipayway.aspx";
-    static constexpr const char* kVipPage = "MobilePay/AlipayVip.aspx";
     static constexpr const char* kRechargeButton = "Recharge";
     static constexpr const char* kBecomeVipButton = "BecomeVIP";
 

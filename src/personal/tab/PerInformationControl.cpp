@@ -2,6 +2,7 @@
 
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
+#include "core/web/ServiceKeys.h"
 #include "personal/favorites/MyFavoriteView.h"
 #include "personal/favorites/RecentVisitView.h"
 #include "personal/tab/MyAccountView.h"
@@ -15,6 +16,7 @@
 #include "shell/IRechargeView.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 
@@ -54,9 +56,9 @@ void PerInformationControl::viewDidLoad() {
 void PerInformationControl::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, kShowOnline);
-    center.removeObserversOf(this, kHiddenOnline);
-    center.addObserver(kShowOnline, this, [](const platform::Notification&) {
+    center.removeObserversOf(this, notification::kShowOnline);
+    center.removeObserversOf(this, notification::kHiddenOnline);
+    center.addObserver(notification::kShowOnline, this, [](const platform::Notification&) {
         auto app = AppDelegate::shared();
         auto tabs = app ? app->tabBarController() : nullptr;
         if (!tabs) return;
@@ -66,7 +68,7 @@ void PerInformationControl::viewWillAppear(bool animated) {
         v->setShadowOffset({12, 1});
         v->setShadowRadius(7);
     });
-    center.addObserver(kHiddenOnline, this, [](const platform::Notification&) {});
+    center.addObserver(notification::kHiddenOnline, this, [](const platform::Notification&) {});
     if (auto app = AppDelegate::shared())
         if (auto root = app->rootViewController()) root->showSScustomTab();
     auto status = UserStatus::getGlobalUserStatus();
@@ -227,7 +229,7 @@ void PerInformationControl::pushToLoginViewController(const std::string& buttonN
 void PerInformationControl::loginSuccess() {
     const bool coins = m_whichBtnClickTitle == MyAccountView::kRechargeButton && UserStatus::getGlobalUserStatus()->isVIP();
     std::vector<std::string> page = {
-        MyAccountView::paymentAddress(coins ? MyAccountView::kRechargePage : MyAccountView::kVipPage), coins ? "充值" : "VIP"};
+        ServiceKeys::paymentAddress(coins ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage), coins ? "充值" : "VIP"};
     std::weak_ptr<PerInformationControl> weak = self();
     platform::RunLoop::main().performAfter(
         platform::secondsToNanos(kLoginPageDelay), [weak, page] {

@@ -38,8 +38,6 @@ public:
     static constexpr std::array<const char*, 3> kNormalImages = {"segment10.png", "segment20.png", "segment30.png"};
     static constexpr const char* kSelectedColor = "#e7feff";
     static constexpr const char* kNormalColor = "#00476a";
-    static constexpr const char* kShowOnline = "showOnline";
-    static constexpr const char* kHiddenOnline = "hiddenOnline";
 
     static std::shared_ptr<PerInformationControl> make() { return std::make_shared<PerInformationControl>(); }
     ~PerInformationControl() override;

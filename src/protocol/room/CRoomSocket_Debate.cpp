@@ -124,7 +124,7 @@ int CRoomSocket::DoTalkVoice(Msg p, uint32_t n) {
         break;
     }
     case 4: TopicUpdate(xml); break;
-    case 5: Post(ROOM_MSG_DEBATE_FORM5, 1, 0); break;
+    case 5: Post(ROOM_MSG_DEBATE_CLOSED, 1, 0); break;
     default: break;
     }
     return 0;
@@ -137,7 +137,7 @@ int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
     CMyXml xml;
     if (!xml.LoadXml(text.c_str())) return 0;
     switch (ReadI32(p, 16)) {
-    case 5: Post(ROOM_MSG_DEBATE_FORM5, 1, 0); break;
+    case 5: Post(ROOM_MSG_DEBATE_CLOSED, 1, 0); break;
     case 4: TopicUpdate(xml); break;
     case 0: {
         auto pTopic = std::make_unique<_TBriskoInfo>();

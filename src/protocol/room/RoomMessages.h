@@ -58,7 +58,10 @@ constexpr int ROOM_MSG_DEBATE_POST = 1325;        // (1, 0, CVoiceInfo): one new
 // (1, 0, std::list<CVoiceInfoPtr>), or no record once the room's own post list is filled
 constexpr int ROOM_MSG_DEBATE_POSTS = 1326;
 constexpr int ROOM_MSG_DEBATE_TOPIC_UPDATE = 1328; // (1, 0, _TBriskoInfo): the topic of a debate message
-constexpr int ROOM_MSG_DEBATE_FORM5 = 1329;       // (1, 0)
+constexpr int ROOM_MSG_DEBATE_CLOSED = 1329;      // (1, 0): the room's debate ended (form 5)
 constexpr int ROOM_MSG_DEBATE_POST_COUNTS = 1330; // (1, 0, _TTalkValues9)
+
+// Made by the room screen itself: set up the room and enter it. (0, 0)
+constexpr int WM_ENTER_ROOM_FEED = 1141;
 
 // WM_RECONNECT (made by the receivers themselves) is in MsgHead.h.

@@ -1,5 +1,6 @@
 #include "shell/account/AccountManager.h"
 
+#include "core/CoreNotifications.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/UserStatus.h"
@@ -195,7 +196,7 @@ void AccountManager::tableViewDidSelectRowAtIndexPath(TableView& tableView, cons
 
 void AccountManager::postNoNewMessages() {
     platform::NotificationCenter::defaultCenter().post(
-        kNewMessage, nullptr,
+        notification::kOffChatNewMessage, nullptr,
         platform::Value::dictionary({{"UnReadcount", platform::Value("0")}, {"readedCount", platform::Value("0")}}));
 }
 

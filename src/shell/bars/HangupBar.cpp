@@ -7,6 +7,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
 #include "platform/ui/text/Font.h"
+#include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
 
@@ -83,6 +84,6 @@ void HangupBar::postAndHide(const char* name) {
     hideBarAtOnce();
 }
 
-void HangupBar::closePressed() { postAndHide(kQuitHangupRoom); }
+void HangupBar::closePressed() { postAndHide(notification::kQuitHangupRoom); }
 
-void HangupBar::touchesBegan(const Touches&) { postAndHide(kEnterHangupRoom); }
+void HangupBar::touchesBegan(const Touches&) { postAndHide(notification::kEnterHangupRoom); }

@@ -18,8 +18,6 @@ class WebImageView;
 
 class HangupBar : public platform::ui::View {
 public:
-    static constexpr const char* kEnterHangupRoom = "EnterHangupRoom";
-    static constexpr const char* kQuitHangupRoom = "QuitHangupRoom";
     static constexpr double kShowSeconds = 0.5;
 
     static std::shared_ptr<HangupBar> initWithFrame(const platform::ui::Rect& frame);

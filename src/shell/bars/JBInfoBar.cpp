@@ -5,6 +5,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
 #include "platform/ui/text/Font.h"
+#include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
 
@@ -74,6 +75,6 @@ void JBInfoBar::hideBarAtOnce() {
 void JBInfoBar::touchesBegan(const Touches&) {
     // The room is taken before the bar hides (which forgets it).
     const std::string room = fmt::format("{}", m_roomID);
-    platform::NotificationCenter::defaultCenter().post(kEnterInviteRoom, room);
+    platform::NotificationCenter::defaultCenter().post(notification::kEnterInviteRoom, room);
     hideBarAtOnce();
 }

@@ -17,7 +17,6 @@ class WebImageView;
 
 class JBInfoBar : public platform::ui::View {
 public:
-    static constexpr const char* kEnterInviteRoom = "EnterInviteRoom";
     static constexpr double kShowSeconds = 0.5;
     static constexpr double kSlowHideSeconds = 1.5;
 

@@ -1,5 +1,6 @@
 #include "shell/common/HallScreenSupport.h"
 
+#include "core/CoreNotifications.h"
 #include "core/models/OffMsgListItem.h"
 #include "core/store/PDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -81,7 +82,7 @@ void postUnreadOfflineMessages(const UserStatus::Session& session) {
             Value::Dictionary info;
             info.set("UnReadcount", Value(std::to_string(sum)));
             info.set("readedCount", Value("0"));
-            platform::NotificationCenter::defaultCenter().post("offchat.new.message", {}, Value(std::move(info)));
+            platform::NotificationCenter::defaultCenter().post(notification::kOffChatNewMessage, {}, Value(std::move(info)));
         }
     }
     store.close();

@@ -21,6 +21,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/text/Utf16.h"
+#include "shell/ShellNotifications.h"
 #include "shell/login/LoginResultDelivery.h"
 #include "shell/login/RegisterViewController.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -178,7 +179,7 @@ void LoginViewController::viewDidLoad() {
     // second client) and the registration screens' news.
     m_sinaweibo = std::make_shared<services::SinaWeibo>(kSinaAppKey, kSinaAppSecret, kSinaRedirectURI);
     m_sinaweibo->setDelegate(std::static_pointer_cast<services::SinaWeiboDelegate>(self()));
-    platform::NotificationCenter::defaultCenter().addObserver(kRegisteSuccess, this, [weak](const platform::Notification&) {
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kRegisteSuccess, this, [weak](const platform::Notification&) {
         platform::RunLoop::main().perform([weak] {
             if (auto screen = weak.lock()) screen->registeSuccess();
         });

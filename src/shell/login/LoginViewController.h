@@ -36,7 +36,6 @@ class LoginViewController : public platform::ui::ViewController,
                             public platform::ui::TextFieldDelegate {
 public:
     static constexpr const char* kNibName = "LoginViewController";
-    static constexpr const char* kRegisteSuccess = "registeSuccess";
     static constexpr const char* kSinaAuthPath = "OAuth/SinaAuthForPhone.aspx";
     static constexpr const char* kQQAuthPath = "OAuth/QQAuthForPhone.aspx";
     static constexpr const char* kQQAppId = "100537382";

@@ -4,11 +4,10 @@
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
-#include "core/util/Additions.h"
 #include "core/web/ReplyEnvelope.h"
+#include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
@@ -36,6 +35,7 @@
 #include "shell/IRootViewController.h"
 #include "shell/ISetView.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -57,7 +57,6 @@ std::shared_ptr<SideMenuController> container() {
 }
 
 // A value escaped for one query field (UTF-8), reserved characters included.
-std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
 
 }  // namespace
 
@@ -324,11 +323,8 @@ void MeunViewController::showRecentVisits() {
 }
 
 std::string MeunViewController::rechargeAddress() {
-    const auto status = UserStatus::getGlobalUserStatus();
-    const char* page = status->isVIP() ? kVipRechargePage : kBuyVipPage;
-    return fmt::format("{}{}?useridx={}&username={}&password={}&masterid=0", ServiceRoots::paymentRoot(), page,
-                       queryValue(status->userid().value_or("")), queryValue(status->username().value_or("")),
-                       queryValue(Additions::md5(status->password().value_or(""))));
+    // A VIP buys coins; anybody else becomes a VIP.
+    return ServiceKeys::paymentAddress(UserStatus::getGlobalUserStatus()->isVIP() ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage);
 }
 
 void MeunViewController::showTrialPasswordPopup() {
@@ -421,7 +417,7 @@ void MeunViewController::editAction(const std::shared_ptr<Button>& sender) {
     const std::string title = (sender ? sender : m_editBtn)->titleForState(ControlStates::Normal);
     if (title == "登录") {
         if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
-            platform::NotificationCenter::defaultCenter().post(kQuitMyHangUpRoom);
+            platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
         auto menu = container();
         if (!menu) return;
         auto login = LoginViewController::initWithNibNameBundle();

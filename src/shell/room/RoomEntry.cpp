@@ -21,6 +21,7 @@
 #include "shell/IOnlineUsers.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
@@ -431,7 +432,7 @@ void RoomEntry::showInviteRoomMsgBar() {
     const int room = referrer["RefRoomID"].intValue();
     if (name.empty() || room == 0) return;
     platform::NotificationCenter::defaultCenter().post(
-        kNewInviteCommunityMsg,
+        notification::kNewInviteCommunityMsg,
         Value::dictionary({{"USER_NAME", Value(name)},
                            {"HEAD_PICURL", Value(head)},
                            {"ROOM_ID", Value(static_cast<int64_t>(room))},
@@ -443,7 +444,7 @@ void RoomEntry::showHangupRoomMsgBar() {
     auto entered = UserStatus::getGlobalUserStatus()->enterRoom();
     if (!entered || entered->roomId() <= 0) return;
     platform::NotificationCenter::defaultCenter().post(
-        kHangupRoomMsg, Value::dictionary({{"ROOM_NAME", Value(entered->title())},
+        notification::kHangupRoomMsg, Value::dictionary({{"ROOM_NAME", Value(entered->title())},
                                            {"ROOM_ICONURL", Value(entered->iconUrl())},
                                            {"ROOM_ID", Value(static_cast<int64_t>(entered->roomId()))}}));
 }
@@ -471,7 +472,7 @@ void RoomEntry::makeRightViewUnVisible() {
     }
     if (panel && panel->isHidden()) return;
     if (panel) panel->setVisible(false);
-    platform::NotificationCenter::defaultCenter().post(kAnthorRightPush);
+    platform::NotificationCenter::defaultCenter().post(notification::kAnthorRightPush);
 }
 
 void RoomEntry::alertViewClickedButtonAtIndex(AlertView& alert, int index) {

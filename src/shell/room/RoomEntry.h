@@ -26,9 +26,6 @@ class Room;
 class RoomEntry : public platform::ui::AlertViewDelegate, public std::enable_shared_from_this<RoomEntry> {
 public:
     static constexpr const char* kLoading = "房间加载中...";
-    static constexpr const char* kNewInviteCommunityMsg = "newInviteCommunityMsg";
-    static constexpr const char* kHangupRoomMsg = "hangupRoomMsg";
-    static constexpr const char* kAnthorRightPush = "AnthorRightPush";
     static constexpr const char* kShowInviteRoomMsgDate = "ShowInviteRoomMsgDate";
     static constexpr const char* kNoReferrer = "*** 没有邀请人及房间信息！";
     static constexpr int kPanelTag = 100001;

@@ -1,5 +1,6 @@
 #include "shell/tabbar/RootViewController.h"
 
+#include "core/CoreNotifications.h"
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -88,24 +90,24 @@ void RootViewController::viewDidLoad() {
 
     std::weak_ptr<RootViewController> weak = self;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(kNewOffChatMessage, this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kOffChatNewMessage, this, [weak](const platform::Notification& n) {
         const int count = n.userInfo["UnReadcount"].intValue();
         // Posted from any thread: the badge changes on the main thread.
         platform::RunLoop::main().perform([weak, count] {
             if (auto root = weak.lock()) root->setOffMsgUnReadCount(count);
         });
     });
-    center.addObserver(kNewInviteCommunityMsg, this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kNewInviteCommunityMsg, this, [weak](const platform::Notification& n) {
         auto root = weak.lock();
         const auto* info = n.objectAs<platform::Value>();
         if (root && info) root->newInviteMessage(*info);
     });
-    center.addObserver(kHangupRoomMsg, this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kHangupRoomMsg, this, [weak](const platform::Notification& n) {
         auto root = weak.lock();
         const auto* info = n.objectAs<platform::Value>();
         if (root && info) root->hangupRoomMsg(*info);
     });
-    center.addObserver(JBInfoBar::kEnterInviteRoom, this, [weak](const platform::Notification& n) {
+    center.addObserver(notification::kEnterInviteRoom, this, [weak](const platform::Notification& n) {
         auto root = weak.lock();
         const auto* room = n.objectAs<std::string>();
         if (root && room) root->enterInviteRoom(*room);
@@ -170,7 +172,7 @@ void RootViewController::enterInviteRoom(const std::string& roomNumber) {
     m_tabBarView->selectedAtIndex(kHallTab);
     if (!hallShowing()) return;
     platform::logf("RootViewController: the invitation to room {} is taken to the hall", roomNumber);
-    platform::NotificationCenter::defaultCenter().post(JBInfoBar::kEnterInviteRoom, roomNumber);
+    platform::NotificationCenter::defaultCenter().post(notification::kEnterInviteRoom, roomNumber);
 }
 
 void RootViewController::hideTabBar() {

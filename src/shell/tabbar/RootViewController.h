@@ -27,9 +27,6 @@ class RootViewController : public platform::ui::TabBarController,
                            public IRootViewController,
                            public SSCustomTabBarViewDelegate {
 public:
-    static constexpr const char* kNewOffChatMessage = "offchat.new.message";
-    static constexpr const char* kNewInviteCommunityMsg = "newInviteCommunityMsg";
-    static constexpr const char* kHangupRoomMsg = "hangupRoomMsg";
     // The stored invitation rows.
     static constexpr int kInviteMessageType = 100;
     static constexpr const char* kInviteTitle = "邀请消息";

@@ -1,5 +1,6 @@
 #include "shell/tabbar/SSCustomTabBarView.h"
 
+#include "core/CoreNotifications.h"
 #include "core/store/PDataBase.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,7 +85,7 @@ void SSCustomTabBarView::selectedItem(const std::shared_ptr<SSCustomTabBarItemVi
         store.close();
         platform::Value::Dictionary info;
         for (const auto& [key, value] : row) info.set(key, platform::Value(value));
-        platform::NotificationCenter::defaultCenter().post(kDisplayHangeRoomMessage, std::any(), platform::Value(std::move(info)));
+        platform::NotificationCenter::defaultCenter().post(notification::kDisplayHangeRoomMessage, std::any(), platform::Value(std::move(info)));
     }
     selectedAtIndex(index);
 }

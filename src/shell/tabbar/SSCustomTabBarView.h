@@ -23,7 +23,6 @@ public:
     // behind more it covers the selected item.
     static constexpr double kMarkerStep = 106.666664;
     static constexpr double kMarkerAnimation = 0.3;
-    static constexpr const char* kDisplayHangeRoomMessage = "DISPLAY_HANGEROOM_MESSAGE";
 
     // Titles with their icon and selected-icon names ("tab_hall.png"); the lists are
     // expected to be of equal length (a missing name loads no icon).

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/room/RoomEntry.h"
 
@@ -132,15 +133,15 @@ void KeywordSearchController::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<ViewController> weak = weak_from_this();
-    center.removeObserversOf(this, "showOnline");
-    center.addObserver("showOnline", this, [weak](const platform::Notification&) {
+    center.removeObserversOf(this, notification::kShowOnline);
+    center.addObserver(notification::kShowOnline, this, [weak](const platform::Notification&) {
         if (auto me = lockSearch(weak)) me->makeRightViewVisible();
     });
-    center.removeObserversOf(this, "hiddenOnline");
-    center.addObserver("hiddenOnline", this, [weak](const platform::Notification&) {
+    center.removeObserversOf(this, notification::kHiddenOnline);
+    center.addObserver(notification::kHiddenOnline, this, [weak](const platform::Notification&) {
         if (auto me = lockSearch(weak)) me->makeRightViewUnVisible();
     });
-    center.removeObserversOf(this, "AgreeProvisionToPushAnthor");
+    center.removeObserversOf(this, notification::kAgreeProvisionToPushAnthor);
 }
 
 void KeywordSearchController::viewDidAppear(bool animated) {

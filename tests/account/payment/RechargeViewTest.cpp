@@ -5,6 +5,7 @@
 #include "account/RechargChangePswViewController.h"
 #include "account/RechargeView.h"
 #include "account/ShowAccountViewController.h"
+#include "core/web/ServiceKeys.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Base64.h"
 #include "platform/ui/web/PageDocument.h"
@@ -30,7 +31,7 @@ protected:
         screen->setIsFromRoom(fromRoom);
         navigation->pushViewControllerAnimated(screen, false);
         screen->setCustomTitle(title);
-        screen->loadRechargeWeb(screen->pageURL(title == "VIP" ? RechargeView::kVipPage : RechargeView::kCoinsPage));
+        screen->loadRechargeWeb(screen->pageURL(title == "VIP" ? ServiceKeys::kVipPage : ServiceKeys::kCoinsPage));
         waitPage(*screen);
         return screen;
     }
@@ -211,7 +212,7 @@ TEST_F(RechargeViewTest, PageTitleSwitchesThePageKindAndFailuresSayIt) {
     screen->rechargeWeb()->setScriptEvaluator([](WebView&, const std::string& script) {
         return script == "document.title" ? std::string("VIP") : std::string();
     });
-    screen->loadRechargeWeb(screen->pageURL(RechargeView::kVipPage));
+    screen->loadRechargeWeb(screen->pageURL(ServiceKeys::kVipPage));
     waitPage(*screen);
     EXPECT_EQ(screen->rechargeOrVIP(), "VIP");
     EXPECT_EQ(screen->title(), "VIP");
@@ -229,7 +230,7 @@ TEST_F(RechargeViewTest, FromTheMenuTheLeftButtonIsTheMenuUntilThePageHasHistory
     navigation->pushViewControllerAnimated(screen, false);
     EXPECT_EQ(screen->navigationItem().leftBarButtonItem(), nullptr);
     screen->setCustomTitle("VIP");
-    screen->loadRechargeWeb(screen->pageURL(RechargeView::kVipPage));
+    screen->loadRechargeWeb(screen->pageURL(ServiceKeys::kVipPage));
     waitPage(*screen);
     auto menuButton = std::dynamic_pointer_cast<Button>(screen->navigationItem().leftBarButtonItem()->customView());
     ASSERT_TRUE(menuButton);

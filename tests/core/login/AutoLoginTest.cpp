@@ -1,4 +1,5 @@
 // Automatic login against the loopback login, offline-message and web peers.
+#include "core/CoreNotifications.h"
 #include "core/login/AutoLogin.h"
 #include "core/config/BaseConfig.h"
 #include "core/session/DeviceIdentity.h"
@@ -118,7 +119,7 @@ struct AutoLoginTest : ::testing::Test {
         store.open();
         for (int64_t uid : {10086, 777}) store.deleteLoginByUID(uid);
         store.close();
-        platform::NotificationCenter::defaultCenter().addObserver(AutoLogin::kReconnectRoomServer, &owner,
+        platform::NotificationCenter::defaultCenter().addObserver(notification::kReconnectRoomServer, &owner,
                                                                  [this](const platform::Notification&) {
                                                                      recorder->note("reconnect");
                                                                  });

@@ -1,3 +1,4 @@
+#include "core/CoreNotifications.h"
 #include "core/session/AKSDeviceConsole.h"
 #include "core/web/CheckVersion.h"
 #include "core/store/ClientRecord.h"
@@ -265,7 +266,7 @@ TEST(Console, LinesFromAnyThreadAndSlides) {
     ASSERT_TRUE(console->textView());
     EXPECT_EQ(console->textView()->text(), "------------------logInfo------------------\n");
     std::thread poster([] {
-        NotificationCenter::defaultCenter().post(AKSDeviceConsole::kShowLogNotification, std::any(),
+        NotificationCenter::defaultCenter().post(notification::kShowLog, std::any(),
                                                  Value::dictionary({{"logString", "上传完成"}}));
     });
     poster.join();

@@ -3,6 +3,7 @@
 // loopback login server, and the entry into the guide's room.
 #include "DebateHallSupport.h"
 
+#include "shell/ShellNotifications.h"
 #include "shell/guide/NewTaskViewController.h"
 
 using namespace platform::ui;
@@ -65,7 +66,7 @@ TEST_F(DebateHallTest, OpeningTheGuideLeavesTheHungUpRoomFirst) {
     auto status = UserStatus::getGlobalUserStatus();
     status->setHangupAnchorView(kept);
     status->setEnterRoom(entered);
-    platform::NotificationCenter::defaultCenter().post(BriskoViewController::kShowNewTaskNotification);
+    platform::NotificationCenter::defaultCenter().post(notification::kShowNewTask);
     drain();
     EXPECT_EQ(kept->exits, std::vector<std::string>{"left"});
     EXPECT_FALSE(status->hangupAnchorView());

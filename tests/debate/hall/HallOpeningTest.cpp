@@ -4,6 +4,7 @@
 #include "DebateHallSupport.h"
 
 #include "platform/ui/controls/BarButtonItem.h"
+#include "shell/ShellNotifications.h"
 
 using namespace platform::ui;
 
@@ -121,7 +122,7 @@ TEST_F(DebateHallTest, TheHangUpBarIsAnnouncedOnAppearingAndAnsweredOnlyWhileVis
     signIn();
     open();
     std::vector<std::string> announced;
-    platform::NotificationCenter::defaultCenter().addObserver(RoomEntry::kHangupRoomMsg, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kHangupRoomMsg, this,
         [&](const platform::Notification& n) {
             auto info = n.objectAs<platform::Value>();
             announced.push_back(info ? (*info)["ROOM_ID"].stringValue() : "?");

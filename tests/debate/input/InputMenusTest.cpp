@@ -15,6 +15,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "shell/IAppearViewController.h"
+#include "shell/ShellNotifications.h"
 
 using namespace platform::ui;
 
@@ -44,9 +45,9 @@ struct InputMenusTest : InputTest {
     InputMenusTest() {
         ServiceRoots::setShareHost("http://share.test/");
         auto& center = platform::NotificationCenter::defaultCenter();
-        center.addObserver(BriskoUsersListView::kRightViewState, this,
+        center.addObserver(notification::kRightViewState, this,
                            [this](const platform::Notification& n) { rightState.push_back(n.userInfo["state"].stringValue()); });
-        center.addObserver(IAppearViewController::kPopShareGui, this, [this](const platform::Notification&) { ++popShare; });
+        center.addObserver(notification::kPopShareGui, this, [this](const platform::Notification&) { ++popShare; });
         screen->briskoDidStart();
     }
 

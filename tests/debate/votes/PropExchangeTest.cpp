@@ -12,6 +12,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "shell/IBriskoPropController.h"
 #include "shell/ScreenTestSupport.h"
+#include "shell/ShellNotifications.h"
 
 using namespace platform::ui;
 
@@ -133,9 +134,9 @@ TEST_F(PropExchangeTest, TypingShowsTheCostOrTheLimit) {
 TEST_F(PropExchangeTest, PurchaseRepliesToast) {
     present();
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(BriskoSupportView::kCoinBag, std::any(), platform::Value::dictionary({{"pVoteResult", -1}}));
-    center.post(BriskoSupportView::kCoinBag, std::any(), platform::Value::dictionary({{"pVoteResult", 1}}));
-    center.post(BriskoSupportView::kCoinBag, std::any(), platform::Value::dictionary({{"pVoteResult", 0}}));
+    center.post(notification::kBriskoCoinBag, std::any(), platform::Value::dictionary({{"pVoteResult", -1}}));
+    center.post(notification::kBriskoCoinBag, std::any(), platform::Value::dictionary({{"pVoteResult", 1}}));
+    center.post(notification::kBriskoCoinBag, std::any(), platform::Value::dictionary({{"pVoteResult", 0}}));
     EXPECT_EQ(toasts("购买失败,币不足"), 1u);
     EXPECT_EQ(toasts("购买成功"), 1u);
     EXPECT_EQ(UiTesting::findByClass("Toast").size(), 2u);

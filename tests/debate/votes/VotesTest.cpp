@@ -13,6 +13,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "shell/IBriskoVoteView.h"
+#include "shell/ShellNotifications.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -299,7 +300,7 @@ TEST_F(VotesTest, FinalVoteOpensClosesThePanelAndAsksForThePopup) {
     auto popup = std::dynamic_pointer_cast<BriskoVoteView>(ScreenRegistry::makeView("BriskoVoteView", {0, 0, 320, 400}));
     ASSERT_TRUE(popup);
     std::vector<platform::Value> bets;
-    platform::NotificationCenter::defaultCenter().addObserver(IBriskoVoteView::kFinalVote, this, [&](const platform::Notification& n) {
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoChatsFinalVote, this, [&](const platform::Notification& n) {
         if (const auto* v = n.objectAs<platform::Value>()) bets.push_back(*v);
     });
     screen->view()->addSubview(popup);
@@ -359,7 +360,7 @@ TEST_F(InputTest, PopupPastEndRefusesTheBet) {
     screen->view()->addSubview(popup);
     EXPECT_TRUE(popup->timeOut());
     int bets = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(IBriskoVoteView::kFinalVote, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoChatsFinalVote, this,
                                                               [&](const platform::Notification&) { ++bets; });
     popup->redButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     auto alert = topAlert();

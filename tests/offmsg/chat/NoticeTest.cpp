@@ -1,5 +1,6 @@
 // The system conversation and its notice screens: order, no input bar, the promotion award's
 // scratch card, the award page reused, the system notice's welcome text; and the keyboard.
+#include "offmsg/OffMsgNotifications.h"
 #include "offmsg/chat/ChatTestSupport.h"
 
 #include "core/offchat/OffChatFaceCodes.h"
@@ -130,7 +131,7 @@ TEST_F(NoticeTest, ASecondAwardNoticeLoadsItsAddressOnceOnTheSamePage) {
     back();
     tapRow(0);
     EXPECT_EQ(screen->webCon(), page);
-    platform::NotificationCenter::defaultCenter().post(webViewController::kLoadWebNotification);
+    platform::NotificationCenter::defaultCenter().post(notification::kLoadWeb);
     ASSERT_TRUE(runUntil([&] { return page->webView()->currentURL() == web.url("/two"); }));
     EXPECT_EQ(web.requestCount("/one"), 1u);
     EXPECT_EQ(web.requestCount("/two"), 1u);

@@ -1,5 +1,6 @@
 // Sending from the chat screen: what reaches the peer and the store, receipts, refusals, the
 // talk stamp, the length limit and the offline alerts.
+#include "core/CoreNotifications.h"
 #include "offmsg/chat/ChatTestSupport.h"
 
 #include "base/CAutoLock.h"
@@ -70,7 +71,7 @@ TEST_F(SendingTest, ASendTheManagerRefusesIsFailedAtOnce) {
     int owner = 0;
     // Before the manager's handler, which observes anew at each connect.
     platform::NotificationCenter::defaultCenter().addObserver(
-        OffChatSocketManager::kSocketMessageNotification, &owner, [&](const platform::Notification& n) {
+        notification::kOffChatSocketMessage, &owner, [&](const platform::Notification& n) {
             if (n.userInfo["message"].intValue() == WM_CONNECTION_LOST) lost = true;
             platform::RunLoop::main().wakeUp();
         });

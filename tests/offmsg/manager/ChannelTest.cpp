@@ -1,6 +1,7 @@
 // The channel: connect, login and heartbeat, the talk stamp, the observed connection state,
 // loss and reconnect by the registration and the network, review mode, and connect and
 // disconnect from several threads at once.
+#include "core/CoreNotifications.h"
 #include "offmsg/manager/ManagerFixture.h"
 
 #include "base/CAutoLock.h"
@@ -166,7 +167,7 @@ TEST_F(ChannelTest, AnEventInReviewModeLeavesTheManagerDisconnected) {
     std::atomic<bool> seen{false};
     int owner = 0;
     platform::NotificationCenter::defaultCenter().addObserver(
-        OffChatSocketManager::kSocketMessageNotification, &owner, [&](const platform::Notification&) {
+        notification::kOffChatSocketMessage, &owner, [&](const platform::Notification&) {
             seen = true;
             platform::RunLoop::main().wakeUp();
         });

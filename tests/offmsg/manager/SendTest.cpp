@@ -1,5 +1,6 @@
 // Sending a chat message: refused while disconnected or after the peer dropped the socket;
 // otherwise the font record and envelope as the server reads them, with the date as serial.
+#include "core/CoreNotifications.h"
 #include "offmsg/manager/ManagerFixture.h"
 
 #include "base/CAutoLock.h"
@@ -88,7 +89,7 @@ TEST_F(SendTest, AfterThePeerDroppedTheSocketTheSendIsRefused) {
     int owner = 0;
     // Runs before the manager's handler, which observes anew at each connect.
     platform::NotificationCenter::defaultCenter().addObserver(
-        OffChatSocketManager::kSocketMessageNotification, &owner, [&](const platform::Notification& n) {
+        notification::kOffChatSocketMessage, &owner, [&](const platform::Notification& n) {
             if (n.userInfo["message"].intValue() == WM_CONNECTION_LOST) lost = true;
             platform::RunLoop::main().wakeUp();
         });

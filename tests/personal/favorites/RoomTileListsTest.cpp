@@ -19,6 +19,7 @@
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
 #include "shell/RoomScreenStandIns.h"
+#include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "platform/ui/controllers/SideMenuController.h"
@@ -264,7 +265,7 @@ TEST_F(RoomTileListsTest, AFavouriteEnteredAppearsInTheRecentList) {
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(window->subviews().front(), panel);
     // The room screen's "showOnline" shows it beside the shadow on the navigation view.
-    platform::NotificationCenter::defaultCenter().post(RoomTileList::kShowOnline);
+    platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
     EXPECT_FALSE(panel->isHidden());
     EXPECT_DOUBLE_EQ(navigation->view()->shadowOpacity(), 0.4);
 

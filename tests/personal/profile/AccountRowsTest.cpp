@@ -12,6 +12,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/views/Popup.h"
+#include "shell/ShellNotifications.h"
 
 #include <atomic>
 #include <mutex>
@@ -106,7 +107,7 @@ TEST_F(AccountRowsTest, RechargeRowOpensThePaymentPageByVipState) {
 TEST_F(AccountRowsTest, SwitchAccountAsksTheHungUpRoomToQuitFirst) {
     openOwn("alice");
     int quits = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(PersonalInfo::kQuitMyHangUpRoom, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kQuitMyHangUpRoom, this,
                                                               [&](const platform::Notification&) { ++quits; });
     UserStatus::getGlobalUserStatus()->setHangupAnchorView(std::make_shared<ViewController>());
     tapLow(screen->valueButton(3, 1));
@@ -167,7 +168,7 @@ TEST_F(LogOutTest, ConfirmedLogOutEndsTheSessionAndShowsTheHall) {
     openOwn("alice", true);
     ASSERT_TRUE(screen->logOutButton());
     int quits = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(PersonalInfo::kQuitMyHangUpRoom, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kQuitMyHangUpRoom, this,
                                                               [&](const platform::Notification&) { ++quits; });
     UserStatus::getGlobalUserStatus()->setHangupAnchorView(std::make_shared<ViewController>());
 

@@ -185,7 +185,7 @@ TEST_F(AvatarTest, SavingUploadsThenSavesUnderOneKey) {
 
     // The key: "<account>|01|<32 upper-case hex digits>" enciphered, a multiple of 8 bytes.
     ASSERT_EQ(key.size() % 16, 0u);
-    const std::string plain = testsupport::referenceDesDecipher(PersonalInfo::kAvatarCipherKey, key);
+    const std::string plain = testsupport::referenceDesDecipher("4726xqzvtr", key);
     ASSERT_EQ(plain.size(), std::string("alice|01|").size() + 32);
     EXPECT_EQ(plain.substr(0, 9), "alice|01|");
     EXPECT_TRUE(std::all_of(plain.begin() + 9, plain.end(), [](char c) { return std::isxdigit(c) && !std::islower(c); }));

@@ -2,6 +2,7 @@
 // unfollowing from a row, and opening a user's profile.
 #include "ProfileTestSupport.h"
 
+#include "personal/PersonalNotifications.h"
 #include "personal/profile/BCFansFellowCell.h"
 #include "personal/profile/showFellowOrFansViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,7 +22,7 @@ struct FansFellowTest : ProfileTest {
         concerns.setMember({"20002", "gang", "", "", "pw"});
         concerns.setMember({"20003", " ", "", "", "pw"});
         platform::NotificationCenter::defaultCenter().addObserver(
-            showFellowOrFansViewController::kLoadFellowNumber, this,
+            notification::kLoadFellowNumber, this,
             [this](const platform::Notification&) { ++fellowNumbers; });
     }
     ~FansFellowTest() override { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }

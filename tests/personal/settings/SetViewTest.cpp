@@ -1,5 +1,6 @@
 // The settings screen against the loopback offline-message server, the web peer (device
 // record) and the local store and caches folder.
+#include "core/CoreNotifications.h"
 #include "shell/ScreenTestSupport.h"
 
 #include "core/login/OffChatSocketManager.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "shell/ShellNotifications.h"
 
 #include <atomic>
 #include <fstream>
@@ -38,10 +40,10 @@ struct SetViewTest : ScreenTest {
         ServiceRoots::setWebRoot(web.baseUrl());
         OffChatSocketManager::setServerAddress(offline.host(), offline.port());
         auto& center = platform::NotificationCenter::defaultCenter();
-        center.addObserver(SetView::kNewMessage, this, [this](const platform::Notification& n) {
+        center.addObserver(notification::kOffChatNewMessage, this, [this](const platform::Notification& n) {
             heard.push_back(n.userInfo["UnReadcount"].stringValue() + "/" + n.userInfo["readedCount"].stringValue());
         });
-        center.addObserver(SetView::kDidNotReceive, this,
+        center.addObserver(notification::kOffMsgDidNotReceive, this,
                            [this](const platform::Notification& n) { heard.push_back(n.name); });
         PDataBase store;
         store.open();
@@ -168,7 +170,7 @@ TEST_F(SetViewTest, OfflineMessagesOffCancelsFromAWorkerAndOnRegistersAgain) {
     EXPECT_EQ(store.getIsSettingByUid(kUser), 1);
     EXPECT_TRUE(store.getHangeType(kUser).empty());
     store.close();
-    EXPECT_EQ(heard, (std::vector<std::string>{"0/0", SetView::kDidNotReceive}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"0/0", notification::kOffMsgDidNotReceive}));
 
     auto cancel = offline.waitCommand(offchat::kRegister);
     ASSERT_TRUE(cancel);

@@ -3,6 +3,7 @@
 #include "shell/ScreenTestSupport.h"
 
 #include "core/session/FileHelperAPI.h"
+#include "core/web/ServiceKeys.h"
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
@@ -266,7 +267,7 @@ TEST_F(PersonalTabTest, AccountLoadFailures) {
 
 TEST_F(PersonalTabTest, PaymentAddressesEscapeTheirValues) {
     UserStatus::getGlobalUserStatus()->setUsername("QQ用户&x=1");
-    EXPECT_EQ(MyAccountView::paymentAddress(MyAccountView::kVipPage),
+    EXPECT_EQ(MyAccountView::paymentAddress(ServiceKeys::kVipPage),
               fmt::format("http://pay.corvina.cn/MobilePay/AlipayVip.aspx?useridx=10086&username=QQ%E7%94%A8%E6%88%B7%26x%3D1"
                           "&password={}&masterid=0",
                           Additions::md5("pw")));

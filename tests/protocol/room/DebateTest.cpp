@@ -49,8 +49,8 @@ TEST(RoomDebate, RepliesPostTheirTabledCodes) {
          ROOM_CMD_TALK_BAG_INFO, 6, 0, "", {}},
         {"bag without the item", pr::debateXml(ROOM_CMD_TALK_BAG_INFO, 0, "<a><item><idx>1</idx><p>3</p><num>1</num></item></a>"),
          ROOM_CMD_TALK_BAG_INFO, 0, 0, "", {}},
-        {"form 5", pr::debateXml(ROOM_CMD_TALK_VOICE, 5, "<a/>"), ROOM_MSG_DEBATE_FORM5, 1, 0, "", {}},
-        {"details form 5", pr::debateXml(ROOM_CMD_TALK_ROOM_INFO_EX, 5, "<a/>"), ROOM_MSG_DEBATE_FORM5, 1, 0, "", {}},
+        {"form 5", pr::debateXml(ROOM_CMD_TALK_VOICE, 5, "<a/>"), ROOM_MSG_DEBATE_CLOSED, 1, 0, "", {}},
+        {"details form 5", pr::debateXml(ROOM_CMD_TALK_ROOM_INFO_EX, 5, "<a/>"), ROOM_MSG_DEBATE_CLOSED, 1, 0, "", {}},
     };
     for (const Reply& r : replies) {
         auto client = makeClient();

@@ -39,6 +39,7 @@
 #include "platform/ui/controllers/SideMenuController.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
+#include "shell/ShellNotifications.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
@@ -447,7 +448,7 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     anchor->briskoChatsControllerHandlerWithTypeUserID(4, 0);
     EXPECT_EQ(share->view()->superview().get(), window.get());
     // The debate screen's share action asks again.
-    platform::NotificationCenter::defaultCenter().post(IAppearViewController::kPopShareGui);
+    platform::NotificationCenter::defaultCenter().post(notification::kPopShareGui);
     drain();
     const auto& onWindow = window->subviews();
     EXPECT_EQ(std::count(onWindow.begin(), onWindow.end(), share->view()), 1);

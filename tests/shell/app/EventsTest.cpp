@@ -1,5 +1,6 @@
 // The entries after launch: push token, pushes, debate reminder, incoming addresses, WeChat
 // callbacks and the life cycle.
+#include "shell/ShellNotifications.h"
 #include "shell/app/AppTestSupport.h"
 
 #include "core/web/InterWebView.h"
@@ -270,7 +271,7 @@ TEST_F(EventsTest, LifeCycle) {
     std::vector<std::string> posted;
     int owner = 0;
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : {AppDelegate::kEnterBackground, AppDelegate::kEnterForeground, AppDelegate::kWillTerminate})
+    for (const char* name : {notification::kEnterBackground, notification::kEnterForeground, notification::kWillTerminate})
         center.addObserver(name, &owner, [&posted](const platform::Notification& n) { posted.push_back(n.name); });
     auto& application = platform::ui::Application::sharedApplication();
     auto* director = gx::GXDirector::sharedDirector();

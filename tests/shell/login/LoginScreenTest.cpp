@@ -22,6 +22,7 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
+#include "shell/ShellNotifications.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/login/RegisterViewController.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -47,7 +48,7 @@ public:
         login->setDelegate(std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this()));
         login->doAutoLoginSetPasswordSetGuest("newcomer", "new-pw", false);
     }
-    void autoLoginSuccess() override { platform::NotificationCenter::defaultCenter().post(LoginViewController::kRegisteSuccess); }
+    void autoLoginSuccess() override { platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess); }
 };
 
 std::vector<std::string> toastTexts() {
@@ -490,7 +491,7 @@ TEST_F(LoginScreenTest, RegistrationSuccessClosesOrReports) {
     navigation->presentViewControllerAnimatedCompletion(modal, false);
     drain();
     ASSERT_EQ(navigation->presentedViewController(), modal);
-    platform::NotificationCenter::defaultCenter().post(LoginViewController::kRegisteSuccess);
+    platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess);
     drain();
     EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_EQ(modalOpener->successes, 0);
@@ -500,7 +501,7 @@ TEST_F(LoginScreenTest, RegistrationSuccessClosesOrReports) {
     modal.reset();
     drain();
     EXPECT_TRUE(gone.expired());
-    platform::NotificationCenter::defaultCenter().post(LoginViewController::kRegisteSuccess);
+    platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess);
     drain();
 }
 

@@ -2,6 +2,7 @@
 // and web peers: switching, refusals, deleting and adding accounts.
 #include "MenuTestSupport.h"
 
+#include "core/CoreNotifications.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"
 #include "core/login/OffChatSocketManager.h"
@@ -59,7 +60,7 @@ struct AccountManagerTest : MainWindowTest {
         config->loginServerList->push_back(server);
         UserStatus::getGlobalUserStatus()->setBaseConfig(config);
         platform::NotificationCenter::defaultCenter().addObserver(
-            AccountManager::kNewMessage, this, [this](const platform::Notification& n) {
+            notification::kOffChatNewMessage, this, [this](const platform::Notification& n) {
                 newMessages.push_back(n.userInfo["UnReadcount"].stringValue() + "/" +
                                       n.userInfo["readedCount"].stringValue());
             });

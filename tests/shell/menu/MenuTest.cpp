@@ -10,6 +10,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
 #include "platform/ui/views/Popup.h"
+#include "shell/ShellNotifications.h"
 #include "shell/login/LoginViewController.h"
 
 using namespace platform::ui;
@@ -263,7 +264,7 @@ TEST_F(MenuTest, ManageOpensThePersonalPage) {
 TEST_F(MenuTest, LoginLeavesTheHungUpRoomFirst) {
     std::vector<std::string> events;
     platform::NotificationCenter::defaultCenter().addObserver(
-        MeunViewController::kQuitMyHangUpRoom, this, [&](const platform::Notification&) {
+        notification::kQuitMyHangUpRoom, this, [&](const platform::Notification&) {
             events.push_back(container->presentedViewController() ? "quit after login" : "quit");
         });
     for (bool hungUp : {false, true}) {

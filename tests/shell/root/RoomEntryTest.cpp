@@ -16,6 +16,7 @@
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
 #include "shell/RoomScreenStandIns.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
@@ -425,7 +426,7 @@ TEST_F(RoomEntryTest, ThePanelShowsAndHides) {
     entry->pushToRoom(room(80001));
     ASSERT_TRUE(pushed(1));
     int posts = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(RoomEntry::kAnthorRightPush, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kAnthorRightPush, this,
                                                               [&](const platform::Notification&) { ++posts; });
     entry->makeRightViewVisible();
     EXPECT_FALSE(panels[0]->isHidden());
@@ -443,10 +444,10 @@ TEST_F(RoomEntryTest, Announcements) {
     std::vector<Value> invites;
     std::vector<Value> hangups;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(RoomEntry::kNewInviteCommunityMsg, this, [&](const platform::Notification& n) {
+    center.addObserver(notification::kNewInviteCommunityMsg, this, [&](const platform::Notification& n) {
         if (auto v = n.objectAs<Value>()) invites.push_back(*v);
     });
-    center.addObserver(RoomEntry::kHangupRoomMsg, this, [&](const platform::Notification& n) {
+    center.addObserver(notification::kHangupRoomMsg, this, [&](const platform::Notification& n) {
         if (auto v = n.objectAs<Value>()) hangups.push_back(*v);
     });
     auto status = UserStatus::getGlobalUserStatus();

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/UiTesting.h"
+#include "shell/ShellNotifications.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
@@ -24,7 +25,7 @@ struct RootTest : ScreenTest {
         std::string className() const override { return name; }
         void viewWillAppear(bool animated) override {
             ViewController::viewWillAppear(animated);
-            platform::NotificationCenter::defaultCenter().addObserver(JBInfoBar::kEnterInviteRoom, this,
+            platform::NotificationCenter::defaultCenter().addObserver(notification::kEnterInviteRoom, this,
                 [this](const platform::Notification& n) {
                     const auto* room = n.objectAs<std::string>();
                     invitations.push_back(room ? *room : "?");
@@ -63,7 +64,7 @@ struct RootTest : ScreenTest {
         root->view()->insertSubviewBelowSubview(bars.infoBar(), root->tabBarView());
         root->view()->insertSubviewBelowSubview(bars.hangupBar(), root->tabBarView());
         auto& center = platform::NotificationCenter::defaultCenter();
-        for (const char* name : {JBInfoBar::kEnterInviteRoom, HangupBar::kEnterHangupRoom, HangupBar::kQuitHangupRoom}) {
+        for (const char* name : {notification::kEnterInviteRoom, notification::kEnterHangupRoom, notification::kQuitHangupRoom}) {
             center.addObserver(name, this, [this](const platform::Notification& n) {
                 const auto* text = n.objectAs<std::string>();
                 posted.emplace_back(n.name, text ? *text : "?");

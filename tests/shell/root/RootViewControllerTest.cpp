@@ -2,10 +2,12 @@
 // announcement.
 #include "RootTestSupport.h"
 
+#include "core/CoreNotifications.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "shell/ShellNotifications.h"
 
 #include <thread>
 
@@ -84,7 +86,7 @@ TEST_F(RootTest, TheInvitationBarAwayFromTheHallLeadsIntoTheRoom) {
     auto hallNav = std::dynamic_pointer_cast<NavigationController>(root->viewControllers()[RootViewController::kHallTab]);
     hallNav->pushViewControllerAnimated(std::make_shared<ViewController>(), false);
     root->tabBarView()->selectedAtIndex(RootViewController::kOffMsgTab);
-    platform::NotificationCenter::defaultCenter().post(RootViewController::kNewInviteCommunityMsg, invitation("小李", 80002));
+    platform::NotificationCenter::defaultCenter().post(notification::kNewInviteCommunityMsg, invitation("小李", 80002));
     ASSERT_FALSE(bars().infoBar()->isHidden());
     ASSERT_TRUE(platform::ui::UiTesting::tap(bars().infoBar()));
     EXPECT_EQ(root->selectedIndex(), static_cast<size_t>(RootViewController::kHallTab));
@@ -92,7 +94,7 @@ TEST_F(RootTest, TheInvitationBarAwayFromTheHallLeadsIntoTheRoom) {
     EXPECT_EQ(hallNav->viewControllers().size(), 1u);
     EXPECT_EQ(hall->invitations, std::vector<std::string>{"80002"});
     // On the hall the hall alone takes the tap.
-    platform::NotificationCenter::defaultCenter().post(JBInfoBar::kEnterInviteRoom, std::string("80003"));
+    platform::NotificationCenter::defaultCenter().post(notification::kEnterInviteRoom, std::string("80003"));
     EXPECT_EQ(hall->invitations, (std::vector<std::string>{"80002", "80003"}));
 }
 
@@ -109,7 +111,7 @@ TEST_F(RootTest, BadgeFollowsTheUnreadCountFromAnyThread) {
         root->setOffMsgUnReadCount(5);  // something shown before
         std::thread poster([count = c.count] {
             platform::NotificationCenter::defaultCenter().post(
-                RootViewController::kNewOffChatMessage, nullptr,
+                notification::kOffChatNewMessage, nullptr,
                 Value::dictionary({{"UnReadcount", Value(std::to_string(count))}, {"readedCount", Value("0")}}));
         });
         poster.join();
@@ -143,13 +145,13 @@ TEST_F(RootTest, TheOfflineTabHidesBothBars) {
 
 TEST_F(RootTest, InvitationsAreStoredAndAnnouncedOnTheOfflineTab) {
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(RootViewController::kNewInviteCommunityMsg, invitation("小王", 80001));
+    center.post(notification::kNewInviteCommunityMsg, invitation("小王", 80001));
     auto rows = invitationRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(bars().infoBar()->isHidden());  // tab 0: stored only
 
     root->tabBarView()->selectedAtIndex(RootViewController::kOffMsgTab);
-    center.post(RootViewController::kNewInviteCommunityMsg, invitation("小李", 80002));
+    center.post(notification::kNewInviteCommunityMsg, invitation("小李", 80002));
     rows = invitationRows();
     ASSERT_EQ(rows.size(), 2u);  // each invitation keeps its own row
     EXPECT_NE(rows[0].messageid(), rows[1].messageid());
@@ -163,7 +165,7 @@ TEST_F(RootTest, HangUpAnnouncementShowsItsBarOnEitherTab) {
         SCOPED_TRACE(tab);
         root->tabBarView()->selectedAtIndex(tab);
         platform::NotificationCenter::defaultCenter().post(
-            RootViewController::kHangupRoomMsg,
+            notification::kHangupRoomMsg,
             Value::dictionary({{"ROOM_NAME", Value("Music room")},
                                {"ROOM_ICONURL", Value("http://img.corvina.cn/r/1.jpg")},
                                {"ROOM_ID", Value(static_cast<int64_t>(80001))}}));

@@ -1,4 +1,5 @@
 // The program's bottom tab bar and its image helpers.
+#include "core/CoreNotifications.h"
 #include "shell/ScreenTestSupport.h"
 
 #include "platform/foundation/Files.h"
@@ -177,7 +178,7 @@ TEST_F(TabBarTest, ThirdItemPostsTheHungUpRoomAndBadges) {
     auto bar = SSCustomTabBarView::initWithTitleListIconListSelectedIconList({"a", "b", "c"}, {}, {});
     bar->setDelegate(decider);
     int posted = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(SSCustomTabBarView::kDisplayHangeRoomMessage, this,
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kDisplayHangeRoomMessage, this,
                                                              [&](const platform::Notification&) { ++posted; });
     bar->itemAtIndex(2)->messageImageView()->setHidden(false);
     bar->itemAtIndex(2)->sendActionsForControlEvents(ControlEvent::TouchUpInside);

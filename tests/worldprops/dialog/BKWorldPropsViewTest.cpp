@@ -9,6 +9,7 @@
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/views/PopoverMenu.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/ShellNotifications.h"
 #include "shell/views/LGUIPlaceHolderTextView.h"
 #include "worldprops/BKWorldPropsView.h"
 
@@ -72,7 +73,7 @@ struct WorldPropsDialogTest : ScreenTest {
         return Value::dictionary({{"nRet", Value(nRet)}, {"nIdx", Value(nIdx)}, {"sNickName", Value(nick)}});
     }
     static void post(const std::string& nRet, const std::string& nIdx, const std::string& nick) {
-        platform::NotificationCenter::defaultCenter().post(IBKWorldPropsView::kSearchPlatformUser, {},
+        platform::NotificationCenter::defaultCenter().post(notification::kSearchPlatformUser, {},
                                                            answerInfo(nRet, nIdx, nick));
     }
     // Types a receiver number and ends the edit with the Done key.
