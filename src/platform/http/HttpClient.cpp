@@ -173,7 +173,7 @@ public:
     void end() {
         {
             std::lock_guard lock(m_mutex);
-            if (!m_multi) return;
+            if (!m_multi || m_stopping) return;  // not running, or being ended by another call
             m_stopping = true;
             curl_multi_wakeup(m_multi);
         }
