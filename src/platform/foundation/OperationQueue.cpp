@@ -117,6 +117,16 @@ std::vector<std::shared_ptr<OperationQueue::State>> liveStates() {
         if (auto state = weak.lock()) states.push_back(std::move(state));
     return states;
 }
+// Joins the threads of the queue's workers that have left their loop; returns how many.
+size_t joinLeft(OperationQueue::State& s) {
+    std::vector<std::thread> finished;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        finished = s.takeLeft();
+    }
+    for (auto& thread : finished) thread.join();
+    return finished.size();
+}
 // Waits for the queue's workers to leave (until `deadline`, when one is given) and joins their
 // threads. False when workers are still running at the deadline.
 bool joinAllWorkers(OperationQueue::State& s, std::optional<std::chrono::steady_clock::time_point> deadline,
@@ -190,15 +200,7 @@ int OperationQueue::maxConcurrentOperationCount() const {
 
 size_t OperationQueue::joinFinishedWorkers() {
     size_t joined = 0;
-    for (const auto& state : liveStates()) {
-        std::vector<std::thread> finished;
-        {
-            std::lock_guard<std::mutex> guard(state->mutex);
-            finished = state->takeLeft();
-        }
-        for (auto& thread : finished) thread.join();
-        joined += finished.size();
-    }
+    for (const auto& state : liveStates()) joined += joinLeft(*state);
     return joined;
 }
 
@@ -207,11 +209,13 @@ size_t OperationQueue::endWorkers(std::chrono::nanoseconds bound) {
     size_t joined = 0;
     for (const auto& state : liveStates()) {
         if (state->isMain || state.get() == t_workerOf) continue;
-        if (!joinAllWorkers(*state, deadline, joined)) {
+        if (joinAllWorkers(*state, deadline, joined)) continue;
+        {
             std::lock_guard<std::mutex> guard(state->mutex);
             logf("OperationQueue '{}': {} operations still running at the end; its workers are left", state->name,
                  state->running.size());
         }
+        joined += joinLeft(*state);
     }
     return joined;
 }

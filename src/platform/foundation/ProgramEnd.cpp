@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/OperationQueue.h"
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -56,10 +57,14 @@ void ProgramEnd::withdraw(uint64_t token) {
 }
 
 void ProgramEnd::run(std::chrono::nanoseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto left = [deadline] {
+        return std::max(std::chrono::nanoseconds::zero(), deadline - std::chrono::steady_clock::now());
+    };
     runStage(Stage::Connections);
-    OperationQueue::endWorkers(bound);
+    OperationQueue::endWorkers(left());
     dispatch::stopGlobalWorkers();
-    OperationQueue::endWorkers(bound);
+    OperationQueue::endWorkers(left());
     runStage(Stage::Services);
 }
 

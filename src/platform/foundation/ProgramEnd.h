@@ -23,8 +23,8 @@ class ProgramEnd {
 public:
     enum class Stage { Connections, Services };
 
-    // How long the program's own end waits for each queue.
-    static constexpr std::chrono::seconds kBound{5};
+    // How long the program's own end waits for the queues, all together.
+    static constexpr std::chrono::seconds kBound{2};
 
     // Adds an end to the stage, for every later run, until it is withdrawn with the token
     // returned (which an owner shorter-lived than the program does when it goes; never while
@@ -32,8 +32,9 @@ public:
     static uint64_t enrol(Stage stage, std::function<void()> end);
     static void withdraw(uint64_t token);
 
-    // Runs the stages in order. `bound` limits each wait for the operation queues: a queue
-    // still busy after it is logged and left running. From the main thread, not from a worker.
+    // Runs the stages in order. `bound` limits the waits for the operation queues all
+    // together: a queue still busy after it is logged and left running. From the main thread,
+    // not from a worker.
     static void run(std::chrono::nanoseconds bound);
 };
 
