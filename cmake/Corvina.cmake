@@ -33,13 +33,19 @@ endfunction()
 # corvina_test(<name> LABEL <label> SOURCES <files>... [DEPS <targets>...])
 # A GoogleTest program; each test case becomes a CTest test carrying the label, named as
 # GoogleTest names it (parameterised cases: give INSTANTIATE_TEST_SUITE_P a name generator).
+# A case may take 300 s, four times as long under ThreadSanitizer (which runs the program that much
+# slower: the app tests stretch their bounds on the program's times by as much).
 function(corvina_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
+  set(timeout 300)
+  if(CORVINA_SANITIZE MATCHES "thread")
+    set(timeout 1200)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock corvina_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT 300)
+                       PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${timeout})
 endfunction()
 
 # corvina_bench(<name> SOURCES <files>... [DEPS <targets>...])

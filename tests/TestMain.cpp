@@ -2,10 +2,10 @@
 // private data root (CORVINA_HOME) that is removed afterwards, so no case sees another's files
 // or store rows, whether ctest runs it alone or the program runs whole. A death test's child
 // process keeps the root of the case that started it.
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/UserDefaults.h"
 #include "support/DataRoot.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!deathTestChild) ::testing::UnitTest::GetInstance()->listeners().Append(new CaseDataRoot);
     const int result = RUN_ALL_TESTS();
-    // As the program's own end does: the global workers end, and the threads that idle
-    // workers of long-lived queues left behind are joined (none is left running at exit).
-    platform::dispatch::stopGlobalWorkers();
-    platform::OperationQueue::joinFinishedWorkers();
+    // As the program's own end does: the connections, the queues' workers and the web
+    // transfer thread end and are joined (none is left running at exit).
+    platform::ProgramEnd::run(testsupport::kWaitBound);
     return result;
 }

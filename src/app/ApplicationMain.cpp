@@ -9,9 +9,8 @@
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/ServiceRoots.h"
 #include "protocol/room/CRoomSocket.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/OperationQueue.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
@@ -183,9 +182,7 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
         application.terminate();
         application.reset();
         platform::RunLoop::main().runOnce();
-        platform::dispatch::stopGlobalWorkers();
-        // Queues that live for the whole run have their idle workers' threads joined too.
-        platform::OperationQueue::joinFinishedWorkers();
+        platform::ProgramEnd::run(platform::ProgramEnd::kBound);
     }
     platform::log("corvina: ended");
     console.closeLog();

@@ -45,9 +45,8 @@
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/OperationQueue.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/desktop/DesktopWindow.h"
@@ -667,10 +666,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             application.terminate();
             application.reset();
             platform::RunLoop::main().runOnce();
-            // The worker queues' threads (the chat history's reader) end with the demo.
-            platform::dispatch::stopGlobalWorkers();
-            // Queues that live for the whole run have their idle workers' threads joined too.
-            platform::OperationQueue::joinFinishedWorkers();
+            // The connections, the worker queues' threads (the chat history's reader) and the
+            // web transfer thread end with the demo.
+            platform::ProgramEnd::run(platform::ProgramEnd::kBound);
         }
         Console::limitStepLines(0);
         platform::log(ok ? "corvina demo: done" : "corvina demo: ended early");

@@ -491,7 +491,7 @@ TEST_P(Faulty, ExitsNamingItsStepWithinTheBoundAndLeavesNoThread) {
     run.workingDir = freshFolder(std::string("fault-") + c.name + "/work");
     run.env = box.env();
     run.env["CORVINA_DEMO_FAULT"] = c.fault;
-    run.bound = std::chrono::seconds(60);
+    run.bound = std::chrono::seconds(60 * apptest::kSlowdown);
     const auto start = std::chrono::steady_clock::now();
     const apptest::ProgramResult r = run.run();
     const auto took = std::chrono::steady_clock::now() - start;
@@ -500,7 +500,7 @@ TEST_P(Faulty, ExitsNamingItsStepWithinTheBoundAndLeavesNoThread) {
     EXPECT_NE(r.err.find(std::string("corvina demo: step '") + c.step + "': "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("threads still running"), std::string::npos) << r.err;
-    EXPECT_LT(took, std::chrono::seconds(45));
+    EXPECT_LT(took, std::chrono::seconds(45 * apptest::kSlowdown));
     // The summary names the failed step, and nothing runs after it.
     EXPECT_NE(r.out.find(std::string("  ") + c.step), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("FAILED"), std::string::npos) << r.out;

@@ -10,6 +10,15 @@
 
 namespace apptest {
 
+// How many times longer the program takes in a ThreadSanitizer build, which runs it that much
+// slower: the bounds on the program's own times are stretched by this there, and hold at full
+// strength in the other builds.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowdown = 4;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
+
 struct ProgramResult {
     bool exited = false;  // ended by itself within the bound (else it was killed)
     int status = -1;      // exit status when it exited normally; 128 + n when ended by signal n
@@ -21,7 +30,7 @@ struct ProgramRun {
     std::vector<std::string> arguments;
     std::filesystem::path workingDir;          // empty: the test's own
     std::map<std::string, std::string> env;    // set (an empty value unsets) over the test's environment
-    std::chrono::seconds bound{90};
+    std::chrono::seconds bound{90 * kSlowdown};
     // Called with each complete line of standard output as it arrives, with the child's pid.
     std::function<void(const std::string& line, int pid)> onOutLine;
 

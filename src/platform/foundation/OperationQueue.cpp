@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -93,7 +94,7 @@ struct OperationQueue::State {
 namespace {
 thread_local const OperationQueue::State* t_workerOf = nullptr;
 
-// Every worker queue's state, for joinFinishedWorkers.
+// Every worker queue's state, for joinFinishedWorkers and endWorkers.
 struct Registry {
     std::mutex mutex;
     std::vector<std::weak_ptr<OperationQueue::State>> states;
@@ -107,6 +108,44 @@ void enrol(const std::shared_ptr<OperationQueue::State>& state) {
     std::lock_guard<std::mutex> guard(r.mutex);
     std::erase_if(r.states, [](const auto& weak) { return weak.expired(); });
     r.states.push_back(state);
+}
+std::vector<std::shared_ptr<OperationQueue::State>> liveStates() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    std::vector<std::shared_ptr<OperationQueue::State>> states;
+    for (const auto& weak : r.states)
+        if (auto state = weak.lock()) states.push_back(std::move(state));
+    return states;
+}
+// Joins the threads of the queue's workers that have left their loop; returns how many.
+size_t joinLeft(OperationQueue::State& s) {
+    std::vector<std::thread> finished;
+    {
+        std::lock_guard<std::mutex> guard(s.mutex);
+        finished = s.takeLeft();
+    }
+    for (auto& thread : finished) thread.join();
+    return finished.size();
+}
+// Waits for the queue's workers to leave (until `deadline`, when one is given) and joins their
+// threads. False when workers are still running at the deadline.
+bool joinAllWorkers(OperationQueue::State& s, std::optional<std::chrono::steady_clock::time_point> deadline,
+                    size_t& joined) {
+    std::vector<std::thread> threads;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        const auto gone = [&s] { return s.workers == 0; };
+        if (!deadline) {
+            s.idle.wait(lock, gone);
+        } else if (!s.idle.wait_until(lock, *deadline, gone)) {
+            return false;
+        }
+        threads.swap(s.threads);
+        s.left.clear();
+    }
+    for (auto& thread : threads) thread.join();
+    joined += threads.size();
+    return true;
 }
 }  // namespace
 
@@ -137,14 +176,8 @@ OperationQueue::~OperationQueue() {
         return;
     }
     if (m_state->isMain) return;  // lives for the whole program
-    std::vector<std::thread> threads;
-    {
-        std::unique_lock<std::mutex> lock(m_state->mutex);
-        m_state->idle.wait(lock, [this] { return m_state->workers == 0; });
-        threads.swap(m_state->threads);
-        m_state->left.clear();
-    }
-    for (auto& thread : threads) thread.join();
+    size_t joined = 0;
+    joinAllWorkers(*m_state, std::nullopt, joined);
 }
 
 OperationQueue& OperationQueue::mainQueue() {
@@ -166,22 +199,23 @@ int OperationQueue::maxConcurrentOperationCount() const {
 }
 
 size_t OperationQueue::joinFinishedWorkers() {
-    std::vector<std::shared_ptr<State>> states;
-    {
-        Registry& r = registry();
-        std::lock_guard<std::mutex> guard(r.mutex);
-        for (const auto& weak : r.states)
-            if (auto state = weak.lock()) states.push_back(std::move(state));
-    }
     size_t joined = 0;
-    for (const auto& state : states) {
-        std::vector<std::thread> finished;
+    for (const auto& state : liveStates()) joined += joinLeft(*state);
+    return joined;
+}
+
+size_t OperationQueue::endWorkers(std::chrono::nanoseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    size_t joined = 0;
+    for (const auto& state : liveStates()) {
+        if (state->isMain || state.get() == t_workerOf) continue;
+        if (joinAllWorkers(*state, deadline, joined)) continue;
         {
             std::lock_guard<std::mutex> guard(state->mutex);
-            finished = state->takeLeft();
+            logf("OperationQueue '{}': {} operations still running at the end; its workers are left", state->name,
+                 state->running.size());
         }
-        for (auto& thread : finished) thread.join();
-        joined += finished.size();
+        joined += joinLeft(*state);
     }
     return joined;
 }

@@ -8,6 +8,7 @@
 // operation sees isCancelled() and may stop early.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -92,6 +93,12 @@ public:
     // this is for the end of the program, where queues that live for its whole run would
     // otherwise keep finished threads unjoined. Not from a worker.
     static size_t joinFinishedWorkers();
+
+    // Ends the workers of every live worker queue, for the end of the program: each queue
+    // first finishes what it holds (operations added meanwhile too) and its threads are then
+    // joined. A queue still busy when `bound` has passed is logged and left running. A queue
+    // used afterwards starts workers again. Returns the threads joined. Not from a worker.
+    static size_t endWorkers(std::chrono::nanoseconds bound);
 
     struct State;
 

@@ -6,6 +6,7 @@
 #include "platform/http/CallState.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <curl/curl.h>
@@ -54,6 +55,9 @@ void endCall(const std::shared_ptr<Call::State>& state) {
 
 // --- The engine -------------------------------------------------------------------------
 
+// What transfers still running when the program ends fail with.
+const std::string kEndedError = "the program is ending";
+
 struct Transfer {
     std::shared_ptr<Call::State> state;
     CURL* easy = nullptr;
@@ -90,20 +94,26 @@ void confine(Transfer& t, CURL* e) {
 
 // Reads finished replies (see Digest) one after the other on a thread of its own, so that the
 // transfer thread keeps the other exchanges going meanwhile. Whatever was handed to it runs
-// before its destruction returns.
+// before end() returns. Started and ended by the transfer engine, with its own thread.
 class Reader {
 public:
-    Reader() : m_thread([this] { run(); }) {}
-    ~Reader() {
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    void start() {
+        m_stop = false;  // the thread is not running: no lock needed
+        m_thread = std::thread([this] { run(); });
+    }
+
+    void end() {
         {
             std::lock_guard lock(m_mutex);
             m_stop = true;
         }
         m_cv.notify_all();
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
 
     void add(std::function<void()> task) {
         {
@@ -138,44 +148,67 @@ private:
 class Engine {
 public:
     static Engine& shared() {
-        static Engine engine;
-        return engine;
+        static auto* engine = new Engine();  // never destroyed: the program's end stops its threads
+        return *engine;
     }
 
+    // Starts the threads when they are not running. The wake-ups happen under the lock, so
+    // that end() never cleans the handle up under one.
     void submit(std::shared_ptr<Call::State> state) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_toAdd.push_back(std::move(state));
-        }
+        std::lock_guard lock(m_mutex);
+        if (!m_multi) start();
+        m_toAdd.push_back(std::move(state));
         curl_multi_wakeup(m_multi);
     }
 
     void abort(std::shared_ptr<Call::State> state) {
+        std::lock_guard lock(m_mutex);
+        if (!m_multi) return;
+        m_toRemove.push_back(std::move(state));
+        curl_multi_wakeup(m_multi);
+    }
+
+    // Joins the transfer thread, then the reader; what was still waiting or running fails
+    // (kEndedError). A later request starts them again.
+    void end() {
         {
             std::lock_guard lock(m_mutex);
-            m_toRemove.push_back(std::move(state));
+            if (!m_multi || m_stopping) return;  // not running, or being ended by another call
+            m_stopping = true;
+            curl_multi_wakeup(m_multi);
         }
-        curl_multi_wakeup(m_multi);
+        m_thread.join();
+        m_reader.end();
+        for (auto& [easy, t] : m_transfers) {
+            fail(t->state, kEndedError);
+            release(*t);
+        }
+        m_transfers.clear();
+        std::deque<std::shared_ptr<Call::State>> toAdd;
+        CURLM* multi = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            toAdd.swap(m_toAdd);
+            m_toRemove.clear();
+            std::swap(multi, m_multi);
+            m_stopping = false;
+        }
+        for (auto& state : toAdd) fail(state, kEndedError);
+        curl_multi_cleanup(multi);
     }
 
 private:
     Engine() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        m_multi = curl_multi_init();
-        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
-        m_thread = std::thread([this] { run(); });
+        ProgramEnd::enrol(ProgramEnd::Stage::Services, [this] { end(); });
     }
 
-    ~Engine() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        curl_multi_wakeup(m_multi);
-        if (m_thread.joinable()) m_thread.join();
-        for (auto& [easy, t] : m_transfers) release(*t);
-        m_transfers.clear();
-        curl_multi_cleanup(m_multi);
+    // Under m_mutex.
+    void start() {
+        m_multi = curl_multi_init();
+        curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, 0L);
+        m_reader.start();
+        m_thread = std::thread([this] { run(); });
     }
 
     static void post(const std::shared_ptr<Call::State>& state, std::function<void()> task) {
@@ -187,7 +220,7 @@ private:
             std::deque<std::shared_ptr<Call::State>> toAdd, toRemove;
             {
                 std::lock_guard lock(m_mutex);
-                if (m_stop) return;
+                if (m_stopping) return;
                 toAdd.swap(m_toAdd);
                 toRemove.swap(m_toRemove);
             }
@@ -216,7 +249,7 @@ private:
         t->state = state;
         CURL* e = curl_easy_init();
         if (!e) {
-            fail(*t, "cannot create a transfer");
+            fail(t->state, "cannot create a transfer");
             return;
         }
         t->easy = e;
@@ -257,7 +290,7 @@ private:
             curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
         }
         if (curl_multi_add_handle(m_multi, e) != CURLM_OK) {
-            fail(*t, "cannot start the transfer");
+            fail(t->state, "cannot start the transfer");
             release(*t);
             return;
         }
@@ -360,13 +393,13 @@ private:
 
     void complete(Transfer& t, CURLcode result) {
         if (t.tooLarge) {
-            fail(t, fmt::format("{}: over {} bytes from {}", kReplyTooLarge, bodyBound(t.head), t.state->request.url));
+            fail(t.state, fmt::format("{}: over {} bytes from {}", kReplyTooLarge, bodyBound(t.head), t.state->request.url));
             return;
         }
         if (result != CURLE_OK) {
             std::string text = curl_easy_strerror(result);
             if (t.error[0]) text += std::string(": ") + t.error;
-            fail(t, std::move(text));
+            fail(t.state, std::move(text));
             return;
         }
         deliverHead(t);
@@ -409,8 +442,7 @@ private:
         });
     }
 
-    static void fail(Transfer& t, std::string error) {
-        const auto& state = t.state;
+    static void fail(const std::shared_ptr<Call::State>& state, std::string error) {
         if (!state->loop) {
             std::lock_guard lock(state->mutex);
             state->result.ok = false;
@@ -427,11 +459,13 @@ private:
         });
     }
 
-    Reader m_reader;  // destroyed after the transfer thread has been joined
-    CURLM* m_multi = nullptr;
+    Reader m_reader;  // ended after the transfer thread has been joined
     std::mutex m_mutex;
+    // Null while the threads are not running; set and cleared under m_mutex while the transfer
+    // thread is not running, so that thread reads it without the lock.
+    CURLM* m_multi = nullptr;
     std::deque<std::shared_ptr<Call::State>> m_toAdd, m_toRemove;
-    bool m_stop = false;
+    bool m_stopping = false;  // under m_mutex
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> m_transfers;  // worker thread only
     std::thread m_thread;
 };
@@ -498,5 +532,7 @@ std::string confinedOrigin() {
     std::lock_guard lock(g_activityMutex);
     return g_confinedOrigin;
 }
+
+void endTransfers() { Engine::shared().end(); }
 
 }  // namespace platform::http

@@ -5,8 +5,12 @@
 // (which stays alive until the call returns) or finds no client. Replacing and retiring run one
 // at a time with the calls that must not meet them (connecting); the old client is stopped
 // outside the pointer lock: its reports end and its receive thread is joined before Uninit
-// returns, so these must not run on that receive thread (from inside the callback).
+// returns, so these must not run on that receive thread (from inside the callback). The
+// program's end retires the client of every holder that has made one.
 
+#include "platform/foundation/ProgramEnd.h"
+
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -16,11 +20,17 @@ class ClientHolder {
 public:
     // `stop` ends the old client's reports and waits for its receive thread.
     constexpr explicit ClientHolder(void (*stop)(Client&)) : m_stop(stop) {}
+    ~ClientHolder() {
+        if (m_endToken != 0) platform::ProgramEnd::withdraw(m_endToken);
+    }
     ClientHolder(const ClientHolder&) = delete;
     ClientHolder& operator=(const ClientHolder&) = delete;
 
     // Retires the current client, if any, then makes a new one.
     void replace() {
+        std::call_once(m_enrolled, [this] {
+            m_endToken = platform::ProgramEnd::enrol(platform::ProgramEnd::Stage::Connections, [this] { retire(); });
+        });
         std::lock_guard life(m_lifeLock);
         retireLocked();
         auto fresh = std::make_shared<Client>();
@@ -73,4 +83,6 @@ private:
     std::mutex m_lifeLock;             // replace, retire and exclusive calls, one at a time
     mutable std::mutex m_pointerLock;  // held only to copy or swap the pointer
     std::shared_ptr<Client> m_client;
+    std::once_flag m_enrolled;
+    uint64_t m_endToken = 0;  // set once, under m_enrolled
 };

@@ -230,3 +230,30 @@ TEST(OperationQueue, JoinFinishedWorkersJoinsTheThreadsOfQueuesStillAlive) {
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(ran, 2);
 }
+
+// The program's end: a queue that lives on finishes the operation it is running and the ones
+// it still holds, its thread is joined, and it works again afterwards. A queue still busy
+// when the bound has passed is left running instead of holding the end up.
+TEST(OperationQueue, EndWorkersFinishesWhatQueuesHoldAndJoinsTheirThreads) {
+    OperationQueue::endWorkers(testsupport::kWaitBound);  // what earlier work left
+    OperationQueue queue(1);
+    Gate gate;
+    std::atomic<int> ran{0};
+    queue.addOperation([&] {
+        gate.wait();
+        ++ran;
+    });
+    for (int i = 0; i < 5; ++i) queue.addOperation([&] { ++ran; });
+    // The first operation waits at its gate: the bound passes and nothing is joined.
+    EXPECT_EQ(OperationQueue::endWorkers(50ms), 0u);
+    EXPECT_EQ(queue.operationCount(), 6u);
+    std::thread opener([&] { gate.open(); });
+    EXPECT_EQ(OperationQueue::endWorkers(testsupport::kWaitBound), 1u);
+    opener.join();
+    EXPECT_EQ(ran, 6);
+    EXPECT_EQ(queue.operationCount(), 0u);
+    EXPECT_EQ(OperationQueue::joinFinishedWorkers(), 0u);
+    queue.addOperation([&] { ++ran; });
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(ran, 7);
+}

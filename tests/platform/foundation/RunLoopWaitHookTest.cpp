@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -65,7 +66,12 @@ TEST(RunLoopWaitHook, ServesTheWaitsOfOuterAndNestedRunsAndIsWokenByPostedWork) 
     bool outer = false;
     loop.perform([&] {
         const int before = hook->waits;
-        std::thread late([&] { loop.perform([&] { inner = true; }); });
+        // The work is posted once the nested run waits, so that it is what wakes that wait.
+        std::thread late([&] {
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (hook->waits == before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            loop.perform([&] { inner = true; });
+        });
         EXPECT_TRUE(loop.runUntil([&] { return inner; }, 60s));
         late.join();
         EXPECT_GT(hook->waits, before);

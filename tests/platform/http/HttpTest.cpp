@@ -4,6 +4,7 @@
 #include "peers/base/TcpPeer.h"
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/Charset.h"
+#include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/Wait.h"
 
@@ -175,6 +176,34 @@ TEST(Http, StalledPeerGivesTheTimeOutFailureWithinBounds) {
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("Timeout"), std::string::npos);
     EXPECT_LT(Clock::now() - syncBegan, 5s);
+}
+
+// The program's end joins the transfer thread: the requests still running fail (the
+// asynchronous one on its loop, the synchronous one in its thread), and a request made
+// afterwards starts the transfer thread again.
+TEST(Http, ProgramEndFailsRunningRequestsAndALaterOneStillWorks) {
+    WebPeer peer;
+    peer.route("/slow", WebReply::json("{}"));
+    peer.injectDelay("/slow", 30s);  // cut short when the peer goes away
+    peer.route("/fast", WebReply::json(R"({"ok":1})"));
+    Recorder rec;
+    auto call = http::start(http::get(peer.url("slow")), rec.callbacks());
+    http::Result waited;
+    std::thread sync([&] { waited = http::send(http::get(peer.url("slow"))); });
+    ASSERT_TRUE(peer.waitPath("/slow", peers::kDefaultWait, 0) && peer.waitPath("/slow", peers::kDefaultWait, 1));
+    ProgramEnd::run(testsupport::kWaitBound);
+    sync.join();
+    EXPECT_FALSE(waited.ok);
+    EXPECT_EQ(waited.error, "the program is ending");
+    ASSERT_TRUE(runUntil([&] { return rec.ended(); }));
+    EXPECT_EQ(rec.events, std::vector<std::string>{"failure"});
+    EXPECT_EQ(rec.error, "the program is ending");
+
+    Recorder later;
+    auto again = http::start(http::get(peer.url("fast")), later.callbacks());
+    ASSERT_TRUE(runUntil([&] { return later.ended(); }));
+    EXPECT_EQ(later.events, (std::vector<std::string>{"response", "data", "finish"}));
+    EXPECT_EQ(later.body, R"({"ok":1})");
 }
 
 TEST(Http, SynchronousRequestReturnsStatusHeadersAndBody) {

@@ -1,5 +1,8 @@
 #include "protocol/base/ClientHolder.h"
 
+#include "platform/foundation/ProgramEnd.h"
+#include "support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +56,24 @@ TEST(ClientHolder, ReplaceAndRetireStopAndFreeTheOldClient) {
     EXPECT_TRUE(holder.empty());
     EXPECT_EQ(FakeClient::s_live.load(), before);
     EXPECT_EQ(holder.call(-1, [](FakeClient& c) { return c.value(); }), -1);
+}
+
+// The program's end retires the client of every holder that made one, and leaves out a
+// holder already gone; a holder used afterwards makes a new client.
+TEST(ClientHolder, TheProgramEndRetiresTheClientsOfHoldersStillThere) {
+    const int before = FakeClient::s_live.load();
+    {
+        ClientHolder<FakeClient> gone(&stopFake);
+        gone.replace();
+    }
+    ClientHolder<FakeClient> holder(&stopFake);
+    holder.replace();
+    EXPECT_EQ(FakeClient::s_live.load(), before + 1);
+    platform::ProgramEnd::run(testsupport::kWaitBound);
+    EXPECT_TRUE(holder.empty());
+    EXPECT_EQ(FakeClient::s_live.load(), before);
+    holder.replace();
+    EXPECT_EQ(holder.call(-1, [](FakeClient& c) { return c.value(); }), 7);
 }
 
 // Uninit while a call is under way: the call finishes on the old client, which is stopped but
