@@ -39,6 +39,7 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/room/RoomEntry.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
 
 #include <fmt/format.h>
 

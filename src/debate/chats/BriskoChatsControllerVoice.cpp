@@ -8,6 +8,8 @@
 #include "core/session/UserStatus.h"
 #include "core/util/Additions.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/views/NotiView.h"
+#include "debate/voice/BriskoVoiceRecording.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
@@ -20,6 +22,8 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ProgressView.h"
 #include "platform/ui/images/Image.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 

@@ -20,11 +20,15 @@
 #include "offmsg/views/EmotionKeyBoardViewDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 class EmotionKeyBoardView;
 class OffChatFaicalView;

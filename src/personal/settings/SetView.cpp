@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/images/WebImageCache.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"

@@ -12,6 +12,8 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/AppKeys.h"
