@@ -7,10 +7,14 @@
 #include "platform/services/SinaWeibo.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <memory>
 #include <string>
+
+namespace platform::ui {
+class TableView;
+}
 
 class AccountBindingViewController : public platform::ui::ViewController,
                                      public platform::ui::TableViewDataSource,

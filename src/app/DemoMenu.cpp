@@ -2,6 +2,8 @@
 
 #include "app/DemoCamera.h"
 #include "app/DemoViews.h"
+#include "app/EngineApplication.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
@@ -41,6 +43,7 @@ DemoMenu::DemoMenu() {
     auto app = AppDelegate::shared();
     if (!app) {
         app = AppDelegate::make();
+        connectEngineHooks(*app);
         application.setDelegate(app);
     }
     if (app->menuController() && app->window()) return;  // the launch built the main window

@@ -1,5 +1,6 @@
 #include "app/DemoProfile.h"
 #include "app/DemoCamera.h"
+#include "core/models/BKUser.h"
 
 #include "app/DemoMenu.h"
 #include "app/DemoViews.h"

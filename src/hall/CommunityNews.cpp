@@ -12,6 +12,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableView.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ShellNotifications.h"

@@ -11,11 +11,15 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 class RoomEntry;
 

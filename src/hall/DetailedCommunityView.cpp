@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"

@@ -7,12 +7,16 @@
 #include "hall/DetailedCommunityViewDelegate.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 class PDataBase;
 

@@ -1,6 +1,7 @@
 // What the hall carries besides its rooms: the shaking activity button and its web page, the
 // banner strip that opens the game, the ad banner of review mode, and the recharge type.
 #include "hall/HallViewControl.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/login/EventCount.h"
 #include "core/session/ServiceRoots.h"

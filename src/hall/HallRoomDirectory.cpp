@@ -2,6 +2,8 @@
 // built-in list), the category strip, the room grid of the chosen category and its pull to
 // refresh.
 #include "hall/HallViewControl.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/models/Room.h"
 #include "core/models/RoomClass.h"

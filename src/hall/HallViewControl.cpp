@@ -40,6 +40,7 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/room/RoomEntry.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
 
 #include <fmt/format.h>
 

@@ -19,8 +19,8 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/views/BriskoSwitchViewDelegate.h"
 #include "shell/views/HallViewItemDelegate.h"
 
@@ -29,6 +29,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class RefreshTableHeaderView;
+class TableView;
+}
 
 namespace platform {
 class Timer;

@@ -13,7 +13,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -33,6 +32,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class Timer;
+}
 
 class MAlertView;
 class IBriskoChatsController;

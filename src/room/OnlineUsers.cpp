@@ -9,6 +9,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "room/MessageUtil.h"
 #include "room/RoomNotifications.h"
 #include "room/RoomUserLists.h"

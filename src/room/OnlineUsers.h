@@ -9,13 +9,17 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "platform/ui/text/TextField.h"
 #include "shell/IOnlineUsers.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
+
+namespace platform::ui {
+class TableView;
+}
 
 namespace platform::ui {
 class Button;

@@ -115,6 +115,12 @@ public:
         m_pauseEngine = std::move(pause);
         m_resumeEngine = std::move(resume);
     }
+    // The engine director's pause when the application stops being active, and its resume when
+    // it is active again (the program hands the director's own over).
+    void setDirectorHooks(std::function<void()> pause, std::function<void()> resume) {
+        m_pauseDirector = std::move(pause);
+        m_resumeDirector = std::move(resume);
+    }
 
     // ---- start-up -------------------------------------------------------------------------
     bool applicationDidFinishLaunchingWithOptions(platform::ui::Application& app, const platform::Value& options) override;
@@ -163,6 +169,8 @@ private:
 
     std::function<void()> m_pauseEngine;
     std::function<void()> m_resumeEngine;
+    std::function<void()> m_pauseDirector;
+    std::function<void()> m_resumeDirector;
     // What "启动" of the shown push alert does.
     std::weak_ptr<platform::ui::AlertView> m_pushAlert;
     std::function<void()> m_pushAlertStart;

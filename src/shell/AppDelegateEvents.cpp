@@ -10,7 +10,6 @@
 #include "core/store/ClientRecord.h"
 #include "core/store/PDataBase.h"
 #include "core/web/InterWebView.h"
-#include "engine/GXDirector.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -278,7 +277,7 @@ void AppDelegate::onResp(const services::BaseResp& resp) {
 void AppDelegate::applicationWillResignActive(ui::Application& app) {
     app.setApplicationIconBadgeNumber(0);
     platform::media::AudioSession::sharedInstance().initialize([](int) {});
-    gx::GXDirector::sharedDirector()->pause();
+    if (m_pauseDirector) m_pauseDirector();
 }
 
 void AppDelegate::applicationDidEnterBackground(ui::Application& app) {
@@ -297,7 +296,7 @@ void AppDelegate::applicationWillEnterForeground(ui::Application& app) {
 
 void AppDelegate::applicationDidBecomeActive(ui::Application& app) {
     app.setApplicationIconBadgeNumber(0);
-    gx::GXDirector::sharedDirector()->resume();
+    if (m_resumeDirector) m_resumeDirector();
 }
 
 void AppDelegate::applicationWillTerminate(ui::Application& app) {

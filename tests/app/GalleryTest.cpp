@@ -6,6 +6,7 @@
 #include "app/ProgramScreens.h"
 #include "app/ScreenGallery.h"
 #include "app/ScreenInspector.h"
+#include "core/models/OffMsgListItem.h"
 #include "offmsg/chat/OffChatViewController.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -3,6 +3,7 @@
 // activity page and the game entry with the trial-account check.
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "HallTestSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/login/EventCount.h"
 #include "core/web/InterWebView.h"

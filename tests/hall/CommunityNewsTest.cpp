@@ -2,6 +2,7 @@
 // type read, the rebuild on stored pushed messages, the detail list with its row heights,
 // editing and deletion (another user's copy stays), and entering an invitation's room.
 #include "HallTestSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/models/Room.h"
 #include "hall/CommunityCell.h"

@@ -2,6 +2,7 @@
 // stored in order, the strip, the room grid with its reused cells, the built-in lists, the
 // failure paths, the pull to refresh, the pictures and entering a room from a tile.
 #include "HallTestSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/models/Room.h"
 #include "core/models/RoomClass.h"

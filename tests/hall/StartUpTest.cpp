@@ -1,6 +1,7 @@
 // The hall's start-up: what loading and showing it sets up, the network notice, the login
 // and search screens, and the gift-catalogue reload against the web peer's catalogue.
 #include "HallTestSupport.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
 
 #include "core/config/Gift.h"
 #include "hall/GiftCatalogueReload.h"

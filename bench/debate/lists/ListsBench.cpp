@@ -6,6 +6,7 @@
 #include "debate/chats/BriskoChatsController.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/lists/TableView.h"
 #include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>

@@ -4,6 +4,7 @@
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/UserStatus.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/voice/BriskoVoiceRecording.h"
 #include "debate/voice/Mp3Encoder.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"

@@ -6,6 +6,13 @@
 #include "debate/views/BriskoSupportView.h"
 #include "debate/views/BriskoToolBarView.h"
 #include "debate/views/BriskoUsersListView.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/BriskoVoiceRecording.h"
+#include "debate/voice/VoiceBubblePlayer.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/views/ExpandingButtonBar.h"
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
@@ -80,6 +87,18 @@ int64_t BriskoChatsController::signedInUserId() const {
     int64_t value = 0;
     if (id) std::from_chars(id->data(), id->data() + id->size(), value);
     return value;
+}
+
+const std::shared_ptr<platform::media::AudioPlayer>& BriskoChatsController::voicePlayer() const {
+    return m_voice->audioPlayer();
+}
+
+std::shared_ptr<BriskoVoiceButton> BriskoChatsController::curVoiceButton() const {
+    return m_voice->current();
+}
+
+void BriskoChatsController::setCurVoiceButton(const std::shared_ptr<BriskoVoiceButton>& b) {
+    m_voice->setCurrent(b);
 }
 
 void BriskoChatsController::viewDidLoad() {

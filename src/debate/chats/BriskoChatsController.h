@@ -4,26 +4,16 @@
 // and answers its requests as its BriskoChatsControllerDelegate. Main thread, except
 // setTimestamp and the four post entry points, which queue their work on the main thread.
 
+#include "debate/models/BriskoChatsUser.h"
+#include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/http/Http.h"
+#include "platform/ui/alerts/ActionSheetDelegate.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/ActivityIndicatorView.h"
-#include "platform/ui/gestures/PanGestureRecognizer.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
-#include "platform/ui/lists/TableView.h"
-#include "debate/models/BriskoChatsUser.h"
-#include "debate/views/BriskoVoiceButton.h"
-#include "platform/ui/alerts/ActionSheet.h"
-#include "platform/ui/views/ExpandingButtonBar.h"
-#include "debate/views/NotiView.h"
-#include "debate/voice/BriskoVoiceRecording.h"
-#include "debate/voice/VoiceBubblePlayer.h"
-#include "platform/foundation/Timer.h"
-#include "platform/media/AudioPlayer.h"
+#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
+#include "platform/ui/lists/TableViewDelegates.h"
+#include "platform/ui/views/ExpandingButtonBarDelegate.h"
 #include "shell/IBriskoChatsController.h"
 
 #include <atomic>
@@ -33,17 +23,35 @@
 #include <unordered_set>
 #include <vector>
 
+namespace platform {
+class Timer;
+}
+namespace platform::media {
+class AudioPlayer;
+}
+
 class BriskoChatsCell;
 class BriskoGrayViewController;
-class BriskoToolBarView;
-class BriskoUsersListView;
 class BriskoSupportBtnView;
 class BriskoSupportView;
+class BriskoToolBarView;
+class BriskoUsersListView;
+class BriskoVoiceButton;
+class BriskoVoiceRecording;
+class NotiView;
+class VoiceBubblePlayer;
+
 namespace platform::ui {
 class ActionSheet;
-class ProgressView;
+class ActivityIndicatorView;
+class Button;
 class ExpandingButtonBar;
-class ExpandingButtonBarDelegate;
+class ImageView;
+class Label;
+class PanGestureRecognizer;
+class ProgressView;
+class RefreshTableHeaderView;
+class TableView;
 }
 
 // A list of the screen: each entry is a post, and a voice post (not deleted) also has its
@@ -197,7 +205,7 @@ public:
     void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
     void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
     void playVoice(const std::shared_ptr<BriskoVoiceButton>& button);
-    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voice->audioPlayer(); }
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const;
 
     int32_t mode() const { return m_mode; }
     int32_t currentAllMin() const { return m_currentAllMin; }
@@ -213,8 +221,8 @@ public:
     size_t tableReloadCount() const { return m_tableReloads; }
     size_t textMeasureCount() const { return m_textMeasures; }
     // The bubble being loaded or played, if any.
-    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_voice->current(); }
-    void setCurVoiceButton(const std::shared_ptr<BriskoVoiceButton>& b) { m_voice->setCurrent(b); }
+    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const;
+    void setCurVoiceButton(const std::shared_ptr<BriskoVoiceButton>& b);
     void userUnHangUpAction();
     // Answers to the multi-select picker panel (it has no interface yet; nothing opens it).
     int checkPickerPanelNumberOfRowsInSection(int /*section*/) const { return 4; }

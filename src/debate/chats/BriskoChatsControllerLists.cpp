@@ -8,12 +8,17 @@
 #include "core/session/UserStatus.h"
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/views/BriskoChatsCell.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/ScrollView.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 
 #include <algorithm>

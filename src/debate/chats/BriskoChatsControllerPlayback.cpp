@@ -6,7 +6,10 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Timer.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ShellNotifications.h"
 

@@ -14,6 +14,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/views/ExpandingButtonBar.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ShellNotifications.h"
 

@@ -10,17 +10,16 @@
 #include "core/login/AutoLoginDelegate.h"
 #include "core/session/UserStatusDelegate.h"
 #include "debate/models/BKRoomListDelegates.h"
-#include "debate/views/BriskoAdView.h"
-#include "debate/views/BriskoCellView.h"
-#include "platform/foundation/NotificationCenter.h"
+#include "debate/views/BriskoAdViewDelegate.h"
+#include "debate/views/BriskoCellViewDelegate.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/RefreshFooterView.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/RefreshFooterViewDelegate.h"
+#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/guide/NewTaskViewControllerDelegate.h"
 #include "shell/guide/UserGuidePopViewDelegate.h"
 #include "shell/views/BriskoSwitchViewDelegate.h"
@@ -30,6 +29,16 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform {
+struct Notification;
+}
+
+namespace platform::ui {
+class RefreshFooterView;
+class RefreshTableHeaderView;
+class TableView;
+}
 
 namespace platform::services {
 class AdBannerView;

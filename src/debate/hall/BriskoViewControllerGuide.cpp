@@ -2,6 +2,7 @@
 // the pop-up's and the task screen's answers, the login with a new account, and the entry
 // into the guide's debate room.
 #include "debate/hall/BriskoViewController.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/login/AutoLogin.h"
 #include "core/models/OffMsgListItem.h"

@@ -1,5 +1,10 @@
 // The debate hall's tabs, topic lists, ads and table.
 #include "debate/hall/BriskoViewController.h"
+#include "debate/views/BriskoAdView.h"
+#include "debate/views/BriskoCellView.h"
+#include "platform/ui/lists/RefreshFooterView.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/models/Room.h"
 #include "core/session/ServiceRoots.h"

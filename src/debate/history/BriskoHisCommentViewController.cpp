@@ -35,6 +35,18 @@
 #include "platform/ui/text/Keyboard.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "core/web/ReplyEnvelope.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/views/NotiView.h"
+#include "debate/voice/BriskoVoiceRecording.h"
+#include "debate/voice/VoiceBubblePlayer.h"
+#include "platform/foundation/Timer.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/text/TextView.h"
 
 #include <cmath>
 #include <fstream>
@@ -807,6 +819,14 @@ void BriskoHisCommentViewController::didClickVoiceButton(BriskoVoiceButton& butt
 void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) { post(notification::kBkHisStopPlay); }
 
 void BriskoHisCommentViewController::voiceButtonPlaybackDidFail(BriskoVoiceButton&) { post(notification::kBkHisStopPlay); }
+
+std::shared_ptr<BriskoVoiceButton> BriskoHisCommentViewController::curVoiceButton() const {
+    return m_voice->current();
+}
+
+const std::shared_ptr<platform::media::AudioPlayer>& BriskoHisCommentViewController::voicePlayer() const {
+    return m_voice->audioPlayer();
+}
 
 void BriskoHisCommentViewController::stopBkComAVPlayer() {
     if (auto current = m_voice->stop()) voiceButtonDidFinishPlayingSuccessfully(*current, false);

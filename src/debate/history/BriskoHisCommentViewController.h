@@ -6,22 +6,14 @@
 // hides the input bar with its own view. The two screens pause each other's sound through
 // notifications. Main thread; the recording's worker threads hand back to it.
 
+#include "debate/history/BriskoHisCommentViewControllerDelegate.h"
 #include "core/web/PRequestDeletegate.h"
-#include "core/web/ReplyEnvelope.h"
-#include "debate/views/BriskoVoiceButton.h"
-#include "debate/views/NotiView.h"
-#include "debate/voice/BriskoVoiceRecording.h"
-#include "debate/voice/VoiceBubblePlayer.h"
-#include "platform/foundation/Timer.h"
+#include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "platform/http/Http.h"
-#include "platform/media/AudioPlayer.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
-#include "platform/ui/lists/TableView.h"
-#include "platform/ui/text/TextView.h"
-#include "platform/ui/views/View.h"
+#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
+#include "platform/ui/lists/TableViewDelegates.h"
+#include "platform/ui/text/TextViewDelegate.h"
 
 #include <memory>
 #include <string>
@@ -30,13 +22,26 @@
 
 class Brisko;
 class BriskoChatMessage;
+class BriskoVoiceButton;
+class BriskoVoiceRecording;
+class NotiView;
 class PRequest;
+class ReplyEnvelope;
+class VoiceBubblePlayer;
 
-// What the comment page may ask of the screen that embeds it; nothing so far.
-class BriskoHisCommentViewControllerDelegate {
-public:
-    virtual ~BriskoHisCommentViewControllerDelegate() = default;
-};
+namespace platform {
+class Timer;
+}
+namespace platform::media {
+class AudioPlayer;
+}
+namespace platform::ui {
+class Button;
+class ImageView;
+class RefreshTableHeaderView;
+class TableView;
+class TextView;
+}
 
 class BriskoHisCommentViewController : public platform::ui::ViewController,
                                        public PRequestDeletegate,
@@ -114,8 +119,8 @@ public:
     void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
     void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
     void stopBkComAVPlayer();
-    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_voice->current(); }
-    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voice->audioPlayer(); }
+    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const;
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const;
 
     // TableViewDataSource / TableViewDelegate
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;

@@ -38,6 +38,18 @@
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/BriskoSwitchView.h"
+#include "core/web/ReplyEnvelope.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/VoiceBubblePlayer.h"
+#include "platform/foundation/Timer.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshFooterView.h"
+#include "platform/ui/lists/TableView.h"
+#include "debate/history/BriskoHisCommentViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/text/TextView.h"
 
 #include <cmath>
 
@@ -87,6 +99,14 @@ BriskoHistoryController::~BriskoHistoryController() {
 
 std::weak_ptr<BriskoHistoryController> BriskoHistoryController::weakSelf() {
     return std::static_pointer_cast<BriskoHistoryController>(shared_from_this());
+}
+
+std::shared_ptr<BriskoVoiceButton> BriskoHistoryController::curVoiceButton() const {
+    return m_voice->current();
+}
+
+const std::shared_ptr<platform::media::AudioPlayer>& BriskoHistoryController::voicePlayer() const {
+    return m_voice->audioPlayer();
 }
 
 void BriskoHistoryController::setBkItem(std::shared_ptr<Brisko> item) {

@@ -11,20 +11,14 @@
 //   navigation->pushViewControllerAnimated(screen, true);
 
 #include "core/web/PRequestDeletegate.h"
-#include "core/web/ReplyEnvelope.h"
 #include "debate/IBriskoHistoryController.h"
-#include "debate/history/BriskoHisCommentViewController.h"
-#include "debate/views/BriskoVoiceButton.h"
+#include "debate/history/BriskoHisCommentViewControllerDelegate.h"
+#include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "debate/voice/VoiceBubblePlayer.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Timer.h"
 #include "platform/http/Http.h"
-#include "platform/media/AudioPlayer.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/lists/RefreshFooterView.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/RefreshFooterViewDelegate.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/views/BriskoSwitchViewDelegate.h"
 
 #include <memory>
@@ -32,23 +26,35 @@
 #include <unordered_map>
 #include <vector>
 
+namespace platform {
+struct Notification;
+class Timer;
+}
 namespace platform::http {
 class RequestQueue;
 }
 namespace platform::media {
+class AudioPlayer;
 class AudioStreamer;
 class MoviePlayerController;
 }
 namespace platform::ui {
+class Button;
+class Label;
+class RefreshFooterView;
+class TableView;
 class WebImageView;
 }
 
 class Brisko;
 class BriskoAdView;
 class BriskoChatMessage;
+class BriskoHisCommentViewController;
 class BriskoHistoryXMLParser;
 class BriskoSwitchView;
+class BriskoVoiceButton;
 class PRequest;
+class ReplyEnvelope;
 
 class BriskoHistoryController : public platform::ui::ViewController,
                                 public PRequestDeletegate,
@@ -149,8 +155,8 @@ public:
     int totalNumber() const { return m_totalNumber; }
     size_t lastVoiceNumber() const { return m_lastVoiceNumber; }
     int currentMinutes() const { return m_currentMinutes; }
-    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const { return m_voice->current(); }
-    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const { return m_voice->audioPlayer(); }
+    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const;
+    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const;
     const std::shared_ptr<platform::media::AudioStreamer>& streamer() const { return m_streamer; }
     const std::unique_ptr<platform::http::RequestQueue>& networkQueue() const { return m_networkQueue; }
     bool isFirstVoice() const { return m_isFirstVoice; }

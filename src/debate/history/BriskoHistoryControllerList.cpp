@@ -11,8 +11,11 @@
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "debate/voice/VoiceFetch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -22,6 +25,8 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/PhotoBrowser.h"
+#include "platform/ui/lists/RefreshFooterView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <cmath>
 

@@ -3,6 +3,8 @@
 #include "debate/IBriskoHistoryController.h"
 #include "debate/models/BKRoomList.h"
 #include "debate/models/Brisko.h"
+#include "debate/views/BriskoCellView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/models/Room.h"
 #include "core/store/PDataBase.h"

@@ -10,7 +10,7 @@
 // (which detaches its request), and a reply from any loader but the latest is ignored.
 
 #include "debate/models/BKRoomListDelegates.h"
-#include "debate/views/BriskoCellView.h"
+#include "debate/views/BriskoCellViewDelegate.h"
 #include "shell/views/KeywordSearchController.h"
 
 #include <memory>

@@ -5,7 +5,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/PageControl.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
 

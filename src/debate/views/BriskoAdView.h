@@ -4,9 +4,7 @@
 // for new users. It runs until it leaves its superview or is released: its timer and
 // delayed calls hold it weakly. Main thread only.
 
-#include "platform/foundation/Timer.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/PageControl.h"
+#include "debate/views/BriskoAdViewDelegate.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/views/View.h"
 
@@ -14,16 +12,17 @@
 #include <string>
 #include <vector>
 
-class BriskoAd;
-class BriskoAdView;
+namespace platform {
+class Timer;
+}
 
-class BriskoAdViewDelegate {
-public:
-    virtual ~BriskoAdViewDelegate() = default;
-    virtual void briskoAdViewDidSelectItem(BriskoAdView& /*pager*/, const std::shared_ptr<BriskoAd>& /*item*/) {}
-    virtual void pushToRoom(const std::shared_ptr<class Brisko>& /*topic*/) {}
-    virtual void goToNewTaskView() {}
-};
+namespace platform::ui {
+class Button;
+class Control;
+class PageControl;
+}
+
+class BriskoAd;
 
 class BriskoAdView : public platform::ui::View, public platform::ui::ScrollViewDelegate {
 public:

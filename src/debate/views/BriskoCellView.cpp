@@ -2,7 +2,14 @@
 
 #include "core/models/Room.h"
 #include "debate/models/Brisko.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
 
 using namespace platform::ui;
 

@@ -2,22 +2,20 @@
 // One debate topic tile: the cover picture with the room number, a live, about-to-begin or
 // play-count badge, and the title; a tap asks the delegate to open the topic. Main thread only.
 
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/images/WebImageView.h"
+#include "debate/views/BriskoCellViewDelegate.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>
 
+namespace platform::ui {
+class Button;
+class ImageView;
+class Label;
+class WebImageView;
+}
+
 class Brisko;
 class Room;
-
-class BriskoCellViewDelegate {
-public:
-    virtual ~BriskoCellViewDelegate() = default;
-    virtual void pushToRoom(const std::shared_ptr<Brisko>& /*topic*/) {}
-};
 
 class BriskoCellView : public platform::ui::View {
 public:

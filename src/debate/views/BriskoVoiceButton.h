@@ -5,29 +5,25 @@
 // it give it its frame (widthForSeconds / the x rules below) and keep it. Main thread; the
 // two notifications it observes may be posted from any thread.
 
-#include "core/models/BriskoChatMessage.h"
-#include "platform/ui/controls/ActivityIndicatorView.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/foundation/Timer.h"
+#include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/views/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
-class BriskoVoiceButton;
+class BriskoChatMessage;
 
-// What a bubble asks of the screen that plays it; the defaults do not answer.
-class BriskoVoiceButtonDelegate {
-public:
-    virtual ~BriskoVoiceButtonDelegate() = default;
-    virtual void didClickVoiceButton(BriskoVoiceButton& /*button*/) {}
-    virtual void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& /*button*/, bool /*flag*/) {}
-    // The play broke off (a decode error); the bubble has already finished.
-    virtual void voiceButtonPlaybackDidFail(BriskoVoiceButton& /*button*/) {}
-};
+namespace platform {
+class Timer;
+}
+namespace platform::ui {
+class ActivityIndicatorView;
+class Button;
+class ImageView;
+class Label;
+}
 
 class BriskoVoiceButton : public platform::ui::View, public platform::media::AudioPlayerDelegate {
 public:

@@ -1,7 +1,9 @@
 #include "debate/voice/VoiceBubblePlayer.h"
 
+#include "debate/views/BriskoVoiceButton.h"
 #include "debate/voice/VoiceFetch.h"
 #include "platform/foundation/Log.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"

@@ -14,14 +14,19 @@
 // hears the end of a play from the bubble as before. Main thread only; the download's ends
 // arrive on the main loop.
 
-#include "debate/views/BriskoVoiceButton.h"
 #include "platform/http/Http.h"
-#include "platform/media/AudioPlayer.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+
+class BriskoVoiceButton;
+
+namespace platform::media {
+class AudioPlayer;
+}
 
 class VoiceBubblePlayer : public std::enable_shared_from_this<VoiceBubblePlayer> {
 public:

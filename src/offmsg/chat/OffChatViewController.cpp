@@ -24,6 +24,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextView.h"

@@ -25,12 +25,16 @@
 #include "offmsg/views/EmotionKeyBoardViewDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 class EmotionKeyBoardView;
 class OffChatFaicalView;

@@ -21,6 +21,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"

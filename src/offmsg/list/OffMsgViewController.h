@@ -5,13 +5,12 @@
 // notifications from other threads move their work here.
 
 #include "core/models/BriskoChatMessage.h"
-#include "core/models/OffMsgListItem.h"
 #include "offmsg/list/RegToolBarVC.h"
 #include "offmsg/views/OffMsgClassCellDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/LoginViewControllerDelegate.h"
 
 #include <cstdint>
@@ -20,7 +19,12 @@
 #include <string>
 #include <vector>
 
+namespace platform::ui {
+class TableView;
+}
+
 class OffChatFaicalView;
+struct OffMsgListItem;
 namespace platform {
 class Timer;
 }

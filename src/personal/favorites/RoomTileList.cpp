@@ -9,6 +9,7 @@
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/AppDelegate.h"
 #include "shell/IOnlineUsers.h"

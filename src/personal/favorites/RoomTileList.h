@@ -6,13 +6,17 @@
 // on the list's navigation view. Main thread.
 
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/views/HallViewItemDelegate.h"
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 class Room;
 class RoomEntry;

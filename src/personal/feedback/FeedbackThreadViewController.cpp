@@ -15,6 +15,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextMetrics.h"

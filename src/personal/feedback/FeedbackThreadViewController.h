@@ -9,13 +9,18 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/FeedbackClient.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "platform/ui/text/TextField.h"
 #include "shell/IFeedbackThreadViewController.h"
 
 #include <memory>
 #include <string>
+
+namespace platform::ui {
+class RefreshTableHeaderView;
+class TableView;
+}
 
 namespace platform::ui {
 class Button;

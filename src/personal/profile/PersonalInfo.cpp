@@ -1,6 +1,7 @@
 // The profile screen: views, loading and showing the profile, the table.
 #include "personal/profile/PersonalInfo.h"
 
+#include "core/models/BKUser.h"
 #include "core/session/UserStatus.h"
 #include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Font.h"
 #include "shell/ScreenRegistry.h"

@@ -12,14 +12,13 @@
 // (nickname, birthday, follow), PersonalInfoAccount.cpp (account rows, log-out, back) and
 // PersonalInfoAvatar.cpp (avatar picking and upload, level page).
 
-#include "core/models/BKUser.h"
 #include "core/models/BKUserDelegate.h"
 #include "platform/http/Http.h"
-#include "platform/ui/alerts/ActionSheet.h"
+#include "platform/ui/alerts/ActionSheetDelegate.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "platform/ui/text/TextField.h"
 #include "shell/IPersonalInfo.h"
 
@@ -28,6 +27,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+struct BKUser;
+namespace platform::ui {
+class ActionSheet;
+class TableView;
+}
 
 namespace platform::ui {
 class Button;

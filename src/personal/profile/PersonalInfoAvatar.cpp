@@ -1,6 +1,7 @@
 // The profile screen: replacing the avatar (source, picker, crop and scale), uploading it to
 // the avatar service, and the level page.
 #include "personal/profile/PersonalInfo.h"
+#include "platform/ui/alerts/ActionSheet.h"
 
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"

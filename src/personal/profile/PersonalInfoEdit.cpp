@@ -1,4 +1,5 @@
 // The profile screen: the nickname and its saving, the birthday picker, following.
+#include "core/models/BKUser.h"
 #include "personal/profile/PersonalInfo.h"
 
 #include "core/session/UserStatus.h"

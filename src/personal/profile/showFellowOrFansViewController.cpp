@@ -13,6 +13,7 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/lists/TableView.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <algorithm>

@@ -6,15 +6,19 @@
 // the request and set back when the service refuses it or does not answer, so the list never
 // claims a state the service does not have. Main thread.
 
-#include "core/models/BCFanFellowEntity.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct BCFanFellowEntity;
+namespace platform::ui {
+class TableView;
+}
 
 class showFellowOrFansViewController : public platform::ui::ViewController,
                                        public platform::ui::TableViewDataSource,

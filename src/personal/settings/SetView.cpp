@@ -17,6 +17,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/images/WebImageCache.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/NavigationItemMargin.h"

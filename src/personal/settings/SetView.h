@@ -13,13 +13,17 @@
 #include "core/store/ClientRecordDelegate.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/ISetView.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+
+namespace platform::ui {
+class TableView;
+}
 
 namespace platform::ui {
 class Switch;

@@ -9,13 +9,17 @@
 #include "core/login/AutoLoginDelegate.h"
 #include "core/models/BKUser.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/LoginViewControllerDelegate.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 class AccountManager : public platform::ui::ViewController,
                        public platform::ui::TableViewDataSource,

@@ -15,6 +15,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/PageControl.h"
 #include "shell/IEnterNewPwdView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ColorHex.h"

@@ -16,7 +16,6 @@
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/PageControl.h"
 #include "platform/ui/views/ScrollView.h"
 #include "shell/EnterNewPwdViewDelegate.h"
 #include "shell/guide/NewTaskViewControllerDelegate.h"
@@ -26,6 +25,10 @@
 
 #include <memory>
 #include <string>
+
+namespace platform::ui {
+class PageControl;
+}
 
 class StepOneView;
 class StepTwoView;

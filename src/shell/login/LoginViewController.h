@@ -15,8 +15,8 @@
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentOAuth.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/text/TextField.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/text/TextField.h"
 #include "shell/LoginViewControllerDelegate.h"
 
 #include <memory>

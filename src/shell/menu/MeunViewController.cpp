@@ -40,6 +40,7 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
+#include "core/web/PRequest.h"
 
 #include <fmt/format.h>
 

@@ -6,13 +6,18 @@
 // controller around a screen made by name through the registry) or presents one modally.
 // Screens that send the user back to the hall call backToHall(). Portrait only; main thread.
 
-#include "core/web/PRequest.h"
+#include "core/web/PRequestDeletegate.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <memory>
 #include <string>
 #include <vector>
+
+class PRequest;
+namespace platform::ui {
+class TableView;
+}
 
 namespace platform::ui {
 class Button;

@@ -13,6 +13,7 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"

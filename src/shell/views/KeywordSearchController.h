@@ -8,13 +8,17 @@
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/SearchBar.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewDelegates.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace platform::ui {
+class TableView;
+}
 
 namespace platform::ui {
 class Button;

@@ -2,9 +2,12 @@
 // What the payment-result pop-up tells its owner: which of its two buttons was pressed. The
 // owner tells its cases apart by the pressed button's title.
 
-#include "platform/ui/controls/Button.h"
 
 #include <memory>
+
+namespace platform::ui {
+class Button;
+}
 
 class PopupViewControllerDelegate {
 public:

@@ -6,6 +6,8 @@
 
 #include "shell/ScreenTestSupport.h"
 #include "debate/DebateStandIns.h"
+#include "debate/views/BriskoCellView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"

@@ -2,6 +2,9 @@
 // the order of states, replies of another tab, refusals with the no-live picture, failures,
 // reloads on appearing, loading more and the pull to refresh.
 #include "DebateHallSupport.h"
+#include "platform/ui/lists/RefreshFooterView.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "platform/ui/controls/ImageView.h"
 

@@ -2,6 +2,8 @@
 // room entry for a live one (signed in or not, a new panel every time, the hung-up room's
 // screen again), the ad pager and the search button.
 #include "DebateHallSupport.h"
+#include "debate/views/BriskoAdView.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "platform/ui/controls/BarButtonItem.h"
 #include "shell/ShellNotifications.h"

@@ -1,6 +1,7 @@
 // The debate hall in review mode: the strip alone in a short first row, no search button, the
 // ad banner, the usage-rules agreement on appearing and the list kept to the review room.
 #include "DebateHallSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "platform/services/AdBannerView.h"
 #include "platform/ui/alerts/AlertView.h"

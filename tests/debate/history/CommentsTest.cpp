@@ -4,11 +4,15 @@
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/HistoryTestSupport.h"
 #include "debate/views/BriskoChatsCell.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/BriskoVoiceRecording.h"
 #include "platform/foundation/Base64.h"
 #include "platform/http/Reachability.h"
 #include "platform/media/ToneCaptureSource.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/text/TextView.h"
 
 using namespace platform::ui;
 using Comment = peers::HistoryRoutes::Comment;

@@ -2,6 +2,12 @@
 // three ways, and the list following a recorded video by its index.
 
 #include "debate/history/HistoryTestSupport.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/lists/RefreshFooterView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 using namespace platform::ui;
 using Record = peers::HistoryRoutes::VoiceRecord;

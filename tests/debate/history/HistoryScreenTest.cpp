@@ -1,10 +1,12 @@
 // The past-debate screen: its cover modes, the play count, tabs, the video cover's finish,
 // pause and full screen, the report button, and leaving.
 
+#include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/HistoryTestSupport.h"
 #include "debate/views/BriskoAdView.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/ui/images/WebImageView.h"
+#include "platform/ui/lists/TableView.h"
 #include "shell/IReportViewController.h"
 #include "shell/views/BriskoSwitchView.h"
 

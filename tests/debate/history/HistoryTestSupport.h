@@ -8,6 +8,7 @@
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
+#include "debate/views/BriskoVoiceButton.h"
 #include "debate/voice/Mp3Encoder.h"
 #include "peers/web/HistoryRoutes.h"
 #include "peers/web/ServiceWebPeer.h"

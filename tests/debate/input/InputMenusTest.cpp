@@ -3,6 +3,7 @@
 // three items, the level alert and the score animation.
 
 #include "InputFixture.h"
+#include "platform/ui/views/ExpandingButtonBar.h"
 
 #include "core/session/ServiceRoots.h"
 #include "debate/chats/BriskoGrayViewController.h"

@@ -3,6 +3,10 @@
 // service.
 
 #include "InputFixture.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/session/ServiceRoots.h"
 #include "core/store/PDataBase.h"

@@ -7,6 +7,11 @@
 #include "debate/chats/BriskoChatsController.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/HistoryTestSupport.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "platform/media/AudioPlayer.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/ImageView.h"
 
 using namespace platform::ui;
 

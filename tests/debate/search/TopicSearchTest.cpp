@@ -3,6 +3,7 @@
 // "nothing found" refusal, late replies, and opening a found topic: the past-debate screen
 // for one that is over, the room for a live one.
 #include "DebateSearchSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/models/Room.h"
 #include "debate/models/BKRoomList.h"

@@ -15,6 +15,7 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/controls/PageControl.h"
 
 #include <gtest/gtest.h>
 

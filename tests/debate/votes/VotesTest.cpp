@@ -2,6 +2,7 @@
 // popup against the manual clock, the prizes and the debate level.
 
 #include "debate/input/InputFixture.h"
+#include "platform/ui/views/ExpandingButtonBar.h"
 
 #include "core/store/PDataBase.h"
 #include "debate/views/BriskoSupportBtnView.h"

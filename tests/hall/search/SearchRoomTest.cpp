@@ -1,6 +1,7 @@
 // The room search against the web peer's room directory and a store in a fresh data root:
 // the rules of a search, the history of search words, the results grid and what it stores,
 // error and late replies, and entering a found room through the shared room entry.
+#include "platform/ui/lists/TableView.h"
 #include "shell/ScreenTestSupport.h"
 
 #include "core/models/Room.h"

@@ -1,6 +1,7 @@
 // A visit to a conversation: deleting, arrivals from the partner and from others, the
 // partner's state, faces from the keyboard, and what leaving writes back.
 #include "offmsg/chat/ChatTestSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/offchat/OffChatFaceCodes.h"
 #include "core/config/PFace.h"

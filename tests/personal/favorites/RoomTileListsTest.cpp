@@ -1,6 +1,7 @@
 // The favourites and recent-visit lists inside the main tab bar controller, against the
 // loopback web peer (favourites, statistics reports) and the local store, with stand-ins
 // for the room screen and its online-users panel.
+#include "platform/ui/lists/TableView.h"
 #include "shell/ScreenTestSupport.h"
 
 #include "core/models/Room.h"

@@ -14,6 +14,8 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/AppKeys.h"

@@ -1,6 +1,7 @@
 // The follows and fans list against the loopback follow pages: titles, rows, following and
 // unfollowing from a row, and opening a user's profile.
 #include "ProfileTestSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "personal/PersonalNotifications.h"
 #include "personal/profile/BCFansFellowCell.h"

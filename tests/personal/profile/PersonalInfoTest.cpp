@@ -1,6 +1,8 @@
 // The profile screen against the loopback web peer: its two modes, loading another user's
 // profile, saving the nickname, the birthday row and picker, and the header figures.
 #include "ProfileTestSupport.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"

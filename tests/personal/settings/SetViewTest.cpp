@@ -1,6 +1,7 @@
 // The settings screen against the loopback offline-message server, the web peer (device
 // record) and the local store and caches folder.
 #include "core/CoreNotifications.h"
+#include "platform/ui/lists/TableView.h"
 #include "shell/ScreenTestSupport.h"
 
 #include "core/login/OffChatSocketManager.h"

@@ -1,3 +1,5 @@
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 #include "room/RoomTestSupport.h"
 
 #include "base/CAutoLock.h"

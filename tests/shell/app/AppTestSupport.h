@@ -77,8 +77,8 @@ struct AppDelegateTest : ScreenTest {
         gx::GXDirector::sharedDirector()->resume();
     }
 
-    // The program's part: the first window, the tab bar controller and the engine hooks handed
-    // over, then the launch.
+    // The program's part: the first window, the tab bar controller and the engine and director
+    // hooks handed over, then the launch.
     bool launch(const platform::Value& options = platform::Value()) {
         auto& application = platform::ui::Application::sharedApplication();
         application.setDelegate(app);
@@ -87,6 +87,8 @@ struct AppDelegateTest : ScreenTest {
         app->setWindow(firstWindow);
         app->setTabBarController(tabs);
         app->setEngineHooks([this] { hooks.push_back("pause"); }, [this] { hooks.push_back("resume"); });
+        app->setDirectorHooks([] { gx::GXDirector::sharedDirector()->pause(); },
+                              [] { gx::GXDirector::sharedDirector()->resume(); });
         return application.launchWithOptions(options);
     }
 

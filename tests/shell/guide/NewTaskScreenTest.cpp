@@ -1,6 +1,7 @@
 // The new-user task screen against the loopback web peer (its reward and level-up routes),
 // a recording sound device and the manual clock; the debate hall's side is a recording
 // delegate and the accounts module's password pop-up a stand-in made through the registry.
+#include "platform/ui/controls/PageControl.h"
 #include "shell/ScreenTestSupport.h"
 
 #include "peers/web/NewTaskRoutes.h"

@@ -1,6 +1,8 @@
 // The saved-accounts screen in the main window against the loopback login, offline-message
 // and web peers: switching, refusals, deleting and adding accounts.
 #include "MenuTestSupport.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/lists/TableViewCell.h"
 
 #include "core/CoreNotifications.h"
 #include "core/config/BaseConfig.h"

@@ -1,6 +1,7 @@
 // The side menu in the main window: its header in each sign-in state, its seven rows, the
 // recharge rules and the header button.
 #include "MenuTestSupport.h"
+#include "platform/ui/lists/TableView.h"
 
 #include "core/util/Additions.h"
 #include "peers/web/ServiceWebPeer.h"

@@ -3,6 +3,7 @@
 // others, then cancel last. Shown in the application's alert window; a tap on button N
 // tells the delegate clicked(N) and did-dismiss(N).
 
+#include "platform/ui/alerts/ActionSheetDelegate.h"
 #include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
 
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace platform::ui {
-
-class ActionSheet;
-
-class ActionSheetDelegate {
-public:
-    virtual ~ActionSheetDelegate() = default;
-    virtual void actionSheetClickedButtonAtIndex(ActionSheet& /*sheet*/, int /*index*/) {}
-    virtual void actionSheetWillDismissWithButtonIndex(ActionSheet& /*sheet*/, int /*index*/) {}
-    virtual void actionSheetDidDismissWithButtonIndex(ActionSheet& /*sheet*/, int /*index*/) {}
-};
 
 class ActionSheet : public View {
 public:

@@ -4,20 +4,14 @@
 // height starts refreshing: the footer stays open (the bottom inset grows by its height)
 // and the delegate's refreshViewBeginRefreshing runs, until endRefreshing.
 
+#include "platform/ui/lists/RefreshFooterViewDelegate.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
-class RefreshFooterView;
 class ScrollView;
-
-class RefreshFooterViewDelegate {
-public:
-    virtual ~RefreshFooterViewDelegate() = default;
-    virtual void refreshViewBeginRefreshing(RefreshFooterView& /*view*/) {}
-};
 
 class RefreshFooterView : public View {
 public:

@@ -5,6 +5,7 @@
 // lift at or past it asks the delegate to refresh and holds the header open (the scroll
 // view's top inset) until the screen says loading is done.
 
+#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
@@ -12,19 +13,7 @@
 
 namespace platform::ui {
 
-class RefreshTableHeaderView;
 class ScrollView;
-
-class RefreshTableHeaderViewDelegate {
-public:
-    virtual ~RefreshTableHeaderViewDelegate() = default;
-    virtual void refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView& /*view*/) {}
-    virtual bool refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView& /*view*/) { return false; }
-    // None: the header shows no date.
-    virtual std::optional<WallTime> refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView& /*view*/) {
-        return std::nullopt;
-    }
-};
 
 class RefreshTableHeaderView : public View {
 public:

@@ -25,6 +25,11 @@ std::shared_ptr<View> titleView(const std::string& title, double width, double h
 
 }  // namespace
 
+TableViewCellEditingStyle TableViewDelegate::tableViewEditingStyleForRowAtIndexPath(TableView& /*tableView*/,
+                                                                                   const IndexPath& /*indexPath*/) {
+    return TableViewCellEditingStyle::Delete;
+}
+
 std::shared_ptr<TableView> TableView::make(const Rect& frame, TableViewStyle style) {
     return std::make_shared<TableView>(frame, style);
 }

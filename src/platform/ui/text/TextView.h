@@ -6,6 +6,7 @@
 // is the text wrapped by word in the width less 10 points, plus 16; the text view scrolls
 // over it as any scroll view does.
 
+#include "platform/ui/text/TextViewDelegate.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextInputTraits.h"
 #include "platform/ui/text/TextMetrics.h"
@@ -13,21 +14,6 @@
 #include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
-
-class TextView;
-
-class TextViewDelegate : public ScrollViewDelegate {
-public:
-    virtual bool textViewShouldBeginEditing(TextView& /*view*/) { return true; }
-    virtual void textViewDidBeginEditing(TextView& /*view*/) {}
-    virtual bool textViewShouldEndEditing(TextView& /*view*/) { return true; }
-    virtual void textViewDidEndEditing(TextView& /*view*/) {}
-    virtual bool textViewShouldChangeTextInRangeReplacementText(TextView& /*view*/, Range /*range*/,
-                                                                const std::string& /*text*/) {
-        return true;
-    }
-    virtual void textViewDidChange(TextView& /*view*/) {}
-};
 
 class TextView : public ScrollView {
 public:

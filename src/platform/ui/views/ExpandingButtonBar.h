@@ -3,21 +3,11 @@
 // above it, when set to open upwards), and tapped again gathers them back. The delegate hears will and did for
 // both directions; "did" comes on the main run loop after the animation's duration.
 
+#include "platform/ui/views/ExpandingButtonBarDelegate.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
-
-class ExpandingButtonBar;
-
-class ExpandingButtonBarDelegate {
-public:
-    virtual ~ExpandingButtonBarDelegate() = default;
-    virtual void expandingBarWillAppear(ExpandingButtonBar& /*bar*/) {}
-    virtual void expandingBarDidAppear(ExpandingButtonBar& /*bar*/) {}
-    virtual void expandingBarWillDisappear(ExpandingButtonBar& /*bar*/) {}
-    virtual void expandingBarDidDisappear(ExpandingButtonBar& /*bar*/) {}
-};
 
 class ExpandingButtonBar : public View {
 public:
