@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+// GCC 12 reports a std::function inside <regex> as maybe uninitialised when it optimises a
+// sanitized build; the report is about the library's own code.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #include <sstream>
 #include <string>
