@@ -5,6 +5,7 @@
 
 #include "offmsg/views/OffChatMessageCell.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <fmt/format.h>
 
