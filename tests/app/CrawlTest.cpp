@@ -80,6 +80,10 @@ const std::map<std::string, std::string> kNotReachedYet = {
                              "on a quiet machine, but a loaded one can end the room walk's bound first"},
     {"BriskoVoteView", "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
                        "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
+    {"AppearViewController", "the room's online count → RN_Setting → the menu's share; reached some 40 s into the room walk "
+                             "on a quiet machine, but a loaded one can end the room walk's bound first"},
+    {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as deep in the room walk as the "
+                             "share screen"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
     {"ReportViewController", "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
                              "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
