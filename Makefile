@@ -22,7 +22,7 @@ help:
 	@echo "corvina: the client of a live video and voice chat-room service"
 	@echo
 	@echo "  make demo     build the program alone and run 'corvina --demo' (ARGS=--verbose shows the log)"
-	@echo "  make test     build everything (tests, benchmarks, fuzz replays) and run the suite with ctest"
+	@echo "  make test     build everything (tests, fuzz replays, benchmarks but not with SANITIZE) and run the suite"
 	@echo "  make bench    build the benchmark programs and run each, one line per case"
 	@echo "  make bench-build  build the program and the benchmark programs without running anything"
 	@echo "  make fuzz     build the libFuzzer targets with clang into $(FUZZ_BUILD)/fuzz/"

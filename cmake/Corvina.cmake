@@ -55,6 +55,11 @@ function(corvina_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  # Figures from a sanitized program mean nothing: sanitizer builds make them only when asked
+  # (`make bench`), and CI measures in the Release build.
+  if(CORVINA_SANITIZE)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # corvina_fuzz(<name> SOURCES <files>... CORPUS <dir> [DEPS <targets>...])

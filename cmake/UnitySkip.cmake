@@ -1,6 +1,7 @@
-# Files of the modules (src/) compiled alone in unity builds (cmake/BuildSpeed.cmake), relative
-# to the source root: each defines a name at file scope (anonymous namespace, `static`, an alias)
-# that another file of its target defines too, or uses a name another file makes ambiguous.
+# Files of the modules (src/) and of the test programs compiled alone in unity builds
+# (cmake/BuildSpeed.cmake), relative to the source root: each defines a name at file scope
+# (anonymous namespace, `static`, an alias) that another file of its target defines too, or uses
+# a name another file makes ambiguous.
 set(CORVINA_UNITY_SKIP
   src/account/RechargeView.cpp
   src/account/RegisterService.cpp
@@ -73,6 +74,21 @@ set(CORVINA_UNITY_SKIP
   # GCC 12 sees a false out-of-bounds copy (-Warray-bounds) in a string concatenation once
   # other files share its translation unit.
   src/protocol/room/CRoomSocket_Requests.cpp
+  # Test files whose file-scope helpers share a name with another file's of their program.
+  tests/app/ApplicationTest.cpp
+  tests/debate/chats/ChatsListsTest.cpp
+  tests/debate/chats/ChatsStatesTest.cpp
+  tests/game/GameSocketTest.cpp
+  tests/media/module/StreamFaultsTest.cpp
+  tests/media/socket/CMultiCommonUDPTest.cpp
+  tests/media/util/CMyPtrListTest.cpp
+  tests/media/video/AudioRecoveryTests.cpp
+  tests/personal/profile/AvatarTest.cpp
+  tests/room/users/UserListsTest.cpp
+  tests/studio/armature/ArmatureGxbTest.cpp
+  tests/studio/armature/ArmatureXmlTest.cpp
+  tests/studio/armature/runtime/DisplayTest.cpp
+  tests/studio/reader/LeafReaderTest.cpp
 )
 
 # Files compiled without the precompiled header: with it GCC 12 sees a false out-of-bounds copy
