@@ -2,9 +2,9 @@
 # to the source root: each defines a name at file scope (anonymous namespace, `static`, an alias)
 # that another file of its target defines too, or uses a name another file makes ambiguous.
 set(CORVINA_UNITY_SKIP
-  src/account/RechargeView.cpp
-  src/account/RegisterService.cpp
-  src/app/DemoHall.cpp
+  src/account/payment/RechargeView.cpp
+  src/account/register/RegisterService.cpp
+  src/app/demo/DemoHall.cpp
   src/core/config/XmlEventParser.cpp
   src/core/login/OffChatSocketManager.cpp
   src/core/models/PushMessage.cpp
@@ -78,5 +78,5 @@ set(CORVINA_UNITY_SKIP
 # Files compiled without the precompiled header: with it GCC 12 sees a false out-of-bounds copy
 # (-Warray-bounds) in a string concatenation.
 set(CORVINA_PCH_SKIP
-  src/account/RechargeView.cpp
+  src/account/payment/RechargeView.cpp
 )
