@@ -1,4 +1,4 @@
-#include "account/NewAccountView.h"
+#include "account/displays/NewAccountView.h"
 
 #include "core/session/FileHelperAPI.h"
 #include "platform/ui/images/Image.h"

@@ -1,4 +1,4 @@
-#include "account/ShowAccountViewController.h"
+#include "account/displays/ShowAccountViewController.h"
 
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"

@@ -1,4 +1,4 @@
-#include "account/AccountBindingViewController.h"
+#include "account/manage/AccountBindingViewController.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"

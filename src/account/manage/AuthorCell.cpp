@@ -1,4 +1,4 @@
-#include "account/AuthorCell.h"
+#include "account/manage/AuthorCell.h"
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"

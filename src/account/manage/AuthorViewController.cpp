@@ -1,6 +1,6 @@
-#include "account/AuthorViewController.h"
+#include "account/manage/AuthorViewController.h"
 
-#include "account/AuthorCell.h"
+#include "account/manage/AuthorCell.h"
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/SinaWeibo.h"

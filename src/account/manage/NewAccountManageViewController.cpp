@@ -1,7 +1,7 @@
-#include "account/NewAccountManageViewController.h"
+#include "account/manage/NewAccountManageViewController.h"
 
-#include "account/AccountBindingViewController.h"
-#include "account/ChangePasswordViewController.h"
+#include "account/manage/AccountBindingViewController.h"
+#include "account/password/ChangePasswordViewController.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,4 +1,4 @@
-#include "account/ChangePasswordViewController.h"
+#include "account/password/ChangePasswordViewController.h"
 
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Utf8.h"

@@ -3,7 +3,7 @@
 // again, letters and digits only. The checks run before anything is sent; a confirmed change
 // is stored and the fields give up the keyboard. Main thread.
 
-#include "account/PasswordFormViewController.h"
+#include "account/password/PasswordFormViewController.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "account/EnterNewPwdView.h"
+#include "account/password/EnterNewPwdView.h"
 
-#include "account/ChangePasswordViewController.h"
+#include "account/password/ChangePasswordViewController.h"
 #include "core/session/FileHelperAPI.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"

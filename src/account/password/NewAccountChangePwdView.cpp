@@ -1,7 +1,7 @@
-#include "account/NewAccountChangePwdView.h"
+#include "account/password/NewAccountChangePwdView.h"
 
-#include "account/ChangePasswordViewController.h"
-#include "account/PasswordChange.h"
+#include "account/password/ChangePasswordViewController.h"
+#include "account/password/PasswordChange.h"
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/ProgressHUD.h"

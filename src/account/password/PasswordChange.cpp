@@ -1,4 +1,4 @@
-#include "account/PasswordChange.h"
+#include "account/password/PasswordChange.h"
 
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"

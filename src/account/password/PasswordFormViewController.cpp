@@ -1,6 +1,6 @@
-#include "account/PasswordFormViewController.h"
+#include "account/password/PasswordFormViewController.h"
 
-#include "account/PasswordChange.h"
+#include "account/password/PasswordChange.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"

@@ -1,6 +1,6 @@
-#include "account/RechargChangePswViewController.h"
+#include "account/password/RechargChangePswViewController.h"
 
-#include "account/ChangePasswordViewController.h"
+#include "account/password/ChangePasswordViewController.h"
 #include "core/session/UserStatus.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Screen.h"

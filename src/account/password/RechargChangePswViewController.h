@@ -3,7 +3,7 @@
 // password of their own (new password twice; the one sent as old is the session's). A
 // confirmed change pops back past the payment screen. Main thread.
 
-#include "account/PasswordFormViewController.h"
+#include "account/password/PasswordFormViewController.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "account/RechargeView.h"
+#include "account/payment/RechargeView.h"
 
-#include "account/RechargChangePswViewController.h"
-#include "account/RegisterSupport.h"
-#include "account/ShowAccountViewController.h"
+#include "account/password/RechargChangePswViewController.h"
+#include "account/register/RegisterSupport.h"
+#include "account/displays/ShowAccountViewController.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/ServiceKeys.h"

@@ -1,6 +1,6 @@
-#include "account/AppleIAPViewController.h"
+#include "account/purchase/AppleIAPViewController.h"
 
-#include "account/CBiOSStoreManager.h"
+#include "account/purchase/CBiOSStoreManager.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"

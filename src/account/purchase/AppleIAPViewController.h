@@ -6,7 +6,7 @@
 // pending is offered again each time the screen appears. Registered by name; no entry of
 // the program opens it. Portrait only; main thread.
 
-#include "account/CBiOSStoreManagerDelegate.h"
+#include "account/purchase/CBiOSStoreManagerDelegate.h"
 #include "core/models/BKUser.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"

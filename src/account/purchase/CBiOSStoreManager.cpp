@@ -1,4 +1,4 @@
-#include "account/CBiOSStoreManager.h"
+#include "account/purchase/CBiOSStoreManager.h"
 
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"

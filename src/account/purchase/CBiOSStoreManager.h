@@ -12,7 +12,7 @@
 //   store.setDelegate(self);
 //   store.buyAmount(CBiOSStoreManager::productIdentifierForTier(4), "68");
 
-#include "account/CBiOSStoreManagerDelegate.h"
+#include "account/purchase/CBiOSStoreManagerDelegate.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Http.h"
 #include "platform/services/PaymentQueue.h"

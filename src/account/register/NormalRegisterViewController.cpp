@@ -1,7 +1,7 @@
-#include "account/NormalRegisterViewController.h"
+#include "account/register/NormalRegisterViewController.h"
 
-#include "account/RegisterService.h"
-#include "account/RegisterSupport.h"
+#include "account/register/RegisterService.h"
+#include "account/register/RegisterSupport.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/alerts/Toast.h"

@@ -1,8 +1,8 @@
-#include "account/PhoneRegisterViewController.h"
+#include "account/register/PhoneRegisterViewController.h"
 
-#include "account/RegisterService.h"
-#include "account/RegisterSupport.h"
-#include "account/textRegisterViewController.h"
+#include "account/register/RegisterService.h"
+#include "account/register/RegisterSupport.h"
+#include "account/register/textRegisterViewController.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"

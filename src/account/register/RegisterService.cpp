@@ -1,4 +1,4 @@
-#include "account/RegisterService.h"
+#include "account/register/RegisterService.h"
 
 #include "core/session/ServiceRoots.h"
 #include "platform/foundation/Log.h"

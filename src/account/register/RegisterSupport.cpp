@@ -1,4 +1,4 @@
-#include "account/RegisterSupport.h"
+#include "account/register/RegisterSupport.h"
 
 #include "core/login/AutoLogin.h"
 #include "core/login/EventCount.h"

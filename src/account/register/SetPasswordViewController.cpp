@@ -1,7 +1,7 @@
-#include "account/SetPasswordViewController.h"
+#include "account/register/SetPasswordViewController.h"
 
-#include "account/RegisterService.h"
-#include "account/RegisterSupport.h"
+#include "account/register/RegisterService.h"
+#include "account/register/RegisterSupport.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/alerts/Toast.h"

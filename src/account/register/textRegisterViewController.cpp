@@ -1,8 +1,8 @@
-#include "account/textRegisterViewController.h"
+#include "account/register/textRegisterViewController.h"
 
-#include "account/RegisterService.h"
-#include "account/RegisterSupport.h"
-#include "account/SetPasswordViewController.h"
+#include "account/register/RegisterService.h"
+#include "account/register/RegisterSupport.h"
+#include "account/register/SetPasswordViewController.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Screen.h"

@@ -1,4 +1,4 @@
-#include "app/DemoCamera.h"
+#include "app/demo/DemoCamera.h"
 
 #include "platform/ui/app/UiTesting.h"
 

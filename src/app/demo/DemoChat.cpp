@@ -1,4 +1,4 @@
-#include "app/DemoChat.h"
+#include "app/demo/DemoChat.h"
 #include "app/SoloWindow.h"
 
 #include "core/models/OffMsgListItem.h"

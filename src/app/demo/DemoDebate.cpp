@@ -1,7 +1,7 @@
-#include "app/DemoDebate.h"
+#include "app/demo/DemoDebate.h"
 
-#include "app/DemoRoom.h"
-#include "app/DemoViews.h"
+#include "app/demo/DemoRoom.h"
+#include "app/demo/DemoViews.h"
 #include "debate/views/BriskoSupportBtnView.h"
 #include "debate/views/BriskoSupportView.h"
 #include "platform/foundation/RunLoop.h"

@@ -1,7 +1,7 @@
-#include "app/DemoDebateHall.h"
+#include "app/demo/DemoDebateHall.h"
 
-#include "app/DemoCamera.h"
-#include "app/DemoViews.h"
+#include "app/demo/DemoCamera.h"
+#include "app/demo/DemoViews.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/views/BriskoCellView.h"

@@ -1,8 +1,8 @@
-#include "app/DemoGame.h"
-#include "app/DemoPeers.h"
+#include "app/demo/DemoGame.h"
+#include "app/demo/DemoPeers.h"
 #include "core/session/ServiceRoots.h"
 #include "app/SoloWindow.h"
-#include "app/DemoCamera.h"
+#include "app/demo/DemoCamera.h"
 
 #include "game/HPlatformLibrary.h"
 #include "game/HPlatformViewController.h"

@@ -1,7 +1,7 @@
-#include "app/DemoGifts.h"
+#include "app/demo/DemoGifts.h"
 
-#include "app/DemoPanels.h"
-#include "app/DemoRoom.h"
+#include "app/demo/DemoPanels.h"
+#include "app/demo/DemoRoom.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"

@@ -1,4 +1,4 @@
-#include "app/DemoHall.h"
+#include "app/demo/DemoHall.h"
 
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"

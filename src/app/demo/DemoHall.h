@@ -4,7 +4,7 @@
 // returning user seen on the hall's title, and the demo room's tile found for the entry.
 // Main thread.
 
-#include "app/DemoPilot.h"
+#include "app/demo/DemoPilot.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "app/DemoHome.h"
+#include "app/demo/DemoHome.h"
 
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Clock.h"

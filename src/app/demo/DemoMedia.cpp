@@ -1,4 +1,4 @@
-#include "app/DemoMedia.h"
+#include "app/demo/DemoMedia.h"
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/ScrollView.h"

@@ -1,7 +1,7 @@
-#include "app/DemoMenu.h"
+#include "app/demo/DemoMenu.h"
 
-#include "app/DemoCamera.h"
-#include "app/DemoViews.h"
+#include "app/demo/DemoCamera.h"
+#include "app/demo/DemoViews.h"
 #include "app/EngineApplication.h"
 #include "platform/ui/lists/TableView.h"
 

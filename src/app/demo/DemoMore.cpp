@@ -1,6 +1,6 @@
-#include "app/DemoMore.h"
+#include "app/demo/DemoMore.h"
 
-#include "app/DemoCamera.h"
+#include "app/demo/DemoCamera.h"
 #include "shell/IRootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 

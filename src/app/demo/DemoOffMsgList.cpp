@@ -1,5 +1,5 @@
-#include "app/DemoOffMsgList.h"
-#include "app/DemoCamera.h"
+#include "app/demo/DemoOffMsgList.h"
+#include "app/demo/DemoCamera.h"
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"

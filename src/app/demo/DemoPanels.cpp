@@ -1,4 +1,4 @@
-#include "app/DemoPanels.h"
+#include "app/demo/DemoPanels.h"
 
 #include "platform/ui/web/WebView.h"
 #include "room/AnchorView.h"

@@ -1,4 +1,4 @@
-#include "app/DemoPeers.h"
+#include "app/demo/DemoPeers.h"
 
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/FileHelperAPI.h"

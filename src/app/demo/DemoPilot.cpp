@@ -1,4 +1,4 @@
-#include "app/DemoPilot.h"
+#include "app/demo/DemoPilot.h"
 
 #include "hall/HallViewControl.h"
 #include "platform/foundation/Log.h"

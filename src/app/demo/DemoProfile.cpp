@@ -1,9 +1,9 @@
-#include "app/DemoProfile.h"
-#include "app/DemoCamera.h"
+#include "app/demo/DemoProfile.h"
+#include "app/demo/DemoCamera.h"
 #include "core/models/BKUser.h"
 
-#include "app/DemoMenu.h"
-#include "app/DemoViews.h"
+#include "app/demo/DemoMenu.h"
+#include "app/demo/DemoViews.h"
 #include "core/session/UserStatus.h"
 #include "personal/profile/PersonalInfo.h"
 #include "platform/foundation/RunLoop.h"

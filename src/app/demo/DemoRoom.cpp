@@ -1,7 +1,7 @@
-#include "app/DemoRoom.h"
+#include "app/demo/DemoRoom.h"
 
-#include "app/DemoPanels.h"
-#include "app/DemoPilot.h"
+#include "app/demo/DemoPanels.h"
+#include "app/demo/DemoPilot.h"
 #include "hall/HallViewControl.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/UiTesting.h"

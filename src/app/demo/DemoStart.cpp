@@ -1,4 +1,4 @@
-#include "app/DemoStart.h"
+#include "app/demo/DemoStart.h"
 
 #include "app/ApplicationRun.h"
 #include "platform/foundation/Value.h"

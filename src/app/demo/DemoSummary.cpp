@@ -1,4 +1,4 @@
-#include "app/DemoSummary.h"
+#include "app/demo/DemoSummary.h"
 
 #include <fmt/format.h>
 

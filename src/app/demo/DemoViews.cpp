@@ -1,4 +1,4 @@
-#include "app/DemoViews.h"
+#include "app/demo/DemoViews.h"
 
 #include <algorithm>
 
