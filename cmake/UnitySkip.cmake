@@ -10,8 +10,8 @@ set(CORVINA_UNITY_SKIP
   src/core/models/PushMessage.cpp
   src/core/session/FileHelperAPI.cpp
   src/core/web/InterWebView.cpp
-  src/debate/chats/BriskoChatsControllerLists.cpp
-  src/debate/chats/BriskoChatsControllerVoice.cpp
+  src/debate/chats/BriskoChatsLists.cpp
+  src/debate/chats/BriskoChatsVoiceRoad.cpp
   src/debate/hall/BriskoViewControllerGuide.cpp
   src/debate/history/BriskoHisCommentViewController.cpp
   src/debate/history/BriskoHistoryController.cpp

@@ -1,12 +1,14 @@
-// The debate screen's input side besides recording: the expanding menu (share, photo,
-// mention) with its mask, the mention tool bar and the user list, sharing a topic or a
-// voice post, the level alert, the screen's alert answers and the score animation.
+#include "debate/chats/BriskoChatsInput.h"
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsSession.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
 #include "debate/chats/BriskoGrayViewController.h"
 #include "debate/views/BriskoToolBarView.h"
 #include "debate/views/BriskoUsersListView.h"
@@ -15,6 +17,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PercentEscape.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Screen.h"
@@ -27,6 +32,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAppearViewController.h"
+#include "core/models/Room.h"
+#include "shell/common/ColorHex.h"
 #include "shell/ShellNotifications.h"
 
 #include <charconv>
@@ -63,12 +70,100 @@ void moveX(const std::shared_ptr<View>& view, double x) {
 
 }  // namespace
 
+BriskoChatsInput::BriskoChatsInput(BriskoChatsController& screen) : m_screen(screen) { m_photoButn = Button::make(); }
+
+BriskoChatsInput::~BriskoChatsInput() {
+    if (m_shareFetch) m_shareFetch->cancel();
+}
+
+std::string BriskoChatsInput::defaultShareUrl() { return ServiceRoots::pictureHost() + "images/brisko_share.png"; }
+
+void BriskoChatsInput::loadPhotoButton(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_photoButn->setBackgroundImageForState(Image::imageNamed("sendPhotoBtnBG"), ControlStates::Normal);
+    auto self = m_screen.share(*this);
+    std::weak_ptr<BriskoChatsInput> weak = self;
+    m_photoButn->addTarget(
+        self, [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->buttonAction();
+        },
+        ControlEvent::TouchUpInside);
+    root.addSubview(m_photoButn);
+}
+
+void BriskoChatsInput::loadMenuMask(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_menuMaskBtn = Button::make();
+    m_menuMaskBtn->setBackgroundColor(Color::clearColor());
+    m_menuMaskBtn->setHidden(true);
+    auto self = m_screen.share(*this);
+    std::weak_ptr<BriskoChatsInput> weak = self;
+    m_menuMaskBtn->addTarget(
+        self, [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->menuMaskBtnAction();
+        },
+        ControlEvent::TouchUpInside);
+    root.addSubview(m_menuMaskBtn);
+}
+
+void BriskoChatsInput::layout(double h) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_photoButn->setFrame({});
+    if (m_menuMaskBtn) m_menuMaskBtn->setFrame({0, 0, 320, h});
+    if (m_rneBar) m_rneBar->setCenter({282, h - 70});
+    if (m_bkToolbarView) m_bkToolbarView->setFrame({0, h - 89, 320, 89});
+}
+
+void BriskoChatsInput::fetchSharePicture() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto app = AppDelegate::shared();
+    if (!app || !app->appCon()) return;
+    m_shareUrl.clear();
+    auto room = UserStatus::getGlobalUserStatus()->selRoom();
+    std::string address;
+    if (room) address = !room->bkIconUrl().empty() ? room->bkIconUrl() : room->iconUrl();
+    if (address.empty()) {
+        m_shareUrl = defaultShareUrl();
+        return;
+    }
+    // Fetched in the background with a bound, so that a silent server cannot hold the screen.
+    auto request = platform::http::get(address);
+    request.timeout = kShareFetchTimeout;
+    std::weak_ptr<BriskoChatsInput> weak = m_screen.share(*this);
+    platform::http::Callbacks callbacks;
+    callbacks.onFailure = [weak](const std::string& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        platform::logf("BriskoChatsController: share picture failed: {}", error);
+        self->m_shareUrl = defaultShareUrl();
+    };
+    callbacks.onFinish = [weak, address](const platform::http::Response& response, const std::string& body) {
+        auto self = weak.lock();
+        if (!self) return;
+        const bool ok = response.status >= 200 && response.status < 300 && !body.empty();
+        self->m_shareUrl = ok ? address : defaultShareUrl();
+    };
+    m_shareFetch = platform::http::start(std::move(request), std::move(callbacks));
+    // The bound follows the program's clock, so a silent server gives up on time.
+    platform::RunLoop::main().performAfter(
+        kShareFetchTimeout,
+        [weak] {
+            auto self = weak.lock();
+            if (!self || !self->m_shareFetch || self->m_shareFetch->isFinished()) return;
+            self->m_shareFetch->cancel();
+            platform::log("BriskoChatsController: share picture timed out");
+            self->m_shareUrl = defaultShareUrl();
+        },
+        &m_screen, "shareFetchTimeout");
+}
+
 // ---- Expanding menu ---------------------------------------------------------------------------
 
-void BriskoChatsController::loadToolBarItem() {
+void BriskoChatsInput::loadToolBarItem() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_rneBar) return;
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
-    auto item = [&](const char* picture, void (BriskoChatsController::*action)()) {
+    std::weak_ptr<BriskoChatsInput> weak = m_screen.share(*this);
+    auto item = [&](const char* picture, void (BriskoChatsInput::*action)()) {
         auto button = Button::make({0, 0, 36, 36});
         button->setBackgroundImageForState(Image::imageNamed("bg_menuitem"), ControlStates::Normal);
         button->setImageForState(Image::imageNamed(picture), ControlStates::Normal);
@@ -79,42 +174,44 @@ void BriskoChatsController::loadToolBarItem() {
             ControlEvent::TouchUpInside);
         return button;
     };
-    std::vector<std::shared_ptr<Button>> items{item("bkMenuShare", &BriskoChatsController::menuShareAction),
-                                               item("bkMenuImage", &BriskoChatsController::menuImageAction),
-                                               item("bkMenuAt", &BriskoChatsController::menuAtAction)};
+    std::vector<std::shared_ptr<Button>> items{item("bkMenuShare", &BriskoChatsInput::menuShareAction),
+                                               item("bkMenuImage", &BriskoChatsInput::menuImageAction),
+                                               item("bkMenuAt", &BriskoChatsInput::menuAtAction)};
     m_rneBar = ExpandingButtonBar::make(Image::imageNamed("briskoMenuAllAdd"), Image::imageNamed("briskoMenuAllAddSelected"),
                                         Image::imageNamed("briskoMenuAllAdd"), Image::imageNamed("briskoMenuAllAddSelected"),
-                                        std::move(items), {282, m_tFrame.size.height - 70});
+                                        std::move(items), {282, m_screen.tFrame().size.height - 70});
     m_rneBar->setSpin(true);
     m_rneBar->setOpensUpwards(true);
     m_rneBar->setDelegate(weak.lock());
     m_rneBar->setHidden(true);
-    view()->addSubview(m_rneBar);
-    if (auto nav = navigationController()) nav->setNavigationBarHidden(false);
+    m_screen.view()->addSubview(m_rneBar);
+    if (auto nav = m_screen.navigationController()) nav->setNavigationBarHidden(false);
 }
 
-void BriskoChatsController::closeMenu(bool animated) {
+void BriskoChatsInput::closeMenu(bool animated) {
     if (m_rneBar) m_rneBar->hideButtonsAnimated(animated);
 }
 
-void BriskoChatsController::menuMaskBtnAction() {
+void BriskoChatsInput::menuMaskBtnAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     closeMenu(false);
     m_menuMaskBtn->setHidden(true);
 }
 
-void BriskoChatsController::expandingBarWillAppear(ExpandingButtonBar& /*bar*/) { m_menuMaskBtn->setHidden(false); }
-void BriskoChatsController::expandingBarDidAppear(ExpandingButtonBar& /*bar*/) {}
-void BriskoChatsController::expandingBarWillDisappear(ExpandingButtonBar& /*bar*/) { m_menuMaskBtn->setHidden(true); }
-void BriskoChatsController::expandingBarDidDisappear(ExpandingButtonBar& /*bar*/) { m_menuMaskBtn->setHidden(true); }
+void BriskoChatsInput::expandingBarWillAppear(ExpandingButtonBar& /*bar*/) { m_menuMaskBtn->setHidden(false); }
+void BriskoChatsInput::expandingBarDidAppear(ExpandingButtonBar& /*bar*/) {}
+void BriskoChatsInput::expandingBarWillDisappear(ExpandingButtonBar& /*bar*/) { m_menuMaskBtn->setHidden(true); }
+void BriskoChatsInput::expandingBarDidDisappear(ExpandingButtonBar& /*bar*/) { m_menuMaskBtn->setHidden(true); }
 
 // ---- Menu items -------------------------------------------------------------------------------
 
-void BriskoChatsController::menuShareAction() {
-    if (m_isLoginInOtherPlace) {
+void BriskoChatsInput::menuShareAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         Toast::showText(kLoggedInElsewhere);
         return;
     }
-    if (!m_wholeChatArray.empty()) {
+    if (!m_screen.lists().wholeChatEntries().empty()) {
         m_shareTpye = 1;
         customShareMenuClickHandler();
         closeMenu(true);
@@ -124,8 +221,9 @@ void BriskoChatsController::menuShareAction() {
     }
 }
 
-void BriskoChatsController::menuImageAction() {
-    if (m_isLoginInOtherPlace) {
+void BriskoChatsInput::menuImageAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         Toast::showText(kLoggedInElsewhere);
         return;
     }
@@ -136,18 +234,19 @@ void BriskoChatsController::menuImageAction() {
     }
     m_currentAtName.clear();
     m_currentAtUid.clear();
-    if (m_briskoStatus == 3) {
+    if (m_screen.briskoStatus() == 3) {
         Toast::showText(kEnded);
         closeMenu(true);
         return;
     }
     closeMenu(true);
-    if (m_isSendIng) return;
+    if (m_screen.isSendIng()) return;
     buttonAction();
 }
 
-void BriskoChatsController::menuAtAction() {
-    if (m_isLoginInOtherPlace) {
+void BriskoChatsInput::menuAtAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         Toast::showText(kLoggedInElsewhere);
         return;
     }
@@ -156,7 +255,7 @@ void BriskoChatsController::menuAtAction() {
         closeMenu(true);
         return;
     }
-    if (m_briskoStatus == 3) {
+    if (m_screen.briskoStatus() == 3) {
         Toast::showText(kEnded);
         closeMenu(true);
         return;
@@ -165,7 +264,8 @@ void BriskoChatsController::menuAtAction() {
     showToolBar(true, nullptr);
 }
 
-void BriskoChatsController::menuAtActionWithName(const std::string& name) {
+void BriskoChatsInput::menuAtActionWithName(const std::string& name) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!levelAbove(2)) {
         closeMenu(true);
         showTangLevelRestrictAlertView(3);
@@ -177,27 +277,29 @@ void BriskoChatsController::menuAtActionWithName(const std::string& name) {
 
 // ---- Tool bar and user list ---------------------------------------------------------------------
 
-void BriskoChatsController::showToolBar(bool variantA, const std::string* title) {
-    auto root = view();
+void BriskoChatsInput::showToolBar(bool variantA, const std::string* title) {
+    auto root = m_screen.view();
     if (!m_bkToolbarView) {
-        std::weak_ptr<BriskoChatsController> weak = weakSelf();
+        std::weak_ptr<BriskoChatsInput> weak = m_screen.share(*this);
         // The variant of the first creation stays for the screen's life.
-        m_bkToolbarView = BriskoToolBarView::initWithFrameCloseHandler({0, m_tFrame.size.height - 89, 320, 89}, [weak, variantA](int tag) {
+        m_bkToolbarView = BriskoToolBarView::initWithFrameCloseHandler({0, m_screen.tFrame().size.height - 89, 320, 89}, [weak, variantA](int tag) {
             if (auto self = weak.lock()) self->onToolBarClose(tag, variantA);
         });
     }
-    m_speakButn->setFrame({35, 40, 250, 49});
-    m_bkToolbarView->addSubview(m_speakButn);
+    const auto& speak = m_screen.voiceRoad().speakButn();
+    speak->setFrame({35, 40, 250, 49});
+    m_bkToolbarView->addSubview(speak);
     m_bkToolbarView->setHidden(false);
     m_bkToolbarView->setIsShowAt(true);
     if (title) m_bkToolbarView->setSelBtnTitle(*title);
     else if (m_currentAtName.empty()) m_bkToolbarView->setSelBtnTitle("选择用户");
     // Below the recording overlay when there is one; on top otherwise.
-    if (m_notiView && m_notiView->superview() == root) root->insertSubviewBelowSubview(m_bkToolbarView, m_notiView);
+    const auto& overlay = m_screen.voiceRoad().notiView();
+    if (overlay && overlay->superview() == root) root->insertSubviewBelowSubview(m_bkToolbarView, overlay);
     else root->addSubview(m_bkToolbarView);
 }
 
-void BriskoChatsController::onToolBarClose(int tag, bool variantA) {
+void BriskoChatsInput::onToolBarClose(int tag, bool variantA) {
     if (tag == 1) {
         m_bkToolbarView->setHidden(true);
     } else if (tag == 2) {
@@ -205,16 +307,16 @@ void BriskoChatsController::onToolBarClose(int tag, bool variantA) {
     }
 }
 
-void BriskoChatsController::openUsersList(bool variantA) {
+void BriskoChatsInput::openUsersList(bool variantA) {
     if (m_usersListView) return;
     auto app = AppDelegate::shared();
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    std::weak_ptr<BriskoChatsInput> weak = m_screen.share(*this);
     auto closing = [weak] {
         auto self = weak.lock();
         if (!self || !self->m_usersListView) return;
         self->showRootViewControllerWithWithWith(self->m_usersListView, self->m_grayController);
     };
-    auto list = BriskoUsersListView::initWithUsersArrayComplete(m_usersArray, closing);
+    auto list = BriskoUsersListView::initWithUsersArrayComplete(m_screen.lists().usersArray(), closing);
     list->setSelectUser([weak](const BriskoChatsUser& user) {
         auto self = weak.lock();
         if (!self) return;
@@ -224,7 +326,7 @@ void BriskoChatsController::openUsersList(bool variantA) {
     });
     m_usersListView = list;
     std::shared_ptr<Window> window = app ? app->window() : nullptr;
-    if (!window) window = view()->window();
+    if (!window) window = m_screen.view()->window();
     if (window) window->addSubview(list);
 
     const double height = Screen::mainScreen().bounds().height();
@@ -247,7 +349,7 @@ void BriskoChatsController::openUsersList(bool variantA) {
         });
 }
 
-void BriskoChatsController::showRootViewControllerWithWithWith(const std::shared_ptr<BriskoUsersListView>& listRef,
+void BriskoChatsInput::showRootViewControllerWithWithWith(const std::shared_ptr<BriskoUsersListView>& listRef,
                                                                 const std::shared_ptr<BriskoGrayViewController>& grayRef) {
     // Copies: the references may be the screen's own members, released below.
     const auto list = listRef;
@@ -274,7 +376,7 @@ void BriskoChatsController::showRootViewControllerWithWithWith(const std::shared
 
 // ---- Sharing ------------------------------------------------------------------------------------
 
-std::pair<std::string, std::string> BriskoChatsController::shareRates(int32_t voteBlue, int32_t voteRed) {
+std::pair<std::string, std::string> BriskoChatsInput::shareRates(int32_t voteBlue, int32_t voteRed) {
     const auto b = static_cast<float>(voteBlue);
     const auto r = static_cast<float>(voteRed);
     // Nobody voted: no share to speak of, rather than a division by zero.
@@ -284,20 +386,10 @@ std::pair<std::string, std::string> BriskoChatsController::shareRates(int32_t vo
     return {fmt::format("{:1.1f}", static_cast<double>(blue)), fmt::format("{:1.1f}", static_cast<double>(red))};
 }
 
-namespace {
-
-// The selected post of the visible list for a voice-post share, or null.
-std::shared_ptr<BriskoChatMessage> selectedPost(const IBriskoChatsController::MessageList& list, int32_t selected) {
-    if (selected < 0 || static_cast<size_t>(selected) >= list.size()) return nullptr;
-    return list[static_cast<size_t>(selected)];
-}
-
-}  // namespace
-
-void BriskoChatsController::customShareMenuClickHandler() {
+void BriskoChatsInput::customShareMenuClickHandler() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_shareTpye == 2) {
-        const auto& list = m_style == 0 ? m_wholeChatArray.messages : m_myChatArray.messages;
-        const auto post = selectedPost(list, m_style == 0 ? m_allSelIndexPath : m_selfSelIndexPath);
+        const auto post = m_screen.lists().selectedPost();
         if (!post || post->showType != 0) {
             Toast::showText("只能分享语音消息");
             return;
@@ -314,14 +406,16 @@ void BriskoChatsController::customShareMenuClickHandler() {
     platform::NotificationCenter::defaultCenter().post(notification::kPopShareGui);
 }
 
-std::string BriskoChatsController::getShareContont(bool weChat) {
+std::string BriskoChatsInput::getShareContont(bool weChat) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const BriskoRoomInfo empty;
-    const BriskoRoomInfo& info = m_briRoomInfo ? *m_briRoomInfo : empty;
+    const BriskoRoomInfo& info = m_screen.briRoomInfo() ? *m_screen.briRoomInfo() : empty;
     const auto [blueRate, redRate] = shareRates(info.voteBlue, info.voteRed);
 
     auto owner = platform::Value::dictionary({{"name", info.name}});
-    if (!m_wholeChatArray.empty()) {
-        const BriskoChatMessage& first = *m_wholeChatArray.messages.front();
+    const auto& posts = m_screen.lists().wholeChatEntries().messages;
+    if (!posts.empty()) {
+        const BriskoChatMessage& first = *posts.front();
         owner.set("faceUrl", first.avatarUrl);
         owner.set("voiceUrl", first.voiceURL);
         owner.set("voiceLength", lengthText(first.recordTime));
@@ -332,8 +426,7 @@ std::string BriskoChatsController::getShareContont(bool weChat) {
                                            platform::Value::dictionary({{"name", "红方"}, {"title", info.titleRed}, {"rate", redRate}})})},
          {"owner", owner}});
     if (m_shareTpye == 2) {
-        const auto& list = m_style == 0 ? m_wholeChatArray.messages : m_myChatArray.messages;
-        const auto post = selectedPost(list, m_style == 0 ? m_allSelIndexPath : m_selfSelIndexPath);
+        const auto post = m_screen.lists().selectedPost();
         if (!post) {
             platform::log("BriskoChatsController: no post selected to share");
             return {};
@@ -360,46 +453,78 @@ std::string BriskoChatsController::getShareContont(bool weChat) {
 
 // ---- Alerts and the score -----------------------------------------------------------------------
 
-void BriskoChatsController::showTangLevelRestrictAlertView(int level) {
+void BriskoChatsInput::showTangLevelRestrictAlertView(int level) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const bool photos = level == 4;
     const std::string message =
         photos ? fmt::format("等级不足，需要Brisko等级{}，建议听听其他用户的语音增加经验值，获得发言资格", level)
                : fmt::format("等级不足，需要Brisko等级{}，建议完成新手引导任务，获得发言资格", level);
     std::shared_ptr<AlertViewDelegate> target;
-    if (!photos) target = weakSelf().lock();
+    if (!photos) target = m_screen.share(*this);
     m_levelAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, target, "", {"去完成", "取消"});
     m_levelAlert->setTag(2);
     m_levelAlert->show();
 }
 
-void BriskoChatsController::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+void BriskoChatsInput::alertViewClickedButtonAtIndex(AlertView& alert, int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (alert.tag() == 2 && index == 0) {
-        if (auto d = delegate()) d->briskoChatsControllerShowGuide();
+        if (auto d = m_screen.delegate()) d->briskoChatsControllerShowGuide();
     } else if (alert.tag() == 4 && index == 1) {
         menuShareAction();
     }
 }
 
-void BriskoChatsController::showAddScoreImgvWithScore(const std::string& score) {
-    auto picture = ImageView::make({160 - 33, 120 - 10, 66, 20});
-    picture->setImage(Image::imageNamed(score + "_score"));
-    picture->setAlpha(0.3);
-    view()->addSubview(picture);
-    View::animateWithDurationAnimationsCompletion(
-        0.3,
-        [picture] {
-            picture->setFrame({160 - 50, 120 - 15, 100, 30});
-            picture->setAlpha(1);
-        },
-        [picture](bool) {
-            View::animateWithDurationAnimationsCompletion(
-                1.5,
-                [picture] {
-                    Rect f = picture->frame();
-                    f.origin.y -= 20;
-                    picture->setFrame(f);
-                    picture->setAlpha(0);
-                },
-                [picture](bool) { picture->removeFromSuperview(); });
-        });
+void BriskoChatsInput::offerShare() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const int32_t topicId = m_screen.briRoomInfo() ? m_screen.briRoomInfo()->topicId : 0;
+    PDataBase store;
+    if (!store.open()) return;
+    const int64_t room = brisko_chats::enteredRoomId();
+    const int64_t uid = brisko_chats::signedInUserId();
+    if (store.getIsShareRoomIDSetUidSetTopicid(room, uid, topicId) != 1) {
+        m_shareAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "", "Brisko已结束，是否分享给你的好友？", m_screen.share(*this), "取消", {"分享"});
+        m_shareAlert->setTag(4);
+        m_shareAlert->show();
+        store.insertBriskoShareRoomIDSetUidSetTopicidIsVote(room, uid, topicId, 1);
+    }
+    store.close();
+}
+
+void BriskoChatsInput::checkPickerPanelDidSelectIndexPath(const IndexPath& indexPath) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    platform::logf("BriskoChatsController: picker row {}", indexPath.row);
+}
+
+// ---- Photo entry --------------------------------------------------------------------------------
+
+void BriskoChatsInput::buttonAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_currentAtName.clear();
+    m_currentAtUid.clear();
+    if (m_screen.isSendIng()) return;
+    if (!m_screen.lists().wholeChatEntries().empty()) {
+        m_photoSheet = ActionSheet::initWithTitleDelegateCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
+            "", m_screen.share(*this), "取消", "", {"打开相册", "拍照"});
+        m_photoSheet->showInView(m_screen.view());
+        return;
+    }
+    const int64_t host = m_screen.briRoomInfo() ? m_screen.briRoomInfo()->userid : 0;
+    Toast::showText(host == brisko_chats::signedInUserId() ? "第一条必须是语音消息！" : "等待杠主发言！");
+    m_screen.setIsSendIng(false);
+}
+
+void BriskoChatsInput::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (&sheet != m_photoSheet.get()) return;
+    m_screen.setIsSendIng(true);
+    auto d = m_screen.delegate();
+    if (index == 0 && d) {
+        d->BriskoChatsSelectPhotoFromType(m_screen, 1);
+    } else if (index == 1 && d) {
+        d->BriskoChatsSelectPhotoFromType(m_screen, 2);
+    } else {
+        m_screen.setIsSendIng(false);
+    }
 }

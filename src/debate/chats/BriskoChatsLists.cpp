@@ -1,21 +1,22 @@
-// The debate screen's two post lists: arrival from any thread, the merge, the redraw, the
-// host's status of a post, mentions and the my list, rows and heights, selection, follow mode
-// and paging.
+#include "debate/chats/BriskoChatsLists.h"
 
-#include "core/models/BriskoChatMessage.h"
 #include "core/CoreNotifications.h"
+#include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
-#include "core/session/UserStatus.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsPaging.h"
+#include "debate/chats/BriskoChatsPlayback.h"
+#include "debate/chats/BriskoChatsSession.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "debate/views/BriskoVoiceButton.h"
 #include "debate/voice/VoiceBubblePlayer.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/ScrollView.h"
@@ -71,79 +72,100 @@ std::optional<size_t> findIndex(const BriskoEntryList& list, int32_t index) {
 
 }  // namespace
 
-std::string BriskoChatsController::signedInUserText() const {
-    auto id = UserStatus::getGlobalUserStatus()->userid();
-    return id ? *id : std::string();
+using brisko_chats::signedInUserId;
+using brisko_chats::signedInUserText;
+
+BriskoChatsLists::BriskoChatsLists(BriskoChatsController& screen) : m_screen(screen) {
+    m_allTableView = TableView::make({}, TableViewStyle::Plain);
+    m_myTableView = TableView::make({}, TableViewStyle::Plain);
+    m_showMyButn = Button::make();
+    m_closeMyButn = Button::make();
 }
 
-std::weak_ptr<BriskoChatsController> BriskoChatsController::weakSelf() {
-    return std::static_pointer_cast<BriskoChatsController>(shared_from_this());
+BriskoChatsLists::~BriskoChatsLists() = default;
+
+void BriskoChatsLists::loadTables(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto self = m_screen.share(*this);
+    for (const auto& table : {m_myTableView, m_allTableView}) {
+        table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+        table->setDelegate(self);
+        table->setDataSource(self);
+        table->setBackgroundColor(Color::clearColor());
+        root.addSubview(table);
+    }
+    m_myTableView->setHidden(true);
 }
 
-void BriskoChatsController::queueOnMain(std::function<void(BriskoChatsController&)> task) {
-    platform::dispatch::async(platform::dispatch::mainQueue(), [weak = weakSelf(), task = std::move(task)] {
-        if (auto self = weak.lock()) task(*self);
-    });
+void BriskoChatsLists::loadMyButtons(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_showMyButn->setImageForState(Image::imageNamed("briskoAtNoti"), ControlStates::Normal);
+    m_showMyButn->setSelected(true);
+    root.addSubview(m_showMyButn);
+    m_closeMyButn->setImageForState(Image::imageNamed("briskoCloseAtNoti"), ControlStates::Normal);
+    m_closeMyButn->setSelected(true);
+    root.addSubview(m_closeMyButn);
+    std::weak_ptr<BriskoChatsLists> weak = m_screen.share(*this);
+    m_showMyButn->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->showMyNewMessageList();
+        },
+        ControlEvent::TouchUpInside);
+    m_closeMyButn->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->hideMyNewMessageList();
+        },
+        ControlEvent::TouchUpInside);
+    m_allTableView->reloadData();
 }
 
-void BriskoChatsController::reloadTable(TableView& table) {
+void BriskoChatsLists::layout(double h) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_allTableView->setFrame({0, 26, kWidth, h - 26});
+    m_myTableView->setFrame({0, 26, kWidth, h - 26});
+    m_showMyButn->setFrame({320, 50, 60, 50});
+    m_closeMyButn->setFrame({280, h - 140, 40, 40});
+    m_closeMyButn->setHidden(true);
+    m_screen.paging().layout(*m_allTableView);
+}
+
+void BriskoChatsLists::reloadTable(TableView& table) {
     ++m_tableReloads;
     table.reloadData();
 }
 
-// ---- Arrival -----------------------------------------------------------------------------
+// ---- Arrival (queued here by the screen) ----------------------------------------------------
 
-void BriskoChatsController::addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) {
-    if (!message) return;
-    const int64_t user = signedInUserId();
-    if (user != 0 && toInt64(message->idx) == user) {
-        platform::NotificationCenter::defaultCenter().post(notification::kShowLog, std::any(),
-                                                           platform::Value::dictionary({{"logString", "语音发送完成："}}));
-    }
-    queueOnMain([message](BriskoChatsController& s) { s.reloadNewBriskoData(message); });
-    queueOnMain([message](BriskoChatsController& s) { s.updateAtUnReadCount(message); });
-}
-
-void BriskoChatsController::startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> message) {
-    if (!message) return;
-    queueOnMain([message](BriskoChatsController& s) { s.reloadBriskoListData(message); });
-}
-
-void BriskoChatsController::didEndAddBriskoMsg() {
-    queueOnMain([](BriskoChatsController& s) { s.updateListUI(); });
-}
-
-void BriskoChatsController::reloadBriskoData() {
-    queueOnMain([](BriskoChatsController& s) { s.reloadResBriskoData(); });
-}
-
-void BriskoChatsController::reloadNewBriskoData(const std::shared_ptr<BriskoChatMessage>& message) {
+void BriskoChatsLists::reloadNewBriskoData(const std::shared_ptr<BriskoChatMessage>& message) {
+    CORVINA_ASSERT_MAIN_THREAD();
     loadDataSourceWithMessageArrayAllArrayMyAndType(message, m_wholeChatArray, m_myChatArray, 1);
-    didEndAddBriskoMsg();
+    m_screen.didEndAddBriskoMsg();
 }
 
-void BriskoChatsController::reloadBriskoListData(const std::shared_ptr<BriskoChatMessage>& message) {
+void BriskoChatsLists::reloadBriskoListData(const std::shared_ptr<BriskoChatMessage>& message) {
+    CORVINA_ASSERT_MAIN_THREAD();
     loadDataSourceWithMessageArrayAllArrayMyAndType(message, m_tempArrayAll, m_tempArrayMy, 0);
 }
 
 // ---- Merge -------------------------------------------------------------------------------
 
-std::shared_ptr<BriskoVoiceButton> BriskoChatsController::makeBubble(const std::shared_ptr<BriskoChatMessage>& message,
+std::shared_ptr<BriskoVoiceButton> BriskoChatsLists::makeBubble(const std::shared_ptr<BriskoChatMessage>& message,
                                                                      int style, bool rightAligned) {
     const double s = toInt32(message->recordTime);
     const double width = BriskoVoiceButton::widthForSeconds(s);
     const double x = rightAligned ? BriskoVoiceButton::rightAlignedXForSeconds(s) : 71;
     auto bubble = BriskoVoiceButton::initWithFrame({});
-    bubble->setDelegate(std::static_pointer_cast<BriskoChatsController>(shared_from_this()));
+    bubble->setDelegate(m_screen.share(m_screen.playback()));
     bubble->setStyle(style);
     bubble->setVoice(message);
     bubble->setFrame({x, BriskoVoiceButton::kTop, width, BriskoVoiceButton::kHeight});
     return bubble;
 }
 
-void BriskoChatsController::loadDataSourceWithMessageArrayAllArrayMyAndType(const std::shared_ptr<BriskoChatMessage>& message,
+void BriskoChatsLists::loadDataSourceWithMessageArrayAllArrayMyAndType(const std::shared_ptr<BriskoChatMessage>& message,
                                                                             BriskoEntryList& arrayAll, BriskoEntryList& arrayMy,
                                                                             int type) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!message) return;
     BriskoChatMessage& m = *message;
     const std::string userText = signedInUserText();
@@ -170,8 +192,8 @@ void BriskoChatsController::loadDataSourceWithMessageArrayAllArrayMyAndType(cons
     const int64_t sender = toInt64(m.idx);
     const bool own = sender == signedInUserId();
     if (!own) {
-        const bool host = m.isGangzhu || (m_briRoomInfo && sender == static_cast<int64_t>(m_briRoomInfo->userid)) ||
-                          sender == m_masterID;
+        const bool host = m.isGangzhu || (m_screen.briRoomInfo() && sender == static_cast<int64_t>(m_screen.briRoomInfo()->userid)) ||
+                          sender == m_screen.masterID();
         m.fromType = host ? 2 : 1;
         if (host) m.isRead = true;
     } else {
@@ -209,34 +231,53 @@ void BriskoChatsController::loadDataSourceWithMessageArrayAllArrayMyAndType(cons
 
 // ---- Redraw ------------------------------------------------------------------------------
 
-void BriskoChatsController::doneLoadingTableViewData() {
-    if (m_style == 1) {
-        m_myLoading = false;
-        return;
-    }
-    m_allLoading = false;
-    if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_allTableView);
-}
-
-void BriskoChatsController::updateListUI() {
-    doneLoadingTableViewData();
+void BriskoChatsLists::updateListUI() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_screen.paging().doneLoadingTableViewData();
     m_wholeChatArray.insertAll(m_wholeChatArray.empty() ? 0 : 1, m_tempArrayAll);
     m_myChatArray.insertAll(0, m_tempArrayMy);
     TableView& table = visibleTable();
     const BriskoEntryList& list = visibleList();
     reloadTable(table);
-    if (!list.empty() && m_mode == 0) {
+    if (!list.empty() && m_screen.paging().mode() == 0) {
         table.scrollToRowAtIndexPathAtScrollPositionAnimated({0, static_cast<int>(list.size()) - 1},
                                                              TableViewScrollPosition::Bottom, true);
     }
     m_tempArrayAll.clear();
     m_tempArrayMy.clear();
+    showPostsNote();
+}
+
+void BriskoChatsLists::showPostsNote() {
     const bool hasPosts = !m_wholeChatArray.empty();
-    m_noteLabel->setText(hasPosts ? "" : "等待杠主发言");
+    m_screen.noteLabel()->setText(hasPosts ? "" : "等待杠主发言");
     m_allTableView->setUserInteractionEnabled(hasPosts);
 }
 
-void BriskoChatsController::reloadResBriskoData() {
+void BriskoChatsLists::resetForStart(double h) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_closeMyButn->setHidden(true);
+    m_atUnreadCount = 0;
+    m_style = 0;
+    m_showMyButn->setFrame({320, 50, 60, 50});
+    m_allTableView->setFrame({0, 26, kWidth, h - 26});
+    m_allTableView->setHidden(false);
+    m_myTableView->setFrame({0, h, kWidth, h - 26});
+    m_myTableView->setHidden(true);
+    reloadTable(*m_allTableView);
+    showPostsNote();
+}
+
+void BriskoChatsLists::resetForFinish() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_allSelIndexPath = -1;
+    m_selfSelIndexPath = -1;
+    m_screen.noteLabel()->setText("");
+    m_allTableView->setUserInteractionEnabled(true);
+}
+
+void BriskoChatsLists::reloadResBriskoData() {
+    CORVINA_ASSERT_MAIN_THREAD();
     TableView& table = visibleTable();
     const BriskoEntryList& list = visibleList();
     reloadTable(table);
@@ -245,7 +286,8 @@ void BriskoChatsController::reloadResBriskoData() {
         table.scrollToRowAtIndexPathAtScrollPositionAnimated({0, selected}, TableViewScrollPosition::Bottom, true);
 }
 
-void BriskoChatsController::clearData() {
+void BriskoChatsLists::clearData() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_allSelIndexPath = -1;
     m_selfSelIndexPath = -1;
     m_currentMyMin = -1;
@@ -261,11 +303,12 @@ void BriskoChatsController::clearData() {
 
 // ---- Host status and deferred deletion ---------------------------------------------------
 
-void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& dic) {
+void BriskoChatsLists::updateBriskoTableWithDic(const platform::Value& dic) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const int32_t idx = dic["idx"].intValue();
     const int32_t gifts = dic["giftCount"].intValue();
     const int32_t status = dic["status"].intValue();
-    auto current = m_voice->current();
+    auto current = m_screen.playback().curVoiceButton();
     auto isPlaying = [&](const std::shared_ptr<BriskoVoiceButton>& bubble) {
         return bubble && current && bubble->voice() && current->voice() && bubble->voice()->voiceURL == current->voice()->voiceURL;
     };
@@ -290,10 +333,11 @@ void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& dic)
     };
     update(m_wholeChatArray, true);
     update(m_myChatArray, false);
-    reloadBriskoData();
+    m_screen.reloadBriskoData();
 }
 
-void BriskoChatsController::deleteVOiceButtonByUrl(const std::string& url) {
+void BriskoChatsLists::deleteVOiceButtonByUrl(const std::string& url) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_currentDelUrl.empty() || m_currentDelUrl != url) return;
     for (BriskoEntryList* list : {&m_wholeChatArray, &m_myChatArray}) {
         for (size_t i = 0; i < list->size(); ++i) {
@@ -305,20 +349,21 @@ void BriskoChatsController::deleteVOiceButtonByUrl(const std::string& url) {
         }
     }
     m_currentDelUrl.clear();
-    m_voice->forget();
-    reloadBriskoData();
+    m_screen.playback().forget();
+    m_screen.reloadBriskoData();
 }
 
 // ---- Mentions and the my list ------------------------------------------------------------
 
-void BriskoChatsController::updateAtUnReadCount(const std::shared_ptr<BriskoChatMessage>& message) {
+void BriskoChatsLists::updateAtUnReadCount(const std::shared_ptr<BriskoChatMessage>& message) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!message) return;
-    auto d = delegate();
+    auto d = m_screen.delegate();
     if (m_style == 1) {
-        if (m_selfSelIndexPath != -1 && d) d->BriskoChatsUpdateFollowID(*this, toInt64(message->atUseridx));
+        if (m_selfSelIndexPath != -1 && d) d->BriskoChatsUpdateFollowID(m_screen, toInt64(message->atUseridx));
         return;
     }
-    if (m_allSelIndexPath != -1 && d) d->BriskoChatsUpdateFollowID(*this, toInt64(message->atUseridx));
+    if (m_allSelIndexPath != -1 && d) d->BriskoChatsUpdateFollowID(m_screen, toInt64(message->atUseridx));
     const std::string user = signedInUserText();
     if (!user.empty() && message->atUseridx == user) {
         ++m_atUnreadCount;
@@ -326,7 +371,7 @@ void BriskoChatsController::updateAtUnReadCount(const std::shared_ptr<BriskoChat
     }
 }
 
-void BriskoChatsController::setCounterTitle() {
+void BriskoChatsLists::setCounterTitle() {
     const bool many = m_atUnreadCount >= 100;
     m_showMyButn->setTitleForState(many ? "99+" : fmt::format("{}", m_atUnreadCount), ControlStates::Normal);
     m_showMyButn->titleLabel()->setFont(Font::systemFontOfSize(many ? 11 : 12));
@@ -334,7 +379,8 @@ void BriskoChatsController::setCounterTitle() {
     m_showMyButn->setTitleColorForState(Color::whiteColor(), ControlStates::Normal);
 }
 
-void BriskoChatsController::showMyNewMessageBtn() {
+void BriskoChatsLists::showMyNewMessageBtn() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_showMyButn->setEnabled(false);
     setCounterTitle();
     m_showMyButn->setEnabled(true);
@@ -343,8 +389,9 @@ void BriskoChatsController::showMyNewMessageBtn() {
     View::animateWithDurationAnimations(0.3, [button] { button->setFrame({260, 50, 60, 50}); });
 }
 
-void BriskoChatsController::showMyNewMessageList() {
-    const double h = m_tFrame.size.height;
+void BriskoChatsLists::showMyNewMessageList() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const double h = m_screen.tFrame().size.height;
     m_myTableView->setFrame({0, h, kWidth, h - 26});
     m_myTableView->setHidden(false);
     auto all = m_allTableView, my = m_myTableView;
@@ -363,8 +410,9 @@ void BriskoChatsController::showMyNewMessageList() {
     m_showMyButn->setFrame({320, 50, 60, 50});
 }
 
-void BriskoChatsController::hideMyNewMessageList() {
-    const double h = m_tFrame.size.height;
+void BriskoChatsLists::hideMyNewMessageList() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const double h = m_screen.tFrame().size.height;
     m_selfSelIndexPath = -1;
     m_closeMyButn->setHidden(true);
     m_atUnreadCount = 0;
@@ -381,7 +429,8 @@ void BriskoChatsController::hideMyNewMessageList() {
     reloadTable(*m_allTableView);
 }
 
-void BriskoChatsController::hideSelfUnread(const std::string& url) {
+void BriskoChatsLists::hideSelfUnread(const std::string& url) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_style == 0) {
         // A post without an address is no voice post: nothing of the my list was heard.
         if (!url.empty()) {
@@ -397,17 +446,17 @@ void BriskoChatsController::hideSelfUnread(const std::string& url) {
             if (m_atUnreadCount == 0) m_showMyButn->setFrame({320, 50, 60, 50});
         }
     }
-    queueOnMain([url](BriskoChatsController& s) { s.deleteVOiceButtonByUrl(url); });
+    m_screen.queueOnMain([url](BriskoChatsController& s) { s.lists().deleteVOiceButtonByUrl(url); });
 }
 
 // ---- Rows --------------------------------------------------------------------------------
 
-int BriskoChatsController::tableViewNumberOfRowsInSection(TableView& tableView, int /*section*/) {
+int BriskoChatsLists::tableViewNumberOfRowsInSection(TableView& tableView, int /*section*/) {
     const BriskoEntryList& list = &tableView == m_myTableView.get() ? m_myChatArray : m_wholeChatArray;
     return static_cast<int>(list.size());
 }
 
-double BriskoChatsController::baseRowHeight(const BriskoChatMessage& m) {
+double BriskoChatsLists::baseRowHeight(const BriskoChatMessage& m) {
     switch (m.showType) {
     case 1: {
         if (m.messageContent.empty()) return 69;
@@ -426,7 +475,7 @@ double BriskoChatsController::baseRowHeight(const BriskoChatMessage& m) {
     }
 }
 
-double BriskoChatsController::tableViewHeightForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+double BriskoChatsLists::tableViewHeightForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
     const bool my = &tableView == m_myTableView.get();
     const BriskoEntryList& list = my ? m_myChatArray : m_wholeChatArray;
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= list.size()) return 0;
@@ -434,13 +483,14 @@ double BriskoChatsController::tableViewHeightForRowAtIndexPath(TableView& tableV
     return baseRowHeight(*list.messages[static_cast<size_t>(indexPath.row)]) + (indexPath.row == selected ? 50 : 0);
 }
 
-std::shared_ptr<TableViewCell> BriskoChatsController::tableViewCellForRowAtIndexPath(TableView& tableView,
+std::shared_ptr<TableViewCell> BriskoChatsLists::tableViewCellForRowAtIndexPath(TableView& tableView,
                                                                                     const IndexPath& indexPath) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const bool my = &tableView == m_myTableView.get();
     const std::string identifier = my ? "MyChatCell" : "AllChatCell";
     auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
-        auto weak = weakSelf();
+        std::weak_ptr<BriskoChatsLists> weak = m_screen.share(*this);
         cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
             TableViewCellStyle::Default, identifier,
             [weak](int tag, const std::string& userIdx, const std::string& userName) {
@@ -449,12 +499,12 @@ std::shared_ptr<TableViewCell> BriskoChatsController::tableViewCellForRowAtIndex
             [weak](const std::string& url, const std::shared_ptr<View>& imageView) {
                 auto self = weak.lock();
                 if (!self) return;
-                if (auto d = self->delegate()) d->BriskoChatsShowBigImageViewImageView(*self, url, imageView);
+                if (auto d = self->m_screen.delegate()) d->BriskoChatsShowBigImageViewImageView(self->m_screen, url, imageView);
             },
             [weak](const std::string& userIdx, const std::string& userName, const std::string& avatarUrl) {
                 auto self = weak.lock();
                 if (!self) return;
-                if (auto d = self->delegate()) d->BriskodidSelectedUserUserNameAvatarUrl(toInt64(userIdx), userName, avatarUrl);
+                if (auto d = self->m_screen.delegate()) d->BriskodidSelectedUserUserNameAvatarUrl(toInt64(userIdx), userName, avatarUrl);
             });
     }
     const BriskoEntryList& list = my ? m_myChatArray : m_wholeChatArray;
@@ -471,33 +521,30 @@ std::shared_ptr<TableViewCell> BriskoChatsController::tableViewCellForRowAtIndex
     return cell;
 }
 
-void BriskoChatsController::cellSelectAction(int tag, const std::string& userIdx, const std::string& userName) {
+void BriskoChatsLists::cellSelectAction(int tag, const std::string& userIdx, const std::string& userName) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (tag == 1) {
-        if (m_briskoStatus == 3) {
+        if (m_screen.briskoStatus() == 3) {
             Toast::showText("Brisko已经结束了！");
             return;
         }
-        m_currentAtName = userName;
-        m_currentAtUid = userIdx;
-        menuAtActionWithName(userName);
+        m_screen.input().setCurrentAt(userIdx, userName);
+        m_screen.input().menuAtActionWithName(userName);
         return;
     }
     if (tag == 2) {
-        m_shareTpye = 2;
-        const BriskoEntryList& list = visibleList();
-        const int32_t selected = m_style == 1 ? m_selfSelIndexPath : m_allSelIndexPath;
-        const bool voice = selected >= 0 && static_cast<size_t>(selected) < list.size() &&
-                           list.messages[static_cast<size_t>(selected)]->showType == 0;
-        if (!voice) Toast::showText("只能分享语音消息");
-        else customShareMenuClickHandler();
-    } else if (auto d = delegate()) {
-        d->BriskoChatsFollowUserID(*this, toInt64(userIdx));
+        m_screen.input().setShareTpye(2);
+        const auto post = selectedPost();
+        if (!post || post->showType != 0) Toast::showText("只能分享语音消息");
+        else m_screen.input().customShareMenuClickHandler();
+    } else if (auto d = m_screen.delegate()) {
+        d->BriskoChatsFollowUserID(m_screen, toInt64(userIdx));
     }
-    m_currentAtName = userName;
-    m_currentAtUid = userIdx;
+    m_screen.input().setCurrentAt(userIdx, userName);
 }
 
-void BriskoChatsController::tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+void BriskoChatsLists::tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const bool my = &tableView == m_myTableView.get();
     const BriskoEntryList& list = my ? m_myChatArray : m_wholeChatArray;
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= list.size()) return;
@@ -508,76 +555,48 @@ void BriskoChatsController::tableViewDidSelectRowAtIndexPath(TableView& tableVie
         selected = -1;
     } else {
         selected = indexPath.row;
-        if (auto d = delegate()) d->BriskoChatsUpdateFollowID(*this, toInt64(m.idx));
+        if (auto d = m_screen.delegate()) d->BriskoChatsUpdateFollowID(m_screen, toInt64(m.idx));
     }
-    reloadBriskoData();
+    m_screen.reloadBriskoData();
 }
 
 // ---- Scrolling and paging ----------------------------------------------------------------
 
-void BriskoChatsController::reSetTimer() {
-    m_mode = 1;
-    auto& loop = platform::RunLoop::main();
-    loop.cancelPerforms(this, "autoPlayMessage");
-    auto weak = weakSelf();
-    loop.performAfter(
-        std::chrono::seconds(5),
-        [weak] {
-            if (auto self = weak.lock()) self->autoPlayMessage();
-        },
-        this, "autoPlayMessage");
+void BriskoChatsLists::scrollViewDidScroll(ScrollView& scrollView) {
+    if (m_style == 0 && &scrollView == m_allTableView.get()) m_screen.paging().scrolled(scrollView);
 }
 
-void BriskoChatsController::scrollViewDidScroll(ScrollView& scrollView) {
-    if (m_style == 0 && m_refreshHeaderView && &scrollView == m_allTableView.get())
-        m_refreshHeaderView->refreshScrollViewDidScroll(scrollView);
+void BriskoChatsLists::scrollViewWillBeginDragging(ScrollView& /*scrollView*/) { m_screen.paging().reSetTimer(); }
+
+void BriskoChatsLists::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool /*decelerate*/) {
+    m_screen.paging().reSetTimer();
+    if (m_style == 0 && &scrollView == m_allTableView.get()) m_screen.paging().endedDragging(scrollView);
 }
 
-void BriskoChatsController::scrollViewWillBeginDragging(ScrollView& /*scrollView*/) { reSetTimer(); }
+void BriskoChatsLists::scrollViewWillBeginDecelerating(ScrollView& /*scrollView*/) { m_screen.paging().reSetTimer(); }
 
-void BriskoChatsController::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool /*decelerate*/) {
-    reSetTimer();
-    if (m_style == 0 && m_refreshHeaderView && &scrollView == m_allTableView.get())
-        m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
+void BriskoChatsLists::scrollViewDidEndDecelerating(ScrollView& /*scrollView*/) { m_screen.paging().reSetTimer(); }
+
+void BriskoChatsLists::clearBatch() {
+    m_tempArrayAll.clear();
+    m_tempArrayMy.clear();
 }
 
-void BriskoChatsController::scrollViewWillBeginDecelerating(ScrollView& /*scrollView*/) { reSetTimer(); }
+// ---- Prizes and shares ---------------------------------------------------------------------
 
-void BriskoChatsController::scrollViewDidEndDecelerating(ScrollView& /*scrollView*/) { reSetTimer(); }
-
-void BriskoChatsController::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView& /*view*/) { reloadTableViewDataSource(); }
-
-bool BriskoChatsController::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView& /*view*/) {
-    return m_style == 1 ? m_myLoading : m_allLoading;
-}
-
-std::optional<platform::WallTime> BriskoChatsController::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView& /*view*/) {
-    return platform::Clock::current().wall();
-}
-
-void BriskoChatsController::reloadTableViewDataSource() {
-    (m_style == 1 ? m_myLoading : m_allLoading) = true;
-    auto d = delegate();
-    if (m_wholeChatArray.size() > 1 && d) {
-        const int32_t n = m_wholeChatArray.messages[1]->index;
-        m_tempArrayAll.clear();
-        m_tempArrayMy.clear();
-        if (n > 1) {
-            const int32_t topic = m_briRoomInfo ? m_briRoomInfo->topicId : 0;
-            d->BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(*this, topic, std::max(1, n - 20), n - 1);
-            return;
-        }
+void BriskoChatsLists::addGiftsToPost(const std::string& user, int32_t number, int32_t gifts) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    for (const auto& m : m_wholeChatArray.messages) {
+        if (m->idx != user || m->index != number) continue;
+        m->giftCount += gifts;
+        reloadTable(visibleTable());
+        return;
     }
-    auto weak = weakSelf();
-    platform::RunLoop::main().performAfter(
-        std::chrono::seconds(1),
-        [weak] {
-            if (auto self = weak.lock()) self->noMoreBriskoMessage();
-        },
-        this, "noMoreBriskoMessage");
 }
 
-void BriskoChatsController::noMoreBriskoMessage() {
-    doneLoadingTableViewData();
-    Toast::showText("亲，没有更多了哦");
+std::shared_ptr<BriskoChatMessage> BriskoChatsLists::selectedPost() const {
+    const BriskoEntryList& list = visibleList();
+    const int32_t selected = m_style == 1 ? m_selfSelIndexPath : m_allSelIndexPath;
+    if (selected < 0 || static_cast<size_t>(selected) >= list.size()) return nullptr;
+    return list.messages[static_cast<size_t>(selected)];
 }

@@ -1,36 +1,27 @@
-// The debate screen as the voice bubbles' delegate: the shared player plays one bubble at a
-// time with the room's sound muted meanwhile; the screen keeps the listened-to record and the
-// level credit for a first full listening.
+#include "debate/chats/BriskoChatsPlayback.h"
 
 #include "core/models/BriskoChatMessage.h"
-#include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsSession.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
 #include "debate/views/BriskoVoiceButton.h"
 #include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Timer.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ShellNotifications.h"
-
-#include <charconv>
 
 namespace {
 
 constexpr const char* kBadNetwork = "网络状况不好，请检查网络";
 
-int64_t sessionUserId() {
-    auto id = UserStatus::getGlobalUserStatus()->userid();
-    int64_t value = 0;
-    if (id) std::from_chars(id->data(), id->data() + id->size(), value);
-    return value;
-}
-
 void postRoomAudio(const char* name) { platform::NotificationCenter::defaultCenter().post(name); }
 
 }  // namespace
 
-std::shared_ptr<VoiceBubblePlayer> BriskoChatsController::makeVoicePlayer() {
+std::shared_ptr<VoiceBubblePlayer> BriskoChatsPlayback::makeVoicePlayer() {
     VoiceBubblePlayer::Hooks hooks;
     // The room is muted while a voice post sounds, and gets its sound back at every stop.
     hooks.started = [](BriskoVoiceButton&) { postRoomAudio(notification::kCloseRoomAudioWhenBkStartPlay); };
@@ -42,18 +33,40 @@ std::shared_ptr<VoiceBubblePlayer> BriskoChatsController::makeVoicePlayer() {
                                    std::move(hooks));
 }
 
-void BriskoChatsController::stopPlayback() {
+BriskoChatsPlayback::BriskoChatsPlayback(BriskoChatsController& screen) : m_screen(screen), m_voice(makeVoicePlayer()) {}
+
+BriskoChatsPlayback::~BriskoChatsPlayback() = default;
+
+const std::shared_ptr<platform::media::AudioPlayer>& BriskoChatsPlayback::voicePlayer() const { return m_voice->audioPlayer(); }
+
+std::shared_ptr<BriskoVoiceButton> BriskoChatsPlayback::curVoiceButton() const { return m_voice->current(); }
+
+void BriskoChatsPlayback::setCurVoiceButton(const std::shared_ptr<BriskoVoiceButton>& b) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_voice->setCurrent(b);
+}
+
+void BriskoChatsPlayback::userUnHangUpAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_voice->stopSound();
+}
+
+void BriskoChatsPlayback::forget() { m_voice->forget(); }
+
+void BriskoChatsPlayback::stopPlayback() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_voice->stopSound();
     if (auto current = m_voice->current()) current->playingFinish();
 }
 
-void BriskoChatsController::didClickVoiceButton(BriskoVoiceButton& button) {
+void BriskoChatsPlayback::didClickVoiceButton(BriskoVoiceButton& button) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto bubble = std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this());
     const auto& post = bubble->voice();
     if (post && !post->isSelfRead) {
         PDataBase store;
         if (store.open()) {
-            store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(post->roomidx, sessionUserId(), post->topicID,
+            store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(post->roomidx, brisko_chats::signedInUserId(), post->topicID,
                                                                                      post->index, post->uid, post->voiceURL);
             store.close();
         }
@@ -61,27 +74,27 @@ void BriskoChatsController::didClickVoiceButton(BriskoVoiceButton& button) {
     playVoice(bubble);
 }
 
-void BriskoChatsController::playVoice(const std::shared_ptr<BriskoVoiceButton>& button) {
-    if (m_recordTimer) {
-        m_recordTimer->invalidate();
-        m_recordTimer.reset();
-    }
+void BriskoChatsPlayback::playVoice(const std::shared_ptr<BriskoVoiceButton>& button) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_screen.voiceRoad().stopMeter();
     m_voice->tap(button);
 }
 
 // The player is calling its delegate here: it is released at the next play, not now.
-void BriskoChatsController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool /*flag*/) {
-    if (!m_currentDelUrl.empty() && button.voiceURL() == m_currentDelUrl) {
+void BriskoChatsPlayback::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool /*flag*/) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const std::string& deleted = m_screen.lists().currentDelUrl();
+    if (!deleted.empty() && button.voiceURL() == deleted) {
         // The host deleted the post while it played: no credit, but the room's sound returns.
         postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
         return;
     }
     if (button.voice() && !button.voice()->isSelfRead) {
-        if (auto d = delegate()) d->briskoChatsControllerHandlerWithTypeUserID(2, 2);
+        if (auto d = m_screen.delegate()) d->briskoChatsControllerHandlerWithTypeUserID(2, 2);
     }
     postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
 }
 
-void BriskoChatsController::voiceButtonPlaybackDidFail(BriskoVoiceButton& /*button*/) {
+void BriskoChatsPlayback::voiceButtonPlaybackDidFail(BriskoVoiceButton& /*button*/) {
     postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
 }

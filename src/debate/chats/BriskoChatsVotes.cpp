@@ -1,16 +1,20 @@
-// The debate screen's votes: the support bar and its taps, the support panel (open, close,
-// drag) and its vote handler, the final vote, the final-vote and lucky prizes, and the
-// debate level.
+#include "debate/chats/BriskoChatsVotes.h"
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsSession.h"
 #include "debate/views/BriskoSupportBtnView.h"
 #include "debate/views/BriskoSupportView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -38,9 +42,14 @@ std::string valueText(const platform::Value& v) { return v.isString() ? v.string
 
 }  // namespace
 
-void BriskoChatsController::loadSupportViews() {
+BriskoChatsVotes::BriskoChatsVotes(BriskoChatsController& screen) : m_screen(screen) {}
+
+BriskoChatsVotes::~BriskoChatsVotes() = default;
+
+void BriskoChatsVotes::loadSupportViews() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_supportView) return;
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    std::weak_ptr<BriskoChatsVotes> weak = m_screen.share(*this);
     m_supportView = BriskoSupportView::initWithFrameSupportHandler({}, [weak](int type) {
         if (auto self = weak.lock()) self->supportHandler(type);
     });
@@ -52,21 +61,85 @@ void BriskoChatsController::loadSupportViews() {
     m_supportView->addGestureRecognizer(pan);
     m_supportView->setBackgroundColor(Color::whiteColor());
     m_supportView->setHidden(true);
-    view()->addSubview(m_supportView);
+    m_screen.view()->addSubview(m_supportView);
     m_supportBtnView = BriskoSupportBtnView::initWithFrameSelectHandler({0, 0, 320, kBarHeight}, [weak](const std::shared_ptr<Button>&) {
         if (auto self = weak.lock()) self->supportBarSelected();
     });
     m_supportBtnView->setVFrame({0, 0, 320, kBarHeight});
 }
 
-void BriskoChatsController::showBarCounts(bool show) {
+void BriskoChatsVotes::addBar(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    root.addSubview(m_supportBtnView);
+    m_supportBtnView->setHidden(true);
+}
+
+void BriskoChatsVotes::layout(double h) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_supportView) {
+        m_supportView->setFrame({0, kBarHeight, 320, h - kBarHeight});
+        m_supportView->setHidden(true);
+        m_supportView->upDirecView()->setFrame({70, (h - kBarHeight) - 56, 180, 55});
+    }
+    if (m_supportBtnView) m_supportBtnView->setVFrame({0, 0, 320, kBarHeight});
+}
+
+void BriskoChatsVotes::applyVoteState() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!m_screen.briRoomInfo()) return;
+    const BriskoRoomInfo& info = *m_screen.briRoomInfo();
+    if (m_supportBtnView) m_supportBtnView->updateVoteBlueVoteRed(info.voteBlue, info.voteRed);
+    if (m_screen.briskoStatus() == 3 || info.nMyVote != 0) {
+        m_isFinalVote = true;
+        m_isDoFinalVote = true;
+        showBarCounts(true);
+    } else if (info.nIsVote == 1) {
+        m_isFinalVote = true;
+        m_isDoFinalVote = false;
+        showBarCounts(false);
+        m_supportBarTitle = kFinalVoteOpen;
+        if (m_supportBtnView) m_supportBtnView->updateTitile(m_supportBarTitle);
+    } else {
+        m_isFinalVote = false;
+        m_isDoFinalVote = false;
+        PDataBase store;
+        int32_t voted = 0;
+        if (store.open()) {
+            voted = store.getIsVoteRoomIDSetUidSetTopicid(brisko_chats::enteredRoomId(), brisko_chats::signedInUserId(), info.topicId);
+            store.close();
+        }
+        showBarCounts(voted != 0);
+    }
+}
+
+void BriskoChatsVotes::showRoomInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const auto& info = m_screen.briRoomInfo();
+    if (!info) return;
+    if (m_supportBtnView) m_supportBtnView->showGzLogo(info->nGZVote);
+    applyVoteState();
+    if (m_supportView) m_supportView->updateSupportInfoRedTitleBlueTitle(info->titleRed, info->titleBlue);
+}
+
+void BriskoChatsVotes::showFinalCounts() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const auto& info = m_screen.briRoomInfo();
+    if (!info) return;
+    if (m_supportBtnView) {
+        m_supportBtnView->updateVoteBlueVoteRed(info->voteBlue, info->voteRed);
+        m_supportBtnView->showGzLogo(info->nGZVote);
+    }
+    showBarCounts(true);
+}
+
+void BriskoChatsVotes::showBarCounts(bool show) {
     m_showVoteCounts = show;
     if (!m_supportBtnView) return;
     if (show) m_supportBtnView->showUI();
     else m_supportBtnView->hideUI();
 }
 
-void BriskoChatsController::setFollowDefault(bool follow) {
+void BriskoChatsVotes::setFollowDefault(bool follow) {
     auto& defaults = platform::UserDefaults::standard();
     defaults.setBoolForKey(follow, kFollowDefault);
     defaults.synchronize();
@@ -74,17 +147,18 @@ void BriskoChatsController::setFollowDefault(bool follow) {
 
 // ---- Support bar -------------------------------------------------------------------------------
 
-void BriskoChatsController::supportBarSelected() {
-    if (m_isLoginInOtherPlace) {
+void BriskoChatsVotes::supportBarSelected() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         Toast::showText(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间");
         return;
     }
-    if (m_briskoStatus == 3) {
+    if (m_screen.briskoStatus() == 3) {
         Toast::showText("Brisko已经结束了！");
         return;
     }
-    if (!m_briRoomInfo) return;
-    const BriskoRoomInfo& info = *m_briRoomInfo;
+    if (!m_screen.briRoomInfo()) return;
+    const BriskoRoomInfo& info = *m_screen.briRoomInfo();
     if (info.nMyVote != 0) {
         Toast::showText("你已经投票,等待最终投票结果");
         return;
@@ -103,7 +177,7 @@ void BriskoChatsController::supportBarSelected() {
         if (!m_isDoFinalVote) {
             PDataBase store;
             if (store.open()) {
-                store.insertBriskoVoteRoomIDSetUidSetTopicidIsVote(enteredRoomId(), signedInUserId(), info.topicId, 1);
+                store.insertBriskoVoteRoomIDSetUidSetTopicidIsVote(brisko_chats::enteredRoomId(), brisko_chats::signedInUserId(), info.topicId, 1);
                 store.close();
             }
             showSupportView();
@@ -113,24 +187,28 @@ void BriskoChatsController::supportBarSelected() {
     }
 }
 
-void BriskoChatsController::ShowStartFinalVoteAlertView() {
-    if (auto d = delegate()) d->briskoChatsControllerHandlerWithTypeUserID(3, m_briRoomInfo ? m_briRoomInfo->topicId : 0);
+void BriskoChatsVotes::ShowStartFinalVoteAlertView() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const auto& info = m_screen.briRoomInfo();
+    if (auto d = m_screen.delegate()) d->briskoChatsControllerHandlerWithTypeUserID(3, info ? info->topicId : 0);
 }
 
 // ---- Support panel -----------------------------------------------------------------------------
 
-void BriskoChatsController::showSupportView() {
+void BriskoChatsVotes::showSupportView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_supportView) return;
-    if (m_briRoomInfo) m_supportView->updateSupportInfoRedTitleBlueTitle(m_briRoomInfo->titleRed, m_briRoomInfo->titleBlue);
-    const double h = m_tFrame.size.height;
+    if (const auto& info = m_screen.briRoomInfo()) m_supportView->updateSupportInfoRedTitleBlueTitle(info->titleRed, info->titleBlue);
+    const double h = m_screen.tFrame().size.height;
     auto panel = m_supportView;
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    auto& menu = m_screen.input().rneBar();
+    std::weak_ptr<BriskoChatsVotes> weak = m_screen.share(*this);
     if (!m_isShowSupportView) {
         setFollowDefault(true);
-        if (auto d = delegate()) d->BriskoChatsGetCoinBagInfo();
+        if (auto d = m_screen.delegate()) d->BriskoChatsGetCoinBagInfo();
         panel->setFrame({0, 0, 320, 1});
         panel->setHidden(false);
-        if (m_rneBar) m_rneBar->setHidden(true);
+        if (menu) menu->setHidden(true);
         View::animateWithDurationAnimationsCompletion(
             0.3, [panel, h] { panel->setFrame({0, kBarHeight, 320, h - kBarHeight}); },
             [weak](bool) {
@@ -145,111 +223,121 @@ void BriskoChatsController::showSupportView() {
                 if (!self) return;
                 self->m_isShowSupportView = false;
                 panel->setHidden(true);
-                if (self->m_rneBar) self->m_rneBar->setHidden(false);
+                if (const auto& bar = self->m_screen.input().rneBar()) bar->setHidden(false);
             });
     }
 }
 
-void BriskoChatsController::gestureClick(PanGestureRecognizer& pan) {
+void BriskoChatsVotes::gestureClick(PanGestureRecognizer& pan) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_supportView) return;
     const auto state = pan.state();
     if (state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed) {
-        const Point t = pan.translationInView(view().get());
+        const Point t = pan.translationInView(m_screen.view().get());
         if (t.y > 0) return;  // the panel only goes up
         Point c = m_supportView->center();
         m_supportView->setCenter({160, c.y + t.y});
         if (m_supportView->frame().origin.y >= 50) {
-            m_supportView->setFrame({0, kBarHeight, 320, m_tFrame.size.height - kBarHeight});
+            m_supportView->setFrame({0, kBarHeight, 320, m_screen.tFrame().size.height - kBarHeight});
             setFollowDefault(true);
         }
-        pan.setTranslationInView({0, 0}, view().get());
+        pan.setTranslationInView({0, 0}, m_screen.view().get());
     } else if (state == GestureRecognizer::State::Ended) {
         endPanelDrag();
     }
 }
 
-void BriskoChatsController::endPanelDrag() {
+void BriskoChatsVotes::endPanelDrag() {
     auto panel = m_supportView;
-    const double h = m_tFrame.size.height;
+    const double h = m_screen.tFrame().size.height;
     const bool close = panel->center().y <= 150;
+    const auto& menu = m_screen.input().rneBar();
     if (close) {
         m_isShowSupportView = false;
         setFollowDefault(false);
-        if (m_rneBar) m_rneBar->setHidden(false);
+        if (menu) menu->setHidden(false);
     } else {
         setFollowDefault(true);
         m_isShowSupportView = true;
-        if (m_rneBar) m_rneBar->setHidden(true);
+        if (menu) menu->setHidden(true);
     }
     View::animateWithDurationAnimations(0.5, [panel, h, close] {
         panel->setFrame({0, close ? -(h - kBarHeight) : kBarHeight, 320, h - kBarHeight});
     });
 }
 
-void BriskoChatsController::supportHandler(int type) {
+void BriskoChatsVotes::supportHandler(int type) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (type == 4) {
         showSupportView();
         return;
     }
-    auto d = delegate();
+    auto d = m_screen.delegate();
     if (type == 3) {
-        if (d) d->BriskoChatsSowProp(*this);
+        if (d) d->BriskoChatsSowProp(m_screen);
         return;
     }
-    const int32_t host = m_briRoomInfo ? m_briRoomInfo->userid : 0;
-    const int32_t topic = m_briRoomInfo ? m_briRoomInfo->topicId : 0;
+    const auto& info = m_screen.briRoomInfo();
+    const int32_t host = info ? info->userid : 0;
+    const int32_t topic = info ? info->topicId : 0;
     if (d) {
-        const auto answer = d->BriskoChatsDoTalkVoteTopicIDUserIDVote(*this, topic, host, type == 0 ? 1 : 2);
+        const auto answer = d->BriskoChatsDoTalkVoteTopicIDUserIDVote(m_screen, topic, host, type == 0 ? 1 : 2);
         if (answer && *answer == 0) d->BriskoChatsGetCoinBagInfo();
     }
     setFollowDefault(true);
-    if (!m_isGZFans && host != signedInUserId()) {
-        if (d) d->BriskoChatsFollowUserID(*this, host);
+    if (!m_isGZFans && host != brisko_chats::signedInUserId()) {
+        if (d) d->BriskoChatsFollowUserID(m_screen, host);
         m_isGZFans = true;
     }
 }
 
 // ---- Final vote ----------------------------------------------------------------------------------
 
-void BriskoChatsController::startFinalVote() {
+void BriskoChatsVotes::startFinalVote() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isFinalVote = true;
     m_supportBarTitle = kFinalVoteOpen;
     if (m_supportBtnView) m_supportBtnView->updateTitile(kFinalVoteOpen);
     if (m_isShowSupportView) showSupportView();
 }
 
-void BriskoChatsController::briskoDoFinalvote() {
+void BriskoChatsVotes::briskoDoFinalvote() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isFinalVote = true;
     m_isDoFinalVote = true;
-    if (m_supportBtnView && m_briRoomInfo) m_supportBtnView->updateVoteBlueVoteRed(m_briRoomInfo->voteBlue, m_briRoomInfo->voteRed);
+    const auto& info = m_screen.briRoomInfo();
+    if (m_supportBtnView && info) m_supportBtnView->updateVoteBlueVoteRed(info->voteBlue, info->voteRed);
     showBarCounts(true);
 }
 
-void BriskoChatsController::updateEndVoteCounts(const platform::Value& dic) {
+void BriskoChatsVotes::updateEndVoteCounts(const platform::Value& dic) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isFinalVote = true;
     m_isDoFinalVote = true;
     m_supportBarTitle.clear();
     if (m_supportBtnView) m_supportBtnView->updateTitile("");
-    if (m_briRoomInfo) m_briRoomInfo->winSide = dic["winSide"].intValue();
+    if (const auto& info = m_screen.briRoomInfo()) info->winSide = dic["winSide"].intValue();
     if (m_supportBtnView) m_supportBtnView->showGzLogo(dic["gzVote"].intValue());
 }
 
 // ---- Prizes and level ------------------------------------------------------------------------------
 
-void BriskoChatsController::updateEndVotePrizes(const platform::Value& dic) {
+void BriskoChatsVotes::updateEndVotePrizes(const platform::Value& dic) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const int32_t prize = dic["nAdddNum"].intValue();
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    std::weak_ptr<BriskoChatsVotes> weak = m_screen.share(*this);
     platform::RunLoop::main().performAfter(
         std::chrono::seconds(1),
         [weak, prize] {
             if (auto self = weak.lock()) self->showEndVotePrice(prize);
         },
-        this, "showEndVotePrice:");
+        &m_screen, "showEndVotePrice:");
 }
 
-void BriskoChatsController::showEndVotePrice(int32_t prize) {
+void BriskoChatsVotes::showEndVotePrice(int32_t prize) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const BriskoRoomInfo empty;
-    const BriskoRoomInfo& info = m_briRoomInfo ? *m_briRoomInfo : empty;
+    const BriskoRoomInfo& info = m_screen.briRoomInfo() ? *m_screen.briRoomInfo() : empty;
     std::string message;
     if (info.winSide == 1 || info.winSide == 2) {
         const bool blue = info.winSide == 1;
@@ -262,32 +350,28 @@ void BriskoChatsController::showEndVotePrice(int32_t prize) {
     m_prizeAlert->show();
 }
 
-void BriskoChatsController::updateLuckyPrizes(const platform::Value& dic) {
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+void BriskoChatsVotes::updateLuckyPrizes(const platform::Value& dic) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    std::weak_ptr<BriskoChatsVotes> weak = m_screen.share(*this);
     platform::RunLoop::main().performAfter(
         std::chrono::milliseconds(1500),
         [weak, dic] {
             if (auto self = weak.lock()) self->updateBriskoTableViewWithDic(dic);
         },
-        this, "updateBriskoTableViewWithDic:");
+        &m_screen, "updateBriskoTableViewWithDic:");
     const std::string content =
         fmt::format("恭喜{}抢到第{}杠，获得奖励：幸运亲亲X{}", valueText(dic["userID"]), valueText(dic["nNum"]), valueText(dic["nAdddNum"]));
     platform::NotificationCenter::defaultCenter().post(notification::kBriskoPropMarquee, std::any(),
                                                        platform::Value::dictionary({{"content", content}}));
 }
 
-void BriskoChatsController::updateBriskoTableViewWithDic(const platform::Value& dic) {
-    const std::string user = valueText(dic["userID"]);
-    const int32_t number = dic["nNum"].intValue();
-    for (const auto& m : m_wholeChatArray.messages) {
-        if (m->idx != user || m->index != number) continue;
-        m->giftCount += dic["nAdddNum"].intValue();
-        reloadTable(visibleTable());
-        return;
-    }
+void BriskoChatsVotes::updateBriskoTableViewWithDic(const platform::Value& dic) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_screen.lists().addGiftsToPost(valueText(dic["userID"]), dic["nNum"].intValue(), dic["nAdddNum"].intValue());
 }
 
-void BriskoChatsController::DoGetBriskoLevel(const platform::Value& dic) {
+void BriskoChatsVotes::DoGetBriskoLevel(const platform::Value& dic) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto status = UserStatus::getGlobalUserStatus();
     const int added = dic["nAdddNum"].intValue();
     status->setBkLevel(dic["nLevel"].intValue());
@@ -295,4 +379,29 @@ void BriskoChatsController::DoGetBriskoLevel(const platform::Value& dic) {
     status->setBkNow(dic["nNow"].intValue());
     status->setBkFull(dic["nFull"].intValue());
     if (added > 0) showAddScoreImgvWithScore(fmt::format("{}", added));
+}
+
+void BriskoChatsVotes::showAddScoreImgvWithScore(const std::string& score) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto picture = ImageView::make({160 - 33, 120 - 10, 66, 20});
+    picture->setImage(Image::imageNamed(score + "_score"));
+    picture->setAlpha(0.3);
+    m_screen.view()->addSubview(picture);
+    View::animateWithDurationAnimationsCompletion(
+        0.3,
+        [picture] {
+            picture->setFrame({160 - 50, 120 - 15, 100, 30});
+            picture->setAlpha(1);
+        },
+        [picture](bool) {
+            View::animateWithDurationAnimationsCompletion(
+                1.5,
+                [picture] {
+                    Rect f = picture->frame();
+                    f.origin.y -= 20;
+                    picture->setFrame(f);
+                    picture->setAlpha(0);
+                },
+                [picture](bool) { picture->removeFromSuperview(); });
+        });
 }

@@ -1,6 +1,4 @@
-// The debate screen's voice road: the press and its checks, the recording overlay and meter,
-// the release, the conversion's end, the length checks, the upload (shared with photos), the
-// service's reply and the hand-over to the owner.
+#include "debate/chats/BriskoChatsVoiceRoad.h"
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/CoreNotifications.h"
@@ -10,6 +8,10 @@
 #include "core/util/Additions.h"
 #include "debate/DebateNotifications.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsPlayback.h"
+#include "debate/chats/BriskoChatsSession.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
 #include "platform/foundation/DateFormatter.h"
@@ -19,6 +21,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Regex.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/Paths.h"
 #include "platform/http/Reachability.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -52,13 +57,6 @@ void showLog(const std::string& line) {
                                                        platform::Value::dictionary({{"logString", line}}));
 }
 
-int64_t sessionUserId() {
-    auto id = UserStatus::getGlobalUserStatus()->userid();
-    int64_t value = 0;
-    if (id) std::from_chars(id->data(), id->data() + id->size(), value);
-    return value;
-}
-
 std::string localTime(const char* pattern) {
     return platform::DateFormatter(pattern).format(platform::Clock::current().wall());
 }
@@ -70,11 +68,64 @@ bool levelAllowed() {
 
 }  // namespace
 
-void BriskoChatsController::showAlert(const std::string& title, const std::string& message, const std::string& button) {
+BriskoChatsVoiceRoad::BriskoChatsVoiceRoad(BriskoChatsController& screen) : m_screen(screen) {
+    m_speakButn = Button::make();
+    m_speakButn->setExclusiveTouch(true);
+    m_directSpeakButn = Button::make();
+    m_directSpeakButn->setExclusiveTouch(true);
+}
+
+BriskoChatsVoiceRoad::~BriskoChatsVoiceRoad() {
+    if (m_recordTimer) m_recordTimer->invalidate();
+    for (const auto& call : m_uploads) call->cancel();
+}
+
+void BriskoChatsVoiceRoad::load(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_speakButn->setImageForState(Image::imageNamed("bkToolBarSpeak"), ControlStates::Normal);
+    m_speakButn->setTag(1);
+    m_directSpeakButn->setImageForState(Image::imageNamed("BriskoRecordBtn@2x"), ControlStates::Normal);
+    m_directSpeakButn->setTag(2);
+    root.addSubview(m_directSpeakButn);
+
+    const auto documents = platform::paths::documents();
+    if (m_recordStyle != 0) {
+        m_recordedFilePath = (documents / "speak.caf").string();
+        m_mp3FilePath = (documents / "speak.mp3").string();
+    } else {
+        m_recordedFilePath = (documents / "speak.aac").string();
+    }
+    m_voiceRecording = BriskoVoiceRecording::make(m_recordedFilePath, m_mp3FilePath);
+    auto self = m_screen.share(*this);
+    std::weak_ptr<BriskoChatsVoiceRoad> weak = self;
+    m_voiceRecording->setOnRecorderStopped([weak] {
+        if (auto s = weak.lock()) s->audioRecorderDidStop();
+    });
+    for (const auto& button : {m_speakButn, m_directSpeakButn}) {
+        button->addTarget(
+            self, [weak](const std::shared_ptr<Control>& sender) {
+                if (auto s = weak.lock()) s->onSpeakDown(sender->tag());
+            },
+            ControlEvent::TouchDown);
+        button->addTarget(
+            self, [weak](const std::shared_ptr<Control>& sender) {
+                if (auto s = weak.lock()) s->onSpeakUp(sender->tag());
+            },
+            ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit | ControlEvent::TouchDragEnter);
+    }
+}
+
+void BriskoChatsVoiceRoad::stopMeter() {
+    if (!m_recordTimer) return;
+    m_recordTimer->invalidate();
+    m_recordTimer.reset();
+}
+
+void BriskoChatsVoiceRoad::showAlert(const std::string& title, const std::string& message, const std::string& button) {
     AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button, {})->show();
 }
 
-int BriskoChatsController::levelForPower(float p, int previous) {
+int BriskoChatsVoiceRoad::levelForPower(float p, int previous) {
     if (p > -20) return 6;
     if (p > -40 && p < -20) return 5;
     if (p > -60 && p < -40) return 4;
@@ -86,10 +137,13 @@ int BriskoChatsController::levelForPower(float p, int previous) {
 
 // ---- Press ---------------------------------------------------------------------------------
 
-void BriskoChatsController::onSpeakDown(int tag) {
-    if (m_isLoginInOtherPlace) {
+// The checks of a press, each saying why it refuses; true when a recording may start, the
+// screen then sending.
+bool BriskoChatsVoiceRoad::pressAllowed(int tag) {
+    BriskoChatsInput& input = m_screen.input();
+    if (m_screen.isLoginInOtherPlace()) {
         Toast::showText(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间");
-        return;
+        return false;
     }
     bool allowed = true;
     AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
@@ -100,30 +154,34 @@ void BriskoChatsController::onSpeakDown(int tag) {
             ->show();
         allowed = false;
     });
-    if (!allowed) return;
-    if (tag == 1 && m_currentAtUid.empty()) {
+    if (!allowed) return false;
+    if (tag == 1 && input.currentAtUid().empty()) {
         Toast::showText("请选择需要@的用户");
-        return;
+        return false;
     }
     if (!levelAllowed()) {
-        showTangLevelRestrictAlertView(3);
-        return;
+        input.showTangLevelRestrictAlertView(3);
+        return false;
     }
-    if (tag == 2) {
-        m_currentAtName.clear();
-        m_currentAtUid.clear();
-    }
-    if (m_isSendIng) return;
-    m_isSendIng = true;
-    const int64_t host = m_briRoomInfo ? m_briRoomInfo->userid : 0;
-    if (m_wholeChatArray.empty() && host != sessionUserId()) {
+    if (tag == 2) input.setCurrentAt({}, {});
+    if (m_screen.isSendIng()) return false;
+    m_screen.setIsSendIng(true);
+    const int64_t host = m_screen.briRoomInfo() ? m_screen.briRoomInfo()->userid : 0;
+    if (m_screen.lists().wholeChatEntries().empty() && host != brisko_chats::signedInUserId()) {
         Toast::showText("等待杠主发言！");
-        m_isSendIng = false;
-        return;
+        m_screen.setIsSendIng(false);
+        return false;
     }
+    return true;
+}
+
+void BriskoChatsVoiceRoad::onSpeakDown(int tag) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!pressAllowed(tag)) return;
     m_isPlaying = true;
-    for (const auto& b : {m_showMyButn, m_speakButn, m_photoButn, m_directSpeakButn}) b->setHidden(false);
-    stopPlayback();
+    for (const auto& b : {m_screen.lists().showMyButn(), m_speakButn, m_screen.input().photoButn(), m_directSpeakButn})
+        b->setHidden(false);
+    m_screen.playback().stopPlayback();
     platform::NotificationCenter::defaultCenter().post(notification::kCloseRoomAudioWhenBkStartPlay);
     std::string error;
     auto& session = AudioSession::sharedInstance();
@@ -138,14 +196,14 @@ void BriskoChatsController::onSpeakDown(int tag) {
     }
     if (!m_voiceRecording->isRecording()) {
         m_voiceRecording->setRecordTime(0);
-        std::weak_ptr<BriskoChatsController> weak = weakSelf();
+        std::weak_ptr<BriskoChatsVoiceRoad> weak = m_screen.share(*this);
         m_voiceRecording->startRecording([weak](bool started) {
             auto self = weak.lock();
             if (started || !self || !self->m_isPlaying) return;
             self->showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");
             self->endPress();
         });
-        queueOnMain([](BriskoChatsController& s) { s.loadNotiView(); });
+        m_screen.queueOnMain([](BriskoChatsController& s) { s.voiceRoad().loadNotiView(); });
         if (m_recordTimer) m_recordTimer->invalidate();
         m_recordTimer = platform::Timer::scheduled(std::chrono::milliseconds(10), true, [weak](platform::Timer&) {
             if (auto self = weak.lock()) self->timerUpdate();
@@ -154,35 +212,35 @@ void BriskoChatsController::onSpeakDown(int tag) {
 }
 
 // A press that records nothing: everything back as before it, the room's sound restored.
-void BriskoChatsController::endPress() {
+void BriskoChatsVoiceRoad::endPress() {
     m_isPlaying = false;
     m_voiceRecording->setRecording(false);
-    if (m_recordTimer) {
-        m_recordTimer->invalidate();
-        m_recordTimer.reset();
-    }
+    stopMeter();
     if (m_notiView && !m_notiView->isHidden()) removeNotiView();
-    m_isSendIng = false;
+    m_screen.setIsSendIng(false);
     m_speakButn->setEnabled(true);
     m_directSpeakButn->setEnabled(true);
     platform::NotificationCenter::defaultCenter().post(notification::kOpenRoomAudioWhenBkStopPlay);
 }
 
-void BriskoChatsController::loadNotiView() {
+void BriskoChatsVoiceRoad::loadNotiView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_notiView) {
         m_notiView = NotiView::initWithFrame({0, 0, 122, 122});
         m_notiView->setHidden(true);
-        view()->addSubview(m_notiView);
+        m_screen.view()->addSubview(m_notiView);
     }
-    m_notiView->showRecording(view()->frame().size.width);
+    m_notiView->showRecording(m_screen.view()->frame().size.width);
 }
 
-void BriskoChatsController::removeNotiView() {
+void BriskoChatsVoiceRoad::removeNotiView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_notiView) return;
     m_notiView->slideAway();
 }
 
-void BriskoChatsController::timerUpdate() {
+void BriskoChatsVoiceRoad::timerUpdate() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_voiceRecording->isRecording()) return;
     m_powerLevel = levelForPower(m_voiceRecording->averagePower(), m_powerLevel);
     const double t = m_voiceRecording->currentTime();
@@ -194,30 +252,29 @@ void BriskoChatsController::timerUpdate() {
 
 // ---- Release -------------------------------------------------------------------------------
 
-void BriskoChatsController::onSpeakUp(int tag) {
+void BriskoChatsVoiceRoad::onSpeakUp(int tag) {
+    CORVINA_ASSERT_MAIN_THREAD();
     bool allowed = true;
     AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) { allowed = granted; });
     if (!allowed) return;
     if (!levelAllowed()) return;
-    if (tag == 1 && m_currentAtUid.empty()) return;
+    if (tag == 1 && m_screen.input().currentAtUid().empty()) return;
     if (!m_isPlaying) return;
     m_isPlaying = false;
     m_voiceRecording->setRecording(false);
     m_voiceRecording->setHasMp3File(false);
-    if (m_recordTimer) {
-        m_recordTimer->invalidate();
-        m_recordTimer.reset();
-    }
+    stopMeter();
     m_speakButn->setEnabled(false);
     m_directSpeakButn->setEnabled(false);
-    queueOnMain([](BriskoChatsController& s) { s.removeNotiView(); });
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    m_screen.queueOnMain([](BriskoChatsController& s) { s.voiceRoad().removeNotiView(); });
+    std::weak_ptr<BriskoChatsVoiceRoad> weak = m_screen.share(*this);
     m_voiceRecording->stopAndConvert([weak](bool ok, const std::string&) {
         if (auto self = weak.lock()) self->convertMp3Finish(ok);
     });
 }
 
-void BriskoChatsController::audioRecorderDidStop() {
+void BriskoChatsVoiceRoad::audioRecorderDidStop() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto& session = AudioSession::sharedInstance();
     session.setCategory(AudioSession::CategoryPlayback, AudioSession::OptionMixWithOthers);
     session.setActive(true);
@@ -226,7 +283,8 @@ void BriskoChatsController::audioRecorderDidStop() {
 
 // ---- Conversion's end and the checks -------------------------------------------------------
 
-void BriskoChatsController::convertMp3Finish(bool ok) {
+void BriskoChatsVoiceRoad::convertMp3Finish(bool ok) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_voiceRecording->setHasMp3File(true);
     std::error_code ec;
     const auto size = std::filesystem::file_size(m_voiceRecording->mp3Path(), ec);
@@ -236,7 +294,7 @@ void BriskoChatsController::convertMp3Finish(bool ok) {
     } else {
         // Nothing usable was made: nothing is uploaded.
         showAlert("", "录音失败", "确定");
-        m_isSendIng = false;
+        m_screen.setIsSendIng(false);
     }
     m_voiceRecording->setRecordTime(0);
     m_voiceRecording->setHasMp3File(false);
@@ -244,23 +302,24 @@ void BriskoChatsController::convertMp3Finish(bool ok) {
     m_directSpeakButn->setEnabled(true);
 }
 
-void BriskoChatsController::sendMassage(const std::string& /*text*/) {
+void BriskoChatsVoiceRoad::sendMassage(const std::string& /*text*/) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const double t = m_voiceRecording->recordTime();
-    if (m_briskoStatus == 3 && t < 3) {
+    if (m_screen.briskoStatus() == 3 && t < 3) {
         showAlert("Brisko已经结束", "Brisko结束无法发消息,请等待下个杠题,获取去其他Brisko房间参与Brisko，谢谢！", "确定");
-        m_isSendIng = false;
+        m_screen.setIsSendIng(false);
         return;
     }
     if (t < 3) {
         showAlert("长按录音", "录音少于3秒无法发表", "确定");
-        m_isSendIng = false;
+        m_screen.setIsSendIng(false);
         return;
     }
-    const int64_t host = m_briRoomInfo ? m_briRoomInfo->userid : 0;
-    const int limit = host == sessionUserId() ? 120 : 60;
+    const int64_t host = m_screen.briRoomInfo() ? m_screen.briRoomInfo()->userid : 0;
+    const int limit = host == brisko_chats::signedInUserId() ? 120 : 60;
     if (t > limit) {
         showAlert(fmt::format("录音大于{}秒无法发表", limit), "录音语音内容太多", "确定");
-        m_isSendIng = false;
+        m_screen.setIsSendIng(false);
         return;
     }
     // The recording described once and read back.
@@ -287,11 +346,12 @@ void BriskoChatsController::sendMassage(const std::string& /*text*/) {
 
 // ---- Upload ----------------------------------------------------------------------------------
 
-void BriskoChatsController::upSoundToWebServer() {
+void BriskoChatsVoiceRoad::upSoundToWebServer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_tempVoice->showType = 0;
     if (!platform::Reachability::shared().connected()) {
         showAlert("", "系统提示:您当前网络不可用", "确定");
-        m_isSendIng = false;
+        m_screen.setIsSendIng(false);
         return;
     }
     std::string data;
@@ -301,7 +361,7 @@ void BriskoChatsController::upSoundToWebServer() {
     }
     if (m_tempVoice->recordFilePath.empty() || data.empty()) {
         showAlert("", "录音失败", "确定");
-        m_isSendIng = false;
+        m_screen.setIsSendIng(false);
         return;
     }
     showLog("语音上传开始：");
@@ -335,11 +395,12 @@ std::string photoUploadData(const std::shared_ptr<Image>& photo) {
 
 }  // namespace
 
-void BriskoChatsController::uploadBriskoPhotoHeightWidth(std::shared_ptr<Image> photo, int /*height*/, int /*width*/) {
+void BriskoChatsVoiceRoad::uploadPhoto(std::shared_ptr<Image> photo) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_tempVoice = std::make_shared<BriskoChatMessage>();
     m_tempVoice->showType = 2;
     auto bar = addUploadProgress("图片发送中...");
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+    std::weak_ptr<BriskoChatsVoiceRoad> weak = m_screen.share(*this);
     platform::dispatch::async(platform::dispatch::globalQueue(), [weak, bar, photo = std::move(photo)] {
         std::string data = photoUploadData(photo);
         platform::dispatch::async(platform::dispatch::mainQueue(), [weak, bar, data = std::move(data)]() mutable {
@@ -355,19 +416,19 @@ void BriskoChatsController::uploadBriskoPhotoHeightWidth(std::shared_ptr<Image> 
     });
 }
 
-void BriskoChatsController::startUpload(platform::http::Request request, const std::string& title) {
+void BriskoChatsVoiceRoad::startUpload(platform::http::Request request, const std::string& title) {
     startUploadCall(std::move(request), addUploadProgress(title));
 }
 
-std::weak_ptr<ProgressView> BriskoChatsController::addUploadProgress(const std::string& title) {
+std::weak_ptr<ProgressView> BriskoChatsVoiceRoad::addUploadProgress(const std::string& title) {
     Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
     auto box = BriskoProgressView::initWithFrameTitle({75, 100, 170, 60}, title);
-    view()->addSubview(box);
+    m_screen.view()->addSubview(box);
     return box->progressView();
 }
 
-void BriskoChatsController::startUploadCall(platform::http::Request request, std::weak_ptr<ProgressView> bar) {
-    std::weak_ptr<BriskoChatsController> weak = weakSelf();
+void BriskoChatsVoiceRoad::startUploadCall(platform::http::Request request, std::weak_ptr<ProgressView> bar) {
+    std::weak_ptr<BriskoChatsVoiceRoad> weak = m_screen.share(*this);
     // The callbacks know their call only weakly: the call holds them.
     auto slot = std::make_shared<std::weak_ptr<platform::http::Call>>();
     platform::http::Callbacks callbacks;
@@ -404,28 +465,31 @@ void removeProgressBoxes(View& root) {
 
 }  // namespace
 
-void BriskoChatsController::requestDidFailed(const std::string& error) {
+void BriskoChatsVoiceRoad::requestDidFailed(const std::string& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::NotificationCenter::defaultCenter().post(notification::kBriskoVoiceStopLoading);
     platform::logf("BriskoChatsController: upload failed: {}", error);
     Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
     showAlert("出错了", "网络连接失败, 请稍后重试.", "好的");
-    m_isSendIng = false;
-    removeProgressBoxes(*view());
+    m_screen.setIsSendIng(false);
+    removeProgressBoxes(*m_screen.view());
 }
 
-void BriskoChatsController::requestDidSuccess(int status, const platform::http::JsonReply& reply) {
+void BriskoChatsVoiceRoad::requestDidSuccess(int status, const platform::http::JsonReply& reply) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::NotificationCenter::defaultCenter().post(notification::kBriskoVoiceStopLoading);
     if (status == 200) {
         parserJsonData(reply);
     } else {
         showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.", "好的");
-        m_isSendIng = false;
+        m_screen.setIsSendIng(false);
     }
     Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-    removeProgressBoxes(*view());
+    removeProgressBoxes(*m_screen.view());
 }
 
-void BriskoChatsController::parserJsonData(const platform::http::JsonReply& json) {
+void BriskoChatsVoiceRoad::parserJsonData(const platform::http::JsonReply& json) {
+    CORVINA_ASSERT_MAIN_THREAD();
     showLog("语音上传结束：");
     const auto& reply = json.json;
     if (!reply) {
@@ -453,23 +517,23 @@ void BriskoChatsController::parserJsonData(const platform::http::JsonReply& json
     }
 }
 
-void BriskoChatsController::didFinishUploadFileFailWithError(const std::string& failure) {
+void BriskoChatsVoiceRoad::didFinishUploadFileFailWithError(const std::string& failure) {
     showAlert("网络状况不好，请检查网络", failure, "好的");
-    m_isSendIng = false;
+    m_screen.setIsSendIng(false);
 }
 
-void BriskoChatsController::didFinishUploadFileSuccess() {
+void BriskoChatsVoiceRoad::didFinishUploadFileSuccess() {
     BriskoChatMessage& post = *m_tempVoice;
     post.date = localTime("yyyy-MM-dd HH:mm:ss");
     post.parent = 0;
     post.recordTime = fmt::format("{}", post.voiceTime);
-    post.topicID = m_briRoomInfo ? m_briRoomInfo->topicId : 0;
-    post.atUseridx = m_currentAtUid;
-    post.atUserName = m_currentAtName;
+    post.topicID = m_screen.briRoomInfo() ? m_screen.briRoomInfo()->topicId : 0;
+    post.atUseridx = m_screen.input().currentAtUid();
+    post.atUserName = m_screen.input().currentAtName();
     showLog("语音发送开始：");
-    if (auto d = delegate()) {
-        const auto answer = d->BriskoChatsSendVoiceMessage(*this, m_tempVoice);
+    if (auto d = m_screen.delegate()) {
+        const auto answer = d->BriskoChatsSendVoiceMessage(m_screen, m_tempVoice);
         if (answer && *answer == -1) showAlert("网络状况不好，请检查网络", "发送失败", "好的");
     }
-    m_isSendIng = false;
+    m_screen.setIsSendIng(false);
 }
