@@ -3,16 +3,16 @@
 # (anonymous namespace, `static`, an alias) that another file of its target defines too, or uses
 # a name another file makes ambiguous.
 set(CORVINA_UNITY_SKIP
-  src/account/RechargeView.cpp
-  src/account/RegisterService.cpp
-  src/app/DemoHall.cpp
+  src/account/payment/RechargeView.cpp
+  src/account/register/RegisterService.cpp
+  src/app/demo/DemoHall.cpp
   src/core/config/XmlEventParser.cpp
   src/core/login/OffChatSocketManager.cpp
   src/core/models/PushMessage.cpp
   src/core/session/FileHelperAPI.cpp
   src/core/web/InterWebView.cpp
-  src/debate/chats/BriskoChatsControllerLists.cpp
-  src/debate/chats/BriskoChatsControllerVoice.cpp
+  src/debate/chats/BriskoChatsLists.cpp
+  src/debate/chats/BriskoChatsVoiceRoad.cpp
   src/debate/hall/BriskoViewControllerGuide.cpp
   src/debate/history/BriskoHisCommentViewController.cpp
   src/debate/history/BriskoHistoryController.cpp
@@ -94,5 +94,5 @@ set(CORVINA_UNITY_SKIP
 # Files compiled without the precompiled header: with it GCC 12 sees a false out-of-bounds copy
 # (-Warray-bounds) in a string concatenation.
 set(CORVINA_PCH_SKIP
-  src/account/RechargeView.cpp
+  src/account/payment/RechargeView.cpp
 )

@@ -3,7 +3,7 @@
 // the whole picture set drawn from its table by the build's script. Goals (Release): each screen
 // drawn within 8 ms, the picture set within 10 s.
 
-#include "app/DemoPeers.h"
+#include "app/demo/DemoPeers.h"
 #include "app/ProgramScreens.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

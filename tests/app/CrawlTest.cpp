@@ -3,15 +3,15 @@
 // what can be tapped (visible, hittable controls and table rows) finds a path of taps from the
 // launched window to a screen of each registered name, going back to the start between
 // branches. The path found for each screen is printed.
-#include "app/DemoHall.h"
-#include "app/DemoHome.h"
-#include "app/DemoPeers.h"
-#include "app/DemoPilot.h"
+#include "app/demo/DemoHall.h"
+#include "app/demo/DemoHome.h"
+#include "app/demo/DemoPeers.h"
+#include "app/demo/DemoPilot.h"
 #include "hall/HallViewControl.h"
 #include "shell/views/BriskoSwitchView.h"
-#include "app/DemoRegister.h"
-#include "app/DemoRoom.h"
-#include "app/DemoStart.h"
+#include "app/demo/DemoRegister.h"
+#include "app/demo/DemoRoom.h"
+#include "app/demo/DemoStart.h"
 #include "app/ProgramScreens.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/AutoLoginDelegate.h"

@@ -2,7 +2,7 @@
 // and looked at: no crossed box, no text outside its label, no control under a bar, no text that
 // cannot be read on what lies behind it.
 
-#include "app/DemoPeers.h"
+#include "app/demo/DemoPeers.h"
 #include "app/ProgramScreens.h"
 #include "app/ScreenGallery.h"
 #include "app/ScreenInspector.h"

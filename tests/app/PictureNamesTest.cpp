@@ -1,7 +1,7 @@
 // Every picture the program names resolves to a picture of the bundle: the names written in the
 // sources, and the names the code builds from patterns (level badges, voice frames, tabs).
 
-#include "account/AppleIAPViewController.h"
+#include "account/purchase/AppleIAPViewController.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/images/Image.h"

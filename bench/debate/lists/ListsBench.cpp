@@ -4,6 +4,7 @@
 #include "core/models/BriskoChatMessage.h"
 #include "core/session/UserStatus.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsLists.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/lists/TableView.h"
@@ -64,18 +65,18 @@ void BM_MergeLivePostsAndBatches(benchmark::State& state) {
     double early = 0, late = 0, whole = 0, reloadsPerBatch = 0;
     for (auto _ : state) {
         auto screen = makeScreen();
-        auto& all = const_cast<BriskoEntryList&>(screen->wholeChatEntries());
-        auto& my = const_cast<BriskoEntryList&>(screen->myChatEntries());
+        auto& all = const_cast<BriskoEntryList&>(screen->lists().wholeChatEntries());
+        auto& my = const_cast<BriskoEntryList&>(screen->lists().myChatEntries());
         double earlySum = 0, lateSum = 0;
         const auto start = Clock::now();
         for (int i = 0; i < 2000; ++i) {
             auto m = post(i + 100);
             const auto t0 = Clock::now();
-            screen->loadDataSourceWithMessageArrayAllArrayMyAndType(m, all, my, 1);
+            screen->lists().loadDataSourceWithMessageArrayAllArrayMyAndType(m, all, my, 1);
             const double us = micros(Clock::now() - t0);
             if (i < 20) earlySum += us;
             if (i >= 1980) lateSum += us;
-            screen->updateListUI();
+            screen->lists().updateListUI();
         }
         whole = micros(Clock::now() - start) / 2000;
         early = earlySum / 20;
@@ -83,10 +84,10 @@ void BM_MergeLivePostsAndBatches(benchmark::State& state) {
         size_t reloads = 0;
         for (int b = 0; b < 20; ++b) {
             for (int i = 0; i < 20; ++i) screen->startAddBriskoMsg(post(99 - b * 20 + i));
-            const size_t before = screen->tableReloadCount();
+            const size_t before = screen->lists().tableReloadCount();
             screen->didEndAddBriskoMsg();
             drain();
-            reloads += screen->tableReloadCount() - before;
+            reloads += screen->lists().tableReloadCount() - before;
         }
         reloadsPerBatch = static_cast<double>(reloads) / 20;
         if (screen->wholeChatArray().size() != 2400) state.SkipWithError("posts lost");
@@ -107,13 +108,13 @@ void BM_ReloadThousandRows(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto screen = makeScreen();
-        auto& all = const_cast<BriskoEntryList&>(screen->wholeChatEntries());
+        auto& all = const_cast<BriskoEntryList&>(screen->lists().wholeChatEntries());
         for (int i = 0; i < 1000; ++i) all.append(post(i), nullptr);
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        screen->allTableView()->reloadData();
+        screen->lists().allTableView()->reloadData();
         const auto t1 = Clock::now();
-        screen->allTableView()->reloadData();
+        screen->lists().allTableView()->reloadData();
         const auto t2 = Clock::now();
         first += micros(t1 - t0);
         second += micros(t2 - t1);

@@ -4,6 +4,7 @@
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/UserStatus.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
 #include "debate/voice/BriskoVoiceRecording.h"
 #include "debate/voice/Mp3Encoder.h"
 #include "platform/foundation/Clock.h"
@@ -87,18 +88,18 @@ void BM_MeterTick(benchmark::State& state) {
     auto info = std::make_shared<BriskoRoomInfo>();
     info->userid = 77;
     screen->setBriRoomInfo(info);
-    screen->onSpeakDown(2);
-    platform::RunLoop::main().runUntil([&] { return screen->voiceRecording()->recorderRunning(); }, std::chrono::seconds(10));
+    screen->voiceRoad().onSpeakDown(2);
+    platform::RunLoop::main().runUntil([&] { return screen->voiceRoad().voiceRecording()->recorderRunning(); }, std::chrono::seconds(10));
     while (platform::RunLoop::main().runOnce()) {
     }
-    if (!screen->voiceRecording()->recorderRunning()) state.SkipWithError("not recording");
+    if (!screen->voiceRoad().voiceRecording()->recorderRunning()) state.SkipWithError("not recording");
     for (auto _ : state) {
         state.PauseTiming();
         clock->advance(std::chrono::milliseconds(10));
         state.ResumeTiming();
-        screen->timerUpdate();
+        screen->voiceRoad().timerUpdate();
     }
-    screen->onSpeakUp(2);
+    screen->voiceRoad().onSpeakUp(2);
     platform::RunLoop::main().runUntil([&] { return !screen->isSendIng(); }, std::chrono::seconds(30));
     quiet.clear();
 }

@@ -2,7 +2,7 @@
 #include "shell/ScreenTestSupport.h"
 
 #include "account/AccountScreens.h"
-#include "account/NewAccountView.h"
+#include "account/displays/NewAccountView.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "shell/INewAccountView.h"

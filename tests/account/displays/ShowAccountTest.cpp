@@ -2,7 +2,7 @@
 #include "shell/ScreenTestSupport.h"
 
 #include "account/AccountScreens.h"
-#include "account/ShowAccountViewController.h"
+#include "account/displays/ShowAccountViewController.h"
 #include "core/session/FileHelperAPI.h"
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/ServiceWebPeer.h"

@@ -1,10 +1,10 @@
 // Account management, the authorisation list and the binding screen, with the recording
 // Sina Weibo and Tencent Weibo clients.
-#include "account/AccountBindingViewController.h"
-#include "account/AuthorCell.h"
-#include "account/AuthorViewController.h"
-#include "account/ChangePasswordViewController.h"
-#include "account/NewAccountManageViewController.h"
+#include "account/manage/AccountBindingViewController.h"
+#include "account/manage/AuthorCell.h"
+#include "account/manage/AuthorViewController.h"
+#include "account/password/ChangePasswordViewController.h"
+#include "account/manage/NewAccountManageViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentWeibo.h"

@@ -2,11 +2,11 @@
 // loopback web server's change service.
 #include "account/register/RegisterTestSupport.h"
 
-#include "account/ChangePasswordViewController.h"
-#include "account/EnterNewPwdView.h"
-#include "account/NewAccountChangePwdView.h"
-#include "account/PasswordChange.h"
-#include "account/RechargChangePswViewController.h"
+#include "account/password/ChangePasswordViewController.h"
+#include "account/password/EnterNewPwdView.h"
+#include "account/password/NewAccountChangePwdView.h"
+#include "account/password/PasswordChange.h"
+#include "account/password/RechargChangePswViewController.h"
 #include "peers/web/PasswordRoutes.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Window.h"

@@ -2,9 +2,9 @@
 // redirects to the result address the test sets) and the login server.
 #include "account/register/RegisterTestSupport.h"
 
-#include "account/RechargChangePswViewController.h"
-#include "account/RechargeView.h"
-#include "account/ShowAccountViewController.h"
+#include "account/password/RechargChangePswViewController.h"
+#include "account/payment/RechargeView.h"
+#include "account/displays/ShowAccountViewController.h"
 #include "core/web/ServiceKeys.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Base64.h"

@@ -3,7 +3,7 @@
 // pay pages and a store-manager delegate that records what it heard.
 #include "shell/ScreenTestSupport.h"
 
-#include "account/CBiOSStoreManager.h"
+#include "account/purchase/CBiOSStoreManager.h"
 #include "peers/web/PayRoutes.h"
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/ServiceWebPeer.h"

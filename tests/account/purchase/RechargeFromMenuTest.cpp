@@ -1,8 +1,8 @@
 // The recharge screen as the side menu's centre: "返回" goes back to the hall.
 #include "shell/menu/MenuTestSupport.h"
 
-#include "account/AppleIAPViewController.h"
-#include "account/CBiOSStoreManager.h"
+#include "account/purchase/AppleIAPViewController.h"
+#include "account/purchase/CBiOSStoreManager.h"
 #include "peers/web/PayRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"

@@ -2,7 +2,7 @@
 #include "PurchaseTestSupport.h"
 
 #include "account/AccountScreens.h"
-#include "account/AppleIAPViewController.h"
+#include "account/purchase/AppleIAPViewController.h"
 #include "platform/foundation/Base64.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"

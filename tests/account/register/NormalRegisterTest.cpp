@@ -1,7 +1,7 @@
 // Registration by account name against the loopback web and login peers.
 #include "RegisterTestSupport.h"
 
-#include "account/NormalRegisterViewController.h"
+#include "account/register/NormalRegisterViewController.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/login/RegisterViewController.h"
 

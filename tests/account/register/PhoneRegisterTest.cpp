@@ -2,10 +2,10 @@
 // login peers.
 #include "RegisterTestSupport.h"
 
-#include "account/PhoneRegisterViewController.h"
-#include "account/SetPasswordViewController.h"
-#include "account/textRegisterViewController.h"
-#include "account/RegisterSupport.h"
+#include "account/register/PhoneRegisterViewController.h"
+#include "account/register/SetPasswordViewController.h"
+#include "account/register/textRegisterViewController.h"
+#include "account/register/RegisterSupport.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "shell/login/LoginViewController.h"

@@ -4,7 +4,7 @@
 // the accounts module's screens registered, and a navigation stack to push on.
 
 #include "account/AccountScreens.h"
-#include "account/RegisterService.h"
+#include "account/register/RegisterService.h"
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"
 #include "core/login/OffChatSocketManager.h"

@@ -6,6 +6,10 @@
 #include "core/models/Room.h"
 #include "debate/DebateScreens.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsPaging.h"
+#include "debate/chats/BriskoChatsPlayback.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "debate/views/BriskoVoiceButton.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -125,7 +129,7 @@ TEST_F(ChatsListsTest, MergeThinsTimesAndTellsSenders) {
     EXPECT_EQ(all[1]->date, "");
     EXPECT_EQ(all[2]->date, "2014-05-01 20:16:05");
     EXPECT_EQ(all[3]->date, "bad");  // too short to have a minute
-    EXPECT_EQ(screen->currentAllMin(), 16);
+    EXPECT_EQ(screen->lists().currentAllMin(), 16);
     EXPECT_EQ(all[0]->fromType, 2);  // the host's number, without the room's mark
     EXPECT_TRUE(all[0]->isRead);
     EXPECT_EQ(all[1]->fromType, 1);
@@ -134,8 +138,8 @@ TEST_F(ChatsListsTest, MergeThinsTimesAndTellsSenders) {
     EXPECT_EQ(all[3]->atUserName, "我");
     EXPECT_EQ(all[1]->recordFilePath, "");
     // Posters for the mention menu: once each, never the user.
-    ASSERT_EQ(screen->usersArray().size(), 3u);
-    EXPECT_EQ(screen->usersArray()[0].userIdx, kHost);
+    ASSERT_EQ(screen->lists().usersArray().size(), 3u);
+    EXPECT_EQ(screen->lists().usersArray()[0].userIdx, kHost);
     // The own post does not enter the my list while the all list shows; the mention does.
     EXPECT_EQ(indexes(screen->myChatArray()), (std::vector<int32_t>{3}));
     EXPECT_EQ(screen->noteLabel()->text(), "");
@@ -176,8 +180,8 @@ TEST_F(ChatsListsTest, RepliesJoinTheirParentsGroupInTheMyList) {
 TEST_F(ChatsListsTest, VoicePostsGetOneBubblePerList) {
     live({{.index = 1, .showType = 0, .at = kUser, .recordTime = "2"},
           {.index = 2, .idx = kUser, .showType = 0, .recordTime = "100"}});
-    const auto& all = screen->wholeChatEntries();
-    const auto& my = screen->myChatEntries();
+    const auto& all = screen->lists().wholeChatEntries();
+    const auto& my = screen->lists().myChatEntries();
     ASSERT_EQ(my.size(), 1u);
     ASSERT_TRUE(all.bubbles[0] && my.bubbles[0]);
     EXPECT_NE(all.bubbles[0], my.bubbles[0]);
@@ -193,15 +197,15 @@ TEST_F(ChatsListsTest, VoicePostsGetOneBubblePerList) {
     EXPECT_FALSE(all.bubbles[1]->isSelfReadImageView()->isHidden());
 
     // The bubble sits in its row's cell.
-    screen->allTableView()->layoutIfNeeded();
-    auto cell = screen->allTableView()->cellForRowAtIndexPath({0, 0});
+    screen->lists().allTableView()->layoutIfNeeded();
+    auto cell = screen->lists().allTableView()->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(cell);
     EXPECT_EQ(all.bubbles[0]->superview(), cell->contentView());
 }
 
 TEST_F(ChatsListsTest, OlderBatchEntersAfterTheFirstPostInOneReload) {
     live({{.index = 1}, {.index = 40}, {.index = 41}});
-    const size_t reloads = screen->tableReloadCount();
+    const size_t reloads = screen->lists().tableReloadCount();
     std::thread room([this] {
         screen->startAddBriskoMsg(make({.index = 20}));
         screen->startAddBriskoMsg(make({.index = 21}));
@@ -210,7 +214,7 @@ TEST_F(ChatsListsTest, OlderBatchEntersAfterTheFirstPostInOneReload) {
     room.join();
     drain();
     EXPECT_EQ(indexes(screen->wholeChatArray()), (std::vector<int32_t>{1, 20, 21, 40, 41}));
-    EXPECT_EQ(screen->tableReloadCount() - reloads, 1u);
+    EXPECT_EQ(screen->lists().tableReloadCount() - reloads, 1u);
 }
 
 TEST_F(ChatsListsTest, PostsFromTwoThreadsKeepEachThreadsOrder) {
@@ -251,8 +255,8 @@ TEST_F(ChatsListsTest, PagingAsksForTheTwentyPostsBeforeTheSecond) {
         for (int32_t i : c.posts) screen->addNewBriskoMsg(make({.index = i}));
         drain();
         const size_t before = toasts("亲，没有更多了哦");
-        screen->reloadTableViewDataSource();
-        EXPECT_TRUE(screen->isAllLoading());
+        screen->paging().reloadTableViewDataSource();
+        EXPECT_TRUE(screen->paging().isAllLoading());
         if (c.asked) {
             EXPECT_EQ(owner->calls, (std::vector<std::string>{c.asked}));
             continue;
@@ -262,7 +266,7 @@ TEST_F(ChatsListsTest, PagingAsksForTheTwentyPostsBeforeTheSecond) {
         EXPECT_EQ(toasts("亲，没有更多了哦"), before);
         advance(0.1);
         EXPECT_EQ(toasts("亲，没有更多了哦"), before + 1);
-        EXPECT_FALSE(screen->isAllLoading());
+        EXPECT_FALSE(screen->paging().isAllLoading());
         advance(3);  // the toast leaves
     }
 }
@@ -271,8 +275,8 @@ TEST_F(ChatsListsTest, HostStatusReachesBothLists) {
     live({{.index = 1, .at = kUser}, {.index = 2, .showType = 0, .at = kUser}, {.index = 3, .showType = 0, .at = kUser}});
     auto& center = platform::NotificationCenter::defaultCenter();
     (void)center;
-    const auto& all = screen->wholeChatEntries();
-    const auto& my = screen->myChatEntries();
+    const auto& all = screen->lists().wholeChatEntries();
+    const auto& my = screen->lists().myChatEntries();
     ASSERT_EQ(my.size(), 3u);
 
     screen->updateBriskoTableWithDic(platform::Value::dictionary({{"idx", 1}, {"giftCount", "3"}, {"status", 0}}));
@@ -286,36 +290,36 @@ TEST_F(ChatsListsTest, HostStatusReachesBothLists) {
     EXPECT_TRUE(myBubble->isReadImageView()->isHidden());
 
     // The playing post keeps its bubbles until its play ends.
-    screen->setCurVoiceButton(all.bubbles[2]);
+    screen->playback().setCurVoiceButton(all.bubbles[2]);
     screen->updateBriskoTableWithDic(platform::Value::dictionary({{"idx", 3}, {"status", 2}}));
-    EXPECT_EQ(screen->currentDelUrl(), "http://files/3.mp3");
+    EXPECT_EQ(screen->lists().currentDelUrl(), "http://files/3.mp3");
     EXPECT_TRUE(all.bubbles[2] && my.bubbles[2]);
     EXPECT_EQ(all.messages[2]->showType, 0);
-    screen->deleteVOiceButtonByUrl("http://files/other.mp3");
+    screen->lists().deleteVOiceButtonByUrl("http://files/other.mp3");
     EXPECT_TRUE(all.bubbles[2]);
-    screen->deleteVOiceButtonByUrl("http://files/3.mp3");
+    screen->lists().deleteVOiceButtonByUrl("http://files/3.mp3");
     EXPECT_FALSE(all.bubbles[2] || my.bubbles[2]);
     EXPECT_EQ(all.messages[2]->showType, 3);
     EXPECT_EQ(all.messages[2]->messageContent, "该条信息已被杠主删除!");
-    EXPECT_EQ(screen->currentDelUrl(), "");
-    EXPECT_FALSE(screen->curVoiceButton());
+    EXPECT_EQ(screen->lists().currentDelUrl(), "");
+    EXPECT_FALSE(screen->playback().curVoiceButton());
 
     // Another post is deleted at once; an unknown one still reloads.
     screen->updateBriskoTableWithDic(platform::Value::dictionary({{"idx", 2}, {"status", 2}}));
     EXPECT_FALSE(all.bubbles[1]);
     EXPECT_EQ(all.messages[1]->messageContent, "该条信息已被杠主删除!");
     drain();
-    const size_t reloads = screen->tableReloadCount();
+    const size_t reloads = screen->lists().tableReloadCount();
     screen->updateBriskoTableWithDic(platform::Value::dictionary({{"idx", 99}, {"status", 2}}));
     drain();
-    EXPECT_EQ(screen->tableReloadCount(), reloads + 1);
+    EXPECT_EQ(screen->lists().tableReloadCount(), reloads + 1);
 }
 
 TEST_F(ChatsListsTest, MentionCounterAndTheMyList) {
     for (int i = 0; i < 99; ++i) screen->addNewBriskoMsg(make({.index = i + 1, .at = kUser}));
     drain();
-    auto button = screen->showMyButn();
-    EXPECT_EQ(screen->atUnreadCount(), 99);
+    auto button = screen->lists().showMyButn();
+    EXPECT_EQ(screen->lists().atUnreadCount(), 99);
     EXPECT_EQ(button->titleForState(ControlStates::Normal), "99");
     EXPECT_DOUBLE_EQ(button->titleEdgeInsets().left, -68);
     advance(0.3);
@@ -328,16 +332,16 @@ TEST_F(ChatsListsTest, MentionCounterAndTheMyList) {
     // A heard voice post leaves the my list and the count.
     platform::NotificationCenter::defaultCenter().post("HideSelfUnreadImage", std::string("http://files/100.mp3"));
     drain();
-    EXPECT_EQ(screen->atUnreadCount(), 99);
+    EXPECT_EQ(screen->lists().atUnreadCount(), 99);
     EXPECT_EQ(screen->myChatArray().size(), 99u);
     EXPECT_EQ(button->titleForState(ControlStates::Normal), "99");
 
     button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     advance(0.3);
-    EXPECT_EQ(screen->style(), 1);
-    EXPECT_FALSE(screen->myTableView()->isHidden());
-    EXPECT_TRUE(screen->allTableView()->isHidden());
-    EXPECT_FALSE(screen->closeMyButn()->isHidden());
+    EXPECT_EQ(screen->lists().style(), 1);
+    EXPECT_FALSE(screen->lists().myTableView()->isHidden());
+    EXPECT_TRUE(screen->lists().allTableView()->isHidden());
+    EXPECT_FALSE(screen->lists().closeMyButn()->isHidden());
     EXPECT_EQ(button->frame().origin.x, 320);
     // While the my list shows, the user's own posts join it.
     live({{.index = 200, .idx = kUser}});
@@ -345,32 +349,32 @@ TEST_F(ChatsListsTest, MentionCounterAndTheMyList) {
     // A mention then joins the open list without counting or bringing the button back.
     live({{.index = 201, .at = kUser}});
     EXPECT_EQ(screen->myChatArray().back()->index, 201);
-    EXPECT_EQ(screen->atUnreadCount(), 99);
+    EXPECT_EQ(screen->lists().atUnreadCount(), 99);
     advance(0.3);
     EXPECT_EQ(button->frame().origin.x, 320);
 
-    screen->closeMyButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    screen->lists().closeMyButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     advance(0.3);
-    EXPECT_EQ(screen->style(), 0);
+    EXPECT_EQ(screen->lists().style(), 0);
     EXPECT_TRUE(screen->myChatArray().empty());
-    EXPECT_EQ(screen->atUnreadCount(), 0);
-    EXPECT_TRUE(screen->myTableView()->isHidden());
-    EXPECT_DOUBLE_EQ(screen->allTableView()->frame().origin.y, 26);
+    EXPECT_EQ(screen->lists().atUnreadCount(), 0);
+    EXPECT_TRUE(screen->lists().myTableView()->isHidden());
+    EXPECT_DOUBLE_EQ(screen->lists().allTableView()->frame().origin.y, 26);
 }
 
 TEST_F(ChatsListsTest, SelectionOpensTheBarAndAsksForTheFollowState) {
     live({{.index = 1, .idx = kUser}, {.index = 2, .idx = "2001"}, {.index = 3, .idx = "2002"}});
-    auto table = screen->allTableView();
-    auto& delegate = static_cast<TableViewDelegate&>(*screen);
+    auto table = screen->lists().allTableView();
+    auto& delegate = *table->delegate();  // the delegate the table calls
     const double plain = delegate.tableViewHeightForRowAtIndexPath(*table, {0, 1});
     EXPECT_DOUBLE_EQ(plain, 17 + 69);  // one 14-point line
 
     delegate.tableViewDidSelectRowAtIndexPath(*table, {0, 0});  // own post
-    EXPECT_EQ(screen->allSelIndexPath(), -1);
+    EXPECT_EQ(screen->lists().allSelIndexPath(), -1);
     EXPECT_TRUE(owner->calls.empty());
 
     delegate.tableViewDidSelectRowAtIndexPath(*table, {0, 1});
-    EXPECT_EQ(screen->allSelIndexPath(), 1);
+    EXPECT_EQ(screen->lists().allSelIndexPath(), 1);
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"followState 2001"}));
     EXPECT_DOUBLE_EQ(delegate.tableViewHeightForRowAtIndexPath(*table, {0, 1}), plain + 50);
     drain();
@@ -382,21 +386,21 @@ TEST_F(ChatsListsTest, SelectionOpensTheBarAndAsksForTheFollowState) {
     cell->bottomView()->updateFollowFollowType(-1, 0);
     cell->bottomView()->shareBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(toasts("只能分享语音消息"), 1u);
-    EXPECT_EQ(screen->shareTpye(), 2);
+    EXPECT_EQ(screen->input().shareTpye(), 2);
     cell->bottomView()->supportBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(owner->calls.back(), "follow 2001");
-    EXPECT_EQ(screen->currentAtUid(), "2001");
-    EXPECT_EQ(screen->currentAtName(), "u2001");
+    EXPECT_EQ(screen->input().currentAtUid(), "2001");
+    EXPECT_EQ(screen->input().currentAtName(), "u2001");
 
     // A mention arriving while a row is selected asks for the mentioned user's state.
     live({{.index = 4, .at = "2002"}});
     EXPECT_EQ(owner->calls.back(), "followState 2002");
 
     delegate.tableViewDidSelectRowAtIndexPath(*table, {0, 1});
-    EXPECT_EQ(screen->allSelIndexPath(), -1);
+    EXPECT_EQ(screen->lists().allSelIndexPath(), -1);
 
     screen->briskoWillEnd();
-    screen->cellSelectAction(1, "2001", "u2001");
+    screen->lists().cellSelectAction(1, "2001", "u2001");
     EXPECT_EQ(toasts("Brisko已经结束了！"), 1u);
 }
 
@@ -405,12 +409,12 @@ TEST_F(ChatsListsTest, RowHeightsAreMeasuredOnce) {
     for (int i = 0; i < 30; ++i) posts.push_back({.index = i + 1, .showType = i % 3});
     for (const Post& p : posts) screen->addNewBriskoMsg(make(p));
     drain();
-    auto table = screen->allTableView();
-    auto& delegate = static_cast<TableViewDelegate&>(*screen);
-    const size_t measured = screen->textMeasureCount();
+    auto table = screen->lists().allTableView();
+    auto& delegate = *table->delegate();  // the delegate the table calls
+    const size_t measured = screen->lists().textMeasureCount();
     EXPECT_EQ(measured, 10u);
     table->reloadData();
-    EXPECT_EQ(screen->textMeasureCount(), measured);
+    EXPECT_EQ(screen->lists().textMeasureCount(), measured);
     // Photo rows: big pictures by height, small ones fixed; voice rows 85.
     auto photo = screen->wholeChatArray()[2];
     photo->picWidth = 100;
@@ -422,20 +426,21 @@ TEST_F(ChatsListsTest, RowHeightsAreMeasuredOnce) {
     // A changed text is measured again.
     screen->wholeChatArray()[1]->messageContent = std::string(100, 'x');
     EXPECT_DOUBLE_EQ(delegate.tableViewHeightForRowAtIndexPath(*table, {0, 1}), 4 * 17 + 69);
-    EXPECT_EQ(screen->textMeasureCount(), measured + 1);
+    EXPECT_EQ(screen->lists().textMeasureCount(), measured + 1);
 }
 
 TEST_F(ChatsListsTest, FollowModeResumesFiveSecondsAfterScrolling) {
     live({{.index = 1}});
-    auto& delegate = static_cast<TableViewDelegate&>(*screen);
-    delegate.scrollViewWillBeginDragging(*screen->allTableView());
-    EXPECT_EQ(screen->mode(), 1);
+    auto table = screen->lists().allTableView();
+    auto& delegate = *table->delegate();  // the delegate the table calls
+    delegate.scrollViewWillBeginDragging(*table);
+    EXPECT_EQ(screen->paging().mode(), 1);
     advance(4);
-    delegate.scrollViewDidEndDecelerating(*screen->allTableView());
+    delegate.scrollViewDidEndDecelerating(*table);
     advance(4);
-    EXPECT_EQ(screen->mode(), 1);
+    EXPECT_EQ(screen->paging().mode(), 1);
     advance(1);
-    EXPECT_EQ(screen->mode(), 0);
+    EXPECT_EQ(screen->paging().mode(), 0);
 }
 
 TEST_F(ChatsListsTest, OwnPostShowsTheSendLog) {

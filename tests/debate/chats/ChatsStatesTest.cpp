@@ -6,6 +6,11 @@
 #include "core/models/Room.h"
 #include "debate/DebateScreens.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsPaging.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
+#include "debate/chats/BriskoChatsVotes.h"
 #include "debate/chats/BriskoGrayViewController.h"
 #include "debate/chats/BriskoRoomController.h"
 #include "peers/base/WebPeer.h"
@@ -87,14 +92,14 @@ struct ChatsStatesTest : ScreenTest {
 TEST_F(ChatsStatesTest, HandOverNamesTheCurrentDebateUntilTheScreenLeaves) {
     ASSERT_TRUE(screen);
     present();
-    EXPECT_TRUE(screen->allTableView()->isHidden());  // setVFrame queued hideUI
-    auto header = screen->refreshHeaderView();
+    EXPECT_TRUE(screen->lists().allTableView()->isHidden());  // setVFrame queued hideUI
+    auto header = screen->paging().refreshHeaderView();
     ASSERT_TRUE(header);
     EXPECT_DOUBLE_EQ(header->triggerOffset(), -25);
     EXPECT_DOUBLE_EQ(header->frame().origin.y, -374);
-    EXPECT_DOUBLE_EQ(screen->allTableView()->frame().origin.y, 26);
+    EXPECT_DOUBLE_EQ(screen->lists().allTableView()->frame().origin.y, 26);
     screen->setVFrame({0, 64, 320, 400});
-    EXPECT_EQ(screen->refreshHeaderView(), header);  // made once
+    EXPECT_EQ(screen->paging().refreshHeaderView(), header);  // made once
     auto first = topic(305);
     first->winSide = 2;
     screen->setBriRoomInfo(first);
@@ -140,10 +145,10 @@ TEST_F(ChatsStatesTest, VoteStateFromTheRecordOrTheStore) {
         auto fresh = BriskoChatsController::initWithNibNameBundle();
         fresh->view();
         fresh->setBriRoomInfo(topic(c.topicId, c.myVote, c.isVote));
-        EXPECT_EQ(fresh->isFinalVote(), c.finalVote);
-        EXPECT_EQ(fresh->isDoFinalVote(), c.doFinalVote);
-        EXPECT_EQ(fresh->isShowVoteCounts(), c.counts);
-        EXPECT_EQ(fresh->supportBarTitle(), c.title);
+        EXPECT_EQ(fresh->votes().isFinalVote(), c.finalVote);
+        EXPECT_EQ(fresh->votes().isDoFinalVote(), c.doFinalVote);
+        EXPECT_EQ(fresh->votes().isShowVoteCounts(), c.counts);
+        EXPECT_EQ(fresh->votes().supportBarTitle(), c.title);
     }
 }
 
@@ -164,9 +169,9 @@ TEST_F(ChatsStatesTest, WillEndAsksOncePerTopicToShare) {
         EXPECT_EQ(store.getIsShareRoomIDSetUidSetTopicid(18, 1000, 305), 1);
         store.close();
     }
-    EXPECT_TRUE(screen->speakButn()->isHidden());
-    EXPECT_TRUE(screen->photoButn()->isHidden());
-    EXPECT_FALSE(screen->allTableView()->isHidden());
+    EXPECT_TRUE(screen->voiceRoad().speakButn()->isHidden());
+    EXPECT_TRUE(screen->input().photoButn()->isHidden());
+    EXPECT_FALSE(screen->lists().allTableView()->isHidden());
     alert->dismissWithClickedButtonIndexAnimated(0, false);
     drain();
     ASSERT_FALSE(UiTesting::topAlert());
@@ -197,18 +202,18 @@ TEST_F(ChatsStatesTest, DidStartAsksTheOwnerAndClearsThePosts) {
     EXPECT_EQ(screen->briskoStatus(), 2);
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"coinbag", "handler 2 0"}));
     EXPECT_EQ(screen->noteLabel()->text(), "");  // there were posts
-    EXPECT_TRUE(screen->allTableView()->isUserInteractionEnabled());
+    EXPECT_TRUE(screen->lists().allTableView()->isUserInteractionEnabled());
     EXPECT_TRUE(screen->wholeChatArray().empty());
-    EXPECT_FALSE(screen->allTableView()->isHidden());
-    EXPECT_DOUBLE_EQ(screen->myTableView()->frame().origin.y, 400);  // parked below the frame
+    EXPECT_FALSE(screen->lists().allTableView()->isHidden());
+    EXPECT_DOUBLE_EQ(screen->lists().myTableView()->frame().origin.y, 400);  // parked below the frame
 
     screen->briskoDidStart();  // no posts now
     EXPECT_EQ(screen->noteLabel()->text(), "等待杠主发言");
-    EXPECT_FALSE(screen->allTableView()->isUserInteractionEnabled());
+    EXPECT_FALSE(screen->lists().allTableView()->isUserInteractionEnabled());
 
     screen->briskoWillStart();
     EXPECT_EQ(screen->briskoStatus(), 1);
-    EXPECT_TRUE(screen->allTableView()->isHidden());
+    EXPECT_TRUE(screen->lists().allTableView()->isHidden());
     EXPECT_TRUE(screen->noBriskoImageView()->isHidden());
 
     screen->briskoDidFinish();
@@ -219,7 +224,7 @@ TEST_F(ChatsStatesTest, DidStartAsksTheOwnerAndClearsThePosts) {
     screen->closeBrisko();
     EXPECT_EQ(screen->briskoStatus(), 4);
     EXPECT_TRUE(screen->isCloseBrisko());
-    EXPECT_FALSE(screen->speakButn()->isUserInteractionEnabled());
+    EXPECT_FALSE(screen->voiceRoad().speakButn()->isUserInteractionEnabled());
 }
 
 TEST_F(ChatsStatesTest, QuietNotificationsChangeNothing) {
@@ -281,24 +286,24 @@ TEST_F(ChatsStatesTest, SilentSharePictureFallsBackAfterTenSeconds) {
         UserStatus::getGlobalUserStatus()->setSelRoom(room);
         auto fresh = BriskoChatsController::initWithNibNameBundle();
         fresh->view();  // returns at once, whatever the server does
-        EXPECT_EQ(fresh->shareUrl(), "");
+        EXPECT_EQ(fresh->input().shareUrl(), "");
         if (c.answers) {
-            ASSERT_TRUE(runUntil([&] { return !fresh->shareUrl().empty(); }));
-            EXPECT_EQ(fresh->shareUrl(), web.url(c.icon));
+            ASSERT_TRUE(runUntil([&] { return !fresh->input().shareUrl().empty(); }));
+            EXPECT_EQ(fresh->input().shareUrl(), web.url(c.icon));
         } else {
             ASSERT_TRUE(web.waitPath("/silent.png").has_value());
             advance(9);
-            EXPECT_EQ(fresh->shareUrl(), "");
+            EXPECT_EQ(fresh->input().shareUrl(), "");
             advance(1);
-            EXPECT_EQ(fresh->shareUrl(), BriskoChatsController::defaultShareUrl());
+            EXPECT_EQ(fresh->input().shareUrl(), BriskoChatsInput::defaultShareUrl());
         }
     }
 }
 
 TEST_F(ChatsStatesTest, PickerPanelAnswers) {
-    EXPECT_EQ(screen->checkPickerPanelNumberOfRowsInSection(0), 4);
-    EXPECT_DOUBLE_EQ(screen->checkPickerPanelHeightForRowAtIndexPath({0, 2}), 40);
-    screen->checkPickerPanelDidSelectIndexPath({0, 2});  // only a log line
+    EXPECT_EQ(screen->input().checkPickerPanelNumberOfRowsInSection(0), 4);
+    EXPECT_DOUBLE_EQ(screen->input().checkPickerPanelHeightForRowAtIndexPath({0, 2}), 40);
+    screen->input().checkPickerPanelDidSelectIndexPath({0, 2});  // only a log line
 }
 
 TEST_F(ChatsStatesTest, GreyOverlayRunsItsBlockOnTouch) {

@@ -3,6 +3,10 @@
 // three items, the level alert and the score animation.
 
 #include "InputFixture.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
+#include "debate/chats/BriskoChatsVotes.h"
 #include "platform/ui/views/ExpandingButtonBar.h"
 
 #include "core/session/ServiceRoots.h"
@@ -72,7 +76,7 @@ TEST_F(InputMenusTest, ShareRates) {
         const char* redRate;
     } cases[] = {{3, 1, "75.0", "25.0"}, {2, 1, "66.7", "33.3"}, {0, 0, "0.0", "0.0"}, {1, 7, "12.5", "87.5"}, {0, 4, "0.0", "100.0"}};
     for (const auto& c : cases) {
-        const auto [blue, red] = BriskoChatsController::shareRates(c.blue, c.red);
+        const auto [blue, red] = BriskoChatsInput::shareRates(c.blue, c.red);
         EXPECT_EQ(blue, c.blueRate) << c.blue << "/" << c.red;
         EXPECT_EQ(red, c.redRate) << c.blue << "/" << c.red;
     }
@@ -92,9 +96,9 @@ TEST_F(InputMenusTest, TopicShareFillsTheShareScreenByPlatform) {
     int posted = 0;
     for (const auto& c : cases) {
         share->setPlatType(c.plat);
-        screen->menuShareAction();
+        screen->input().menuShareAction();
         EXPECT_EQ(popShare, ++posted);
-        EXPECT_EQ(screen->shareTpye(), 1);
+        EXPECT_EQ(screen->input().shareTpye(), 1);
         const auto d = described(share->appearUrl(), c.page);
         EXPECT_EQ(d["title"].stringValue(), "猫好还是狗好");
         EXPECT_EQ(d["sides"][0]["name"].stringValue(), "蓝方");
@@ -108,7 +112,7 @@ TEST_F(InputMenusTest, TopicShareFillsTheShareScreenByPlatform) {
         EXPECT_EQ(d["owner"]["voiceLength"].stringValue(), "12");
         EXPECT_FALSE(d.contains("shares"));
     }
-    EXPECT_EQ(share->imagUrl(), screen->shareUrl());
+    EXPECT_EQ(share->imagUrl(), screen->input().shareUrl());
 }
 
 TEST_F(InputMenusTest, VoicePostShareAddsTheSharerAndThePost) {
@@ -122,18 +126,18 @@ TEST_F(InputMenusTest, VoicePostShareAddsTheSharerAndThePost) {
     addPost(voice);
 
     // No row chosen: nothing is built.
-    screen->cellSelectAction(2, "500", "name500");
+    screen->lists().cellSelectAction(2, "500", "name500");
     EXPECT_EQ(toasts("只能分享语音消息"), 1u);
     EXPECT_EQ(popShare, 0);
-    screen->setShareTpye(2);
-    screen->customShareMenuClickHandler();
+    screen->input().setShareTpye(2);
+    screen->input().customShareMenuClickHandler();
     EXPECT_EQ(toasts("只能分享语音消息"), 2u);
     EXPECT_EQ(popShare, 0);
     EXPECT_EQ(share->appearUrl(), "");
 
-    screen->tableViewDidSelectRowAtIndexPath(*screen->allTableView(), IndexPath::indexPathForRowInSection(1, 0));
-    ASSERT_EQ(screen->allSelIndexPath(), 1);
-    screen->cellSelectAction(2, "500", "name500");
+    screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(), IndexPath::indexPathForRowInSection(1, 0));
+    ASSERT_EQ(screen->lists().allSelIndexPath(), 1);
+    screen->lists().cellSelectAction(2, "500", "name500");
     EXPECT_EQ(popShare, 1);
     const auto d = described(share->appearUrl(), "shares/Share_Weibo.aspx?json=");
     ASSERT_EQ(d["shares"].size(), 2u);
@@ -147,11 +151,11 @@ TEST_F(InputMenusTest, VoicePostShareAddsTheSharerAndThePost) {
 }
 
 TEST_F(InputMenusTest, ShareWithoutPostsOrShareScreen) {
-    screen->menuShareAction();
+    screen->input().menuShareAction();
     EXPECT_EQ(toasts("暂时不能分享"), 1u);
     EXPECT_EQ(popShare, 0);
     addPost(post("77", 0));
-    screen->menuShareAction();  // no share screen: posted all the same
+    screen->input().menuShareAction();  // no share screen: posted all the same
     EXPECT_EQ(popShare, 1);
 }
 
@@ -160,8 +164,8 @@ TEST_F(InputMenusTest, EndOfTopicShareQuestionSharesOnItsSecondButton) {
     app->setAppCon(share);
     addPost(post("77", 0));
     screen->briskoWillEnd();
-    ASSERT_TRUE(screen->shareAlert());
-    screen->shareAlert()->tapButtonAtIndex(1);
+    ASSERT_TRUE(screen->input().shareAlert());
+    screen->input().shareAlert()->tapButtonAtIndex(1);
     EXPECT_EQ(popShare, 1);
     EXPECT_NE(share->appearUrl(), "");
 }
@@ -169,34 +173,34 @@ TEST_F(InputMenusTest, EndOfTopicShareQuestionSharesOnItsSecondButton) {
 TEST_F(InputMenusTest, LoggedInElsewhereItemsOnlyToast) {
     addPost(post("77", 0));
     screen->setIsLoginInOtherPlace(true);
-    screen->rneBar()->showButtonsAnimated(false);
-    EXPECT_FALSE(screen->menuMaskBtn()->isHidden());
-    for (const auto& item : screen->rneBar()->buttons()) item->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    screen->input().rneBar()->showButtonsAnimated(false);
+    EXPECT_FALSE(screen->input().menuMaskBtn()->isHidden());
+    for (const auto& item : screen->input().rneBar()->buttons()) item->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(toasts(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间"), 3u);
     EXPECT_EQ(toastCount(), 3u);
     EXPECT_EQ(popShare, 0);
-    EXPECT_FALSE(screen->photoSheet());
-    EXPECT_FALSE(screen->bkToolbarView());
+    EXPECT_FALSE(screen->input().photoSheet());
+    EXPECT_FALSE(screen->input().bkToolbarView());
     EXPECT_FALSE(topAlert());
-    EXPECT_TRUE(screen->rneBar()->isExpanded());  // the menu stays open
-    screen->menuMaskBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    EXPECT_FALSE(screen->rneBar()->isExpanded());
-    EXPECT_TRUE(screen->menuMaskBtn()->isHidden());
+    EXPECT_TRUE(screen->input().rneBar()->isExpanded());  // the menu stays open
+    screen->input().menuMaskBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_FALSE(screen->input().rneBar()->isExpanded());
+    EXPECT_TRUE(screen->input().menuMaskBtn()->isHidden());
 }
 
 TEST_F(InputMenusTest, MenuShowsWhileRunningAndOpensUpwards) {
-    ASSERT_TRUE(screen->rneBar());
-    EXPECT_FALSE(screen->rneBar()->isHidden());
-    EXPECT_EQ(screen->rneBar()->center().x, 282);
-    EXPECT_EQ(screen->rneBar()->center().y, 400 - 70);
-    screen->rneBar()->button()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    ASSERT_TRUE(screen->rneBar()->isExpanded());
-    for (const auto& item : screen->rneBar()->buttons()) {
+    ASSERT_TRUE(screen->input().rneBar());
+    EXPECT_FALSE(screen->input().rneBar()->isHidden());
+    EXPECT_EQ(screen->input().rneBar()->center().x, 282);
+    EXPECT_EQ(screen->input().rneBar()->center().y, 400 - 70);
+    screen->input().rneBar()->button()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    ASSERT_TRUE(screen->input().rneBar()->isExpanded());
+    for (const auto& item : screen->input().rneBar()->buttons()) {
         EXPECT_EQ(item->bounds().size, (Size{36, 36}));
         EXPECT_LT(item->center().y, 0);  // above the menu button
     }
     screen->briskoDidFinish();
-    EXPECT_TRUE(screen->rneBar()->isHidden());
+    EXPECT_TRUE(screen->input().rneBar()->isHidden());
 }
 
 TEST_F(InputMenusTest, UserSearchTable) {
@@ -224,31 +228,31 @@ TEST_F(InputMenusTest, UserSearchTable) {
 
 TEST_F(InputMenusTest, MentionLevelAlertLeadsToTheGuide) {
     UserStatus::getGlobalUserStatus()->setBkLevel(2);
-    screen->menuAtAction();
+    screen->input().menuAtAction();
     auto alert = topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->tag(), 2);
     EXPECT_EQ(alert->message(), "等级不足，需要Brisko等级3，建议完成新手引导任务，获得发言资格");
     alert->tapButtonAtIndex(0);
     EXPECT_EQ(owner->guides, 1);
-    EXPECT_FALSE(screen->bkToolbarView());
+    EXPECT_FALSE(screen->input().bkToolbarView());
 
     // A refused press of the speak button shows the same alert.
-    screen->directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDown);
+    screen->voiceRoad().directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDown);
     alert = topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "等级不足，需要Brisko等级3，建议完成新手引导任务，获得发言资格");
-    EXPECT_FALSE(screen->isPlaying());
+    EXPECT_FALSE(screen->voiceRoad().isPlaying());
 }
 
 TEST_F(InputMenusTest, EndingTopicRefusesPhotosAndMentions) {
     screen->briskoWillEnd();
-    if (auto a = screen->shareAlert()) a->dismissWithClickedButtonIndexAnimated(0, false);
-    screen->menuAtAction();
-    screen->menuImageAction();
+    if (auto a = screen->input().shareAlert()) a->dismissWithClickedButtonIndexAnimated(0, false);
+    screen->input().menuAtAction();
+    screen->input().menuImageAction();
     EXPECT_EQ(toasts("Brisko已经结束了！"), 2u);
-    EXPECT_FALSE(screen->bkToolbarView());
-    EXPECT_FALSE(screen->photoSheet());
+    EXPECT_FALSE(screen->input().bkToolbarView());
+    EXPECT_FALSE(screen->input().photoSheet());
 }
 
 struct MentionSlideTest : InputMenusTest {
@@ -266,7 +270,7 @@ struct MentionSlideTest : InputMenusTest {
     }
 
     void pick(const std::string& userIdx) {
-        auto list = screen->usersListView();
+        auto list = screen->input().usersListView();
         ASSERT_TRUE(list);
         for (size_t i = 0; i < list->userArr().size(); ++i) {
             if (list->userArr()[i].userIdx != userIdx) continue;
@@ -278,17 +282,17 @@ struct MentionSlideTest : InputMenusTest {
 };
 
 TEST_F(MentionSlideTest, MenuFirstSlidesTheSideMenuContainerUnderTheGreyOverlay) {
-    screen->menuAtAction();
-    auto bar = screen->bkToolbarView();
+    screen->input().menuAtAction();
+    auto bar = screen->input().bkToolbarView();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->frame(), (Rect{0, 400 - 89, 320, 89}));
-    EXPECT_EQ(screen->speakButn()->superview(), bar);
-    EXPECT_EQ(screen->speakButn()->frame(), (Rect{35, 40, 250, 49}));
+    EXPECT_EQ(screen->voiceRoad().speakButn()->superview(), bar);
+    EXPECT_EQ(screen->voiceRoad().speakButn()->frame(), (Rect{35, 40, 250, 49}));
     EXPECT_EQ(bar->selBtn()->titleForState(ControlStates::Normal), "选择用户");
 
     const size_t containerViews = side->view()->subviews().size();
     bar->selBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    auto list = screen->usersListView();
+    auto list = screen->input().usersListView();
     ASSERT_TRUE(list);
     EXPECT_EQ(rightState, std::vector<std::string>{"open"});
     EXPECT_EQ(list->totalArr().size(), 3u);  // every poster
@@ -300,37 +304,37 @@ TEST_F(MentionSlideTest, MenuFirstSlidesTheSideMenuContainerUnderTheGreyOverlay)
 
     pick("5678");
     EXPECT_EQ(rightState, (std::vector<std::string>{"open", "close"}));
-    EXPECT_EQ(screen->currentAtUid(), "5678");
-    EXPECT_EQ(screen->currentAtName(), "name5678");
+    EXPECT_EQ(screen->input().currentAtUid(), "5678");
+    EXPECT_EQ(screen->input().currentAtName(), "name5678");
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->selBtn()->titleForState(ControlStates::Normal), "name5678");
     EXPECT_EQ(side->view()->frame().origin.x, 0);
     advance(0.3);
     drain();
     EXPECT_FALSE(list->superview());
-    EXPECT_FALSE(screen->usersListView());
+    EXPECT_FALSE(screen->input().usersListView());
     EXPECT_EQ(side->view()->subviews().size(), containerViews);
 
     // Closed and opened again from the menu: the last name stays.
     bar->closeBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_TRUE(bar->isHidden());
-    EXPECT_EQ(screen->currentAtUid(), "5678");
-    screen->menuAtAction();
-    EXPECT_EQ(screen->bkToolbarView(), bar);
+    EXPECT_EQ(screen->input().currentAtUid(), "5678");
+    screen->input().menuAtAction();
+    EXPECT_EQ(screen->input().bkToolbarView(), bar);
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->selBtn()->titleForState(ControlStates::Normal), "name5678");
 }
 
 TEST_F(MentionSlideTest, ReplyFirstSlidesTheTabBarControllerWithoutOverlay) {
-    screen->tableViewDidSelectRowAtIndexPath(*screen->allTableView(), IndexPath::indexPathForRowInSection(1, 0));
-    screen->cellSelectAction(1, "1234", "name1234");
-    auto bar = screen->bkToolbarView();
+    screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(), IndexPath::indexPathForRowInSection(1, 0));
+    screen->lists().cellSelectAction(1, "1234", "name1234");
+    auto bar = screen->input().bkToolbarView();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->selBtn()->titleForState(ControlStates::Normal), "name1234");
-    EXPECT_EQ(screen->currentAtUid(), "1234");
+    EXPECT_EQ(screen->input().currentAtUid(), "1234");
 
     bar->selBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    auto list = screen->usersListView();
+    auto list = screen->input().usersListView();
     ASSERT_TRUE(list);
     EXPECT_EQ(tabs->view()->frame().origin.x, -250);
     advance(0.5);
@@ -342,11 +346,11 @@ TEST_F(MentionSlideTest, ReplyFirstSlidesTheTabBarControllerWithoutOverlay) {
     advance(0.5);
     drain();
     EXPECT_FALSE(list->superview());
-    EXPECT_EQ(screen->currentAtUid(), "1234");  // backing out keeps the choice
+    EXPECT_EQ(screen->input().currentAtUid(), "1234");  // backing out keeps the choice
 }
 
 TEST_F(InputMenusTest, ScoreAppearsAndIsGoneAfterItsAnimation) {
-    screen->showAddScoreImgvWithScore("5");
+    screen->votes().showAddScoreImgvWithScore("5");
     auto find = [&]() -> std::shared_ptr<ImageView> {
         for (const auto& sub : screen->view()->subviews())
             if (auto v = std::dynamic_pointer_cast<ImageView>(sub); v && v->image() && v->image()->name() == "5_score") return v;

@@ -3,6 +3,10 @@
 // service.
 
 #include "InputFixture.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsNotStarted.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
@@ -59,33 +63,33 @@ TEST_F(NotStartedTest, CountdownTexts) {
     for (const auto& c : cases) {
         info->time1 = startIn(c.ahead);
         screen->briskoWillStart();
-        EXPECT_EQ(screen->leftTimeLabel()->text(), c.text) << c.ahead;
+        EXPECT_EQ(screen->notStarted().leftTimeLabel()->text(), c.text) << c.ahead;
     }
     info->time1 = "garbage";
     screen->updataBeginLeftTime();
-    EXPECT_EQ(screen->leftTimeLabel()->text(), "还剩0秒开始~");
+    EXPECT_EQ(screen->notStarted().leftTimeLabel()->text(), "还剩0秒开始~");
 }
 
 TEST_F(NotStartedTest, ViewShowsTopicHostAndStartAndHidesTheInputs) {
     info->time1 = "2026-01-01 20:30:00";
     screen->briskoWillStart();
-    ASSERT_TRUE(screen->notStartView());
-    EXPECT_FALSE(screen->notStartView()->isHidden());
-    EXPECT_EQ(screen->briskoTitile()->text(), "猫好还是狗好");
-    EXPECT_EQ(screen->userLabel()->text(), "杠主：老杠");
-    EXPECT_EQ(screen->timeLabel()->text(), "[今日20:30:00开杠]");
-    EXPECT_TRUE(screen->directSpeakButn()->isHidden());
-    EXPECT_TRUE(screen->allTableView()->isHidden());
-    EXPECT_FALSE(screen->reminder()->isHidden());
-    EXPECT_TRUE(screen->reminderLabel()->isHidden());
+    ASSERT_TRUE(screen->notStarted().notStartView());
+    EXPECT_FALSE(screen->notStarted().notStartView()->isHidden());
+    EXPECT_EQ(screen->notStarted().briskoTitile()->text(), "猫好还是狗好");
+    EXPECT_EQ(screen->notStarted().userLabel()->text(), "杠主：老杠");
+    EXPECT_EQ(screen->notStarted().timeLabel()->text(), "[今日20:30:00开杠]");
+    EXPECT_TRUE(screen->voiceRoad().directSpeakButn()->isHidden());
+    EXPECT_TRUE(screen->lists().allTableView()->isHidden());
+    EXPECT_FALSE(screen->notStarted().reminder()->isHidden());
+    EXPECT_TRUE(screen->notStarted().reminderLabel()->isHidden());
     // Refreshed, not rebuilt.
-    const auto first = screen->notStartView();
+    const auto first = screen->notStarted().notStartView();
     info->title = "新题";
     screen->briskoWillStart();
-    EXPECT_EQ(screen->notStartView(), first);
-    EXPECT_EQ(screen->briskoTitile()->text(), "新题");
+    EXPECT_EQ(screen->notStarted().notStartView(), first);
+    EXPECT_EQ(screen->notStarted().briskoTitile()->text(), "新题");
     screen->briskoDidStart();
-    EXPECT_TRUE(screen->notStartView()->isHidden());
+    EXPECT_TRUE(screen->notStarted().notStartView()->isHidden());
 }
 
 TEST_F(NotStartedTest, ReminderFiresAtTheStartInTheDeviceClock) {
@@ -93,7 +97,7 @@ TEST_F(NotStartedTest, ReminderFiresAtTheStartInTheDeviceClock) {
     info->time1 = startIn(600);
     screen->briskoWillStart();
     const auto now = platform::Clock::current().wall();
-    ASSERT_TRUE(UiTesting::tap(screen->reminder()));
+    ASSERT_TRUE(UiTesting::tap(screen->notStarted().reminder()));
     const auto& scheduled = Application::sharedApplication().scheduledLocalNotifications();
     ASSERT_EQ(scheduled.size(), 1u);
     const LocalNotification& n = scheduled[0];
@@ -107,27 +111,27 @@ TEST_F(NotStartedTest, ReminderFiresAtTheStartInTheDeviceClock) {
     EXPECT_EQ(n.userInfo["idx"].stringValue(), "77");
     EXPECT_EQ(n.userInfo["briskoNotiId"].stringValue(), "18_305_3");
     EXPECT_EQ(n.userInfo["userid"].stringValue(), "1000");
-    EXPECT_TRUE(screen->reminder()->isHidden());
-    EXPECT_FALSE(screen->reminderLabel()->isHidden());
+    EXPECT_TRUE(screen->notStarted().reminder()->isHidden());
+    EXPECT_FALSE(screen->notStarted().reminderLabel()->isHidden());
     EXPECT_EQ(storedTag(), 1);
 
     // Leaving and entering again: booked.
     screen.reset();
     screen = makeScreen();
     screen->briskoWillStart();
-    EXPECT_TRUE(screen->reminder()->isHidden());
-    EXPECT_FALSE(screen->reminderLabel()->isHidden());
-    EXPECT_EQ(screen->reminderLabel()->text(), "已经预定");
+    EXPECT_TRUE(screen->notStarted().reminder()->isHidden());
+    EXPECT_FALSE(screen->notStarted().reminderLabel()->isHidden());
+    EXPECT_EQ(screen->notStarted().reminderLabel()->text(), "已经预定");
 }
 
 TEST_F(NotStartedTest, NoReminderForAPassedOrUnreadableStart) {
     for (const std::string& start : {startIn(-600), std::string("garbage")}) {
         info->time1 = start;
         screen->briskoWillStart();
-        screen->reminderAction();
+        screen->notStarted().reminderAction();
         EXPECT_TRUE(Application::sharedApplication().scheduledLocalNotifications().empty()) << start;
         EXPECT_EQ(storedTag(), 0) << start;
-        EXPECT_FALSE(screen->reminder()->isHidden()) << start;
+        EXPECT_FALSE(screen->notStarted().reminder()->isHidden()) << start;
     }
 }
 
@@ -156,19 +160,19 @@ struct PhotoTest : InputTest {
 };
 
 TEST_F(PhotoTest, BeforeAnyPostTheHostIsToldToSpeakFirst) {
-    screen->buttonAction();
+    screen->input().buttonAction();
     EXPECT_EQ(toasts("等待杠主发言！"), 1u);
     EXPECT_FALSE(screen->isSendIng());
     UserStatus::getGlobalUserStatus()->setUserid(std::to_string(kHost));
-    screen->menuImageAction();
+    screen->input().menuImageAction();
     EXPECT_EQ(toasts("第一条必须是语音消息！"), 1u);
     EXPECT_FALSE(screen->isSendIng());
-    EXPECT_FALSE(screen->photoSheet());
+    EXPECT_FALSE(screen->input().photoSheet());
 }
 
 TEST_F(PhotoTest, LevelRuleShowsThePhotoAlertWhoseButtonDoesNothing) {
     UserStatus::getGlobalUserStatus()->setBkLevel(3);
-    screen->menuImageAction();
+    screen->input().menuImageAction();
     auto alert = topAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->tag(), 2);
@@ -176,13 +180,13 @@ TEST_F(PhotoTest, LevelRuleShowsThePhotoAlertWhoseButtonDoesNothing) {
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "去完成");
     alert->tapButtonAtIndex(0);
     EXPECT_EQ(owner->guides, 0);
-    EXPECT_FALSE(screen->photoSheet());
+    EXPECT_FALSE(screen->input().photoSheet());
 }
 
 TEST_F(PhotoTest, CancelledMenuLeavesNothingSending) {
     addPost(post("77", 0));
-    screen->photoButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    auto sheet = screen->photoSheet();
+    screen->input().photoButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    auto sheet = screen->input().photoSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->buttonTitleAtIndex(0), "打开相册");
     EXPECT_EQ(sheet->buttonTitleAtIndex(1), "拍照");
@@ -236,18 +240,18 @@ TEST_F(PhotoTest, ACameraPictureIsScaledAndEncodedOffTheMainLoop) {
 
 TEST_F(PhotoTest, PickedPictureTravelsAsPngAndComesBackAsAPhotoPost) {
     addPost(post("77", 0));
-    screen->buttonAction();
-    ASSERT_TRUE(screen->photoSheet());
-    screen->photoSheet()->tapButtonAtIndex(1);
+    screen->input().buttonAction();
+    ASSERT_TRUE(screen->input().photoSheet());
+    screen->input().photoSheet()->tapButtonAtIndex(1);
     EXPECT_EQ(owner->photoTypes, std::vector<int>{2});
     EXPECT_TRUE(screen->isSendIng());
-    const auto firstSheet = screen->photoSheet();
-    screen->buttonAction();  // while sending: nothing
-    EXPECT_EQ(screen->photoSheet(), firstSheet);
+    const auto firstSheet = screen->input().photoSheet();
+    screen->input().buttonAction();  // while sending: nothing
+    EXPECT_EQ(screen->input().photoSheet(), firstSheet);
     screen->setIsSendIng(false);  // the owner's picker was cancelled
-    screen->buttonAction();
-    ASSERT_NE(screen->photoSheet(), firstSheet);
-    screen->photoSheet()->tapButtonAtIndex(0);
+    screen->input().buttonAction();
+    ASSERT_NE(screen->input().photoSheet(), firstSheet);
+    screen->input().photoSheet()->tapButtonAtIndex(0);
     EXPECT_EQ(owner->photoTypes, (std::vector<int>{2, 1}));
 
     Image::Pixels pixels;

@@ -5,6 +5,8 @@
 
 #include "core/models/BriskoRoomInfo.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsPlayback.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/HistoryTestSupport.h"
 #include "debate/views/BriskoVoiceButton.h"
@@ -77,9 +79,9 @@ struct VoiceBubbleRuleTest : HistoryTest, ::testing::WithParamInterface<Shown> {
             live->addNewBriskoMsg(post);
         }
         drain();
-        const auto& bubbles = live->wholeChatEntries().bubbles;
-        return {bubbles.at(0), bubbles.at(1), bubbles.at(2), [this] { return live->curVoiceButton(); },
-                [this] { return live->voicePlayer(); }};
+        const auto& bubbles = live->lists().wholeChatEntries().bubbles;
+        return {bubbles.at(0), bubbles.at(1), bubbles.at(2), [this] { return live->playback().curVoiceButton(); },
+                [this] { return live->playback().voicePlayer(); }};
     }
 
     // A text post comes first, so that no bubble is the first post (which streams).

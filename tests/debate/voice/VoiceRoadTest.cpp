@@ -8,6 +8,9 @@
 #include "core/session/ServiceRoots.h"
 #include "debate/DebateScreens.h"
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoChatsLists.h"
+#include "debate/chats/BriskoChatsPlayback.h"
+#include "debate/chats/BriskoChatsVoiceRoad.h"
 #include "debate/views/BriskoVoiceButton.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
@@ -165,30 +168,30 @@ struct VoiceRoadTest : ScreenTest {
 
     // Holds the direct speak button for `seconds` of the manual clock, then lets go.
     void holdSpeakButton(double seconds) {
-        screen->directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDown);
-        ASSERT_TRUE(screen->isPlaying());
-        ASSERT_TRUE(runUntil([&] { return screen->voiceRecording()->recorderRunning(); }));
+        screen->voiceRoad().directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDown);
+        ASSERT_TRUE(screen->voiceRoad().isPlaying());
+        ASSERT_TRUE(runUntil([&] { return screen->voiceRoad().voiceRecording()->recorderRunning(); }));
         advance(seconds);
-        screen->directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        screen->voiceRoad().directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     }
 
     // The checks and the upload of a recording `seconds` long, from an MP3 already made.
     void checkRecording(double seconds) {
-        std::ofstream(screen->voiceRecording()->mp3Path(), std::ios::binary) << "mp3 bytes";
+        std::ofstream(screen->voiceRoad().voiceRecording()->mp3Path(), std::ios::binary) << "mp3 bytes";
         screen->setIsSendIng(true);
-        screen->voiceRecording()->setRecordTime(seconds);
-        screen->sendMassage("");
+        screen->voiceRoad().voiceRecording()->setRecordTime(seconds);
+        screen->voiceRoad().sendMassage("");
     }
 };
 
 TEST_F(VoiceRoadTest, HeldToneIsEncodedUploadedAndHandedOver) {
     hostSpoke();
     holdSpeakButton(5);
-    EXPECT_FALSE(screen->directSpeakButn()->isEnabled());  // until the conversion ends
+    EXPECT_FALSE(screen->voiceRoad().directSpeakButn()->isEnabled());  // until the conversion ends
     ASSERT_TRUE(runUntil([&] { return !owner->sent.empty() || UiTesting::topAlert(); }));
     ASSERT_EQ(alertText(), "");
     EXPECT_FALSE(screen->isSendIng());
-    EXPECT_TRUE(screen->directSpeakButn()->isEnabled());
+    EXPECT_TRUE(screen->voiceRoad().directSpeakButn()->isEnabled());
 
     const auto received = uploads.uploads();
     ASSERT_EQ(received.size(), 1u);
@@ -228,17 +231,17 @@ TEST_F(VoiceRoadTest, HeldToneIsEncodedUploadedAndHandedOver) {
 
 TEST_F(VoiceRoadTest, OverlayShowsLevelAndClockWhileRecording) {
     hostSpoke();
-    screen->directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDown);
-    ASSERT_TRUE(runUntil([&] { return screen->voiceRecording()->recorderRunning(); }));
+    screen->voiceRoad().directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDown);
+    ASSERT_TRUE(runUntil([&] { return screen->voiceRoad().voiceRecording()->recorderRunning(); }));
     drain();
-    auto overlay = screen->notiView();
+    auto overlay = screen->voiceRoad().notiView();
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->vociceImageView()->image()->name(), "recordVoice006@2x.png");
     advance(65);
     EXPECT_EQ(overlay->titleLabel()->text(), "录音中..01:05");
     EXPECT_EQ(overlay->frame().origin.y, 30);
-    EXPECT_EQ(screen->powerLevel(), 6);  // a half-scale tone is about −9 dB
-    screen->directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDragExit);  // ends like a release
+    EXPECT_EQ(screen->voiceRoad().powerLevel(), 6);  // a half-scale tone is about −9 dB
+    screen->voiceRoad().directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDragExit);  // ends like a release
     advance(0.4);
     EXPECT_TRUE(overlay->isHidden());
     ASSERT_TRUE(runUntil([&] { return UiTesting::topAlert() != nullptr; }));
@@ -252,7 +255,7 @@ TEST_F(VoiceRoadTest, MeterLevels) {
         float power;
         int level;
     } cases[] = {{-19, 6}, {-20, 9}, {-30, 5}, {-45, 4}, {-60, 9}, {-70, 3}, {-90, 2}, {-100, 9}, {-120, 1}};
-    for (const Case& c : cases) EXPECT_EQ(BriskoChatsController::levelForPower(c.power, 9), c.level) << c.power;
+    for (const Case& c : cases) EXPECT_EQ(BriskoChatsVoiceRoad::levelForPower(c.power, 9), c.level) << c.power;
     auto overlay = NotiView::initWithFrame({0, 0, 122, 122});
     overlay->setPowerValue(5);
     EXPECT_EQ(overlay->vociceImageView()->image()->name(), "recordVoice005@2x.png");
@@ -298,48 +301,48 @@ TEST_F(VoiceRoadTest, LengthChecks) {
 
 TEST_F(VoiceRoadTest, PressRulesBeforeRecording) {
     // The first post of a topic is the host's.
-    screen->onSpeakDown(2);
+    screen->voiceRoad().onSpeakDown(2);
     EXPECT_EQ(toasts("等待杠主发言！"), 1u);
     EXPECT_FALSE(screen->isSendIng());
-    EXPECT_FALSE(screen->isPlaying());
+    EXPECT_FALSE(screen->voiceRoad().isPlaying());
     UserStatus::getGlobalUserStatus()->setUserid("77");
-    screen->onSpeakDown(2);
-    EXPECT_TRUE(screen->isPlaying());
-    ASSERT_TRUE(runUntil([&] { return screen->voiceRecording()->recorderRunning(); }));
-    screen->onSpeakUp(2);
+    screen->voiceRoad().onSpeakDown(2);
+    EXPECT_TRUE(screen->voiceRoad().isPlaying());
+    ASSERT_TRUE(runUntil([&] { return screen->voiceRoad().voiceRecording()->recorderRunning(); }));
+    screen->voiceRoad().onSpeakUp(2);
     ASSERT_TRUE(runUntil([&] { return UiTesting::topAlert() != nullptr; }));  // too short
     dismissAlerts();
 
     // A press while a post is under way does nothing at all.
     screen->setIsSendIng(true);
-    screen->onSpeakDown(2);
-    EXPECT_FALSE(screen->isPlaying());
+    screen->voiceRoad().onSpeakDown(2);
+    EXPECT_FALSE(screen->voiceRoad().isPlaying());
     screen->setIsSendIng(false);
 
     // The mention tool bar's button needs a user to address; the level must be 3.
-    screen->onSpeakDown(1);
+    screen->voiceRoad().onSpeakDown(1);
     EXPECT_EQ(toasts("请选择需要@的用户"), 1u);
     UserStatus::getGlobalUserStatus()->setBkLevel(2);
-    screen->onSpeakDown(2);
+    screen->voiceRoad().onSpeakDown(2);
     EXPECT_FALSE(screen->isSendIng());
     UserStatus::getGlobalUserStatus()->setBkLevel(3);
 
     screen->setIsLoginInOtherPlace(true);
-    screen->onSpeakDown(2);
+    screen->voiceRoad().onSpeakDown(2);
     EXPECT_EQ(toasts(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间"), 1u);
 }
 
 TEST_F(VoiceRoadTest, RefusedMicrophoneRecordsNothing) {
     hostSpoke();
     AudioSession::sharedInstance().setRecordPermission(AudioSession::RecordPermission::Denied);
-    screen->onSpeakDown(2);
+    screen->voiceRoad().onSpeakDown(2);
     auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), "无法录音");
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "好");
     EXPECT_FALSE(screen->isSendIng());
-    EXPECT_FALSE(screen->isPlaying());
-    EXPECT_FALSE(screen->voiceRecording()->hasRecorder());
+    EXPECT_FALSE(screen->voiceRoad().isPlaying());
+    EXPECT_FALSE(screen->voiceRoad().voiceRecording()->hasRecorder());
 }
 
 TEST_F(VoiceRoadTest, RecorderFailuresEndThePressCleanly) {
@@ -353,27 +356,27 @@ TEST_F(VoiceRoadTest, RecorderFailuresEndThePressCleanly) {
          [] { ToneCaptureSource::install(1000, 0.5); }},
         {"unwritable recording",
          [&] {
-             std::filesystem::remove(screen->voiceRecording()->pcmPath());
-             std::filesystem::create_directories(screen->voiceRecording()->pcmPath());
+             std::filesystem::remove(screen->voiceRoad().voiceRecording()->pcmPath());
+             std::filesystem::create_directories(screen->voiceRoad().voiceRecording()->pcmPath());
          },
-         [&] { std::filesystem::remove(screen->voiceRecording()->pcmPath()); }},
+         [&] { std::filesystem::remove(screen->voiceRoad().voiceRecording()->pcmPath()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         roomAudio.clear();
         c.breakIt();
-        screen->onSpeakDown(2);
+        screen->voiceRoad().onSpeakDown(2);
         ASSERT_TRUE(runUntil([&] { return UiTesting::topAlert() != nullptr; }));
         EXPECT_EQ(alertText(), "系统提示|对不起，您的设备不支持当前录音设置");
         EXPECT_FALSE(screen->isSendIng());
-        EXPECT_FALSE(screen->isPlaying());
-        EXPECT_TRUE(screen->directSpeakButn()->isEnabled());
+        EXPECT_FALSE(screen->voiceRoad().isPlaying());
+        EXPECT_TRUE(screen->voiceRoad().directSpeakButn()->isEnabled());
         EXPECT_EQ(roomAudio.back(), "OpenRoomAudioWhenBkStopPlay");
         dismissAlerts();
         c.mendIt();
-        screen->onSpeakDown(2);  // the next press records
-        ASSERT_TRUE(runUntil([&] { return screen->voiceRecording()->recorderRunning(); }));
-        screen->onSpeakUp(2);
+        screen->voiceRoad().onSpeakDown(2);  // the next press records
+        ASSERT_TRUE(runUntil([&] { return screen->voiceRoad().voiceRecording()->recorderRunning(); }));
+        screen->voiceRoad().onSpeakUp(2);
         ASSERT_TRUE(runUntil([&] { return UiTesting::topAlert() != nullptr; }));
         dismissAlerts();
         EXPECT_FALSE(screen->isSendIng());
@@ -457,7 +460,7 @@ struct VoicePlaybackTest : VoiceRoadTest {
             screen->addNewBriskoMsg(m);
         }
         drain();
-        bubbles = screen->wholeChatEntries().bubbles;
+        bubbles = screen->lists().wholeChatEntries().bubbles;
         owner->calls.clear();
     }
 
@@ -473,25 +476,25 @@ TEST_F(VoicePlaybackTest, OneBubblePlaysAtATime) {
     auto a = bubbles[0], b = bubbles[1];
     a->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_TRUE(a->isLoading());
-    ASSERT_TRUE(runUntil([&] { return a->isPlayingVoice() && screen->voicePlayer(); }));
+    ASSERT_TRUE(runUntil([&] { return a->isPlayingVoice() && screen->playback().voicePlayer(); }));
     EXPECT_EQ(roomAudio.back(), "CloseRoomAudioWhenBkStartPlay");
-    EXPECT_FLOAT_EQ(screen->voicePlayer()->volume(), 1.0f);  // 3.0, held to the player's range
+    EXPECT_FLOAT_EQ(screen->playback().voicePlayer()->volume(), 1.0f);  // 3.0, held to the player's range
     advance(0.5);
     EXPECT_EQ(a->animateImageView()->image()->name(), "OtherVoiceNodePlaying001");
 
-    screen->didClickVoiceButton(*b);
+    screen->playback().didClickVoiceButton(*b);
     EXPECT_FALSE(a->isPlayingVoice());
     EXPECT_EQ(a->animateImageView()->image()->name(), "OtherVoiceNodePlaying003");
     EXPECT_TRUE(a->voice()->isSelfRead);
     EXPECT_EQ(roomAudio.back(), "OpenRoomAudioWhenBkStopPlay");
     ASSERT_TRUE(runUntil([&] { return b->isPlayingVoice(); }));
-    EXPECT_EQ(screen->curVoiceButton(), b);
+    EXPECT_EQ(screen->playback().curVoiceButton(), b);
 
     // A tap on the playing bubble stops it; the next one plays it from its data.
-    screen->didClickVoiceButton(*b);
+    screen->playback().didClickVoiceButton(*b);
     EXPECT_FALSE(b->isPlayingVoice());
-    EXPECT_FALSE(screen->curVoiceButton());
-    screen->didClickVoiceButton(*b);
+    EXPECT_FALSE(screen->playback().curVoiceButton());
+    screen->playback().didClickVoiceButton(*b);
     EXPECT_TRUE(b->isPlayingVoice());
     EXPECT_EQ(downloads("b.mp3"), 1u);
 }
@@ -500,28 +503,28 @@ TEST_F(VoicePlaybackTest, LeavingTheRoomForGoodStopsAndDropsThePlayer) {
     speaker = RecordingAudioDevice::install(RecordingAudioSink::Pace::RealTime);  // plays on the manual clock
     auto a = bubbles[0];
     a->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    ASSERT_TRUE(runUntil([&] { return a->isPlayingVoice() && screen->voicePlayer(); }));
-    auto player = screen->voicePlayer();
+    ASSERT_TRUE(runUntil([&] { return a->isPlayingVoice() && screen->playback().voicePlayer(); }));
+    auto player = screen->playback().voicePlayer();
     platform::NotificationCenter::defaultCenter().post("anchor.user.unhangup");
-    ASSERT_TRUE(runUntil([&] { return !screen->voicePlayer(); }));
+    ASSERT_TRUE(runUntil([&] { return !screen->playback().voicePlayer(); }));
     EXPECT_FALSE(player->isPlaying());
 }
 
 TEST_F(VoicePlaybackTest, FirstFullPlayEarnsTheLevelOnce) {
     auto a = bubbles[0];
-    auto mine = screen->myChatEntries().bubbles[0];
+    auto mine = screen->lists().myChatEntries().bubbles[0];
     ASSERT_TRUE(mine);
     EXPECT_FALSE(mine->isSelfReadImageView()->isHidden());
-    screen->didClickVoiceButton(*a);
+    screen->playback().didClickVoiceButton(*a);
     ASSERT_TRUE(runUntil([&] { return a->voice()->isSelfRead; }));  // played to its end
     EXPECT_EQ(owner->calls, (std::vector<std::string>{"handler 2 2"}));
     EXPECT_TRUE(a->isSelfReadImageView()->isHidden());
     EXPECT_TRUE(mine->isSelfReadImageView()->isHidden());
     EXPECT_EQ(roomAudio.back(), "OpenRoomAudioWhenBkStopPlay");
     // A played post stays current: a tap forgets it, the next replays without credit.
-    screen->didClickVoiceButton(*a);
-    EXPECT_FALSE(screen->curVoiceButton());
-    screen->didClickVoiceButton(*a);
+    screen->playback().didClickVoiceButton(*a);
+    EXPECT_FALSE(screen->playback().curVoiceButton());
+    screen->playback().didClickVoiceButton(*a);
     EXPECT_TRUE(a->isPlayingVoice());
     ASSERT_TRUE(runUntil([&] { return !a->isPlayingVoice(); }));
     drain();
@@ -535,9 +538,9 @@ TEST_F(VoicePlaybackTest, FailedDownloadsToast) {
         auto m = std::make_shared<BriskoChatMessage>(*bubble->voice());
         m->voiceURL = web.url(std::string("files/") + name);
         bubble->setVoice(m);
-        if (screen->curVoiceButton() == bubble) screen->didClickVoiceButton(*bubble);
+        if (screen->playback().curVoiceButton() == bubble) screen->playback().didClickVoiceButton(*bubble);
         const size_t before = toasts("网络状况不好，请检查网络");
-        screen->didClickVoiceButton(*bubble);
+        screen->playback().didClickVoiceButton(*bubble);
         ASSERT_TRUE(runUntil([&] { return toasts("网络状况不好，请检查网络") > before; }));
         EXPECT_FALSE(bubble->isLoading());
         EXPECT_FALSE(bubble->voiceData());
@@ -548,29 +551,29 @@ TEST_F(VoicePlaybackTest, FailedDownloadsToast) {
 TEST_F(VoicePlaybackTest, EveryEndOfAPlayRestoresTheRoomsSound) {
     auto a = bubbles[0];
     // Deleted by the host while it played: no credit, the bubble becomes the deletion notice.
-    screen->didClickVoiceButton(*a);
+    screen->playback().didClickVoiceButton(*a);
     ASSERT_TRUE(runUntil([&] { return a->isPlayingVoice(); }));
     screen->updateBriskoTableWithDic(platform::Value::dictionary({{"idx", a->voice()->index}, {"status", 2}}));
-    EXPECT_EQ(screen->currentDelUrl(), a->voiceURL());
-    EXPECT_TRUE(screen->wholeChatEntries().bubbles[0]);
-    ASSERT_TRUE(runUntil([&] { return screen->currentDelUrl().empty(); }));
+    EXPECT_EQ(screen->lists().currentDelUrl(), a->voiceURL());
+    EXPECT_TRUE(screen->lists().wholeChatEntries().bubbles[0]);
+    ASSERT_TRUE(runUntil([&] { return screen->lists().currentDelUrl().empty(); }));
     EXPECT_TRUE(owner->calls.empty());
     EXPECT_EQ(roomAudio.back(), "OpenRoomAudioWhenBkStopPlay");
     EXPECT_EQ(screen->wholeChatArray()[0]->messageContent, "该条信息已被杠主删除!");
-    EXPECT_FALSE(screen->wholeChatEntries().bubbles[0]);
+    EXPECT_FALSE(screen->lists().wholeChatEntries().bubbles[0]);
 
     // A decode error, and data no player can be made from.
     auto b = bubbles[1];
-    screen->didClickVoiceButton(*b);
+    screen->playback().didClickVoiceButton(*b);
     ASSERT_TRUE(runUntil([&] { return b->isPlayingVoice(); }));
     roomAudio.clear();
-    b->audioPlayerDecodeErrorDidOccur(*screen->voicePlayer(), "broken frame");
+    b->audioPlayerDecodeErrorDidOccur(*screen->playback().voicePlayer(), "broken frame");
     EXPECT_FALSE(b->isPlayingVoice());
     EXPECT_EQ(roomAudio, (std::vector<std::string>{"OpenRoomAudioWhenBkStopPlay"}));
-    screen->didClickVoiceButton(*b);  // forgets it
+    screen->playback().didClickVoiceButton(*b);  // forgets it
     b->setVoiceData(std::make_shared<const std::string>("no sound here"));
     roomAudio.clear();
-    screen->didClickVoiceButton(*b);
+    screen->playback().didClickVoiceButton(*b);
     EXPECT_FALSE(b->isPlayingVoice());
     EXPECT_EQ(roomAudio, (std::vector<std::string>{"OpenRoomAudioWhenBkStopPlay"}));
 }

@@ -2,6 +2,8 @@
 // popup against the manual clock, the prizes and the debate level.
 
 #include "debate/input/InputFixture.h"
+#include "debate/chats/BriskoChatsInput.h"
+#include "debate/chats/BriskoChatsVotes.h"
 #include "platform/ui/views/ExpandingButtonBar.h"
 
 #include "core/store/PDataBase.h"
@@ -74,7 +76,7 @@ TEST_F(SupportBarTest, NotificationShowsItsTextsAndSizesTheLabels) {
     // The debate screen keeps the counts in its record.
     EXPECT_EQ(info->voteRed, 12);
     EXPECT_EQ(info->voteBlue, 7);
-    EXPECT_EQ(screen->supportBtnView()->rightCoutLabel()->text(), "12");
+    EXPECT_EQ(screen->votes().supportBtnView()->rightCoutLabel()->text(), "12");
 }
 
 TEST_F(SupportBarTest, HostLogoAndPrompt) {
@@ -170,7 +172,7 @@ struct VotesTest : InputTest {
         owner->handlers.clear();
     }
     void holdProps(int count) { notify("brisko.coinbagInfo", platform::Value::dictionary({{"bagNum", count}})); }
-    void tapBar() { screen->supportBtnView()->btn()->sendActionsForControlEvents(ControlEvent::TouchUpInside); }
+    void tapBar() { screen->votes().supportBtnView()->btn()->sendActionsForControlEvents(ControlEvent::TouchUpInside); }
     int32_t storedVoteFlag() {
         PDataBase store;
         EXPECT_TRUE(store.open());
@@ -181,29 +183,29 @@ struct VotesTest : InputTest {
 };
 
 TEST_F(VotesTest, BarOpensThePanelAndTheFoldButtonClosesIt) {
-    ASSERT_TRUE(screen->supportBtnView());
-    EXPECT_FALSE(screen->supportBtnView()->isHidden());
-    EXPECT_TRUE(screen->supportView()->isHidden());
+    ASSERT_TRUE(screen->votes().supportBtnView());
+    EXPECT_FALSE(screen->votes().supportBtnView()->isHidden());
+    EXPECT_TRUE(screen->votes().supportView()->isHidden());
     tapBar();
     EXPECT_EQ(storedVoteFlag(), 1);
     EXPECT_TRUE(followDefault());
     EXPECT_EQ(owner->bagRequests, 1);
-    EXPECT_FALSE(screen->supportView()->isHidden());
-    EXPECT_TRUE(screen->rneBar()->isHidden());
-    EXPECT_EQ(screen->supportView()->frame(), (Rect{0, 26, 320, 374}));
-    EXPECT_EQ(screen->supportView()->leftTitleLabel()->text(), "蓝方：猫");
+    EXPECT_FALSE(screen->votes().supportView()->isHidden());
+    EXPECT_TRUE(screen->input().rneBar()->isHidden());
+    EXPECT_EQ(screen->votes().supportView()->frame(), (Rect{0, 26, 320, 374}));
+    EXPECT_EQ(screen->votes().supportView()->leftTitleLabel()->text(), "蓝方：猫");
     advance(0.3);
     drain();
-    EXPECT_TRUE(screen->isShowSupportView());
-    EXPECT_EQ(screen->supportBtnView()->leftCoutLabel()->text(), "3");
+    EXPECT_TRUE(screen->votes().isShowSupportView());
+    EXPECT_EQ(screen->votes().supportBtnView()->leftCoutLabel()->text(), "3");
 
-    screen->supportView()->upDirecView()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    screen->votes().supportView()->upDirecView()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_FALSE(followDefault());
     advance(0.3);
     drain();
-    EXPECT_FALSE(screen->isShowSupportView());
-    EXPECT_TRUE(screen->supportView()->isHidden());
-    EXPECT_FALSE(screen->rneBar()->isHidden());
+    EXPECT_FALSE(screen->votes().isShowSupportView());
+    EXPECT_TRUE(screen->votes().supportView()->isHidden());
+    EXPECT_FALSE(screen->input().rneBar()->isHidden());
 }
 
 TEST_F(VotesTest, DragEndingAtCentre150ClosesAndAt151StaysOpen) {
@@ -212,26 +214,26 @@ TEST_F(VotesTest, DragEndingAtCentre150ClosesAndAt151StaysOpen) {
         bool open;
     } cases[] = {{150, false}, {151, true}};
     for (const auto& c : cases) {
-        if (!screen->isShowSupportView()) {
-            screen->showSupportView();
+        if (!screen->votes().isShowSupportView()) {
+            screen->votes().showSupportView();
             advance(0.3);
             drain();
         }
-        ASSERT_TRUE(screen->isShowSupportView());
-        auto panel = screen->supportView();
+        ASSERT_TRUE(screen->votes().isShowSupportView());
+        auto panel = screen->votes().supportView();
         const double start = panel->center().y;  // 26 + 374 / 2
         const double move = c.centre - start;
         UiTesting::drag(panel, {160, 200}, {160, 200 + move}, 4, 0.2);
         EXPECT_DOUBLE_EQ(panel->center().y, c.open ? 26 + 187 : -(374) + 187) << c.centre;
-        EXPECT_EQ(screen->isShowSupportView(), c.open) << c.centre;
+        EXPECT_EQ(screen->votes().isShowSupportView(), c.open) << c.centre;
         EXPECT_EQ(followDefault(), c.open) << c.centre;
-        EXPECT_EQ(screen->rneBar()->isHidden(), c.open) << c.centre;
+        EXPECT_EQ(screen->input().rneBar()->isHidden(), c.open) << c.centre;
     }
 }
 
 TEST_F(VotesTest, PanelVoteButtonsAndTheirRefusals) {
     tapBar();
-    auto panel = screen->supportView();
+    auto panel = screen->votes().supportView();
     panel->leftBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(toasts("＂亲亲＂不足，请参与发言！"), 1u);
     panel->linkButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
@@ -251,13 +253,13 @@ TEST_F(VotesTest, PanelVoteButtonsAndTheirRefusals) {
     EXPECT_EQ(owner->bagRequests, 1);
     EXPECT_EQ(owner->votes, (std::vector<std::string>{"305 77 1", "305 77 2"}));
     EXPECT_EQ(owner->follows, std::vector<int64_t>{77});  // once
-    EXPECT_TRUE(screen->isGZFans());
+    EXPECT_TRUE(screen->votes().isGZFans());
 }
 
 TEST_F(VotesTest, HostNeverFollowsHimself) {
     UserStatus::getGlobalUserStatus()->setUserid("77");
     holdProps(5);
-    screen->supportHandler(0);
+    screen->votes().supportHandler(0);
     EXPECT_EQ(owner->votes.size(), 1u);
     EXPECT_TRUE(owner->follows.empty());
 }
@@ -267,13 +269,13 @@ TEST_F(VotesTest, BarRefusals) {
     tapBar();
     EXPECT_EQ(toasts(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间"), 1u);
     EXPECT_EQ(toastCount(), 1u);
-    EXPECT_TRUE(screen->supportView()->isHidden());
+    EXPECT_TRUE(screen->votes().supportView()->isHidden());
     screen->setIsLoginInOtherPlace(false);
 
     info->nMyVote = 2;
     tapBar();
     EXPECT_EQ(toasts("你已经投票,等待最终投票结果"), 1u);
-    EXPECT_TRUE(screen->supportView()->isHidden());
+    EXPECT_TRUE(screen->votes().supportView()->isHidden());
 
     screen->briskoWillEnd();
     tapBar();
@@ -285,17 +287,17 @@ TEST_F(VotesTest, FinalVoteOpensClosesThePanelAndAsksForThePopup) {
     tapBar();
     advance(0.3);
     drain();
-    ASSERT_TRUE(screen->isShowSupportView());
+    ASSERT_TRUE(screen->votes().isShowSupportView());
     notify("brisko.startFinalVOte", platform::Value());
-    EXPECT_TRUE(screen->isFinalVote());
-    EXPECT_EQ(screen->supportBtnView()->btn()->titleForState(ControlStates::Normal), "红蓝方胜利最终投票已经开始");
+    EXPECT_TRUE(screen->votes().isFinalVote());
+    EXPECT_EQ(screen->votes().supportBtnView()->btn()->titleForState(ControlStates::Normal), "红蓝方胜利最终投票已经开始");
     advance(0.3);
     drain();
-    EXPECT_FALSE(screen->isShowSupportView());
+    EXPECT_FALSE(screen->votes().isShowSupportView());
 
     tapBar();
     EXPECT_EQ(owner->handlers, std::vector<std::string>{"3 305"});
-    EXPECT_TRUE(screen->supportBtnView()->leftCoutLabel()->isHidden());
+    EXPECT_TRUE(screen->votes().supportBtnView()->leftCoutLabel()->isHidden());
 
     // The bet: both flags, and the counts show.
     auto popup = std::dynamic_pointer_cast<BriskoVoteView>(ScreenRegistry::makeView("BriskoVoteView", {0, 0, 320, 400}));
@@ -312,16 +314,16 @@ TEST_F(VotesTest, FinalVoteOpensClosesThePanelAndAsksForThePopup) {
     EXPECT_EQ(bets[0], platform::Value::dictionary({{"1", "305"}}));
     EXPECT_FALSE(popup->superview());
     EXPECT_EQ(toasts("恭喜你投票成功！"), 1u);
-    EXPECT_TRUE(screen->isFinalVote());
-    EXPECT_TRUE(screen->isDoFinalVote());
-    EXPECT_FALSE(screen->supportBtnView()->leftCoutLabel()->isHidden());
+    EXPECT_TRUE(screen->votes().isFinalVote());
+    EXPECT_TRUE(screen->votes().isDoFinalVote());
+    EXPECT_FALSE(screen->votes().supportBtnView()->leftCoutLabel()->isHidden());
     tapBar();
     EXPECT_EQ(toasts("等待最终投票结果"), 1u);
 
     notify("brisko.updateendVoteCount", platform::Value::dictionary({{"voteBlues", 1}, {"voteReds", 2}, {"winSide", 2}, {"gzVote", 2}}));
     EXPECT_EQ(info->winSide, 2);
-    EXPECT_EQ(screen->supportBtnView()->btn()->titleForState(ControlStates::Normal), "");
-    EXPECT_NE(screen->supportBtnView()->gzVoteLogo()->frame(), Rect{});
+    EXPECT_EQ(screen->votes().supportBtnView()->btn()->titleForState(ControlStates::Normal), "");
+    EXPECT_NE(screen->votes().supportBtnView()->gzVoteLogo()->frame(), Rect{});
 }
 
 TEST_F(InputTest, PopupTimeLeftCapAndBackground) {

@@ -1,0 +1,98 @@
+#include "app/demo/DemoDebateHall.h"
+
+#include "app/demo/DemoCamera.h"
+#include "app/demo/DemoViews.h"
+#include "debate/history/BriskoHisCommentViewController.h"
+#include "debate/history/BriskoHistoryController.h"
+#include "debate/views/BriskoCellView.h"
+#include "peers/demo/DemoService.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controls/Label.h"
+#include "shell/AppDelegate.h"
+#include "shell/IRootViewController.h"
+#include "shell/guide/UserGuidePopView.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
+#include "shell/views/BriskoSwitchView.h"
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+using namespace demoviews;
+
+namespace {
+
+std::shared_ptr<NavigationController> tabNavigation(int tab) {
+    auto app = AppDelegate::shared();
+    auto tabs = app ? app->tabBarController() : nullptr;
+    if (!tabs || tab >= static_cast<int>(tabs->viewControllers().size())) return nullptr;
+    return std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers()[static_cast<size_t>(tab)]);
+}
+
+std::shared_ptr<UserGuidePopView> guidePopUp() {
+    for (const auto& view : UiTesting::findByClass("UserGuidePopView"))
+        if (shown(view) && view->window()) return std::static_pointer_cast<UserGuidePopView>(view);
+    return nullptr;
+}
+
+}  // namespace
+
+bool DemoDebateHall::run(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
+    m_lines.clear();
+    const auto wait = [&](const std::function<bool()>& done, const char* what) {
+        return waitToShow(done, what, timeout, stopped, error);
+    };
+    auto app = AppDelegate::shared();
+    auto root = app ? app->rootViewController() : nullptr;
+    auto bar = root ? root->tabBarView() : nullptr;
+    auto navigation = tabNavigation(IRootViewController::kDebateTab);
+    if (!bar || !navigation) {
+        error = "the main window has no debate tab";
+        return false;
+    }
+    UiTesting::tap(bar->itemAtIndex(IRootViewController::kDebateTab));
+    auto hall = navigation->topViewController();
+    const auto tile = [&]() -> std::shared_ptr<BriskoCellView> {
+        for (const auto& view : UiTesting::findByClass("BriskoCellView"))
+            if (shown(view) && view->window()) return std::static_pointer_cast<BriskoCellView>(view);
+        return nullptr;
+    };
+    if (!wait([&] { return tile() != nullptr; }, "the debate hall's topics")) return false;
+    // A first visit offers the new-user task.
+    if (auto popUp = guidePopUp()) {
+        DemoCamera::snap("UserGuidePopView");
+        UiTesting::tap(popUp->cancelButton());
+        if (!wait([&] { return guidePopUp() == nullptr; }, "the task's pop-up closing")) return false;
+        m_lines.push_back("辩论 tab: the debate hall offered the new-user task; its pop-up closed");
+    }
+    DemoCamera::snap(hall->className());
+    auto topic = tile();
+    m_lines.push_back(fmt::format("{} shows \"{}\" (over): tapped", hall->className(), topic->titleLabel()->text()));
+    UiTesting::tap(topic->button());
+    std::shared_ptr<BriskoHistoryController> past;
+    if (!wait([&] {
+            past = std::dynamic_pointer_cast<BriskoHistoryController>(navigation->topViewController());
+            return past && past->isAppeared();
+        },
+              "the past debate"))
+        return false;
+    if (!wait([&] { return labelContaining(past->view(), peers::demo::DemoService::kDebatePost) != nullptr; },
+              "the past debate's posts"))
+        return false;
+    DemoCamera::snap(past->className());
+    m_lines.push_back(fmt::format("past debate: its recorded posts, the first \"{}\"", peers::demo::DemoService::kDebatePost));
+    auto tabs = past->bkHisSwithView();
+    if (!tabs || tabs->buttons().size() < 2) {
+        error = "the past debate has no comment tab";
+        return false;
+    }
+    UiTesting::tap(tabs->buttons()[1]);
+    auto comments = past->bkHisCommentVC();
+    if (!wait([&] { return comments && !comments->commentArray().empty(); }, "the comments")) return false;
+    DemoCamera::snap(comments->className());
+    m_lines.push_back(fmt::format("实时评论: {} comments", comments->commentArray().size()));
+    navigation->popToRootViewControllerAnimated(false);
+    UiTesting::tap(bar->itemAtIndex(IRootViewController::kHallTab));
+    return true;
+}

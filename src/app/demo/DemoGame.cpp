@@ -1,0 +1,95 @@
+#include "app/demo/DemoGame.h"
+#include "app/demo/DemoPeers.h"
+#include "core/session/ServiceRoots.h"
+#include "app/SoloWindow.h"
+#include "app/demo/DemoCamera.h"
+
+#include "game/HPlatformLibrary.h"
+#include "game/HPlatformViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/controllers/ViewController.h"
+
+#include <fmt/format.h>
+
+using platform::Value;
+
+namespace {
+
+constexpr const char* kRule =
+    R"([{"head":[{"content":"cmd"},{"content":"seq"},{"content":"uid"},{"content":"code"},{"content":"contentlength"}]}])";
+constexpr const char* kPacket = R"([{"type":"int","value":1001},{"type":"string","value":"hello","length":5}])";
+
+}  // namespace
+
+DemoGame::DemoGame() {
+    m_host = fmt::format("{}:{}", m_game.host(), m_game.port());
+}
+
+DemoGame::~DemoGame() {
+    if (HPlatformLibrary::page()) HPlatformLibrary::dismissModalViewController();
+    while (platform::RunLoop::main().runOnce()) {
+    }
+}
+
+bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
+    auto root = std::make_shared<platform::ui::ViewController>();
+    const SoloWindow solo(root);
+    // The page comes from the service's web server, as every page of the program does.
+    HPlatformLibrary::loadHPlatformPlatformURLPlarformID(root, ServiceRoots::webRoot() + DemoPeers::kGamePagePath, 2);
+    auto page = HPlatformLibrary::page();
+    if (!page || !page->webView()) {
+        error = "the game page did not open";
+        return false;
+    }
+    bool loaded = false;
+    bool connected = false;
+    bool answered = false;
+    page->webView()->setScriptEvaluator([&](platform::ui::WebView&, const std::string& script) -> std::string {
+        m_calls.push_back(script);
+        if (script == "getOrientation()") {
+            loaded = true;
+            return "0";
+        }
+        if (script == "connectSocketSuccess();") {
+            connected = true;
+            page->bridge()->pageCallHandler("sendData", Value::dictionary({{"param1", Value(kPacket)}}));
+        } else if (script.starts_with("getDataBySocket(")) {
+            answered = true;
+        }
+        return {};
+    });
+    auto& loop = platform::RunLoop::main();
+    if (!loop.runUntil([&] { return loaded || stopped(); }, timeout) || stopped()) {
+        error = "the game page did not load";
+        return false;
+    }
+    DemoCamera::snap(page->className());
+    page->bridge()->pageCallHandler("initSocket", Value::dictionary({{"param1", Value(kRule)}}));
+    page->bridge()->pageCallHandler("connectSocket", Value::dictionary({{"param1", Value(m_game.host())},
+                                                                       {"param2", Value(static_cast<int>(m_game.port()))}}));
+    if (!loop.runUntil([&] { return connected || stopped(); }, timeout) || stopped()) {
+        error = "the page did not connect to the game server";
+        return false;
+    }
+    // The server answers the packet it receives (sent from a worker queue on connecting).
+    if (!m_game.waitPackets(1, timeout)) {
+        error = "no packet reached the game server";
+        return false;
+    }
+    m_sent = m_game.received().size();
+    const std::string answer = "welcome 欢迎 ok";
+    m_game.send(peers::GamePeer::packet({2001, 1, 10086, 0, static_cast<int32_t>(answer.size())}, answer));
+    if (!loop.runUntil([&] { return answered || stopped(); }, timeout) || stopped()) {
+        error = "the game server's answer did not reach the page";
+        return false;
+    }
+    page->bridge()->pageCallHandler("exitGame", Value::dictionary());
+    page->webView()->setScriptEvaluator(nullptr);
+    HPlatformLibrary::dismissModalViewController();
+    // The page goes once its dismissal has ended; its download thread goes with it.
+    std::weak_ptr<HPlatformViewController> gone = page;
+    page.reset();
+    loop.runUntil([&] { return gone.expired(); }, timeout);
+    return true;
+}

@@ -1,0 +1,82 @@
+#include "app/demo/DemoOffMsgList.h"
+#include "app/demo/DemoCamera.h"
+
+#include "core/models/BriskoChatMessage.h"
+#include "core/models/OffMsgListItem.h"
+#include "offmsg/chat/OffChatViewController.h"
+#include "offmsg/list/OffMsgViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/lists/TableView.h"
+#include "shell/AppDelegate.h"
+#include "shell/IRootViewController.h"
+
+#include <fmt/format.h>
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr auto kOffMsgTab = static_cast<std::size_t>(IRootViewController::kOffMsgTab);
+
+std::string rowText(const OffMsgListItem& row) {
+    const std::string name = row.fromUid == 0 ? std::string("系统消息") : row.strFromNickName;
+    return fmt::format("{} ({}): {} unread, \"{}\" at {}, {}", name, row.fromUid, row.unReadCount, row.content,
+                       row.strTime, row.state == 1 ? "online" : "offline");
+}
+
+}  // namespace
+
+std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                                             std::string& error) {
+    auto app = AppDelegate::shared();
+    auto tabs = app ? app->tabBarController() : nullptr;
+    auto root = app ? app->rootViewController() : nullptr;
+    if (!tabs || !root || tabs->viewControllers().size() <= kOffMsgTab) {
+        error = "the main window has no offline-message tab";
+        return {};
+    }
+    root->selectedItemIndex(static_cast<int>(kOffMsgTab));
+    auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers()[kOffMsgTab]);
+    auto list = navigation ? std::dynamic_pointer_cast<OffMsgViewController>(navigation->viewControllers().front())
+                           : nullptr;
+    if (!list) {
+        error = "the offline-message tab does not hold the conversation list";
+        return {};
+    }
+    auto& loop = platform::RunLoop::main();
+    if (!list->isBeingShown()) {
+        // The tab bar controller is not on screen (something is presented over it, or is still
+        // going away), so selecting the tab showed nothing: the tab's screen reads its rows as
+        // it would when about to be shown.
+        list->view();
+        list->viewWillAppear(false);
+    }
+    std::vector<std::string> lines;
+    lines.push_back(fmt::format("offline-message tab: \"{}\", {} conversations", OffMsgViewController::kTitle,
+                                list->listArray().size()));
+    for (const auto& row : list->listArray()) lines.push_back("  " + rowText(*row));
+    DemoCamera::snap(list->className());
+    if (list->listArray().empty()) {
+        root->selectedItemIndex(0);
+        return lines;
+    }
+
+    list->tableViewDidSelectRowAtIndexPath(*list->offMsgTableView(), IndexPath::indexPathForRowInSection(0, 0));
+    auto chat = std::dynamic_pointer_cast<OffChatViewController>(navigation->topViewController());
+    if (!chat) {
+        lines.push_back("the first conversation did not open");
+    } else {
+        loop.runUntil([&] { return chat->historyLoaded() || stopped(); }, timeout);
+        DemoCamera::snap(chat->className());
+        lines.push_back(fmt::format("opened the conversation with {}: {} lines", chat->buddy()->strFromNickName,
+                                    chat->wholeChatArray().size()));
+        for (const auto& message : chat->wholeChatArray())
+            lines.push_back(fmt::format("  {} \"{}\"", message->date, message->messageContent));
+        navigation->popToRootViewControllerAnimated(false);
+    }
+    loop.runOnce();
+    root->selectedItemIndex(0);
+    return lines;
+}

@@ -1,0 +1,234 @@
+#include "app/demo/DemoWorldProps.h"
+
+#include "app/demo/DemoCamera.h"
+#include "app/demo/DemoGifts.h"
+#include "app/demo/DemoPanels.h"
+#include "app/demo/DemoRoom.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextField.h"
+#include "protocol/room/RoomCommands.h"
+#include "room/AnchorView.h"
+#include "room/GiftHeadView.h"
+#include "room/GiftView.h"
+#include "shell/views/LGUIPlaceHolderTextView.h"
+#include "worldprops/BKWorldPropsView.h"
+#include "worldprops/GXSurfaceView.h"
+#include "worldprops/PropFrameCheck.h"
+#include "worldprops/WorldPropsScene.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using platform::ui::UiTesting;
+
+namespace {
+
+std::shared_ptr<platform::ui::View> overlay() {
+    const auto found = UiTesting::findByTag(kWorldPropsOverlayViewTag);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::shared_ptr<gx::GXSurfaceView> glView() {
+    const auto o = overlay();
+    if (!o) return nullptr;
+    for (const auto& sub : o->subviews())
+        if (auto gl = std::dynamic_pointer_cast<gx::GXSurfaceView>(sub)) return gl;
+    return nullptr;
+}
+
+std::string answeredLine(DemoRoom& room, uint32_t command) {
+    const std::string lead = fmt::format("0x{:x}", command);
+    std::string last;
+    for (const auto& line : room.service().answered())
+        if (line.rfind(lead, 0) == 0) last = line;
+    return last;
+}
+
+// How far past its point of the play a sample may be taken and still be judged.
+constexpr float kSampleLateness = 0.1f;
+
+// Beside the frames, how far the play had come at each one drawn while the prop played:
+// "frame-000021.png 12.5" (per cent), a line a frame.
+void writePlayPoints(const fs::path& folder, const PropFrameCheck& check) {
+    std::ofstream list(folder / "frames.txt");
+    for (const auto& [frame, percent] : check.framePercents())
+        list << fmt::format("frame-{:06}.png {:.1f}\n", frame, percent * 100);
+}
+
+}  // namespace
+
+bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void()>& cue, std::chrono::seconds timeout,
+                                const std::function<bool()>& stopped, unsigned long& frames, std::string& looked,
+                                std::string& error) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    auto& loop = platform::RunLoop::main();
+    PropFrameCheck check;
+    std::shared_ptr<gx::GXSurfaceView> gl;
+    unsigned long before = 0;
+    const auto record = [&] {
+        gl->setFrameFolder(folder);
+        check.attach(*gl);
+        before = gl->framesDelivered();
+    };
+    if ((gl = glView())) record();
+    // Each looked-at frame is also drawn over the room screen into the demo's pictures.
+    const bool shownBefore = gx::GXSurfaceView::showsFramesOnScreen();
+    gx::GXSurfaceView::setShowsFramesOnScreen(true);
+    size_t snapped = 0;
+    const auto snapLookedAt = [&] {
+        for (; snapped < check.samples().size(); ++snapped)
+            DemoCamera::snap(fmt::format("{}-{:.0f}", folder.filename().string(),
+                                         check.samples()[snapped].percent * 100));
+    };
+    cue();
+    // The overlay comes with the first prop (the recorder goes on as soon as it is there),
+    // shows its veil, plays the prop a second later and hides when the prop has played.
+    const bool done = loop.runUntil(
+        [&] {
+            if (stopped()) return true;
+            if (!gl && (gl = glView())) record();
+            snapLookedAt();
+            const auto o = overlay();
+            return gl && o && o->isHidden() && gl->framesDelivered() > before;
+        },
+        timeout);
+    gx::GXSurfaceView::setShowsFramesOnScreen(shownBefore);
+    if (stopped()) return false;
+    if (!done) {
+        error = !gl ? "the world-props overlay did not come"
+                    : fmt::format("the prop did not finish within {} seconds ({} frames)", timeout.count(),
+                                  gl->framesDelivered() - before);
+        if (gl) gl->clearFrameSink();
+        return false;
+    }
+    gl->clearFrameSink();
+    frames = gl->framesDelivered() - before;
+    writePlayPoints(folder, check);
+    // The frame clock runs in real time: on a starved machine the frames come so far apart
+    // that a sample lands well past its point (or the play ends first), where the prop may
+    // rightly have gone. Those frames are reported, not judged.
+    const auto& samples = check.samples();
+    bool starved = !check.complete();
+    for (size_t i = 0; i < samples.size(); ++i)
+        starved = starved || samples[i].percent > PropFrameCheck::kPoints[i] + kSampleLateness;
+    if (starved) {
+        looked = fmt::format("frames not looked at: {} frames came too far apart for the samples", frames);
+        return true;
+    }
+    if (const std::string verdict = check.verdict(); !verdict.empty()) {
+        error = "the frames do not show the prop: " + verdict;
+        return false;
+    }
+    std::vector<std::string> seen;
+    for (const PropFrameCheck::Sample& sample : samples)
+        seen.push_back(fmt::format("{:.0f} % (covers {:.1f} %, middle at {:.0f}, {:.0f})", sample.percent * 100,
+                                   sample.coverage * 100, sample.middleX, sample.middleY));
+    looked = fmt::format("frames looked at: {}", fmt::join(seen, "; "));
+    return true;
+}
+
+bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                                std::vector<std::string>& lines, std::string& error) {
+    const fs::path folder = m_out / "worldprops";
+    unsigned long frames = 0;
+    std::string looked;
+    if (!recordPlay(folder, [&] { m_room.service().playSpacecraft(); }, timeout, stopped, frames, looked, error))
+        return false;
+    m_spacecraftFrames = frames;
+    const auto& anchor = m_room.anchor();
+    lines.push_back("张三's spacecraft (world prop 2001), broadcast by the room's server:");
+    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "宇宙飞船");
+    if (!line.empty()) lines.push_back("  gift-record panel: " + line);
+    lines.push_back(fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … frame-{:06}.png); "
+                                "the overlay is hidden after the last",
+                                frames, folder.string(), 1, frames));
+    lines.push_back("  " + looked);
+    return true;
+}
+
+bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<bool()>& stopped,
+                             std::vector<std::string>& lines, std::string& error) {
+    auto& loop = platform::RunLoop::main();
+    if (!DemoGifts::openPicker(m_room, timeout, error)) return false;
+    const auto& anchor = m_room.anchor();
+    const auto picker = anchor->giftView();
+    // The luxury tab, then its world-prop entry.
+    const auto tab = picker->headView() ? picker->headView()->tab(1) : nullptr;
+    if (!tab) {
+        error = "the gift picker has no second tab";
+        return false;
+    }
+    UiTesting::tap(tab);
+    loop.runOnce();
+    const auto entries = UiTesting::findByText(picker, "世界道具");
+    if (entries.empty() || !entries.front()->superview()) {
+        error = "the gift picker's luxury tab shows no world-prop entry";
+        return false;
+    }
+    UiTesting::tap(entries.front()->superview());
+    std::shared_ptr<BKWorldPropsView> dialog;
+    loop.runUntil(
+        [&] {
+            const auto found = UiTesting::findByClass("BKWorldPropsView");
+            if (!found.empty()) dialog = std::dynamic_pointer_cast<BKWorldPropsView>(found.back());
+            return dialog != nullptr || stopped();
+        },
+        timeout);
+    if (stopped()) return false;
+    if (!dialog) {
+        error = "the world-prop send dialog did not open";
+        return false;
+    }
+    const std::string prefilled = dialog->userIdxTextField()->text();
+    // The receiver: the field cleared and the number typed; the edit ends with the return key.
+    auto field = dialog->userIdxTextField();
+    UiTesting::typeText(field, "");
+    if (field->isClearButtonShown()) field->tapClearButton();
+    UiTesting::typeText(field, kReceiver);
+    field->pressReturn();
+    const std::string wanted = fmt::format("张三({})", kReceiver);
+    if (!loop.runUntil([&] { return dialog->toUserShowLabel()->text() == wanted || stopped(); }, timeout)) {
+        error = fmt::format("the dialog's look-up did not name the receiver (it shows \"{}\")",
+                            dialog->toUserShowLabel()->text());
+        return false;
+    }
+    UiTesting::tap(dialog->missilesButton());
+    auto message = dialog->inputTextView();
+    message->becomeFirstResponder();
+    message->insertText(kMessage);
+    message->pressReturn();
+    lines.push_back(fmt::format("world-prop dialog (gift picker → 豪华 → 世界道具): receiver {} filled in; typed {}: "
+                                "\"{}\"; chose {}, message \"{}\" ({})",
+                                prefilled, kReceiver, dialog->toUserShowLabel()->text(),
+                                dialog->worldPropsType() == 1 ? "巡航导弹" : "宇宙飞船", message->text(),
+                                dialog->leftNumerLabel()->text()));
+    auto& service = m_room.service();
+    const size_t before = service.received(ROOM_CMD_LUXURY_GIFT);
+    const fs::path folder = m_out / "worldprops" / "missile";
+    unsigned long frames = 0;
+    std::string looked;
+    if (!recordPlay(folder, [&] { UiTesting::tap(dialog->sendButton()); }, timeout, stopped, frames, looked, error))
+        return false;
+    m_missileFrames = frames;
+    if (service.received(ROOM_CMD_LUXURY_GIFT) <= before) {
+        error = "the room server received no world prop";
+        return false;
+    }
+    lines.push_back(fmt::format("  the room server received {} look-ups: {}", service.received(ROOM_CMD_SEARCH_USER),
+                                answeredLine(m_room, ROOM_CMD_SEARCH_USER)));
+    lines.push_back("  the room server received " + answeredLine(m_room, ROOM_CMD_LUXURY_GIFT));
+    const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "巡航导弹");
+    if (!line.empty()) lines.push_back("  gift-record panel: " + line);
+    lines.push_back(fmt::format("  the missile played on the overlay: {} frames written to {}; the overlay is hidden "
+                                "after the last",
+                                frames, folder.string()));
+    lines.push_back("  " + looked);
+    return true;
+}
