@@ -76,6 +76,7 @@ void CPlayThread::Wake() {
 }
 
 int CPlayThread::Run() {
+    AVNameThread("media-play");
     {
         std::lock_guard<std::mutex> lock(m_waitMutex);
         m_bLoopEnded = false;

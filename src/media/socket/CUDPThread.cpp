@@ -165,6 +165,7 @@ uint32_t CUDPThread::NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, ui
 }
 
 int CUDPThread::Run() {
+    AVNameThread("media-udp");
     CUDPSocket* socket = m_pSocket.get();
     uint32_t t90 = AVGetTickCount(), t1s = t90, t10s = t90;
     while (!m_bStop) {

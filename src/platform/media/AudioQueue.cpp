@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace platform::media {
 
 struct AudioQueue::State {
@@ -52,6 +54,7 @@ struct AudioQueue::State {
 
 void AudioQueue::State::loop(std::shared_ptr<State> self) {
     (void)self;  // keeps this state alive while the thread runs
+    pthread_setname_np(pthread_self(), "audio-queue");
     std::unique_lock<std::mutex> lock(mutex);
     std::deque<AudioQueueBuffer*> finished;
     while (!disposed) {
