@@ -5,6 +5,7 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <pthread.h>
@@ -24,6 +25,9 @@ struct AudioQueue::State {
     enum class Run { Stopped, Running, Paused } run = Run::Stopped;
     bool disposed = false;
     bool inCallback = false;
+    // The queue's thread is resting: until `restUntil`, or until woken when that is empty.
+    bool resting = false;
+    std::optional<Nanos> restUntil;
     uint64_t generation = 0;  // bumped by stop: finished buffers of an older run are dropped
     std::thread thread;
     std::thread::id threadId;
@@ -48,6 +52,20 @@ struct AudioQueue::State {
             inFlight.push_back(b);
             sink->submit(b->audioData.data(), b->audioDataByteSize);
         }
+    }
+    // The time the queue's thread must next look at the sink: when its oldest buffer ends.
+    std::optional<Nanos> nextLook() const {
+        return inFlight.empty() ? std::nullopt : sink->nextCompletion();
+    }
+    // After buffers were handed to the sink or playback resumed (under the lock): the resting
+    // thread is woken only when it must look earlier than it planned to, not per buffer.
+    void wakeIfSooner() {
+        // A running thread looks at the sink before it rests again; one with nothing on the
+        // sink has nothing to hand back.
+        if (!resting || inFlight.empty()) return;
+        // No completion time: the sink finished the buffers already (or cannot say when).
+        const std::optional<Nanos> next = sink->nextCompletion();
+        if (!restUntil || !next || *next < *restUntil) wake.notify_all();
     }
     void loop(std::shared_ptr<State> self);
 };
@@ -80,12 +98,14 @@ void AudioQueue::State::loop(std::shared_ptr<State> self) {
             finished.clear();
             continue;
         }
-        const std::optional<Nanos> deadline = inFlight.empty() ? std::nullopt : sink->nextCompletion();
-        if (deadline) {
-            Clock::current().waitUntil(wake, lock, *deadline);
+        restUntil = nextLook();
+        resting = true;
+        if (restUntil) {
+            Clock::current().waitUntil(wake, lock, *restUntil);
         } else {
             wake.wait(lock);
         }
+        resting = false;
     }
 }
 
@@ -143,7 +163,7 @@ int AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer) {
     if (m_state->isQueued(buffer)) return kErrBufferEnqueuedTwice;
     m_state->pending.push_back(buffer);
     m_state->feed();
-    m_state->wake.notify_all();
+    m_state->wakeIfSooner();
     return kNoErr;
 }
 
@@ -154,7 +174,7 @@ int AudioQueue::start() {
         m_state->run = State::Run::Running;
         m_state->sink->resume();
         m_state->feed();
-        m_state->wake.notify_all();
+        m_state->wakeIfSooner();
     }
     return kNoErr;
 }
