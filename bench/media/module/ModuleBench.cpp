@@ -145,9 +145,11 @@ void BM_StreamThroughModule(benchmark::State& state) {
             auto sinks = device->openedSinks();
             return sinks.empty() ? nullptr : sinks[0];
         };
-        // The main loop draws the frames; the sound card plays on its own.
+        // The main loop draws the frames; the sound card plays on its own. The view is taken
+        // once: the output's lock is the play thread's while it hands over a frame.
+        const auto play = output->GetVideoPlay();
         platform::RunLoop::main().runUntil(
-            [&] { return output->GetVideoPlay()->GetFrameCount() >= static_cast<int>(video.size()); },
+            [&] { return play->GetFrameCount() >= static_cast<int>(video.size()); },
             std::chrono::seconds(kSeconds + 15));
         if (auto s = sink()) s->waitForPlayedBuffers(audio.size(), std::chrono::seconds(15));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -165,7 +167,7 @@ void BM_StreamThroughModule(benchmark::State& state) {
         state.counters["cpu_ms_per_media_s"] = 1000.0 * cpu / kSeconds;
         state.counters["process_cpu_percent"] = 100.0 * process / kSeconds;
         state.counters["server_cpu_percent"] = 100.0 * serverCpu / kSeconds;
-        state.counters["frames_shown"] = output->GetVideoPlay()->GetFrameCount();
+        state.counters["frames_shown"] = play->GetFrameCount();
         state.counters["frames_sent"] = static_cast<double>(video.size());
         state.counters["audio_played"] = sink() != nullptr ? static_cast<double>(sink()->playedBuffers()) : 0;
         state.counters["audio_sent"] = static_cast<double>(audio.size());

@@ -45,18 +45,20 @@ void CPlayThread::SetIntervals(int nVideoFrameRate, int nAudioFrameRate) {
 
 void CPlayThread::AddVideoData(const uint8_t* pBytes, int nLength) {
     if (pBytes == nullptr || nLength <= 0) return;
-    std::lock_guard<CThreadLock> lock(m_videoLock);
-    const int count = m_videoList.GetCount();
-    if (count > kDropAbove) m_bDropMode = true;
-    if (m_bDropMode) {
-        if (count <= kDropUntil) {
-            m_bDropMode = false;
-        } else if (nLength < 2 || pBytes[nLength - 2] == 0) {
-            return;  // not marked for repetition
+    {
+        std::lock_guard<CThreadLock> lock(m_videoLock);
+        const int count = m_videoList.GetCount();
+        if (count > kDropAbove) m_bDropMode = true;
+        if (m_bDropMode) {
+            if (count <= kDropUntil) {
+                m_bDropMode = false;
+            } else if (nLength < 2 || pBytes[nLength - 2] == 0) {
+                return;  // not marked for repetition
+            }
         }
+        m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
     }
-    m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
-    Wake();
+    Wake();  // after the list's lock, which the loop it wakes takes at once
 }
 
 void CPlayThread::AddAudioData(const uint8_t* pBytes, int nLength) {
@@ -70,9 +72,14 @@ void CPlayThread::AddAudioData(const uint8_t* pBytes, int nLength) {
 }
 
 void CPlayThread::Wake() {
-    std::lock_guard<std::mutex> lock(m_waitMutex);
-    m_bQueued = true;
-    if (m_bResting) m_wake.notify_all();
+    bool resting;
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_bQueued = true;
+        resting = m_bResting;
+    }
+    // Outside the lock, so that the loop it wakes does not block on it at once.
+    if (resting) m_wake.notify_all();
 }
 
 int CPlayThread::Run() {

@@ -57,15 +57,16 @@ struct AudioQueue::State {
     std::optional<Nanos> nextLook() const {
         return inFlight.empty() ? std::nullopt : sink->nextCompletion();
     }
-    // After buffers were handed to the sink or playback resumed (under the lock): the resting
-    // thread is woken only when it must look earlier than it planned to, not per buffer.
-    void wakeIfSooner() {
+    // After buffers were handed to the sink or playback resumed (under the lock): whether the
+    // resting thread must look at the sink earlier than it planned to. It is not woken per
+    // buffer, and the caller wakes it after unlocking, so that it does not block on the lock.
+    bool mustLookSooner() const {
         // A running thread looks at the sink before it rests again; one with nothing on the
         // sink has nothing to hand back.
-        if (!resting || inFlight.empty()) return;
+        if (!resting || inFlight.empty()) return false;
         // No completion time: the sink finished the buffers already (or cannot say when).
         const std::optional<Nanos> next = sink->nextCompletion();
-        if (!restUntil || !next || *next < *restUntil) wake.notify_all();
+        return !restUntil || !next || *next < *restUntil;
     }
     void loop(std::shared_ptr<State> self);
 };
@@ -156,26 +157,29 @@ int AudioQueue::freeBuffer(AudioQueueBuffer* buffer) {
 }
 
 int AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer) {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::unique_lock<std::mutex> lock(m_state->mutex);
     if (m_state->disposed) return kErrDisposed;
     if (!m_state->owns(buffer) || buffer->audioDataByteSize > buffer->capacity()) return kErrInvalidBuffer;
     if (buffer->audioDataByteSize == 0) return kErrBufferEmpty;
     if (m_state->isQueued(buffer)) return kErrBufferEnqueuedTwice;
     m_state->pending.push_back(buffer);
     m_state->feed();
-    m_state->wakeIfSooner();
+    const bool wake = m_state->mustLookSooner();
+    lock.unlock();
+    if (wake) m_state->wake.notify_all();
     return kNoErr;
 }
 
 int AudioQueue::start() {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::unique_lock<std::mutex> lock(m_state->mutex);
     if (m_state->disposed) return kErrDisposed;
-    if (m_state->run != State::Run::Running) {
-        m_state->run = State::Run::Running;
-        m_state->sink->resume();
-        m_state->feed();
-        m_state->wakeIfSooner();
-    }
+    if (m_state->run == State::Run::Running) return kNoErr;
+    m_state->run = State::Run::Running;
+    m_state->sink->resume();
+    m_state->feed();
+    const bool wake = m_state->mustLookSooner();
+    lock.unlock();
+    if (wake) m_state->wake.notify_all();
     return kNoErr;
 }
 
