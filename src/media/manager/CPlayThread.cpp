@@ -16,6 +16,7 @@ constexpr uint32_t kAudioSilence = 40;  // ms past an audio interval before vide
 constexpr uint32_t kVideoLead = 100;    // ms a frame may lead the audio being heard
 constexpr auto kStopWait = std::chrono::milliseconds(110);
 constexpr uint32_t kIdleRest = 1000;    // ms the loop rests with nothing queued (a unit wakes it)
+constexpr uint32_t kPlayedMargin = 2;   // ms after a buffer's end for the player to count it
 } // namespace
 
 CPlayThread::CPlayThread() {
@@ -143,9 +144,13 @@ uint32_t CPlayThread::VideoDelay(uint32_t now) {
     const uint32_t paced = m_nAudioInterval + kAudioSilence;  // ms after the last audio that pacing lasts
     if (m_dwLastAudioTime != 0 && now - m_dwLastAudioTick <= paced) {
         if (VideoLeadsAudio(head->GetTime())) return 0;
-        // The player sounds its buffers on its own thread: look again a period later, or
-        // when the pacing ends (a new audio unit wakes the loop).
-        return std::min(static_cast<uint32_t>(m_nPeriod.load()), m_dwLastAudioTick + paced + 1 - now);
+        // The frame waits for the audio heard to catch up: until the player finishes the
+        // buffer it plays (a period when it cannot say), or when the pacing ends. A new
+        // audio unit wakes the loop.
+        const int32_t played = m_pOutput != nullptr ? m_pOutput->GetAudioPlayedIn() : -1;
+        const uint32_t look = played >= 0 ? static_cast<uint32_t>(played) + kPlayedMargin
+                                          : static_cast<uint32_t>(m_nPeriod.load());
+        return std::min(look, m_dwLastAudioTick + paced + 1 - now);
     }
     if (m_dwLastVideoTime == 0) return 0;
     const uint32_t since = now - m_dwLastVideoTick;

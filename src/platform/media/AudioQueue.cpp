@@ -236,6 +236,12 @@ bool AudioQueue::isRunning() const {
     return m_state->run == State::Run::Running && !m_state->disposed;
 }
 
+std::optional<Nanos> AudioQueue::nextBufferDone() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->disposed || m_state->run != State::Run::Running) return std::nullopt;
+    return m_state->nextLook();
+}
+
 size_t AudioQueue::enqueuedCount() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->pending.size() + m_state->inFlight.size();
