@@ -65,7 +65,7 @@ struct AudioQueue::State {
         // sink has nothing to hand back.
         if (!resting || inFlight.empty()) return false;
         // No completion time: the sink finished the buffers already (or cannot say when).
-        const std::optional<Nanos> next = sink->nextCompletion();
+        const std::optional<Nanos> next = nextLook();
         return !restUntil || !next || *next < *restUntil;
     }
     void loop(std::shared_ptr<State> self);
