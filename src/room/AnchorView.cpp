@@ -20,6 +20,7 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -28,7 +29,9 @@
 
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
-AnchorView::AnchorView() = default;
+AnchorView::AnchorView() : m_gifts(std::make_unique<AnchorGifts>(*this)) {}
+
+const std::shared_ptr<GiftView>& AnchorView::giftView() const { return m_gifts->giftView(); }
 
 AnchorView::~AnchorView() {
     // The panels outlive no screen: they stop asking this one.
@@ -37,7 +40,6 @@ AnchorView::~AnchorView() {
     if (m_loudspeaker) m_loudspeaker->setDelegate({});
     if (m_giftInfo) m_giftInfo->setDelegate({});
     if (m_chattool) m_chattool->setDelegate({});
-    if (m_giftView) m_giftView->setDelegate({});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
@@ -115,9 +117,9 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
         break;
     case ROOM_MSG_USER_LISTS_CHANGED: refreshMultiRoomUserInfo(); break;
-    case ROOM_MSG_GIFT: displayGiftMessage(record.object<CGiftItem>()); break;
+    case ROOM_MSG_GIFT: m_gifts->displayGiftMessage(record.object<CGiftItem>()); break;
     case WM_ADD_ITEMMESSAGE_LUXURIOUS:
-        if (!isCheck) displayGiftMessageOfLuxurious(record.object<CGiftItem>());
+        if (!isCheck) m_gifts->displayGiftMessageOfLuxurious(record.object<CGiftItem>());
         break;
     case ROOM_MSG_USER_ENTERED:
         platform::logf("UserID = {} Enter the Room.", nArg0);
@@ -148,14 +150,14 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (RoomSocket_FindUser(nArg0) != nullptr) onCompereLeave(nArg0);
         break;
     case ROOM_MSG_LUCKY_WIN:
-        if (!isCheck) displayLuckWinMessage(record.object<_TAVOddsRes>());
+        if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
         break;
     case WM_ENTER_ROOM_FEED: enterRoomFromRoad(); break;
     case WM_MULTIROOM_PWDERROR: passwordRefused(); break;
     case WM_RECONNECT: reconnectFromRoad(); break;
     case ROOM_MSG_NOTICE:
         platform::log("显示临时公告信息");
-        displayTempPostMessage(record.object<_TAVTempPost>());
+        m_gifts->displayTempPostMessage(record.object<_TAVTempPost>());
         break;
     case WM_ROOM_CLOSED: roomClosed(); break;
     case WM_CHANGEAUDIO_STATES:

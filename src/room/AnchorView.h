@@ -45,8 +45,7 @@ class LoudSpeakerView;
 class GiftInfoView;
 class faceImageView;
 class GiftView;
-class GiftViewDelegate;
-class MarqueeHold;
+class AnchorGifts;
 // The user lists and bars block.
 class NoticeView;
 class LoudSpeaker;
@@ -227,12 +226,9 @@ public:
     void setNewPrivateMessageCount();
 
     // The handler's operations (on the road; each takes its record over and frees it), kept
-    // with the part of the screen they serve: user lists (AnchorView_Users.cpp), gifts
-    // (AnchorView_Gifts.cpp), entry and leaving (AnchorView_Enter.cpp, AnchorView_Leave.cpp),
-    // seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
+    // with the part of the screen they serve: user lists (AnchorView_Users.cpp), entry and
+    // leaving (AnchorView_Enter.cpp, AnchorView_Leave.cpp), seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
     void refreshMultiRoomUserInfo();
-    void displayGiftMessage(std::shared_ptr<CGiftItem> gift);
-    void displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> gift);
     void userEnterRoom(int userId);
     void userQuitRoom(int userId);
     void connectRoomLost();
@@ -241,11 +237,9 @@ public:
     void anchorListLoaded(int firstHostId);
     void anchorSeated(int seat, int userId);
     void onCompereLeave(int userId);
-    void displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> odds);
     void enterRoomFromRoad();
     void passwordRefused();
     void reconnectFromRoad();
-    void displayTempPostMessage(std::shared_ptr<_TAVTempPost> notice);
     void roomClosed();
     void onChangeAudioStatesStates(int userId, int state);
     void kickNotice(const std::optional<std::string>& text);
@@ -626,34 +620,17 @@ private:
     std::optional<platform::WallTime> m_bkBeginDate;  // under m_bkRoomInfoMutex
     // ==== End of the debate requests block.
 
-    // ==== Gift, prop and notice displays, marquees, the gift picker (AnchorView_Gifts.cpp) ====
+    // ==== The parts of the screen (each states which thread may touch it) ====================
 public:
-    // The gift picker, made once with the view and raised by giftAction.
-    void createGiftView();
-    const std::shared_ptr<GiftView>& giftView() const { return m_giftView; }
-    void giftDownFromGiftView();
-    // Raises the picker from the bottom edge (giftAction).
-    void raiseGiftView();
-    // Places the picker (height 398) at y.
-    void placeGiftView(double y);
-    // Marquee observers (any thread; they queue) and their main-thread halves.
-    void showGiftMarquee(const platform::Notification& notification);
-    void showBriskoPMarquee(const platform::Notification& notification);
-    void showWorldPropsPMarquee(const platform::Notification& notification);
-    void showGiftMarqueeOnMainThread(const platform::Notification& notification);
-    void showBriskoPMarqueeOnMainThread(const platform::Notification& notification);
-    void showWorldPropsPMarqueeOnMainThread(const platform::Notification& notification);
-    // The room's colour rule (FileHelperAPI::colorWithHexString1).
-    static platform::ui::Color colorWithHexString(std::string_view text);
-    // The view marquees run over.
-    std::shared_ptr<platform::ui::View> marqueeArea();
-    // Display names of the service's platforms ("Vemora" for codes without a sister platform).
-    static std::string platformName(int code);
-    // Cuts the marquee queues' holds short for good (the room is left).
-    void cancelMarqueeHolds();
+    AnchorGifts& gifts() { return *m_gifts; }
+    // The gift picker (made with the view).
+    const std::shared_ptr<GiftView>& giftView() const;
 
-private:
-    // Runs `work` on the main thread with this screen, unless it has gone by then.
+    // For the parts: this screen held weakly; `work` run on the main thread with this screen
+    // unless it has gone by then; `handler` registered (this screen held weakly) for `name`,
+    // replacing any earlier registration (the screen is let go on the main thread, never on a
+    // posting worker).
+    std::weak_ptr<AnchorView> weakScreen() { return self(); }
     template <typename Work>
     void onMain(Work work) {
         std::weak_ptr<AnchorView> weak = std::static_pointer_cast<AnchorView>(shared_from_this());
@@ -661,6 +638,9 @@ private:
             if (auto self = weak.lock()) work(*self);
         });
     }
+    void observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler);
+
+private:
     void microphoneRefused(int result, int userId);
     void searchUserAnswered(const platform::Value& record);
 
@@ -702,8 +682,6 @@ private:
     platform::ui::Point m_touchBeganPoint{};
     platform::Value m_peopleNumArray;
     platform::Value m_randomDic;
-    std::unique_ptr<platform::OperationQueue> m_pmOperationQueue;
-    std::unique_ptr<platform::OperationQueue> m_worldPropsPMOperationQueue;
     std::shared_ptr<platform::ui::ViewController> m_briskoChatController;
     std::shared_ptr<platform::ui::Control> m_segmentRightBtn;
     std::shared_ptr<platform::ui::Label> m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel;
@@ -719,9 +697,6 @@ private:
     platform::NotificationCenter::Token m_postMessageToken = 0;
 
     // ==== Message panels, tabs and the send road ==============================================
-    // Registers handler (this screen held weakly) for name, replacing any earlier registration;
-    // the screen is let go on the main thread, never on a posting worker.
-    void observeOnMain(const char* name, void (AnchorView::*handler)(const platform::Notification&));
     // The message text with its face codes turned into pictures (or their no-picture texts).
     static std::string facesOf(const std::string& text);
     void observeSendNotifications();
@@ -834,26 +809,6 @@ private:
     std::shared_ptr<platform::ui::Button> m_lockButton;
     // ==== End of the side actions and full-screen block.
 
-    // ==== Gift, prop and notice displays, marquees, the gift picker ===========================
-    void observeMarquees();
-    // Posts "GiftMarquee" with `info` and the gift's picture (event thread; never waits for a
-    // download).
-    void postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
-                         const std::string& root);
-    // Under the status lock: a current catalogue (2) is marked for reloading (1).
-    static void markItemConfigForReload();
-    // Queues `show` on the main thread and then holds `queue` for `seconds` of the clock.
-    void queueMarquee(platform::OperationQueue* queue, int seconds,
-                      std::function<void(AnchorView&)> show);
-    std::shared_ptr<GiftView> m_giftView;
-    std::shared_ptr<GiftViewDelegate> m_giftViewRelay;
-    // Holds the marquee queues for the display times; cut short when the room is left for
-    // good and when the screen goes (declared last: it wakes the queues before they are
-    // waited for).
-    struct MarqueeHoldOwner {
-        MarqueeHoldOwner();
-        ~MarqueeHoldOwner();
-        std::shared_ptr<MarqueeHold> hold;
-    };
-    MarqueeHoldOwner m_marqueeHold;
+    // ==== The parts (declared last: they go first, while the rest of the screen still stands).
+    const std::unique_ptr<AnchorGifts> m_gifts;
 };

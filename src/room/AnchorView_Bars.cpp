@@ -10,6 +10,7 @@
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
 #include "room/faceImageView.h"
+#include "room/gifts/AnchorGifts.h"
 
 namespace ui = platform::ui;
 
@@ -88,7 +89,7 @@ void AnchorView::resignInputFields() {
 }
 
 void AnchorView::sendPickersToBack() {
-    if (m_giftView) view()->sendSubviewToBack(m_giftView);
+    if (const auto& picker = m_gifts->giftView()) view()->sendSubviewToBack(picker);
     if (m_colorBarView) view()->sendSubviewToBack(m_colorBarView);
 }
 
@@ -102,7 +103,7 @@ void AnchorView::noticeAction() {
         placeChatTool(h);
         placeNoticeView(h - 78);
         placeFace(h);
-        placeGiftView(h);
+        m_gifts->placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
@@ -120,7 +121,7 @@ void AnchorView::loudSpeakerAction() {
         placeNoticeView(h);
         placeLoudSpeakerTool(h - 78);
         placeFace(h);
-        placeGiftView(h);
+        m_gifts->placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });

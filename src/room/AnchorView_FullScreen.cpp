@@ -23,6 +23,7 @@
 #include "platform/ui/views/Carousel.h"
 #include "platform/ui/views/ExpandingButtonBar.h"
 #include "room/ChatToolView.h"
+#include "room/gifts/AnchorGifts.h"
 
 #include <chrono>
 #include <cmath>
@@ -279,7 +280,7 @@ void AnchorView::closeInputPanelsForRotation(double width, double height) {
     placeNoticeView(height);
     placeLoudSpeakerTool(height);
     placeFace(height);
-    if (m_giftView) m_giftView->setFrame(ui::Rect{0, height, width, GiftView::kHeight});
+    if (const auto& picker = m_gifts->giftView()) picker->setFrame(ui::Rect{0, height, width, GiftView::kHeight});
 }
 
 void AnchorView::lockAction() {

@@ -14,6 +14,7 @@
 #include "room/PublicChatView.h"
 #include "room/RoomNotifications.h"
 #include "room/faceImageView.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
 
@@ -58,7 +59,7 @@ void AnchorView::chatAction() {
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h - 78);
         placeFace(h);
-        placeGiftView(h);
+        m_gifts->placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
@@ -214,8 +215,7 @@ void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     }
 }
 
-// The gift picker rises over the chat bar and the emoticons (its frames are in
-// AnchorView_Gifts.cpp); the notice and loudspeaker raises are with the bars (AnchorView_Bars.cpp).
+// The gift picker rises over the chat bar and the emoticons (its frames are the gift part's); the notice and loudspeaker raises are with the bars (AnchorView_Bars.cpp).
 void AnchorView::giftAction() {
     m_whichTool = 3;
     if (m_face) view()->sendSubviewToBack(m_face);
@@ -225,7 +225,7 @@ void AnchorView::giftAction() {
         placeChatTool(h);
         placeFace(h);
         placeColorBarView(h);
-        raiseGiftView();
+        m_gifts->raiseGiftView();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
@@ -146,9 +147,7 @@ void AnchorView::ExitHangupRoom() {
     tearDownRoom();
     if (m_lockBtnTimer && m_lockBtnTimer->isValid()) m_lockBtnTimer->invalidate();
     m_lockBtnTimer.reset();
-    if (m_pmOperationQueue) m_pmOperationQueue->cancelAllOperations();
-    if (m_worldPropsPMOperationQueue) m_worldPropsPMOperationQueue->cancelAllOperations();
-    cancelMarqueeHolds();
+    m_gifts->cancelMarquees();
     platform::RunLoop::main().cancelPerforms(this);
     platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
     removeRoomObservers();

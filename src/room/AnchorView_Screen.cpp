@@ -24,6 +24,7 @@
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
@@ -91,8 +92,6 @@ void AnchorView::setExitHook(std::function<void(int)> hook) { exitHook() = std::
 void AnchorView::viewDidLoad() {
     ViewController::viewDidLoad();
     m_isViewLoadedOnce = true;
-    m_pmOperationQueue = std::make_unique<platform::OperationQueue>(1);
-    m_worldPropsPMOperationQueue = std::make_unique<platform::OperationQueue>(1);
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(1);
     view()->setBackgroundColor(FileHelperAPI::colorWithHexString1("#f4f5f7"));
@@ -150,8 +149,8 @@ void AnchorView::viewDidLoad() {
     creatSegmentView();
     createChatView();
     createPopoutMenu();
-    createGiftView();
-    observeMarquees();
+    m_gifts->createGiftView(m_giftShouldSend);
+    m_gifts->startMarquees();
 
     // Observers.
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -305,7 +304,7 @@ void AnchorView::keyboardWillHidden(const platform::Notification&) {
         placeChatTool(height);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
-        placeGiftView(height);
+        m_gifts->placeGiftView(height);
         moveMiddle(239.5, 268, height - 268);
         placeFace(height);
     });
@@ -320,7 +319,7 @@ void AnchorView::restoreViewLocation() {
         moveMiddle(239.5, 268, height - 268);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
-        placeGiftView(height);
+        m_gifts->placeGiftView(height);
         placeColorBarView(height);
         placeFace(height);
         if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
@@ -336,7 +335,7 @@ void AnchorView::restoreStartLocation() {
         placeChatTool(height);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
-        placeGiftView(height);
+        m_gifts->placeGiftView(height);
         placeColorBarView(height);
         moveMiddle(239.5, 268, height - 268);
         placeFace(height);

@@ -26,6 +26,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -71,14 +72,14 @@ std::string ownId() { return UserStatus::getGlobalUserStatus()->userid().value_o
 
 }  // namespace
 
-void AnchorView::observeOnMain(const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
+void AnchorView::observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler) {
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<AnchorView> weak = self();
     // One registration per name, whatever came before.
     center.removeObserversOf(this, name);
-    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
+    center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
         if (auto s = weak.lock()) {
-            ((*s).*handler)(n);
+            handler(*s, n);
             // A screen is let go on the main thread, never on a posting worker.
             platform::RunLoop::main().perform([s = std::move(s)] {});
         }
@@ -355,7 +356,7 @@ void AnchorView::restoreSendMessageLocation() {
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
         moveMiddle(239.5, 268, height - 346);
         placeFace(height);
-        placeGiftView(height);
+        m_gifts->placeGiftView(height);
         placeColorBarView(height);
         if (m_whichTool == 0) placeChatTool(height - 78);
         if (m_whichTool == 1) placeNoticeView(height - 78);

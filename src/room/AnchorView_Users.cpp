@@ -25,6 +25,7 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/RoomUserLists.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -218,7 +219,7 @@ void AnchorView::actionOnlineNumber() {
         placeChatTool(size.height);
         placeNoticeView(size.height);
         placeLoudSpeakerTool(size.height);
-        if (m_giftView) m_giftView->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
+        if (const auto& picker = m_gifts->giftView()) picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
         if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, size.width, 240});
         moveMiddle(239.5, 268, size.height - 268);
         placeFace(size.height);
