@@ -20,7 +20,10 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/side/AnchorSide.h"
+#include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -29,9 +32,20 @@
 
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
-AnchorView::AnchorView() : m_gifts(std::make_unique<AnchorGifts>(*this)) {}
+AnchorView::AnchorView()
+    : m_gifts(std::make_unique<AnchorGifts>(*this)),
+      m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
+      m_side(std::make_unique<AnchorSide>(*this)),
+      m_users(std::make_unique<AnchorUsers>(*this)) {}
+
+platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 
 const std::shared_ptr<GiftView>& AnchorView::giftView() const { return m_gifts->giftView(); }
+
+void AnchorView::recharge(const std::string& parameter) { m_side->recharge(parameter); }
+void AnchorView::showWeb(const std::string& parameter) { m_side->showWeb(parameter); }
+void AnchorView::showReportView() { m_side->showReportView(); }
+void AnchorView::openOrCloseWorldPropsAnimation() { m_side->openOrCloseWorldPropsAnimation(); }
 
 AnchorView::~AnchorView() {
     // The panels outlive no screen: they stop asking this one.
@@ -116,18 +130,18 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (const auto font = record.object<_TChatFontInfo>())
             displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
         break;
-    case ROOM_MSG_USER_LISTS_CHANGED: refreshMultiRoomUserInfo(); break;
+    case ROOM_MSG_USER_LISTS_CHANGED: m_users->refreshMultiRoomUserInfo(); break;
     case ROOM_MSG_GIFT: m_gifts->displayGiftMessage(record.object<CGiftItem>()); break;
     case WM_ADD_ITEMMESSAGE_LUXURIOUS:
         if (!isCheck) m_gifts->displayGiftMessageOfLuxurious(record.object<CGiftItem>());
         break;
     case ROOM_MSG_USER_ENTERED:
         platform::logf("UserID = {} Enter the Room.", nArg0);
-        userEnterRoom(nArg0);
+        m_users->userEnterRoom(nArg0);
         break;
     case ROOM_MSG_USER_LEFT:
         platform::logf("UserID = {} Left the Room.", nArg0);
-        userQuitRoom(nArg0);
+        m_users->userQuitRoom(nArg0);
         break;
     case WM_NOTIFY_SYSINFO: {
         const std::string line = text().value_or("");

@@ -21,7 +21,6 @@
 #include "platform/ui/views/PopoutMenu.h"
 #include "room/ChatPanelDelegates.h"
 #include "room/ChatToolView.h"
-#include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAnchorView.h"
 
 #include <atomic>
@@ -46,6 +45,9 @@ class GiftInfoView;
 class faceImageView;
 class GiftView;
 class AnchorGifts;
+class AnchorDebateBridge;
+class AnchorSide;
+class AnchorUsers;
 // The user lists and bars block.
 class NoticeView;
 class LoudSpeaker;
@@ -67,10 +69,8 @@ class ScrollView;
 class View;
 }  // namespace platform::ui
 class AnchorVideoAreaAdapter;
-class AnchorSideAdapter;
 class Room;
 class RoomDelegate;
-class AnchorDebateAdapter;
 class CVoiceInfo;
 class PDataBase;
 struct _TBriskoInfo;
@@ -94,7 +94,6 @@ extern std::atomic<int> g_nChatMark;
 
 class AnchorView : public platform::ui::ViewController,
                    public IAnchorView,
-                   public BriskoChatsControllerDelegate,
                    public platform::ui::AlertViewDelegate,
                    public platform::ui::TextFieldDelegate,
                    public PublicChatViewDelegate,
@@ -178,10 +177,8 @@ public:
     const std::shared_ptr<platform::Timer>& netTimer() const { return m_netTimer; }
     // A reconnection is running on the reconnect queue.
     bool isReconnecting() const { return m_reconnecting.load(); }
-    platform::Value people_num_array() const {
-        std::lock_guard l(m_peopleNumMutex);
-        return m_peopleNumArray;
-    }
+    // The people picked as targets (the user part's list).
+    platform::Value people_num_array() const;
     int nBlockSysInfo() const { return m_nBlockSysInfo.load(); }
     std::shared_ptr<platform::ui::Label> titleRoomID() const { return m_titleRoomID; }
 
@@ -226,11 +223,8 @@ public:
     void setNewPrivateMessageCount();
 
     // The handler's operations (on the road; each takes its record over and frees it), kept
-    // with the part of the screen they serve: user lists (AnchorView_Users.cpp), entry and
-    // leaving (AnchorView_Enter.cpp, AnchorView_Leave.cpp), seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
-    void refreshMultiRoomUserInfo();
-    void userEnterRoom(int userId);
-    void userQuitRoom(int userId);
+    // with the part of the screen they serve: entry and leaving (AnchorView_Enter.cpp,
+    // AnchorView_Leave.cpp), seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
     void connectRoomLost();
     void enterRoomSucceeded(int nBlockSysInfo);
     void enterRoomFailedParam(int result, int param);
@@ -247,17 +241,14 @@ public:
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
     void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
-    // Media, audio and video switches, floating controls, favourites and recharge (main
-    // thread; AnchorView_Media.cpp, AnchorView_Switches.cpp, AnchorView_FullScreen.cpp,
-    // AnchorView_Side.cpp).
+    // Media, audio and video switches, floating controls (main thread; AnchorView_Media.cpp,
+    // AnchorView_Switches.cpp, AnchorView_FullScreen.cpp).
     void initFirstVideoShow(int userId);
     void closeRoomAudio();
     void closeRoomVideo();
     void openRoomVideo();
     void endInterruption();
     void floatAppear();
-    void getFavouriteRoomState();
-    void pushTorechargeView();
     void actionOnlineNumber();
 
     // ==== Message panels, tabs and the send road (AnchorView_Panels.cpp, AnchorView_Send.cpp) ====
@@ -283,7 +274,8 @@ public:
     void setIsPublicChat(bool v) { m_isPublicChat.store(v); }
     // The private list is the panel on display (any thread).
     bool isPrivatePanelShown() const { return inWhichView() == 0 && isPrivateChat(); }
-    // The panels' requests (main thread).
+    // The panels' requests (main thread; the recharge, web, report and animation requests go to
+    // the side part).
     void creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() override;
     void creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() override;
     void showGiftToolViewToChatPeopleNameFromGiftInfoView() override;
@@ -352,8 +344,6 @@ public:
     void searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId);
     void worldPropsAnimationShow(int kind);
     bool isShowingSendWorldPropsView() const { return m_isShowingSendWorldPropsView; }
-    bool shouldShowWorldPropsAnimation() const { return m_shouldShowWorldPropsAnimation; }
-    void setShouldShowWorldPropsAnimation(bool v) { m_shouldShowWorldPropsAnimation = v; }
     bool isLandscape() const { return m_isLandscape; }
     void setIsLandscape(bool v) { m_isLandscape = v; }
     void setIsInBackGround(bool v) { m_isInBackGround = v; }
@@ -361,26 +351,9 @@ public:
     // The person chosen in the gift picker (its person button's tag; below 1 none).
     int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
     void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
-    // ==== Room user lists, the online count, the loudspeaker and notice bars and the
-    // ==== colour-bar picker (AnchorView_Users.cpp, AnchorView_Bars.cpp). The user maps live
-    // ==== in UserStatus and are read and written one record (or one whole map) at a time
-    // ==== under its lock; every writer runs on the handler's thread under g_HandleMessageMutex.
+    // ==== The loudspeaker and notice bars and the colour-bar picker (AnchorView_Bars.cpp);
+    // ==== the user lists and the online count are the user part's (users()).
 public:
-    // The three refreshes of event 1127 (handler's thread).
-    void displayAdminsList();
-    void displayMacList();
-    void displayOnlineUsersList();
-    // Main thread: the online-count button titled `count`.
-    void updateOnlineNumer(const std::string& count);
-    // The online count's title ("0" at start).
-    std::string onlineNumberTitle();
-    void updateAdminsListWhenClickOnlineNumber();
-    void updateMacListWhenClickOnlineNumber();
-    void updateOnlineUsersListWhenClickOnlineNumber();
-    // The records in the show order of the online and administrator lists.
-    platform::Value::Array sortMutableArray(platform::Value::Array records) const;
-    // Observer of "UpdatePeopleNameArray" (object: the user id text), any thread.
-    void updatePeopleNumArray(const platform::Notification& notification);
     // Creating the bars and the picker (view load).
     void createNoticeView();
     void createLoudSpeakerTool();
@@ -398,7 +371,6 @@ public:
 
 private:
     friend class AnchorBarsAdapter;
-    void observeUserLists();
     // Places the notice and loudspeaker bars (height 78) at y.
     void placeNoticeView(double y);
     void placeLoudSpeakerTool(double y);
@@ -411,8 +383,6 @@ private:
     std::shared_ptr<NoticeView> m_noticeView;
     std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
     std::shared_ptr<ColorBarView> m_colorBarView;
-    // Guards m_peopleNumArray (changed by the handler's thread and by any poster).
-    mutable std::mutex m_peopleNumMutex;
     // ==== End of the user lists and bars block.
 
     // ==== Host seats, media control, host video area and microphone slots, room audio and
@@ -531,59 +501,14 @@ private:
     mutable std::mutex m_randomDicMutex;
     // ==== End of the seats, media and video-area block.
 
-    // ==== Debate requests from the debate screen (AnchorView_Debate.cpp). Main thread.
+    // ==== Debate state in the room (AnchorView_DebateState.cpp); the debate screen's requests
+    // ==== are the debate bridge's (debateBridge()).
 public:
-    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController& screen,
-                                                   const std::shared_ptr<BriskoChatMessage>& message) override;
-    void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& screen, int32_t topicId,
-                                                               int32_t startIndex, int32_t endIndex) override;
-    void BriskoChatsSelectPhotoFromType(IBriskoChatsController& screen, int type) override;
-    void BriskoChatsShowBigImageViewImageView(IBriskoChatsController& screen, const std::string& url,
-                                              const std::shared_ptr<platform::ui::View>& imageView) override;
-    std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& screen, int32_t topicId,
-                                                              int32_t userId, int32_t vote) override;
-    void BriskoChatsFollowUserID(IBriskoChatsController& screen, int64_t userId) override;
-    void BriskoChatsUpdateFollowID(IBriskoChatsController& screen, int64_t userId) override;
-    void BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string& userName,
-                                                const std::string& avatarUrl) override;
-    void BriskoChatsGetCoinBagInfo() override;
-    void BriskoChatsSowProp(IBriskoChatsController& screen) override;
-    void briskoChatsControllerHandlerWithTypeUserID(int type, int64_t userId) override;
-    void briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) override;
-    void briskoChatsControllerShowGuide() override;
-
-    // The requests to the room server: each returns its flat function's result (0 sent,
-    // -1 without a room client).
-    int sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message);
-    int loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex);
-    int DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote);
-    int DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote);
-    int DoGetTalkFansInfoWithUserID(int32_t userId);
-    int DoTalkFansWithUserID(int32_t userId);
-    int DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex);
-    int DoGetBagInfo();
-    int DoUpdateTalkLevel(int32_t userId);
-    int DoGetGangzhuFans(int32_t userId);
-    // Observer of "BriskoChatsFinalVote": {side text: topic id text}, as the popup posts it.
-    void briskoFinalvote(const platform::Notification& notification);
-    // The fitted size of a picked photo and the margins handed to the upload; false for a
-    // picture without width or height.
-    struct PhotoFit {
-        int width = 0, height = 0, heightMargin = 0, widthMargin = 0;
-    };
-    static bool fitBriskoPhoto(double width, double height, PhotoFit& fit);
-    void observeDebateRequests();
-    const std::shared_ptr<platform::ui::Image>& inserImage() const { return m_inserImage; }
     // The current debate record (set by the debate state).
     std::shared_ptr<BriskoRoomInfo> bkRoomInfo() const;
     void setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info);
 
 private:
-    friend class AnchorDebateAdapter;
-    void photoPicked(platform::ui::ViewController& picker, const std::shared_ptr<platform::ui::Image>& image);
-    void photoCancelled(platform::ui::ViewController& picker);
-    std::shared_ptr<AnchorDebateAdapter> m_debateAdapter;
-    std::shared_ptr<platform::ui::Image> m_inserImage;
     mutable std::mutex m_bkRoomInfoMutex;
     std::shared_ptr<BriskoRoomInfo> m_bkRoomInfo;
     // Debate state in the room (AnchorView_DebateState.cpp). The report operations may run on
@@ -623,6 +548,9 @@ private:
     // ==== The parts of the screen (each states which thread may touch it) ====================
 public:
     AnchorGifts& gifts() { return *m_gifts; }
+    AnchorDebateBridge& debateBridge() { return *m_debateBridge; }
+    AnchorSide& side() { return *m_side; }
+    AnchorUsers& users() { return *m_users; }
     // The gift picker (made with the view).
     const std::shared_ptr<GiftView>& giftView() const;
 
@@ -677,10 +605,8 @@ private:
     bool m_isInRotateAnimation = false;
     bool m_chatToolisClosed = true;
     bool m_isShowingSendWorldPropsView = false;
-    bool m_isShowNewAccountChangePwdView = false;
     int m_whichTool = 0;
     platform::ui::Point m_touchBeganPoint{};
-    platform::Value m_peopleNumArray;
     platform::Value m_randomDic;
     std::shared_ptr<platform::ui::ViewController> m_briskoChatController;
     std::shared_ptr<platform::ui::Control> m_segmentRightBtn;
@@ -731,40 +657,13 @@ private:
     const std::shared_ptr<std::atomic<bool>> m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> m_loudSpeakerShouldSend = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int> m_giftPeopleSelectTag{0};
-    bool m_shouldShowWorldPropsAnimation = true;
     bool m_isLandscape = false;
     std::shared_ptr<platform::ui::View> m_worldPropsView;
 
-    // ==== Side actions and full-screen video (AnchorView_Side.cpp, AnchorView_FullScreen.cpp).
-    // ==== Favourites, the recharge and VIP pages (a guest logs in first, the trial account
-    // ==== changes its password first), web pages, the report screen, sharing, the world-prop
-    // ==== switch; the floating controls, the rotation to full screen and the orientation lock.
-    // ==== Main thread.
+    // ==== Full-screen video (AnchorView_FullScreen.cpp): the floating controls, the rotation
+    // ==== to full screen and the orientation lock. Main thread. The side actions are the side
+    // ==== part's (side()).
 public:
-    // The pay page of the signed-in user: the payment root, the page, the user id, name, the
-    // password's upper-case MD5 and the in-room master id ("0" for none), each escaped.
-    static std::string payPageAddress(const std::string& page);
-    // The user holds the trial VIP account and has not changed its password yet.
-    static bool isTrialAccount();
-
-    // Favourites: the reply of the state query and of the collect button.
-    void createFavoriteRoomDidFinishLoadingWithResult(const std::optional<std::string>& errorMsg);
-    bool favouriteToast() const { return m_favouriteToast; }
-    void setFavouriteToast(bool v) { m_favouriteToast = v; }
-    // The recharge screen with its address and title (network test, trial check), and the same
-    // after a login ([address, title]; no network test, the tab bars hidden).
-    void pushTorechargeView(const std::string& url, const std::string& title);
-    void pushTorechargeView(const std::vector<std::string>& page);
-    void loginSuccess();
-    void loginFailed();
-    void openLoginView();
-    void showNewAccountChangePwdView();
-    bool isShowNewAccountChangePwdView() const { return m_isShowNewAccountChangePwdView; }
-    const std::string& whichBtnClickTitle() const { return m_whichBtnClickTitle; }
-    void presentShareGui();
-    // Observers and flags of the side actions (screen load).
-    void setUpSideActions();
-
     // Full screen and the orientation lock.
     void viewDidAppear(bool animated) override;
     void floatWillHidden();
@@ -786,19 +685,10 @@ public:
     void setIsShowingSendWorldPropsView(bool v) { m_isShowingSendWorldPropsView = v; }
 
 private:
-    friend class AnchorSideAdapter;
-    std::shared_ptr<AnchorSideAdapter> sideAdapter();
-    // The receiver of the favourites service's replies.
-    std::shared_ptr<RoomDelegate> favouriteDelegate();
     // The input panels back below the screen before a rotation (the three bars, the emoticons
     // and the gift picker).
     void closeInputPanelsForRotation(double width, double height);
     void setLockPictures(bool locked);
-    std::shared_ptr<AnchorSideAdapter> m_sideAdapter;
-    std::shared_ptr<Room> m_favouriteRoom;
-    bool m_favouriteToast = false;
-    std::string m_whichBtnClickTitle;
-    std::shared_ptr<platform::ui::View> m_changePwdPopup;
     bool m_isShowFloatView = false;
     int m_nowOrientation = 1;
     bool m_isLocked = false;
@@ -811,4 +701,7 @@ private:
 
     // ==== The parts (declared last: they go first, while the rest of the screen still stands).
     const std::unique_ptr<AnchorGifts> m_gifts;
+    const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
+    const std::unique_ptr<AnchorSide> m_side;
+    const std::unique_ptr<AnchorUsers> m_users;
 };

@@ -48,6 +48,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
@@ -163,6 +164,16 @@ bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform
     }
 }
 
+std::shared_ptr<BriskoRoomInfo> AnchorView::bkRoomInfo() const {
+    std::lock_guard lock(m_bkRoomInfoMutex);
+    return m_bkRoomInfo;
+}
+
+void AnchorView::setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info) {
+    std::lock_guard lock(m_bkRoomInfoMutex);
+    m_bkRoomInfo = std::move(info);
+}
+
 std::optional<platform::WallTime> AnchorView::bkBeginDate() const {
     std::lock_guard lock(m_bkRoomInfoMutex);
     return m_bkBeginDate;
@@ -179,7 +190,7 @@ void AnchorView::displayBriskoInfo(const _TBriskoInfo& record) {
 void AnchorView::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
     showDebateTab();
-    DoGetGangzhuFans(info->userid);
+    AnchorDebateBridge::DoGetGangzhuFans(info->userid);
     if (auto debate = debateOf(m_briskoChatController)) debate->setBriRoomInfo(info);
     {
         std::lock_guard lock(m_bkRoomInfoMutex);

@@ -15,6 +15,7 @@
 #include "room/RoomNotifications.h"
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
 
@@ -210,7 +211,7 @@ void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     case 1: m_whichTool = 2; loudSpeakerAction(); break;
     case 2: m_whichTool = 0; chatAction(); break;
     case 3: m_whichTool = 3; giftAction(); break;
-    case 4: pushTorechargeView(); break;
+    case 4: m_side->pushTorechargeView(); break;
     default: break;
     }
 }
@@ -237,4 +238,4 @@ void AnchorView::recordReportInfo(const platform::Notification& notification) {
     m_reportUserName = (*person)["USER_NAME"].stringValue();
 }
 
-void AnchorView::reportBtnClick() { showReportView(); }
+void AnchorView::reportBtnClick() { m_side->showReportView(); }

@@ -17,6 +17,7 @@
 #include "room/LoudSpeakerView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
+#include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
@@ -98,7 +99,7 @@ void AnchorView::createChatView() {
     bar->setAlpha(0.95);
     std::weak_ptr<AnchorView> weak = me;
     bar->setRechargeBlock([weak] {
-        if (auto s = weak.lock()) s->pushTorechargeView();
+        if (auto s = weak.lock()) s->side().pushTorechargeView();
     });
     m_pubchat->view()->addSubview(bar);
     m_rechargeBar = bar;

@@ -24,7 +24,10 @@
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/side/AnchorSide.h"
+#include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
@@ -127,7 +130,7 @@ void AnchorView::viewDidLoad() {
     setInWhichView(0);
     m_randomDic = platform::Value(platform::Value::Dictionary{});
     app.setIdleTimerDisabled(true);
-    m_peopleNumArray = platform::Value::array({platform::Value::dictionary({{"USER_ID", "-1"}, {"USER_NAME", "所有人"}})});
+    m_users->resetPeopleNumArray();
 
     creatTitleView();
     createNoticeView();
@@ -141,7 +144,8 @@ void AnchorView::viewDidLoad() {
     // The debate screen and the debate tab.
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
-        debate->setDelegate(std::static_pointer_cast<BriskoChatsControllerDelegate>(self()));
+        // The bridge answers while this screen lives (it holds the screen's share).
+        debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(self(), m_debateBridge.get()));
     auto debateTab = ui::Button::buttonWithType(ui::Button::Type::Custom);
     debateTab->setTag(kDebateTabTag);
     debateTab->setTitleForState("辩论", ui::ControlStates::Normal);
@@ -171,7 +175,7 @@ void AnchorView::viewDidLoad() {
     });
     observe(notification::kAnthorRightPush, [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
     observeSendNotifications();
-    observeUserLists();
+    m_users->observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
     observe(notification::kEnterForeground, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
@@ -191,13 +195,13 @@ void AnchorView::viewDidLoad() {
     auto& session = platform::media::AudioSession::sharedInstance();
     session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
     observeRoomAudioVideo();
-    observeDebateRequests();
+    m_debateBridge->observeDebateRequests();
     session.setActive(true);
     // The host video area, after the settings that choose its pictures.
     checkRoomVideoSet();
     initAVPlayerView();
-    setUpSideActions();
-    getFavouriteRoomState();
+    m_side->setUpSideActions();
+    m_side->getFavouriteRoomState();
 }
 
 void AnchorView::creatTitleView() {
@@ -279,7 +283,7 @@ void AnchorView::changeIsRightViewState(const platform::Notification& notificati
 }
 
 void AnchorView::keyboardWillShown(const platform::Notification& notification) {
-    if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
+    if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_side->isShowNewAccountChangePwdView()) return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
     const double own = view()->frame().size.height;
     // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
@@ -362,7 +366,7 @@ void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) 
         if (index != 0) openRoomVideo();
         break;
     case 4002:
-        if (index == 0) pushTorechargeView();
+        if (index == 0) m_side->pushTorechargeView();
         break;
     default: break;
     }

@@ -27,6 +27,7 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -372,7 +373,7 @@ void AnchorView::sendWorldProps() {
     if (!dialog) return;
     std::weak_ptr<AnchorView> weak = self();
     dialog->setRechargeBlock([weak] {
-        if (auto s = weak.lock()) s->pushTorechargeView();
+        if (auto s = weak.lock()) s->side().pushTorechargeView();
     });
     dialog->setSearchUserBlock([weak](const std::string& userId, const std::string& platformCode) {
         if (auto s = weak.lock()) s->searchUserByUserIdPlatformId(userId, platformCode);
@@ -407,7 +408,7 @@ void AnchorView::searchUserByUserIdPlatformId(const std::string& userId, const s
 // where it is written.
 void AnchorView::worldPropsAnimationShow(int kind) {
     onMain([kind](AnchorView& s) {
-        if (s.m_isInBackGround || !s.m_shouldShowWorldPropsAnimation || !s.isInRoomView() || s.m_isLandscape) return;
+        if (s.m_isInBackGround || !s.side().shouldShowWorldPropsAnimation() || !s.isInRoomView() || s.m_isLandscape) return;
         IBKWorldPropsView::worldPropsAnimationShow(kind);
     });
 }

@@ -24,6 +24,7 @@
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/RoomNotifications.h"
+#include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -95,7 +96,7 @@ public:
         if (auto s = m_screen.lock()) s->gifts().giftDownFromGiftView();
     }
     void pushTorechargeView() override {
-        if (auto s = m_screen.lock()) s->pushTorechargeView();
+        if (auto s = m_screen.lock()) s->side().pushTorechargeView();
     }
 
 private:

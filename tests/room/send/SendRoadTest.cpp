@@ -17,6 +17,7 @@
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
 #include "room/RoomMediaState.h"
+#include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -493,7 +494,7 @@ TEST_F(SendRoadTest, TheAnimationPlaysOnlyInTheForegroundRoomViewInPortraitWithT
     for (const Case& c : cases) {
         played.clear();
         anchor->setIsInBackGround(c.background);
-        anchor->setShouldShowWorldPropsAnimation(c.switchOn);
+        anchor->side().setShouldShowWorldPropsAnimation(c.switchOn);
         anchor->setIsInRoomView(c.roomView);
         anchor->setIsLandscape(c.landscape);
         anchor->worldPropsAnimationShow(1);

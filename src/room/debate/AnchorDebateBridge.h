@@ -1,0 +1,89 @@
+#pragma once
+// The room screen's debate bridge: the debate screen inside the room asks it (it is that
+// screen's BriskoChatsControllerDelegate); it leads the requests to the room server through the
+// room client, picks and fits the photos of photo posts, opens the profile, prop and
+// final-vote screens and takes the final vote of the vote popup. Owned by the room screen
+// (AnchorView::debateBridge()), which it never outlives; the debate screen holds it weakly
+// through the room screen.
+//
+// Threads: main thread only, where the debate screen calls (checked). The request functions
+// (sendBriskoMessage to DoGetGangzhuFans) only write to the room client and may run anywhere.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "shell/BriskoChatsControllerDelegate.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AnchorView;
+class AnchorDebateAdapter;
+struct BriskoChatMessage;
+namespace platform::ui {
+class Image;
+class View;
+class ViewController;
+}  // namespace platform::ui
+
+class AnchorDebateBridge : public BriskoChatsControllerDelegate {
+public:
+    explicit AnchorDebateBridge(AnchorView& screen);
+    ~AnchorDebateBridge() override;
+    AnchorDebateBridge(const AnchorDebateBridge&) = delete;
+    AnchorDebateBridge& operator=(const AnchorDebateBridge&) = delete;
+
+    // The debate screen's requests.
+    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController& screen,
+                                                   const std::shared_ptr<BriskoChatMessage>& message) override;
+    void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& screen, int32_t topicId,
+                                                               int32_t startIndex, int32_t endIndex) override;
+    void BriskoChatsSelectPhotoFromType(IBriskoChatsController& screen, int type) override;
+    void BriskoChatsShowBigImageViewImageView(IBriskoChatsController& screen, const std::string& url,
+                                              const std::shared_ptr<platform::ui::View>& imageView) override;
+    std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& screen, int32_t topicId,
+                                                              int32_t userId, int32_t vote) override;
+    void BriskoChatsFollowUserID(IBriskoChatsController& screen, int64_t userId) override;
+    void BriskoChatsUpdateFollowID(IBriskoChatsController& screen, int64_t userId) override;
+    void BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string& userName,
+                                                const std::string& avatarUrl) override;
+    void BriskoChatsGetCoinBagInfo() override;
+    void BriskoChatsSowProp(IBriskoChatsController& screen) override;
+    void briskoChatsControllerHandlerWithTypeUserID(int type, int64_t userId) override;
+    void briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) override;
+    void briskoChatsControllerShowGuide() override;
+
+    // The requests to the room server: each returns its flat function's result (0 sent,
+    // -1 without a room client).
+    static int sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message);
+    static int loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex);
+    static int DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote);
+    static int DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote);
+    static int DoGetTalkFansInfoWithUserID(int32_t userId);
+    static int DoTalkFansWithUserID(int32_t userId);
+    static int DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex);
+    static int DoGetBagInfo();
+    static int DoUpdateTalkLevel(int32_t userId);
+    static int DoGetGangzhuFans(int32_t userId);
+
+    // Observer of "BriskoChatsFinalVote": {side text: topic id text}, as the popup posts it.
+    void briskoFinalvote(const platform::Notification& notification);
+    // Registers the final-vote observer (screen load).
+    void observeDebateRequests();
+    // The fitted size of a picked photo and the margins handed to the upload; false for a
+    // picture without width or height.
+    struct PhotoFit {
+        int width = 0, height = 0, heightMargin = 0, widthMargin = 0;
+    };
+    static bool fitBriskoPhoto(double width, double height, PhotoFit& fit);
+    // The last picked photo.
+    const std::shared_ptr<platform::ui::Image>& inserImage() const { return m_inserImage; }
+    // The image picker's answers (through its delegate, which holds the room screen weakly).
+    void photoPicked(platform::ui::ViewController& picker, const std::shared_ptr<platform::ui::Image>& image);
+    void photoCancelled(platform::ui::ViewController& picker);
+
+private:
+    AnchorView& m_screen;
+    std::shared_ptr<AnchorDebateAdapter> m_debateAdapter;
+    std::shared_ptr<platform::ui::Image> m_inserImage;
+};
