@@ -22,6 +22,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
@@ -36,7 +37,8 @@ AnchorView::AnchorView()
     : m_gifts(std::make_unique<AnchorGifts>(*this)),
       m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
       m_side(std::make_unique<AnchorSide>(*this)),
-      m_users(std::make_unique<AnchorUsers>(*this)) {}
+      m_users(std::make_unique<AnchorUsers>(*this)),
+      m_sendRoad(std::make_unique<AnchorSendRoad>(*this)) {}
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 
@@ -70,6 +72,20 @@ AnchorView::~AnchorView() {
     if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
+void AnchorView::observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AnchorView> weak = self();
+    // One registration per name, whatever came before.
+    center.removeObserversOf(this, name);
+    center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
+        if (auto s = weak.lock()) {
+            handler(*s, n);
+            // A screen is let go on the main thread, never on a posting worker.
+            platform::RunLoop::main().perform([s = std::move(s)] {});
+        }
+    });
+}
+
 platform::Value AnchorView::senditemDic() const {
     std::lock_guard lock(m_sendItemMutex);
     return m_senditemDic;
@@ -99,8 +115,8 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (record.isString()) return record.string();
         return std::nullopt;
     };
-    // The debate reports (see AnchorView_DebateState.cpp for their rows).
-    if (handleDebateReport(nMessage, nArg0, nArg1, record)) return;
+    // The debate reports (see debate/AnchorDebateBridge_State.cpp for their rows).
+    if (m_debateBridge->handleDebateReport(nMessage, nArg0, nArg1, record)) return;
     if (nMessage / 8 > 152) {
         switch (nMessage) {
         case ROOM_MSG_OWN_VALUES_CHANGED:

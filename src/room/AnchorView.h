@@ -48,6 +48,7 @@ class AnchorGifts;
 class AnchorDebateBridge;
 class AnchorSide;
 class AnchorUsers;
+class AnchorSendRoad;
 // The user lists and bars block.
 class NoticeView;
 class LoudSpeaker;
@@ -251,7 +252,7 @@ public:
     void floatAppear();
     void actionOnlineNumber();
 
-    // ==== Message panels, tabs and the send road (AnchorView_Panels.cpp, AnchorView_Send.cpp) ====
+    // ==== Message panels and tabs (AnchorView_Panels.cpp) ======================================
     // Panels: the four message panels in the middle of the screen and the tab strip over them.
     void createChatView();
     void creatSegmentView();
@@ -316,34 +317,9 @@ public:
     const std::shared_ptr<platform::ui::Control>& reportBtn() const { return m_reportBtn; }
     void reportBtnClick();
 
-    // Send road. The send flags of the chat bar, the gift picker, the notice bar and the
-    // loudspeaker bar: each panel raises its own right before it posts; the handlers test
-    // and clear them in one step (the pickers post from worker threads).
-    std::atomic<bool>& chattoolShouldSend() { return *m_chattoolShouldSend; }
-    std::atomic<bool>& giftShouldSend() { return *m_giftShouldSend; }
-    std::atomic<bool>& noticeViewShouldSend() { return *m_noticeShouldSend; }
-    std::atomic<bool>& loudSpeakerToolShouldSend() { return *m_loudSpeakerShouldSend; }
-    // The handlers (the posting thread).
-    void receiveNotificationOfSendChatMessage(const platform::Notification& notification);
-    void receiveNotificationOfSendGift(const platform::Notification& notification);
-    void receiveNotificationOfSendColourBar(const platform::Notification& notification);
-    void receiveNotificationOfSendTempPostMessage(const platform::Notification& notification);
-    void receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification);
-    // The send methods (main thread).
-    void sendChatMessageOnThread(const platform::Value& info);
-    void sendGiftOnThread(const platform::Value& info);
-    void sendColourBarOnThread(const platform::Value& info);
-    void sendTempPostOnThread(const platform::Value& info);
-    void SendBroadCastOnThread(const platform::Value& info);
-    // The room client's result, or -2 when refused before it (no sender, text or target name).
-    int sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
-                        const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage);
+    // Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
+    // bar of the current tool at rest over the short panels (the send road is sendRoad()).
     void restoreSendMessageLocation();
-    // The world-prop dialog, the receiver look-up and the overlay's animation.
-    void sendWorldProps();
-    void searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId);
-    void worldPropsAnimationShow(int kind);
-    bool isShowingSendWorldPropsView() const { return m_isShowingSendWorldPropsView; }
     bool isLandscape() const { return m_isLandscape; }
     void setIsLandscape(bool v) { m_isLandscape = v; }
     void setIsInBackGround(bool v) { m_isInBackGround = v; }
@@ -468,6 +444,8 @@ public:
     void setCurrentPage(int page) { m_currentPage = page; }
     bool isBarOpen() const { return m_barOpen; }
     bool audioIsOpenBeforeBkStartPlay() const { return m_audioIsOpenBeforeBkStartPlay; }
+    // The seat carousel reloaded, queued on the main thread (any thread).
+    void reloadCarouselOnMain();
 
 private:
     friend class AnchorVideoAreaAdapter;
@@ -475,7 +453,6 @@ private:
     void updateVideoButton();
     void switchAudio(bool open);
     void setPageImage(const std::shared_ptr<platform::ui::ImageView>& target, int page);
-    void reloadCarouselOnMain();
     bool refuseWhenElsewhere();
     bool vipRefused();
 
@@ -501,56 +478,13 @@ private:
     mutable std::mutex m_randomDicMutex;
     // ==== End of the seats, media and video-area block.
 
-    // ==== Debate state in the room (AnchorView_DebateState.cpp); the debate screen's requests
-    // ==== are the debate bridge's (debateBridge()).
-public:
-    // The current debate record (set by the debate state).
-    std::shared_ptr<BriskoRoomInfo> bkRoomInfo() const;
-    void setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info);
-
-private:
-    mutable std::mutex m_bkRoomInfoMutex;
-    std::shared_ptr<BriskoRoomInfo> m_bkRoomInfo;
-    // Debate state in the room (AnchorView_DebateState.cpp). The report operations may run on
-    // the handler's thread and move their screen work to the main thread; the others are
-    // main-thread operations.
-public:
-    // The debate reports of the room client (1324-1332, 0x1319340-0x1319355); false for other codes.
-    bool handleDebateReport(int code, int arg0, int arg1, const platform::Value& record);
-    void displayBriskoInfo(const _TBriskoInfo& info);
-    void updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info);
-    void updateRealTimeBriskoStatus(int status);
-    void setBriskoStatus(int status);
-    void setStatus(const std::string& status);
-    void briskowillStarts();
-    void briskoBegin();
-    void briskoTimeOver();
-    void briskoEnd();
-    void displayNewBriskoMessage(const CVoiceInfo& post);
-    void displayMoreBriskoVoiceMessage();
-    void gangzhuRes(const _TTalkValues9& res);
-    void updateBriskoTableWithDic(const platform::Value& dic);
-    void closeBrisko();
-    void updateVoteResult(int result);
-    void DoUpdateGangzhuFans(const platform::Value& dic);
-    void updateEndVotePrize(const platform::Value& dic);
-    // The debate screen's message for a post of the room client (nullopt: a poster id that is
-    // no number). `store` is an open local store for the played-post look-up.
-    static std::optional<std::shared_ptr<BriskoChatMessage>> briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store);
-    int bkStatus() const { return m_bkStatus.load(); }
-    std::optional<platform::WallTime> bkBeginDate() const;
-
-private:
-    std::atomic<int> m_bkStatus{0};
-    std::optional<platform::WallTime> m_bkBeginDate;  // under m_bkRoomInfoMutex
-    // ==== End of the debate requests block.
-
     // ==== The parts of the screen (each states which thread may touch it) ====================
 public:
     AnchorGifts& gifts() { return *m_gifts; }
     AnchorDebateBridge& debateBridge() { return *m_debateBridge; }
     AnchorSide& side() { return *m_side; }
     AnchorUsers& users() { return *m_users; }
+    AnchorSendRoad& sendRoad() { return *m_sendRoad; }
     // The gift picker (made with the view).
     const std::shared_ptr<GiftView>& giftView() const;
 
@@ -604,7 +538,6 @@ private:
     bool m_isInBackGround = false;
     bool m_isInRotateAnimation = false;
     bool m_chatToolisClosed = true;
-    bool m_isShowingSendWorldPropsView = false;
     int m_whichTool = 0;
     platform::ui::Point m_touchBeganPoint{};
     platform::Value m_randomDic;
@@ -622,10 +555,7 @@ private:
     platform::Value m_senditemDic;
     platform::NotificationCenter::Token m_postMessageToken = 0;
 
-    // ==== Message panels, tabs and the send road ==============================================
-    // The message text with its face codes turned into pictures (or their no-picture texts).
-    static std::string facesOf(const std::string& text);
-    void observeSendNotifications();
+    // ==== Message panels and tabs ===============================================================
     // Moves the tab strip and the four message panels (main thread).
     // The video area follows the strip unless `withVideoArea` is false (a rotation places it).
     void moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea = true);
@@ -650,15 +580,8 @@ private:
     std::shared_ptr<platform::ui::Control> m_segmentLeftBtn, m_segmentMiddleBtn, m_newMessageBtn;
     int m_newMessageCount = 0;
     std::atomic<bool> m_isPublicChat{false};
-    // Shared with the chat bar, which raises it (made with the screen, never replaced).
-    const std::shared_ptr<std::atomic<bool>> m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
-    // Shared with the gift picker and the two bars, which raise them.
-    const std::shared_ptr<std::atomic<bool>> m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> m_loudSpeakerShouldSend = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int> m_giftPeopleSelectTag{0};
     bool m_isLandscape = false;
-    std::shared_ptr<platform::ui::View> m_worldPropsView;
 
     // ==== Full-screen video (AnchorView_FullScreen.cpp): the floating controls, the rotation
     // ==== to full screen and the orientation lock. Main thread. The side actions are the side
@@ -681,8 +604,6 @@ public:
     const std::shared_ptr<platform::ui::View>& lockButtonBg() const { return m_lockButtonBg; }
     const std::shared_ptr<platform::ui::Button>& lockButton() const { return m_lockButton; }
     const std::shared_ptr<platform::Timer>& lockBtnTimer() const { return m_lockBtnTimer; }
-    // Where the world-prop dialog's state is kept (the send road sets it).
-    void setIsShowingSendWorldPropsView(bool v) { m_isShowingSendWorldPropsView = v; }
 
 private:
     // The input panels back below the screen before a rotation (the three bars, the emoticons
@@ -704,4 +625,5 @@ private:
     const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
     const std::unique_ptr<AnchorSide> m_side;
     const std::unique_ptr<AnchorUsers> m_users;
+    const std::unique_ptr<AnchorSendRoad> m_sendRoad;
 };

@@ -16,6 +16,7 @@
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/users/AnchorUsers.h"
+#include "room/send/AnchorSendRoad.h"
 
 namespace ui = platform::ui;
 
@@ -52,7 +53,7 @@ std::shared_ptr<AnchorBarsAdapter>& adapterOf(std::shared_ptr<AnchorBarsAdapter>
 
 void AnchorView::createNoticeView() {
     if (m_noticeView) m_noticeView->removeFromSuperview();
-    m_noticeView = NoticeView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_noticeShouldSend);
+    m_noticeView = NoticeView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->noticeFlag());
     m_noticeView->setDelegate(std::static_pointer_cast<NoticeViewDelegate>(adapterOf(m_barsAdapter, self())));
     view()->addSubview(m_noticeView);
     view()->sendSubviewToBack(m_noticeView);
@@ -60,7 +61,7 @@ void AnchorView::createNoticeView() {
 
 void AnchorView::createLoudSpeakerTool() {
     if (m_loudSpeakerTool) m_loudSpeakerTool->removeFromSuperview();
-    m_loudSpeakerTool = LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_loudSpeakerShouldSend);
+    m_loudSpeakerTool = LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->loudSpeakerFlag());
     m_loudSpeakerTool->setDelegate(std::static_pointer_cast<LoudSpeakerDelegate>(adapterOf(m_barsAdapter, self())));
     view()->addSubview(m_loudSpeakerTool);
     view()->sendSubviewToBack(m_loudSpeakerTool);

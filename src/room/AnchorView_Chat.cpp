@@ -17,6 +17,7 @@
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/send/AnchorSendRoad.h"
 
 #include <fmt/format.h>
 
@@ -83,7 +84,7 @@ void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int m
     text = *filtered;
 
     const std::string senderLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, shownName);
-    std::string textPiece = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", facesOf(text));
+    std::string textPiece = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", AnchorSendRoad::facesOf(text));
 
     if (messageType == 0) {
         platform::log("--------------------------显示公聊信息");
@@ -152,7 +153,7 @@ void AnchorView::displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFont
     const std::string userLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, fromName);
     const std::string kindPiece = MessageUtil::formatBroadcast2HtmlByBroadcastType(broadcastType);
     const std::string textPiece =
-        fmt::format("<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", facesOf(text));
+        fmt::format("<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", AnchorSendRoad::facesOf(text));
     const std::string line =
         broadcastType == 11
             ? fmt::format("{}{}<BR>", kindPiece, textPiece)

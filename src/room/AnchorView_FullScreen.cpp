@@ -24,6 +24,7 @@
 #include "platform/ui/views/ExpandingButtonBar.h"
 #include "room/ChatToolView.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/send/AnchorSendRoad.h"
 
 #include <chrono>
 #include <cmath>
@@ -165,7 +166,7 @@ void AnchorView::lockBtnHidden() {
 // Orientation -------------------------------------------------------------------------------
 
 void AnchorView::orientationChanged(int orientation) {
-    if (m_isInRightView || m_isShowingSendWorldPropsView) return;
+    if (m_isInRightView || m_sendRoad->isShowingSendWorldPropsView()) return;
     if (m_lastOrientationIsFaceUp && orientation == m_nowOrientation) {
         m_lastOrientationIsFaceUp = false;
         return;

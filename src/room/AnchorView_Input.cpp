@@ -15,6 +15,7 @@
 #include "room/RoomNotifications.h"
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
@@ -28,7 +29,7 @@ double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 
 void AnchorView::createChatToolView() {
     if (m_chattool) m_chattool->removeFromSuperview();
-    m_chattool = ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_chattoolShouldSend);
+    m_chattool = ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->chattoolFlag());
     m_chattool->setDelegate(std::shared_ptr<ChatToolViewDelegate>(self(), static_cast<ChatToolViewDelegate*>(this)));
     view()->addSubview(m_chattool);
     view()->sendSubviewToBack(m_chattool);
@@ -239,3 +240,19 @@ void AnchorView::recordReportInfo(const platform::Notification& notification) {
 }
 
 void AnchorView::reportBtnClick() { m_side->showReportView(); }
+
+// Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
+// bar of the current tool at rest over the short panels.
+void AnchorView::restoreSendMessageLocation() {
+    resignInputFields();
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(239.5, 268, height - 346);
+        placeFace(height);
+        m_gifts->placeGiftView(height);
+        placeColorBarView(height);
+        if (m_whichTool == 0) placeChatTool(height - 78);
+        if (m_whichTool == 1) placeNoticeView(height - 78);
+        if (m_whichTool == 2) placeLoudSpeakerTool(height - 78);
+    });
+}

@@ -28,6 +28,7 @@
 #include "room/gifts/AnchorGifts.h"
 #include "room/side/AnchorSide.h"
 #include "room/users/AnchorUsers.h"
+#include "room/send/AnchorSendRoad.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
@@ -153,7 +154,7 @@ void AnchorView::viewDidLoad() {
     creatSegmentView();
     createChatView();
     createPopoutMenu();
-    m_gifts->createGiftView(m_giftShouldSend);
+    m_gifts->createGiftView(m_sendRoad->giftFlag());
     m_gifts->startMarquees();
 
     // Observers.
@@ -174,7 +175,7 @@ void AnchorView::viewDidLoad() {
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
     observe(notification::kAnthorRightPush, [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
-    observeSendNotifications();
+    m_sendRoad->observeSendNotifications();
     m_users->observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
@@ -283,7 +284,7 @@ void AnchorView::changeIsRightViewState(const platform::Notification& notificati
 }
 
 void AnchorView::keyboardWillShown(const platform::Notification& notification) {
-    if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_side->isShowNewAccountChangePwdView()) return;
+    if (m_isInRightView || isShowPswAlertView() || m_sendRoad->isShowingSendWorldPropsView() || m_side->isShowNewAccountChangePwdView()) return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
     const double own = view()->frame().size.height;
     // The bar of the current tool follows the keyboard; whatever the tool, the middle area and

@@ -227,7 +227,7 @@ void AnchorDebateBridge::briskoChatsControllerHandlerWithTypeUserID(int type, in
             platform::log("BriskoVoteView: no vote popup");
             break;
         }
-        const auto info = m_screen.bkRoomInfo();
+        const auto info = bkRoomInfo();
         double timestamp = 0;
         if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
             timestamp = debate->timestamp();

@@ -24,6 +24,7 @@
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/RoomNotifications.h"
+#include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"
 
@@ -284,7 +285,7 @@ void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> recor
         postLine(notification::kGiftInfoMessage, line);
         if (mine) postLine(notification::kPublicMessage, line);
     }
-    m_screen.worldPropsAnimationShow(missile ? 1 : 0);
+    m_screen.sendRoad().worldPropsAnimationShow(missile ? 1 : 0);
 }
 
 namespace {

@@ -411,7 +411,7 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     auto nav = showInNavigation(anchor);
     auto info = std::make_shared<BriskoRoomInfo>();
     info->time2 = "2026-01-01 22:00:00";
-    anchor->setBkRoomInfo(info);
+    anchor->debateBridge().setBkRoomInfo(info);
     debate->setTimestamp(30);
     anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(3, 812);
     ASSERT_TRUE(vote);
@@ -596,7 +596,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
         g_nCurrentMicIndex = 2;
     }
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
-    EXPECT_EQ(anchor->bkStatus(), 3);
+    EXPECT_EQ(anchor->debateBridge().bkStatus(), 3);
     // Without a debate record the strip has its two tabs; the debate screen waits hidden in the panels' place.
     ASSERT_TRUE(anchor->segment_right_btn());
     EXPECT_TRUE(anchor->segment_right_btn()->isHidden());
@@ -610,7 +610,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_EQ(debate->timestamp(), 30);
     ASSERT_TRUE(debate->briRoomInfo());
     EXPECT_EQ(debate->briRoomInfo()->topicId, 812);
-    EXPECT_EQ(anchor->bkRoomInfo(), debate->briRoomInfo());
+    EXPECT_EQ(anchor->debateBridge().bkRoomInfo(), debate->briRoomInfo());
     // The debate tab is chosen, and with the start still ahead the countdown is refreshed.
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "countdown", "willEnd"}));
     EXPECT_EQ(anchor->briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
@@ -626,7 +626,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
         CAutoLock lock(&g_MicMutex);
         EXPECT_EQ(g_nCurrentMicIndex, 0);
     }
-    ASSERT_TRUE(anchor->bkBeginDate());
+    ASSERT_TRUE(anchor->debateBridge().bkBeginDate());
     // The host's fans were asked for.
     const auto fans = next(ROOM_CMD_TALK_HOST_FANS);
     ASSERT_TRUE(fans);
@@ -639,17 +639,17 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     debate->calls.clear();
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 7);
     EXPECT_TRUE(debate->calls.empty());
-    EXPECT_EQ(anchor->bkStatus(), 7);
+    EXPECT_EQ(anchor->debateBridge().bkStatus(), 7);
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 4);
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didFinish"}));
     EXPECT_TRUE(anchor->briskoTitleBg()->isHidden());
 
     // A start time of fewer than 8 characters is not made current; the screen was cleared.
     cleared = false;
-    const auto current = anchor->bkRoomInfo();
+    const auto current = anchor->debateBridge().bkRoomInfo();
     feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord("20:00", serverTime(0)));
     EXPECT_TRUE(cleared);
-    EXPECT_EQ(anchor->bkRoomInfo(), current);
+    EXPECT_EQ(anchor->debateBridge().bkRoomInfo(), current);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
@@ -673,7 +673,7 @@ TEST_F(DebateStateTest, TheDebateTabRefreshesTheCountdownOnlyBeforeTheStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.startIn);
         feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord(at(c.startIn), serverTime(0)));
-        ASSERT_TRUE(anchor->bkBeginDate());
+        ASSERT_TRUE(anchor->debateBridge().bkBeginDate());
         debate->calls.clear();
         anchor->segmentAction(debateTab);
         EXPECT_EQ(std::count(debate->calls.begin(), debate->calls.end(), "countdown"), c.countdown ? 1 : 0);
@@ -791,9 +791,9 @@ TEST_F(DebateStateTest, VoteResultsShowTheirToast) {
             if (auto toast = std::dynamic_pointer_cast<ui::Toast>(v)) out.push_back(toast->text());
         return out;
     };
-    anchor->updateVoteResult(-2);
+    anchor->debateBridge().updateVoteResult(-2);
     EXPECT_TRUE(toasts().empty());
-    anchor->updateVoteResult(-3);
+    anchor->debateBridge().updateVoteResult(-3);
     EXPECT_EQ(toasts(), (std::vector<std::string>{"押注时间已过。只能杠题开始到结束三分钟前支持"}));
 }
 

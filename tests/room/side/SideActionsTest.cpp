@@ -16,6 +16,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/Popup.h"
 #include "room/ReportViewController.h"
+#include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/login/LoginViewController.h"
@@ -229,12 +230,12 @@ TEST_F(SideActionsTest, TheWorldPropSwitchStopsTheAnimationUntilTheNextRoomScree
     IBKWorldPropsView::setAnimationHook([&](int) { ++played; });
     anchor->openOrCloseWorldPropsAnimation();
     EXPECT_EQ(toastTexts(), std::vector<std::string>{" 已关闭动画"});
-    anchor->worldPropsAnimationShow(1);
+    anchor->sendRoad().worldPropsAnimationShow(1);
     drain();
     EXPECT_EQ(played.load(), 0);
     anchor->openOrCloseWorldPropsAnimation();
     EXPECT_EQ(toastTexts().back(), " 已打开动画");
-    anchor->worldPropsAnimationShow(1);
+    anchor->sendRoad().worldPropsAnimationShow(1);
     drain();
     EXPECT_EQ(played.load(), 1);
 
