@@ -20,6 +20,7 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
@@ -38,7 +39,8 @@ AnchorView::AnchorView()
       m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
       m_side(std::make_unique<AnchorSide>(*this)),
       m_users(std::make_unique<AnchorUsers>(*this)),
-      m_sendRoad(std::make_unique<AnchorSendRoad>(*this)) {}
+      m_sendRoad(std::make_unique<AnchorSendRoad>(*this)),
+      m_chatLines(std::make_unique<AnchorChatLines>(*this)) {}
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 
@@ -120,8 +122,8 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
     if (nMessage / 8 > 152) {
         switch (nMessage) {
         case ROOM_MSG_OWN_VALUES_CHANGED:
-            onMain([](AnchorView& self) { self.updateLoginUserInfo(); });
-            if (nArg1 == 10) giftEventStatisticsEventType(senditemDic(), 0);
+            onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
+            if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(senditemDic(), 0);
             break;
         case ROOM_MSG_MIC_RESULT: microphoneRefused(nArg0, nArg1); break;
         case ROOM_MSG_MIC_QUEUE_LEFT:
@@ -133,7 +135,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             onMain([](AnchorView& self) { self.quitRoom(); });
             break;
         case WM_EXITAPP: exitApplication(text()); break;
-        case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView& self) { self.updateUserRoomInfo(); }); break;
+        case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); }); break;
         case ROOM_MSG_PRIVATE_MIC: dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
         case ROOM_MSG_SEARCH_USER: searchUserAnswered(record); break;
         default: break;
@@ -144,7 +146,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
     case ROOM_MSG_PRIVATE_CHAT:
     case ROOM_MSG_PUBLIC_CHAT:
         if (const auto font = record.object<_TChatFontInfo>())
-            displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
+            m_chatLines->displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
         break;
     case ROOM_MSG_USER_LISTS_CHANGED: m_users->refreshMultiRoomUserInfo(); break;
     case ROOM_MSG_GIFT: m_gifts->displayGiftMessage(record.object<CGiftItem>()); break;
@@ -162,7 +164,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
     case WM_NOTIFY_SYSINFO: {
         const std::string line = text().value_or("");
         platform::logf("WM_NOTIFY_SYSINFO: {}", line);
-        displaySystemInfo(line);
+        m_chatLines->displaySystemInfo(line);
         break;
     }
     case WM_CONNECTION_LOST:
@@ -200,7 +202,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (!isCheck && m_bShowPubChat()) {
             platform::logf("显示喇叭, broadcastType: {}", nArg0);
             if (auto font = record.object<_TChatFontInfo>())
-                displayBroadcastMessageBroadcastType(std::move(font), nArg0);
+                AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(font), nArg0);
             else
                 platform::logf("显示喇叭,Error!! broadcastType: {},tFont:{}", nArg0, static_cast<const void*>(nullptr));
         }
@@ -219,7 +221,7 @@ void AnchorView::microphoneRefused(int result, int userId) {
     case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
     default: break;
     }
-    displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
+    m_chatLines->displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
 }
 
 void AnchorView::searchUserAnswered(const platform::Value& record) {

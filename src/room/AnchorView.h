@@ -49,6 +49,7 @@ class AnchorDebateBridge;
 class AnchorSide;
 class AnchorUsers;
 class AnchorSendRoad;
+class AnchorChatLines;
 // The user lists and bars block.
 class NoticeView;
 class LoudSpeaker;
@@ -197,27 +198,11 @@ public:
     void setM_bShowPubChat(bool v) { m_showPubChat.store(v); }
     int inWhichView() const { return m_inWhichView.load(); }
     void setInWhichView(int v) { m_inWhichView.store(v); }
-    bool shouldShowSystemInfoInGiftView() const { return m_showSystemInfoInGiftView.load(); }
-    void setShouldShowSystemInfoInGiftView(bool v) { m_showSystemInfoInGiftView.store(v); }
     // The last sent gift: "GIFT_POSITION", "GIFT_NUM", "TO_USER_ID".
     platform::Value senditemDic() const;
     void setSenditemDic(platform::Value dic);
 
-    // Chat and system lines ------------------------------------------------------------------
-    // Type 0 public, 1 private; other types show nothing.
-    void displayChatMessageMessageType(const _TChatFontInfo& font, int messageType);
-    // Nothing for no text.
-    void displaySystemInfo(const std::optional<std::string>& text);
-    // Accepts the media control's debug texts and shows nothing.
-    void displayDebugInfo(const std::string& text);
-    // Takes the record over and frees it.
-    void displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFontInfo> font, int broadcastType);
-    // Main thread: the user's coins and score from the room client, "UpdateUserCash".
-    void updateLoginUserInfo();
-    // Main thread: the room's flags into the session.
-    void updateUserRoomInfo();
-    // The report of a sent gift (type 0 plain, 1 luxury).
-    void giftEventStatisticsEventType(const platform::Value& dic, int eventType);
+    // Chat and system lines are the chat-line part's (chatLines()); their requests to the screen:
     // Main thread: the private panel opens on the robot's first line (AnchorView_Input.cpp).
     void auotTalkWithRobot(const std::string& userId);
     // Main thread: one more unread private line for the badge (AnchorView_Panels.cpp).
@@ -485,6 +470,7 @@ public:
     AnchorSide& side() { return *m_side; }
     AnchorUsers& users() { return *m_users; }
     AnchorSendRoad& sendRoad() { return *m_sendRoad; }
+    AnchorChatLines& chatLines() { return *m_chatLines; }
     // The gift picker (made with the view).
     const std::shared_ptr<GiftView>& giftView() const;
 
@@ -550,7 +536,6 @@ private:
     std::atomic<bool> m_isPrivateChat{false};
     std::atomic<bool> m_showPubChat{false};
     std::atomic<int> m_inWhichView{0};
-    std::atomic<bool> m_showSystemInfoInGiftView{false};
     mutable std::mutex m_sendItemMutex;
     platform::Value m_senditemDic;
     platform::NotificationCenter::Token m_postMessageToken = 0;
@@ -626,4 +611,5 @@ private:
     const std::unique_ptr<AnchorSide> m_side;
     const std::unique_ptr<AnchorUsers> m_users;
     const std::unique_ptr<AnchorSendRoad> m_sendRoad;
+    const std::unique_ptr<AnchorChatLines> m_chatLines;
 };

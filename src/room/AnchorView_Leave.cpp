@@ -15,6 +15,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/gifts/AnchorGifts.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
@@ -63,7 +64,7 @@ void AnchorView::HangUp() {
         platform::log("HangUp End.");
     } catch (const std::exception&) {
         platform::log("HangUp error...");
-        displaySystemInfo("HangUp error...");
+        m_chatLines->displaySystemInfo("HangUp error...");
     }
 }
 
@@ -78,7 +79,7 @@ void AnchorView::unHangup() {
         }
         if (host > 0) initFirstVideoShow(host);
         setM_bShowPubChat(true);
-        displaySystemInfo("您已取消挂机！");
+        m_chatLines->displaySystemInfo("您已取消挂机！");
         onMain([](AnchorView& s) { s.sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}})); });
         platform::log("unHangup End.");
     } catch (const std::exception&) {

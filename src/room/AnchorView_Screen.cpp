@@ -24,6 +24,7 @@
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/side/AnchorSide.h"
@@ -126,7 +127,7 @@ void AnchorView::viewDidLoad() {
     m_isInRightView = false;
     m_isInBackGround = false;
     m_isInRotateAnimation = false;
-    setShouldShowSystemInfoInGiftView(false);
+    m_chatLines->setShouldShowSystemInfoInGiftView(false);
     setIsLoginInOtherPlace(false);
     setInWhichView(0);
     m_randomDic = platform::Value(platform::Value::Dictionary{});

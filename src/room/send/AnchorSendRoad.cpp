@@ -30,6 +30,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
@@ -55,7 +56,7 @@ constexpr const char* kTo = "<FONT style=\"color:#bdc2ca;font-size:12px;\">对</
 constexpr const char* kWhisper = "<FONT style=\"color:#ff0000;font-size:12px;\">悄悄的</FONT>";
 constexpr const char* kSaid = "<FONT style=\"color:#bdc2ca;font-size:12px;\">说:</FONT><br>";
 
-void postSentLine(const char* name, std::string line) {
+void postLine(const char* name, std::string line) {
     platform::NotificationCenter::defaultCenter().post(name, std::move(line));
 }
 
@@ -116,7 +117,7 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
         m_screen.onMain([](AnchorView& s) { s.segmentAction(s.segment_left_btn()); });
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
-            s.displaySystemInfo(desc);
+            s.chatLines().displaySystemInfo(desc);
             if (s.whichTool() != 0) s.restoreViewLocation();
             else s.restoreSendMessageLocation();
         });
@@ -139,7 +140,7 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
         const platform::Value target = personEntry(toUserId, privateNumber);
         const std::string senderName = sender["USER_NAME"].stringValue();
         if (toUserId != "-1" && !target.contains("USER_ID")) {
-            m_screen.displaySystemInfo(std::string(kTargetLeft));
+            m_screen.chatLines().displaySystemInfo(std::string(kTargetLeft));
             return;
         }
         sendChatMessage(content, senderName, std::atoi(me.c_str()), toUserName, info["TO_USER_ID"].intValue(), isPrivate);
@@ -152,8 +153,8 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
         const std::string line =
             fmt::format("<SPAN STYLE=\" line-height:20px;word-wrap:break-word\">{} {} {} {} {} {}</SPAN><BR>", senderPart, kTo,
                         targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
-        if (mine && toUserId != "-1") postSentLine(notification::kPrivateMessage, line);
-        postSentLine(notification::kPublicMessage, line);
+        if (mine && toUserId != "-1") postLine(notification::kPrivateMessage, line);
+        postLine(notification::kPublicMessage, line);
         m_screen.restoreSendMessageLocation();
     } catch (const std::exception&) {
         platform::log("send chat message error on thread...");
@@ -189,7 +190,7 @@ void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification&
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postSentLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+            postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
@@ -220,15 +221,15 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
     const bool overflow = __builtin_mul_overflow(value, static_cast<int64_t>(count), &price);
     const bool fireworks = index == "502" || index == "510";
     if (overflow || status->userCash() < price) {
-        m_screen.setShouldShowSystemInfoInGiftView(true);
-        m_screen.displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
+        m_screen.chatLines().setShouldShowSystemInfoInGiftView(true);
+        m_screen.chatLines().displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
         m_screen.restoreViewLocation();
         return;
     }
     const platform::Value target = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, toUserId);
     if (!target.isDictionary()) {
-        m_screen.setShouldShowSystemInfoInGiftView(true);
-        m_screen.displaySystemInfo(std::string(kGiftTargetLeft));
+        m_screen.chatLines().setShouldShowSystemInfoInGiftView(true);
+        m_screen.chatLines().displaySystemInfo(std::string(kGiftTargetLeft));
         return;
     }
     const int me = std::atoi(ownId().c_str());
@@ -254,7 +255,7 @@ void AnchorSendRoad::receiveNotificationOfSendColourBar(const platform::Notifica
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postSentLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+            postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
@@ -281,7 +282,7 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
         const std::string senderPart =
             MessageUtil::formatUser2HtmlUserIdUserName(&sender, me, sender["USER_NAME"].stringValue());
         const std::string targetPart = MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, textOf(info, "TO_USER_NAME"));
-        postSentLine(notification::kPublicMessage,
+        postLine(notification::kPublicMessage,
                  fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
                              MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
         m_screen.restoreViewLocation();
@@ -317,7 +318,7 @@ void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::N
     }
     if (UserStatus::getGlobalUserStatus()->userCash() < kLoudSpeakerPrice) {
         m_screen.onMain([](AnchorView& s) {
-            s.displaySystemInfo(std::string(kLoudSpeakerNoCoins));
+            s.chatLines().displaySystemInfo(std::string(kLoudSpeakerNoCoins));
             s.restoreSendMessageLocation();
         });
         return;
@@ -343,7 +344,7 @@ void AnchorSendRoad::SendBroadCastOnThread(const platform::Value& info) {
     echo->nFromUserID = request.nFromUserID;
     echo->sFromName = fromUserName;
     echo->sCharContent = text;
-    m_screen.displayBroadcastMessageBroadcastType(std::move(echo), 1);
+    AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(echo), 1);
     m_screen.restoreSendMessageLocation();
 }
 
