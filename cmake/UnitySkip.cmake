@@ -41,15 +41,15 @@ set(CORVINA_UNITY_SKIP
   src/protocol/room/CRoomSocket_Users.cpp
   src/protocol/room/RoomSocket.cpp
   src/room/AnchorView_Enter.cpp
-  src/room/AnchorView_Gifts.cpp
   src/room/AnchorView_Input.cpp
-  src/room/AnchorView_Send.cpp
   src/room/AnchorView_Switches.cpp
   src/room/AnchorView_VideoArea.cpp
   src/room/LoudSpeaker.cpp
   src/room/NoticeView.cpp
   src/room/PMarquee.cpp
   src/room/RoomUserLists.cpp
+  src/room/gifts/AnchorGifts.cpp
+  src/room/send/AnchorSendRoad.cpp
   src/shell/guide/WZGuideViewController.cpp
   src/shell/views/BriskoSwitchView.cpp
   src/shell/views/MyPageControl.cpp

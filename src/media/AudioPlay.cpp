@@ -2,6 +2,9 @@
 
 #include "media/CAVOutput.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -92,6 +95,13 @@ void AudioPlay::SubReadyBufferCount() {
         Pause();
         m_bDelay = true;
     }
+}
+
+int32_t AudioPlay::GetPlayedIn() const {
+    const std::optional<platform::Nanos> done = m_queue != nullptr ? m_queue->nextBufferDone() : std::nullopt;
+    if (!done) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*done - platform::Clock::now()).count();
+    return static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
 }
 
 bool AudioPlay::IsPlaying() const {

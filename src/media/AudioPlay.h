@@ -37,6 +37,9 @@ public:
     // The queue's buffer-done callback (on the queue's thread).
     void SubReadyBufferCount();
     int GetBufferCount() const { return m_readyBufferCount; }
+    // Milliseconds (rounded up) until the buffer playing now finishes and the count drops;
+    // -1 when none is playing.
+    int32_t GetPlayedIn() const;
     // Diagnostics: the queue is running (not paused or stopped).
     bool IsPlaying() const;
 

@@ -203,6 +203,11 @@ int32_t CAVModuleIOS::GetAudioBufferCount(int32_t user) {
     return output != nullptr ? output->GetBufferCount() : 0;
 }
 
+int32_t CAVModuleIOS::GetAudioPlayedIn(int32_t user) {
+    std::shared_ptr<CAVOutput> output = GetOutput(user);
+    return output != nullptr ? output->GetAudioPlayedIn() : -1;
+}
+
 void CAVModuleIOS::OnOutputAudioData(int32_t user, uint32_t, uint32_t, int, int, int, const uint8_t* buffer,
                                      int length) {
     if (std::shared_ptr<CAVOutput> output = GetOutput(user)) output->AddAudio(buffer, length);

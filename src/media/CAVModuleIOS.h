@@ -44,6 +44,7 @@ public:
     void OnOutputVideoData(int32_t user, const uint8_t* rgb, int length) override;
     void OnInputAuidoValue(int, int) override {}
     int32_t GetAudioBufferCount(int32_t user) override;
+    int32_t GetAudioPlayedIn(int32_t user) override;
     void OnDeleteOutput(int32_t) override {}
     void OnRelease() override {}
     void OnOutputAudioData(int32_t user, uint32_t levelsLow, uint32_t levelsHigh, int, int, int,

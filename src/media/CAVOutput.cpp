@@ -92,6 +92,11 @@ int32_t CAVOutput::GetBufferCount() {
     return m_pAudioPlay != nullptr ? m_pAudioPlay->GetBufferCount() : 0;
 }
 
+int32_t CAVOutput::GetAudioPlayedIn() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_pAudioPlay != nullptr ? m_pAudioPlay->GetPlayedIn() : -1;
+}
+
 std::shared_ptr<VideoPlay> CAVOutput::GetVideoPlay() {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_pVideoPlay;

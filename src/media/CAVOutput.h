@@ -31,6 +31,8 @@ public:
     void Stop();
     void Close();
     int32_t GetBufferCount();
+    // The player's GetPlayedIn, -1 without a player.
+    int32_t GetAudioPlayedIn();
     int32_t GetUserID() const { return m_nUserID; }
     int32_t GetAudioBufferSize() const { return m_nAudioBufferSize; }
 

@@ -1,6 +1,5 @@
 #include "media/VideoPlay.h"
 
-#include "media/video/ColorConvert.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <cstring>
@@ -45,28 +44,32 @@ void VideoPlay::InitBuffer(int32_t width, int32_t height) {
     m_bStop = false;
     m_nFrames = 0;
     {
-        std::lock_guard<std::mutex> lock(m_swapLock);
-        for (auto& buffer : m_buffers) buffer.clear();
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_spare = {};
         m_width = 0;
         m_height = 0;
         if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return;
         m_width = width;
         m_height = height;
-        for (auto& buffer : m_buffers) buffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, kGrey);
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+        m_spare.assign(bytes, kGrey);
+        if (m_view != nullptr) m_view->takePicture(m_spare, width, height);
+        m_spare.assign(bytes, 0);
     }
     RequestDraw();
 }
 
 void VideoPlay::AddBuffer(const uint8_t* pRGB, int nLength) {
     if (m_bStop || m_bClosed || pRGB == nullptr) return;
-    std::vector<uint8_t>& back = m_buffers[m_back];
-    const size_t pixels = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
-    if (back.empty() || nLength < 0 || static_cast<size_t>(nLength) != pixels * 3) return;
-    // Only this side writes the back buffer; the main thread reads the front one.
-    RGB24ToRGBX(pRGB, pixels, back.data());
     {
-        std::lock_guard<std::mutex> lock(m_swapLock);
-        m_back ^= 1;
+        std::lock_guard<std::mutex> lock(m_lock);
+        const size_t row = static_cast<size_t>(m_width) * 3;
+        const auto rows = static_cast<size_t>(m_height);
+        if (m_bClosed || m_spare.empty() || nLength < 0 || static_cast<size_t>(nLength) != row * rows) return;
+        // The decoder's rows come bottom first; the view's picture is top row first.
+        for (size_t y = 0; y < rows; ++y) std::memcpy(m_spare.data() + y * row, pRGB + (rows - 1 - y) * row, row);
+        if (!m_view->takePicture(m_spare, m_width, m_height)) return;
+        m_spare.resize(row * rows);  // the view's first picture may have been of another size
     }
     ++m_nFrames;
     RequestDraw();
@@ -74,7 +77,7 @@ void VideoPlay::AddBuffer(const uint8_t* pRGB, int nLength) {
 
 void VideoPlay::RequestDraw() {
     {
-        std::lock_guard<std::mutex> lock(m_swapLock);
+        std::lock_guard<std::mutex> lock(m_lock);
         if (m_bDrawPending) return;
         m_bDrawPending = true;
     }
@@ -86,20 +89,18 @@ void VideoPlay::RequestDraw() {
 
 void VideoPlay::drawRect() {
     {
-        std::lock_guard<std::mutex> lock(m_swapLock);
+        std::lock_guard<std::mutex> lock(m_lock);
         m_bDrawPending = false;
-        const std::vector<uint8_t>& front = m_buffers[m_back ^ 1];
-        if (m_bClosed || front.empty() || m_view == nullptr) return;
-        m_view->setPicture(front.data(), front.size(), m_width, m_height, 4, VideoView::RowOrder::BottomFirst);
     }
+    if (m_bClosed || m_view == nullptr) return;
     m_view->drawRect();
 }
 
 void VideoPlay::Close() {
     if (m_bClosed.exchange(true)) return;
     {
-        std::lock_guard<std::mutex> lock(m_swapLock);
-        for (auto& buffer : m_buffers) buffer = {};
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_spare = {};
     }
     if (m_view != nullptr) {
         OnMain([view = m_view] { view->removeFromSuperview(); });

@@ -1,8 +1,9 @@
 #pragma once
 // Shows one remote user's RGB24 pictures (bottom row first) in a video view inside the
-// room's parent view. Frames come from the play thread; each is converted into the back
-// of two RGBX buffers, the buffers are swapped, and the view is redrawn on the main thread
-// from the front buffer, which no frame writes while it is being drawn.
+// room's parent view. Frames come from the play thread: each is written upright, one row
+// copy at a time, into a spare buffer in the view's own format, which is then handed to the
+// view whole (the view gives back the memory of the picture it held, the next spare). The
+// main thread only redraws the view; it never touches a frame's pixels.
 
 #include "platform/media/VideoView.h"
 #include "platform/ui/views/View.h"
@@ -43,10 +44,9 @@ private:
     static void OnMain(std::function<void()> task);
 
     std::shared_ptr<platform::media::VideoView> m_view;
-    std::vector<uint8_t> m_buffers[2];
-    int m_back = 0;  // the buffer the next frame is written into (producer's side)
-    // Guards the swap, the front buffer while it is drawn, and the pending flag.
-    std::mutex m_swapLock;
+    std::vector<uint8_t> m_spare;  // the buffer the next frame is written into
+    // Guards the spare buffer and the sizes (frames, InitBuffer, Close) and the pending flag.
+    std::mutex m_lock;
     bool m_bDrawPending = false;
     int32_t m_width = 0;
     int32_t m_height = 0;

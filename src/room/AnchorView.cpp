@@ -20,6 +20,12 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/chat/AnchorChatLines.h"
+#include "room/debate/AnchorDebateBridge.h"
+#include "room/gifts/AnchorGifts.h"
+#include "room/send/AnchorSendRoad.h"
+#include "room/side/AnchorSide.h"
+#include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -28,7 +34,22 @@
 
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
-AnchorView::AnchorView() = default;
+AnchorView::AnchorView()
+    : m_gifts(std::make_unique<AnchorGifts>(*this)),
+      m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
+      m_side(std::make_unique<AnchorSide>(*this)),
+      m_users(std::make_unique<AnchorUsers>(*this)),
+      m_sendRoad(std::make_unique<AnchorSendRoad>(*this)),
+      m_chatLines(std::make_unique<AnchorChatLines>(*this)) {}
+
+platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
+
+const std::shared_ptr<GiftView>& AnchorView::giftView() const { return m_gifts->giftView(); }
+
+void AnchorView::recharge(const std::string& parameter) { m_side->recharge(parameter); }
+void AnchorView::showWeb(const std::string& parameter) { m_side->showWeb(parameter); }
+void AnchorView::showReportView() { m_side->showReportView(); }
+void AnchorView::openOrCloseWorldPropsAnimation() { m_side->openOrCloseWorldPropsAnimation(); }
 
 AnchorView::~AnchorView() {
     // The panels outlive no screen: they stop asking this one.
@@ -37,7 +58,6 @@ AnchorView::~AnchorView() {
     if (m_loudspeaker) m_loudspeaker->setDelegate({});
     if (m_giftInfo) m_giftInfo->setDelegate({});
     if (m_chattool) m_chattool->setDelegate({});
-    if (m_giftView) m_giftView->setDelegate({});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
@@ -52,6 +72,20 @@ AnchorView::~AnchorView() {
         m_privateAlertView->dismissWithClickedButtonIndexAnimated(0, false);
     }
     if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
+}
+
+void AnchorView::observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AnchorView> weak = self();
+    // One registration per name, whatever came before.
+    center.removeObserversOf(this, name);
+    center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
+        if (auto s = weak.lock()) {
+            handler(*s, n);
+            // A screen is let go on the main thread, never on a posting worker.
+            platform::RunLoop::main().perform([s = std::move(s)] {});
+        }
+    });
 }
 
 platform::Value AnchorView::senditemDic() const {
@@ -83,13 +117,13 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (record.isString()) return record.string();
         return std::nullopt;
     };
-    // The debate reports (see AnchorView_DebateState.cpp for their rows).
-    if (handleDebateReport(nMessage, nArg0, nArg1, record)) return;
+    // The debate reports (see debate/AnchorDebateBridge_State.cpp for their rows).
+    if (m_debateBridge->handleDebateReport(nMessage, nArg0, nArg1, record)) return;
     if (nMessage / 8 > 152) {
         switch (nMessage) {
         case ROOM_MSG_OWN_VALUES_CHANGED:
-            onMain([](AnchorView& self) { self.updateLoginUserInfo(); });
-            if (nArg1 == 10) giftEventStatisticsEventType(senditemDic(), 0);
+            onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
+            if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(senditemDic(), 0);
             break;
         case ROOM_MSG_MIC_RESULT: microphoneRefused(nArg0, nArg1); break;
         case ROOM_MSG_MIC_QUEUE_LEFT:
@@ -101,7 +135,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             onMain([](AnchorView& self) { self.quitRoom(); });
             break;
         case WM_EXITAPP: exitApplication(text()); break;
-        case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView& self) { self.updateUserRoomInfo(); }); break;
+        case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); }); break;
         case ROOM_MSG_PRIVATE_MIC: dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
         case ROOM_MSG_SEARCH_USER: searchUserAnswered(record); break;
         default: break;
@@ -112,25 +146,25 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
     case ROOM_MSG_PRIVATE_CHAT:
     case ROOM_MSG_PUBLIC_CHAT:
         if (const auto font = record.object<_TChatFontInfo>())
-            displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
+            m_chatLines->displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
         break;
-    case ROOM_MSG_USER_LISTS_CHANGED: refreshMultiRoomUserInfo(); break;
-    case ROOM_MSG_GIFT: displayGiftMessage(record.object<CGiftItem>()); break;
+    case ROOM_MSG_USER_LISTS_CHANGED: m_users->refreshMultiRoomUserInfo(); break;
+    case ROOM_MSG_GIFT: m_gifts->displayGiftMessage(record.object<CGiftItem>()); break;
     case WM_ADD_ITEMMESSAGE_LUXURIOUS:
-        if (!isCheck) displayGiftMessageOfLuxurious(record.object<CGiftItem>());
+        if (!isCheck) m_gifts->displayGiftMessageOfLuxurious(record.object<CGiftItem>());
         break;
     case ROOM_MSG_USER_ENTERED:
         platform::logf("UserID = {} Enter the Room.", nArg0);
-        userEnterRoom(nArg0);
+        m_users->userEnterRoom(nArg0);
         break;
     case ROOM_MSG_USER_LEFT:
         platform::logf("UserID = {} Left the Room.", nArg0);
-        userQuitRoom(nArg0);
+        m_users->userQuitRoom(nArg0);
         break;
     case WM_NOTIFY_SYSINFO: {
         const std::string line = text().value_or("");
         platform::logf("WM_NOTIFY_SYSINFO: {}", line);
-        displaySystemInfo(line);
+        m_chatLines->displaySystemInfo(line);
         break;
     }
     case WM_CONNECTION_LOST:
@@ -148,14 +182,14 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (RoomSocket_FindUser(nArg0) != nullptr) onCompereLeave(nArg0);
         break;
     case ROOM_MSG_LUCKY_WIN:
-        if (!isCheck) displayLuckWinMessage(record.object<_TAVOddsRes>());
+        if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
         break;
     case WM_ENTER_ROOM_FEED: enterRoomFromRoad(); break;
     case WM_MULTIROOM_PWDERROR: passwordRefused(); break;
     case WM_RECONNECT: reconnectFromRoad(); break;
     case ROOM_MSG_NOTICE:
         platform::log("显示临时公告信息");
-        displayTempPostMessage(record.object<_TAVTempPost>());
+        m_gifts->displayTempPostMessage(record.object<_TAVTempPost>());
         break;
     case WM_ROOM_CLOSED: roomClosed(); break;
     case WM_CHANGEAUDIO_STATES:
@@ -168,7 +202,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         if (!isCheck && m_bShowPubChat()) {
             platform::logf("显示喇叭, broadcastType: {}", nArg0);
             if (auto font = record.object<_TChatFontInfo>())
-                displayBroadcastMessageBroadcastType(std::move(font), nArg0);
+                AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(font), nArg0);
             else
                 platform::logf("显示喇叭,Error!! broadcastType: {},tFont:{}", nArg0, static_cast<const void*>(nullptr));
         }
@@ -187,7 +221,7 @@ void AnchorView::microphoneRefused(int result, int userId) {
     case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
     default: break;
     }
-    displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
+    m_chatLines->displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
 }
 
 void AnchorView::searchUserAnswered(const platform::Value& record) {

@@ -21,7 +21,6 @@
 #include "platform/ui/views/PopoutMenu.h"
 #include "room/ChatPanelDelegates.h"
 #include "room/ChatToolView.h"
-#include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAnchorView.h"
 
 #include <atomic>
@@ -45,8 +44,12 @@ class LoudSpeakerView;
 class GiftInfoView;
 class faceImageView;
 class GiftView;
-class GiftViewDelegate;
-class MarqueeHold;
+class AnchorGifts;
+class AnchorDebateBridge;
+class AnchorSide;
+class AnchorUsers;
+class AnchorSendRoad;
+class AnchorChatLines;
 // The user lists and bars block.
 class NoticeView;
 class LoudSpeaker;
@@ -68,10 +71,8 @@ class ScrollView;
 class View;
 }  // namespace platform::ui
 class AnchorVideoAreaAdapter;
-class AnchorSideAdapter;
 class Room;
 class RoomDelegate;
-class AnchorDebateAdapter;
 class CVoiceInfo;
 class PDataBase;
 struct _TBriskoInfo;
@@ -95,7 +96,6 @@ extern std::atomic<int> g_nChatMark;
 
 class AnchorView : public platform::ui::ViewController,
                    public IAnchorView,
-                   public BriskoChatsControllerDelegate,
                    public platform::ui::AlertViewDelegate,
                    public platform::ui::TextFieldDelegate,
                    public PublicChatViewDelegate,
@@ -179,10 +179,8 @@ public:
     const std::shared_ptr<platform::Timer>& netTimer() const { return m_netTimer; }
     // A reconnection is running on the reconnect queue.
     bool isReconnecting() const { return m_reconnecting.load(); }
-    platform::Value people_num_array() const {
-        std::lock_guard l(m_peopleNumMutex);
-        return m_peopleNumArray;
-    }
+    // The people picked as targets (the user part's list).
+    platform::Value people_num_array() const;
     int nBlockSysInfo() const { return m_nBlockSysInfo.load(); }
     std::shared_ptr<platform::ui::Label> titleRoomID() const { return m_titleRoomID; }
 
@@ -200,52 +198,28 @@ public:
     void setM_bShowPubChat(bool v) { m_showPubChat.store(v); }
     int inWhichView() const { return m_inWhichView.load(); }
     void setInWhichView(int v) { m_inWhichView.store(v); }
-    bool shouldShowSystemInfoInGiftView() const { return m_showSystemInfoInGiftView.load(); }
-    void setShouldShowSystemInfoInGiftView(bool v) { m_showSystemInfoInGiftView.store(v); }
     // The last sent gift: "GIFT_POSITION", "GIFT_NUM", "TO_USER_ID".
     platform::Value senditemDic() const;
     void setSenditemDic(platform::Value dic);
 
-    // Chat and system lines ------------------------------------------------------------------
-    // Type 0 public, 1 private; other types show nothing.
-    void displayChatMessageMessageType(const _TChatFontInfo& font, int messageType);
-    // Nothing for no text.
-    void displaySystemInfo(const std::optional<std::string>& text);
-    // Accepts the media control's debug texts and shows nothing.
-    void displayDebugInfo(const std::string& text);
-    // Takes the record over and frees it.
-    void displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFontInfo> font, int broadcastType);
-    // Main thread: the user's coins and score from the room client, "UpdateUserCash".
-    void updateLoginUserInfo();
-    // Main thread: the room's flags into the session.
-    void updateUserRoomInfo();
-    // The report of a sent gift (type 0 plain, 1 luxury).
-    void giftEventStatisticsEventType(const platform::Value& dic, int eventType);
+    // Chat and system lines are the chat-line part's (chatLines()); their requests to the screen:
     // Main thread: the private panel opens on the robot's first line (AnchorView_Input.cpp).
     void auotTalkWithRobot(const std::string& userId);
     // Main thread: one more unread private line for the badge (AnchorView_Panels.cpp).
     void setNewPrivateMessageCount();
 
     // The handler's operations (on the road; each takes its record over and frees it), kept
-    // with the part of the screen they serve: user lists (AnchorView_Users.cpp), gifts
-    // (AnchorView_Gifts.cpp), entry and leaving (AnchorView_Enter.cpp, AnchorView_Leave.cpp),
-    // seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
-    void refreshMultiRoomUserInfo();
-    void displayGiftMessage(std::shared_ptr<CGiftItem> gift);
-    void displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> gift);
-    void userEnterRoom(int userId);
-    void userQuitRoom(int userId);
+    // with the part of the screen they serve: entry and leaving (AnchorView_Enter.cpp,
+    // AnchorView_Leave.cpp), seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
     void connectRoomLost();
     void enterRoomSucceeded(int nBlockSysInfo);
     void enterRoomFailedParam(int result, int param);
     void anchorListLoaded(int firstHostId);
     void anchorSeated(int seat, int userId);
     void onCompereLeave(int userId);
-    void displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> odds);
     void enterRoomFromRoad();
     void passwordRefused();
     void reconnectFromRoad();
-    void displayTempPostMessage(std::shared_ptr<_TAVTempPost> notice);
     void roomClosed();
     void onChangeAudioStatesStates(int userId, int state);
     void kickNotice(const std::optional<std::string>& text);
@@ -253,20 +227,17 @@ public:
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
     void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
-    // Media, audio and video switches, floating controls, favourites and recharge (main
-    // thread; AnchorView_Media.cpp, AnchorView_Switches.cpp, AnchorView_FullScreen.cpp,
-    // AnchorView_Side.cpp).
+    // Media, audio and video switches, floating controls (main thread; AnchorView_Media.cpp,
+    // AnchorView_Switches.cpp, AnchorView_FullScreen.cpp).
     void initFirstVideoShow(int userId);
     void closeRoomAudio();
     void closeRoomVideo();
     void openRoomVideo();
     void endInterruption();
     void floatAppear();
-    void getFavouriteRoomState();
-    void pushTorechargeView();
     void actionOnlineNumber();
 
-    // ==== Message panels, tabs and the send road (AnchorView_Panels.cpp, AnchorView_Send.cpp) ====
+    // ==== Message panels and tabs (AnchorView_Panels.cpp) ======================================
     // Panels: the four message panels in the middle of the screen and the tab strip over them.
     void createChatView();
     void creatSegmentView();
@@ -289,7 +260,8 @@ public:
     void setIsPublicChat(bool v) { m_isPublicChat.store(v); }
     // The private list is the panel on display (any thread).
     bool isPrivatePanelShown() const { return inWhichView() == 0 && isPrivateChat(); }
-    // The panels' requests (main thread).
+    // The panels' requests (main thread; the recharge, web, report and animation requests go to
+    // the side part).
     void creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() override;
     void creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() override;
     void showGiftToolViewToChatPeopleNameFromGiftInfoView() override;
@@ -330,36 +302,9 @@ public:
     const std::shared_ptr<platform::ui::Control>& reportBtn() const { return m_reportBtn; }
     void reportBtnClick();
 
-    // Send road. The send flags of the chat bar, the gift picker, the notice bar and the
-    // loudspeaker bar: each panel raises its own right before it posts; the handlers test
-    // and clear them in one step (the pickers post from worker threads).
-    std::atomic<bool>& chattoolShouldSend() { return *m_chattoolShouldSend; }
-    std::atomic<bool>& giftShouldSend() { return *m_giftShouldSend; }
-    std::atomic<bool>& noticeViewShouldSend() { return *m_noticeShouldSend; }
-    std::atomic<bool>& loudSpeakerToolShouldSend() { return *m_loudSpeakerShouldSend; }
-    // The handlers (the posting thread).
-    void receiveNotificationOfSendChatMessage(const platform::Notification& notification);
-    void receiveNotificationOfSendGift(const platform::Notification& notification);
-    void receiveNotificationOfSendColourBar(const platform::Notification& notification);
-    void receiveNotificationOfSendTempPostMessage(const platform::Notification& notification);
-    void receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification);
-    // The send methods (main thread).
-    void sendChatMessageOnThread(const platform::Value& info);
-    void sendGiftOnThread(const platform::Value& info);
-    void sendColourBarOnThread(const platform::Value& info);
-    void sendTempPostOnThread(const platform::Value& info);
-    void SendBroadCastOnThread(const platform::Value& info);
-    // The room client's result, or -2 when refused before it (no sender, text or target name).
-    int sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
-                        const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage);
+    // Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
+    // bar of the current tool at rest over the short panels (the send road is sendRoad()).
     void restoreSendMessageLocation();
-    // The world-prop dialog, the receiver look-up and the overlay's animation.
-    void sendWorldProps();
-    void searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId);
-    void worldPropsAnimationShow(int kind);
-    bool isShowingSendWorldPropsView() const { return m_isShowingSendWorldPropsView; }
-    bool shouldShowWorldPropsAnimation() const { return m_shouldShowWorldPropsAnimation; }
-    void setShouldShowWorldPropsAnimation(bool v) { m_shouldShowWorldPropsAnimation = v; }
     bool isLandscape() const { return m_isLandscape; }
     void setIsLandscape(bool v) { m_isLandscape = v; }
     void setIsInBackGround(bool v) { m_isInBackGround = v; }
@@ -367,26 +312,9 @@ public:
     // The person chosen in the gift picker (its person button's tag; below 1 none).
     int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
     void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
-    // ==== Room user lists, the online count, the loudspeaker and notice bars and the
-    // ==== colour-bar picker (AnchorView_Users.cpp, AnchorView_Bars.cpp). The user maps live
-    // ==== in UserStatus and are read and written one record (or one whole map) at a time
-    // ==== under its lock; every writer runs on the handler's thread under g_HandleMessageMutex.
+    // ==== The loudspeaker and notice bars and the colour-bar picker (AnchorView_Bars.cpp);
+    // ==== the user lists and the online count are the user part's (users()).
 public:
-    // The three refreshes of event 1127 (handler's thread).
-    void displayAdminsList();
-    void displayMacList();
-    void displayOnlineUsersList();
-    // Main thread: the online-count button titled `count`.
-    void updateOnlineNumer(const std::string& count);
-    // The online count's title ("0" at start).
-    std::string onlineNumberTitle();
-    void updateAdminsListWhenClickOnlineNumber();
-    void updateMacListWhenClickOnlineNumber();
-    void updateOnlineUsersListWhenClickOnlineNumber();
-    // The records in the show order of the online and administrator lists.
-    platform::Value::Array sortMutableArray(platform::Value::Array records) const;
-    // Observer of "UpdatePeopleNameArray" (object: the user id text), any thread.
-    void updatePeopleNumArray(const platform::Notification& notification);
     // Creating the bars and the picker (view load).
     void createNoticeView();
     void createLoudSpeakerTool();
@@ -404,7 +332,6 @@ public:
 
 private:
     friend class AnchorBarsAdapter;
-    void observeUserLists();
     // Places the notice and loudspeaker bars (height 78) at y.
     void placeNoticeView(double y);
     void placeLoudSpeakerTool(double y);
@@ -417,8 +344,6 @@ private:
     std::shared_ptr<NoticeView> m_noticeView;
     std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
     std::shared_ptr<ColorBarView> m_colorBarView;
-    // Guards m_peopleNumArray (changed by the handler's thread and by any poster).
-    mutable std::mutex m_peopleNumMutex;
     // ==== End of the user lists and bars block.
 
     // ==== Host seats, media control, host video area and microphone slots, room audio and
@@ -504,6 +429,8 @@ public:
     void setCurrentPage(int page) { m_currentPage = page; }
     bool isBarOpen() const { return m_barOpen; }
     bool audioIsOpenBeforeBkStartPlay() const { return m_audioIsOpenBeforeBkStartPlay; }
+    // The seat carousel reloaded, queued on the main thread (any thread).
+    void reloadCarouselOnMain();
 
 private:
     friend class AnchorVideoAreaAdapter;
@@ -511,7 +438,6 @@ private:
     void updateVideoButton();
     void switchAudio(bool open);
     void setPageImage(const std::shared_ptr<platform::ui::ImageView>& target, int page);
-    void reloadCarouselOnMain();
     bool refuseWhenElsewhere();
     bool vipRefused();
 
@@ -537,123 +463,22 @@ private:
     mutable std::mutex m_randomDicMutex;
     // ==== End of the seats, media and video-area block.
 
-    // ==== Debate requests from the debate screen (AnchorView_Debate.cpp). Main thread.
+    // ==== The parts of the screen (each states which thread may touch it) ====================
 public:
-    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController& screen,
-                                                   const std::shared_ptr<BriskoChatMessage>& message) override;
-    void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& screen, int32_t topicId,
-                                                               int32_t startIndex, int32_t endIndex) override;
-    void BriskoChatsSelectPhotoFromType(IBriskoChatsController& screen, int type) override;
-    void BriskoChatsShowBigImageViewImageView(IBriskoChatsController& screen, const std::string& url,
-                                              const std::shared_ptr<platform::ui::View>& imageView) override;
-    std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& screen, int32_t topicId,
-                                                              int32_t userId, int32_t vote) override;
-    void BriskoChatsFollowUserID(IBriskoChatsController& screen, int64_t userId) override;
-    void BriskoChatsUpdateFollowID(IBriskoChatsController& screen, int64_t userId) override;
-    void BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string& userName,
-                                                const std::string& avatarUrl) override;
-    void BriskoChatsGetCoinBagInfo() override;
-    void BriskoChatsSowProp(IBriskoChatsController& screen) override;
-    void briskoChatsControllerHandlerWithTypeUserID(int type, int64_t userId) override;
-    void briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) override;
-    void briskoChatsControllerShowGuide() override;
+    AnchorGifts& gifts() { return *m_gifts; }
+    AnchorDebateBridge& debateBridge() { return *m_debateBridge; }
+    AnchorSide& side() { return *m_side; }
+    AnchorUsers& users() { return *m_users; }
+    AnchorSendRoad& sendRoad() { return *m_sendRoad; }
+    AnchorChatLines& chatLines() { return *m_chatLines; }
+    // The gift picker (made with the view).
+    const std::shared_ptr<GiftView>& giftView() const;
 
-    // The requests to the room server: each returns its flat function's result (0 sent,
-    // -1 without a room client).
-    int sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message);
-    int loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex);
-    int DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote);
-    int DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote);
-    int DoGetTalkFansInfoWithUserID(int32_t userId);
-    int DoTalkFansWithUserID(int32_t userId);
-    int DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex);
-    int DoGetBagInfo();
-    int DoUpdateTalkLevel(int32_t userId);
-    int DoGetGangzhuFans(int32_t userId);
-    // Observer of "BriskoChatsFinalVote": {side text: topic id text}, as the popup posts it.
-    void briskoFinalvote(const platform::Notification& notification);
-    // The fitted size of a picked photo and the margins handed to the upload; false for a
-    // picture without width or height.
-    struct PhotoFit {
-        int width = 0, height = 0, heightMargin = 0, widthMargin = 0;
-    };
-    static bool fitBriskoPhoto(double width, double height, PhotoFit& fit);
-    void observeDebateRequests();
-    const std::shared_ptr<platform::ui::Image>& inserImage() const { return m_inserImage; }
-    // The current debate record (set by the debate state).
-    std::shared_ptr<BriskoRoomInfo> bkRoomInfo() const;
-    void setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info);
-
-private:
-    friend class AnchorDebateAdapter;
-    void photoPicked(platform::ui::ViewController& picker, const std::shared_ptr<platform::ui::Image>& image);
-    void photoCancelled(platform::ui::ViewController& picker);
-    std::shared_ptr<AnchorDebateAdapter> m_debateAdapter;
-    std::shared_ptr<platform::ui::Image> m_inserImage;
-    mutable std::mutex m_bkRoomInfoMutex;
-    std::shared_ptr<BriskoRoomInfo> m_bkRoomInfo;
-    // Debate state in the room (AnchorView_DebateState.cpp). The report operations may run on
-    // the handler's thread and move their screen work to the main thread; the others are
-    // main-thread operations.
-public:
-    // The debate reports of the room client (1324-1332, 0x1319340-0x1319355); false for other codes.
-    bool handleDebateReport(int code, int arg0, int arg1, const platform::Value& record);
-    void displayBriskoInfo(const _TBriskoInfo& info);
-    void updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info);
-    void updateRealTimeBriskoStatus(int status);
-    void setBriskoStatus(int status);
-    void setStatus(const std::string& status);
-    void briskowillStarts();
-    void briskoBegin();
-    void briskoTimeOver();
-    void briskoEnd();
-    void displayNewBriskoMessage(const CVoiceInfo& post);
-    void displayMoreBriskoVoiceMessage();
-    void gangzhuRes(const _TTalkValues9& res);
-    void updateBriskoTableWithDic(const platform::Value& dic);
-    void closeBrisko();
-    void updateVoteResult(int result);
-    void DoUpdateGangzhuFans(const platform::Value& dic);
-    void updateEndVotePrize(const platform::Value& dic);
-    // The debate screen's message for a post of the room client (nullopt: a poster id that is
-    // no number). `store` is an open local store for the played-post look-up.
-    static std::optional<std::shared_ptr<BriskoChatMessage>> briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store);
-    int bkStatus() const { return m_bkStatus.load(); }
-    std::optional<platform::WallTime> bkBeginDate() const;
-
-private:
-    std::atomic<int> m_bkStatus{0};
-    std::optional<platform::WallTime> m_bkBeginDate;  // under m_bkRoomInfoMutex
-    // ==== End of the debate requests block.
-
-    // ==== Gift, prop and notice displays, marquees, the gift picker (AnchorView_Gifts.cpp) ====
-public:
-    // The gift picker, made once with the view and raised by giftAction.
-    void createGiftView();
-    const std::shared_ptr<GiftView>& giftView() const { return m_giftView; }
-    void giftDownFromGiftView();
-    // Raises the picker from the bottom edge (giftAction).
-    void raiseGiftView();
-    // Places the picker (height 398) at y.
-    void placeGiftView(double y);
-    // Marquee observers (any thread; they queue) and their main-thread halves.
-    void showGiftMarquee(const platform::Notification& notification);
-    void showBriskoPMarquee(const platform::Notification& notification);
-    void showWorldPropsPMarquee(const platform::Notification& notification);
-    void showGiftMarqueeOnMainThread(const platform::Notification& notification);
-    void showBriskoPMarqueeOnMainThread(const platform::Notification& notification);
-    void showWorldPropsPMarqueeOnMainThread(const platform::Notification& notification);
-    // The room's colour rule (FileHelperAPI::colorWithHexString1).
-    static platform::ui::Color colorWithHexString(std::string_view text);
-    // The view marquees run over.
-    std::shared_ptr<platform::ui::View> marqueeArea();
-    // Display names of the service's platforms ("Vemora" for codes without a sister platform).
-    static std::string platformName(int code);
-    // Cuts the marquee queues' holds short for good (the room is left).
-    void cancelMarqueeHolds();
-
-private:
-    // Runs `work` on the main thread with this screen, unless it has gone by then.
+    // For the parts: this screen held weakly; `work` run on the main thread with this screen
+    // unless it has gone by then; `handler` registered (this screen held weakly) for `name`,
+    // replacing any earlier registration (the screen is let go on the main thread, never on a
+    // posting worker).
+    std::weak_ptr<AnchorView> weakScreen() { return self(); }
     template <typename Work>
     void onMain(Work work) {
         std::weak_ptr<AnchorView> weak = std::static_pointer_cast<AnchorView>(shared_from_this());
@@ -661,6 +486,9 @@ private:
             if (auto self = weak.lock()) work(*self);
         });
     }
+    void observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler);
+
+private:
     void microphoneRefused(int result, int userId);
     void searchUserAnswered(const platform::Value& record);
 
@@ -696,14 +524,9 @@ private:
     bool m_isInBackGround = false;
     bool m_isInRotateAnimation = false;
     bool m_chatToolisClosed = true;
-    bool m_isShowingSendWorldPropsView = false;
-    bool m_isShowNewAccountChangePwdView = false;
     int m_whichTool = 0;
     platform::ui::Point m_touchBeganPoint{};
-    platform::Value m_peopleNumArray;
     platform::Value m_randomDic;
-    std::unique_ptr<platform::OperationQueue> m_pmOperationQueue;
-    std::unique_ptr<platform::OperationQueue> m_worldPropsPMOperationQueue;
     std::shared_ptr<platform::ui::ViewController> m_briskoChatController;
     std::shared_ptr<platform::ui::Control> m_segmentRightBtn;
     std::shared_ptr<platform::ui::Label> m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel;
@@ -713,18 +536,11 @@ private:
     std::atomic<bool> m_isPrivateChat{false};
     std::atomic<bool> m_showPubChat{false};
     std::atomic<int> m_inWhichView{0};
-    std::atomic<bool> m_showSystemInfoInGiftView{false};
     mutable std::mutex m_sendItemMutex;
     platform::Value m_senditemDic;
     platform::NotificationCenter::Token m_postMessageToken = 0;
 
-    // ==== Message panels, tabs and the send road ==============================================
-    // Registers handler (this screen held weakly) for name, replacing any earlier registration;
-    // the screen is let go on the main thread, never on a posting worker.
-    void observeOnMain(const char* name, void (AnchorView::*handler)(const platform::Notification&));
-    // The message text with its face codes turned into pictures (or their no-picture texts).
-    static std::string facesOf(const std::string& text);
-    void observeSendNotifications();
+    // ==== Message panels and tabs ===============================================================
     // Moves the tab strip and the four message panels (main thread).
     // The video area follows the strip unless `withVideoArea` is false (a rotation places it).
     void moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea = true);
@@ -749,47 +565,13 @@ private:
     std::shared_ptr<platform::ui::Control> m_segmentLeftBtn, m_segmentMiddleBtn, m_newMessageBtn;
     int m_newMessageCount = 0;
     std::atomic<bool> m_isPublicChat{false};
-    // Shared with the chat bar, which raises it (made with the screen, never replaced).
-    const std::shared_ptr<std::atomic<bool>> m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
-    // Shared with the gift picker and the two bars, which raise them.
-    const std::shared_ptr<std::atomic<bool>> m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> m_loudSpeakerShouldSend = std::make_shared<std::atomic<bool>>(false);
     std::atomic<int> m_giftPeopleSelectTag{0};
-    bool m_shouldShowWorldPropsAnimation = true;
     bool m_isLandscape = false;
-    std::shared_ptr<platform::ui::View> m_worldPropsView;
 
-    // ==== Side actions and full-screen video (AnchorView_Side.cpp, AnchorView_FullScreen.cpp).
-    // ==== Favourites, the recharge and VIP pages (a guest logs in first, the trial account
-    // ==== changes its password first), web pages, the report screen, sharing, the world-prop
-    // ==== switch; the floating controls, the rotation to full screen and the orientation lock.
-    // ==== Main thread.
+    // ==== Full-screen video (AnchorView_FullScreen.cpp): the floating controls, the rotation
+    // ==== to full screen and the orientation lock. Main thread. The side actions are the side
+    // ==== part's (side()).
 public:
-    // The pay page of the signed-in user: the payment root, the page, the user id, name, the
-    // password's upper-case MD5 and the in-room master id ("0" for none), each escaped.
-    static std::string payPageAddress(const std::string& page);
-    // The user holds the trial VIP account and has not changed its password yet.
-    static bool isTrialAccount();
-
-    // Favourites: the reply of the state query and of the collect button.
-    void createFavoriteRoomDidFinishLoadingWithResult(const std::optional<std::string>& errorMsg);
-    bool favouriteToast() const { return m_favouriteToast; }
-    void setFavouriteToast(bool v) { m_favouriteToast = v; }
-    // The recharge screen with its address and title (network test, trial check), and the same
-    // after a login ([address, title]; no network test, the tab bars hidden).
-    void pushTorechargeView(const std::string& url, const std::string& title);
-    void pushTorechargeView(const std::vector<std::string>& page);
-    void loginSuccess();
-    void loginFailed();
-    void openLoginView();
-    void showNewAccountChangePwdView();
-    bool isShowNewAccountChangePwdView() const { return m_isShowNewAccountChangePwdView; }
-    const std::string& whichBtnClickTitle() const { return m_whichBtnClickTitle; }
-    void presentShareGui();
-    // Observers and flags of the side actions (screen load).
-    void setUpSideActions();
-
     // Full screen and the orientation lock.
     void viewDidAppear(bool animated) override;
     void floatWillHidden();
@@ -807,23 +589,12 @@ public:
     const std::shared_ptr<platform::ui::View>& lockButtonBg() const { return m_lockButtonBg; }
     const std::shared_ptr<platform::ui::Button>& lockButton() const { return m_lockButton; }
     const std::shared_ptr<platform::Timer>& lockBtnTimer() const { return m_lockBtnTimer; }
-    // Where the world-prop dialog's state is kept (the send road sets it).
-    void setIsShowingSendWorldPropsView(bool v) { m_isShowingSendWorldPropsView = v; }
 
 private:
-    friend class AnchorSideAdapter;
-    std::shared_ptr<AnchorSideAdapter> sideAdapter();
-    // The receiver of the favourites service's replies.
-    std::shared_ptr<RoomDelegate> favouriteDelegate();
     // The input panels back below the screen before a rotation (the three bars, the emoticons
     // and the gift picker).
     void closeInputPanelsForRotation(double width, double height);
     void setLockPictures(bool locked);
-    std::shared_ptr<AnchorSideAdapter> m_sideAdapter;
-    std::shared_ptr<Room> m_favouriteRoom;
-    bool m_favouriteToast = false;
-    std::string m_whichBtnClickTitle;
-    std::shared_ptr<platform::ui::View> m_changePwdPopup;
     bool m_isShowFloatView = false;
     int m_nowOrientation = 1;
     bool m_isLocked = false;
@@ -834,26 +605,11 @@ private:
     std::shared_ptr<platform::ui::Button> m_lockButton;
     // ==== End of the side actions and full-screen block.
 
-    // ==== Gift, prop and notice displays, marquees, the gift picker ===========================
-    void observeMarquees();
-    // Posts "GiftMarquee" with `info` and the gift's picture (event thread; never waits for a
-    // download).
-    void postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
-                         const std::string& root);
-    // Under the status lock: a current catalogue (2) is marked for reloading (1).
-    static void markItemConfigForReload();
-    // Queues `show` on the main thread and then holds `queue` for `seconds` of the clock.
-    void queueMarquee(platform::OperationQueue* queue, int seconds,
-                      std::function<void(AnchorView&)> show);
-    std::shared_ptr<GiftView> m_giftView;
-    std::shared_ptr<GiftViewDelegate> m_giftViewRelay;
-    // Holds the marquee queues for the display times; cut short when the room is left for
-    // good and when the screen goes (declared last: it wakes the queues before they are
-    // waited for).
-    struct MarqueeHoldOwner {
-        MarqueeHoldOwner();
-        ~MarqueeHoldOwner();
-        std::shared_ptr<MarqueeHold> hold;
-    };
-    MarqueeHoldOwner m_marqueeHold;
+    // ==== The parts (declared last: they go first, while the rest of the screen still stands).
+    const std::unique_ptr<AnchorGifts> m_gifts;
+    const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
+    const std::unique_ptr<AnchorSide> m_side;
+    const std::unique_ptr<AnchorUsers> m_users;
+    const std::unique_ptr<AnchorSendRoad> m_sendRoad;
+    const std::unique_ptr<AnchorChatLines> m_chatLines;
 };

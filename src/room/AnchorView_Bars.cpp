@@ -1,15 +1,22 @@
 // The room screen's loudspeaker and temporary-notice bars and its colour-bar picker: creating
-// them, raising and lowering them and their callbacks.
+// them, raising and lowering them and their callbacks; the tap on the online count, which
+// lowers them all.
 
 #include "room/AnchorView.h"
 
+#include "core/session/UserStatus.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Screen.h"
 #include "room/ChatToolView.h"
 #include "room/ColorBarView.h"
 #include "room/GiftView.h"
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
+#include "room/RoomNotifications.h"
 #include "room/faceImageView.h"
+#include "room/gifts/AnchorGifts.h"
+#include "room/users/AnchorUsers.h"
+#include "room/send/AnchorSendRoad.h"
 
 namespace ui = platform::ui;
 
@@ -46,7 +53,7 @@ std::shared_ptr<AnchorBarsAdapter>& adapterOf(std::shared_ptr<AnchorBarsAdapter>
 
 void AnchorView::createNoticeView() {
     if (m_noticeView) m_noticeView->removeFromSuperview();
-    m_noticeView = NoticeView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_noticeShouldSend);
+    m_noticeView = NoticeView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->noticeFlag());
     m_noticeView->setDelegate(std::static_pointer_cast<NoticeViewDelegate>(adapterOf(m_barsAdapter, self())));
     view()->addSubview(m_noticeView);
     view()->sendSubviewToBack(m_noticeView);
@@ -54,7 +61,7 @@ void AnchorView::createNoticeView() {
 
 void AnchorView::createLoudSpeakerTool() {
     if (m_loudSpeakerTool) m_loudSpeakerTool->removeFromSuperview();
-    m_loudSpeakerTool = LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_loudSpeakerShouldSend);
+    m_loudSpeakerTool = LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->loudSpeakerFlag());
     m_loudSpeakerTool->setDelegate(std::static_pointer_cast<LoudSpeakerDelegate>(adapterOf(m_barsAdapter, self())));
     view()->addSubview(m_loudSpeakerTool);
     view()->sendSubviewToBack(m_loudSpeakerTool);
@@ -88,7 +95,7 @@ void AnchorView::resignInputFields() {
 }
 
 void AnchorView::sendPickersToBack() {
-    if (m_giftView) view()->sendSubviewToBack(m_giftView);
+    if (const auto& picker = m_gifts->giftView()) view()->sendSubviewToBack(picker);
     if (m_colorBarView) view()->sendSubviewToBack(m_colorBarView);
 }
 
@@ -102,7 +109,7 @@ void AnchorView::noticeAction() {
         placeChatTool(h);
         placeNoticeView(h - 78);
         placeFace(h);
-        placeGiftView(h);
+        m_gifts->placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
@@ -120,7 +127,7 @@ void AnchorView::loudSpeakerAction() {
         placeNoticeView(h);
         placeLoudSpeakerTool(h - 78);
         placeFace(h);
-        placeGiftView(h);
+        m_gifts->placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
@@ -192,4 +199,30 @@ void AnchorView::colorDownFromColorView() {
         placeColorBarView(h);
         if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
     });
+}
+
+void AnchorView::actionOnlineNumber() {
+    auto status = UserStatus::getGlobalUserStatus();
+    const size_t count = status->roomUserCount(UserStatus::RoomUserMap::OnlineUsers);
+    if (count == 0) return;
+    m_users->updateOnlineNumer(std::to_string(count));
+    m_users->updateAdminsListWhenClickOnlineNumber();
+    m_users->updateMacListWhenClickOnlineNumber();
+    m_users->updateOnlineUsersListWhenClickOnlineNumber();
+    platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
+    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
+    if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
+    m_whichTool = 0;
+    const ui::Size size = ui::Screen::mainScreen().bounds().size;
+    ui::View::animateWithDurationAnimations(0.3, [this, size] {
+        placeChatTool(size.height);
+        placeNoticeView(size.height);
+        placeLoudSpeakerTool(size.height);
+        if (const auto& picker = m_gifts->giftView()) picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
+        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, size.width, 240});
+        moveMiddle(239.5, 268, size.height - 268);
+        placeFace(size.height);
+    });
+    moveToLeftSide();
 }

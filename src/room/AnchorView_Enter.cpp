@@ -28,6 +28,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
@@ -77,7 +78,7 @@ std::pair<std::string, int> setRoomAndUser(const Account& a, const std::string& 
 
 }  // namespace
 
-void AnchorView::showSystemLine(const std::string& text) { displaySystemInfo(text); }
+void AnchorView::showSystemLine(const std::string& text) { m_chatLines->displaySystemInfo(text); }
 
 void AnchorView::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);

@@ -23,6 +23,8 @@
 #include "platform/ui/views/Carousel.h"
 #include "platform/ui/views/ExpandingButtonBar.h"
 #include "room/ChatToolView.h"
+#include "room/gifts/AnchorGifts.h"
+#include "room/send/AnchorSendRoad.h"
 
 #include <chrono>
 #include <cmath>
@@ -164,7 +166,7 @@ void AnchorView::lockBtnHidden() {
 // Orientation -------------------------------------------------------------------------------
 
 void AnchorView::orientationChanged(int orientation) {
-    if (m_isInRightView || m_isShowingSendWorldPropsView) return;
+    if (m_isInRightView || m_sendRoad->isShowingSendWorldPropsView()) return;
     if (m_lastOrientationIsFaceUp && orientation == m_nowOrientation) {
         m_lastOrientationIsFaceUp = false;
         return;
@@ -279,7 +281,7 @@ void AnchorView::closeInputPanelsForRotation(double width, double height) {
     placeNoticeView(height);
     placeLoudSpeakerTool(height);
     placeFace(height);
-    if (m_giftView) m_giftView->setFrame(ui::Rect{0, height, width, GiftView::kHeight});
+    if (const auto& picker = m_gifts->giftView()) picker->setFrame(ui::Rect{0, height, width, GiftView::kHeight});
 }
 
 void AnchorView::lockAction() {

@@ -14,6 +14,9 @@
 #include "room/PublicChatView.h"
 #include "room/RoomNotifications.h"
 #include "room/faceImageView.h"
+#include "room/gifts/AnchorGifts.h"
+#include "room/send/AnchorSendRoad.h"
+#include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
 
@@ -26,7 +29,7 @@ double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 
 void AnchorView::createChatToolView() {
     if (m_chattool) m_chattool->removeFromSuperview();
-    m_chattool = ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_chattoolShouldSend);
+    m_chattool = ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->chattoolFlag());
     m_chattool->setDelegate(std::shared_ptr<ChatToolViewDelegate>(self(), static_cast<ChatToolViewDelegate*>(this)));
     view()->addSubview(m_chattool);
     view()->sendSubviewToBack(m_chattool);
@@ -58,7 +61,7 @@ void AnchorView::chatAction() {
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeChatTool(h - 78);
         placeFace(h);
-        placeGiftView(h);
+        m_gifts->placeGiftView(h);
         placeColorBarView(h);
         moveMiddle(239.5, 268, h - 346);
     });
@@ -209,13 +212,12 @@ void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     case 1: m_whichTool = 2; loudSpeakerAction(); break;
     case 2: m_whichTool = 0; chatAction(); break;
     case 3: m_whichTool = 3; giftAction(); break;
-    case 4: pushTorechargeView(); break;
+    case 4: m_side->pushTorechargeView(); break;
     default: break;
     }
 }
 
-// The gift picker rises over the chat bar and the emoticons (its frames are in
-// AnchorView_Gifts.cpp); the notice and loudspeaker raises are with the bars (AnchorView_Bars.cpp).
+// The gift picker rises over the chat bar and the emoticons (its frames are the gift part's); the notice and loudspeaker raises are with the bars (AnchorView_Bars.cpp).
 void AnchorView::giftAction() {
     m_whichTool = 3;
     if (m_face) view()->sendSubviewToBack(m_face);
@@ -225,7 +227,7 @@ void AnchorView::giftAction() {
         placeChatTool(h);
         placeFace(h);
         placeColorBarView(h);
-        raiseGiftView();
+        m_gifts->raiseGiftView();
     });
 }
 
@@ -237,4 +239,20 @@ void AnchorView::recordReportInfo(const platform::Notification& notification) {
     m_reportUserName = (*person)["USER_NAME"].stringValue();
 }
 
-void AnchorView::reportBtnClick() { showReportView(); }
+void AnchorView::reportBtnClick() { m_side->showReportView(); }
+
+// Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
+// bar of the current tool at rest over the short panels.
+void AnchorView::restoreSendMessageLocation() {
+    resignInputFields();
+    const double height = ui::Screen::mainScreen().bounds().size.height;
+    ui::View::animateWithDurationAnimations(0.3, [this, height] {
+        moveMiddle(239.5, 268, height - 346);
+        placeFace(height);
+        m_gifts->placeGiftView(height);
+        placeColorBarView(height);
+        if (m_whichTool == 0) placeChatTool(height - 78);
+        if (m_whichTool == 1) placeNoticeView(height - 78);
+        if (m_whichTool == 2) placeLoudSpeakerTool(height - 78);
+    });
+}

@@ -15,6 +15,8 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
@@ -62,7 +64,7 @@ void AnchorView::HangUp() {
         platform::log("HangUp End.");
     } catch (const std::exception&) {
         platform::log("HangUp error...");
-        displaySystemInfo("HangUp error...");
+        m_chatLines->displaySystemInfo("HangUp error...");
     }
 }
 
@@ -77,7 +79,7 @@ void AnchorView::unHangup() {
         }
         if (host > 0) initFirstVideoShow(host);
         setM_bShowPubChat(true);
-        displaySystemInfo("您已取消挂机！");
+        m_chatLines->displaySystemInfo("您已取消挂机！");
         onMain([](AnchorView& s) { s.sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}})); });
         platform::log("unHangup End.");
     } catch (const std::exception&) {
@@ -146,9 +148,7 @@ void AnchorView::ExitHangupRoom() {
     tearDownRoom();
     if (m_lockBtnTimer && m_lockBtnTimer->isValid()) m_lockBtnTimer->invalidate();
     m_lockBtnTimer.reset();
-    if (m_pmOperationQueue) m_pmOperationQueue->cancelAllOperations();
-    if (m_worldPropsPMOperationQueue) m_worldPropsPMOperationQueue->cancelAllOperations();
-    cancelMarqueeHolds();
+    m_gifts->cancelMarquees();
     platform::RunLoop::main().cancelPerforms(this);
     platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
     removeRoomObservers();

@@ -23,6 +23,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/chat/AnchorChatLines.h"
 
 #include <fmt/format.h>
 
@@ -49,10 +50,10 @@ struct MediaPlan {
 const char* yesNo(bool b) { return b ? "YES" : "NO"; }
 
 // The checks before Init, in their order; false (logged) at the first failure.
-bool readPlan(AnchorView& screen, MediaPlan& plan) {
-    const auto fail = [&screen](const char* text) {
+bool readPlan(MediaPlan& plan) {
+    const auto fail = [](const char* text) {
         platform::log(text);
-        screen.displayDebugInfo(text);
+        AnchorChatLines::displayDebugInfo(text);
         return false;
     };
     CUserInfo* mine = RoomSocket_GetMyUserInfo();
@@ -142,7 +143,7 @@ std::shared_ptr<ui::Image> AnchorView::reSizeImageToSize(const std::shared_ptr<u
 void AnchorView::initFirstVideoShow(int userId) {
     CAutoLock lock(&g_MicMutex);
     MediaPlan plan;
-    if (!readPlan(*this, plan)) return;
+    if (!readPlan(plan)) return;
     if (g_pAVModule == nullptr) {
         g_pAVModule = CreateAVModuleIOS();
         if (g_pAVModule == nullptr) {
@@ -178,7 +179,7 @@ void AnchorView::changAVView() {
         }
     }
     MediaPlan plan;
-    if (!readPlan(*this, plan)) return;
+    if (!readPlan(plan)) return;
     {
         CAutoLock lock(&g_MicMutex);
         if (g_pAVModule == nullptr) return;

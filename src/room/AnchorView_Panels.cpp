@@ -17,6 +17,8 @@
 #include "room/LoudSpeakerView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
+#include "room/debate/AnchorDebateBridge.h"
+#include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
@@ -98,7 +100,7 @@ void AnchorView::createChatView() {
     bar->setAlpha(0.95);
     std::weak_ptr<AnchorView> weak = me;
     bar->setRechargeBlock([weak] {
-        if (auto s = weak.lock()) s->pushTorechargeView();
+        if (auto s = weak.lock()) s->side().pushTorechargeView();
     });
     m_pubchat->view()->addSubview(bar);
     m_rechargeBar = bar;
@@ -205,7 +207,7 @@ void AnchorView::showDebateTab() {
 // The debate screen refreshes its countdown while the debate's start is still ahead (the
 // current time to the whole second, as the start is written).
 void AnchorView::showBeginLeftTime() {
-    const auto begin = bkBeginDate();
+    const auto begin = m_debateBridge->bkBeginDate();
     if (!begin) return;
     const auto now = std::chrono::floor<std::chrono::seconds>(platform::Clock::current().wall());
     if (now > *begin) return;

@@ -24,6 +24,12 @@
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
+#include "room/debate/AnchorDebateBridge.h"
+#include "room/gifts/AnchorGifts.h"
+#include "room/side/AnchorSide.h"
+#include "room/users/AnchorUsers.h"
+#include "room/send/AnchorSendRoad.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
@@ -91,8 +97,6 @@ void AnchorView::setExitHook(std::function<void(int)> hook) { exitHook() = std::
 void AnchorView::viewDidLoad() {
     ViewController::viewDidLoad();
     m_isViewLoadedOnce = true;
-    m_pmOperationQueue = std::make_unique<platform::OperationQueue>(1);
-    m_worldPropsPMOperationQueue = std::make_unique<platform::OperationQueue>(1);
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(1);
     view()->setBackgroundColor(FileHelperAPI::colorWithHexString1("#f4f5f7"));
@@ -123,12 +127,12 @@ void AnchorView::viewDidLoad() {
     m_isInRightView = false;
     m_isInBackGround = false;
     m_isInRotateAnimation = false;
-    setShouldShowSystemInfoInGiftView(false);
+    m_chatLines->setShouldShowSystemInfoInGiftView(false);
     setIsLoginInOtherPlace(false);
     setInWhichView(0);
     m_randomDic = platform::Value(platform::Value::Dictionary{});
     app.setIdleTimerDisabled(true);
-    m_peopleNumArray = platform::Value::array({platform::Value::dictionary({{"USER_ID", "-1"}, {"USER_NAME", "所有人"}})});
+    m_users->resetPeopleNumArray();
 
     creatTitleView();
     createNoticeView();
@@ -142,7 +146,8 @@ void AnchorView::viewDidLoad() {
     // The debate screen and the debate tab.
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
-        debate->setDelegate(std::static_pointer_cast<BriskoChatsControllerDelegate>(self()));
+        // The bridge answers while this screen lives (it holds the screen's share).
+        debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(self(), m_debateBridge.get()));
     auto debateTab = ui::Button::buttonWithType(ui::Button::Type::Custom);
     debateTab->setTag(kDebateTabTag);
     debateTab->setTitleForState("辩论", ui::ControlStates::Normal);
@@ -150,8 +155,8 @@ void AnchorView::viewDidLoad() {
     creatSegmentView();
     createChatView();
     createPopoutMenu();
-    createGiftView();
-    observeMarquees();
+    m_gifts->createGiftView(m_sendRoad->giftFlag());
+    m_gifts->startMarquees();
 
     // Observers.
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -171,8 +176,8 @@ void AnchorView::viewDidLoad() {
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
     observe(notification::kAnthorRightPush, [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
-    observeSendNotifications();
-    observeUserLists();
+    m_sendRoad->observeSendNotifications();
+    m_users->observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
     observe(notification::kEnterForeground, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
@@ -192,13 +197,13 @@ void AnchorView::viewDidLoad() {
     auto& session = platform::media::AudioSession::sharedInstance();
     session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
     observeRoomAudioVideo();
-    observeDebateRequests();
+    m_debateBridge->observeDebateRequests();
     session.setActive(true);
     // The host video area, after the settings that choose its pictures.
     checkRoomVideoSet();
     initAVPlayerView();
-    setUpSideActions();
-    getFavouriteRoomState();
+    m_side->setUpSideActions();
+    m_side->getFavouriteRoomState();
 }
 
 void AnchorView::creatTitleView() {
@@ -280,7 +285,7 @@ void AnchorView::changeIsRightViewState(const platform::Notification& notificati
 }
 
 void AnchorView::keyboardWillShown(const platform::Notification& notification) {
-    if (m_isInRightView || isShowPswAlertView() || m_isShowingSendWorldPropsView || m_isShowNewAccountChangePwdView) return;
+    if (m_isInRightView || isShowPswAlertView() || m_sendRoad->isShowingSendWorldPropsView() || m_side->isShowNewAccountChangePwdView()) return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
     const double own = view()->frame().size.height;
     // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
@@ -305,7 +310,7 @@ void AnchorView::keyboardWillHidden(const platform::Notification&) {
         placeChatTool(height);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
-        placeGiftView(height);
+        m_gifts->placeGiftView(height);
         moveMiddle(239.5, 268, height - 268);
         placeFace(height);
     });
@@ -320,7 +325,7 @@ void AnchorView::restoreViewLocation() {
         moveMiddle(239.5, 268, height - 268);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
-        placeGiftView(height);
+        m_gifts->placeGiftView(height);
         placeColorBarView(height);
         placeFace(height);
         if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
@@ -336,7 +341,7 @@ void AnchorView::restoreStartLocation() {
         placeChatTool(height);
         placeNoticeView(height);
         placeLoudSpeakerTool(height);
-        placeGiftView(height);
+        m_gifts->placeGiftView(height);
         placeColorBarView(height);
         moveMiddle(239.5, 268, height - 268);
         placeFace(height);
@@ -363,7 +368,7 @@ void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) 
         if (index != 0) openRoomVideo();
         break;
     case 4002:
-        if (index == 0) pushTorechargeView();
+        if (index == 0) m_side->pushTorechargeView();
         break;
     default: break;
     }

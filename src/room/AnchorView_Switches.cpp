@@ -18,6 +18,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -43,11 +44,11 @@ void AnchorView::checkRoomVideoSet() {
     g_bAudioOpen = settings.roomVoice;
     g_bVideoOpen = settings.roomVideo;
     if (!settings.roomVoice && !settings.roomVideo)
-        displaySystemInfo("您的房间的音视频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_chatLines->displaySystemInfo("您的房间的音视频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVoice)
-        displaySystemInfo("您的房间的音频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_chatLines->displaySystemInfo("您的房间的音频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVideo)
-        displaySystemInfo("您的房间的视频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_chatLines->displaySystemInfo("您的房间的视频当前在 系统设置-房间设置 中已设为关闭状态！");
     if (!isInWifi()) g_bVideoOpen = false;
 }
 

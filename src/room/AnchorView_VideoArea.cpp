@@ -36,6 +36,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/side/AnchorSide.h"
 
 #include <fmt/format.h>
 
@@ -571,8 +572,8 @@ void AnchorView::collectButtonClick() {
         platform::logf("uid======{}", uid);
         platform::logf("roomid======{}", roomId);
         if (room) {
-            m_favouriteToast = true;  // the user's own request: its reply shows
-            room->setDelegate(favouriteDelegate());
+            m_side->setFavouriteToast(true);  // the user's own request: its reply shows
+            room->setDelegate(m_side->favouriteDelegate());
             room->createFavoriteRoomSetRoomId(uid, roomId);
         }
     } else {

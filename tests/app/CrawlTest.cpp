@@ -42,6 +42,7 @@
 #include "shell/RegisteredScreenNames.h"
 #include "shell/ScreenRegistry.h"
 #include "room/AnchorView.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -774,7 +775,7 @@ TEST_F(LaunchedApp, TheDebateLevelAlertsGoLeadsToTheGuidesPopUp) {
     ASSERT_TRUE(tile) << error;
     ASSERT_TRUE(room->enter(tile, error)) << error;
     ASSERT_TRUE(room->anchor());
-    room->anchor()->briskoChatsControllerShowGuide();
+    room->anchor()->debateBridge().briskoChatsControllerShowGuide();
     const auto popUpShown = [] {
         for (const auto& view : UiTesting::findByClass("UserGuidePopView"))
             if (view->window() && shownView(*view)) return true;

@@ -2,10 +2,13 @@
 // from the loopback media server through the transport, the play thread, the decoders and
 // the player and view bridges, at the pace the engine plays them (real time: units are
 // handed over at their play-out time and the recording sound card plays in real time).
-// Reports the process CPU time spent per second of media (the loopback server's sending
-// included) as a percentage of one core. The time column is that CPU time, so the ratio
+// Reports the CPU time the module spends per second of media as a percentage of one core:
+// the process's CPU time less the loopback server's sending thread (its sends, and the
+// loopback delivery the kernel does on its behalf, are the far end's work; the column
+// process_cpu_percent keeps them). The time column is the module's CPU time, so the ratio
 // printed after the table compares it with the anchor: bare libavcodec + libswscale and
-// LAME decoding the same units to RGB24 and PCM, one after another.
+// LAME decoding the same units to RGB24 and PCM, one after another. The counters named
+// after threads (main, media-udp, media-play, audio-queue) split the figure by thread.
 
 #include "media/CAVModuleIOS.h"
 #include "media/fixtures/MediaFixtures.h"
@@ -19,8 +22,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
+
+#include <unistd.h>
 
 #include <lame/lame.h>
 
@@ -39,6 +46,35 @@ double ProcessCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds of each live thread of the process, summed by thread name ("main" for the
+// main thread; threads left unnamed count as "other").
+std::map<std::string, double> CpuByThreadName() {
+    std::map<std::string, double> out;
+    const std::string program = [] {
+        std::ifstream in("/proc/self/comm");
+        std::string name;
+        std::getline(in, name);
+        return name;
+    }();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(entry.path() / "comm"), name);
+        double ns = 0;
+        std::ifstream(entry.path() / "schedstat") >> ns;
+        if (entry.path().filename() == std::to_string(getpid())) name = "main";
+        if (name == program) name = "other";
+        out[name] += ns * 1e-9;
+    }
+    return out;
 }
 
 std::string Text(const fixtures::Bytes& b) {
@@ -92,8 +128,10 @@ void BM_StreamThroughModule(benchmark::State& state) {
         engine->OpenUser(kUser, parent, 320, 0, 320, 240);
         auto output = engine->GetOutput(kUser);
 
+        const auto threads0 = CpuByThreadName();
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
+        double serverCpu = 0;
         std::thread server([&] {
             peers::media::MediaStream stream(kUser, 99);
             for (const auto& [time, unit] : timeline) {
@@ -101,24 +139,35 @@ void BM_StreamThroughModule(benchmark::State& state) {
                 peer.send(unit.first ? stream.video(1000 + time, Text(video[unit.second]))
                                      : stream.audio(1000 + time, audio[unit.second]));
             }
+            serverCpu = ThreadCpuSeconds();
         });
         const auto sink = [&] {
             auto sinks = device->openedSinks();
             return sinks.empty() ? nullptr : sinks[0];
         };
-        // The main loop draws the frames; the sound card plays on its own.
+        // The main loop draws the frames; the sound card plays on its own. The view is taken
+        // once: the output's lock is the play thread's while it hands over a frame.
+        const auto play = output->GetVideoPlay();
         platform::RunLoop::main().runUntil(
-            [&] { return output->GetVideoPlay()->GetFrameCount() >= static_cast<int>(video.size()); },
+            [&] { return play->GetFrameCount() >= static_cast<int>(video.size()); },
             std::chrono::seconds(kSeconds + 15));
         if (auto s = sink()) s->waitForPlayedBuffers(audio.size(), std::chrono::seconds(15));
-        const double cpu = ProcessCpuSeconds() - cpu0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         server.join();
+        const double process = ProcessCpuSeconds() - cpu0;
+        const double cpu = process - serverCpu;
+        for (const auto& [name, seconds] : CpuByThreadName()) {
+            const auto before = threads0.find(name);
+            const double spent = seconds - (before != threads0.end() ? before->second : 0.0);
+            if (name != "other") state.counters[name + "_percent"] = 100.0 * spent / kSeconds;
+        }
         state.SetIterationTime(cpu);
         state.counters["wall_s"] = wall;
         state.counters["cpu_percent_of_core"] = 100.0 * cpu / kSeconds;
         state.counters["cpu_ms_per_media_s"] = 1000.0 * cpu / kSeconds;
-        state.counters["frames_shown"] = output->GetVideoPlay()->GetFrameCount();
+        state.counters["process_cpu_percent"] = 100.0 * process / kSeconds;
+        state.counters["server_cpu_percent"] = 100.0 * serverCpu / kSeconds;
+        state.counters["frames_shown"] = play->GetFrameCount();
         state.counters["frames_sent"] = static_cast<double>(video.size());
         state.counters["audio_played"] = sink() != nullptr ? static_cast<double>(sink()->playedBuffers()) : 0;
         state.counters["audio_sent"] = static_cast<double>(audio.size());

@@ -121,6 +121,11 @@ int32_t COutput::GetAudioBufferCount() {
     return m_pStatus->GetAudioBufferCount(m_nUserID);
 }
 
+int32_t COutput::GetAudioPlayedIn() {
+    if (m_pAudioOut == nullptr || m_pStatus == nullptr) return -1;
+    return m_pStatus->GetAudioPlayedIn(m_nUserID);
+}
+
 void COutput::OnDeleteOutput() {
     if (m_pStatus != nullptr) m_pStatus->OnDeleteOutput(m_nUserID);
 }

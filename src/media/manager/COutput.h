@@ -34,6 +34,8 @@ public:
     // The unit is one byte L, the coded audio, then L other bytes.
     virtual bool DecodeAudioData(const uint8_t* pBytes, int nLength);
     virtual int32_t GetAudioBufferCount();
+    // Milliseconds until the player's buffer playing now finishes; -1 when unknown.
+    virtual int32_t GetAudioPlayedIn();
     virtual void OnDeleteOutput();
 
     void Stop();

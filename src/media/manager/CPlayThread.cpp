@@ -16,6 +16,7 @@ constexpr uint32_t kAudioSilence = 40;  // ms past an audio interval before vide
 constexpr uint32_t kVideoLead = 100;    // ms a frame may lead the audio being heard
 constexpr auto kStopWait = std::chrono::milliseconds(110);
 constexpr uint32_t kIdleRest = 1000;    // ms the loop rests with nothing queued (a unit wakes it)
+constexpr uint32_t kPlayedMargin = 2;   // ms after a buffer's end for the player to count it
 } // namespace
 
 CPlayThread::CPlayThread() {
@@ -45,18 +46,20 @@ void CPlayThread::SetIntervals(int nVideoFrameRate, int nAudioFrameRate) {
 
 void CPlayThread::AddVideoData(const uint8_t* pBytes, int nLength) {
     if (pBytes == nullptr || nLength <= 0) return;
-    std::lock_guard<CThreadLock> lock(m_videoLock);
-    const int count = m_videoList.GetCount();
-    if (count > kDropAbove) m_bDropMode = true;
-    if (m_bDropMode) {
-        if (count <= kDropUntil) {
-            m_bDropMode = false;
-        } else if (nLength < 2 || pBytes[nLength - 2] == 0) {
-            return;  // not marked for repetition
+    {
+        std::lock_guard<CThreadLock> lock(m_videoLock);
+        const int count = m_videoList.GetCount();
+        if (count > kDropAbove) m_bDropMode = true;
+        if (m_bDropMode) {
+            if (count <= kDropUntil) {
+                m_bDropMode = false;
+            } else if (nLength < 2 || pBytes[nLength - 2] == 0) {
+                return;  // not marked for repetition
+            }
         }
+        m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
     }
-    m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
-    Wake();
+    Wake();  // after the list's lock, which the loop it wakes takes at once
 }
 
 void CPlayThread::AddAudioData(const uint8_t* pBytes, int nLength) {
@@ -70,12 +73,18 @@ void CPlayThread::AddAudioData(const uint8_t* pBytes, int nLength) {
 }
 
 void CPlayThread::Wake() {
-    std::lock_guard<std::mutex> lock(m_waitMutex);
-    m_bQueued = true;
-    if (m_bResting) m_wake.notify_all();
+    bool resting;
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        m_bQueued = true;
+        resting = m_bResting;
+    }
+    // Outside the lock, so that the loop it wakes does not block on it at once.
+    if (resting) m_wake.notify_all();
 }
 
 int CPlayThread::Run() {
+    AVNameThread("media-play");
     {
         std::lock_guard<std::mutex> lock(m_waitMutex);
         m_bLoopEnded = false;
@@ -135,9 +144,13 @@ uint32_t CPlayThread::VideoDelay(uint32_t now) {
     const uint32_t paced = m_nAudioInterval + kAudioSilence;  // ms after the last audio that pacing lasts
     if (m_dwLastAudioTime != 0 && now - m_dwLastAudioTick <= paced) {
         if (VideoLeadsAudio(head->GetTime())) return 0;
-        // The player sounds its buffers on its own thread: look again a period later, or
-        // when the pacing ends (a new audio unit wakes the loop).
-        return std::min(static_cast<uint32_t>(m_nPeriod.load()), m_dwLastAudioTick + paced + 1 - now);
+        // The frame waits for the audio heard to catch up: until the player finishes the
+        // buffer it plays (a period when it cannot say), or when the pacing ends. A new
+        // audio unit wakes the loop.
+        const int32_t played = m_pOutput != nullptr ? m_pOutput->GetAudioPlayedIn() : -1;
+        const uint32_t look = played >= 0 ? static_cast<uint32_t>(played) + kPlayedMargin
+                                          : static_cast<uint32_t>(m_nPeriod.load());
+        return std::min(look, m_dwLastAudioTick + paced + 1 - now);
     }
     if (m_dwLastVideoTime == 0) return 0;
     const uint32_t since = now - m_dwLastVideoTick;

@@ -14,6 +14,9 @@ public:
     virtual void OnInputAuidoValue(int a, int b) = 0;
     // PCM buffers queued in the user's player and not yet played; on the play thread.
     virtual int32_t GetAudioBufferCount(int32_t user) = 0;
+    // Milliseconds until the user's player finishes the buffer it plays now (the count then
+    // drops); -1 when none plays or the player cannot say. On the play thread.
+    virtual int32_t GetAudioPlayedIn(int32_t) { return -1; }
     // The user's play loop has ended; on the play thread.
     virtual void OnDeleteOutput(int32_t user) = 0;
     // The UDP thread has ended.

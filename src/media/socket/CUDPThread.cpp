@@ -150,10 +150,15 @@ uint32_t CUDPThread::NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, ui
         const uint32_t since = now - tick;
         return since < span ? span - since : 0;
     };
+    const auto period = static_cast<uint32_t>(m_nPeriod.load());
     uint32_t delay = until(t1s, 1000);
     if (!socket->IsRefused()) delay = std::min(delay, until(t10s, 10001));
-    delay = std::min({delay, until(t90, 90000), socket->NextWorkDelay(now)});
-    const auto period = static_cast<uint32_t>(m_nPeriod.load());
+    // A unit due to play or a request due to repeat may wait up to a period for a pass that
+    // a datagram brings anyway (a loop that ran once a period was as late): a steady stream's
+    // due times then mostly ride on its arrivals instead of waking the loop again.
+    uint32_t pipeline = socket->NextWorkDelay(now);
+    if (pipeline > 0 && pipeline < CUDPUser::kNoWork) pipeline += period;
+    delay = std::min({delay, until(t90, 90000), pipeline});
     CUDPSocket* input = m_pInputSocket.load();
     // A send that failed is tried again a period later.
     if (socket->GetSendQueueCount() > 0 || (input != nullptr && input->GetSendQueueCount() > 0))
@@ -165,6 +170,7 @@ uint32_t CUDPThread::NextWorkDelay(uint32_t now, uint32_t t1s, uint32_t t10s, ui
 }
 
 int CUDPThread::Run() {
+    AVNameThread("media-udp");
     CUDPSocket* socket = m_pSocket.get();
     uint32_t t90 = AVGetTickCount(), t1s = t90, t10s = t90;
     while (!m_bStop) {

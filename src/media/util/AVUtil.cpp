@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <pthread.h>
+
 uint32_t AVGetTickCount() {
     return static_cast<uint32_t>(static_cast<uint64_t>(platform::Clock::nowMs()));
 }
@@ -20,6 +22,12 @@ void AVSleep(uint32_t milliseconds) {
     std::condition_variable wake;  // nobody notifies it: only the deadline ends the wait
     std::unique_lock<std::mutex> lock(mutex);
     while (clock.monotonic() < deadline) clock.waitUntil(wake, lock, deadline);
+}
+
+void AVNameThread(const char* name) {
+    char shortName[16] = {};
+    std::snprintf(shortName, sizeof shortName, "%s", name);
+    pthread_setname_np(pthread_self(), shortName);
 }
 
 void AVTrace(const char*, ...) {}

@@ -11,6 +11,9 @@ uint32_t AVGetTickCount();
 // Waits `milliseconds` on the program's clock (a test's manual clock moves it).
 void AVSleep(uint32_t milliseconds);
 
+// Names the calling thread (at most 15 characters are kept), as profilers and /proc show it.
+void AVNameThread(const char* name);
+
 // The engine's trace: it produces nothing. Call sites keep their texts as documentation.
 void AVTrace(const char* format, ...);
 

@@ -325,37 +325,6 @@ void YUV420PToRGB24Flipped(const unsigned char* pYUV, int nWidth, int nHeight, u
     convertPicture(pYUV, nWidth, nHeight, pRGB, true);
 }
 
-#ifdef CORVINA_SSSE3
-namespace {
-// Four pixels a step: twelve bytes in, sixteen out. A step loads sixteen bytes, so it stops
-// while at least four more follow the twelve it uses.
-CORVINA_TARGET_SSSE3 size_t rgb24ToRGBXSSSE3(const uint8_t* pRGB, size_t nPixels, uint8_t* pOut) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    size_t i = 0;
-    for (; i + 6 <= nPixels; i += 4) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRGB + 3 * i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 4 * i), _mm_or_si128(_mm_shuffle_epi8(in, spread), opaque));
-    }
-    return i;
-}
-}  // namespace
-#endif
-
-void RGB24ToRGBX(const unsigned char* pRGB, size_t nPixels, unsigned char* pRGBX) {
-    if (pRGB == nullptr || pRGBX == nullptr) return;
-    size_t i = 0;
-#ifdef CORVINA_SSSE3
-    if (hasSSSE3()) i = rgb24ToRGBXSSSE3(pRGB, nPixels, pRGBX);
-#endif
-    for (; i < nPixels; ++i) {
-        pRGBX[4 * i] = pRGB[3 * i];
-        pRGBX[4 * i + 1] = pRGB[3 * i + 1];
-        pRGBX[4 * i + 2] = pRGB[3 * i + 2];
-        pRGBX[4 * i + 3] = 255;
-    }
-}
-
 void FlipRGB24(unsigned char* pRGB, int nWidth, int nHeight) {
     if (pRGB == nullptr || nWidth <= 0 || nHeight <= 1) return;
     const size_t nStride = static_cast<size_t>(nWidth) * 3;

@@ -25,8 +25,5 @@ void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned
 // YUV420PToRGB24 followed by FlipRGB24 in one pass: the bottom row is stored first.
 void YUV420PToRGB24Flipped(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB);
 
-// Widens nPixels packed RGB24 pixels into four bytes each: R, G, B, then 255.
-void RGB24ToRGBX(const unsigned char* pRGB, size_t nPixels, unsigned char* pRGBX);
-
 // Turns a packed RGB24 picture upside down in place.
 void FlipRGB24(unsigned char* pRGB, int nWidth, int nHeight);

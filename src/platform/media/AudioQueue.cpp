@@ -5,7 +5,10 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+#include <pthread.h>
 
 namespace platform::media {
 
@@ -22,6 +25,9 @@ struct AudioQueue::State {
     enum class Run { Stopped, Running, Paused } run = Run::Stopped;
     bool disposed = false;
     bool inCallback = false;
+    // The queue's thread is resting: until `restUntil`, or until woken when that is empty.
+    bool resting = false;
+    std::optional<Nanos> restUntil;
     uint64_t generation = 0;  // bumped by stop: finished buffers of an older run are dropped
     std::thread thread;
     std::thread::id threadId;
@@ -47,11 +53,27 @@ struct AudioQueue::State {
             sink->submit(b->audioData.data(), b->audioDataByteSize);
         }
     }
+    // The time the queue's thread must next look at the sink: when its oldest buffer ends.
+    std::optional<Nanos> nextLook() const {
+        return inFlight.empty() ? std::nullopt : sink->nextCompletion();
+    }
+    // After buffers were handed to the sink or playback resumed (under the lock): whether the
+    // resting thread must look at the sink earlier than it planned to. It is not woken per
+    // buffer, and the caller wakes it after unlocking, so that it does not block on the lock.
+    bool mustLookSooner() const {
+        // A running thread looks at the sink before it rests again; one with nothing on the
+        // sink has nothing to hand back.
+        if (!resting || inFlight.empty()) return false;
+        // No completion time: the sink finished the buffers already (or cannot say when).
+        const std::optional<Nanos> next = nextLook();
+        return !restUntil || !next || *next < *restUntil;
+    }
     void loop(std::shared_ptr<State> self);
 };
 
 void AudioQueue::State::loop(std::shared_ptr<State> self) {
     (void)self;  // keeps this state alive while the thread runs
+    pthread_setname_np(pthread_self(), "audio-queue");
     std::unique_lock<std::mutex> lock(mutex);
     std::deque<AudioQueueBuffer*> finished;
     while (!disposed) {
@@ -77,12 +99,14 @@ void AudioQueue::State::loop(std::shared_ptr<State> self) {
             finished.clear();
             continue;
         }
-        const std::optional<Nanos> deadline = inFlight.empty() ? std::nullopt : sink->nextCompletion();
-        if (deadline) {
-            Clock::current().waitUntil(wake, lock, *deadline);
+        restUntil = nextLook();
+        resting = true;
+        if (restUntil) {
+            Clock::current().waitUntil(wake, lock, *restUntil);
         } else {
             wake.wait(lock);
         }
+        resting = false;
     }
 }
 
@@ -133,26 +157,29 @@ int AudioQueue::freeBuffer(AudioQueueBuffer* buffer) {
 }
 
 int AudioQueue::enqueueBuffer(AudioQueueBuffer* buffer) {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::unique_lock<std::mutex> lock(m_state->mutex);
     if (m_state->disposed) return kErrDisposed;
     if (!m_state->owns(buffer) || buffer->audioDataByteSize > buffer->capacity()) return kErrInvalidBuffer;
     if (buffer->audioDataByteSize == 0) return kErrBufferEmpty;
     if (m_state->isQueued(buffer)) return kErrBufferEnqueuedTwice;
     m_state->pending.push_back(buffer);
     m_state->feed();
-    m_state->wake.notify_all();
+    const bool wake = m_state->mustLookSooner();
+    lock.unlock();
+    if (wake) m_state->wake.notify_all();
     return kNoErr;
 }
 
 int AudioQueue::start() {
-    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::unique_lock<std::mutex> lock(m_state->mutex);
     if (m_state->disposed) return kErrDisposed;
-    if (m_state->run != State::Run::Running) {
-        m_state->run = State::Run::Running;
-        m_state->sink->resume();
-        m_state->feed();
-        m_state->wake.notify_all();
-    }
+    if (m_state->run == State::Run::Running) return kNoErr;
+    m_state->run = State::Run::Running;
+    m_state->sink->resume();
+    m_state->feed();
+    const bool wake = m_state->mustLookSooner();
+    lock.unlock();
+    if (wake) m_state->wake.notify_all();
     return kNoErr;
 }
 
@@ -207,6 +234,12 @@ int AudioQueue::dispose() {
 bool AudioQueue::isRunning() const {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->run == State::Run::Running && !m_state->disposed;
+}
+
+std::optional<Nanos> AudioQueue::nextBufferDone() const {
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (m_state->disposed || m_state->run != State::Run::Running) return std::nullopt;
+    return m_state->nextLook();
 }
 
 size_t AudioQueue::enqueuedCount() const {

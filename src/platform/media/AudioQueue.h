@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform::media {
@@ -63,6 +64,9 @@ public:
     bool isRunning() const;
     // Buffers enqueued and not yet handed back.
     size_t enqueuedCount() const;
+    // When the oldest buffer playing is expected to finish (Clock time); none when nothing
+    // plays (stopped, paused, or no buffer on the sink).
+    std::optional<Nanos> nextBufferDone() const;
 
     struct State;
 

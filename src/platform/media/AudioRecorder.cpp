@@ -87,6 +87,7 @@ bool AudioRecorder::record() {
         m_threadStop = false;
         m_thread = std::thread([this] { captureLoop(); });
     }
+    m_wake.notify_all();  // a paused recording's thread rests until now
     return true;
 }
 
@@ -201,7 +202,12 @@ void AudioRecorder::pumpLocked() {
 void AudioRecorder::captureLoop() {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_threadStop) {
-        if (m_recording) pumpLocked();
+        if (!m_recording) {
+            // Paused: nothing to take from the source until record() or the end wakes it.
+            m_wake.wait(lock);
+            continue;
+        }
+        pumpLocked();
         Clock::current().waitUntil(m_wake, lock, Clock::now() + kCaptureInterval);
     }
 }

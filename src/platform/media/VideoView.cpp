@@ -19,11 +19,25 @@ std::shared_ptr<VideoView> VideoView::make(const ui::Rect& frame) {
     return std::make_shared<VideoView>(frame);
 }
 
+namespace {
+bool fits(size_t length, int width, int height, int bytesPerPixel) {
+    return width > 0 && height > 0 && width <= 8192 && height <= 8192 &&
+           length == static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel);
+}
+}  // namespace
+
+bool VideoView::takePicture(std::vector<uint8_t>& rgb, int width, int height) {
+    if (!fits(rgb.size(), width, height, 3)) return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_picture.swap(rgb);
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
 bool VideoView::setPicture(const uint8_t* pixels, size_t length, int width, int height, int bytesPerPixel,
                            RowOrder order) {
-    if (pixels == nullptr || width <= 0 || height <= 0 || width > 8192 || height > 8192 ||
-        (bytesPerPixel != 3 && bytesPerPixel != 4) ||
-        length != static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bytesPerPixel)) {
+    if (pixels == nullptr || (bytesPerPixel != 3 && bytesPerPixel != 4) || !fits(length, width, height, bytesPerPixel)) {
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);

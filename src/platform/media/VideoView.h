@@ -27,6 +27,10 @@ public:
     // Any thread. False (and nothing kept) when the sizes do not match the length.
     bool setPicture(const uint8_t* pixels, size_t length, int width, int height, int bytesPerPixel,
                     RowOrder order = RowOrder::TopFirst);
+    // Any thread: takes `rgb` (RGB rows, top row first, width × height × 3 bytes) as the picture
+    // without copying it; afterwards `rgb` holds the previous picture's memory, for the caller's
+    // next frame. False (and nothing swapped) when the sizes do not match the length.
+    bool takePicture(std::vector<uint8_t>& rgb, int width, int height);
     // Any thread: asks for a redraw on the main thread (no-op while one is pending).
     void setNeedsDisplay();
     // Main thread: draws the last picture scaled into the bounds.

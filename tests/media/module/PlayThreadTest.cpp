@@ -44,6 +44,12 @@ public:
         return true;
     }
     int32_t GetAudioBufferCount() override { return buffers; }
+    int32_t GetAudioPlayedIn() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++playedInAsked;
+        changed.notify_all();
+        return playedIn;
+    }
     void OnDeleteOutput() override { deleted = true; }
     std::vector<int> Video() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -52,6 +58,11 @@ public:
     std::vector<int> Audio() {
         std::lock_guard<std::mutex> lock(mutex);
         return audio;
+    }
+    // Waits until the loop asked the player when its buffer ends.
+    bool WaitPlayedInAsked() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return testsupport::waitFor(changed, lock, [&] { return playedInAsked > 0; });
     }
     // Waits until `audios` audio and `videos` video units were decoded.
     bool WaitDecoded(size_t audios, size_t videos) {
@@ -64,6 +75,8 @@ public:
     std::vector<int> video;
     std::vector<int> audio;
     std::atomic<int> buffers{0};
+    std::atomic<int> playedIn{-1};  // what the player says: ms until its buffer ends
+    int playedInAsked = 0;           // guarded by mutex
     std::atomic<bool> deleted{false};
     bool block = false;
     std::promise<void> entered;
@@ -234,6 +247,28 @@ TEST_F(PlayThreadTest, AQueuedUnitWakesTheRestingLoopAndTheNextWaitsItsTurn) {
     thread.StopThread();
     EXPECT_EQ(output.Audio(), (std::vector<int>{3, 4}));
     EXPECT_EQ(output.Video(), (std::vector<int>{1, 2}));
+}
+
+// A frame held for the audio heard is looked at again when the player says its buffer ends
+// (plus 2 ms for the player to count it), not every period: the buffer that ends 35 ms after
+// the frame arrived releases it 37 ms after, where a look every 20 ms would wait 40.
+TEST_F(PlayThreadTest, AFrameHeldForTheAudioHeardIsShownWhenThePlayersBufferEnds) {
+    thread.SetIntervals(25, 25);  // audio 40 ms a unit: with 3 buffers the audio heard is T − 80
+    output.buffers = 3;
+    output.playedIn = 35;
+    AddAudio(1);
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(output.WaitDecoded(1, 0));  // at T
+    Advance(21);
+    AddVideo(2);  // T + 21 leads T − 80 by more than 100 ms
+    ASSERT_TRUE(output.WaitPlayedInAsked());
+    Advance(36);
+    output.buffers = 2;  // the buffer ended: the audio heard is T − 40
+    EXPECT_EQ(thread.GetVideoCount(), 1);
+    Advance(1);
+    ASSERT_TRUE(output.WaitDecoded(1, 1));
+    thread.StopThread();
+    EXPECT_EQ(output.Video(), (std::vector<int>{2}));
 }
 
 TEST(PlayThreadStop, ReturnsWithinItsBoundWhenTheLoopHangsAndEmptiesTheQueues) {

@@ -148,23 +148,6 @@ TEST(ColorConvert, AllByteValuesMatchTheModel) {
     }
 }
 
-// Every count, around the vector steps too, fills exactly its pixels (buffers sized
-// exactly, so AddressSanitizer sees any stray access).
-TEST(ColorConvert, RGB24ToRGBXWidensEveryPixel) {
-    for (const size_t n : {size_t{0}, size_t{1}, size_t{5}, size_t{6}, size_t{7}, size_t{10}, size_t{77}}) {
-        std::vector<uint8_t> rgb(n * 3);
-        for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 7 + 3);
-        std::vector<uint8_t> rgbx(n * 4, 0);
-        RGB24ToRGBX(rgb.data(), n, rgbx.data());
-        for (size_t i = 0; i < n; ++i) {
-            ASSERT_EQ(rgbx[4 * i], rgb[3 * i]) << n << " pixels, pixel " << i;
-            ASSERT_EQ(rgbx[4 * i + 1], rgb[3 * i + 1]) << n << " pixels, pixel " << i;
-            ASSERT_EQ(rgbx[4 * i + 2], rgb[3 * i + 2]) << n << " pixels, pixel " << i;
-            ASSERT_EQ(rgbx[4 * i + 3], 255) << n << " pixels, pixel " << i;
-        }
-    }
-}
-
 TEST(ColorConvert, FlipSwapsRows) {
     const std::pair<int, int> sizes[] = {{16, 2}, {5, 3}, {3, 4}, {1, 1}};
     for (const auto& [w, h] : sizes) {

@@ -12,6 +12,7 @@
 #include "room/NoticeView.h"
 #include "room/PublicChatView.h"
 #include "room/GiftView.h"
+#include "room/send/AnchorSendRoad.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST_F(BarsTest, EveryOtherInputAndEveryResetPutsThePickersDown) {
         {"loudSpeakerAction", [](AnchorView& a) { a.loudSpeakerAction(); }, anchor->loudSpeakerTool(), true},
         {"a gift sent",
          [](AnchorView& a) {
-             a.sendGiftOnThread(Value::dictionary({{"GIFT_POSITION", "0"}, {"TO_USER_ID", std::to_string(kZhang)},
+             a.sendRoad().sendGiftOnThread(Value::dictionary({{"GIFT_POSITION", "0"}, {"TO_USER_ID", std::to_string(kZhang)},
                                                    {"GIFT_NUM", "1"}}));
          },
          anchor->chattool(), true},

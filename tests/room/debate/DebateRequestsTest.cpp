@@ -35,6 +35,7 @@
 #include "protocol/room/RoomRecords.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "shell/AppDelegate.h"
@@ -233,7 +234,7 @@ TEST_F(DebateRequestsTest, PostsReachTheServerByTheirKind) {
     voice->date = "2026-01-01 10:00:00";
     voice->recordTime = "7";
     voice->picWidth = 99;
-    EXPECT_EQ(anchor->BriskoChatsSendVoiceMessage(*debate, voice), 0);
+    EXPECT_EQ(anchor->debateBridge().BriskoChatsSendVoiceMessage(*debate, voice), 0);
     auto frame = next(ROOM_CMD_TALK_VOICE);
     ASSERT_TRUE(frame);
     const std::string mine = std::to_string(kMe);
@@ -257,7 +258,7 @@ TEST_F(DebateRequestsTest, PostsReachTheServerByTheirKind) {
     photo->picHeight = 100;
     photo->atUseridx = "2002";
     photo->atUserName = "zs";
-    EXPECT_EQ(anchor->BriskoChatsSendVoiceMessage(*debate, photo), 0);
+    EXPECT_EQ(anchor->debateBridge().BriskoChatsSendVoiceMessage(*debate, photo), 0);
     frame = next(ROOM_CMD_TALK_VOICE);
     ASSERT_TRUE(frame);
     const std::string xml = xmlOf(*frame);
@@ -279,24 +280,24 @@ TEST_F(DebateRequestsTest, EveryRequestReachesTheServer) {
     };
     auto& d = *debate;
     const std::vector<Case> cases = {
-        {"older posts", [&] { anchor->BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(d, 812, 10, 19); },
+        {"older posts", [&] { anchor->debateBridge().BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(d, 812, 10, 19); },
          ROOM_CMD_TALK_MORE_POSTS, {{20, 812}, {24, 10}, {28, 19}}},
-        {"vote", [&] { EXPECT_EQ(anchor->BriskoChatsDoTalkVoteTopicIDUserIDVote(d, 812, 2002, 1), 0); }, ROOM_CMD_TALK_VOTE,
+        {"vote", [&] { EXPECT_EQ(anchor->debateBridge().BriskoChatsDoTalkVoteTopicIDUserIDVote(d, 812, 2002, 1), 0); }, ROOM_CMD_TALK_VOTE,
          {{20, 812}, {28, 2002}, {32, 1}, {52, 4}}},
-        {"follow", [&] { anchor->BriskoChatsFollowUserID(d, 2003); }, ROOM_CMD_TALK_FANS, {{28, 2003}}},
-        {"follow state", [&] { anchor->BriskoChatsUpdateFollowID(d, 2004); }, ROOM_CMD_TALK_FANS_INFO, {{28, 2004}}},
-        {"bag info", [&] { anchor->BriskoChatsGetCoinBagInfo(); }, ROOM_CMD_TALK_BAG_INFO, {}},
-        {"final vote", [&] { anchor->briskoChatsControllerVoteTopicID(2, 812); }, ROOM_CMD_TALK_VOTE_FINAL, {{20, 812}, {32, 2}}},
+        {"follow", [&] { anchor->debateBridge().BriskoChatsFollowUserID(d, 2003); }, ROOM_CMD_TALK_FANS, {{28, 2003}}},
+        {"follow state", [&] { anchor->debateBridge().BriskoChatsUpdateFollowID(d, 2004); }, ROOM_CMD_TALK_FANS_INFO, {{28, 2004}}},
+        {"bag info", [&] { anchor->debateBridge().BriskoChatsGetCoinBagInfo(); }, ROOM_CMD_TALK_BAG_INFO, {}},
+        {"final vote", [&] { anchor->debateBridge().briskoChatsControllerVoteTopicID(2, 812); }, ROOM_CMD_TALK_VOTE_FINAL, {{20, 812}, {32, 2}}},
         {"final vote from the popup",
          [&] {
              platform::NotificationCenter::defaultCenter().post("BriskoChatsFinalVote",
                                                                  platform::Value::dictionary({{"2", "812"}}));
          },
          ROOM_CMD_TALK_VOTE_FINAL, {{20, 812}, {32, 2}}},
-        {"level", [&] { anchor->briskoChatsControllerHandlerWithTypeUserID(2, 2002); }, ROOM_CMD_TALK_LEVEL, {{32, 2002}}},
-        {"host fans", [&] { EXPECT_EQ(anchor->DoGetGangzhuFans(8888), 0); }, ROOM_CMD_TALK_HOST_FANS, {{28, 8888}}},
+        {"level", [&] { anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(2, 2002); }, ROOM_CMD_TALK_LEVEL, {{32, 2002}}},
+        {"host fans", [&] { EXPECT_EQ(anchor->debateBridge().DoGetGangzhuFans(8888), 0); }, ROOM_CMD_TALK_HOST_FANS, {{28, 8888}}},
         {"coin bag", [&] {
-             anchor->BriskoChatsSowProp(d);
+             anchor->debateBridge().BriskoChatsSowProp(d);
              ASSERT_TRUE(prop && prop->handler);
              EXPECT_EQ(prop->handler(2, 5), -1);
              EXPECT_EQ(prop->handler(1, 3), 0);
@@ -317,7 +318,7 @@ TEST_F(DebateRequestsTest, EveryRequestReachesTheServer) {
     center.post("BriskoChatsFinalVote", platform::Value(platform::Value::Dictionary{}));
     center.post("BriskoChatsFinalVote", platform::Value::dictionary({{"abc", "812"}}));
     center.post("BriskoChatsFinalVote", platform::Value::dictionary({{"2", "x"}}));
-    anchor->DoGetBagInfo();
+    anchor->debateBridge().DoGetBagInfo();
     const auto marker = next(ROOM_CMD_TALK_BAG_INFO);
     ASSERT_TRUE(marker);
     EXPECT_EQ(room->peer().frames().size(), room->peer().frameCount());
@@ -331,9 +332,9 @@ TEST_F(DebateRequestsTest, LoggedInElsewhereAPostIsRefusedWithAToast) {
     anchor->setIsLoginInOtherPlace(true);
     auto post = std::make_shared<BriskoChatMessage>();
     post->topicID = 5;
-    EXPECT_EQ(anchor->BriskoChatsSendVoiceMessage(*debate, post), -1);
+    EXPECT_EQ(anchor->debateBridge().BriskoChatsSendVoiceMessage(*debate, post), -1);
     drain();
-    EXPECT_EQ(anchor->BriskoChatsDoTalkVoteTopicIDUserIDVote(*debate, 5, 2002, 2), 0);
+    EXPECT_EQ(anchor->debateBridge().BriskoChatsDoTalkVoteTopicIDUserIDVote(*debate, 5, 2002, 2), 0);
     ASSERT_TRUE(next(ROOM_CMD_TALK_VOTE));
     for (const auto& f : room->peer().frames()) EXPECT_NE(f.command, ROOM_CMD_TALK_VOICE);
 }
@@ -341,16 +342,16 @@ TEST_F(DebateRequestsTest, LoggedInElsewhereAPostIsRefusedWithAToast) {
 TEST_F(DebateRequestsTest, WithoutARoomClientEveryRequestFails) {
     room.reset();
     auto post = std::make_shared<BriskoChatMessage>();
-    EXPECT_EQ(anchor->sendBriskoMessage(post), -1);
-    EXPECT_EQ(anchor->loadMoreBriskoMessageStartIndexEndIndex(1, 0, 9), -1);
-    EXPECT_EQ(anchor->DoTalkVoteWithTopicIdUserIDNVote(1, 2, 1), -1);
-    EXPECT_EQ(anchor->DoTalkVoteFinalWithTopicIdNVote(1, 1), -1);
-    EXPECT_EQ(anchor->DoGetTalkFansInfoWithUserID(2), -1);
-    EXPECT_EQ(anchor->DoTalkFansWithUserID(2), -1);
-    EXPECT_EQ(anchor->DoTalkCoinBagNBagIdx(1, 4), -1);
-    EXPECT_EQ(anchor->DoGetBagInfo(), -1);
-    EXPECT_EQ(anchor->DoUpdateTalkLevel(2), -1);
-    EXPECT_EQ(anchor->DoGetGangzhuFans(2), -1);
+    EXPECT_EQ(anchor->debateBridge().sendBriskoMessage(post), -1);
+    EXPECT_EQ(anchor->debateBridge().loadMoreBriskoMessageStartIndexEndIndex(1, 0, 9), -1);
+    EXPECT_EQ(anchor->debateBridge().DoTalkVoteWithTopicIdUserIDNVote(1, 2, 1), -1);
+    EXPECT_EQ(anchor->debateBridge().DoTalkVoteFinalWithTopicIdNVote(1, 1), -1);
+    EXPECT_EQ(anchor->debateBridge().DoGetTalkFansInfoWithUserID(2), -1);
+    EXPECT_EQ(anchor->debateBridge().DoTalkFansWithUserID(2), -1);
+    EXPECT_EQ(anchor->debateBridge().DoTalkCoinBagNBagIdx(1, 4), -1);
+    EXPECT_EQ(anchor->debateBridge().DoGetBagInfo(), -1);
+    EXPECT_EQ(anchor->debateBridge().DoUpdateTalkLevel(2), -1);
+    EXPECT_EQ(anchor->debateBridge().DoGetGangzhuFans(2), -1);
 }
 
 TEST_F(DebateRequestsTest, PhotosAreFittedToThePostArea) {
@@ -359,22 +360,22 @@ TEST_F(DebateRequestsTest, PhotosAreFittedToThePostArea) {
         int fw, fh, heightMargin, widthMargin;
     };
     for (const Case& c : std::vector<Case>{{560, 200, 280, 100, 50, 0}, {300, 400, 150, 200, 0, 65}, {100, 100, 100, 100, 50, 90}}) {
-        AnchorView::PhotoFit fit;
-        ASSERT_TRUE(AnchorView::fitBriskoPhoto(c.w, c.h, fit));
+        AnchorDebateBridge::PhotoFit fit;
+        ASSERT_TRUE(AnchorDebateBridge::fitBriskoPhoto(c.w, c.h, fit));
         EXPECT_EQ(fit.width, c.fw);
         EXPECT_EQ(fit.height, c.fh);
         EXPECT_EQ(fit.heightMargin, c.heightMargin);
         EXPECT_EQ(fit.widthMargin, c.widthMargin);
     }
-    AnchorView::PhotoFit fit;
-    EXPECT_FALSE(AnchorView::fitBriskoPhoto(100, 0, fit));
-    EXPECT_FALSE(AnchorView::fitBriskoPhoto(0, 100, fit));
+    AnchorDebateBridge::PhotoFit fit;
+    EXPECT_FALSE(AnchorDebateBridge::fitBriskoPhoto(100, 0, fit));
+    EXPECT_FALSE(AnchorDebateBridge::fitBriskoPhoto(0, 100, fit));
 }
 
 TEST_F(DebateRequestsTest, ThePhotoPickerFeedsTheUpload) {
     auto nav = showInNavigation(anchor);
     ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerSourceType::Camera, false);
-    anchor->BriskoChatsSelectPhotoFromType(*debate, 2);
+    anchor->debateBridge().BriskoChatsSelectPhotoFromType(*debate, 2);
     drain();
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
@@ -383,7 +384,7 @@ TEST_F(DebateRequestsTest, ThePhotoPickerFeedsTheUpload) {
     EXPECT_FALSE(presented(*nav));
 
     ui::ImagePickerController::setSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary, true);
-    anchor->BriskoChatsSelectPhotoFromType(*debate, 1);
+    anchor->debateBridge().BriskoChatsSelectPhotoFromType(*debate, 1);
     auto picker = std::dynamic_pointer_cast<ui::ImagePickerController>(presented(*nav));
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
@@ -395,10 +396,10 @@ TEST_F(DebateRequestsTest, ThePhotoPickerFeedsTheUpload) {
     EXPECT_EQ(debate->uploads[0].photo, info.originalImage);
     EXPECT_EQ(debate->uploads[0].height, 50);
     EXPECT_EQ(debate->uploads[0].width, 0);
-    EXPECT_EQ(anchor->inserImage(), info.originalImage);
+    EXPECT_EQ(anchor->debateBridge().inserImage(), info.originalImage);
 
     // Cancelled: the debate screen is no longer sending.
-    anchor->BriskoChatsSelectPhotoFromType(*debate, 1);
+    anchor->debateBridge().BriskoChatsSelectPhotoFromType(*debate, 1);
     picker = std::dynamic_pointer_cast<ui::ImagePickerController>(presented(*nav));
     ASSERT_TRUE(picker);
     ASSERT_TRUE(debate->isSendIng());
@@ -410,9 +411,9 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     auto nav = showInNavigation(anchor);
     auto info = std::make_shared<BriskoRoomInfo>();
     info->time2 = "2026-01-01 22:00:00";
-    anchor->setBkRoomInfo(info);
+    anchor->debateBridge().setBkRoomInfo(info);
     debate->setTimestamp(30);
-    anchor->briskoChatsControllerHandlerWithTypeUserID(3, 812);
+    anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(3, 812);
     ASSERT_TRUE(vote);
     EXPECT_EQ(vote->superview().get(), anchor->view().get());
     EXPECT_EQ(vote->finalTime, "2026-01-01 22:00:00");
@@ -422,13 +423,13 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
 
     platform::LogCapture log;
     const size_t subviews = anchor->view()->subviews().size();
-    anchor->briskoChatsControllerHandlerWithTypeUserID(1, 77);
+    anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(1, 77);
     EXPECT_TRUE(log.contains("DoUpdateTalkLevel:77"));
     EXPECT_EQ(anchor->view()->subviews().size(), subviews);
 
     // Type 2, as the debate screen asks once a post has been heard: the level request, nothing shown.
     ASSERT_TRUE(room->entered());
-    anchor->briskoChatsControllerHandlerWithTypeUserID(2, 2);
+    anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(2, 2);
     EXPECT_TRUE(log.contains("DoUpdateTalkLevel:2"));
     const auto level = next(ROOM_CMD_TALK_LEVEL);
     ASSERT_TRUE(level);
@@ -441,11 +442,11 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     ui::Application::sharedApplication().setDelegate(app);
     ASSERT_EQ(anchor->view()->window(), window);
     const size_t windowViews = window->subviews().size();
-    anchor->briskoChatsControllerHandlerWithTypeUserID(4, 0);
+    anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(4, 0);
     EXPECT_EQ(window->subviews().size(), windowViews);
     auto share = std::make_shared<ui::ViewController>();
     app->setAppCon(share);
-    anchor->briskoChatsControllerHandlerWithTypeUserID(4, 0);
+    anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(4, 0);
     EXPECT_EQ(share->view()->superview().get(), window.get());
     // The debate screen's share action asks again.
     platform::NotificationCenter::defaultCenter().post(notification::kPopShareGui);
@@ -457,7 +458,7 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     ui::Application::sharedApplication().setDelegate(nullptr);
 
     // A profile: pushed with both ids and the avatar; nothing in review mode.
-    anchor->BriskodidSelectedUserUserNameAvatarUrl(2002, "张三", "http://img/2002.png");
+    anchor->debateBridge().BriskodidSelectedUserUserNameAvatarUrl(2002, "张三", "http://img/2002.png");
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->selfId, "2002");
     EXPECT_EQ(profile->otherId, std::to_string(kMe));
@@ -465,7 +466,7 @@ TEST_F(DebateRequestsTest, HandlerTypesOpenThePopupTheShareScreenOrOnlyLog) {
     EXPECT_EQ(nav->topViewController(), profile);
     profile.reset();
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
-    anchor->BriskodidSelectedUserUserNameAvatarUrl(2003, "李四", "");
+    anchor->debateBridge().BriskodidSelectedUserUserNameAvatarUrl(2003, "李四", "");
     EXPECT_FALSE(profile);
 }
 
@@ -475,7 +476,7 @@ TEST_F(DebateRequestsTest, TheGuideKeepsTheRoomWithoutADebateHall) {
     bool posted = false;
     platform::NotificationCenter::defaultCenter().addObserver("ShowNewTask", this,
                                                               [&](const platform::Notification&) { posted = true; });
-    anchor->briskoChatsControllerShowGuide();
+    anchor->debateBridge().briskoChatsControllerShowGuide();
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     EXPECT_FALSE(posted);
     EXPECT_FALSE(anchor->isExitRoom());
@@ -525,7 +526,7 @@ TEST_P(DebateGuideTest, TheGuideGoesBackToTheHallTheRoomCameFrom) {
     bool posted = false;
     platform::NotificationCenter::defaultCenter().addObserver("ShowNewTask", this,
                                                               [&](const platform::Notification&) { posted = true; });
-    anchor->briskoChatsControllerShowGuide();
+    anchor->debateBridge().briskoChatsControllerShowGuide();
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     advance(1);
     EXPECT_TRUE(log.contains(fromMenu ? "isfrommenu = YES" : "isfrommenu = NO"));
@@ -595,7 +596,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
         g_nCurrentMicIndex = 2;
     }
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
-    EXPECT_EQ(anchor->bkStatus(), 3);
+    EXPECT_EQ(anchor->debateBridge().bkStatus(), 3);
     // Without a debate record the strip has its two tabs; the debate screen waits hidden in the panels' place.
     ASSERT_TRUE(anchor->segment_right_btn());
     EXPECT_TRUE(anchor->segment_right_btn()->isHidden());
@@ -609,7 +610,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_EQ(debate->timestamp(), 30);
     ASSERT_TRUE(debate->briRoomInfo());
     EXPECT_EQ(debate->briRoomInfo()->topicId, 812);
-    EXPECT_EQ(anchor->bkRoomInfo(), debate->briRoomInfo());
+    EXPECT_EQ(anchor->debateBridge().bkRoomInfo(), debate->briRoomInfo());
     // The debate tab is chosen, and with the start still ahead the countdown is refreshed.
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "countdown", "willEnd"}));
     EXPECT_EQ(anchor->briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
@@ -625,7 +626,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
         CAutoLock lock(&g_MicMutex);
         EXPECT_EQ(g_nCurrentMicIndex, 0);
     }
-    ASSERT_TRUE(anchor->bkBeginDate());
+    ASSERT_TRUE(anchor->debateBridge().bkBeginDate());
     // The host's fans were asked for.
     const auto fans = next(ROOM_CMD_TALK_HOST_FANS);
     ASSERT_TRUE(fans);
@@ -638,17 +639,17 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     debate->calls.clear();
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 7);
     EXPECT_TRUE(debate->calls.empty());
-    EXPECT_EQ(anchor->bkStatus(), 7);
+    EXPECT_EQ(anchor->debateBridge().bkStatus(), 7);
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 4);
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didFinish"}));
     EXPECT_TRUE(anchor->briskoTitleBg()->isHidden());
 
     // A start time of fewer than 8 characters is not made current; the screen was cleared.
     cleared = false;
-    const auto current = anchor->bkRoomInfo();
+    const auto current = anchor->debateBridge().bkRoomInfo();
     feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord("20:00", serverTime(0)));
     EXPECT_TRUE(cleared);
-    EXPECT_EQ(anchor->bkRoomInfo(), current);
+    EXPECT_EQ(anchor->debateBridge().bkRoomInfo(), current);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
 }
 
@@ -672,7 +673,7 @@ TEST_F(DebateStateTest, TheDebateTabRefreshesTheCountdownOnlyBeforeTheStart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.startIn);
         feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord(at(c.startIn), serverTime(0)));
-        ASSERT_TRUE(anchor->bkBeginDate());
+        ASSERT_TRUE(anchor->debateBridge().bkBeginDate());
         debate->calls.clear();
         anchor->segmentAction(debateTab);
         EXPECT_EQ(std::count(debate->calls.begin(), debate->calls.end(), "countdown"), c.countdown ? 1 : 0);
@@ -790,9 +791,9 @@ TEST_F(DebateStateTest, VoteResultsShowTheirToast) {
             if (auto toast = std::dynamic_pointer_cast<ui::Toast>(v)) out.push_back(toast->text());
         return out;
     };
-    anchor->updateVoteResult(-2);
+    anchor->debateBridge().updateVoteResult(-2);
     EXPECT_TRUE(toasts().empty());
-    anchor->updateVoteResult(-3);
+    anchor->debateBridge().updateVoteResult(-3);
     EXPECT_EQ(toasts(), (std::vector<std::string>{"押注时间已过。只能杠题开始到结束三分钟前支持"}));
 }
 

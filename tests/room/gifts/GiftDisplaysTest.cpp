@@ -10,6 +10,7 @@
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/PMarquee.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/IBKWorldPropsView.h"
 #include "support/Wait.h"
 
@@ -204,8 +205,8 @@ TEST_F(GiftDisplaysTest, LuxuryGiftPostsItsMarqueeAndFetchesThePictureOnce) {
     EXPECT_TRUE(has(lines[0], "<font style=\"color:#808080;font-size:12px;\">李&lt;b&gt;四</font>")) << lines[0];
     EXPECT_TRUE(has(lines[0], "<font style=\"color:#333333;font-size:12px;\">2辆</font><BR>")) << lines[0];
     // Shown on the screen over the video area at y 200.
-    ASSERT_TRUE(runUntil([&] { return anchor->marqueeArea()->viewWithTag(888) != nullptr; }));
-    EXPECT_EQ(anchor->marqueeArea()->viewWithTag(888)->frame().origin.y, 200);
+    ASSERT_TRUE(runUntil([&] { return anchor->gifts().marqueeArea()->viewWithTag(888) != nullptr; }));
+    EXPECT_EQ(anchor->gifts().marqueeArea()->viewWithTag(888)->frame().origin.y, 200);
     EXPECT_EQ(web.requestCount("/item/gd_car_big.png"), 1u);
 
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);  // the same kind again: from the cache, at once

@@ -15,6 +15,7 @@
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/GiftView.h"
+#include "room/send/AnchorSendRoad.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
 #include "support/Wait.h"
@@ -199,7 +200,7 @@ TEST_F(GiftViewTest, RefusalsBeforeTheSendRoad) {
                 if (l.html.find(c.notice) != std::string::npos) return true;
             return false;
         }));
-        EXPECT_FALSE(anchor->giftShouldSend().load());  // taken by the send road
+        EXPECT_FALSE(anchor->sendRoad().giftShouldSend().load());  // taken by the send road
     }
     EXPECT_EQ(anchor->giftPeopleSelectTag(), kMe);
     EXPECT_EQ(picker->people_select_btn()->currentTitle(), "我自己");

@@ -5,6 +5,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "room/PMarquee.h"
+#include "room/gifts/AnchorGifts.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ struct MarqueeTest : RoomScreenTest {
     // The marquees over the video area: their texts joined, by position.
     std::vector<std::pair<std::string, double>> shown() const {
         std::vector<std::pair<std::string, double>> out;
-        for (const auto& v : anchor->marqueeArea()->subviews()) {
+        for (const auto& v : anchor->gifts().marqueeArea()->subviews()) {
             auto m = std::dynamic_pointer_cast<PMarquee>(v);
             if (!m) continue;
             EXPECT_EQ(m->tag(), 888);
@@ -40,7 +41,7 @@ struct MarqueeTest : RoomScreenTest {
         return false;
     }
     std::shared_ptr<PMarquee> marquee(const std::string& text) const {
-        for (const auto& v : anchor->marqueeArea()->subviews())
+        for (const auto& v : anchor->gifts().marqueeArea()->subviews())
             if (auto m = std::dynamic_pointer_cast<PMarquee>(v))
                 for (const auto& sub : m->subviews())
                     if (auto label = std::dynamic_pointer_cast<ui::Label>(sub); label && label->text() == text) return m;

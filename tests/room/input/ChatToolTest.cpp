@@ -16,6 +16,7 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/faceImageView.h"
+#include "room/send/AnchorSendRoad.h"
 #include "platform/ui/text/Keyboard.h"
 
 #include <fmt/format.h>
@@ -204,7 +205,7 @@ TEST_F(ChatToolTest, ShowLogOpensTheConsoleAndPostsNothing) {
     bar->textfield()->setText("showLog");
     bar->clickSendMessageButton();
     EXPECT_FALSE(posted);
-    EXPECT_FALSE(anchor->chattoolShouldSend());
+    EXPECT_FALSE(anchor->sendRoad().chattoolShouldSend());
     EXPECT_EQ(app->window()->subviews().size(), 1u);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     ui::Application::sharedApplication().setDelegate(nullptr);

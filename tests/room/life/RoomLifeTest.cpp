@@ -23,6 +23,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/debate/AnchorDebateBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -581,7 +582,7 @@ TEST_F(RoomLifeTest, TheDebateScreenIsMadeByNameAndHoldsTheBackButton) {
     auto nav = showInNavigation(std::make_shared<ui::ViewController>());
     nav->pushViewControllerAnimated(screen, false);
     EXPECT_EQ(screen->briskoChatController(), debate);
-    EXPECT_EQ(debate->delegate.lock().get(), static_cast<BriskoChatsControllerDelegate*>(screen.get()));
+    EXPECT_EQ(debate->delegate.lock().get(), &screen->debateBridge());
     debate->sending = true;
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
     screen->backAction();

@@ -13,6 +13,7 @@
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/TChatFontInfo.h"
 #include "room/RoomEventRoad.h"
+#include "room/chat/AnchorChatLines.h"
 
 #include <gtest/gtest.h>
 
@@ -140,19 +141,19 @@ TEST_F(EventRoadTest, SystemTextsAndTheirAbsence) {
     EXPECT_EQ(lines[1].html, systemLine(""));
     // nil shows nothing; the gift panel and the private panel get theirs while shown.
     recorder->clear();
-    anchor->displaySystemInfo(std::nullopt);
+    anchor->chatLines().displaySystemInfo(std::nullopt);
     EXPECT_TRUE(recorder->lines().empty());
     anchor->setInWhichView(1);
-    anchor->setShouldShowSystemInfoInGiftView(true);
+    anchor->chatLines().setShouldShowSystemInfoInGiftView(true);
     anchor->setIsPrivateChat(true);
-    anchor->displaySystemInfo("a");
-    anchor->displaySystemInfo("b");
+    anchor->chatLines().displaySystemInfo("a");
+    anchor->chatLines().displaySystemInfo("b");
     const auto all = recorder->lines();
     std::vector<std::string> names;
     for (const Line& l : all) names.push_back(l.name);
     EXPECT_EQ(names, (std::vector<std::string>{"GiftInfoMessage", "PrivateMessage", "PublicMessage", "PrivateMessage",
                                                "PublicMessage"}));
-    EXPECT_FALSE(anchor->shouldShowSystemInfoInGiftView());
+    EXPECT_FALSE(anchor->chatLines().shouldShowSystemInfoInGiftView());
 }
 
 // A report still queued when the screen leaves its room is ignored: the flag is read under
@@ -222,8 +223,8 @@ TEST_F(EventRoadTest, CoinsAfterAGiftReportTheGift) {
     settle();
     EXPECT_EQ(platform::services::ServiceScript::shared().calls("analytics", "event").size(), 1u);
     // The other two event kinds.
-    anchor->giftEventStatisticsEventType(Value::dictionary({{"GIFT_POSITION", 0}, {"GIFT_NUM", 1}}), 1);
-    anchor->giftEventStatisticsEventType(Value::dictionary({{"GIFT_POSITION", 0}, {"GIFT_NUM", 1}}), 5);
+    anchor->chatLines().giftEventStatisticsEventType(Value::dictionary({{"GIFT_POSITION", 0}, {"GIFT_NUM", 1}}), 1);
+    anchor->chatLines().giftEventStatisticsEventType(Value::dictionary({{"GIFT_POSITION", 0}, {"GIFT_NUM", 1}}), 5);
     const auto all = platform::services::ServiceScript::shared().calls("analytics", "event");
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1].arguments["eventId"].string(), "ConferItemLuxurious");

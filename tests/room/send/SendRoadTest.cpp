@@ -17,6 +17,8 @@
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
 #include "room/RoomMediaState.h"
+#include "room/send/AnchorSendRoad.h"
+#include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -106,7 +108,7 @@ struct SendRoadTest : RoomScreenTest {
         platform::NotificationCenter::defaultCenter().post(name, std::any(), std::move(info));
     }
     void chat(std::string to, std::string toName, std::string text, std::string isPrivate) {
-        anchor->chattoolShouldSend() = true;
+        anchor->sendRoad().chattoolShouldSend() = true;
         post("SendPublicChatMessage", platform::Value::dictionary({{"TO_USER_ID", to},
                                                                    {"TO_USER_NAME", toName},
                                                                    {"CHAT_MESSAGE_CONTENT", text},
@@ -115,7 +117,7 @@ struct SendRoadTest : RoomScreenTest {
         drain();
     }
     void sendGift(int position, int count, int to = kZhang) {
-        anchor->giftShouldSend() = true;
+        anchor->sendRoad().giftShouldSend() = true;
         post("SendGift", platform::Value::dictionary({{"TO_USER_ID", std::to_string(to)},
                                                       {"TO_USER_NAME", "张三"},
                                                       {"GIFT_POSITION", std::to_string(position)},
@@ -214,15 +216,15 @@ TEST_F(SendRoadTest, WithoutASendFlagNothingHappens) {
     EXPECT_TRUE(sentAndSkipEntry().empty());
     EXPECT_TRUE(recorder->lines().empty());
     // The chat handler clears every flag.
-    anchor->giftShouldSend() = true;
-    anchor->loudSpeakerToolShouldSend() = true;
+    anchor->sendRoad().giftShouldSend() = true;
+    anchor->sendRoad().loudSpeakerToolShouldSend() = true;
     post("SendPublicChatMessage", platform::Value::dictionary({{"DESC", "x"}}));
-    EXPECT_FALSE(anchor->giftShouldSend());
-    EXPECT_FALSE(anchor->loudSpeakerToolShouldSend());
+    EXPECT_FALSE(anchor->sendRoad().giftShouldSend());
+    EXPECT_FALSE(anchor->sendRoad().loudSpeakerToolShouldSend());
 }
 
 TEST_F(SendRoadTest, ANoticeShowsAsASystemLineAndLaysThePanelsOut) {
-    anchor->chattoolShouldSend() = true;
+    anchor->sendRoad().chattoolShouldSend() = true;
     post("SendPublicChatMessage", platform::Value::dictionary({{"DESC", "发言太快了"}}));
     drain();
     ASSERT_TRUE(shows("发言太快了"));
@@ -320,9 +322,9 @@ TEST_F(SendRoadTest, TheWorldPropOpensItsDialogWhateverTheBalance) {
     sendGift(4, 50);
     ASSERT_TRUE(dialog && dialog->shown);
     EXPECT_TRUE(dialog->proposed.empty());
-    EXPECT_TRUE(anchor->isShowingSendWorldPropsView());
+    EXPECT_TRUE(anchor->sendRoad().isShowingSendWorldPropsView());
     dialog->close();
-    EXPECT_FALSE(anchor->isShowingSendWorldPropsView());
+    EXPECT_FALSE(anchor->sendRoad().isShowingSendWorldPropsView());
     {
         CAutoLock lock(&g_MicMutex);
         g_AnchorIDList[0] = kLi;
@@ -364,7 +366,7 @@ TEST_F(SendRoadTest, TheLoudspeakerNeedsFiveThousandCoins) {
     sentAndSkipEntry();
     auto status = UserStatus::getGlobalUserStatus();
     const auto shout = [&] {
-        anchor->loudSpeakerToolShouldSend() = true;
+        anchor->sendRoad().loudSpeakerToolShouldSend() = true;
         post("SendBroadCast", platform::Value::dictionary({{"BroadCastMessage", "喇叭"}, {"FromUserId", std::to_string(kMe)},
                                                           {"FromUserName", "我自己"}}));
         drain();
@@ -396,7 +398,7 @@ TEST_F(SendRoadTest, ATemporaryNoticeGoesOutAndTheChatTabIsChosen) {
     }
     anchor->segmentAction(anchor->segment_middle_btn());
     ASSERT_EQ(anchor->inWhichView(), 1);
-    anchor->noticeViewShouldSend() = true;
+    anchor->sendRoad().noticeViewShouldSend() = true;
     post("SendTempPost", platform::Value::dictionary({{"TempPostMessage", "今晚八点"}}));
     drain();
     const auto frames = sentSoFar();
@@ -424,12 +426,12 @@ TEST_F(SendRoadTest, AfterANoticeOrLoudspeakerSendTheBarRestsAndTheKeyboardIsDow
     } cases[] = {
         {"notice", [&] { anchor->noticeAction(); }, anchor->noticeView(),
          [&] {
-             anchor->noticeViewShouldSend() = true;
+             anchor->sendRoad().noticeViewShouldSend() = true;
              post("SendTempPost", platform::Value::dictionary({{"TempPostMessage", "今晚八点"}}));
          }},
         {"loudspeaker", [&] { anchor->loudSpeakerAction(); }, anchor->loudSpeakerTool(),
          [&] {
-             anchor->loudSpeakerToolShouldSend() = true;
+             anchor->sendRoad().loudSpeakerToolShouldSend() = true;
              post("SendBroadCast", platform::Value::dictionary({{"BroadCastMessage", "喇叭"},
                                                                {"FromUserId", std::to_string(kMe)},
                                                                {"FromUserName", "我自己"}}));
@@ -459,7 +461,7 @@ TEST_F(SendRoadTest, PickerPostsFromWorkerThreadsAreSentOnTheMainThread) {
     ASSERT_TRUE(room.entered());
     sentAndSkipEntry();
     UserStatus::getGlobalUserStatus()->setUserCash(1000);
-    anchor->giftShouldSend() = true;
+    anchor->sendRoad().giftShouldSend() = true;
     std::thread picker([] {
         post("SendGift", platform::Value::dictionary({{"TO_USER_ID", std::to_string(kZhang)}, {"GIFT_POSITION", "0"},
                                                       {"GIFT_NUM", "2"}}));
@@ -493,10 +495,10 @@ TEST_F(SendRoadTest, TheAnimationPlaysOnlyInTheForegroundRoomViewInPortraitWithT
     for (const Case& c : cases) {
         played.clear();
         anchor->setIsInBackGround(c.background);
-        anchor->setShouldShowWorldPropsAnimation(c.switchOn);
+        anchor->side().setShouldShowWorldPropsAnimation(c.switchOn);
         anchor->setIsInRoomView(c.roomView);
         anchor->setIsLandscape(c.landscape);
-        anchor->worldPropsAnimationShow(1);
+        anchor->sendRoad().worldPropsAnimationShow(1);
         EXPECT_TRUE(played.empty());  // asked on the main queue, not at once
         drain();
         EXPECT_EQ(played, c.plays ? std::vector<int>{1} : std::vector<int>{});
@@ -505,10 +507,10 @@ TEST_F(SendRoadTest, TheAnimationPlaysOnlyInTheForegroundRoomViewInPortraitWithT
 
 TEST_F(SendRoadTest, AChatRequestWithoutSenderTextOrTargetNameIsRefusedBeforeTheClient) {
     ASSERT_TRUE(room.entered());
-    EXPECT_EQ(anchor->sendChatMessage("hi", "我", 0, std::string("所有人"), -1, false), -2);
-    EXPECT_EQ(anchor->sendChatMessage(std::nullopt, "我", kMe, std::string("所有人"), -1, false), -2);
-    EXPECT_EQ(anchor->sendChatMessage("hi", "我", kMe, std::nullopt, -1, false), -2);
-    EXPECT_EQ(anchor->sendChatMessage("hi", "我", kMe, std::string("所有人"), -1, false), 0);
+    EXPECT_EQ(anchor->sendRoad().sendChatMessage("hi", "我", 0, std::string("所有人"), -1, false), -2);
+    EXPECT_EQ(anchor->sendRoad().sendChatMessage(std::nullopt, "我", kMe, std::string("所有人"), -1, false), -2);
+    EXPECT_EQ(anchor->sendRoad().sendChatMessage("hi", "我", kMe, std::nullopt, -1, false), -2);
+    EXPECT_EQ(anchor->sendRoad().sendChatMessage("hi", "我", kMe, std::string("所有人"), -1, false), 0);
     RoomSocket_Uninit();
-    EXPECT_EQ(anchor->sendChatMessage("hi", "我", kMe, std::string("所有人"), -1, false), -1);
+    EXPECT_EQ(anchor->sendRoad().sendChatMessage("hi", "我", kMe, std::string("所有人"), -1, false), -1);
 }

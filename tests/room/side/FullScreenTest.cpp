@@ -10,6 +10,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Carousel.h"
+#include "room/send/AnchorSendRoad.h"
 
 #include <cmath>
 
@@ -132,10 +133,10 @@ TEST_F(FullScreenTest, NothingTurnsWhileThePanelOrTheWorldPropDialogIsOpen) {
     EXPECT_FALSE(anchor->isLandscape());
     platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
                                                        platform::Value::dictionary({{"state", "close"}}));
-    anchor->setIsShowingSendWorldPropsView(true);
+    anchor->sendRoad().setIsShowingSendWorldPropsView(true);
     turn(DeviceOrientation::LandscapeRight);
     EXPECT_FALSE(anchor->isLandscape());
-    anchor->setIsShowingSendWorldPropsView(false);
+    anchor->sendRoad().setIsShowingSendWorldPropsView(false);
     turn(DeviceOrientation::LandscapeLeft);
     EXPECT_TRUE(anchor->isLandscape());
 }

@@ -16,6 +16,8 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/Popup.h"
 #include "room/ReportViewController.h"
+#include "room/send/AnchorSendRoad.h"
+#include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/login/LoginViewController.h"
 
@@ -82,7 +84,7 @@ TEST_F(SideActionsTest, SignedInUsersGetThePageOfTheirKind) {
         SCOPED_TRACE(c.name);
         UserStatus::getGlobalUserStatus()->setIsVIP(c.vip);
         if (c.asked.empty())
-            anchor->pushTorechargeView();
+            anchor->side().pushTorechargeView();
         else
             anchor->recharge(c.asked);
         drain();
@@ -121,7 +123,7 @@ TEST_F(SideActionsTest, AGuestLogsInFirstAndGetsThePageASecondLater) {
         status->setIsGuest(true);
         status->setIsVIP(false);
         if (c.asked.empty())
-            anchor->pushTorechargeView();
+            anchor->side().pushTorechargeView();
         else
             anchor->recharge(c.asked);
         drain();
@@ -129,7 +131,7 @@ TEST_F(SideActionsTest, AGuestLogsInFirstAndGetsThePageASecondLater) {
         ASSERT_TRUE(login);
         EXPECT_TRUE(login->isFromAccountView());
         EXPECT_TRUE(login->hidesBottomBarWhenPushed());
-        EXPECT_EQ(anchor->whichBtnClickTitle(), c.road);
+        EXPECT_EQ(anchor->side().whichBtnClickTitle(), c.road);
 
         // The login made a user of the service; the login screen goes and tells the room.
         status->setIsGuest(false);
@@ -160,10 +162,10 @@ TEST_F(SideActionsTest, TheTrialAccountGetsThePopupOnEveryAttemptAndClosingItOpe
     status->setUsername("2000123");
     platform::UserDefaults::standard().setObjectForKey(platform::Value("2000123"), "7DayVip");
     const std::vector<std::function<void()>> attempts = {
-        [&] { anchor->pushTorechargeView(); },
+        [&] { anchor->side().pushTorechargeView(); },
         [&] { anchor->recharge(kVipUrl); },
-        [&] { anchor->pushTorechargeView(kVipUrl, "VIP"); },
-        [&] { anchor->pushTorechargeView(std::vector<std::string>{kVipUrl, "VIP"}); },
+        [&] { anchor->side().pushTorechargeView(kVipUrl, "VIP"); },
+        [&] { anchor->side().pushTorechargeView(std::vector<std::string>{kVipUrl, "VIP"}); },
     };
     for (size_t i = 0; i < attempts.size(); ++i) {
         SCOPED_TRACE(i);
@@ -176,13 +178,13 @@ TEST_F(SideActionsTest, TheTrialAccountGetsThePopupOnEveryAttemptAndClosingItOpe
         auto change = std::dynamic_pointer_cast<sidetest::ChangePwdStandIn>(popup->content());
         ASSERT_TRUE(change);
         EXPECT_EQ(change->frame().size, ui::Size(320, 220));
-        EXPECT_TRUE(anchor->isShowNewAccountChangePwdView());
+        EXPECT_TRUE(anchor->side().isShowNewAccountChangePwdView());
         // The dimmed background does not close it.
         ui::UiTesting::tapAt(popup, {5, 5});
         EXPECT_EQ(ui::UiTesting::findByClass("Popup").size(), 1u);
         (i % 2 == 0 ? change->cancel : change->useAccount)();
         ASSERT_TRUE(runUntil([] { return ui::UiTesting::findByClass("Popup").empty(); }));
-        EXPECT_FALSE(anchor->isShowNewAccountChangePwdView());
+        EXPECT_FALSE(anchor->side().isShowNewAccountChangePwdView());
         advance(1.5);
         drain();
         EXPECT_EQ(nav->topViewController(), anchor);
@@ -228,19 +230,19 @@ TEST_F(SideActionsTest, TheWorldPropSwitchStopsTheAnimationUntilTheNextRoomScree
     IBKWorldPropsView::setAnimationHook([&](int) { ++played; });
     anchor->openOrCloseWorldPropsAnimation();
     EXPECT_EQ(toastTexts(), std::vector<std::string>{" 已关闭动画"});
-    anchor->worldPropsAnimationShow(1);
+    anchor->sendRoad().worldPropsAnimationShow(1);
     drain();
     EXPECT_EQ(played.load(), 0);
     anchor->openOrCloseWorldPropsAnimation();
     EXPECT_EQ(toastTexts().back(), " 已打开动画");
-    anchor->worldPropsAnimationShow(1);
+    anchor->sendRoad().worldPropsAnimationShow(1);
     drain();
     EXPECT_EQ(played.load(), 1);
 
     anchor->openOrCloseWorldPropsAnimation();
     auto again = AnchorView::make();
     again->view();
-    EXPECT_TRUE(again->shouldShowWorldPropsAnimation());
+    EXPECT_TRUE(again->side().shouldShowWorldPropsAnimation());
     IBKWorldPropsView::setAnimationHook(nullptr);
 }
 

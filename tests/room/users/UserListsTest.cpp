@@ -10,6 +10,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomUserLists.h"
+#include "room/users/AnchorUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST_F(UserListsTest, AListOfThreeFillsTheMapsAndTheCount) {
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->roomUser(Map::Admins, "2002").contains("GIFT_SEND_COUNT"));
     EXPECT_TRUE(UserStatus::getGlobalUserStatus()->roomUser(Map::MacUsers, "2002").contains("SORT_FIELD"));
     EXPECT_EQ(anchor->people_num_array().size(), 1u);  // only "everyone"
-    EXPECT_TRUE(runUntil([&] { return anchor->onlineNumberTitle() == "3"; }));
+    EXPECT_TRUE(runUntil([&] { return anchor->users().onlineNumberTitle() == "3"; }));
 }
 
 TEST_F(UserListsTest, AKnownNewcomerIsAddedWithoutStateAndBadgesAnUnknownOneChangesNothing) {
@@ -114,7 +115,7 @@ TEST_F(UserListsTest, AKnownNewcomerIsAddedWithoutStateAndBadgesAnUnknownOneChan
     EXPECT_FALSE(newcomer.contains("USER_STATE"));
     EXPECT_FALSE(newcomer.contains("USER_VP"));
     EXPECT_EQ(newcomer["USER_VP"].intValue(), 0);
-    EXPECT_TRUE(runUntil([&] { return anchor->onlineNumberTitle() == "3"; }));
+    EXPECT_TRUE(runUntil([&] { return anchor->users().onlineNumberTitle() == "3"; }));
 
     feed(ROOM_MSG_USER_ENTERED, 7777);
     settle();
@@ -132,7 +133,7 @@ TEST_F(UserListsTest, ASeatedQueuedUserLeavesEveryList) {
     settle();
     for (Map map : {Map::OnlineUsers, Map::Admins, Map::MacUsers}) EXPECT_FALSE(has(map, 2002));
     EXPECT_EQ(anchor->people_num_array().size(), 1u);
-    EXPECT_TRUE(runUntil([&] { return anchor->onlineNumberTitle() == "2"; }));
+    EXPECT_TRUE(runUntil([&] { return anchor->users().onlineNumberTitle() == "2"; }));
 }
 
 TEST_F(UserListsTest, WithoutTheRoomDataLockNothingIsRead) {

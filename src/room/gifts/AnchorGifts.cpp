@@ -2,6 +2,8 @@
 // the video area (queued on the two marquee queues, shown on the main thread) and the gift
 // picker's place in the room screen.
 
+#include "room/gifts/AnchorGifts.h"
+
 #include "room/AnchorView.h"
 
 #include "core/config/BaseConfig.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/text/Font.h"
@@ -21,6 +24,8 @@
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/RoomNotifications.h"
+#include "room/send/AnchorSendRoad.h"
+#include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -89,10 +94,10 @@ public:
         if (auto s = m_screen.lock()) s->creatPeopleViewFromGiftView();
     }
     void giftDownFromGiftView() override {
-        if (auto s = m_screen.lock()) s->giftDownFromGiftView();
+        if (auto s = m_screen.lock()) s->gifts().giftDownFromGiftView();
     }
     void pushTorechargeView() override {
-        if (auto s = m_screen.lock()) s->pushTorechargeView();
+        if (auto s = m_screen.lock()) s->side().pushTorechargeView();
     }
 
 private:
@@ -101,12 +106,12 @@ private:
 
 }  // namespace
 
-AnchorView::MarqueeHoldOwner::MarqueeHoldOwner() : hold(std::make_shared<MarqueeHold>()) {}
-AnchorView::MarqueeHoldOwner::~MarqueeHoldOwner() { hold->cancel(); }
+AnchorGifts::MarqueeHoldOwner::MarqueeHoldOwner() : hold(std::make_shared<MarqueeHold>()) {}
+AnchorGifts::MarqueeHoldOwner::~MarqueeHoldOwner() { hold->cancel(); }
 
-ui::Color AnchorView::colorWithHexString(std::string_view text) { return FileHelperAPI::colorWithHexString1(text); }
+ui::Color AnchorGifts::colorWithHexString(std::string_view text) { return FileHelperAPI::colorWithHexString1(text); }
 
-std::string AnchorView::platformName(int code) {
+std::string AnchorGifts::platformName(int code) {
     switch (code) {
     case 2: return "Lumara";
     case 3: return "Tessiva";
@@ -116,9 +121,20 @@ std::string AnchorView::platformName(int code) {
     }
 }
 
-void AnchorView::cancelMarqueeHolds() { m_marqueeHold.hold->cancel(); }
+AnchorGifts::AnchorGifts(AnchorView& screen) : m_screen(screen) {}
 
-void AnchorView::markItemConfigForReload() { UserStatus::getGlobalUserStatus()->testAndSetUpdateItemConfigXmlStatus(2, 1); }
+AnchorGifts::~AnchorGifts() {
+    // The picker outlives no screen: it stops asking this one.
+    if (m_giftView) m_giftView->setDelegate({});
+}
+
+void AnchorGifts::cancelMarquees() {
+    if (m_pmOperationQueue) m_pmOperationQueue->cancelAllOperations();
+    if (m_worldPropsPMOperationQueue) m_worldPropsPMOperationQueue->cancelAllOperations();
+    m_marqueeHold.hold->cancel();
+}
+
+void AnchorGifts::markItemConfigForReload() { UserStatus::getGlobalUserStatus()->testAndSetUpdateItemConfigXmlStatus(2, 1); }
 
 // Displays ------------------------------------------------------------------------------------
 
@@ -135,13 +151,13 @@ void senderTabSwitch(AnchorView& screen, const std::string& fromId) {
 
 }  // namespace
 
-void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
+void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
     if (!record) return;
     const std::string fromId = std::to_string(record->nFromUserID);
     const std::string toId = std::to_string(record->nToUserID);
     const int index = record->nItemIndex;
     const int count = record->nSendNum;
-    senderTabSwitch(*this, fromId);
+    senderTabSwitch(m_screen, fromId);
     record.reset();
 
     const auto status = UserStatus::getGlobalUserStatus();
@@ -180,12 +196,12 @@ void AnchorView::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
         MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, shownReceiver), gift->itemname.value_or(""),
         MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, pictureRoot()), count, unit, total,
         unit);
-    if (!m_bShowPubChat()) return;
+    if (!m_screen.m_bShowPubChat()) return;
     postLine(notification::kGiftInfoMessage, line);
     if (isMe(fromId) || isMe(toId)) postLine(notification::kPublicMessage, line);
 }
 
-void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record) {
+void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record) {
     if (!record) return;
     platform::logf("WM_ADD_ITEMMESSAGE_LUXURIOUS: index {}, count {}, from {} ({}), to {} ({}), platforms {} {}, time {}",
                    record->nItemIndex, record->nSendNum, record->nFromUserID, record->sFromUserName, record->nToUserID,
@@ -201,7 +217,7 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
     const std::string advice = record->sAdvice;
     const std::string sendTime = record->sSendTime;
     record.reset();
-    senderTabSwitch(*this, fromId);
+    senderTabSwitch(m_screen, fromId);
 
     const std::string shownSender = fromId == "0" ? std::string(kInvisible) : (validName(fromName) ? fromName : fromId);
     const std::string shownReceiver = validName(toName) ? toName : toId;
@@ -209,7 +225,7 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
     const std::string senderHtml = MessageUtil::escapeHtml(shownSender);
     const std::string receiverHtml = MessageUtil::escapeHtml(shownReceiver);
     const std::string root = pictureRoot();
-    const bool shown = m_bShowPubChat();
+    const bool shown = m_screen.m_bShowPubChat();
     const bool mine = isMe(fromId) || isMe(toId);
     auto& center = platform::NotificationCenter::defaultCenter();
 
@@ -269,7 +285,7 @@ void AnchorView::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record
         postLine(notification::kGiftInfoMessage, line);
         if (mine) postLine(notification::kPublicMessage, line);
     }
-    worldPropsAnimationShow(missile ? 1 : 0);
+    m_screen.sendRoad().worldPropsAnimationShow(missile ? 1 : 0);
 }
 
 namespace {
@@ -291,13 +307,13 @@ void postMarquee(platform::Value info, FileHelperAPI::Image picture) {
 // A picture in the bundle or the cache goes with the marquee at once. Otherwise the marquee
 // follows the download (without a picture when it fails), unless the room was left meanwhile;
 // the event thread never waits for the network.
-void AnchorView::postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
+void AnchorGifts::postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
                                  const std::string& root) {
     if (auto cached = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root, false)) {
         postMarquee(std::move(info), std::move(cached));
         return;
     }
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     pictureQueue().addOperation([weak, info = std::move(info), index, giftsMap = std::move(giftsMap), root]() mutable {
         auto picture = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root);
         auto screen = weak.lock();
@@ -308,9 +324,9 @@ void AnchorView::postGiftMarquee(platform::Value info, int index, std::shared_pt
     });
 }
 
-void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
+void AnchorGifts::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
     if (!record) return;
-    if (!isPrivatePanelShown()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    if (!m_screen.isPrivatePanelShown()) m_screen.onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
     const std::string text(record->szcon, strnlen(record->szcon, sizeof(record->szcon)));
     const std::string posterId = std::to_string(record->nValue);
     record.reset();
@@ -331,7 +347,7 @@ void AnchorView::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
                          body, who));
 }
 
-void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
+void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
     if (!record) return;
     const int index = record->nValues1[3];
     const std::string senderId = std::to_string(record->nValues1[4]);
@@ -368,7 +384,7 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
                              senderId, itemName, totalWins, totalWins * price));
         return;
     }
-    if (!isPrivatePanelShown()) onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    if (!m_screen.isPrivatePanelShown()) m_screen.onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
     if (!me || me->empty()) return;
     if (!gift) {
         markItemConfigForReload();
@@ -386,31 +402,34 @@ void AnchorView::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
 
 // Marquees -------------------------------------------------------------------------------------
 
-void AnchorView::observeMarquees() {
-    const auto observe = [this](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
-        observeOnMain(name, handler);
+void AnchorGifts::startMarquees() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_pmOperationQueue = std::make_unique<platform::OperationQueue>(1);
+    m_worldPropsPMOperationQueue = std::make_unique<platform::OperationQueue>(1);
+    const auto observe = [this](const char* name, void (AnchorGifts::*handler)(const platform::Notification&)) {
+        m_screen.observeOnMain(name, [handler](AnchorView& s, const platform::Notification& n) { (s.gifts().*handler)(n); });
     };
-    observe(notification::kGiftMarquee, &AnchorView::showGiftMarquee);
-    observe(notification::kBriskoPropMarquee, &AnchorView::showBriskoPMarquee);
-    observe(notification::kWorldPropsMarquee, &AnchorView::showWorldPropsPMarquee);
+    observe(notification::kGiftMarquee, &AnchorGifts::showGiftMarquee);
+    observe(notification::kBriskoPropMarquee, &AnchorGifts::showBriskoPMarquee);
+    observe(notification::kWorldPropsMarquee, &AnchorGifts::showWorldPropsPMarquee);
 }
 
-void AnchorView::queueMarquee(platform::OperationQueue* queue, int seconds, std::function<void(AnchorView&)> show) {
+void AnchorGifts::queueMarquee(platform::OperationQueue* queue, int seconds, std::function<void(AnchorGifts&)> show) {
     if (queue == nullptr) return;
     std::shared_ptr<MarqueeHold> hold = m_marqueeHold.hold;
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // The operation holds the screen weakly: a screen that goes cuts the hold short.
     queue->addOperation([hold, weak, seconds, show = std::move(show)] {
         if (hold->isCancelled()) return;
         const platform::Nanos deadline = platform::Clock::now() + std::chrono::seconds(seconds);
         platform::RunLoop::main().perform([weak, show] {
-            if (auto s = weak.lock()) show(*s);
+            if (auto s = weak.lock()) show(s->gifts());
         });
         hold->holdUntil(deadline);
     });
 }
 
-void AnchorView::showGiftMarquee(const platform::Notification& notification) {
+void AnchorGifts::showGiftMarquee(const platform::Notification& notification) {
     const platform::Value& info = notification.userInfo;
     for (const char* key : {"FROM_USER_NAME", "TO_USER_NAME", "GIFT_COUNT", "GIFT_NAME"})
         if (!info.contains(key)) return;
@@ -420,33 +439,33 @@ void AnchorView::showGiftMarquee(const platform::Notification& notification) {
     const auto [image, texts] = giftMarqueeContent(info);
     const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(image, texts);
     queueMarquee(m_pmOperationQueue.get(), seconds,
-                 [notification](AnchorView& s) { s.showGiftMarqueeOnMainThread(notification); });
+                 [notification](AnchorGifts& s) { s.showGiftMarqueeOnMainThread(notification); });
 }
 
-void AnchorView::showBriskoPMarquee(const platform::Notification& notification) {
+void AnchorGifts::showBriskoPMarquee(const platform::Notification& notification) {
     if (!notification.userInfo.contains("content")) return;
     const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
     queueMarquee(m_pmOperationQueue.get(), seconds,
-                 [notification](AnchorView& s) { s.showBriskoPMarqueeOnMainThread(notification); });
+                 [notification](AnchorGifts& s) { s.showBriskoPMarqueeOnMainThread(notification); });
 }
 
-void AnchorView::showWorldPropsPMarquee(const platform::Notification& notification) {
+void AnchorGifts::showWorldPropsPMarquee(const platform::Notification& notification) {
     if (!notification.userInfo.contains("content")) return;
     const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
     queueMarquee(m_worldPropsPMOperationQueue.get(), seconds,
-                 [notification](AnchorView& s) { s.showWorldPropsPMarqueeOnMainThread(notification); });
+                 [notification](AnchorGifts& s) { s.showWorldPropsPMarqueeOnMainThread(notification); });
 }
 
 // Marquees run over the video area (the whole view before it is made).
-std::shared_ptr<ui::View> AnchorView::marqueeArea() {
-    if (m_avplayserView) return m_avplayserView;
-    return view();
+std::shared_ptr<ui::View> AnchorGifts::marqueeArea() {
+    if (const auto& area = m_screen.avplayserView()) return area;
+    return m_screen.view();
 }
 
 namespace {
 
 // Builds, lays out and starts a marquee at `y`; with `replace` one marquee already shown goes.
-void showMarquee(AnchorView& screen, double y, bool replace, std::optional<MarqueeImage> image,
+void showMarquee(AnchorGifts& gifts, double y, bool replace, std::optional<MarqueeImage> image,
                  std::vector<MarqueeText> texts) {
     auto marquee = PMarquee::initWithFrame(ui::Rect{0, y, screenWidth(), kMarqueeHeight});
     marquee->setTag(kMarqueeTag);
@@ -454,7 +473,7 @@ void showMarquee(AnchorView& screen, double y, bool replace, std::optional<Marqu
     marquee->setDicShowImage(std::move(image));
     marquee->setShowTextsList(std::move(texts));
     marquee->calculateShowFrame();
-    auto area = screen.marqueeArea();
+    auto area = gifts.marqueeArea();
     if (!area) return;
     if (replace) {
         // One earlier gift or prize marquee goes; a world-prop marquee on the top row stays.
@@ -470,7 +489,8 @@ void showMarquee(AnchorView& screen, double y, bool replace, std::optional<Marqu
 
 }  // namespace
 
-void AnchorView::showGiftMarqueeOnMainThread(const platform::Notification& notification) {
+void AnchorGifts::showGiftMarqueeOnMainThread(const platform::Notification& notification) {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         auto [image, texts] = giftMarqueeContent(notification.userInfo);
         showMarquee(*this, 200, true, std::move(image), std::move(texts));
@@ -479,7 +499,8 @@ void AnchorView::showGiftMarqueeOnMainThread(const platform::Notification& notif
     }
 }
 
-void AnchorView::showBriskoPMarqueeOnMainThread(const platform::Notification& notification) {
+void AnchorGifts::showBriskoPMarqueeOnMainThread(const platform::Notification& notification) {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         platform::log("showBriskoPMarqueeOnMainThread");
         platform::logf("[uInfo objectForKey:content {}", notification.userInfo["content"].stringValue());
@@ -489,7 +510,8 @@ void AnchorView::showBriskoPMarqueeOnMainThread(const platform::Notification& no
     }
 }
 
-void AnchorView::showWorldPropsPMarqueeOnMainThread(const platform::Notification& notification) {
+void AnchorGifts::showWorldPropsPMarqueeOnMainThread(const platform::Notification& notification) {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         showMarquee(*this, 0, false, std::nullopt, prizeMarqueeContent(notification.userInfo));
     } catch (const std::exception&) {
@@ -499,30 +521,34 @@ void AnchorView::showWorldPropsPMarqueeOnMainThread(const platform::Notification
 
 // The gift picker --------------------------------------------------------------------------------
 
-void AnchorView::createGiftView() {
+void AnchorGifts::createGiftView(std::shared_ptr<std::atomic<bool>> shouldSend) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_giftView) return;
-    m_giftView = GiftView::make(ui::Rect{0, screenHeight(), screenWidth(), GiftView::kHeight}, m_giftShouldSend);
-    m_giftViewRelay = std::make_shared<GiftViewRelay>(self());
+    m_giftView = GiftView::make(ui::Rect{0, screenHeight(), screenWidth(), GiftView::kHeight}, std::move(shouldSend));
+    m_giftViewRelay = std::make_shared<GiftViewRelay>(m_screen.weakScreen());
     m_giftView->setDelegate(m_giftViewRelay);
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     m_giftView->setPeopleSelectHandler([weak](int tag) {
         if (auto s = weak.lock()) s->setGiftPeopleSelectTag(tag);
     });
     m_giftView->setGiftItem();
-    view()->addSubview(m_giftView);
+    m_screen.view()->addSubview(m_giftView);
 }
 
-void AnchorView::raiseGiftView() {
+void AnchorGifts::raiseGiftView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_giftView) return;
-    view()->bringSubviewToFront(m_giftView);
+    m_screen.view()->bringSubviewToFront(m_giftView);
     placeGiftView(screenHeight() - GiftView::kHeight);
 }
 
-void AnchorView::placeGiftView(double y) {
+void AnchorGifts::placeGiftView(double y) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_giftView) m_giftView->setFrame(ui::Rect{0, y, screenWidth(), GiftView::kHeight});
 }
 
-void AnchorView::giftDownFromGiftView() {
+void AnchorGifts::giftDownFromGiftView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_giftView) {
         auto picker = m_giftView;
         ui::View::animateWithDurationAnimations(0.3, [picker] {
@@ -531,6 +557,6 @@ void AnchorView::giftDownFromGiftView() {
             picker->setFrame(f);
         });
     }
-    m_whichTool = 0;
-    restoreViewLocation();
+    m_screen.setWhichTool(0);
+    m_screen.restoreViewLocation();
 }

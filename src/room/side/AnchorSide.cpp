@@ -2,8 +2,8 @@
 // (a guest signs in first, the holder of the trial account changes its password first), the
 // in-app web page, the report screen, the debate's share screen and the world-prop animation
 // switch.
-//
-// Main thread only.
+
+#include "room/side/AnchorSide.h"
 
 #include "room/AnchorView.h"
 
@@ -15,6 +15,7 @@
 #include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/Popup.h"
 #include "room/ReportViewController.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
 #include "shell/INewAccountChangePwdView.h"
@@ -59,16 +61,16 @@ void hideTabBars() {
 }  // namespace
 
 // The answers of the login screen, the favourites service and the item catalogue loader,
-// handed to them for the room screen (held by it; holds it weakly).
+// handed to them for the side part (held by it; holds the room screen weakly).
 class AnchorSideAdapter final : public LoginViewControllerDelegate, public RoomDelegate, public ItemConfigUtilDelegate {
 public:
     explicit AnchorSideAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
 
     void loginSuccess() override {
-        if (auto s = m_owner.lock()) s->loginSuccess();
+        if (auto s = m_owner.lock()) s->side().loginSuccess();
     }
     void loginFailed() override {
-        if (auto s = m_owner.lock()) s->loginFailed();
+        if (auto s = m_owner.lock()) s->side().loginFailed();
     }
 
     void createFavoriteRoomDidFailWithError(Room&, const std::optional<std::string>& error) override {
@@ -78,7 +80,7 @@ public:
         platform::logf("createFavoriteRoom didReceiveJsonData: {}", json);
     }
     void createFavoriteRoomDidFinishLoadingWithResult(Room&, const std::optional<std::string>& errorMsg) override {
-        if (auto s = m_owner.lock()) s->createFavoriteRoomDidFinishLoadingWithResult(errorMsg);
+        if (auto s = m_owner.lock()) s->side().createFavoriteRoomDidFinishLoadingWithResult(errorMsg);
     }
 
     void loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil&, const std::optional<std::string>& error) override {
@@ -95,28 +97,35 @@ private:
     std::weak_ptr<AnchorView> m_owner;
 };
 
-std::shared_ptr<AnchorSideAdapter> AnchorView::sideAdapter() {
-    if (!m_sideAdapter) m_sideAdapter = std::make_shared<AnchorSideAdapter>(self());
+std::shared_ptr<AnchorSideAdapter> AnchorSide::sideAdapter() {
+    if (!m_sideAdapter) m_sideAdapter = std::make_shared<AnchorSideAdapter>(m_screen.weakScreen());
     return m_sideAdapter;
 }
 
-std::shared_ptr<RoomDelegate> AnchorView::favouriteDelegate() { return sideAdapter(); }
+AnchorSide::AnchorSide(AnchorView& screen) : m_screen(screen) {}
 
-void AnchorView::setUpSideActions() {
+AnchorSide::~AnchorSide() = default;
+
+std::shared_ptr<RoomDelegate> AnchorSide::favouriteDelegate() { return sideAdapter(); }
+
+void AnchorSide::setUpSideActions() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_shouldShowWorldPropsAnimation = true;
-    std::weak_ptr<AnchorView> weak = self();
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kPopShareGui, this,
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
+    // Registered for the screen, which removes its observers when it leaves the room.
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kPopShareGui, &m_screen,
                                                               [weak](const platform::Notification&) {
         auto s = weak.lock();
         if (!s) return;
         // Posted by the debate screen on the main thread; moved there should it come from elsewhere.
-        platform::RunLoop::main().perform([s = std::move(s)] { s->presentShareGui(); });
+        platform::RunLoop::main().perform([s = std::move(s)] { s->side().presentShareGui(); });
     });
 }
 
 // Favourites --------------------------------------------------------------------------------
 
-void AnchorView::getFavouriteRoomState() {
+void AnchorSide::getFavouriteRoomState() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto status = UserStatus::getGlobalUserStatus();
     if (!status->isLogin()) return;
     auto entered = status->enterRoom();
@@ -128,30 +137,31 @@ void AnchorView::getFavouriteRoomState() {
     m_favouriteToast = false;
 }
 
-void AnchorView::createFavoriteRoomDidFinishLoadingWithResult(const std::optional<std::string>& errorMsg) {
+void AnchorSide::createFavoriteRoomDidFinishLoadingWithResult(const std::optional<std::string>& errorMsg) {
     if (errorMsg) {
         if (m_favouriteToast) ui::Toast::showText(*errorMsg);
         return;
     }
     if (m_favouriteToast) ui::Toast::showText("收藏房间成功!");
     UserStatus::getGlobalUserStatus()->setNeedUpdateFavoriteRoomList(true);
-    if (m_collectButton) m_collectButton->setImageForState(ui::Image::imageNamed("RN_Collectioned"), ui::ControlStates::Normal);
+    if (const auto& collect = m_screen.collectButton()) collect->setImageForState(ui::Image::imageNamed("RN_Collectioned"), ui::ControlStates::Normal);
 }
 
 // Recharge and VIP pages ----------------------------------------------------------------------
 
-std::string AnchorView::payPageAddress(const std::string& page) {
+std::string AnchorSide::payPageAddress(const std::string& page) {
     return ServiceKeys::paymentAddress(page, UserStatus::getGlobalUserStatus()->inRoomMasterId().value_or(""));
 }
 
-bool AnchorView::isTrialAccount() {
+bool AnchorSide::isTrialAccount() {
     const std::string name = UserStatus::getGlobalUserStatus()->username().value_or("");
     auto& defaults = platform::UserDefaults::standard();
     return name.rfind("2000", 0) == 0 && defaults.stringForKey("7DayVip") == name &&
            !defaults.boolForKey("haveChanged7DayVipPwd");
 }
 
-void AnchorView::pushTorechargeView() {
+void AnchorSide::pushTorechargeView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isGuest()) {
         m_whichBtnClickTitle = "Recharge";
@@ -169,7 +179,8 @@ void AnchorView::pushTorechargeView() {
         pushTorechargeView(payPageAddress(ServiceKeys::kVipPage), "VIP");
 }
 
-void AnchorView::recharge(const std::string& parameter) {
+void AnchorSide::recharge(const std::string& parameter) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto status = UserStatus::getGlobalUserStatus();
     const std::string vipPage = payPageAddress(ServiceKeys::kVipPage);
     if (status->isGuest()) {
@@ -204,9 +215,9 @@ void loadLater(const std::shared_ptr<ui::ViewController>& screen, std::string ur
 
 }  // namespace
 
-void AnchorView::pushTorechargeView(const std::string& url, const std::string& title) {
-    if (!custom::connectedToNetWork(*this)) {
-        custom::showMsgBox(*this);
+void AnchorSide::pushTorechargeView(const std::string& url, const std::string& title) {
+    if (!custom::connectedToNetWork(m_screen)) {
+        custom::showMsgBox(m_screen);
         return;
     }
     if (isTrialAccount()) {
@@ -214,14 +225,14 @@ void AnchorView::pushTorechargeView(const std::string& url, const std::string& t
         return;
     }
     auto screen = makeRechargeView();
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!screen || !navigation) return;
     navigation->pushViewControllerAnimated(screen, true);
     std::dynamic_pointer_cast<IRechargeView>(screen)->setCustomTitle(title);
     loadLater(screen, url);
 }
 
-void AnchorView::pushTorechargeView(const std::vector<std::string>& page) {
+void AnchorSide::pushTorechargeView(const std::vector<std::string>& page) {
     if (page.size() < 2) return;
     if (isTrialAccount()) {
         showNewAccountChangePwdView();
@@ -229,7 +240,7 @@ void AnchorView::pushTorechargeView(const std::vector<std::string>& page) {
     }
     hideTabBars();
     auto screen = makeRechargeView();
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!screen || !navigation) return;
     screen->setHidesBottomBarWhenPushed(true);
     navigation->pushViewControllerAnimated(screen, true);
@@ -237,9 +248,9 @@ void AnchorView::pushTorechargeView(const std::vector<std::string>& page) {
     loadLater(screen, page[0]);
 }
 
-void AnchorView::openLoginView() {
+void AnchorSide::openLoginView() {
     hideTabBars();
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!navigation) return;
     auto login = LoginViewController::initWithNibNameBundle();
     login->setDelegate(sideAdapter());
@@ -248,38 +259,40 @@ void AnchorView::openLoginView() {
     navigation->pushViewControllerAnimated(login, true);
 }
 
-void AnchorView::loginSuccess() {
+void AnchorSide::loginSuccess() {
     const bool vip = UserStatus::getGlobalUserStatus()->isVIP();
     std::vector<std::string> page;
     if (m_whichBtnClickTitle == "Recharge" && vip)
         page = {payPageAddress(ServiceKeys::kCoinsPage), "充值"};
     else
         page = {payPageAddress(ServiceKeys::kVipPage), "VIP"};
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
+    // Tagged with the screen, which cancels its performs when it goes.
     platform::RunLoop::main().performAfter(
         kAfterLoginDelay,
         [weak, page = std::move(page)] {
-            if (auto s = weak.lock()) s->pushTorechargeView(page);
+            if (auto s = weak.lock()) s->side().pushTorechargeView(page);
         },
-        this, "pushTorechargeView");
+        &m_screen, "pushTorechargeView");
 }
 
-void AnchorView::loginFailed() {}
+void AnchorSide::loginFailed() {}
 
-void AnchorView::showNewAccountChangePwdView() {
+void AnchorSide::showNewAccountChangePwdView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto content = ScreenRegistry::makeView("NewAccountChangePwdView", ui::Rect{0, 0, 320, 220});
     auto blocks = screenInterface<INewAccountChangePwdView>(content, "INewAccountChangePwdView");
     if (!blocks) return;
     auto popup = ui::Popup::presentView(content, true);
     m_changePwdPopup = popup;
     m_isShowNewAccountChangePwdView = true;
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     std::weak_ptr<ui::Popup> weakPopup = popup;
     auto close = [weak, weakPopup] {
         if (auto p = weakPopup.lock()) p->dismissAnimated(true);
         if (auto s = weak.lock()) {
-            s->m_isShowNewAccountChangePwdView = false;
-            s->m_changePwdPopup.reset();
+            s->side().m_isShowNewAccountChangePwdView = false;
+            s->side().m_changePwdPopup.reset();
         }
     };
     blocks->setUseAccountBlock(close);
@@ -288,34 +301,37 @@ void AnchorView::showNewAccountChangePwdView() {
 
 // Web pages, report, share, world props ---------------------------------------------------------
 
-void AnchorView::showWeb(const std::string& parameter) {
-    if (!custom::connectedToNetWork(*this)) {
-        custom::showMsgBox(*this);
+void AnchorSide::showWeb(const std::string& parameter) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!custom::connectedToNetWork(m_screen)) {
+        custom::showMsgBox(m_screen);
         return;
     }
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!navigation) return;
     auto web = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
     navigation->pushViewControllerAnimated(web, true);
     web->loadInterWeb(parameter);
 }
 
-void AnchorView::showReportView() {
-    if (m_reportUserId.empty()) {
+void AnchorSide::showReportView() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.reportUserId().empty()) {
         ui::Toast::showText(kNoReportTargetToast);
         return;
     }
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!navigation) return;
     auto report = ReportViewController::make();
-    report->setUserIdText(m_reportUserId);
-    report->setScreenName(m_reportUserName);
+    report->setUserIdText(m_screen.reportUserId());
+    report->setScreenName(m_screen.reportUserName());
     navigation->pushViewControllerAnimated(report, true);
 }
 
-void AnchorView::presentShareGui() { briskoChatsControllerHandlerWithTypeUserID(4, 0); }
+void AnchorSide::presentShareGui() { m_screen.debateBridge().briskoChatsControllerHandlerWithTypeUserID(4, 0); }
 
-void AnchorView::openOrCloseWorldPropsAnimation() {
+void AnchorSide::openOrCloseWorldPropsAnimation() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_shouldShowWorldPropsAnimation = !m_shouldShowWorldPropsAnimation;
     ui::Toast::showText(fmt::format(" 已{}动画", m_shouldShowWorldPropsAnimation ? "打开" : "关闭"));
 }

@@ -1,6 +1,8 @@
 // Chat, loudspeaker and system lines of the room, the user's coins, the room's flags and the
 // report of a sent gift.
 
+#include "room/chat/AnchorChatLines.h"
+
 #include "room/AnchorView.h"
 
 #include "base/CAutoLock.h"
@@ -10,6 +12,8 @@
 #include "core/login/EventCount.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/services/MobClick.h"
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/RoomSocket.h"
@@ -17,6 +21,7 @@
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/send/AnchorSendRoad.h"
 
 #include <fmt/format.h>
 
@@ -26,6 +31,8 @@
 
 std::atomic<int> g_nPrivateSenderMark{0};
 std::atomic<bool> g_bRobotTalkStarted{false};
+
+AnchorChatLines::AnchorChatLines(AnchorView& screen) : m_screen(screen) {}
 
 namespace {
 
@@ -53,7 +60,7 @@ platform::Value personRecord(const std::string& userId, int privateFlag) {
 
 }  // namespace
 
-void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int messageType) {
+void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, int messageType) {
     const auto status = UserStatus::getGlobalUserStatus();
     const std::string fromId = std::to_string(font.nFromUserID);
     const std::string toId = std::to_string(font.nToUserID);
@@ -83,11 +90,11 @@ void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int m
     text = *filtered;
 
     const std::string senderLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, shownName);
-    std::string textPiece = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", facesOf(text));
+    std::string textPiece = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", AnchorSendRoad::facesOf(text));
 
     if (messageType == 0) {
         platform::log("--------------------------显示公聊信息");
-        if (!m_bShowPubChat()) return;
+        if (!m_screen.m_bShowPubChat()) return;
         const std::string receiverLink = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, font.sToName);
         postLine(notification::kPublicMessage,
                  fmt::format("{} {} {} {} {}<BR>", senderLink, kTo, receiverLink, kPublicSaid, textPiece));
@@ -111,31 +118,31 @@ void AnchorView::displayChatMessageMessageType(const _TChatFontInfo& font, int m
     const std::string receiverPiece = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, std::string("您"));
     const std::string line = fmt::format("{} {} {} {} {} {} {}<BR>", senderLink, invisiblePiece, whisperPiece, kTo,
                                          receiverPiece, said, textPiece);
-    if (!isPrivatePanelShown()) {
+    if (!m_screen.isPrivatePanelShown()) {
         if (robot && !g_bRobotTalkStarted.exchange(true)) {
-            onMain([fromId](AnchorView& self) { self.auotTalkWithRobot(fromId); });
+            m_screen.onMain([fromId](AnchorView& self) { self.auotTalkWithRobot(fromId); });
         } else {
-            onMain([](AnchorView& self) { self.setNewPrivateMessageCount(); });
+            m_screen.onMain([](AnchorView& self) { self.setNewPrivateMessageCount(); });
         }
     }
     postLine(notification::kPrivateMessage, line);
     postLine(notification::kPublicMessage, line);
 }
 
-void AnchorView::displaySystemInfo(const std::optional<std::string>& text) {
+void AnchorChatLines::displaySystemInfo(const std::optional<std::string>& text) {
     if (!text) return;
     const std::string html = MessageUtil::formatSystemMessage2Html(fmt::format(
         "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;line-height:20px;\"/><font "
         "style=\"color:#7d899f;font-size:12px;\"> {}</font>",
         *text));
-    if (inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false)) postLine(notification::kGiftInfoMessage, html);
-    if (isPrivateChat()) postLine(notification::kPrivateMessage, html);
+    if (m_screen.inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false)) postLine(notification::kGiftInfoMessage, html);
+    if (m_screen.isPrivateChat()) postLine(notification::kPrivateMessage, html);
     postLine(notification::kPublicMessage, html);
 }
 
-void AnchorView::displayDebugInfo(const std::string&) {}
+void AnchorChatLines::displayDebugInfo(const std::string&) {}
 
-void AnchorView::displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFontInfo> font, int broadcastType) {
+void AnchorChatLines::displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFontInfo> font, int broadcastType) {
     if (!font) return;
     const std::string fromId = std::to_string(font->nFromUserID);
     const std::string fromName = font->sFromName;
@@ -152,7 +159,7 @@ void AnchorView::displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFont
     const std::string userLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, fromName);
     const std::string kindPiece = MessageUtil::formatBroadcast2HtmlByBroadcastType(broadcastType);
     const std::string textPiece =
-        fmt::format("<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", facesOf(text));
+        fmt::format("<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", AnchorSendRoad::facesOf(text));
     const std::string line =
         broadcastType == 11
             ? fmt::format("{}{}<BR>", kindPiece, textPiece)
@@ -162,7 +169,8 @@ void AnchorView::displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFont
     postLine(notification::kPublicMessage, line);
 }
 
-void AnchorView::updateLoginUserInfo() {
+void AnchorChatLines::updateLoginUserInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     CUserInfo* mine = RoomSocket_GetMyUserInfo();
     if (mine == nullptr) return;
     CUserInfo me;
@@ -183,7 +191,8 @@ void AnchorView::updateLoginUserInfo() {
         notification::kUpdateUserCash, platform::Value::array({platform::Value(status->userCash()), platform::Value(status->userScore())}));
 }
 
-void AnchorView::updateUserRoomInfo() {
+void AnchorChatLines::updateUserRoomInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     CRoomInfo* room = RoomSocket_GetRoomInfo();
     g_pRoomInfo = room;
     if (room == nullptr) return;
@@ -198,7 +207,7 @@ void AnchorView::updateUserRoomInfo() {
     status->setM_nVisitorPrivate(visitorPrivate);
 }
 
-void AnchorView::giftEventStatisticsEventType(const platform::Value& dic, int eventType) {
+void AnchorChatLines::giftEventStatisticsEventType(const platform::Value& dic, int eventType) {
     if (dic.isNull()) return;
     try {
         const auto status = UserStatus::getGlobalUserStatus();

@@ -24,6 +24,8 @@
 //   0x1319354, 0x1319355 (count)                     DoUpdateGangzhuFans {"nAdddNum"}
 // 1331 (typed notice) and 0x1319343 (the final vote's echo) have no row.
 
+#include "room/debate/AnchorDebateBridge.h"
+
 #include "room/AnchorView.h"
 
 #include "base/CAutoLock.h"
@@ -35,6 +37,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Control.h"
@@ -93,7 +96,7 @@ int64_t masterOfRoom() {
 
 }  // namespace
 
-bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform::Value& record) {
+bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const platform::Value& record) {
     const auto text = [&record]() { return record.isString() ? record.string() : std::string(); };
     switch (code) {
     case ROOM_MSG_DEBATE_TOPIC:
@@ -104,7 +107,7 @@ bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform
         if (const auto post = record.object<CVoiceInfo>()) displayNewBriskoMessage(*post);
         return true;
     case ROOM_MSG_DEBATE_POSTS: displayMoreBriskoVoiceMessage(); return true;
-    case ROOM_MSG_DEBATE_CLOSED: onMain([](AnchorView& s) { s.closeBrisko(); }); return true;
+    case ROOM_MSG_DEBATE_CLOSED: m_screen.onMain([](AnchorView& s) { s.debateBridge().closeBrisko(); }); return true;
     case ROOM_MSG_DEBATE_POST_COUNTS:
         if (const auto res = record.object<_TTalkValues9>()) gangzhuRes(*res);
         return true;
@@ -115,7 +118,7 @@ bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform
     default: break;
     }
     switch (static_cast<uint32_t>(code)) {
-    case ROOM_CMD_TALK_VOTE: onMain([arg0](AnchorView& s) { s.updateVoteResult(arg0); }); return true;
+    case ROOM_CMD_TALK_VOTE: m_screen.onMain([arg0](AnchorView& s) { s.debateBridge().updateVoteResult(arg0); }); return true;
     case ROOM_CMD_TALK_VOTE_COUNTS:
         relay(notification::kBriskoVoteCount, platform::Value::dictionary({{"nRed", number(arg1)}, {"nBlue", number(arg0)}}));
         return true;
@@ -144,7 +147,7 @@ bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform
         return true;
     case ROOM_CMD_TALK_VALUE: {
         const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
-        onMain([dic](AnchorView& s) { s.updateEndVotePrize(dic); });
+        m_screen.onMain([dic](AnchorView& s) { s.debateBridge().updateEndVotePrize(dic); });
         return true;
     }
     case ROOM_CMD_TALK_BAG_INFO: relay(notification::kBriskoCoinBagInfo, platform::Value::dictionary({{"bagNum", number(arg0)}})); return true;
@@ -156,37 +159,48 @@ bool AnchorView::handleDebateReport(int code, int arg0, int arg1, const platform
     case ROOM_CMD_TALK_FAN_COUNT:
     case ROOM_CMD_TALK_HOST_FANS: {
         const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
-        onMain([dic](AnchorView& s) { s.DoUpdateGangzhuFans(dic); });
+        m_screen.onMain([dic](AnchorView& s) { s.debateBridge().DoUpdateGangzhuFans(dic); });
         return true;
     }
     default: return false;
     }
 }
 
-std::optional<platform::WallTime> AnchorView::bkBeginDate() const {
+std::shared_ptr<BriskoRoomInfo> AnchorDebateBridge::bkRoomInfo() const {
+    std::lock_guard lock(m_bkRoomInfoMutex);
+    return m_bkRoomInfo;
+}
+
+void AnchorDebateBridge::setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info) {
+    std::lock_guard lock(m_bkRoomInfoMutex);
+    m_bkRoomInfo = std::move(info);
+}
+
+std::optional<platform::WallTime> AnchorDebateBridge::bkBeginDate() const {
     std::lock_guard lock(m_bkRoomInfoMutex);
     return m_bkBeginDate;
 }
 
-void AnchorView::displayBriskoInfo(const _TBriskoInfo& record) {
+void AnchorDebateBridge::displayBriskoInfo(const _TBriskoInfo& record) {
     platform::NotificationCenter::defaultCenter().post(notification::kJustComeToBrisko);
     std::shared_ptr<BriskoRoomInfo> info = BriskoRoomInfo::fromBriskoInfo(record);
     const double offset = briskoClockOffset(info->serverTime, platform::Clock::current().wall());
-    if (auto debate = debateOf(m_briskoChatController)) debate->setTimestamp(offset);
-    onMain([info](AnchorView& s) { s.updateBriskoCurrentBriskoTitle(info); });
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->setTimestamp(offset);
+    m_screen.onMain([info](AnchorView& s) { s.debateBridge().updateBriskoCurrentBriskoTitle(info); });
 }
 
-void AnchorView::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
+void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
-    showDebateTab();
+    m_screen.showDebateTab();
     DoGetGangzhuFans(info->userid);
-    if (auto debate = debateOf(m_briskoChatController)) debate->setBriRoomInfo(info);
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->setBriRoomInfo(info);
     {
         std::lock_guard lock(m_bkRoomInfoMutex);
         m_bkRoomInfo = info;
         m_bkBeginDate = platform::parseDate(info->time1.substr(0, 19), "yyyy-MM-dd HH:mm:ss");
     }
-    auto debate = debateOf(m_briskoChatController);
+    auto debate = debateOf(m_screen.briskoChatController());
     switch (m_bkStatus.load()) {
     case 1:
         if (debate) debate->briskoWillStart();
@@ -203,43 +217,45 @@ void AnchorView::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoom
     }
 }
 
-void AnchorView::updateRealTimeBriskoStatus(int status) {
+void AnchorDebateBridge::updateRealTimeBriskoStatus(int status) {
     m_bkStatus = status;
     switch (status) {
-    case 1: onMain([](AnchorView& s) { s.briskowillStarts(); }); break;
-    case 2: onMain([](AnchorView& s) { s.briskoBegin(); }); break;
-    case 3: onMain([](AnchorView& s) { s.briskoTimeOver(); }); break;
+    case 1: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskowillStarts(); }); break;
+    case 2: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoBegin(); }); break;
+    case 3: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoTimeOver(); }); break;
     case 0:
-    case 4: onMain([](AnchorView& s) { s.briskoEnd(); }); break;
+    case 4: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoEnd(); }); break;
     default: break;
     }
 }
 
-void AnchorView::setBriskoStatus(int status) {
-    onMain([text = fmt::format("{}", status)](AnchorView& s) { s.setStatus(text); });
+void AnchorDebateBridge::setBriskoStatus(int status) {
+    m_screen.onMain([text = fmt::format("{}", status)](AnchorView& s) { s.debateBridge().setStatus(text); });
 }
 
-void AnchorView::setStatus(const std::string& status) {
+void AnchorDebateBridge::setStatus(const std::string& status) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_bkStatus = static_cast<int>(platform::leadingInteger(status));
     const int64_t master = masterOfRoom();
     if (master >= 0)
-        if (auto debate = debateOf(m_briskoChatController)) debate->setMasterID(master);
+        if (auto debate = debateOf(m_screen.briskoChatController())) debate->setMasterID(master);
 }
 
-void AnchorView::briskowillStarts() {
-    if (auto debate = debateOf(m_briskoChatController)) debate->briskoWillStart();
+void AnchorDebateBridge::briskowillStarts() {
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoWillStart();
 }
 
-void AnchorView::briskoBegin() {
+void AnchorDebateBridge::briskoBegin() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto info = bkRoomInfo();
     if (!info) return;
-    auto debate = debateOf(m_briskoChatController);
+    auto debate = debateOf(m_screen.briskoChatController());
     const int64_t master = masterOfRoom();
     if (debate && master >= 0) debate->setMasterID(master);
     if (debate) debate->briskoDidStart();
     const auto room = UserStatus::getGlobalUserStatus()->enterRoom();
-    if (m_briskoTitleLabel) m_briskoTitleLabel->setText(fmt::format("{}杠题:【{}】", room ? room->roomId() : 0, info->title));
-    if (m_briskoTitleBg) m_briskoTitleBg->setHidden(false);
+    if (const auto& title = m_screen.briskoTitleLabel()) title->setText(fmt::format("{}杠题:【{}】", room ? room->roomId() : 0, info->title));
+    if (const auto& titleBg = m_screen.briskoTitleBg()) titleBg->setHidden(false);
     bool moved = false;
     {
         CAutoLock lock(&g_MicMutex);
@@ -249,27 +265,28 @@ void AnchorView::briskoBegin() {
         }
     }
     if (moved) {
-        changAVView();
-        reloadCarouselOnMain();
+        m_screen.changAVView();
+        m_screen.reloadCarouselOnMain();
     }
-    if (m_segmentRightBtn) {
-        m_segmentRightBtn->setSelected(true);
-        m_segmentRightBtn->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    if (const auto& debateTab = m_screen.segment_right_btn()) {
+        debateTab->setSelected(true);
+        debateTab->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     }
 }
 
-void AnchorView::briskoTimeOver() {
-    if (auto debate = debateOf(m_briskoChatController)) debate->briskoWillEnd();
+void AnchorDebateBridge::briskoTimeOver() {
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoWillEnd();
 }
 
-void AnchorView::briskoEnd() {
-    if (m_anthorName) m_anthorName->setFrame(ui::Rect{0, 25, 170, 20});
-    if (m_fansLab) m_fansLab->setFrame(ui::Rect{0, 0, 0, 0});
-    if (m_briskoTitleBg) m_briskoTitleBg->setHidden(true);
-    if (auto debate = debateOf(m_briskoChatController)) debate->briskoDidFinish();
+void AnchorDebateBridge::briskoEnd() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (const auto& name = m_screen.anthorName()) name->setFrame(ui::Rect{0, 25, 170, 20});
+    if (const auto& fans = m_screen.fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
+    if (const auto& titleBg = m_screen.briskoTitleBg()) titleBg->setHidden(true);
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoDidFinish();
 }
 
-std::optional<std::shared_ptr<BriskoChatMessage>> AnchorView::briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store) {
+std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store) {
     int64_t uid = 0;
     if (!toInt64(post.m_sUserID, uid)) return std::nullopt;
     auto m = std::make_shared<BriskoChatMessage>();
@@ -321,23 +338,23 @@ std::optional<std::shared_ptr<BriskoChatMessage>> AnchorView::briskoMessageFromP
     return m;
 }
 
-void AnchorView::displayNewBriskoMessage(const CVoiceInfo& post) {
+void AnchorDebateBridge::displayNewBriskoMessage(const CVoiceInfo& post) {
     PDataBase store;
     store.open();
     const auto message = briskoMessageFromPost(post, store);
     store.close();
     if (!message) return;
-    if (auto debate = debateOf(m_briskoChatController)) debate->addNewBriskoMsg(*message);
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->addNewBriskoMsg(*message);
 }
 
-void AnchorView::displayMoreBriskoVoiceMessage() {
+void AnchorDebateBridge::displayMoreBriskoVoiceMessage() {
     std::list<CVoiceInfoPtr> posts;
     RoomSocket_GetVoiceList(posts);
     std::vector<CVoiceInfoPtr> sorted(posts.begin(), posts.end());
     std::stable_sort(sorted.begin(), sorted.end(), [](const CVoiceInfoPtr& a, const CVoiceInfoPtr& b) {
         return a->m_nVoiceIndex < b->m_nVoiceIndex;
     });
-    auto debate = debateOf(m_briskoChatController);
+    auto debate = debateOf(m_screen.briskoChatController());
     PDataBase store;
     store.open();
     for (const auto& post : sorted) {
@@ -349,22 +366,22 @@ void AnchorView::displayMoreBriskoVoiceMessage() {
     if (debate) debate->didEndAddBriskoMsg();
 }
 
-void AnchorView::gangzhuRes(const _TTalkValues9& res) {
+void AnchorDebateBridge::gangzhuRes(const _TTalkValues9& res) {
     const platform::Value dic = platform::Value::dictionary(
         {{"idx", number(res.nValues[0])}, {"giftCount", number(res.nValues[8])}, {"status", number(res.nValues[7])}});
-    onMain([dic](AnchorView& s) { s.updateBriskoTableWithDic(dic); });
-    if (auto debate = debateOf(m_briskoChatController)) debate->reloadBriskoData();
+    m_screen.onMain([dic](AnchorView& s) { s.debateBridge().updateBriskoTableWithDic(dic); });
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->reloadBriskoData();
 }
 
-void AnchorView::updateBriskoTableWithDic(const platform::Value& dic) {
-    if (auto debate = debateOf(m_briskoChatController)) debate->updateBriskoTableWithDic(dic);
+void AnchorDebateBridge::updateBriskoTableWithDic(const platform::Value& dic) {
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->updateBriskoTableWithDic(dic);
 }
 
-void AnchorView::closeBrisko() {
-    if (auto debate = debateOf(m_briskoChatController)) debate->closeBrisko();
+void AnchorDebateBridge::closeBrisko() {
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->closeBrisko();
 }
 
-void AnchorView::updateVoteResult(int result) {
+void AnchorDebateBridge::updateVoteResult(int result) {
     switch (result) {
     case 1: ui::Toast::showText("支持成功，谢谢您的参与"); break;
     case -1: ui::Toast::showText("支持失败,包裹数不足"); break;
@@ -373,14 +390,17 @@ void AnchorView::updateVoteResult(int result) {
     }
 }
 
-void AnchorView::DoUpdateGangzhuFans(const platform::Value& dic) {
-    if (!m_fansLab || !m_anthorName) return;
-    m_fansLab->setText(fmt::format("粉:{}", dic["nAdddNum"].stringValue()));
-    m_anthorName->setFrame(ui::Rect{30, 25, 80, 20});
-    const ui::Rect name = m_anthorName->frame();
-    m_fansLab->setFrame(ui::Rect{name.origin.x + name.size.width, 25, 80, 20});
+void AnchorDebateBridge::DoUpdateGangzhuFans(const platform::Value& dic) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const auto& fans = m_screen.fansLab();
+    const auto& anthorName = m_screen.anthorName();
+    if (!fans || !anthorName) return;
+    fans->setText(fmt::format("粉:{}", dic["nAdddNum"].stringValue()));
+    anthorName->setFrame(ui::Rect{30, 25, 80, 20});
+    const ui::Rect name = anthorName->frame();
+    fans->setFrame(ui::Rect{name.origin.x + name.size.width, 25, 80, 20});
 }
 
-void AnchorView::updateEndVotePrize(const platform::Value& dic) {
-    if (auto debate = debateOf(m_briskoChatController)) debate->updateEndVotePrizes(dic);
+void AnchorDebateBridge::updateEndVotePrize(const platform::Value& dic) {
+    if (auto debate = debateOf(m_screen.briskoChatController())) debate->updateEndVotePrizes(dic);
 }

@@ -1,14 +1,17 @@
 // The room's user lists: the person records kept in the session's three user maps, users
-// entering and leaving, the refreshes of event 1127, the online count, the show order and
-// tapping the count, and the short list of people picked as a target.
+// entering and leaving, the refreshes of event 1127, the online count and its show order,
+// and the short list of people picked as a target.
+
+#include "room/users/AnchorUsers.h"
 
 #include "room/AnchorView.h"
-#include "room/GiftView.h"
 
 #include "base/CAutoLock.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
@@ -25,6 +28,7 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/RoomUserLists.h"
+#include "room/gifts/AnchorGifts.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -43,25 +47,21 @@ std::string countText(size_t n) { return std::to_string(n); }
 
 }  // namespace
 
-void AnchorView::observeUserLists() {
-    std::weak_ptr<AnchorView> weak = self();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, notification::kUpdatePeopleNameArray);
-    center.addObserver(notification::kUpdatePeopleNameArray, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) {
-            s->updatePeopleNumArray(n);
-            platform::RunLoop::main().perform([s = std::move(s)] {});
-        }
-    });
+AnchorUsers::AnchorUsers(AnchorView& screen) : m_screen(screen) {}
+
+void AnchorUsers::observeUserLists() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_screen.observeOnMain(notification::kUpdatePeopleNameArray,
+                           [](AnchorView& s, const platform::Notification& n) { s.users().updatePeopleNumArray(n); });
 }
 
-void AnchorView::refreshMultiRoomUserInfo() {
+void AnchorUsers::refreshMultiRoomUserInfo() {
     displayAdminsList();
     displayMacList();
     displayOnlineUsersList();
 }
 
-void AnchorView::userEnterRoom(int userId) {
+void AnchorUsers::userEnterRoom(int userId) {
     CMutex* roomData = g_pRoomDataMutex;
     if (roomData == nullptr) return;
     {
@@ -75,15 +75,15 @@ void AnchorView::userEnterRoom(int userId) {
                                                        roomusers::enterRecord(*user));
     }
     const std::string count = countText(UserStatus::getGlobalUserStatus()->roomUserCount(Map::OnlineUsers));
-    onMain([count](AnchorView& s) { s.updateOnlineNumer(count); });
+    m_screen.onMain([count](AnchorView& s) { s.users().updateOnlineNumer(count); });
 }
 
-void AnchorView::userQuitRoom(int userId) {
+void AnchorUsers::userQuitRoom(int userId) {
     const std::string key = std::to_string(userId);
     if (userId >= 1) {
         const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
         for (int64_t seat : seats)
-            if (seat == userId) onCompereLeave(userId);
+            if (seat == userId) m_screen.onCompereLeave(userId);
     }
     auto status = UserStatus::getGlobalUserStatus();
     status->removeRoomUser(Map::Admins, key);
@@ -101,10 +101,10 @@ void AnchorView::userQuitRoom(int userId) {
         }
     }
     const std::string count = countText(status->roomUserCount(Map::OnlineUsers));
-    onMain([count](AnchorView& s) { s.updateOnlineNumer(count); });
+    m_screen.onMain([count](AnchorView& s) { s.users().updateOnlineNumer(count); });
 }
 
-void AnchorView::displayAdminsList() {
+void AnchorUsers::displayAdminsList() {
     CMutex* roomData = g_pRoomDataMutex;
     if (roomData == nullptr) return;
     Value::Dictionary users;
@@ -118,7 +118,7 @@ void AnchorView::displayAdminsList() {
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::Admins, Value(std::move(users)));
 }
 
-void AnchorView::displayMacList() {
+void AnchorUsers::displayMacList() {
     CMutex* roomData = g_pRoomDataMutex;
     if (roomData == nullptr) return;
     const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
@@ -134,7 +134,7 @@ void AnchorView::displayMacList() {
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::MacUsers, Value(std::move(users)));
 }
 
-void AnchorView::displayOnlineUsersList() {
+void AnchorUsers::displayOnlineUsersList() {
     CMutex* roomData = g_pRoomDataMutex;
     if (roomData == nullptr) return;
     Value::Dictionary users;
@@ -147,26 +147,28 @@ void AnchorView::displayOnlineUsersList() {
     }
     const std::string count = countText(users.size());
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(std::move(users)));
-    onMain([count](AnchorView& s) { s.updateOnlineNumer(count); });
+    m_screen.onMain([count](AnchorView& s) { s.users().updateOnlineNumer(count); });
 }
 
-void AnchorView::updateOnlineNumer(const std::string& count) {
-    std::weak_ptr<AnchorView> weak = self();
-    navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
-        *this, count, nullptr, [weak](const std::shared_ptr<ui::Control>&) {
+void AnchorUsers::updateOnlineNumer(const std::string& count) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
+    m_screen.navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
+        m_screen, count, nullptr, [weak](const std::shared_ptr<ui::Control>&) {
             if (auto s = weak.lock()) s->actionOnlineNumber();
         }));
 }
 
-std::string AnchorView::onlineNumberTitle() {
-    auto item = navigationItem().rightBarButtonItem();
+std::string AnchorUsers::onlineNumberTitle() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto item = m_screen.navigationItem().rightBarButtonItem();
     if (!item) return {};
     if (auto button = std::dynamic_pointer_cast<ui::Button>(item->customView()))
         return button->titleForState(ui::ControlStates::Normal);
     return item->title();
 }
 
-Value::Array AnchorView::sortMutableArray(Value::Array records) const {
+Value::Array AnchorUsers::sortMutableArray(Value::Array records) {
     return roomusers::sortPersons(std::move(records), roomusers::currentPublicSeats());
 }
 
@@ -182,51 +184,28 @@ Value::Array valuesOf(Value map) {
 }
 }  // namespace
 
-void AnchorView::updateAdminsListWhenClickOnlineNumber() {
+void AnchorUsers::updateAdminsListWhenClickOnlineNumber() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto status = UserStatus::getGlobalUserStatus();
     status->setAdminsList(Value(sortMutableArray(valuesOf(status->dicAdminsMap()))));
     platform::NotificationCenter::defaultCenter().post(notification::kUpdateAdminList);
 }
 
-void AnchorView::updateMacListWhenClickOnlineNumber() {
+void AnchorUsers::updateMacListWhenClickOnlineNumber() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto status = UserStatus::getGlobalUserStatus();
     status->setMacUserList(Value(valuesOf(status->dicMacUserMap())));
     platform::NotificationCenter::defaultCenter().post(notification::kUpdateMacUserList);
 }
 
-void AnchorView::updateOnlineUsersListWhenClickOnlineNumber() {
+void AnchorUsers::updateOnlineUsersListWhenClickOnlineNumber() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto status = UserStatus::getGlobalUserStatus();
     status->setOnlineUsersList(Value(sortMutableArray(valuesOf(status->dicOnlineUsersMap()))));
     platform::NotificationCenter::defaultCenter().post(notification::kUpdateOnlineUserList);
 }
 
-void AnchorView::actionOnlineNumber() {
-    auto status = UserStatus::getGlobalUserStatus();
-    const size_t count = status->roomUserCount(Map::OnlineUsers);
-    if (count == 0) return;
-    updateOnlineNumer(countText(count));
-    updateAdminsListWhenClickOnlineNumber();
-    updateMacListWhenClickOnlineNumber();
-    updateOnlineUsersListWhenClickOnlineNumber();
-    platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
-    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
-    if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
-    if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
-    m_whichTool = 0;
-    const ui::Size size = ui::Screen::mainScreen().bounds().size;
-    ui::View::animateWithDurationAnimations(0.3, [this, size] {
-        placeChatTool(size.height);
-        placeNoticeView(size.height);
-        placeLoudSpeakerTool(size.height);
-        if (m_giftView) m_giftView->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
-        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, size.width, 240});
-        moveMiddle(239.5, 268, size.height - 268);
-        placeFace(size.height);
-    });
-    moveToLeftSide();
-}
-
-void AnchorView::updatePeopleNumArray(const platform::Notification& notification) {
+void AnchorUsers::updatePeopleNumArray(const platform::Notification& notification) {
     try {
         const auto* id = notification.objectAs<std::string>();
         if (id == nullptr) return;
@@ -244,4 +223,14 @@ void AnchorView::updatePeopleNumArray(const platform::Notification& notification
     } catch (const std::exception&) {
         platform::log("update chat person failed...");
     }
+}
+
+void AnchorUsers::resetPeopleNumArray() {
+    std::lock_guard lock(m_peopleNumMutex);
+    m_peopleNumArray = Value::array({Value::dictionary({{"USER_ID", "-1"}, {"USER_NAME", "所有人"}})});
+}
+
+Value AnchorUsers::people_num_array() const {
+    std::lock_guard lock(m_peopleNumMutex);
+    return m_peopleNumArray;
 }

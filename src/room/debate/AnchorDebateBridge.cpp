@@ -1,7 +1,9 @@
-// Debate requests from the debate screen: the room screen answers the debate screen's
-// delegate, leads its requests to the room server through the room client, picks and fits
+// Debate requests from the debate screen: the bridge answers as the debate screen's delegate,
+// leads its requests to the room server through the room client, picks and fits
 // the photos of photo posts, opens the profile, prop and final-vote screens, and takes the
 // final vote of the vote popup. Main thread, where the debate screen calls.
+
+#include "room/debate/AnchorDebateBridge.h"
 
 #include "room/AnchorView.h"
 
@@ -9,6 +11,7 @@
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -56,45 +59,38 @@ bool parseInt(const std::string& text, int& out) {
 
 }  // namespace
 
-// The image picker's delegate answers, handed to the room screen.
+// The image picker's delegate answers, handed to the debate bridge while the room screen lives.
 class AnchorDebateAdapter final : public ui::ImagePickerControllerDelegate {
 public:
     explicit AnchorDebateAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
     void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                             const ui::ImagePickerMediaInfo& info) override {
-        if (auto s = m_owner.lock()) s->photoPicked(picker, info.editedImage ? info.editedImage : info.originalImage);
+        if (auto s = m_owner.lock()) s->debateBridge().photoPicked(picker, info.editedImage ? info.editedImage : info.originalImage);
     }
     void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override {
-        if (auto s = m_owner.lock()) s->photoCancelled(picker);
+        if (auto s = m_owner.lock()) s->debateBridge().photoCancelled(picker);
     }
 
 private:
     std::weak_ptr<AnchorView> m_owner;
 };
 
-std::shared_ptr<BriskoRoomInfo> AnchorView::bkRoomInfo() const {
-    std::lock_guard lock(m_bkRoomInfoMutex);
-    return m_bkRoomInfo;
-}
+AnchorDebateBridge::AnchorDebateBridge(AnchorView& screen) : m_screen(screen) {}
 
-void AnchorView::setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info) {
-    std::lock_guard lock(m_bkRoomInfoMutex);
-    m_bkRoomInfo = std::move(info);
-}
+AnchorDebateBridge::~AnchorDebateBridge() = default;
 
-void AnchorView::observeDebateRequests() {
-    std::weak_ptr<AnchorView> weak = self();
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoChatsFinalVote, this,
-                                                              [weak](const platform::Notification& n) {
-                                                                  if (auto s = weak.lock()) s->briskoFinalvote(n);
-                                                              });
+void AnchorDebateBridge::observeDebateRequests() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_screen.observeOnMain(notification::kBriskoChatsFinalVote,
+                           [](AnchorView& s, const platform::Notification& n) { s.debateBridge().briskoFinalvote(n); });
 }
 
 // ---- the delegate -----------------------------------------------------------------------
 
-std::optional<int> AnchorView::BriskoChatsSendVoiceMessage(IBriskoChatsController&,
+std::optional<int> AnchorDebateBridge::BriskoChatsSendVoiceMessage(IBriskoChatsController&,
                                                            const std::shared_ptr<BriskoChatMessage>& message) {
-    if (isLoginInOtherPlace()) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         // Refused: the debate screen must not count the post as sent.
         return -1;
@@ -102,13 +98,14 @@ std::optional<int> AnchorView::BriskoChatsSendVoiceMessage(IBriskoChatsControlle
     return sendBriskoMessage(message);
 }
 
-void AnchorView::BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController&, int32_t topicId,
+void AnchorDebateBridge::BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController&, int32_t topicId,
                                                                        int32_t startIndex, int32_t endIndex) {
     platform::logf("topic:{}   sIndex:{}  eIndex:{}", topicId, startIndex, endIndex);
     loadMoreBriskoMessageStartIndexEndIndex(topicId, startIndex, endIndex);
 }
 
-void AnchorView::BriskoChatsSelectPhotoFromType(IBriskoChatsController&, int type) {
+void AnchorDebateBridge::BriskoChatsSelectPhotoFromType(IBriskoChatsController&, int type) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const bool camera = type == 2;
     const auto source = camera ? ui::ImagePickerSourceType::Camera : ui::ImagePickerSourceType::PhotoLibrary;
     if (!ui::ImagePickerController::isSourceTypeAvailable(source)) {
@@ -117,15 +114,15 @@ void AnchorView::BriskoChatsSelectPhotoFromType(IBriskoChatsController&, int typ
         alert->show();
         return;
     }
-    if (!m_debateAdapter) m_debateAdapter = std::make_shared<AnchorDebateAdapter>(self());
+    if (!m_debateAdapter) m_debateAdapter = std::make_shared<AnchorDebateAdapter>(m_screen.weakScreen());
     auto picker = ui::ImagePickerController::make();
     picker->setSourceType(source);
     picker->setAllowsEditing(true);
     picker->setDelegate(m_debateAdapter);
-    presentViewControllerAnimatedCompletion(picker, true);
+    m_screen.presentViewControllerAnimatedCompletion(picker, true);
 }
 
-bool AnchorView::fitBriskoPhoto(double w, double h, PhotoFit& fit) {
+bool AnchorDebateBridge::fitBriskoPhoto(double w, double h, PhotoFit& fit) {
     if (!(w > 0) || !(h > 0)) return false;
     const double r = w / h;
     double fw = w, fh = h;
@@ -143,7 +140,8 @@ bool AnchorView::fitBriskoPhoto(double w, double h, PhotoFit& fit) {
     return true;
 }
 
-void AnchorView::photoPicked(ui::ViewController& picker, const std::shared_ptr<ui::Image>& image) {
+void AnchorDebateBridge::photoPicked(ui::ViewController& picker, const std::shared_ptr<ui::Image>& image) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_inserImage = image;
     picker.dismissViewControllerAnimatedCompletion(true);
     if (!image) return;
@@ -152,16 +150,16 @@ void AnchorView::photoPicked(ui::ViewController& picker, const std::shared_ptr<u
         platform::log("picked photo without size: ignored");
         return;
     }
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
         debate->uploadBriskoPhotoHeightWidth(image, fit.heightMargin, fit.widthMargin);
 }
 
-void AnchorView::photoCancelled(ui::ViewController& picker) {
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController)) debate->setIsSendIng(false);
+void AnchorDebateBridge::photoCancelled(ui::ViewController& picker) {
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController())) debate->setIsSendIng(false);
     picker.dismissViewControllerAnimatedCompletion(true);
 }
 
-void AnchorView::BriskoChatsShowBigImageViewImageView(IBriskoChatsController&, const std::string& url,
+void AnchorDebateBridge::BriskoChatsShowBigImageViewImageView(IBriskoChatsController&, const std::string& url,
                                                       const std::shared_ptr<ui::View>&) {
     ui::Photo photo;
     photo.url = url;
@@ -169,20 +167,20 @@ void AnchorView::BriskoChatsShowBigImageViewImageView(IBriskoChatsController&, c
     browser->show(0);
 }
 
-std::optional<int> AnchorView::BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController&, int32_t topicId,
+std::optional<int> AnchorDebateBridge::BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController&, int32_t topicId,
                                                                       int32_t userId, int32_t vote) {
     return DoTalkVoteWithTopicIdUserIDNVote(topicId, userId, vote);
 }
 
-void AnchorView::BriskoChatsFollowUserID(IBriskoChatsController&, int64_t userId) {
+void AnchorDebateBridge::BriskoChatsFollowUserID(IBriskoChatsController&, int64_t userId) {
     DoTalkFansWithUserID(static_cast<int32_t>(userId));
 }
 
-void AnchorView::BriskoChatsUpdateFollowID(IBriskoChatsController&, int64_t userId) {
+void AnchorDebateBridge::BriskoChatsUpdateFollowID(IBriskoChatsController&, int64_t userId) {
     DoGetTalkFansInfoWithUserID(static_cast<int32_t>(userId));
 }
 
-void AnchorView::BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string&, const std::string& avatarUrl) {
+void AnchorDebateBridge::BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string&, const std::string& avatarUrl) {
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isCheck()) return;
     auto screen = ScreenRegistry::makeViewController("PersonalInfo");
@@ -194,34 +192,36 @@ void AnchorView::BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const st
     info->setSelfId(std::to_string(userId));
     info->setOtherId(status->userid().value_or(""));
     info->setUserFaceUrl(avatarUrl);
-    if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
+    if (auto nav = m_screen.navigationController()) nav->pushViewControllerAnimated(screen, true);
 }
 
-void AnchorView::BriskoChatsGetCoinBagInfo() { DoGetBagInfo(); }
+void AnchorDebateBridge::BriskoChatsGetCoinBagInfo() { DoGetBagInfo(); }
 
-void AnchorView::BriskoChatsSowProp(IBriskoChatsController&) {
+void AnchorDebateBridge::BriskoChatsSowProp(IBriskoChatsController&) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto screen = ScreenRegistry::makeViewController("BriskoPropController");
     auto prop = std::dynamic_pointer_cast<IBriskoPropController>(screen);
     if (!prop) {
         platform::log("BriskoPropController: no prop screen");
         return;
     }
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     prop->setSelectHandler([weak](int tag, int count) {
         platform::logf("tag:{}  count:{}", tag, count);
         auto s = weak.lock();
         if (tag != 1 || !s) return -1;
-        return s->DoTalkCoinBagNBagIdx(count, kPropBagIndex);
+        return DoTalkCoinBagNBagIdx(count, kPropBagIndex);
     });
-    presentViewControllerAnimatedCompletion(ui::NavigationController::initWithRootViewController(screen), true);
+    m_screen.presentViewControllerAnimatedCompletion(ui::NavigationController::initWithRootViewController(screen), true);
 }
 
-void AnchorView::briskoChatsControllerHandlerWithTypeUserID(int type, int64_t value) {
+void AnchorDebateBridge::briskoChatsControllerHandlerWithTypeUserID(int type, int64_t value) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("DoUpdateTalkLevel:{}", value);
     switch (type) {
     case 2: DoUpdateTalkLevel(static_cast<int32_t>(value)); break;
     case 3: {
-        auto popup = ScreenRegistry::makeView("BriskoVoteView", view()->bounds());
+        auto popup = ScreenRegistry::makeView("BriskoVoteView", m_screen.view()->bounds());
         auto vote = std::dynamic_pointer_cast<IBriskoVoteView>(popup);
         if (!vote) {
             platform::log("BriskoVoteView: no vote popup");
@@ -229,16 +229,16 @@ void AnchorView::briskoChatsControllerHandlerWithTypeUserID(int type, int64_t va
         }
         const auto info = bkRoomInfo();
         double timestamp = 0;
-        if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
             timestamp = debate->timestamp();
         vote->startWithFinalTimeTimestamp(info ? info->time2 : std::string(), timestamp);
         vote->setTopicID(static_cast<int32_t>(value));
-        view()->addSubview(popup);
+        m_screen.view()->addSubview(popup);
         break;
     }
     case 4: {
         auto app = AppDelegate::shared();
-        auto window = view()->window();
+        auto window = m_screen.view()->window();
         if (app && app->appCon() && window) window->addSubview(app->appCon()->view());
         break;
     }
@@ -246,12 +246,13 @@ void AnchorView::briskoChatsControllerHandlerWithTypeUserID(int type, int64_t va
     }
 }
 
-void AnchorView::briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) {
+void AnchorDebateBridge::briskoChatsControllerVoteTopicID(int32_t side, int32_t topicId) {
     DoTalkVoteFinalWithTopicIdNVote(topicId, side);
 }
 
-void AnchorView::briskoChatsControllerShowGuide() {
-    platform::logf("isfrommenu = {}", isFromMenuView() ? "YES" : "NO");
+void AnchorDebateBridge::briskoChatsControllerShowGuide() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    platform::logf("isfrommenu = {}", m_screen.isFromMenuView() ? "YES" : "NO");
     auto app = AppDelegate::shared();
     auto root = app ? app->rootViewController() : nullptr;
     auto bar = root ? root->tabBarView() : nullptr;
@@ -260,13 +261,13 @@ void AnchorView::briskoChatsControllerShowGuide() {
         platform::log("briskoChatsControllerShowGuide: no debate hall to open the guide in");
         return;
     }
-    auto keep = shared_from_this();
+    auto keep = m_screen.shared_from_this();
     auto& defaults = platform::UserDefaults::standard();
     defaults.setBoolForKey(true, "showNewTask");
-    quitRoom();
+    m_screen.quitRoom();
     defaults.setBoolForKey(true, "hasOutRoom");
-    if (auto nav = navigationController()) nav->popToRootViewControllerAnimated(true);
-    if (isFromMenuView()) {
+    if (auto nav = m_screen.navigationController()) nav->popToRootViewControllerAnimated(true);
+    if (m_screen.isFromMenuView()) {
         if (auto menu = app->menuController()) {
             menu->showLeftController(false);
             if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
@@ -280,7 +281,7 @@ void AnchorView::briskoChatsControllerShowGuide() {
 
 // ---- the requests -----------------------------------------------------------------------
 
-int AnchorView::sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message) {
+int AnchorDebateBridge::sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& message) {
     if (!message) return -1;
     auto status = UserStatus::getGlobalUserStatus();
     CVoiceInfo post;
@@ -308,31 +309,31 @@ int AnchorView::sendBriskoMessage(const std::shared_ptr<BriskoChatMessage>& mess
     return RoomSocket_SendTalkMessage(copy);
 }
 
-int AnchorView::loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex) {
+int AnchorDebateBridge::loadMoreBriskoMessageStartIndexEndIndex(int32_t topicId, int32_t startIndex, int32_t endIndex) {
     return RoomSocket_LoadMoreTalkMessage(topicId, startIndex, endIndex);
 }
 
-int AnchorView::DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote) {
+int AnchorDebateBridge::DoTalkVoteWithTopicIdUserIDNVote(int32_t topicId, int32_t userId, int32_t vote) {
     return RoomSocket_DoTalkVote(topicId, userId, vote);
 }
 
-int AnchorView::DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote) {
+int AnchorDebateBridge::DoTalkVoteFinalWithTopicIdNVote(int32_t topicId, int32_t vote) {
     return RoomSocket_DoTalkVoteFinal(topicId, vote);
 }
 
-int AnchorView::DoGetTalkFansInfoWithUserID(int32_t userId) { return RoomSocket_DoGetTalkFansInfo(userId); }
+int AnchorDebateBridge::DoGetTalkFansInfoWithUserID(int32_t userId) { return RoomSocket_DoGetTalkFansInfo(userId); }
 
-int AnchorView::DoTalkFansWithUserID(int32_t userId) { return RoomSocket_DoTalkFans(userId); }
+int AnchorDebateBridge::DoTalkFansWithUserID(int32_t userId) { return RoomSocket_DoTalkFans(userId); }
 
-int AnchorView::DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex) { return RoomSocket_DoTalkCoinBag(count, bagIndex); }
+int AnchorDebateBridge::DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex) { return RoomSocket_DoTalkCoinBag(count, bagIndex); }
 
-int AnchorView::DoGetBagInfo() { return RoomSocket_DoGetBagInfo(); }
+int AnchorDebateBridge::DoGetBagInfo() { return RoomSocket_DoGetBagInfo(); }
 
-int AnchorView::DoUpdateTalkLevel(int32_t userId) { return RoomSocket_DoUpdateTalkLevel(userId); }
+int AnchorDebateBridge::DoUpdateTalkLevel(int32_t userId) { return RoomSocket_DoUpdateTalkLevel(userId); }
 
-int AnchorView::DoGetGangzhuFans(int32_t userId) { return RoomSocket_DoGetGangzhuFans(userId); }
+int AnchorDebateBridge::DoGetGangzhuFans(int32_t userId) { return RoomSocket_DoGetGangzhuFans(userId); }
 
-void AnchorView::briskoFinalvote(const platform::Notification& notification) {
+void AnchorDebateBridge::briskoFinalvote(const platform::Notification& notification) {
     // The popup posts {side: topic id} ("1" blue, "2" red; the topic id as decimal text).
     const platform::Value* dic = notification.objectAs<platform::Value>();
     if (dic == nullptr || !dic->isDictionary() || dic->dictionaryValue().empty()) {

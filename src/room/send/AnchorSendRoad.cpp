@@ -2,6 +2,8 @@
 // room state on the posting thread and sent to the room client on the main thread; the
 // world-prop dialog, the receiver look-up and the overlay's animation.
 
+#include "room/send/AnchorSendRoad.h"
+
 #include "room/AnchorView.h"
 
 #include "base/CAutoLock.h"
@@ -11,6 +13,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/views/View.h"
@@ -26,6 +30,9 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
+#include "room/gifts/AnchorGifts.h"
+#include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -71,66 +78,56 @@ std::string ownId() { return UserStatus::getGlobalUserStatus()->userid().value_o
 
 }  // namespace
 
-void AnchorView::observeOnMain(const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AnchorView> weak = self();
-    // One registration per name, whatever came before.
-    center.removeObserversOf(this, name);
-    center.addObserver(name, this, [weak, handler](const platform::Notification& n) {
-        if (auto s = weak.lock()) {
-            ((*s).*handler)(n);
-            // A screen is let go on the main thread, never on a posting worker.
-            platform::RunLoop::main().perform([s = std::move(s)] {});
-        }
-    });
-}
-
-std::string AnchorView::facesOf(const std::string& text) {
+std::string AnchorSendRoad::facesOf(const std::string& text) {
     const auto status = UserStatus::getGlobalUserStatus();
     const auto faces = status->sharedDicFacesMap();
     const auto noImage = status->sharedDicNoImageFacesMap();
     return MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(text, faces.get(), noImage.get());
 }
 
-void AnchorView::observeSendNotifications() {
-    const auto observe = [this](const char* name, void (AnchorView::*handler)(const platform::Notification&)) {
-        observeOnMain(name, handler);
+AnchorSendRoad::AnchorSendRoad(AnchorView& screen) : m_screen(screen) {}
+
+void AnchorSendRoad::observeSendNotifications() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const auto observe = [this](const char* name, void (AnchorSendRoad::*handler)(const platform::Notification&)) {
+        m_screen.observeOnMain(name, [handler](AnchorView& s, const platform::Notification& n) { (s.sendRoad().*handler)(n); });
     };
-    observe(notification::kSendPublicChatMessage, &AnchorView::receiveNotificationOfSendChatMessage);
-    observe(notification::kSendTempPost, &AnchorView::receiveNotificationOfSendTempPostMessage);
-    observe(notification::kSendBroadCast, &AnchorView::receiveNotificationOfSendBroadCastMessage);
-    observe(notification::kSendGift, &AnchorView::receiveNotificationOfSendGift);
-    observe(notification::kSendColourBar, &AnchorView::receiveNotificationOfSendColourBar);
+    observe(notification::kSendPublicChatMessage, &AnchorSendRoad::receiveNotificationOfSendChatMessage);
+    observe(notification::kSendTempPost, &AnchorSendRoad::receiveNotificationOfSendTempPostMessage);
+    observe(notification::kSendBroadCast, &AnchorSendRoad::receiveNotificationOfSendBroadCastMessage);
+    observe(notification::kSendGift, &AnchorSendRoad::receiveNotificationOfSendGift);
+    observe(notification::kSendColourBar, &AnchorSendRoad::receiveNotificationOfSendColourBar);
 }
 
 // Chat ----------------------------------------------------------------------------------------
 
-void AnchorView::receiveNotificationOfSendChatMessage(const platform::Notification& notification) {
+void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notification& notification) {
     // All four flags are cleared, each in one step.
     const bool chat = m_chattoolShouldSend->exchange(false);
     const bool gift = m_giftShouldSend->exchange(false);
     const bool notice = m_noticeShouldSend->exchange(false);
     const bool loud = m_loudSpeakerShouldSend->exchange(false);
     if (!chat && !gift && !notice && !loud) return;
-    if (isLoginInOtherPlace()) {
-        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+    if (m_screen.isLoginInOtherPlace()) {
+        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
-    if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") && !isPrivateChat())
-        onMain([](AnchorView& s) { s.segmentAction(s.m_segmentLeftBtn); });
+    if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") && !m_screen.isPrivateChat())
+        m_screen.onMain([](AnchorView& s) { s.segmentAction(s.segment_left_btn()); });
     if (info.contains("DESC")) {
-        onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
-            s.displaySystemInfo(desc);
-            if (s.m_whichTool != 0) s.restoreViewLocation();
+        m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
+            s.chatLines().displaySystemInfo(desc);
+            if (s.whichTool() != 0) s.restoreViewLocation();
             else s.restoreSendMessageLocation();
         });
         return;
     }
-    onMain([info](AnchorView& s) { s.sendChatMessageOnThread(info); });
+    m_screen.onMain([info](AnchorView& s) { s.sendRoad().sendChatMessageOnThread(info); });
 }
 
-void AnchorView::sendChatMessageOnThread(const platform::Value& info) {
+void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         const std::optional<std::string> content = textOf(info, "CHAT_MESSAGE_CONTENT");
         const std::string toUserId = info["TO_USER_ID"].stringValue();
@@ -143,7 +140,7 @@ void AnchorView::sendChatMessageOnThread(const platform::Value& info) {
         const platform::Value target = personEntry(toUserId, privateNumber);
         const std::string senderName = sender["USER_NAME"].stringValue();
         if (toUserId != "-1" && !target.contains("USER_ID")) {
-            displaySystemInfo(std::string(kTargetLeft));
+            m_screen.chatLines().displaySystemInfo(std::string(kTargetLeft));
             return;
         }
         sendChatMessage(content, senderName, std::atoi(me.c_str()), toUserName, info["TO_USER_ID"].intValue(), isPrivate);
@@ -158,13 +155,13 @@ void AnchorView::sendChatMessageOnThread(const platform::Value& info) {
                         targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
         if (mine && toUserId != "-1") postLine(notification::kPrivateMessage, line);
         postLine(notification::kPublicMessage, line);
-        restoreSendMessageLocation();
+        m_screen.restoreSendMessageLocation();
     } catch (const std::exception&) {
         platform::log("send chat message error on thread...");
     }
 }
 
-int AnchorView::sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
+int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
                                 const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage) {
     if (fromUserId < 1 || !text || !toUserName) return -2;
     _TChatFontInfo font;
@@ -184,24 +181,25 @@ int AnchorView::sendChatMessage(const std::optional<std::string>& text, const st
 
 // Gifts -----------------------------------------------------------------------------------------
 
-void AnchorView::receiveNotificationOfSendGift(const platform::Notification& notification) {
+void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification& notification) {
     if (!m_giftShouldSend->exchange(false)) return;
-    if (isLoginInOtherPlace()) {
-        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+    if (m_screen.isLoginInOtherPlace()) {
+        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
-        onMain([desc = info["DESC"].stringValue()](AnchorView&) {
+        m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
             postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
-    setSenditemDic(info);
-    onMain([info](AnchorView& s) { s.sendGiftOnThread(info); });
+    m_screen.setSenditemDic(info);
+    m_screen.onMain([info](AnchorView& s) { s.sendRoad().sendGiftOnThread(info); });
 }
 
-void AnchorView::sendGiftOnThread(const platform::Value& info) {
+void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto status = UserStatus::getGlobalUserStatus();
     const auto gifts = status->gifts();
     const int64_t position = info["GIFT_POSITION"].longLongValue();
@@ -214,7 +212,7 @@ void AnchorView::sendGiftOnThread(const platform::Value& info) {
     const int count = info["GIFT_NUM"].intValue();
 
     if (itemIndex == 2000) {
-        restoreViewLocation();
+        m_screen.restoreViewLocation();
         sendWorldProps();
         return;
     }
@@ -223,15 +221,15 @@ void AnchorView::sendGiftOnThread(const platform::Value& info) {
     const bool overflow = __builtin_mul_overflow(value, static_cast<int64_t>(count), &price);
     const bool fireworks = index == "502" || index == "510";
     if (overflow || status->userCash() < price) {
-        setShouldShowSystemInfoInGiftView(true);
-        displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
-        restoreViewLocation();
+        m_screen.chatLines().setShouldShowSystemInfoInGiftView(true);
+        m_screen.chatLines().displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
+        m_screen.restoreViewLocation();
         return;
     }
     const platform::Value target = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, toUserId);
     if (!target.isDictionary()) {
-        setShouldShowSystemInfoInGiftView(true);
-        displaySystemInfo(std::string(kGiftTargetLeft));
+        m_screen.chatLines().setShouldShowSystemInfoInGiftView(true);
+        m_screen.chatLines().displaySystemInfo(std::string(kGiftTargetLeft));
         return;
     }
     const int me = std::atoi(ownId().c_str());
@@ -247,27 +245,28 @@ void AnchorView::sendGiftOnThread(const platform::Value& info) {
     } else {
         RoomSocket_ConferItem(itemIndex, targetId, count);
     }
-    restoreViewLocation();
-    m_whichTool = 0;
+    m_screen.restoreViewLocation();
+    m_screen.setWhichTool(0);
 }
 
 // Colour bars -------------------------------------------------------------------------------------
 
-void AnchorView::receiveNotificationOfSendColourBar(const platform::Notification& notification) {
+void AnchorSendRoad::receiveNotificationOfSendColourBar(const platform::Notification& notification) {
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
-        onMain([desc = info["DESC"].stringValue()](AnchorView&) {
+        m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
             postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
-    onMain([info](AnchorView& s) {
-        s.sendColourBarOnThread(info);
-        if (!s.isPublicChat()) s.segmentAction(s.m_segmentLeftBtn);
+    m_screen.onMain([info](AnchorView& s) {
+        s.sendRoad().sendColourBarOnThread(info);
+        if (!s.isPublicChat()) s.segmentAction(s.segment_left_btn());
     });
 }
 
-void AnchorView::sendColourBarOnThread(const platform::Value& info) {
+void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         const auto& bars = UserStatus::getGlobalUserStatus()->colourBars();
         const int64_t position = info["COLOUR_BAR_POSITION"].longLongValue();
@@ -286,8 +285,8 @@ void AnchorView::sendColourBarOnThread(const platform::Value& info) {
         postLine(notification::kPublicMessage,
                  fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
                              MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
-        restoreViewLocation();
-        m_whichTool = 0;
+        m_screen.restoreViewLocation();
+        m_screen.setWhichTool(0);
     } catch (const std::exception&) {
         platform::log("send colourbar failed...");
     }
@@ -295,38 +294,40 @@ void AnchorView::sendColourBarOnThread(const platform::Value& info) {
 
 // Temporary notice and loudspeaker ---------------------------------------------------------------
 
-void AnchorView::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
+void AnchorSendRoad::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
     if (!m_noticeShouldSend->exchange(false)) return;
-    if (isLoginInOtherPlace()) {
-        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+    if (m_screen.isLoginInOtherPlace()) {
+        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
-    onMain([info = notification.userInfo](AnchorView& s) { s.sendTempPostOnThread(info); });
+    m_screen.onMain([info = notification.userInfo](AnchorView& s) { s.sendRoad().sendTempPostOnThread(info); });
 }
 
-void AnchorView::sendTempPostOnThread(const platform::Value& info) {
+void AnchorSendRoad::sendTempPostOnThread(const platform::Value& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     RoomSocket_SendTempPost(info["TempPostMessage"].stringValue().c_str(), 1);
-    restoreSendMessageLocation();
-    segmentAction(m_segmentLeftBtn);
+    m_screen.restoreSendMessageLocation();
+    m_screen.segmentAction(m_screen.segment_left_btn());
 }
 
-void AnchorView::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
+void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
     if (!m_loudSpeakerShouldSend->exchange(false)) return;
-    if (isLoginInOtherPlace()) {
-        onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
+    if (m_screen.isLoginInOtherPlace()) {
+        m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     if (UserStatus::getGlobalUserStatus()->userCash() < kLoudSpeakerPrice) {
-        onMain([](AnchorView& s) {
-            s.displaySystemInfo(std::string(kLoudSpeakerNoCoins));
+        m_screen.onMain([](AnchorView& s) {
+            s.chatLines().displaySystemInfo(std::string(kLoudSpeakerNoCoins));
             s.restoreSendMessageLocation();
         });
         return;
     }
-    onMain([info = notification.userInfo](AnchorView& s) { s.SendBroadCastOnThread(info); });
+    m_screen.onMain([info = notification.userInfo](AnchorView& s) { s.sendRoad().SendBroadCastOnThread(info); });
 }
 
-void AnchorView::SendBroadCastOnThread(const platform::Value& info) {
+void AnchorSendRoad::SendBroadCastOnThread(const platform::Value& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const std::string text = fmt::format("{}({})", info["BroadCastMessage"].stringValue(),
                                          platform::formatDate(platform::Clock::current().wall(), "HH:mm:ss"));
     const std::string fromUserId = info["FromUserId"].stringValue();
@@ -343,38 +344,23 @@ void AnchorView::SendBroadCastOnThread(const platform::Value& info) {
     echo->nFromUserID = request.nFromUserID;
     echo->sFromName = fromUserName;
     echo->sCharContent = text;
-    displayBroadcastMessageBroadcastType(std::move(echo), 1);
-    restoreSendMessageLocation();
-}
-
-// Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
-// bar of the current tool at rest over the short panels.
-void AnchorView::restoreSendMessageLocation() {
-    resignInputFields();
-    const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        moveMiddle(239.5, 268, height - 346);
-        placeFace(height);
-        placeGiftView(height);
-        placeColorBarView(height);
-        if (m_whichTool == 0) placeChatTool(height - 78);
-        if (m_whichTool == 1) placeNoticeView(height - 78);
-        if (m_whichTool == 2) placeLoudSpeakerTool(height - 78);
-    });
+    AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(echo), 1);
+    m_screen.restoreSendMessageLocation();
 }
 
 // World props -----------------------------------------------------------------------------------
 
-void AnchorView::sendWorldProps() {
+void AnchorSendRoad::sendWorldProps() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto view = ScreenRegistry::makeView("BKWorldPropsView", ui::Screen::mainScreen().bounds());
     auto dialog = screenInterface<IBKWorldPropsView>(view, "IBKWorldPropsView");
     if (!dialog) return;
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     dialog->setRechargeBlock([weak] {
-        if (auto s = weak.lock()) s->pushTorechargeView();
+        if (auto s = weak.lock()) s->side().pushTorechargeView();
     });
     dialog->setSearchUserBlock([weak](const std::string& userId, const std::string& platformCode) {
-        if (auto s = weak.lock()) s->searchUserByUserIdPlatformId(userId, platformCode);
+        if (weak.lock()) searchUserByUserIdPlatformId(userId, platformCode);
     });
     dialog->setSendBlock([](const std::string& platformCode, const std::string& userId, const std::string& nickName,
                             const std::string& text, int kind) {
@@ -383,14 +369,14 @@ void AnchorView::sendWorldProps() {
     });
     dialog->setCloseBlock([weak] {
         if (auto s = weak.lock()) {
-            s->m_isShowingSendWorldPropsView = false;
-            s->m_worldPropsView.reset();
+            s->sendRoad().m_isShowingSendWorldPropsView = false;
+            s->sendRoad().m_worldPropsView.reset();
         }
     });
     m_isShowingSendWorldPropsView = true;
     m_worldPropsView = view;
     dialog->showPopView();
-    int target = giftPeopleSelectTag();
+    int target = m_screen.giftPeopleSelectTag();
     if (target < 1) {
         CAutoLock lock(&g_MicMutex);
         target = g_AnchorIDList[0];
@@ -398,15 +384,15 @@ void AnchorView::sendWorldProps() {
     if (target >= 1) dialog->setViewToSendUserId(std::to_string(target));
 }
 
-void AnchorView::searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId) {
+void AnchorSendRoad::searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId) {
     RoomSocket_SearchUserByUserId(platform::Value(userId).intValue(), platform::Value(platformId).intValue(), 1);
 }
 
 // The gift displays ask from the event thread: the screen's state is read on the main queue,
 // where it is written.
-void AnchorView::worldPropsAnimationShow(int kind) {
-    onMain([kind](AnchorView& s) {
-        if (s.m_isInBackGround || !s.m_shouldShowWorldPropsAnimation || !s.isInRoomView() || s.m_isLandscape) return;
+void AnchorSendRoad::worldPropsAnimationShow(int kind) {
+    m_screen.onMain([kind](AnchorView& s) {
+        if (s.isInBackGround() || !s.side().shouldShowWorldPropsAnimation() || !s.isInRoomView() || s.isLandscape()) return;
         IBKWorldPropsView::worldPropsAnimationShow(kind);
     });
 }

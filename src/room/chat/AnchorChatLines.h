@@ -1,0 +1,50 @@
+#pragma once
+// The room screen's chat lines: the chat, loudspeaker and system lines of the room (the panels
+// receive them as "PublicMessage", "PrivateMessage" and "BroadcastMessage", each with the ready
+// HTML line as a std::string object, posted on the caller's thread), the user's coins, the
+// room's flags and the report of a sent gift. Owned by the room screen
+// (AnchorView::chatLines()), which it never outlives.
+//
+// Threads: the line operations and the gift report run on the room event worker under
+// g_HandleMessageMutex (or wherever the screen's own lines come from); they read the screen's
+// panel state through its atomics and queue their screen work on the main thread.
+// updateLoginUserInfo and updateUserRoomInfo belong to the main thread and check it.
+
+#include "platform/foundation/Value.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AnchorView;
+struct _TChatFontInfo;
+
+class AnchorChatLines {
+public:
+    explicit AnchorChatLines(AnchorView& screen);
+    AnchorChatLines(const AnchorChatLines&) = delete;
+    AnchorChatLines& operator=(const AnchorChatLines&) = delete;
+
+    // Type 0 public, 1 private; other types show nothing.
+    void displayChatMessageMessageType(const _TChatFontInfo& font, int messageType);
+    // Nothing for no text.
+    void displaySystemInfo(const std::optional<std::string>& text);
+    // The next system line also goes to the gift records (when they show); taken by that line.
+    bool shouldShowSystemInfoInGiftView() const { return m_showSystemInfoInGiftView.load(); }
+    void setShouldShowSystemInfoInGiftView(bool v) { m_showSystemInfoInGiftView.store(v); }
+    // Accepts the media control's debug texts and shows nothing.
+    static void displayDebugInfo(const std::string& text);
+    // Takes the record over and frees it.
+    static void displayBroadcastMessageBroadcastType(std::shared_ptr<_TChatFontInfo> font, int broadcastType);
+    // The user's coins and score from the room client, "UpdateUserCash".
+    static void updateLoginUserInfo();
+    // The room's flags into the session.
+    static void updateUserRoomInfo();
+    // The report of a sent gift (type 0 plain, 1 luxury).
+    static void giftEventStatisticsEventType(const platform::Value& dic, int eventType);
+
+private:
+    AnchorView& m_screen;
+    std::atomic<bool> m_showSystemInfoInGiftView{false};
+};

@@ -1,0 +1,79 @@
+#pragma once
+// The room screen's send road: the five send notifications of the input panels, checked
+// against the room state on the posting thread and sent to the room client on the main
+// thread; the world-prop dialog, the receiver look-up and the overlay's animation. Owned by
+// the room screen (AnchorView::sendRoad()), which it never outlives.
+//
+// Threads: the handlers (receiveNotificationOf...) run on the posting thread (the pickers post
+// from worker threads) and move the sending to the main thread; the send flags are atomic and
+// may be raised anywhere; worldPropsAnimationShow may be called from the event worker (it
+// queues). Everything else belongs to the main thread and checks it.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AnchorView;
+namespace platform::ui {
+class View;
+}
+
+class AnchorSendRoad {
+public:
+    explicit AnchorSendRoad(AnchorView& screen);
+    AnchorSendRoad(const AnchorSendRoad&) = delete;
+    AnchorSendRoad& operator=(const AnchorSendRoad&) = delete;
+
+    // The send flags of the chat bar, the gift picker, the notice bar and the loudspeaker bar:
+    // each panel raises its own right before it posts; the handlers test and clear them in one
+    // step. Shared with the panels, which are made with them (made with the road, never replaced).
+    using Flag = std::shared_ptr<std::atomic<bool>>;
+    const Flag& chattoolFlag() const { return m_chattoolShouldSend; }
+    const Flag& giftFlag() const { return m_giftShouldSend; }
+    const Flag& noticeFlag() const { return m_noticeShouldSend; }
+    const Flag& loudSpeakerFlag() const { return m_loudSpeakerShouldSend; }
+    std::atomic<bool>& chattoolShouldSend() { return *m_chattoolShouldSend; }
+    std::atomic<bool>& giftShouldSend() { return *m_giftShouldSend; }
+    std::atomic<bool>& noticeViewShouldSend() { return *m_noticeShouldSend; }
+    std::atomic<bool>& loudSpeakerToolShouldSend() { return *m_loudSpeakerShouldSend; }
+
+    // Registers the five handlers (screen load).
+    void observeSendNotifications();
+    // The handlers (the posting thread).
+    void receiveNotificationOfSendChatMessage(const platform::Notification& notification);
+    void receiveNotificationOfSendGift(const platform::Notification& notification);
+    void receiveNotificationOfSendColourBar(const platform::Notification& notification);
+    void receiveNotificationOfSendTempPostMessage(const platform::Notification& notification);
+    void receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification);
+    // The send methods (main thread).
+    void sendChatMessageOnThread(const platform::Value& info);
+    void sendGiftOnThread(const platform::Value& info);
+    void sendColourBarOnThread(const platform::Value& info);
+    void sendTempPostOnThread(const platform::Value& info);
+    void SendBroadCastOnThread(const platform::Value& info);
+    // The room client's result, or -2 when refused before it (no sender, text or target name).
+    static int sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
+                               const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage);
+    // The message text with its face codes turned into pictures (or their no-picture texts).
+    static std::string facesOf(const std::string& text);
+
+    // The world-prop dialog, the receiver look-up and the overlay's animation.
+    void sendWorldProps();
+    static void searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId);
+    void worldPropsAnimationShow(int kind);
+    bool isShowingSendWorldPropsView() const { return m_isShowingSendWorldPropsView; }
+    void setIsShowingSendWorldPropsView(bool v) { m_isShowingSendWorldPropsView = v; }
+
+private:
+    AnchorView& m_screen;
+    const Flag m_chattoolShouldSend = std::make_shared<std::atomic<bool>>(false);
+    const Flag m_giftShouldSend = std::make_shared<std::atomic<bool>>(false);
+    const Flag m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);
+    const Flag m_loudSpeakerShouldSend = std::make_shared<std::atomic<bool>>(false);
+    bool m_isShowingSendWorldPropsView = false;
+    std::shared_ptr<platform::ui::View> m_worldPropsView;
+};
