@@ -44,6 +44,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
@@ -139,10 +140,11 @@ struct Demo {
     bool stopped() const { return interrupts.requested(); }
 };
 
-// Runs one step of the visit: `body` within `bound`, timed for the summary. A failure names
-// the step in the error.
+// Runs one step of the visit: `body` within `bound` (stretched by the build's slowdown), timed
+// for the summary. A failure names the step in the error.
 bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::function<bool()>& body) {
     if (demo.stopped()) return false;
+    bound *= platform::kBuildSlowdown;
     Console::beginStep();
     const auto start = std::chrono::steady_clock::now();
     demo.error.clear();
