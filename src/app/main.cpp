@@ -707,10 +707,11 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
 
 // Runs after every static of the program has been destroyed (it is registered before any is
 // made): by then each peer, client, worker and engine thread must have ended. One still
-// running is a fault, reported on standard error. (ThreadSanitizer keeps a thread of its own.)
+// running is a fault, reported on standard error. (Not under ThreadSanitizer, which keeps a
+// thread of its own and reports threads left unjoined itself.)
 // A joined thread may still be listed for a moment while the kernel ends it; it is past its
 // exit (PF_EXITING in the flags of its stat line) and does not count.
-bool threadExiting(const fs::path& task) {
+[[maybe_unused]] bool threadExiting(const fs::path& task) {
     std::ifstream in(task / "stat");
     std::string line;
     std::getline(in, line);
@@ -727,7 +728,7 @@ bool threadExiting(const fs::path& task) {
 
 // The window's toolkit keeps threads of its own for the whole process (GLib's worker, its
 // D-Bus and settings threads); they are not ours to end.
-bool toolkitThread(const fs::path& task) {
+[[maybe_unused]] bool toolkitThread(const fs::path& task) {
     std::ifstream in(task / "comm");
     std::string name;
     std::getline(in, name);
