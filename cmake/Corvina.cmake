@@ -30,17 +30,22 @@ function(corvina_module name)
   endif()
 endfunction()
 
+# How many times slower the programs run in this build: ThreadSanitizer runs them about four
+# times slower (the program's own step bounds and the app tests' bounds stretch by as much,
+# platform::kBuildSlowdown). Every test's time limit is given for a plain build and stretched by it.
+if(CORVINA_SANITIZE MATCHES "thread")
+  set(CORVINA_SLOWDOWN 4)
+else()
+  set(CORVINA_SLOWDOWN 1)
+endif()
+
 # corvina_test(<name> LABEL <label> SOURCES <files>... [DEPS <targets>...])
 # A GoogleTest program; each test case becomes a CTest test carrying the label, named as
 # GoogleTest names it (parameterised cases: give INSTANTIATE_TEST_SUITE_P a name generator).
-# A case may take 300 s, four times as long under ThreadSanitizer (which runs the program that much
-# slower: the app tests stretch their bounds on the program's times by as much).
+# A case may take 300 s (stretched by the build's slowdown).
 function(corvina_test name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS" ${ARGN})
-  set(timeout 300)
-  if(CORVINA_SANITIZE MATCHES "thread")
-    set(timeout 1200)
-  endif()
+  math(EXPR timeout "300 * ${CORVINA_SLOWDOWN}")
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock corvina_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -82,7 +87,8 @@ function(corvina_fuzz name)
     file(RELATIVE_PATH area ${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_CURRENT_SOURCE_DIR})
     string(REGEX REPLACE "/.*" "" module "${area}")
     add_test(NAME fuzz_replay.${name} COMMAND ${name} ${ARG_CORPUS})
-    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "fuzz;${module}" TIMEOUT 120)
+    math(EXPR timeout "120 * ${CORVINA_SLOWDOWN}")
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS "fuzz;${module}" TIMEOUT ${timeout})
   endif()
 endfunction()
 

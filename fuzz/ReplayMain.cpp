@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
     ::setenv("TMPDIR", work.c_str(), 1);
     // No shader cache on disk, and no cache-writer thread left running at exit.
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    // Mesa's software renderer draws on the calling thread, as in the test programs: no
+    // renderer threads, whose work inside the uninstrumented driver ThreadSanitizer cannot follow.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         const fs::path p(argv[i]);

@@ -44,6 +44,7 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "core/models/OffMsgListItem.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
@@ -139,10 +140,11 @@ struct Demo {
     bool stopped() const { return interrupts.requested(); }
 };
 
-// Runs one step of the visit: `body` within `bound`, timed for the summary. A failure names
-// the step in the error.
+// Runs one step of the visit: `body` within `bound` (stretched by the build's slowdown), timed
+// for the summary. A failure names the step in the error.
 bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::function<bool()>& body) {
     if (demo.stopped()) return false;
+    bound *= platform::kBuildSlowdown;
     Console::beginStep();
     const auto start = std::chrono::steady_clock::now();
     demo.error.clear();
@@ -705,10 +707,11 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
 
 // Runs after every static of the program has been destroyed (it is registered before any is
 // made): by then each peer, client, worker and engine thread must have ended. One still
-// running is a fault, reported on standard error. (ThreadSanitizer keeps a thread of its own.)
+// running is a fault, reported on standard error. (Not under ThreadSanitizer, which keeps a
+// thread of its own and reports threads left unjoined itself.)
 // A joined thread may still be listed for a moment while the kernel ends it; it is past its
 // exit (PF_EXITING in the flags of its stat line) and does not count.
-bool threadExiting(const fs::path& task) {
+[[maybe_unused]] bool threadExiting(const fs::path& task) {
     std::ifstream in(task / "stat");
     std::string line;
     std::getline(in, line);
@@ -725,7 +728,7 @@ bool threadExiting(const fs::path& task) {
 
 // The window's toolkit keeps threads of its own for the whole process (GLib's worker, its
 // D-Bus and settings threads); they are not ours to end.
-bool toolkitThread(const fs::path& task) {
+[[maybe_unused]] bool toolkitThread(const fs::path& task) {
     std::ifstream in(task / "comm");
     std::string name;
     std::getline(in, name);

@@ -1,6 +1,8 @@
 #pragma once
 // Runs the corvina program as a child process with its standard output and error captured.
 
+#include "platform/foundation/BuildSlowdown.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -10,14 +12,9 @@
 
 namespace apptest {
 
-// How many times longer the program takes in a ThreadSanitizer build, which runs it that much
-// slower: the bounds on the program's own times are stretched by this there, and hold at full
-// strength in the other builds.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr int kSlowdown = 4;
-#else
-inline constexpr int kSlowdown = 1;
-#endif
+// How many times longer the program takes in this build (ThreadSanitizer's slowdown): the
+// bounds on the program's own times are stretched by this.
+inline constexpr int kSlowdown = platform::kBuildSlowdown;
 
 struct ProgramResult {
     bool exited = false;  // ended by itself within the bound (else it was killed)

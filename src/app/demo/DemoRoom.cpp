@@ -256,9 +256,26 @@ bool DemoRoom::say(const std::string& text, std::string& outcome, std::string& e
     return true;
 }
 
+// A tap on the video area shows the floating controls while they are hidden (once they have
+// stopped fading; a tap while they show hides them). They hide by themselves a few seconds
+// after the last touch, sooner than a slow build's pilot may come to them.
+void DemoRoom::showFloatingControls() {
+    const auto nav = m_anchor ? m_anchor->navigationController() : nullptr;
+    if (!nav) return;
+    const auto alpha = [&] { return nav->navigationBar()->alpha(); };
+    // Shown, the bar is 0.7 opaque.
+    DemoPilot::waitUntil([&] { return alpha() <= 0 || alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::seconds(2), kNever);
+    for (int taps = 0; taps < 2 && alpha() < 0.5; ++taps) {
+        if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), DemoPilot::Clock::now() + std::chrono::seconds(5), kNever)) break;
+        DemoPilot::waitUntil([&] { return alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::milliseconds(1500), kNever);
+    }
+}
+
 std::vector<std::string> DemoRoom::onlineLists() {
     std::vector<std::string> lines;
     if (!m_anchor) return lines;
+    // The count sits in the navigation bar, one of the floating controls.
+    showFloatingControls();
     const auto deadline = DemoPilot::Clock::now() + kEnterTimeout;
     auto count = m_anchor->navigationItem().rightBarButtonItem();
     if (!count || !DemoPilot::tapWhenReachable(count->customView(), deadline, kNever)) {
@@ -359,17 +376,7 @@ std::vector<std::string> DemoRoom::turnDevice() {
     // Another screen presented over the room (a late page of an earlier step) leaves the
     // controls as they are; the rotation is shown all the same.
     if (!m_anchor->isInRoomView()) out.push_back("(the room screen is covered: its floating controls do not change)");
-    // A tap on the video area shows the floating controls while they are hidden (once they
-    // have stopped fading; a tap while they show hides them).
-    if (const auto nav = m_anchor->navigationController()) {
-        const auto alpha = [&] { return nav->navigationBar()->alpha(); };
-        // Shown, the bar is 0.7 opaque.
-        DemoPilot::waitUntil([&] { return alpha() <= 0 || alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::seconds(2), kNever);
-        for (int taps = 0; taps < 2 && alpha() < 0.5; ++taps) {
-            if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), DemoPilot::Clock::now() + std::chrono::seconds(5), kNever)) break;
-            DemoPilot::waitUntil([&] { return alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::milliseconds(1500), kNever);
-        }
-    }
+    showFloatingControls();
     settle();
     describe("portrait, controls shown");
     device.setOrientation(platform::ui::DeviceOrientation::LandscapeLeft);

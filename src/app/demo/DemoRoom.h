@@ -64,6 +64,10 @@ public:
     // online users, microphone queue), one line each: "<title> (<n>): <id> <name>, ...".
     std::vector<std::string> onlineLists();
 
+    // Shows the room screen's floating controls (the navigation bar with the online count, the
+    // carousel) when they have hidden themselves.
+    void showFloatingControls();
+
     // The lines the room server received from the chat bar.
     int linesSaid() const { return m_said; }
     const std::vector<User>& users() const { return m_users; }

@@ -16,6 +16,7 @@
 #include "core/store/PDataBase.h"
 #include "peers/base/WebPeer.h"
 #include "peers/web/UploadRoutes.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/ActionSheet.h"
@@ -228,7 +229,9 @@ TEST_F(PhotoTest, ACameraPictureIsScaledAndEncodedOffTheMainLoop) {
     }
     ASSERT_TRUE(finished());
     ASSERT_FALSE(topAlert());
-    EXPECT_LT(longest, std::chrono::milliseconds(100))
+    // A turn that scaled or encoded the picture would take seconds; the bound stretches by
+    // the build's slowdown.
+    EXPECT_LT(longest, std::chrono::milliseconds(100) * platform::kBuildSlowdown)
         << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
 
     auto decoded = uploadedPhoto();
