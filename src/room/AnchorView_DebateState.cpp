@@ -265,6 +265,7 @@ void AnchorView::briskoTimeOver() {
 void AnchorView::briskoEnd() {
     if (m_anthorName) m_anthorName->setFrame(ui::Rect{0, 25, 170, 20});
     if (m_fansLab) m_fansLab->setFrame(ui::Rect{0, 0, 0, 0});
+    placeLevelBadge();
     if (m_briskoTitleBg) m_briskoTitleBg->setHidden(true);
     if (auto debate = debateOf(m_briskoChatController)) debate->briskoDidFinish();
 }
@@ -379,6 +380,7 @@ void AnchorView::DoUpdateGangzhuFans(const platform::Value& dic) {
     m_anthorName->setFrame(ui::Rect{30, 25, 80, 20});
     const ui::Rect name = m_anthorName->frame();
     m_fansLab->setFrame(ui::Rect{name.origin.x + name.size.width, 25, 80, 20});
+    placeLevelBadge();
 }
 
 void AnchorView::updateEndVotePrize(const platform::Value& dic) {
