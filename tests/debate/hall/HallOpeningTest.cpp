@@ -105,6 +105,38 @@ TEST_F(DebateHallTest, AnAdTapOpensItsTopic) {
     EXPECT_EQ(histories.front()->topic->roomId, "30005");
 }
 
+// Without ads the pager keeps its place and shows the ad picture's stand-in; the list ends with
+// the hall's view, so that its last row can be scrolled fully into sight.
+TEST_F(DebateHallTest, WithoutAdsThePagerShowsItsStandInAndTheLastRowScrollsIntoSight) {
+    debates.setPageSize(50);
+    debates.setTopics(liveTopics(45));
+    open();
+    ASSERT_TRUE(runUntil([&] { return web.requestCount(peers::DebateRoutes::kAdPath) >= 1; }));
+    drain();
+    EXPECT_TRUE(hall->adArray().empty());
+    auto first = hall->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first);
+    std::shared_ptr<BriskoAdView> pager;
+    for (const auto& child : first->contentView()->subviews())
+        if (auto p = std::dynamic_pointer_cast<BriskoAdView>(child)) pager = p;
+    ASSERT_TRUE(pager);
+    std::vector<std::string> pictures;
+    for (const auto& child : pager->scrollView()->subviews())
+        if (auto picture = std::dynamic_pointer_cast<ImageView>(child); picture && picture->image())
+            pictures.push_back(picture->image()->name() + " " + toString(picture->frame()));
+    EXPECT_EQ(pictures, (std::vector<std::string>{"BriskoAdDefault.png {{0, 0}, {320, 124}}"}));
+
+    EXPECT_EQ(hall->tableView()->frame(), hall->view()->bounds());
+    const int last = hall->tableView()->numberOfRowsInSection(0) - 1;
+    hall->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, last}, TableViewScrollPosition::Bottom, false);
+    auto row = hall->tableView()->cellForRowAtIndexPath({0, last});
+    ASSERT_TRUE(row);
+    const Rect shown = hall->view()->convertRectToView(hall->view()->bounds(), nullptr);
+    const Rect rowShown = row->convertRectToView(row->bounds(), nullptr);
+    EXPECT_LE(rowShown.maxY(), shown.maxY()) << toString(rowShown) << " in " << toString(shown);
+    EXPECT_GE(rowShown.minY(), shown.minY()) << toString(rowShown) << " in " << toString(shown);
+}
+
 TEST_F(DebateHallTest, TheSearchButtonPushesTheSearchContainer) {
     open();
     auto item = hall->navigationItem().rightBarButtonItem();
