@@ -10,6 +10,20 @@
 
 using namespace platform::ui;
 
+namespace {
+
+// The ad pager in the first row of the hall's list, scrolled into sight.
+std::shared_ptr<BriskoAdView> pagerOf(TableView& list) {
+    list.scrollToRowAtIndexPathAtScrollPositionAnimated({0, 0}, TableViewScrollPosition::Top, false);
+    auto row = list.cellForRowAtIndexPath({0, 0});
+    if (!row) return nullptr;
+    for (const auto& child : row->contentView()->subviews())
+        if (auto pager = std::dynamic_pointer_cast<BriskoAdView>(child)) return pager;
+    return nullptr;
+}
+
+}  // namespace
+
 TEST_F(DebateHallTest, AnOverTopicOpensThePastDebateScreenEvenSignedOut) {
     debates.setTopics({topic(30001, Brisko::kStateOver)});
     open();
@@ -83,12 +97,7 @@ TEST_F(DebateHallTest, AnAdTapOpensItsTopic) {
     debates.setAds({ad});
     open();
     ASSERT_TRUE(runUntil([&] { return hall->adArray().size() == 1; }));
-    hall->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, 0}, TableViewScrollPosition::Top, false);
-    auto row = hall->tableView()->cellForRowAtIndexPath({0, 0});
-    ASSERT_TRUE(row);
-    std::shared_ptr<BriskoAdView> pager;
-    for (const auto& child : row->contentView()->subviews())
-        if (auto p = std::dynamic_pointer_cast<BriskoAdView>(child)) pager = p;
+    auto pager = pagerOf(*hall->tableView());
     ASSERT_TRUE(pager);
     EXPECT_EQ(pager->frame(), (Rect{0, 0, 320, 124}));
     ASSERT_TRUE(hall->bkSwitchView());
@@ -114,11 +123,7 @@ TEST_F(DebateHallTest, WithoutAdsThePagerShowsItsStandInAndTheLastRowScrollsInto
     ASSERT_TRUE(runUntil([&] { return web.requestCount(peers::DebateRoutes::kAdPath) >= 1; }));
     drain();
     EXPECT_TRUE(hall->adArray().empty());
-    auto first = hall->tableView()->cellForRowAtIndexPath({0, 0});
-    ASSERT_TRUE(first);
-    std::shared_ptr<BriskoAdView> pager;
-    for (const auto& child : first->contentView()->subviews())
-        if (auto p = std::dynamic_pointer_cast<BriskoAdView>(child)) pager = p;
+    auto pager = pagerOf(*hall->tableView());
     ASSERT_TRUE(pager);
     std::vector<std::string> pictures;
     for (const auto& child : pager->scrollView()->subviews())
