@@ -19,7 +19,7 @@ packages=(
   liblitehtml-dev duktape-dev
   libcurl4-openssl-dev libssl-dev
   libpcre2-dev uthash-dev libfmt-dev libcpp-httplib-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth xdotool pulseaudio pulseaudio-utils
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev xvfb xauth xdotool pulseaudio pulseaudio-utils
 )
 
 printf 'setup: checking %d Debian packages (compilers, cmake, ninja, GoogleTest, FFmpeg, LAME, SQLite, Mesa, OpenAL, fonts, curl, …)' "${#packages[@]}"

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/ScrollView.h"
 
 #include <fmt/format.h>
 
@@ -108,6 +109,7 @@ void ScreenInspector::visit(const std::shared_ptr<View>& view, const Rect& visib
     if (dynamic_cast<Label*>(view.get()) != nullptr) checkLabel(view, visible);
     if (dynamic_cast<Control*>(view.get()) != nullptr) checkControl(view, shown);
     if (const auto* bar = dynamic_cast<NavigationBar*>(view.get())) checkBarTitle(*bar);
+    if (dynamic_cast<ScrollView*>(view.get()) != nullptr) checkScrollEnd(view, box, visible);
     const Rect inner = view->clipsToBounds() ? shown : visible;
     if (inner.size.width <= 0 || inner.size.height <= 0) return;
     for (const auto& sub : view->subviews()) visit(sub, inner);
@@ -148,6 +150,29 @@ void ScreenInspector::checkControl(const std::shared_ptr<View>& view, const Rect
         if (contains(bar, middle))
             m_findings.push_back(fmt::format("{} at ({:.0f}, {:.0f}) lies under a bar", nameOf(*view), middle.x, middle.y));
     }
+}
+
+void ScreenInspector::checkScrollEnd(const std::shared_ptr<View>& view, const Rect& box, const Rect& visible) {
+    // One that does not scroll shows what fits, by design; one inside another scroll view may
+    // be scrolled out of sight with it.
+    if (!static_cast<const ScrollView&>(*view).isScrollEnabled()) return;
+    for (auto up = view->superview(); up; up = up->superview())
+        if (dynamic_cast<ScrollView*>(up.get()) != nullptr || isBar(*up)) return;
+    // Where it stops showing: the end of what its containers show, or a bar lying over its lower part.
+    double end = visible.origin.y + visible.size.height;
+    const double middle = box.origin.y + box.size.height / 2;
+    for (const Rect& bar : m_bars) {
+        const bool across = bar.origin.x < box.origin.x + box.size.width && box.origin.x < bar.origin.x + bar.size.width;
+        if (across && bar.origin.y > middle && bar.origin.y < end) end = bar.origin.y;
+    }
+    // One wholly out of sight (a panel slid away) is not looked at.
+    if (box.origin.y >= end || box.size.width <= 0) return;
+    // A bottom inset lets the content scroll up by as much.
+    const double inset = static_cast<const ScrollView&>(*view).contentInset().bottom;
+    const double past = box.origin.y + box.size.height - end - inset;
+    if (past > kSlack)
+        m_findings.push_back(fmt::format("{}: runs {:.0f} below what shows of it (its last part cannot be scrolled into sight)",
+                                         nameOf(*view), past));
 }
 
 void ScreenInspector::checkBarTitle(const NavigationBar& bar) {

@@ -2,8 +2,10 @@
 // Looks at what the key window shows as a person would, and says what is wrong with it:
 // a picture drawn as a crossed box (its name did not resolve), a label whose text does not fit
 // its view, a control whose middle lies under the navigation bar or the tab bar, a navigation
-// bar's title off the bar's middle, and text that cannot be read on what lies behind it
-// (contrast below 1.5:1 in the drawn picture). Main thread.
+// bar's title off the bar's middle, text that cannot be read on what lies behind it (contrast
+// below 1.5:1 in the drawn picture), and a list or other scroll view running below what shows
+// of it (past its containers or under the tab bar), whose last part no scrolling brings into
+// sight. Main thread.
 
 #include "platform/ui/images/Image.h"
 
@@ -31,6 +33,8 @@ private:
     void checkLabel(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
     void checkControl(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& visible);
     void checkBarTitle(const platform::ui::NavigationBar& bar);
+    void checkScrollEnd(const std::shared_ptr<platform::ui::View>& view, const platform::ui::Rect& box,
+                        const platform::ui::Rect& visible);
     // The most common colour of the picture in `rect` (window points).
     platform::ui::Rgba backgroundIn(const platform::ui::Rect& rect) const;
 

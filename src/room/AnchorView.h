@@ -365,6 +365,7 @@ public:
     void changAVView();
     void onChangeAnchor(int slot);
     void upAnthorNameAndMic();
+    void placeLevelBadge();
     // Draws the image into a bitmap of the given size (an image without pixels stays so).
     static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
                                                                   platform::ui::Size size);

@@ -370,4 +370,5 @@ void AnchorView::upAnthorNameAndMic() {
         if (m_fansLab) m_fansLab->setFrame(ui::Rect{0, 0, 0, 0});
     }
     if (m_levelImageview) m_levelImageview->setImage(ui::Image::imageNamed(fmt::format("lv{}.png", level)));
+    placeLevelBadge();
 }

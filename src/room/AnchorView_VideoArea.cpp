@@ -274,9 +274,21 @@ void AnchorView::initAVPlayerView() {
     // The host's level beside his name in the title view.
     m_levelImageview = ui::ImageView::make(ui::Rect{0, 27, 16, 16});
     if (m_anthorName && m_anthorName->superview()) m_anthorName->superview()->addSubview(m_levelImageview);
+    placeLevelBadge();
 
     initCarouselView();
     view()->addSubview(m_avplayserView);
+}
+
+void AnchorView::placeLevelBadge() {
+    if (!m_levelImageview || !m_anthorName) return;
+    // Just after the last text of the host's line (the name, or the fans count beside it): the
+    // title view spans the bar, so its left end lies under the back button.
+    const bool fans = m_fansLab && m_fansLab->frame().width() > 0 && !m_fansLab->text().empty();
+    const ui::Label& last = fans ? *m_fansLab : *m_anthorName;
+    const ui::Rect f = last.frame();
+    const double text = std::min(f.width(), last.sizeThatFits(f.size).width);
+    m_levelImageview->setFrame(ui::Rect{f.origin.x + (f.width() + text) / 2 + 2, 27, 16, 16});
 }
 
 void AnchorView::initCarouselView() {

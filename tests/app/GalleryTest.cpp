@@ -17,6 +17,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/TextView.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -60,8 +61,15 @@ struct Known {
     const char* screen;
     const char* part;  // a part of the finding's line
 };
-// None now; the list stays for findings waiting on later work.
-const std::vector<Known> kKnownFindings = {};
+const std::vector<Known> kKnownFindings = {
+    // Lists sized from the whole screen when made, with parts laid out from that size (the
+    // comment page and its tool bar, the pages of the two-page search): they need to follow
+    // their views as placed below the bar.
+    {"BriskoHistoryController", "TableView: runs 64 below"},
+    {"FNMyCollectionViewController", "ScrollView: runs 11 below"},
+    // The hall's list moves and shrinks with its banner from the size it was made with.
+    {"HallViewControl", "TableView: runs 113 below"},
+};
 
 // A screen with one label and one button placed as the test asks, under an opaque bar with a
 // title view.
@@ -157,6 +165,33 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         } else {
             ASSERT_EQ(found.size(), 1u) << c.what;
             EXPECT_NE(found.front().find(c.expected), std::string::npos) << c.what << ": " << found.front();
+        }
+        window->setHidden(true);
+    }
+}
+
+// A list made as tall as the whole screen and left so below an opaque navigation bar runs past
+// the screen's bottom by the bar's height; one that follows its view does not.
+TEST_F(Gallery, TheInspectorFindsAListRunningPastItsScreen) {
+    for (const bool follows : {false, true}) {
+        auto holder = View::make(Screen::mainScreen().bounds());
+        auto list = TableView::make(Screen::mainScreen().bounds());
+        for (const auto& view : {holder, std::static_pointer_cast<View>(list)})
+            if (follows) view->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+        holder->addSubview(list);
+        auto title = Label::make({0, 0, 60, 21});
+        title->setText("标题");
+        auto window = showScreen(holder, title);
+        // An opaque bar: the screen is placed below it.
+        std::static_pointer_cast<NavigationController>(window->rootViewController())->navigationBar()->setTranslucent(false);
+        ScreenInspector inspector;
+        inspector.inspect();
+        const auto& found = inspector.findings();
+        if (follows) {
+            EXPECT_TRUE(found.empty()) << (found.empty() ? "" : found.front());
+        } else {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_NE(found.front().find("TableView: runs 64 below what shows of it"), std::string::npos) << found.front();
         }
         window->setHidden(true);
     }

@@ -6,12 +6,17 @@
 #include "core/session/UserStatus.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "support/Wait.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace pr = peers::room;
@@ -111,6 +116,31 @@ platform::Value person(int level, int vp, int managerLevel, std::string gender, 
                                         {"USER_GENDER", platform::Value(std::move(gender))},
                                         {"USER_IS_KING", platform::Value(king)},
                                         {"USER_VP", platform::Value(vp)}});
+}
+
+std::string levelBadgeOverlaps(AnchorView& anchor) {
+    namespace ui = platform::ui;
+    const auto& badge = anchor.levelImageview();
+    const auto title = anchor.anthorName() ? anchor.anthorName()->superview() : nullptr;
+    if (!badge || !title) return "no badge or title view";
+    // The title view is centred in the bar: its points in the bar's.
+    const double barWidth = ui::Screen::mainScreen().bounds().width();
+    const ui::Point origin{(barWidth - title->frame().width()) / 2, 0};
+    const ui::Rect mark = badge->frame().offsetBy(origin.x, origin.y);
+    std::string out;
+    const auto items = anchor.navigationItem().leftBarButtonItems();
+    if (!items.empty() && items.front() && items.front()->customView()) {
+        const ui::Rect back{5, 0, items.front()->customView()->frame().width(), 44};
+        if (mark.intersects(back)) out += "the back button; ";
+    }
+    for (const auto& label : {anchor.anthorName(), anchor.fansLab()}) {
+        if (!label || label->text().empty() || label->frame().width() <= 0) continue;
+        const ui::Rect f = label->frame();
+        const double width = std::min(f.width(), label->sizeThatFits(f.size).width);
+        const ui::Rect text{f.origin.x + (f.width() - width) / 2, f.origin.y, width, f.height()};
+        if (mark.intersects(text.offsetBy(origin.x, origin.y))) out += "\"" + label->text() + "\"; ";
+    }
+    return out;
 }
 
 void fillSession() {

@@ -58,6 +58,9 @@ private:
 void fillSession();
 // The person record of the room's user list.
 platform::Value person(int level, int vp = 0, int managerLevel = 0, std::string gender = "男", int king = 0);
+// What the host's level badge overlaps in the room's top bar: the back button (the bar's left
+// item, 5 points in) or the drawn text of the host's name or fans count. "" when nothing.
+std::string levelBadgeOverlaps(AnchorView& anchor);
 
 class RoomScreenTest : public ScreenTest {
 protected:

@@ -80,6 +80,7 @@ void AppleIAPViewController::viewDidLoad() {
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
 
     m_scrollView = ScrollView::make(view()->bounds());
+    m_scrollView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);  // it ends where the view ends
     m_scrollView->setContentSize({320, 520});
     view()->addSubview(m_scrollView);
 

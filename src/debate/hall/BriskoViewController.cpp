@@ -67,6 +67,9 @@ BriskoViewController::~BriskoViewController() {
 void BriskoViewController::loadView() {
     ViewController::loadView();
     m_tableView = TableView::make(view()->bounds(), TableViewStyle::Plain);
+    // The list follows the view where the containers place it (below the bar, above the tab
+    // bar), so that its last rows can be scrolled into sight.
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     view()->addSubview(m_tableView);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/images/Image.h"
@@ -20,6 +21,7 @@ using namespace platform::ui;
 namespace {
 
 constexpr const char* kSwitchCall = "switchFocusAdItems";
+constexpr const char* kDefaultPicture = "BriskoAdDefault.png";
 constexpr double kCaptionHeight = 25;
 constexpr double kDotPitch = 16;
 constexpr double kPageControlHeight = 20;
@@ -72,7 +74,7 @@ void BriskoAdView::buildPages(bool captions) {
         const Rect page{w * static_cast<double>(i), 0, w, h};
         auto picture = WebImageView::make(page);
         picture->setImageWithURLPlaceholderImage(m_ads.empty() ? m_urls[i] : m_ads[i]->imageUrlStr,
-                                                 Image::imageNamed("BriskoAdDefault.png"));
+                                                 Image::imageNamed(kDefaultPicture));
         m_scrollView->addSubview(picture);
 
         auto button = Button::make(page);
@@ -92,6 +94,14 @@ void BriskoAdView::buildPages(bool captions) {
         caption->setBackgroundColor(Color::colorWithRedGreenBlueAlpha(0, 0, 0, 0.35));
         caption->setText("   " + m_ads[i]->message);
         m_scrollView->addSubview(caption);
+    }
+
+    // No ad (none arrived yet, or the reply had none): the pager keeps its place in the list and
+    // shows the ad picture's stand-in rather than an empty band.
+    if (pages == 0) {
+        auto standIn = ImageView::make(Rect{0, 0, w, h});
+        standIn->setImage(Image::imageNamed(kDefaultPicture));
+        m_scrollView->addSubview(standIn);
     }
 
     m_pageControl = PageControl::make();

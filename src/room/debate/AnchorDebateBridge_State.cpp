@@ -282,6 +282,7 @@ void AnchorDebateBridge::briskoEnd() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (const auto& name = m_screen.anthorName()) name->setFrame(ui::Rect{0, 25, 170, 20});
     if (const auto& fans = m_screen.fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
+    m_screen.placeLevelBadge();
     if (const auto& titleBg = m_screen.briskoTitleBg()) titleBg->setHidden(true);
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoDidFinish();
 }
@@ -399,6 +400,7 @@ void AnchorDebateBridge::DoUpdateGangzhuFans(const platform::Value& dic) {
     anthorName->setFrame(ui::Rect{30, 25, 80, 20});
     const ui::Rect name = anthorName->frame();
     fans->setFrame(ui::Rect{name.origin.x + name.size.width, 25, 80, 20});
+    m_screen.placeLevelBadge();
 }
 
 void AnchorDebateBridge::updateEndVotePrize(const platform::Value& dic) {

@@ -19,10 +19,9 @@ std::shared_ptr<Image> createGrayCopy(const std::shared_ptr<Image>& image) {
     }
     Image::Pixels grey = *drawn->pixels();
     for (Rgba& p : grey.data) {
-        // Drawn over the bitmap's black: the colour weighs by its coverage.
-        const double l = (0.299 * p.r + 0.587 * p.g + 0.114 * p.b) * p.a / 255.0;
-        const auto v = static_cast<uint8_t>(std::lround(l));
-        p = {v, v, v, 255};
+        // The colour's luminance; the coverage stays, so that rounded corners stay see-through.
+        const auto v = static_cast<uint8_t>(std::lround(0.299 * p.r + 0.587 * p.g + 0.114 * p.b));
+        p = {v, v, v, p.a};
     }
     return Image::imageWithPixels(std::move(grey), 1);
 }

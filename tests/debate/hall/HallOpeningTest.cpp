@@ -10,6 +10,20 @@
 
 using namespace platform::ui;
 
+namespace {
+
+// The ad pager in the first row of the hall's list, scrolled into sight.
+std::shared_ptr<BriskoAdView> pagerOf(TableView& list) {
+    list.scrollToRowAtIndexPathAtScrollPositionAnimated({0, 0}, TableViewScrollPosition::Top, false);
+    auto row = list.cellForRowAtIndexPath({0, 0});
+    if (!row) return nullptr;
+    for (const auto& child : row->contentView()->subviews())
+        if (auto pager = std::dynamic_pointer_cast<BriskoAdView>(child)) return pager;
+    return nullptr;
+}
+
+}  // namespace
+
 TEST_F(DebateHallTest, AnOverTopicOpensThePastDebateScreenEvenSignedOut) {
     debates.setTopics({topic(30001, Brisko::kStateOver)});
     open();
@@ -83,12 +97,7 @@ TEST_F(DebateHallTest, AnAdTapOpensItsTopic) {
     debates.setAds({ad});
     open();
     ASSERT_TRUE(runUntil([&] { return hall->adArray().size() == 1; }));
-    hall->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, 0}, TableViewScrollPosition::Top, false);
-    auto row = hall->tableView()->cellForRowAtIndexPath({0, 0});
-    ASSERT_TRUE(row);
-    std::shared_ptr<BriskoAdView> pager;
-    for (const auto& child : row->contentView()->subviews())
-        if (auto p = std::dynamic_pointer_cast<BriskoAdView>(child)) pager = p;
+    auto pager = pagerOf(*hall->tableView());
     ASSERT_TRUE(pager);
     EXPECT_EQ(pager->frame(), (Rect{0, 0, 320, 124}));
     ASSERT_TRUE(hall->bkSwitchView());
@@ -103,6 +112,34 @@ TEST_F(DebateHallTest, AnAdTapOpensItsTopic) {
     drain();
     ASSERT_EQ(histories.size(), 1u);
     EXPECT_EQ(histories.front()->topic->roomId, "30005");
+}
+
+// Without ads the pager keeps its place and shows the ad picture's stand-in; the list ends with
+// the hall's view, so that its last row can be scrolled fully into sight.
+TEST_F(DebateHallTest, WithoutAdsThePagerShowsItsStandInAndTheLastRowScrollsIntoSight) {
+    debates.setPageSize(50);
+    debates.setTopics(liveTopics(45));
+    open();
+    ASSERT_TRUE(runUntil([&] { return web.requestCount(peers::DebateRoutes::kAdPath) >= 1; }));
+    drain();
+    EXPECT_TRUE(hall->adArray().empty());
+    auto pager = pagerOf(*hall->tableView());
+    ASSERT_TRUE(pager);
+    std::vector<std::string> pictures;
+    for (const auto& child : pager->scrollView()->subviews())
+        if (auto picture = std::dynamic_pointer_cast<ImageView>(child); picture && picture->image())
+            pictures.push_back(picture->image()->name() + " " + toString(picture->frame()));
+    EXPECT_EQ(pictures, (std::vector<std::string>{"BriskoAdDefault.png {{0, 0}, {320, 124}}"}));
+
+    EXPECT_EQ(hall->tableView()->frame(), hall->view()->bounds());
+    const int last = hall->tableView()->numberOfRowsInSection(0) - 1;
+    hall->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, last}, TableViewScrollPosition::Bottom, false);
+    auto row = hall->tableView()->cellForRowAtIndexPath({0, last});
+    ASSERT_TRUE(row);
+    const Rect shown = hall->view()->convertRectToView(hall->view()->bounds(), nullptr);
+    const Rect rowShown = row->convertRectToView(row->bounds(), nullptr);
+    EXPECT_LE(rowShown.maxY(), shown.maxY()) << toString(rowShown) << " in " << toString(shown);
+    EXPECT_GE(rowShown.minY(), shown.minY()) << toString(rowShown) << " in " << toString(shown);
 }
 
 TEST_F(DebateHallTest, TheSearchButtonPushesTheSearchContainer) {

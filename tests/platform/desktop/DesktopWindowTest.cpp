@@ -16,6 +16,8 @@
 #include "platform/ui/views/ScrollView.h"
 #include "support/Wait.h"
 
+#include "BoundCharacters.h"
+
 #include <gtest/gtest.h>
 #include <glib.h>
 
@@ -78,6 +80,21 @@ public:
     std::vector<std::shared_ptr<Button>> tiles;
     std::shared_ptr<RoomScreen> room;
 };
+
+// Runs a tool to its end without serving the window meanwhile, as a busy machine may: what the
+// tool sends waits in the X connection until the tool has ended.
+bool runToolWhileBusy(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    gint status = -1;
+    GError* error = nullptr;
+    const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
+                                  &status, &error);
+    if (!ran) ADD_FAILURE() << args.front() << ": " << (error != nullptr ? error->message : "cannot start");
+    g_clear_error(&error);
+    return ran && g_spawn_check_wait_status(status, nullptr);
+}
 
 // Runs a tool to its end while the run loop keeps serving the window (GLib watches the child).
 bool runTool(const std::vector<std::string>& args) {
@@ -185,17 +202,13 @@ TEST_F(DesktopWindowTest, ClickEntersTheRoomTypingReachesTheChatBarEscapeLeaves)
     ASSERT_TRUE(runUntil([&] { return room->chatBar->isFirstResponder(); }));
     EXPECT_EQ(Keyboard::frame().height(), 0);  // no keyboard reserve in a window
 
-    // xdotool types a character missing from the keymap by remapping one spare key for the
-    // moment of the press; a busy machine can read the map after the next character took that
-    // key, so each such character waits for the one before to arrive.
-    ASSERT_TRUE(runTool({"xdotool", "type", "--delay", "20", "hello "}));
-    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "hello "; })) << room->chatBar->text();
-    std::string sofar = "hello ";
-    for (const std::string character : {"你", "好"}) {
-        ASSERT_TRUE(runTool({"xdotool", "type", character}));
-        sofar += character;
-        ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == sofar; })) << room->chatBar->text();
-    }
+    // The Chinese characters get keys of their own first (BoundCharacters); then the
+    // typing arrives whole even when the window reads it only after xdotool has ended.
+    const std::vector<char32_t> chinese{U'你', U'好'};
+    BoundCharacters bound(chinese);
+    ASSERT_TRUE(runUntil([&] { return BoundCharacters::known(chinese); }));
+    ASSERT_TRUE(runToolWhileBusy({"xdotool", "type", "--delay", "20", "hello 你好"}));
+    ASSERT_TRUE(runUntil([&] { return room->chatBar->text() == "hello 你好"; })) << room->chatBar->text();
     ASSERT_TRUE(keys({"BackSpace", "Return"}));
     ASSERT_TRUE(runUntil([&] { return room->sent.size() == 1; }));
     EXPECT_EQ(room->sent.front(), "hello 你");

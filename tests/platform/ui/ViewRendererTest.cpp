@@ -311,6 +311,57 @@ TEST_F(ViewRendererTest, BarShowsItsTintAndItsTitleInItsTitleColour) {
     bar->showItem(nullptr, false);
 }
 
+// The screen's top 20 points: the status bar's time and battery over what lies behind, a bar
+// right below it reaching up behind it; nothing of it when the application hides it.
+TEST_F(ViewRendererTest, TheStatusBarShowsTheTimeAndBatteryOverTheBarReachingUpBehindIt) {
+    auto window = Window::make(Screen::mainScreen().bounds());
+    window->setBackgroundColor(Color::whiteColor());
+    auto bar = std::make_shared<NavigationBar>(Rect(0, 20, 320, 44));
+    bar->setBarTintColor(Color::blueColor());
+    window->addSubview(bar);
+    window->makeKeyAndVisible();
+    auto& app = Application::sharedApplication();
+    // Ink of one colour in the band's middle (the time) and at its right end (the battery).
+    auto inks = [](const Image& screen, Rgba ink) {
+        int middle = 0, right = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 280; x < 360; ++x) middle += near(screen.pixelAt(x, y), ink, 60) ? 1 : 0;
+            for (int x = 580; x < 640; ++x) right += near(screen.pixelAt(x, y), ink, 60) ? 1 : 0;
+        }
+        return std::pair{middle, right};
+    };
+    struct Case {
+        const char* name;
+        bool hidden;
+        int style;
+        bool withBar;
+        Rgba behind;  // at (40, 5) points, clear of the status bar's drawing
+        Rgba ink;
+    };
+    const Case cases[] = {
+        {"light content over the bar", false, 1, true, kBlue, kWhite},
+        {"dark content over a white screen", false, 0, false, kWhite, Rgba{0, 0, 0, 255}},
+        {"hidden", true, 0, true, kWhite, Rgba{0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.setStatusBarHidden(c.hidden);
+        app.setStatusBarStyle(c.style);
+        bar->setHidden(!c.withBar);
+        const auto screen = ViewRenderer::renderScreen();
+        EXPECT_EQ(screen->pixelAt(80, 10), c.behind);
+        EXPECT_EQ(screen->pixelAt(80, 60), c.withBar ? kBlue : kWhite) << "the bar itself";
+        const auto [middle, right] = inks(*screen, c.ink);
+        EXPECT_EQ(middle > 20 && right > 20, !c.hidden) << middle << " " << right;
+        EXPECT_EQ(ViewRenderer::statusBarState().empty(), c.hidden);
+    }
+    // The band's state changes with the minute, so that a window redraws it.
+    app.setStatusBarHidden(false);
+    const std::string before = ViewRenderer::statusBarState();
+    clock->setWall(clock->wall() + std::chrono::minutes(1));
+    EXPECT_NE(ViewRenderer::statusBarState(), before);
+}
+
 TEST_F(ViewRendererTest, WebViewsShowTheirTextFromTheScrollOffsetWithoutScripts) {
     auto web = WebView::make({0, 0, 200, 100});
     web->loadHTMLStringBaseURL("<html><head><style>p{color:red}</style><script>var x = 1;</script></head><body>"

@@ -51,6 +51,32 @@ TEST_F(ViewTest, SubviewOrderAndTags) {
     EXPECT_EQ(root->viewWithTag(9), nullptr);
 }
 
+// A subview follows its superview's size change by its autoresizing mask: the flexible parts
+// share the change in proportion to their lengths; without a mask it stays.
+TEST_F(ViewTest, AutoresizingSharesTheSizeChangeAmongTheFlexibleParts) {
+    struct Case {
+        const char* name;
+        unsigned mask;
+        Rect after;  // the subview at (10, 20, 100, 40) of a 200 × 100 view grown to 300 × 160
+    };
+    const Case cases[] = {
+        {"no mask", 0, {10, 20, 100, 40}},
+        {"width and height", View::FlexibleWidth | View::FlexibleHeight, {10, 20, 200, 100}},
+        {"left and bottom margins", View::FlexibleLeftMargin | View::FlexibleBottomMargin, {110, 20, 100, 40}},
+        {"top margin and height", View::FlexibleTopMargin | View::FlexibleHeight, {10, 40, 100, 80}},
+        {"both horizontal margins", View::FlexibleLeftMargin | View::FlexibleRightMargin, {20, 20, 100, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parent = View::make({0, 0, 200, 100});
+        auto child = View::make({10, 20, 100, 40});
+        child->setAutoresizingMask(c.mask);
+        parent->addSubview(child);
+        parent->setFrame({0, 0, 300, 160});
+        EXPECT_EQ(child->frame(), c.after) << toString(child->frame());
+    }
+}
+
 TEST_F(ViewTest, ConversionAndHitTestHonourBoundsAndTransform) {
     auto root = View::make({0, 0, 320, 568});
     auto panel = View::make({100, 200, 100, 100});

@@ -778,6 +778,7 @@ TEST_F(DebateStateTest, EveryWiredCodeRelaysOrCallsItsOperation) {
     EXPECT_EQ(anchor->fansLab()->text(), "粉:120");
     EXPECT_EQ(anchor->fansLab()->frame(), (ui::Rect{110, 25, 80, 20}));
     EXPECT_EQ(anchor->anthorName()->frame(), (ui::Rect{30, 25, 80, 20}));
+    EXPECT_EQ(levelBadgeOverlaps(*anchor), "");
     feedAndSettle(1329, 1);
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"close"}));
 }

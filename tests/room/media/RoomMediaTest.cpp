@@ -272,6 +272,7 @@ TEST_F(RoomMediaTest, TheHostOfTheHostListIsSeenAndHeardInTheVideoArea) {
     EXPECT_EQ(shown.shown, 0);
     EXPECT_EQ(shown.count, 1);
     ASSERT_TRUE(testsupport::runUntil([&] { return anchor->anthorName()->text() == "公麦1:张三"; }));
+    EXPECT_EQ(levelBadgeOverlaps(*anchor), "");
     ASSERT_TRUE(testsupport::runUntil([&] { return videoView() != nullptr; }));
     auto view = videoView();
     EXPECT_EQ(view->frame(), (ui::Rect{320, 0, 320, 240}));

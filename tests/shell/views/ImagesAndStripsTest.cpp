@@ -20,17 +20,18 @@ struct ImagesAndStripsTest : ScreenTest {
     }
 };
 
-TEST_F(ImagesAndStripsTest, GrayCopyIsOpaqueLuminanceOverBlack) {
+TEST_F(ImagesAndStripsTest, GrayCopyIsLuminanceKeepingAlpha) {
     struct Case {
         const char* name;
         std::shared_ptr<Image> image;
         int width, height;
-        uint8_t grey;
+        Rgba pixel;
     };
     const Case cases[] = {
-        {"transparent", filled(4, 4, {200, 100, 50, 0}), 4, 4, 0},
-        {"opaque red", filled(4, 4, {255, 0, 0, 255}), 4, 4, 76},
-        {"opaque white at scale 2", filled(6, 4, {255, 255, 255, 255}, 2), 3, 2, 255},
+        {"transparent stays transparent", filled(4, 4, {200, 100, 50, 0}), 4, 4, {124, 124, 124, 0}},
+        {"opaque red", filled(4, 4, {255, 0, 0, 255}), 4, 4, {76, 76, 76, 255}},
+        {"half-covered white keeps its coverage", filled(2, 2, {255, 255, 255, 128}), 2, 2, {255, 255, 255, 128}},
+        {"opaque white at scale 2", filled(6, 4, {255, 255, 255, 255}, 2), 3, 2, {255, 255, 255, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,10 +40,16 @@ TEST_F(ImagesAndStripsTest, GrayCopyIsOpaqueLuminanceOverBlack) {
         ASSERT_TRUE(grey->hasPixels());
         EXPECT_EQ(grey->pixels()->width, c.width);
         EXPECT_EQ(grey->pixels()->height, c.height);
-        for (const Rgba& p : grey->pixels()->data) EXPECT_EQ(p, (Rgba{c.grey, c.grey, c.grey, 255}));
+        for (const Rgba& p : grey->pixels()->data) EXPECT_EQ(p, c.pixel);
     }
-    // The platform's grey copy keeps alpha; this one does not.
-    EXPECT_EQ(filled(1, 1, {255, 0, 0, 0})->grayscaleImage()->pixelAt(0, 0).a, 0);
+    // An avatar with rounded (transparent) corners keeps them: no black corners.
+    auto avatar = filled(8, 8, {30, 160, 220, 255});
+    Image::Pixels rounded = *avatar->pixels();
+    rounded.data[0] = rounded.data[7] = rounded.data[56] = rounded.data[63] = {0, 0, 0, 0};
+    auto grey = createGrayCopy(Image::imageWithPixels(std::move(rounded), 1));
+    ASSERT_NE(grey, nullptr);
+    for (const auto& [x, y] : {std::pair{0, 0}, {7, 0}, {0, 7}, {7, 7}}) EXPECT_EQ(grey->pixelAt(x, y).a, 0) << x << "," << y;
+    EXPECT_EQ(grey->pixelAt(3, 3), (Rgba{128, 128, 128, 255}));
     EXPECT_EQ(createGrayCopy(nullptr), nullptr);
     EXPECT_EQ(createGrayCopy(filled(1, 1, {1, 1, 1, 255}, 2)), nullptr);  // half a point
 }

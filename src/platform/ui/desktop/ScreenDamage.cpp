@@ -4,6 +4,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/render/ViewRenderer.h"
 
 #include <fmt/format.h>
 
@@ -52,10 +53,19 @@ std::vector<Rect> ScreenDamage::collect() {
         add(damage, it->second.rect);  // gone or hidden
         it = m_seen.erase(it);
     }
+    std::string statusBar = ViewRenderer::statusBarState();
+    const bool statusBarChanged = statusBar != m_statusBar;
+    m_statusBar = std::move(statusBar);
     if (m_first) {
         m_first = false;
         return {screen};
     }
+    // The status bar: its own change, or a change reaching up to it (a bar right below it
+    // reaches behind it).
+    const Rect band(0, 0, screen.width(), ViewRenderer::kStatusBarHeight);
+    const bool below = std::any_of(damage.begin(), damage.end(),
+                                   [&](const Rect& r) { return r.minY() <= band.maxY() + 2 && r.maxY() > 0; });
+    if (statusBarChanged || below) damage.push_back(band);
     for (Rect& r : damage) r = r.intersection(screen);
     std::erase_if(damage, [](const Rect& r) { return r.isEmpty(); });
     if (damage.size() > kMaxRects) {

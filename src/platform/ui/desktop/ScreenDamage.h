@@ -2,7 +2,9 @@
 // What changed on the screen since the last look: every view of the visible windows leaves a
 // signature (its own description, where it sits on the screen and the picture it draws for
 // itself); a view whose signature changed, appeared or went away damages the screen where it
-// was and where it is now. The first look damages the whole screen. Main thread only.
+// was and where it is now; the status bar damages its band when what it shows changes (the
+// minute, its style) or a change reaches up to it. The first look damages the whole screen.
+// Main thread only.
 
 #include "platform/ui/views/Geometry.h"
 
@@ -34,6 +36,7 @@ private:
     void visit(const View& view, Point origin, std::vector<Rect>& damage);
 
     std::unordered_map<const View*, Seen> m_seen;
+    std::string m_statusBar;  // what the status bar showed at the last look
     bool m_first = true;
 };
 

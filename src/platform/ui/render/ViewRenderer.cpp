@@ -1,11 +1,13 @@
 #include "platform/ui/render/ViewRenderer.h"
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
@@ -32,6 +34,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cmath>
 #include <string>
@@ -42,6 +46,8 @@
 namespace platform::ui {
 
 namespace {
+
+constexpr double kStatusBarHeight = ViewRenderer::kStatusBarHeight;
 
 constexpr double kPi = 3.141592653589793;
 const Color kTint{0, 0.478, 1, 1};
@@ -415,6 +421,48 @@ public:
     void drawImage(cairo_t* cr, const Image& image, const Rect& rect) override { ::platform::ui::drawImage(cr, image, rect); }
 };
 
+// The program clock's local time as the status bar shows it, "09:41".
+std::string timeOfDay() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(Clock::current().wall());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[8];
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    return text;
+}
+
+// The phone's status bar over whatever lies behind it (it has no background of its own from
+// system version 7; black before): the time of day in its middle, the signal on the left and
+// a full battery on the right, in black for the default style and white for the light ones.
+void drawStatusBar(cairo_t* cr) {
+    const Application& app = Application::sharedApplication();
+    if (app.isStatusBarHidden()) return;
+    const double width = Screen::mainScreen().bounds().width();
+    cairo_save(cr);
+    if (Device::currentDevice().systemVersionNumber() < 7.0) {
+        cairo_rectangle(cr, 0, 0, width, kStatusBarHeight);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill(cr);
+    }
+    const Color ink = app.statusBarStyle() == 0 && Device::currentDevice().systemVersionNumber() >= 7.0
+                          ? Color::blackColor()
+                          : Color::whiteColor();
+    drawLines(cr, {timeOfDay()}, Font::boldSystemFontOfSize(12), ink, Rect(0, 0, width, kStatusBarHeight),
+              TextAlignment::Center, true);
+    for (int i = 0; i < 5; ++i) {  // the signal
+        cairo_arc(cr, 8 + 6.5 * i, kStatusBarHeight / 2, 2.5, 0, 2 * kPi);
+        setColor(cr, ink);
+        cairo_fill(cr);
+    }
+    const Rect battery(width - 31, 6, 22, 9);  // body, charge and nub
+    strokeRounded(cr, battery, 2, ink, 1);
+    fillRounded(cr, battery.insetBy(2, 2), 1, ink);
+    fillRounded(cr, Rect(battery.maxX() + 1, 8.5, 1.5, 4), 0.5, ink);
+    drawLines(cr, {"100%"}, Font::systemFontOfSize(10), ink, Rect(battery.origin.x - 32, 0, 30, kStatusBarHeight),
+              TextAlignment::Right, true);
+    cairo_restore(cr);
+}
+
 class Painter {
 public:
     explicit Painter(cairo_t* cr) : m_cr(cr) {}
@@ -465,6 +513,15 @@ public:
     }
 
 private:
+    // A bar right below the shown status bar reaches up behind it, as on the phone from
+    // system version 7: its background box grows by the status bar's height.
+    static Rect underStatusBar(const NavigationBar& bar, const Rect& box) {
+        if (Application::sharedApplication().isStatusBarHidden() || Device::currentDevice().systemVersionNumber() < 7.0)
+            return box;
+        if (std::abs(bar.convertPointToView({0, 0}, nullptr).y - kStatusBarHeight) > 0.5) return box;
+        return Rect(box.origin.x, box.origin.y - kStatusBarHeight, box.size.width, box.size.height + kStatusBarHeight);
+    }
+
     void drawBackground(const Color& color, const Rect& box, double radius) {
         cairo_t* cr = m_cr;
         const std::shared_ptr<Image>& pattern = color.patternImage();
@@ -507,8 +564,9 @@ private:
 
     void drawContent(View& view, const Rect& box) {
         cairo_t* cr = m_cr;
-        if (std::shared_ptr<Image> own = view.drawnContent()) drawImage(cr, *own, box);
-        if (auto* bar = dynamic_cast<NavigationBar*>(&view)) drawBar(*bar, box);
+        auto* bar = dynamic_cast<NavigationBar*>(&view);
+        if (std::shared_ptr<Image> own = view.drawnContent()) drawImage(cr, *own, bar ? underStatusBar(*bar, box) : box);
+        if (bar) drawBar(*bar, box);
         if (auto* label = dynamic_cast<Label*>(&view)) {
             const Color& color = label->isHighlighted() && label->highlightedTextColor() ? *label->highlightedTextColor()
                                                                                          : label->textColor();
@@ -566,7 +624,8 @@ private:
     // without a title view sits in its middle.
     void drawBar(NavigationBar& bar, const Rect& box) {
         if (!bar.drawnBackgroundImage()) {
-            cairo_rectangle(m_cr, 0, 0, box.size.width, box.size.height);
+            const Rect back = underStatusBar(bar, box);
+            cairo_rectangle(m_cr, back.origin.x, back.origin.y, back.size.width, back.size.height);
             setColor(m_cr, bar.barTintColor().value_or(Color(0.97, 0.97, 0.97, 1)));
             cairo_fill(m_cr);
         }
@@ -845,15 +904,27 @@ std::shared_ptr<Image> ViewRenderer::renderScreen() {
     return image;
 }
 
+std::string ViewRenderer::statusBarState() {
+    const Application& app = Application::sharedApplication();
+    if (app.isStatusBarHidden()) return "";
+    return std::to_string(app.statusBarStyle()) + " " + Device::currentDevice().systemVersion() + " " + timeOfDay();
+}
+
 void ViewRenderer::drawScreen(cairo_t* cr) {
     CORVINA_ASSERT_MAIN_THREAD();
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     Painter painter(cr);
+    bool statusBarDrawn = false;
     for (const std::shared_ptr<Window>& window : Application::sharedApplication().windows()) {
+        if (!statusBarDrawn && window->windowLevel() >= Window::LevelStatusBar) {
+            drawStatusBar(cr);
+            statusBarDrawn = true;
+        }
         window->layoutIfNeeded();
         painter.drawPlaced(*window);
     }
+    if (!statusBarDrawn) drawStatusBar(cr);
 }
 
 }  // namespace platform::ui

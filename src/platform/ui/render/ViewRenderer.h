@@ -9,7 +9,10 @@
 // indicators as boxes; and what a view draws for itself (View::drawnContent: a bar's image, a
 // video view's frame). An image name that resolves to no picture draws a crossed box.
 //
-// Rendering is deterministic: the same tree gives the same bytes. Main thread only.
+// Over the windows below the status bar's level it draws the phone's status bar (unless the
+// application hides it): the time of day, the signal and the battery; a navigation bar right
+// below it reaches up behind it. Rendering is deterministic: the same tree, status bar and
+// minute of the program's clock give the same bytes. Main thread only.
 
 #include "platform/ui/images/Image.h"
 
@@ -37,6 +40,11 @@ public:
     static void drawScreen(cairo_t* cr);
     // The names of the pictures the last render drew as crossed boxes, once per box.
     static const std::vector<std::string>& unresolvedPictures();
+
+    // The status bar's height in points, and what it shows now ("" when hidden): a change of
+    // the text means the band needs drawing again.
+    static constexpr double kStatusBarHeight = 20;
+    static std::string statusBarState();
 };
 
 }  // namespace platform::ui

@@ -40,23 +40,62 @@ void View::setFrame(const Rect& frame) {
         const Size t = m_transform.invert().apply(frame.size);
         size = {std::fabs(t.width), std::fabs(t.height)};
     }
-    const bool resized = size != m_bounds.size;
+    const Size old = m_bounds.size;
     m_bounds.size = size;
     m_center = frame.center();
     noteChanged();
-    if (resized) {
+    if (old != size) {
         setNeedsLayout();
+        resizeSubviews(old);
         boundsSizeChanged();
     }
 }
 
 void View::setBounds(const Rect& bounds) {
     CORVINA_ASSERT_MAIN_THREAD();
-    const bool resized = bounds.size != m_bounds.size;
+    const Size old = m_bounds.size;
     m_bounds = bounds;
     noteChanged();
     setNeedsLayout();
-    if (resized) boundsSizeChanged();
+    if (old != bounds.size) {
+        resizeSubviews(old);
+        boundsSizeChanged();
+    }
+}
+
+namespace {
+
+// One axis of an autoresized frame: the leading margin, the size and the trailing margin that
+// are flexible share `change` in proportion to their lengths (equally when all are 0).
+void stretch(double& position, double& length, double trailing, double change, bool flexLead, bool flexSize,
+             bool flexTrail) {
+    const int count = int(flexLead) + int(flexSize) + int(flexTrail);
+    if (count == 0 || change == 0) return;
+    const double total = (flexLead ? std::max(position, 0.0) : 0) + (flexSize ? std::max(length, 0.0) : 0) +
+                         (flexTrail ? std::max(trailing, 0.0) : 0);
+    auto share = [&](bool flexible, double part) {
+        if (!flexible) return 0.0;
+        return total > 0 ? change * std::max(part, 0.0) / total : change / count;
+    };
+    const double lead = share(flexLead, position);
+    length = std::max(0.0, length + share(flexSize, length));
+    position += lead;
+}
+
+}  // namespace
+
+void View::resizeSubviews(Size old) {
+    const Size now = m_bounds.size;
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(m_subviews)) {
+        const unsigned mask = sub->m_autoresizingMask;
+        if (mask == 0) continue;
+        Rect f = sub->frame();
+        stretch(f.origin.x, f.size.width, old.width - f.maxX(), now.width - old.width, mask & FlexibleLeftMargin,
+                mask & FlexibleWidth, mask & FlexibleRightMargin);
+        stretch(f.origin.y, f.size.height, old.height - f.maxY(), now.height - old.height, mask & FlexibleTopMargin,
+                mask & FlexibleHeight, mask & FlexibleBottomMargin);
+        sub->setFrame(f);
+    }
 }
 
 void View::setCenter(Point center) {

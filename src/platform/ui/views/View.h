@@ -47,6 +47,19 @@ public:
     void setCenter(Point center);
     const AffineTransform& transform() const { return m_transform; }
     void setTransform(const AffineTransform& transform);
+    // How the view follows its superview's size changes, as on the phone: the flexible parts
+    // of each axis (margins, width, height) share the change in proportion to their sizes
+    // (equally when they are all 0). None by default: the frame stays.
+    enum Autoresizing : unsigned {
+        FlexibleLeftMargin = 1,
+        FlexibleWidth = 2,
+        FlexibleRightMargin = 4,
+        FlexibleTopMargin = 8,
+        FlexibleHeight = 16,
+        FlexibleBottomMargin = 32,
+    };
+    unsigned autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(unsigned mask) { CORVINA_ASSERT_MAIN_THREAD(); m_autoresizingMask = mask; }
 
     // Look -----------------------------------------------------------------------------
     double alpha() const { return m_alpha; }
@@ -206,6 +219,7 @@ private:
     void detach();
     void attach(const std::shared_ptr<View>& view, size_t index);
     void noteChanged();
+    void resizeSubviews(Size old);
     void movedToWindow();
     Point toRoot(Point p) const;
     Point fromRoot(Point p) const;
@@ -222,6 +236,7 @@ private:
     int m_tag = 0;
     std::optional<Color> m_backgroundColor;
     bool m_clipsToBounds = false;
+    unsigned m_autoresizingMask = 0;
     bool m_userInteractionEnabled = true;
     bool m_exclusiveTouch = false;
     bool m_opaque = true;
