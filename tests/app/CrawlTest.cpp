@@ -763,7 +763,8 @@ bool signOut(const std::set<View*>& baseline) {
     const auto button = logOut.front();
     platform::RunLoop::main().runUntil([&] { return UiTesting::isHittable(button); }, 10s);
     UiTesting::tap(logOut.front());
-    drain();
+    // Its question may come a moment later on a loaded machine: a person waits for it.
+    platform::RunLoop::main().runUntil([] { return std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()) != nullptr; }, 5s);
     auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
     EXPECT_TRUE(alert) << "退出登录 asked nothing";
     if (!alert) return false;
