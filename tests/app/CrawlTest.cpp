@@ -80,6 +80,9 @@ const std::map<std::string, std::string> kNotReachedYet = {
                              "on a quiet machine, but not in every run within its bound"},
     {"BriskoVoteView", "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
                        "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
+    {"AppearViewController", "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
+                             "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
+    {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as AppearViewController"},
     {"NormalRegisterViewController", "signed out: the offline tab's login bar → 注册 → 普通注册; reached in most sanitized runs, "
                                      "but some find no tap at the launched window once signed out (an alert counted as up)"},
     {"PhoneRegisterViewController", "signed out: … → 注册 → 手机号注册; as NormalRegisterViewController"},
