@@ -77,16 +77,15 @@ const std::map<std::string, std::string> kNeverOpened = {
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"BriskoPropController", "the room's support bar → the support panel's 如何获取？; reached some 20 s into the room walk "
-                             "on a quiet machine, but a loaded one can end the room walk's bound first"},
+    {"BriskoPropController", "the room's support bar → the support panel's 如何获取？; reached some 40 s into the room walk "
+                             "on a quiet machine, but not in every run within its bound"},
     {"BriskoVoteView", "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
                        "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
-    {"AppearViewController", "the room's online count → RN_Setting → the menu's share; reached some 40 s into the room walk "
-                             "on a quiet machine, but a loaded one can end the room walk's bound first"},
-    {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as deep in the room walk as the "
-                             "share screen"},
-    {"NormalRegisterViewController", "signed out: the offline tab's login bar → 注册 → 普通注册; the signed-out walk has stopped "
-                                     "short of the registration in sanitized runs since the tab screens' windows changed"},
+    {"AppearViewController", "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
+                             "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
+    {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as AppearViewController"},
+    {"NormalRegisterViewController", "signed out: the offline tab's login bar → 注册 → 普通注册; reached in most sanitized runs, "
+                                     "but some find no tap at the launched window once signed out (an alert counted as up)"},
     {"PhoneRegisterViewController", "signed out: … → 注册 → 手机号注册; as NormalRegisterViewController"},
     {"textRegisterViewController", "signed out: … → 手机号注册 → a phone number typed; as NormalRegisterViewController"},
     {"SetPasswordViewController", "signed out: … → the SMS code typed; as NormalRegisterViewController"},
@@ -242,6 +241,15 @@ void collectLinks(const WebView& page, const std::vector<size_t>& where, const s
     }
 }
 
+// Whether a tap in the middle of `view` reaches it, its window laid out already (as
+// UiTesting::isHittable, without laying the window out again for each view).
+bool reachable(const std::shared_ptr<View>& view) {
+    auto window = view->window();
+    if (!window || window->isHidden()) return false;
+    auto hit = window->hitTest(view->convertPointToView(view->bounds().center(), window.get()));
+    return hit && hit->isDescendantOfView(view.get());
+}
+
 // Gathers what `view`'s subtree shows; while an alert is up, only its own buttons can be tapped.
 void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, const View* alert, bool inAlert, bool inRoom,
              std::string within, Scene& scene) {
@@ -256,7 +264,7 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
         scene.names.insert(typeName(*owner));
         scene.screens.insert(typeName(*owner));
     }
-    if (tappable(*view) && (!alert || inAlert) && UiTesting::isHittable(view)) {
+    if (tappable(*view) && (!alert || inAlert) && reachable(view)) {
         scene.taps.push_back({where, describe(*view), {}, within, describe(*view), -1, {}});
         // The room's panels come and go inside its one screen; the hall shows the room's tile
         // in one of its categories.
@@ -275,7 +283,7 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
                 scene.panels.insert("filled " + field->placeholder());
         }
     }
-    if (auto page = std::dynamic_pointer_cast<WebView>(view); page && (!alert || inAlert) && UiTesting::isHittable(view))
+    if (auto page = std::dynamic_pointer_cast<WebView>(view); page && (!alert || inAlert) && reachable(view))
         collectLinks(*page, where, within, scene);
     const auto subviews = view->subviews();
     for (size_t i = 0; i < subviews.size(); ++i) {
@@ -287,8 +295,11 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
 
 Scene look() {
     Scene scene;
-    const auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
+    auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
+    // An alert left in a window that is not shown keeps nothing from a person's taps.
+    if (alert && !(alert->window() && shownView(*alert->window()) && shownView(*alert))) alert = nullptr;
     const auto windows = shownWindows();
+    for (const auto& window : windows) window->layoutIfNeeded();
     for (size_t w = 0; w < windows.size(); ++w) {
         std::vector<size_t> where{w};
         collect(windows[w], where, alert.get(), false, false, "", scene);
@@ -354,6 +365,17 @@ std::vector<std::shared_ptr<ViewController>> screensNamed(const std::string& nam
     return out;
 }
 
+// The room screens in the tabs' navigation stacks, shown or covered by a screen pushed over
+// them (the recharge screen).
+std::vector<std::shared_ptr<AnchorView>> stackedRooms() {
+    std::vector<std::shared_ptr<AnchorView>> out;
+    for (const auto& tab : AppDelegate::shared()->tabBarController()->viewControllers())
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab))
+            for (const auto& screen : nav->viewControllers())
+                if (auto room = std::dynamic_pointer_cast<AnchorView>(screen)) out.push_back(room);
+    return out;
+}
+
 // Whether the room's debate shows its support bar (its server plays the debate to each user who
 // enters).
 bool debateShown() {
@@ -369,7 +391,7 @@ bool entryPending() {
     const auto status = UserStatus::getGlobalUserStatus();
     if (!status->selRoom()) return false;
     const auto rooms = screensNamed("AnchorView");
-    if (rooms.empty()) return true;
+    if (rooms.empty()) return stackedRooms().empty();
     for (const auto& screen : rooms) {
         auto room = std::dynamic_pointer_cast<AnchorView>(screen);
         if (room && room->isInRoomView() &&
@@ -481,6 +503,12 @@ void reset(const std::set<View*>& baseline) {
             drain();
         }
     }
+    // One covered by a screen pushed over it is left as its hang-up does.
+    for (const auto& room : stackedRooms()) {
+        room->quitRoom();
+        if (auto nav = room->navigationController()) nav->popToRootViewControllerAnimated(false);
+        drain();
+    }
     if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
         platform::NotificationCenter::defaultCenter().post("QuitMyHangUpRoom");
     // Whatever any screen presented goes.
@@ -505,9 +533,11 @@ void reset(const std::set<View*>& baseline) {
         UiTesting::tap(hall->switchView()->buttons().front());
         platform::RunLoop::main().runUntil([] { return platform::http::runningRequests() == 0; }, 3s);
     }
+    // What a path left on the window goes; hidden views the program keeps there for its life
+    // (the props' overlay, made on the first room entry) stay, as they would for a person.
     const auto onWindow = app->window()->subviews();
     for (const auto& sub : onWindow)
-        if (!baseline.count(sub.get())) sub->removeFromSuperview();
+        if (!baseline.count(sub.get()) && shownView(*sub)) sub->removeFromSuperview();
     drain();
     signInAgainAsLaunched();
 }
@@ -551,6 +581,9 @@ bool leftOut(const Tap& tap) {
 // seen is noted with the path that showed it.
 class Walk {
 public:
+    // Whether a tap is tried in its scene, reached by a path.
+    using Follows = std::function<bool(const Scene&, const std::vector<Tap>&, const Tap&)>;
+
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
 
     void run(std::chrono::steady_clock::time_point budget) {
@@ -562,10 +595,14 @@ public:
             auto& from = m_others.empty() ? m_rooms : m_others;
             const Item item = from.front();
             from.pop_front();
-            reset(m_baseline);
-            if (!replay(item.path)) {
+            // A scene the walk has just tapped its way into (followed at once) is tried where it
+            // stands; any other is set up again.
+            const bool there = !item.signature.empty() && m_at == spell(item.path) && look().signature == item.signature;
+            if (!there) reset(m_baseline);
+            const bool ok = there || setUpAfterReset(item.path);
+            if (!ok) {
                 // Not set up this time (a room not entered): tried again later, twice at most.
-                if (item.retries < 2) from.push_back({item.path, item.from, item.retries + 1});
+                if (item.retries < 2) from.push_back({item.path, item.from, item.retries + 1, {}});
                 continue;
             }
             Scene here = look();
@@ -573,8 +610,8 @@ public:
             if (item.from == 0 && (!m_expanded.insert(here.signature).second || item.path.size() >= kDepth)) continue;
             if (auto next = expand(here, item, budget)) {
                 // Something new in the room: its scene next, then the rest of this one.
-                m_rooms.push_front({item.path, next->from, item.retries});
-                m_rooms.push_front({next->path, 0, 0});
+                m_rooms.push_front({item.path, next->from, item.retries, {}});
+                m_rooms.push_front({next->path, 0, 0, next->signature});
             }
         }
     }
@@ -585,7 +622,7 @@ public:
     }
     void setPrefix(std::string prefix) { m_prefix = std::move(prefix); }
     // Only the taps `follows` accepts in their scene are tried (all until set).
-    void setFollows(std::function<bool(const Scene&, const Tap&)> follows) { m_follows = std::move(follows); }
+    void setFollows(Follows follows) { m_follows = std::move(follows); }
     const std::map<std::string, std::string>& found() const { return m_found; }
 
 private:
@@ -596,11 +633,13 @@ private:
         std::vector<Tap> path;
         size_t from = 0;
         int retries = 0;  // times its scene could not be set up again part-way
+        std::string signature;  // the scene's, when the walk has just tapped its way into it
     };
     // A scene of the room that shows something new, and where to go on in the one it came from.
     struct Found {
         std::vector<Tap> path;
         size_t from;
+        std::string signature;
     };
     // Tries the taps of `here` from `item.from` on; the scenes they lead to wait their turn, but
     // for one of the room that shows something new: it is given back at once.
@@ -615,14 +654,32 @@ private:
     // buttons under an open panel); the tab bar's items lead to the same tab screens from everywhere, and are
     // tried from the launched window only.
     bool worthTrying(const Scene& here, const Tap& tap, const std::vector<Tap>& path, std::set<std::string>& tried) const {
-        if (leftOut(tap) || !m_follows(here, tap)) return false;
+        if (leftOut(tap) || !m_follows(here, path, tap)) return false;
         if (!tried.insert(key(tap)).second || (inRoom(here) && m_tried.count(key(tap)))) return false;
         return path.empty() || tap.within.find("SSCustomTabBarView/") == std::string::npos;
     }
 
     bool setUp(const std::vector<Tap>& path) {
         reset(m_baseline);
-        return replay(path);
+        return setUpAfterReset(path);
+    }
+    // In the room, what a tap opened is closed as a person closes it, by the same control
+    // (a menu's button, a panel's switch): whether that gave back the scene of `path`. Else
+    // the scene is set up again by entering the room.
+    bool tappedBack(const Scene& here, const Tap& tap, const std::vector<Tap>& path) {
+        if (!inRoom(here)) return false;
+        const Scene now = look();
+        if (!inRoom(now) || !act(tap)) return false;
+        settle(now.signature);
+        if (look().signature != here.signature) return false;
+        m_at = spell(path);
+        return true;
+    }
+    bool setUpAfterReset(const std::vector<Tap>& path) {
+        m_at.clear();
+        if (!replay(path)) return false;
+        m_at = spell(path);
+        return true;
     }
 
     // Whether `scene` shows a screen, or in the room a panel, that no scene before it showed.
@@ -649,7 +706,8 @@ private:
     std::deque<Item> m_rooms;   // and inside it
     std::map<std::string, std::string> m_found;
     std::string m_prefix;
-    std::function<bool(const Scene&, const Tap&)> m_follows = [](const Scene&, const Tap&) { return true; };
+    std::string m_at;  // the path that set up what is on screen now (spelled), if known
+    Follows m_follows = [](const Scene&, const std::vector<Tap>&, const Tap&) { return true; };
 };
 
 std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget) {
@@ -662,29 +720,34 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
     // A tap that left the scene as it was needs no setting up again before the next (unless the
     // next control is then not found).
     bool moved = false;
+    const Tap* last = nullptr;
     for (size_t i = item.from; i < here.taps.size() && std::chrono::steady_clock::now() < budget; ++i) {
         if (!worthTrying(here, here.taps[i], path, tried)) continue;
         // A scene that cannot be set up again now (a room not entered this time) is tried again
         // later from here, twice at most.
-        if (moved && !setUp(path)) {
-            if (item.retries < 2) queueFor(here).push_back({path, i, item.retries + 1});
+        if (moved && !(last && tappedBack(here, *last, path)) && !setUp(path)) {
+            if (item.retries < 2) queueFor(here).push_back({path, i, item.retries + 1, {}});
             break;
         }
         if (!act(here.taps[i]) && (moved || !setUp(path) || !act(here.taps[i]))) {
+            m_at.clear();
+            last = nullptr;
             moved = true;
             continue;
         }
         m_tried.insert(key(here.taps[i]));
+        last = &here.taps[i];
         settle(here.signature);
         const Scene next = look();
         auto longer = path;
         longer.push_back(here.taps[i]);
+        m_at = spell(longer);
         note(next, longer);
         const bool fresh = novel(next);
         moved = next.signature != here.signature;
         if (!moved || m_expanded.count(next.signature)) continue;
-        if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth) return Found{longer, i + 1};
-        queueFor(next).push_back({longer, 0, 0});
+        if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth) return Found{longer, i + 1, next.signature};
+        queueFor(next).push_back({longer, 0, 0, {}});
     }
     return std::nullopt;
 }
@@ -704,7 +767,8 @@ bool signOut(const std::set<View*>& baseline) {
     const auto button = logOut.front();
     platform::RunLoop::main().runUntil([&] { return UiTesting::isHittable(button); }, 10s);
     UiTesting::tap(logOut.front());
-    drain();
+    // Its question may come a moment later on a loaded machine: a person waits for it.
+    platform::RunLoop::main().runUntil([] { return std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()) != nullptr; }, 5s);
     auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
     EXPECT_TRUE(alert) << "退出登录 asked nothing";
     if (!alert) return false;
@@ -796,19 +860,22 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     // Everything but the room first; then the room on its own (each of its scenes is set up
     // again by entering it, the dearest to set up), from the hall's categories and its tile.
     const auto roomTile = [](const Tap& tap) { return tap.within.find("HallViewItem/") != std::string::npos; };
-    walk.setFollows([&](const Scene&, const Tap& tap) { return !roomTile(tap); });
+    walk.setFollows([&](const Scene&, const std::vector<Tap>&, const Tap& tap) { return !roomTile(tap); });
     walk.run(std::chrono::steady_clock::now() + 55s);
     walk.forgetScenes();
-    walk.setFollows([&](const Scene& scene, const Tap& tap) {
-        return scene.screens.count("AnchorView") || roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
+    // The hall is gone through on the way into the room only (not again once the room is left).
+    walk.setFollows([&](const Scene& scene, const std::vector<Tap>& path, const Tap& tap) {
+        if (scene.screens.count("AnchorView")) return true;
+        if (std::any_of(path.begin(), path.end(), roomTile)) return false;
+        return roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
     });
-    walk.run(std::chrono::steady_clock::now() + 50s);
+    walk.run(std::chrono::steady_clock::now() + 60s);
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {
         walk.forgetScenes();
         walk.setPrefix("(signed out: 设置 → 退出登录) ");
-        walk.setFollows([](const Scene&, const Tap& tap) {
+        walk.setFollows([](const Scene&, const std::vector<Tap>&, const Tap& tap) {
             for (const char* word : {"登录", "注册", "Login", "离线消息", "下一步", "Next"})
                 if (tap.label.find(word) != std::string::npos) return true;
             return !tap.typed.empty();

@@ -3,7 +3,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoopWaitHook.h"
 
+#include <atomic>
 #include <deque>
+#include <pthread.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -150,7 +152,28 @@ RunLoop::~RunLoop() {
     }
 }
 
-bool RunLoop::isMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+namespace {
+// Forks seen: a thread's cached answer is worked out again in a forked child, whose one thread
+// is the main thread there.
+std::atomic<unsigned> g_forks{0};
+struct MainThreadMark {
+    unsigned forks = ~0u;
+    bool main = false;
+};
+thread_local MainThreadMark t_mainMark;
+}  // namespace
+
+// Asked on every view operation: two system calls each time were a large part of a busy main
+// loop's turn, so each thread works its answer out once.
+bool RunLoop::isMainThread() {
+    static const bool watching = [] { return ::pthread_atfork(nullptr, nullptr, [] { g_forks.fetch_add(1); }) == 0; }();
+    const unsigned forks = g_forks.load(std::memory_order_relaxed);
+    if (!watching || t_mainMark.forks != forks) {
+        t_mainMark.main = ::syscall(SYS_gettid) == ::getpid();
+        t_mainMark.forks = forks;
+    }
+    return t_mainMark.main;
+}
 
 RunLoop& RunLoop::main() {
     static std::once_flag once;

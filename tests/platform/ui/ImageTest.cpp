@@ -98,6 +98,27 @@ TEST_F(ImageTest, BundleNamesPreferDoubleResolutionAndReadTheirSize) {
     unsetenv("CORVINA_BUNDLE");
 }
 
+// A picture read again is not decoded again (its pixels are shared), until its file changes.
+TEST_F(ImageTest, AFileReadAgainSharesItsPixelsUntilItChanges) {
+    const auto dir = paths::dataRoot() / "decoded";
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "again.png";
+    ASSERT_TRUE(writeFileAtomically(file, testPicture(10, 6)->pngData()));
+    auto first = Image::imageWithContentsOfFile(file);
+    auto second = Image::imageWithContentsOfFile(file);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->pixels(), second->pixels());
+    EXPECT_EQ(second->name(), "again.png");
+    ASSERT_TRUE(writeFileAtomically(file, testPicture(7, 3)->pngData()));
+    auto changed = Image::imageWithContentsOfFile(file);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->size(), (Size{7, 3}));
+    EXPECT_EQ(changed->pixels()->data, testPicture(7, 3)->pixels()->data);
+    std::filesystem::remove(file);
+    EXPECT_FALSE(Image::imageWithContentsOfFile(file));
+}
+
 TEST_F(ImageTest, CropScaleGreyAndSolidColour) {
     // A 640 × 960 picture centred in a 640 square loses 160 at top and bottom, then 140 × 140.
     Image::Pixels px;

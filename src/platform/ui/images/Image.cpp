@@ -12,6 +12,9 @@
 #include <fmt/format.h>
 #include <jpeglib.h>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <png.h>
 
 namespace platform::ui {
@@ -112,6 +115,69 @@ std::vector<std::string> bundleCandidates(const std::string& name) {
 
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
+// Pictures decoded from files, kept by path while the file stays as it was read (its size and
+// time), so that a screen made again (a room entered again) does not decode its pictures again.
+// At most kBytes of pixels; the least recently used go first. Any thread.
+class DecodedFiles {
+public:
+    struct Stamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type time;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static DecodedFiles& shared() {
+        static DecodedFiles* files = new DecodedFiles;  // lives to the end of the process
+        return *files;
+    }
+    static std::optional<Stamp> stampOf(const std::filesystem::path& path) {
+        std::error_code ec;
+        Stamp stamp{std::filesystem::file_size(path, ec), {}};
+        if (ec) return std::nullopt;
+        stamp.time = std::filesystem::last_write_time(path, ec);
+        if (ec) return std::nullopt;
+        return stamp;
+    }
+    std::shared_ptr<const Image> find(const std::string& path, const Stamp& stamp) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_entries.find(path);
+        if (it == m_entries.end() || !(it->second.stamp == stamp)) return nullptr;
+        it->second.used = ++m_clock;
+        return it->second.image;
+    }
+    void keep(const std::string& path, const Stamp& stamp, std::shared_ptr<const Image> image) {
+        const auto& px = image->pixels();
+        const size_t bytes = px ? px->data.size() * sizeof(Rgba) : 0;
+        if (bytes > kBytes) return;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (auto old = m_entries.find(path); old != m_entries.end()) {
+            m_total -= old->second.bytes;
+            m_entries.erase(old);
+        }
+        while (m_total + bytes > kBytes && !m_entries.empty()) {
+            auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                                           [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+            m_total -= oldest->second.bytes;
+            m_entries.erase(oldest);
+        }
+        m_entries[path] = Entry{stamp, std::move(image), bytes, ++m_clock};
+        m_total += bytes;
+    }
+
+private:
+    static constexpr size_t kBytes = 64u * 1024 * 1024;
+    struct Entry {
+        Stamp stamp;
+        std::shared_ptr<const Image> image;
+        size_t bytes = 0;
+        uint64_t used = 0;
+    };
+    std::mutex m_mutex;
+    std::map<std::string, Entry> m_entries;
+    size_t m_total = 0;
+    uint64_t m_clock = 0;
+};
+
 }  // namespace
 
 std::shared_ptr<Image> Image::imageWithPixels(Pixels pixels, double scale, std::string name) {
@@ -141,12 +207,17 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::filesystem::pat
             if (auto image = imageWithContentsOfFile(sharper)) return image;
     }
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    const auto stamp = DecodedFiles::stampOf(path);
+    if (stamp)
+        if (auto decoded = DecodedFiles::shared().find(path.string(), *stamp)) return std::make_shared<Image>(*decoded);
     auto data = readFile(path);
     if (!data) return nullptr;
     const std::string stem = path.stem().string();
     const double scale = stem.size() > 3 && stem.compare(stem.size() - 3, 3, "@2x") == 0 ? 2 : 1;
     auto image = imageWithData(*data, scale);
-    if (image) image->m_name = path.filename().string();
+    if (!image) return nullptr;
+    image->m_name = path.filename().string();
+    if (stamp) DecodedFiles::shared().keep(path.string(), *stamp, std::make_shared<const Image>(*image));
     return image;
 }
 
