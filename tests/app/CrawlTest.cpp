@@ -876,6 +876,9 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         walk.forgetScenes();
         walk.setPrefix("(signed out: 设置 → 退出登录) ");
         walk.setFollows([](const Scene&, const std::vector<Tap>&, const Tap& tap) {
+            // An alert left up (a late reply of the signed-in session) is answered, as a person
+            // answers it before going on: while it is up its buttons are all there is to tap.
+            if (tap.within.find("AlertView/") != std::string::npos) return true;
             for (const char* word : {"登录", "注册", "Login", "离线消息", "下一步", "Next"})
                 if (tap.label.find(word) != std::string::npos) return true;
             return !tap.typed.empty();
