@@ -42,7 +42,7 @@ set(CORVINA_UNITY_SKIP
   src/protocol/room/RoomSocket.cpp
   src/room/AnchorView_Enter.cpp
   src/room/AnchorView_Input.cpp
-  src/room/AnchorView_Switches.cpp
+  src/room/stage/AnchorStage.cpp
   src/room/AnchorView_VideoArea.cpp
   src/room/LoudSpeaker.cpp
   src/room/NoticeView.cpp

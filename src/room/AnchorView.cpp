@@ -26,6 +26,7 @@
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/users/AnchorUsers.h"
+#include "room/stage/AnchorStage.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -40,7 +41,8 @@ AnchorView::AnchorView()
       m_side(std::make_unique<AnchorSide>(*this)),
       m_users(std::make_unique<AnchorUsers>(*this)),
       m_sendRoad(std::make_unique<AnchorSendRoad>(*this)),
-      m_chatLines(std::make_unique<AnchorChatLines>(*this)) {}
+      m_chatLines(std::make_unique<AnchorChatLines>(*this)),
+      m_stage(std::make_unique<AnchorStage>(*this)) {}
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 

@@ -50,6 +50,7 @@ class AnchorSide;
 class AnchorUsers;
 class AnchorSendRoad;
 class AnchorChatLines;
+class AnchorStage;
 // The user lists and bars block.
 class NoticeView;
 class LoudSpeaker;
@@ -227,13 +228,9 @@ public:
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
     void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
-    // Media, audio and video switches, floating controls (main thread; AnchorView_Media.cpp,
-    // AnchorView_Switches.cpp, AnchorView_FullScreen.cpp).
+    // Media and floating controls (main thread; AnchorView_Media.cpp, AnchorView_FullScreen.cpp);
+    // the audio and video switches are the stage's (stage()).
     void initFirstVideoShow(int userId);
-    void closeRoomAudio();
-    void closeRoomVideo();
-    void openRoomVideo();
-    void endInterruption();
     void floatAppear();
     void actionOnlineNumber();
 
@@ -393,20 +390,6 @@ public:
     static double musicPlayerVolume();
     static void setMusicPlayerVolume(double volume);
 
-    // Room audio and video switches.
-    void checkRoomVideoSet();
-    static bool isInWifi();
-    void openRoomAudio();
-    void audioButtonClick();
-    void videoButtonClick();
-    void videoStartBtnClick();
-    void closeRoomAudioWhenBkStartPlay();
-    void openRoomAudioWhenBkStopPlay();
-    void interruption(const platform::Notification& notification);
-    void beginInterruption();
-    // Observers of the switches' notifications (screen load).
-    void observeRoomAudioVideo();
-
     // The video area's views (null before the view is loaded).
     const std::shared_ptr<platform::ui::View>& avplayserView() const { return m_avplayserView; }
     const std::shared_ptr<platform::ui::ScrollView>& avScrollView() const { return m_avScrollView; }
@@ -429,15 +412,11 @@ public:
     int currentPage() const { return m_currentPage; }
     void setCurrentPage(int page) { m_currentPage = page; }
     bool isBarOpen() const { return m_barOpen; }
-    bool audioIsOpenBeforeBkStartPlay() const { return m_audioIsOpenBeforeBkStartPlay; }
     // The seat carousel reloaded, queued on the main thread (any thread).
     void reloadCarouselOnMain();
 
 private:
     friend class AnchorVideoAreaAdapter;
-    void updateAudioButton();
-    void updateVideoButton();
-    void switchAudio(bool open);
     void setPageImage(const std::shared_ptr<platform::ui::ImageView>& target, int page);
     bool refuseWhenElsewhere();
     bool vipRefused();
@@ -458,7 +437,6 @@ private:
     std::shared_ptr<platform::ui::ImageView> m_levelImageview;
     std::shared_ptr<platform::ui::AlertView> m_privateAlertView;
     bool m_barOpen = false;
-    bool m_audioIsOpenBeforeBkStartPlay = true;
     // Guards m_randomDic: the seat events renew tokens on the handler's thread, the carousel
     // reads them on the main thread.
     mutable std::mutex m_randomDicMutex;
@@ -472,6 +450,7 @@ public:
     AnchorUsers& users() { return *m_users; }
     AnchorSendRoad& sendRoad() { return *m_sendRoad; }
     AnchorChatLines& chatLines() { return *m_chatLines; }
+    AnchorStage& stage() { return *m_stage; }
     // The gift picker (made with the view).
     const std::shared_ptr<GiftView>& giftView() const;
 
@@ -613,4 +592,5 @@ private:
     const std::unique_ptr<AnchorUsers> m_users;
     const std::unique_ptr<AnchorSendRoad> m_sendRoad;
     const std::unique_ptr<AnchorChatLines> m_chatLines;
+    const std::unique_ptr<AnchorStage> m_stage;
 };

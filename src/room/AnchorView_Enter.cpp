@@ -29,6 +29,7 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/stage/AnchorStage.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
@@ -366,8 +367,8 @@ void AnchorView::enterRoomFailedParam(int result, int param) {
         });
         showSystemLine("您的帐号在另一地点重复登录");
         onMain([](AnchorView& s) {
-            s.closeRoomAudio();
-            s.closeRoomVideo();
+            s.stage().closeRoomAudio();
+            s.stage().closeRoomVideo();
         });
         break;
     case 11: refuse(param >= 1 ? fmt::format("您被踢出房间，还差{}分钟才能进入.", param) : "您被拒绝进入此房间."); break;
@@ -526,7 +527,7 @@ void AnchorView::receiveNotificationOfEnterForeground() {
         if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     m_isInBackGround = false;
-    if (g_bInterruptionPending.exchange(false)) endInterruption();
+    if (g_bInterruptionPending.exchange(false)) m_stage->endInterruption();
 }
 
 void AnchorView::receiveNotificationOfReplayAV() {

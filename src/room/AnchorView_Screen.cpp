@@ -30,6 +30,7 @@
 #include "room/side/AnchorSide.h"
 #include "room/users/AnchorUsers.h"
 #include "room/send/AnchorSendRoad.h"
+#include "room/stage/AnchorStage.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
@@ -196,11 +197,11 @@ void AnchorView::viewDidLoad() {
     // the interruptions and the mute requests.
     auto& session = platform::media::AudioSession::sharedInstance();
     session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
-    observeRoomAudioVideo();
+    m_stage->observeRoomAudioVideo();
     m_debateBridge->observeDebateRequests();
     session.setActive(true);
     // The host video area, after the settings that choose its pictures.
-    checkRoomVideoSet();
+    m_stage->checkRoomVideoSet();
     initAVPlayerView();
     m_side->setUpSideActions();
     m_side->getFavouriteRoomState();
@@ -365,7 +366,7 @@ void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) 
         break;
     case 110: exitHook()(0); break;
     case 4001:
-        if (index != 0) openRoomVideo();
+        if (index != 0) m_stage->openRoomVideo();
         break;
     case 4002:
         if (index == 0) m_side->pushTorechargeView();

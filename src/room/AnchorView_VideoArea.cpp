@@ -37,6 +37,7 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/side/AnchorSide.h"
+#include "room/stage/AnchorStage.h"
 
 #include <fmt/format.h>
 
@@ -234,11 +235,11 @@ void AnchorView::initAVPlayerView() {
 
     m_videoButton = imageButton(ui::Rect{0, 0, 39, 39}, g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png");
     m_videoButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->videoButtonClick();
+        if (auto s = weak.lock()) s->stage().videoButtonClick();
     }, ui::ControlEvent::TouchUpInside);
     m_audioButton = imageButton(ui::Rect{0, 0, 39, 39}, g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png");
     m_audioButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->audioButtonClick();
+        if (auto s = weak.lock()) s->stage().audioButtonClick();
     }, ui::ControlEvent::TouchUpInside);
     m_collectButton = imageButton(ui::Rect{0, 0, 39, 39}, "RN_Collection.png");
     m_collectButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
@@ -254,7 +255,7 @@ void AnchorView::initAVPlayerView() {
     m_videoStartBtn = imageButton(ui::Rect{110, 90, 100, 100}, nullptr);
     m_videoStartBtn->setBackgroundImageForState(image("VideoStartBtn.png"), ui::ControlStates::Normal);
     m_videoStartBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->videoStartBtnClick();
+        if (auto s = weak.lock()) s->stage().videoStartBtnClick();
     }, ui::ControlEvent::TouchUpInside);
     m_videoStartBtn->setAlpha(g_bVideoOpen ? 0 : 1);
     m_avplayserView->addSubview(m_videoStartBtn);

@@ -40,6 +40,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/stage/AnchorStage.h"
 #include "support/Wait.h"
 
 #include <fmt/format.h>
@@ -512,11 +513,11 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
 
     // The video button off Wi-Fi asks first: "取消" leaves video off, "确定" opens it.
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWWAN);
-    anchor->videoButtonClick();
+    anchor->stage().videoButtonClick();
     EXPECT_FALSE(g_bVideoOpen);
     EXPECT_EQ(anchor->videoStartBtn()->alpha(), 1);
     ASSERT_TRUE(waitStatus(kZhang, 2));
-    anchor->videoButtonClick();
+    anchor->stage().videoButtonClick();
     drain();
     auto question = shownAlert();
     ASSERT_TRUE(question);
@@ -526,7 +527,7 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     question->tapButtonAtIndex(0);
     drain();
     EXPECT_FALSE(g_bVideoOpen);
-    anchor->videoStartBtnClick();
+    anchor->stage().videoStartBtnClick();
     drain();
     question = shownAlert();
     ASSERT_TRUE(question);
@@ -537,7 +538,7 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
 
     // Logged in elsewhere, the buttons only toast.
     anchor->setIsLoginInOtherPlace(true);
-    anchor->audioButtonClick();
+    anchor->stage().audioButtonClick();
     EXPECT_TRUE(g_bAudioOpen);
     anchor->setIsLoginInOtherPlace(false);
 }
@@ -558,7 +559,7 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
     EXPECT_EQ(seats().host, kZhang);
     EXPECT_EQ(engine()->GetOutputCount(), 1);
     // Audio that was off before stays off.
-    anchor->closeRoomAudio();
+    anchor->stage().closeRoomAudio();
     mark = media.count();
     session.beginInterruption();
     session.endInterruption();
@@ -584,8 +585,8 @@ TEST_F(RoomMediaTest, WithoutAModuleEverySwitchDoesNothing) {
     ASSERT_TRUE(enter({}));
     AnchorView::FreeAVModule();
     const auto audioPicture = anchor->audioButton()->imageForState(ui::ControlStates::Normal);
-    anchor->closeRoomAudio();
-    anchor->closeRoomVideo();
+    anchor->stage().closeRoomAudio();
+    anchor->stage().closeRoomVideo();
     anchor->changAVView();
     EXPECT_TRUE(g_bAudioOpen);
     EXPECT_TRUE(g_bVideoOpen);
@@ -614,7 +615,7 @@ TEST_F(RoomMediaTest, SettingsAndWifiAtLoad) {
         platform::Reachability::shared().setStatus(c.wifi ? platform::Reachability::Status::ReachableViaWiFi
                                                            : platform::Reachability::Status::ReachableViaWWAN);
         recorder->clear();
-        anchor->checkRoomVideoSet();
+        anchor->stage().checkRoomVideoSet();
         EXPECT_EQ(g_bAudioOpen, c.wantAudio);
         EXPECT_EQ(g_bVideoOpen, c.wantVideo);
         const auto lines = recorder->lines("PublicMessage");

@@ -1,7 +1,7 @@
-// Room audio and video switches: the user's settings and the network at screen load, the
-// video area's buttons, muting while the debate screen plays or records a voice post,
-// and the audio session's interruptions. Every switch reaches the media module for the
-// shown host. Main thread (the notifications the screen observes are moved there).
+// The room screen's stage: its audio and video switches. Main thread (the notifications
+// observed are moved there).
+
+#include "room/stage/AnchorStage.h"
 
 #include "room/AnchorView.h"
 
@@ -9,6 +9,7 @@
 #include "core/store/PDataBase.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/http/Reachability.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/Toast.h"
@@ -23,6 +24,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 namespace ui = platform::ui;
 
 namespace {
@@ -36,7 +39,10 @@ void logFlags() { platform::logf("Audio = {}, Video = {}", yesNo(g_bAudioOpen), 
 
 }  // namespace
 
-void AnchorView::checkRoomVideoSet() {
+AnchorStage::AnchorStage(AnchorView& screen) : m_screen(screen) {}
+
+void AnchorStage::checkRoomVideoSet() {
+    CORVINA_ASSERT_MAIN_THREAD();
     PDataBase store;
     store.open();
     const SetAttribute settings = store.getSetAttributeByUID(0);
@@ -44,29 +50,30 @@ void AnchorView::checkRoomVideoSet() {
     g_bAudioOpen = settings.roomVoice;
     g_bVideoOpen = settings.roomVideo;
     if (!settings.roomVoice && !settings.roomVideo)
-        m_chatLines->displaySystemInfo("您的房间的音视频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_screen.chatLines().displaySystemInfo("您的房间的音视频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVoice)
-        m_chatLines->displaySystemInfo("您的房间的音频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_screen.chatLines().displaySystemInfo("您的房间的音频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVideo)
-        m_chatLines->displaySystemInfo("您的房间的视频当前在 系统设置-房间设置 中已设为关闭状态！");
+        m_screen.chatLines().displaySystemInfo("您的房间的视频当前在 系统设置-房间设置 中已设为关闭状态！");
     if (!isInWifi()) g_bVideoOpen = false;
 }
 
-bool AnchorView::isInWifi() { return platform::Reachability::shared().isWiFi(); }
+bool AnchorStage::isInWifi() { return platform::Reachability::shared().isWiFi(); }
 
-void AnchorView::updateAudioButton() {
-    if (m_audioButton)
-        m_audioButton->setImageForState(ui::Image::imageNamed(g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"),
+void AnchorStage::updateAudioButton() {
+    if (m_screen.audioButton())
+        m_screen.audioButton()->setImageForState(ui::Image::imageNamed(g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"),
                                         ui::ControlStates::Normal);
 }
 
-void AnchorView::updateVideoButton() {
-    if (m_videoButton)
-        m_videoButton->setImageForState(ui::Image::imageNamed(g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"),
+void AnchorStage::updateVideoButton() {
+    if (m_screen.videoButton())
+        m_screen.videoButton()->setImageForState(ui::Image::imageNamed(g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"),
                                         ui::ControlStates::Normal);
 }
 
-void AnchorView::switchAudio(bool open) {
+void AnchorStage::switchAudio(bool open) {
+    CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
         if (g_pAVModule == nullptr || g_bAudioOpen == open) return;
@@ -76,11 +83,12 @@ void AnchorView::switchAudio(bool open) {
     updateAudioButton();
 }
 
-void AnchorView::closeRoomAudio() { switchAudio(false); }
+void AnchorStage::closeRoomAudio() { switchAudio(false); }
 
-void AnchorView::openRoomAudio() { switchAudio(true); }
+void AnchorStage::openRoomAudio() { switchAudio(true); }
 
-void AnchorView::closeRoomVideo() {
+void AnchorStage::closeRoomVideo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
         if (g_pAVModule == nullptr || !g_bVideoOpen) return;
@@ -88,7 +96,7 @@ void AnchorView::closeRoomVideo() {
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
     }
     updateVideoButton();
-    if (auto button = m_videoStartBtn) {
+    if (auto button = m_screen.videoStartBtn()) {
         button->setTransform(ui::AffineTransform::makeScale(1.3, 1.3));
         button->setAlpha(0);
         ui::View::animateWithDurationAnimations(kStartButtonSeconds, [button] {
@@ -98,7 +106,8 @@ void AnchorView::closeRoomVideo() {
     }
 }
 
-void AnchorView::openRoomVideo() {
+void AnchorStage::openRoomVideo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
         if (g_pAVModule == nullptr || g_bVideoOpen) return;
@@ -106,7 +115,7 @@ void AnchorView::openRoomVideo() {
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     updateVideoButton();
-    if (auto button = m_videoStartBtn) {
+    if (auto button = m_screen.videoStartBtn()) {
         ui::View::animateWithDurationAnimations(kStartButtonSeconds, [button] {
             button->setTransform(ui::AffineTransform::makeScale(1.3, 1.3));
             button->setAlpha(0);
@@ -114,8 +123,9 @@ void AnchorView::openRoomVideo() {
     }
 }
 
-void AnchorView::audioButtonClick() {
-    if (isLoginInOtherPlace()) {
+void AnchorStage::audioButtonClick() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -124,11 +134,12 @@ void AnchorView::audioButtonClick() {
     else
         openRoomAudio();
     logFlags();
-    if (m_expandingBar) m_expandingBar->hideButtonsAnimated(true);
+    if (m_screen.expandingBar()) m_screen.expandingBar()->hideButtonsAnimated(true);
 }
 
-void AnchorView::videoButtonClick() {
-    if (isLoginInOtherPlace()) {
+void AnchorStage::videoButtonClick() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -137,11 +148,12 @@ void AnchorView::videoButtonClick() {
     else
         videoStartBtnClick();
     logFlags();
-    if (m_expandingBar) m_expandingBar->hideButtonsAnimated(true);
+    if (m_screen.expandingBar()) m_screen.expandingBar()->hideButtonsAnimated(true);
 }
 
-void AnchorView::videoStartBtnClick() {
-    if (isLoginInOtherPlace()) {
+void AnchorStage::videoStartBtnClick() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -150,14 +162,15 @@ void AnchorView::videoStartBtnClick() {
         return;
     }
     auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-        "提示", "您正在非Wifi网络环境下,确定要打开视频吗", self(), "取消", {"确定"});
+        "提示", "您正在非Wifi网络环境下,确定要打开视频吗", m_screen.weakScreen().lock(), "取消", {"确定"});
     alert->setTag(4001);
     alert->show();
 }
 
-void AnchorView::closeRoomAudioWhenBkStartPlay() {
+void AnchorStage::closeRoomAudioWhenBkStartPlay() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_audioIsOpenBeforeBkStartPlay = g_bAudioOpen;
-    if (m_audioButton) m_audioButton->setEnabled(false);
+    if (m_screen.audioButton()) m_screen.audioButton()->setEnabled(false);
     bool module = false;
     {
         CAutoLock lock(&g_MicMutex);
@@ -169,8 +182,9 @@ void AnchorView::closeRoomAudioWhenBkStartPlay() {
     }
 }
 
-void AnchorView::openRoomAudioWhenBkStopPlay() {
-    if (m_audioButton) m_audioButton->setEnabled(true);
+void AnchorStage::openRoomAudioWhenBkStopPlay() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.audioButton()) m_screen.audioButton()->setEnabled(true);
     bool module = false;
     {
         CAutoLock lock(&g_MicMutex);
@@ -182,7 +196,8 @@ void AnchorView::openRoomAudioWhenBkStopPlay() {
     }
 }
 
-void AnchorView::interruption(const platform::Notification& notification) {
+void AnchorStage::interruption(const platform::Notification& notification) {
+    CORVINA_ASSERT_MAIN_THREAD();
     using Session = platform::media::AudioSession;
     const platform::Value& type = notification.userInfo[Session::InterruptionTypeKey];
     if (type.isNull()) return;
@@ -193,48 +208,50 @@ void AnchorView::interruption(const platform::Notification& notification) {
     }
 }
 
-void AnchorView::beginInterruption() {
+void AnchorStage::beginInterruption() {
+    CORVINA_ASSERT_MAIN_THREAD();
     g_bInterruptionPending = true;
     closeRoomAudioWhenBkStartPlay();
 }
 
-void AnchorView::endInterruption() {
+void AnchorStage::endInterruption() {
+    CORVINA_ASSERT_MAIN_THREAD();
     using Session = platform::media::AudioSession;
     openRoomAudioWhenBkStopPlay();
-    changAVView();
+    m_screen.changAVView();
     auto& session = Session::sharedInstance();
     session.setCategory(Session::CategoryPlayback, Session::OptionMixWithOthers);
     session.setActive(true);
 }
 
-void AnchorView::observeRoomAudioVideo() {
+void AnchorStage::observeRoomAudioVideo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // Posted on any thread; the switches touch the video area's buttons, so they run on main.
-    const auto observe = [&](const char* name, void (AnchorView::*operation)()) {
-        center.addObserver(name, this, [weak, operation](const platform::Notification&) {
-            auto s = weak.lock();
-            if (!s) return;
-            if (platform::RunLoop::isMainThread())
-                ((*s).*operation)();
-            else
-                s->onMain([operation](AnchorView& v) { (v.*operation)(); });
+    // Registered under the screen, which removes its observers when it leaves.
+    const auto onMain = [weak](std::function<void(AnchorStage&)> work) {
+        auto s = weak.lock();
+        if (!s) return;
+        if (platform::RunLoop::isMainThread())
+            work(s->stage());
+        else
+            s->onMain([work = std::move(work)](AnchorView& v) { work(v.stage()); });
+    };
+    const auto observe = [&](const char* name, void (AnchorStage::*operation)()) {
+        center.addObserver(name, &m_screen, [onMain, operation](const platform::Notification&) {
+            onMain([operation](AnchorStage& stage) { (stage.*operation)(); });
         });
     };
-    observe(notification::kCloseRoomAudio, &AnchorView::closeRoomAudio);
-    observe(notification::kOpenRoomAudio, &AnchorView::openRoomAudio);
-    observe(notification::kCloseRoomVideo, &AnchorView::closeRoomVideo);
-    observe(notification::kOpenRoomVideo, &AnchorView::openRoomVideo);
-    observe(notification::kCloseRoomAudioWhenBkStartPlay, &AnchorView::closeRoomAudioWhenBkStartPlay);
-    observe(notification::kOpenRoomAudioWhenBkStopPlay, &AnchorView::openRoomAudioWhenBkStopPlay);
-    center.addObserver(notification::kRecorderPlayerAction, this, [](const platform::Notification&) {});
-    center.addObserver(platform::media::AudioSession::InterruptionNotification, this,
-                       [weak](const platform::Notification& n) {
-                           auto s = weak.lock();
-                           if (!s) return;
-                           if (platform::RunLoop::isMainThread())
-                               s->interruption(n);
-                           else
-                               s->onMain([n](AnchorView& v) { v.interruption(n); });
+    observe(notification::kCloseRoomAudio, &AnchorStage::closeRoomAudio);
+    observe(notification::kOpenRoomAudio, &AnchorStage::openRoomAudio);
+    observe(notification::kCloseRoomVideo, &AnchorStage::closeRoomVideo);
+    observe(notification::kOpenRoomVideo, &AnchorStage::openRoomVideo);
+    observe(notification::kCloseRoomAudioWhenBkStartPlay, &AnchorStage::closeRoomAudioWhenBkStartPlay);
+    observe(notification::kOpenRoomAudioWhenBkStopPlay, &AnchorStage::openRoomAudioWhenBkStopPlay);
+    center.addObserver(notification::kRecorderPlayerAction, &m_screen, [](const platform::Notification&) {});
+    center.addObserver(platform::media::AudioSession::InterruptionNotification, &m_screen,
+                       [onMain](const platform::Notification& n) {
+                           onMain([n](AnchorStage& stage) { stage.interruption(n); });
                        });
 }

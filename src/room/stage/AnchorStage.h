@@ -1,0 +1,51 @@
+#pragma once
+// The room screen's stage: for now its audio and video switches — the user's settings and the
+// network at screen load, the video area's buttons, muting while the debate screen plays or
+// records a voice post, and the audio session's interruptions. Every switch reaches the media
+// module for the shown host. Owned by the room screen (AnchorView::stage()), which it never
+// outlives; its observers are registered under the screen, which removes them when it leaves.
+//
+// Threads: main thread only (checked); the notifications it observes are moved there.
+
+namespace platform {
+struct Notification;
+}
+
+class AnchorView;
+
+class AnchorStage {
+public:
+    explicit AnchorStage(AnchorView& screen);
+    AnchorStage(const AnchorStage&) = delete;
+    AnchorStage& operator=(const AnchorStage&) = delete;
+
+    // The switches from the user's settings; video stays off away from WiFi (screen load).
+    void checkRoomVideoSet();
+    static bool isInWifi();
+    void openRoomAudio();
+    void closeRoomAudio();
+    void openRoomVideo();
+    void closeRoomVideo();
+    // The video area's buttons (refused while the account is signed in elsewhere).
+    void audioButtonClick();
+    void videoButtonClick();
+    void videoStartBtnClick();
+    // Room audio off while something else plays, and back as it was after.
+    void closeRoomAudioWhenBkStartPlay();
+    void openRoomAudioWhenBkStopPlay();
+    bool audioIsOpenBeforeBkStartPlay() const { return m_audioIsOpenBeforeBkStartPlay; }
+    // The audio session's interruptions.
+    void interruption(const platform::Notification& notification);
+    void beginInterruption();
+    void endInterruption();
+    // Observers of the switches' notifications (screen load).
+    void observeRoomAudioVideo();
+
+private:
+    void updateAudioButton();
+    void updateVideoButton();
+    void switchAudio(bool open);
+
+    AnchorView& m_screen;
+    bool m_audioIsOpenBeforeBkStartPlay = true;
+};
