@@ -84,6 +84,8 @@ set(CORVINA_UNITY_SKIP
   tests/media/util/CMyPtrListTest.cpp
   tests/media/video/AudioRecoveryTests.cpp
   tests/personal/profile/AvatarTest.cpp
+  # Xlib's Window, Font and Screen clash with the platform's own names other files bring in.
+  tests/platform/desktop/BoundCharacters.cpp
   tests/room/users/UserListsTest.cpp
   tests/studio/armature/ArmatureGxbTest.cpp
   tests/studio/armature/ArmatureXmlTest.cpp
