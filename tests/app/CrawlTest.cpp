@@ -35,6 +35,7 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/views/ScrollView.h"
 #include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomMessages.h"
 #include "shell/AppDelegate.h"
@@ -765,12 +766,32 @@ bool signOut(const std::set<View*>& baseline) {
     if (logOut.empty()) return false;
     // A screen the walk left mid-load may still show its progress over the tab: a person waits.
     const auto button = logOut.front();
-    platform::RunLoop::main().runUntil([&] { return UiTesting::isHittable(button); }, 10s);
-    UiTesting::tap(logOut.front());
+    // The more tab's list is longer than the space above the tab bar: a person scrolls the
+    // button into sight first.
+    for (auto v = button->superview(); v; v = v->superview()) {
+        if (auto scroll = std::dynamic_pointer_cast<ScrollView>(v)) {
+            scroll->scrollRectToVisibleAnimated(button->convertRectToView(button->bounds(), scroll.get()), false);
+            break;
+        }
+    }
+    const bool hittable = platform::RunLoop::main().runUntil([&] { return UiTesting::isHittable(button); }, 10s);
+    std::string cover;
+    if (!hittable) {
+        auto window = button->window();
+        const Point at = window ? button->convertPointToView(button->bounds().center(), window.get()) : Point{};
+        auto hit = window ? window->hitTest(at) : nullptr;
+        cover = hit ? describe(*hit) + " in " + (hit->viewController() ? typeName(*hit->viewController()) : "no screen")
+                    : std::string(window ? "nothing" : "no window");
+        if (window)
+            cover += " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of a window " +
+                     std::to_string(window->bounds().size.width) + " × " + std::to_string(window->bounds().size.height);
+    }
+    const bool landed = UiTesting::tap(logOut.front());
     // Its question may come a moment later on a loaded machine: a person waits for it.
     platform::RunLoop::main().runUntil([] { return std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()) != nullptr; }, 5s);
     auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
-    EXPECT_TRUE(alert) << "退出登录 asked nothing";
+    EXPECT_TRUE(alert) << "退出登录 asked nothing (the tap " << (landed ? "landed on it" : "did not land on it")
+                       << (hittable ? "" : "; covered by " + cover) << ")";
     if (!alert) return false;
     const std::string message = alert->message();
     alert->tapButtonAtIndex(1);
