@@ -782,8 +782,12 @@ bool signOut(const std::set<View*>& baseline) {
         auto hit = window ? window->hitTest(at) : nullptr;
         cover = hit ? describe(*hit) + " in " + (hit->viewController() ? typeName(*hit->viewController()) : "no screen")
                     : std::string(window ? "nothing" : "no window");
+        cover += "; its views, innermost first: ";
+        for (auto v = button; v; v = v->superview())
+            cover += typeName(*v) + (v->viewController() ? "(" + typeName(*v->viewController()) + ")" : "") + " x=" +
+                     std::to_string(v->frame().origin.x) + " w=" + std::to_string(v->frame().size.width) + "; ";
         if (window)
-            cover += " at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of a window " +
+            cover += "its centre at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of a window " +
                      std::to_string(window->bounds().size.width) + " × " + std::to_string(window->bounds().size.height);
     }
     const bool landed = UiTesting::tap(logOut.front());
