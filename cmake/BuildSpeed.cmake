@@ -1,5 +1,5 @@
-# Compile time of the modules' libraries and the program (the targets below src/): unity
-# sources and a precompiled header.
+# Compile time of the modules' libraries, the program and the test programs: unity sources, and
+# for the targets below src/ a precompiled header.
 #
 # Unity builds (CORVINA_UNITY): each target's sources are compiled in batches of
 # CORVINA_UNITY_BATCH_SIZE, one translation unit per batch, so the headers they share are parsed
@@ -13,10 +13,11 @@
 # src/ that links the platform. It needs the flags of those targets, which the tree sets
 # globally (add_compile_options).
 #
-# Both change what the optimiser inlines, and with it GCC 12's flow warnings (-Warray-bounds
-# on string concatenations): they are on by default where the tree has been built warning-free
-# that way, the plain builds; sanitizer and fuzz builds turn them on with -DCORVINA_UNITY=ON
-# -DCORVINA_PCH=ON. Test, benchmark, fuzz and peer programs compile as before.
+# Unity batches change what the optimiser inlines, and with it GCC 12's flow warnings
+# (-Warray-bounds on string concatenations); the plain (-O2) and sanitizer (-O1) builds are
+# warning-free with them, so they are on by default there and off in fuzz builds
+# (-DCORVINA_UNITY=ON turns them on). The precompiled header is off unless asked for
+# (-DCORVINA_PCH=ON). Benchmark, fuzz and peer programs compile one file at a time.
 if(CORVINA_FUZZ)
   set(corvina_speed_default OFF)
 else()
