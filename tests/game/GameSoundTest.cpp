@@ -53,6 +53,9 @@ struct GameSoundTest : GamePageTest {
         return Value::dictionary({{"param1", Value(web.url(path))}, {"param2", Value(param2)}, {"param3", Value(param3)}});
     }
     static bool cached(const std::string& name) { return std::filesystem::exists(platform::paths::documents() / name); }
+    // The file is written on the HTTP client's thread before the main loop hears of it; the
+    // music's timer starts only when it has, so the manual clock must not move before then.
+    bool musicDownloaded(const std::string& name) { return cached(name) && page->queuedDownloads() == 0; }
     // The music player, once set up on its worker queue 1.5 s after the request.
     std::shared_ptr<platform::media::AudioPlayer> startedMusic() {
         advance(1.5);
@@ -140,7 +143,7 @@ TEST_F(GameSoundTest, NamesLeavingDocumentsAreRefused) {
 
 TEST_F(GameSoundTest, BackgroundStopsTheMusicAndForegroundRestartsIt) {
     call("playSound", sound("sounds/music.mp3", "bgMusic", "a"));
-    ASSERT_TRUE(runUntil([&] { return cached("a-bgMusic"); }));
+    ASSERT_TRUE(runUntil([&] { return musicDownloaded("a-bgMusic"); }));
     auto player = startedMusic();
     ASSERT_TRUE(player && player->isPlaying());
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -160,7 +163,7 @@ TEST_F(GameSoundTest, BackgroundStopsTheMusicAndForegroundRestartsIt) {
 
 TEST_F(GameSoundTest, ExitGameStopsAndDropsTheMusic) {
     call("playSound", sound("sounds/music.mp3", "bgMusic", "a"));
-    ASSERT_TRUE(runUntil([&] { return cached("a-bgMusic"); }));
+    ASSERT_TRUE(runUntil([&] { return musicDownloaded("a-bgMusic"); }));
     auto player = startedMusic();
     ASSERT_TRUE(player);
     call("exitGame");
