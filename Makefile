@@ -16,7 +16,7 @@ ARGS ?=
 BENCH_ARGS ?=
 
 .DEFAULT_GOAL := help
-.PHONY: help setup configure build test demo bench bench-build fuzz clean
+.PHONY: help setup configure build test demo bench bench-build fuzz format format-check clean
 
 help:
 	@echo "corvina: the client of a live video and voice chat-room service"
@@ -28,6 +28,8 @@ help:
 	@echo "  make fuzz     build the libFuzzer targets with clang into $(FUZZ_BUILD)/fuzz/"
 	@echo "  make build    build everything without running anything"
 	@echo "  make setup    check (and install with apt-get) the Debian packages the build needs"
+	@echo "  make format   rewrite the C++ sources in the style of .clang-format"
+	@echo "  make format-check  list the sources not in that style, and fail when there is one"
 	@echo "  make clean    remove build/ and build-*/"
 	@echo
 	@echo "Variables: SANITIZE=address,undefined or SANITIZE=thread (builds into build-<sanitizers>/),"
@@ -84,6 +86,12 @@ fuzz: setup
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DCORVINA_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target corvina_fuzzers
+
+format: setup
+	@JOBS=$(JOBS) bash scripts/format.sh
+
+format-check: setup
+	@JOBS=$(JOBS) bash scripts/format.sh --check
 
 clean:
 	rm -rf build build-*

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache lld clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache lld clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libavcodec-dev libavutil-dev libswscale-dev libyuv-dev ffmpeg
   libmp3lame-dev lame
