@@ -3,6 +3,7 @@
 //
 // The target works in a folder of its own below the current one (the test's folder in the
 // build): temporary files and Mesa's shader cache go there, and it is removed at the end.
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -3,8 +3,8 @@
 // the whole picture set drawn from its table by the build's script. Goals (Release): each screen
 // drawn within 8 ms, the picture set within 10 s.
 
-#include "app/demo/DemoPeers.h"
 #include "app/ProgramScreens.h"
+#include "app/demo/DemoPeers.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Screen.h"
@@ -113,7 +113,8 @@ void BM_DrawTheRoomWith30ChatLines(benchmark::State& state) {
     settle();
     for (int i = 0; i < 30; ++i) {
         platform::NotificationCenter::defaultCenter().post(
-            "PublicMessage", fmt::format("<font style=\"color:#4f6b8f\">用户{}</font> 说: 第{}句，大家好<BR>", i, i + 1));
+            "PublicMessage",
+            fmt::format("<font style=\"color:#4f6b8f\">用户{}</font> 说: 第{}句，大家好<BR>", i, i + 1));
     }
     settle();
     drawScreen(state);
@@ -123,8 +124,9 @@ BENCHMARK(BM_DrawTheRoomWith30ChatLines)->Unit(benchmark::kMillisecond);
 
 void BM_DrawThePictureSet(benchmark::State& state) {
     const fs::path out = fs::temp_directory_path() / fmt::format("corvina-pictures-{}", ::getpid());
-    const std::string command = fmt::format("{} {}/scripts/make-pictures.py {}/resources/pictures.tsv {} > /dev/null",
-                                            CORVINA_SYSTEM_PYTHON, CORVINA_SOURCE_DIR, CORVINA_SOURCE_DIR, out.string());
+    const std::string command =
+        fmt::format("{} {}/scripts/make-pictures.py {}/resources/pictures.tsv {} > /dev/null", CORVINA_SYSTEM_PYTHON,
+                    CORVINA_SOURCE_DIR, CORVINA_SOURCE_DIR, out.string());
     for (auto _ : state) {
         fs::remove_all(out);
         if (std::system(command.c_str()) != 0) state.SkipWithError("the picture script failed");

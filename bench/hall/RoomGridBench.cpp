@@ -16,10 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
@@ -52,8 +52,8 @@ void BM_ReloadAndScrollGrid(benchmark::State& state) {
         quiet.clear();
         state.ResumeTiming();
     }
-    state.counters["per_row"] = benchmark::Counter(static_cast<double>(rowsShown),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_row"] =
+        benchmark::Counter(static_cast<double>(rowsShown), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ReloadAndScrollGrid)->Unit(benchmark::kMillisecond);
 

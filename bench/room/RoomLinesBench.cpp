@@ -82,7 +82,8 @@ BENCHMARK(BM_ChatLine);
 void BM_SystemLine(benchmark::State& state) {
     fillSession();
     for (auto _ : state) {
-        std::string line = MessageUtil::formatSystemMessage2Html("系统提示:您的币不足，请充值! 办理vip享受更多特权，或升级VIP");
+        std::string line =
+            MessageUtil::formatSystemMessage2Html("系统提示:您的币不足，请充值! 办理vip享受更多特权，或升级VIP");
         benchmark::DoNotOptimize(line);
     }
     state.SetItemsProcessed(state.iterations());

@@ -16,12 +16,12 @@ inline constexpr size_t kHeaderSize = 16;
 inline constexpr uint32_t kMaxFrameLength = 0xA00000;  // 10,485,760 bytes
 
 struct Frame {
-    uint32_t length = 0;    // as written in the header
+    uint32_t length = 0;  // as written in the header
     uint32_t command = 0;
     uint32_t time = 0;
     uint32_t sequence = 0;
-    Bytes payload;          // the bytes after the header
-    int client = -1;        // index of the connection it came from (TcpPeer), in accept order
+    Bytes payload;    // the bytes after the header
+    int client = -1;  // index of the connection it came from (TcpPeer), in accept order
 
     // The whole frame as it travelled.
     Bytes bytes() const;
@@ -37,8 +37,7 @@ uint16_t readU16(std::string_view bytes, size_t offset);  // 0 when out of range
 Bytes makeHeader(uint32_t length, uint32_t command, uint32_t time, uint32_t sequence);
 // A complete frame: header with the right total length, then the payload. `time` 0 means
 // "now" in seconds since 1970.
-Bytes makeFrame(uint32_t command, std::string_view payload = {}, uint32_t sequence = 0,
-                uint32_t time = 0);
+Bytes makeFrame(uint32_t command, std::string_view payload = {}, uint32_t sequence = 0, uint32_t time = 0);
 
 // Builds a payload of fixed fields at fixed offsets.
 class PayloadWriter {

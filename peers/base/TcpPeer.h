@@ -55,8 +55,7 @@ public:
     // Writes `bytes`; with `pieceSize` > 0 as separate writes of at most that many bytes
     // (1 = one byte per write). Returns false when the connection is gone or a write failed.
     bool send(std::string_view bytes, int client = -1, size_t pieceSize = 0);
-    bool sendFrame(uint32_t command, std::string_view payload = {}, int client = -1,
-                   uint32_t sequence = 0);
+    bool sendFrame(uint32_t command, std::string_view payload = {}, int client = -1, uint32_t sequence = 0);
     // A bare header whose length field is `length` (anything, valid or not).
     bool sendBadLength(uint32_t length, int client = -1, uint32_t command = 0);
     // Closes the connection: abrupt = reset (no orderly shutdown), otherwise an orderly close.
@@ -69,8 +68,7 @@ public:
     // The frame at `index` (0-based, arrival order over all clients), once it arrived.
     std::optional<Frame> waitFrame(size_t index, Timeout timeout = kDefaultWait) const;
     // The `nth` (0-based) frame carrying `command`.
-    std::optional<Frame> waitCommand(uint32_t command, Timeout timeout = kDefaultWait,
-                                     size_t nth = 0) const;
+    std::optional<Frame> waitCommand(uint32_t command, Timeout timeout = kDefaultWait, size_t nth = 0) const;
     size_t commandCount(uint32_t command) const;
 
     // --- Connections --------------------------------------------------------------------

@@ -1,13 +1,13 @@
 #include "peers/base/UdpPeer.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <stdexcept>
 
 namespace peers {
 
@@ -54,8 +54,7 @@ bool UdpPeer::sendTo(std::string_view bytes, const Endpoint& to) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(to.port);
     if (::inet_pton(AF_INET, to.host.c_str(), &addr.sin_addr) != 1) return false;
-    const ssize_t n = ::sendto(m_fd, bytes.data(), bytes.size(), 0,
-                               reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    const ssize_t n = ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
     return n == static_cast<ssize_t>(bytes.size());
 }
 
@@ -79,8 +78,7 @@ void UdpPeer::run() {
         if (!(fds[1].revents & POLLIN)) continue;
         sockaddr_in from{};
         socklen_t len = sizeof(from);
-        const ssize_t n = ::recvfrom(m_fd, buf.data(), buf.size(), 0,
-                                     reinterpret_cast<sockaddr*>(&from), &len);
+        const ssize_t n = ::recvfrom(m_fd, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
         if (n < 0) continue;
         char text[INET_ADDRSTRLEN] = {};
         ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof(text));
@@ -108,13 +106,12 @@ size_t UdpPeer::count() const {
 
 std::optional<Datagram> UdpPeer::waitDatagram(size_t index, Timeout timeout) const {
     std::unique_lock lock(m_mutex);
-    if (!m_cv.wait_for(lock, timeout, [&] { return m_datagrams.size() > index; }))
-        return std::nullopt;
+    if (!m_cv.wait_for(lock, timeout, [&] { return m_datagrams.size() > index; })) return std::nullopt;
     return m_datagrams[index];
 }
 
-std::optional<Datagram> UdpPeer::waitMatching(const std::function<bool(const Datagram&)>& match,
-                                              Timeout timeout, size_t startAt) const {
+std::optional<Datagram> UdpPeer::waitMatching(const std::function<bool(const Datagram&)>& match, Timeout timeout,
+                                              size_t startAt) const {
     std::unique_lock lock(m_mutex);
     size_t scanned = startAt;
     std::optional<Datagram> found;

@@ -22,10 +22,8 @@ std::string normalise(std::string path) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -65,12 +63,18 @@ std::string headerParam(std::string_view header, std::string_view key) {
 
 std::string contentTypeFor(const std::filesystem::path& file) {
     static const std::map<std::string, std::string> types = {
-        {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
-        {".xml", "text/xml; charset=utf-8"},   {".json", "application/json; charset=utf-8"},
-        {".txt", "text/plain; charset=utf-8"}, {".plist", "application/xml"},
-        {".png", "image/png"},                 {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},               {".gif", "image/gif"},
-        {".mp3", "audio/mpeg"},                {".mp4", "video/mp4"},
+        {".html", "text/html; charset=utf-8"},
+        {".htm", "text/html; charset=utf-8"},
+        {".xml", "text/xml; charset=utf-8"},
+        {".json", "application/json; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".plist", "application/xml"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".mp3", "audio/mpeg"},
+        {".mp4", "video/mp4"},
     };
     auto it = types.find(file.extension().string());
     return it != types.end() ? it->second : "application/octet-stream";
@@ -168,13 +172,9 @@ std::string WebRequest::header(std::string_view name) const {
     return {};
 }
 
-std::optional<std::string> WebRequest::queryValue(std::string_view name) const {
-    return findField(query, name);
-}
+std::optional<std::string> WebRequest::queryValue(std::string_view name) const { return findField(query, name); }
 
-std::optional<std::string> WebRequest::formValue(std::string_view name) const {
-    return findField(form, name);
-}
+std::optional<std::string> WebRequest::formValue(std::string_view name) const { return findField(form, name); }
 
 const WebPart* WebRequest::part(std::string_view name) const {
     for (const WebPart& p : parts)
@@ -231,12 +231,11 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
         }
         std::string type;
         for (const auto& [k, v] : req.headers) {
-            if (k == kOriginalType || (equalsNoCase(k, "Content-Type") && req.has_header(kOriginalType)))
-                continue;
+            if (k == kOriginalType || (equalsNoCase(k, "Content-Type") && req.has_header(kOriginalType))) continue;
             request.headers.emplace_back(k, v);
         }
-        type = req.has_header(kOriginalType) ? req.get_header_value(kOriginalType)
-                                             : req.get_header_value("Content-Type");
+        type =
+            req.has_header(kOriginalType) ? req.get_header_value(kOriginalType) : req.get_header_value("Content-Type");
         if (req.has_header(kOriginalType)) request.headers.emplace_back("Content-Type", type);
         request.body = req.body;
         if (type.rfind("application/x-www-form-urlencoded", 0) == 0)
@@ -261,15 +260,14 @@ WebPeer::WebPeer() : m_server(std::make_unique<Server>()) {
         }
         auto chunks = std::make_shared<std::vector<Bytes>>(std::move(reply.chunks));
         const Timeout gap = reply.chunkGap;
-        res.set_chunked_content_provider(
-            reply.contentType, [this, chunks, gap](size_t, httplib::DataSink& sink) {
-                for (size_t i = 0; i < chunks->size(); ++i) {
-                    if (i > 0 && gap.count() > 0 && !pause(gap)) return false;
-                    if (!sink.write((*chunks)[i].data(), (*chunks)[i].size())) return false;
-                }
-                sink.done();
-                return true;
-            });
+        res.set_chunked_content_provider(reply.contentType, [this, chunks, gap](size_t, httplib::DataSink& sink) {
+            for (size_t i = 0; i < chunks->size(); ++i) {
+                if (i > 0 && gap.count() > 0 && !pause(gap)) return false;
+                if (!sink.write((*chunks)[i].data(), (*chunks)[i].size())) return false;
+            }
+            sink.done();
+            return true;
+        });
     };
     for (const char* pattern : {".*"}) {
         http.Get(pattern, handler);
@@ -299,9 +297,7 @@ WebPeer::~WebPeer() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-std::string WebPeer::baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(m_port) + "/";
-}
+std::string WebPeer::baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
 std::string WebPeer::url(std::string_view path) const {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
@@ -313,8 +309,7 @@ void WebPeer::route(std::string path, Handler handler) {
     std::lock_guard lock(m_mutex);
     if (path.size() > 1 && path.back() == '*') {
         path.pop_back();
-        auto it = std::find_if(m_prefixes.begin(), m_prefixes.end(),
-                               [&](const auto& p) { return p.first == path; });
+        auto it = std::find_if(m_prefixes.begin(), m_prefixes.end(), [&](const auto& p) { return p.first == path; });
         if (it != m_prefixes.end())
             it->second = std::move(handler);
         else
@@ -386,8 +381,8 @@ WebReply WebPeer::answer(const WebRequest& request) {
             for (const auto& [prefix, dir] : m_dirs) {
                 if (request.path.rfind(prefix, 0) == 0) {
                     const std::filesystem::path rel = request.path.substr(prefix.size());
-                    const bool escapes = std::any_of(rel.begin(), rel.end(),
-                                                     [](const auto& piece) { return piece == ".."; });
+                    const bool escapes =
+                        std::any_of(rel.begin(), rel.end(), [](const auto& piece) { return piece == ".."; });
                     file = escapes ? std::filesystem::path() : dir / rel;
                     break;
                 }
@@ -426,8 +421,7 @@ size_t WebPeer::requestCount() const {
 size_t WebPeer::requestCount(std::string_view path) const {
     const std::string p = normalise(std::string(path));
     std::lock_guard lock(m_mutex);
-    return std::count_if(m_requests.begin(), m_requests.end(),
-                         [&](const WebRequest& r) { return r.path == p; });
+    return std::count_if(m_requests.begin(), m_requests.end(), [&](const WebRequest& r) { return r.path == p; });
 }
 
 std::optional<WebRequest> WebPeer::waitRequest(size_t index, Timeout timeout) const {

@@ -35,14 +35,14 @@ struct WebPart {
 
 struct WebRequest {
     std::string method;
-    std::string path;      // decoded path without the query, e.g. "/RoomList/getRoomList.aspx"
-    std::string target;    // the request target exactly as sent (path and raw query)
-    std::string rawQuery;  // after '?', still escaped
-    Fields query;          // percent-decoded bytes (no character-set conversion)
-    Fields form;           // fields of an application/x-www-form-urlencoded body, decoded
+    std::string path;            // decoded path without the query, e.g. "/RoomList/getRoomList.aspx"
+    std::string target;          // the request target exactly as sent (path and raw query)
+    std::string rawQuery;        // after '?', still escaped
+    Fields query;                // percent-decoded bytes (no character-set conversion)
+    Fields form;                 // fields of an application/x-www-form-urlencoded body, decoded
     std::vector<WebPart> parts;  // parts of a multipart/form-data body, in order
     Fields headers;
-    Bytes body;            // the body exactly as received
+    Bytes body;  // the body exactly as received
 
     std::string header(std::string_view name) const;  // case-insensitive; empty when absent
     std::optional<std::string> queryValue(std::string_view name) const;
@@ -63,8 +63,7 @@ struct WebReply {
     Timeout delay{0};
 
     static WebReply json(Bytes body, int status = 200);
-    static WebReply text(Bytes body, std::string contentType = "text/plain; charset=utf-8",
-                         int status = 200);
+    static WebReply text(Bytes body, std::string contentType = "text/plain; charset=utf-8", int status = 200);
 };
 
 class WebPeer {
@@ -103,8 +102,7 @@ public:
     size_t requestCount(std::string_view path) const;
     std::optional<WebRequest> waitRequest(size_t index, Timeout timeout = kDefaultWait) const;
     // The `nth` (0-based) request for `path`.
-    std::optional<WebRequest> waitPath(std::string_view path, Timeout timeout = kDefaultWait,
-                                       size_t nth = 0) const;
+    std::optional<WebRequest> waitPath(std::string_view path, Timeout timeout = kDefaultWait, size_t nth = 0) const;
 
 private:
     struct Server;

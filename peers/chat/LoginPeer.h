@@ -23,8 +23,8 @@ std::string gbkBase64(std::string_view utf8);
 // Result reply: result byte at 16, text at 17 (100), user number at 117 (20), text at 137
 // (20). `length` other than 157 pads or cuts the frame to that many bytes (header
 // included) while the header states the new length.
-Bytes resultReply(uint8_t result, std::string_view userNumber, std::string_view text = {},
-                  std::string_view text2 = {}, size_t length = kResultLength);
+Bytes resultReply(uint8_t result, std::string_view userNumber, std::string_view text = {}, std::string_view text2 = {},
+                  size_t length = kResultLength);
 
 // Account reply: "<top><key>value</key>...</top>" after the header. Values are written as
 // given (names must already be gbkBase64).
@@ -34,9 +34,9 @@ Bytes accountReply(const Elements& elements, std::string_view top = "user");
 Bytes accountReplyRaw(std::string_view xml);
 
 struct LoginRequest {
-    std::string user;        // field at 16, to its first zero
-    std::string password;    // field at 36
-    std::string serverType;  // field at 88
+    std::string user;           // field at 16, to its first zero
+    std::string password;       // field at 36
+    std::string serverType;     // field at 88
     bool reservedZero = false;  // bytes 56..87 all zero
     uint32_t recordLength = 0;  // the field at 108 (Base64 length + 1)
     std::string base64;         // from 112, to its zero

@@ -48,8 +48,7 @@ Tail readTail(std::string_view bytes);  // exactly the 220 bytes of an envelope
 
 // Live chat: XML (already GBK) at 44, its length at 40, the envelope after it. `xmlLength`
 // >= 0 writes that value in the length field instead of the true one.
-Bytes liveChat(std::string_view xmlGbk, const Tail& tail, std::string_view receiverText = {},
-               int64_t xmlLength = -1);
+Bytes liveChat(std::string_view xmlGbk, const Tail& tail, std::string_view receiverText = {}, int64_t xmlLength = -1);
 
 // Gift notices: the room message of the command (92, 364 or 344 bytes) with `count` at 60
 // (0x102301) or 52 (0x2401), followed by the envelope.
@@ -82,7 +81,7 @@ struct ChatRequest {
     std::string receiverText;  // bytes 17..39 to the first zero
     uint8_t byte16 = 0xFF;
     uint32_t xmlLength = 0;
-    std::string xml;           // GBK
+    std::string xml;  // GBK
     Tail tail;
 };
 bool readChatRequest(const Frame& frame, ChatRequest& out);

@@ -94,7 +94,8 @@ Bytes userList(const std::vector<User>& users, const std::vector<int>& queue, co
     for (int id : queue) xml += "<ID>" + std::to_string(id) + "</ID>";
     xml += "</PL><CV>";
     for (const Host& h : hosts)
-        xml += "<UI><ID>" + std::to_string(h.id) + "</ID><OT>0</OT><POS>" + std::to_string(h.pos) + "</POS><FANS>0</FANS></UI>";
+        xml += "<UI><ID>" + std::to_string(h.id) + "</ID><OT>0</OT><POS>" + std::to_string(h.pos) +
+               "</POS><FANS>0</FANS></UI>";
     xml += "</CV></R>";
     uLongf packedLength = compressBound(xml.size());
     std::string packed(packedLength, '\0');
@@ -128,18 +129,34 @@ Bytes auchorChange(int32_t result, int id, int32_t seat) {
     return PayloadWriter().i32(result).text(std::to_string(id), 40).i32(seat).frame(ROOM_CMD_AUCHOR_CHANGE);
 }
 
-Bytes auchorLeave(int id) { return PayloadWriter().zeros(20).text(std::to_string(id), 20).frame(ROOM_CMD_AUCHOR_LEAVE); }
+Bytes auchorLeave(int id) {
+    return PayloadWriter().zeros(20).text(std::to_string(id), 20).frame(ROOM_CMD_AUCHOR_LEAVE);
+}
 
 Bytes cancelAdmin(int id) { return PayloadWriter().zeros(4).i32(id).zeros(4).frame(ROOM_CMD_CANCEL_ADMIN); }
 
 Bytes chatLine(uint8_t kind, std::string_view target, std::string_view flag, std::string_view xmlUtf8) {
     const std::string xml = gbk(xmlUtf8);
-    return PayloadWriter().u8(kind).text(target, 20).text(flag, 3).u32(static_cast<uint32_t>(xml.size())).bytes(xml).frame(ROOM_CMD_CHAT);
+    return PayloadWriter()
+        .u8(kind)
+        .text(target, 20)
+        .text(flag, 3)
+        .u32(static_cast<uint32_t>(xml.size()))
+        .bytes(xml)
+        .frame(ROOM_CMD_CHAT);
 }
 
 Bytes giftResult(int32_t index, int32_t result, int32_t from, int32_t to, int32_t cash, int32_t score) {
     return PayloadWriter()
-        .zeros(4).i32(index).zeros(8).i32(result).i32(from).i32(to).zeros(4).i32(cash).i32(score)
+        .zeros(4)
+        .i32(index)
+        .zeros(8)
+        .i32(result)
+        .i32(from)
+        .i32(to)
+        .zeros(4)
+        .i32(cash)
+        .i32(score)
         .zeros(92 - 16 - 40)
         .frame(ROOM_CMD_GIFT);
 }
@@ -154,9 +171,8 @@ Bytes luxury(const Luxury& g) {
 }
 
 Bytes giftNotice(int32_t index, int32_t from, int32_t to, int32_t sendNum, int32_t itemNum) {
-    return PayloadWriter()
-        .i32(index).i32(from).zeros(24).i32(to).zeros(24).i32(sendNum).zeros(4).i32(itemNum)
-        .frame(ROOM_CMD_GIFT_NOTICE);
+    return PayloadWriter().i32(index).i32(from).zeros(24).i32(to).zeros(24).i32(sendNum).zeros(4).i32(itemNum).frame(
+        ROOM_CMD_GIFT_NOTICE);
 }
 
 Bytes addMoney(const std::vector<int32_t>& first11) {
@@ -180,7 +196,13 @@ Bytes broadcast(uint32_t command, uint8_t kind, std::string_view sender, int32_t
     // the balance keeps its low three bytes, the length is written whole.
     const auto c = static_cast<uint32_t>(cash);
     const Bytes low{static_cast<char>(c), static_cast<char>(c >> 8), static_cast<char>(c >> 16)};
-    return PayloadWriter().u8(kind).text(sender, 20).bytes(low).u32(static_cast<uint32_t>(body.size())).bytes(body).frame(command);
+    return PayloadWriter()
+        .u8(kind)
+        .text(sender, 20)
+        .bytes(low)
+        .u32(static_cast<uint32_t>(body.size()))
+        .bytes(body)
+        .frame(command);
 }
 }  // namespace
 
@@ -202,14 +224,21 @@ Bytes tempPost(uint8_t kind, int32_t value, std::string_view noticeUtf8) {
 }
 
 Bytes fireResult(uint32_t sequence, int32_t result, int32_t index, int32_t from, int32_t room, int32_t amount) {
-    return PayloadWriter().zeros(52).i32(result).i32(index).i32(from).i32(room).i32(amount).zeros(352 - 16 - 72)
+    return PayloadWriter()
+        .zeros(52)
+        .i32(result)
+        .i32(index)
+        .i32(from)
+        .i32(room)
+        .i32(amount)
+        .zeros(352 - 16 - 72)
         .frame(ROOM_CMD_FIRE_ITEM, sequence);
 }
 
 Bytes firework(const Firework& f) {
     PayloadWriter w;
     w.i32(f.index).zeros(16).i32(f.from).zeros(4).text(base64Gbk(f.fromName), 50).zeros(50);  // to 144
-    w.i32(f.room).text(base64Gbk(f.roomName), 50);                                          // to 198
+    w.i32(f.room).text(base64Gbk(f.roomName), 50);                                            // to 198
     w.zeros(260 - 16 - w.size()).i32(f.anonymous);
     w.zeros(332 - 16 - w.size()).i32(f.count).i32(f.amount).zeros(4);
     return w.frame(ROOM_CMD_FIREWORK_NOTICE);
@@ -218,25 +247,46 @@ Bytes firework(const Firework& f) {
 Bytes kickText(uint32_t command, uint8_t kind, std::string_view kicked, std::string_view subject,
                std::string_view adminID, std::string_view adminNameUtf8, std::string_view reasonUtf8, int32_t barTime) {
     PayloadWriter w;
-    w.u8(kind).text(kicked, 20).text(subject, 20).text(adminID, 20).text(gbk(adminNameUtf8), 20).text(gbk(reasonUtf8), 23);
+    w.u8(kind)
+        .text(kicked, 20)
+        .text(subject, 20)
+        .text(adminID, 20)
+        .text(gbk(adminNameUtf8), 20)
+        .text(gbk(reasonUtf8), 23);
     if (command == ROOM_CMD_KICK_USER) w.i32(barTime);
     return w.frame(command);
 }
 
 Bytes kickNumber(int32_t admin, int32_t kicked, std::string_view subject, std::string_view reasonUtf8) {
-    return PayloadWriter().zeros(4).i32(admin).i32(kicked).text(subject, 20).bytes(gbk(reasonUtf8)).u8(0).frame(ROOM_CMD_KICK_USER_EX);
+    return PayloadWriter()
+        .zeros(4)
+        .i32(admin)
+        .i32(kicked)
+        .text(subject, 20)
+        .bytes(gbk(reasonUtf8))
+        .u8(0)
+        .frame(ROOM_CMD_KICK_USER_EX);
 }
 
 Bytes setting(uint32_t command, uint8_t value) { return PayloadWriter().u8(value).zeros(20).frame(command); }
 
-Bytes audioStates(int32_t first, int32_t second) { return PayloadWriter().i32(first).i32(second).frame(ROOM_CMD_AUDIO_STATES); }
+Bytes audioStates(int32_t first, int32_t second) {
+    return PayloadWriter().i32(first).i32(second).frame(ROOM_CMD_AUDIO_STATES);
+}
 
 Bytes privateMic(int32_t type, int32_t id, int32_t pos, int32_t privateType) {
     return PayloadWriter().i32(type).i32(id).i32(pos).i32(privateType).frame(ROOM_CMD_PRIVATE_MIC);
 }
 
 Bytes searchAnswer(int32_t result, int32_t id, int32_t value, std::string_view nickBase64, int32_t v48, int32_t v52) {
-    return PayloadWriter().i32(result).i32(id).i32(value).text(nickBase64, 20).i32(v48).i32(v52).frame(ROOM_CMD_SEARCH_USER);
+    return PayloadWriter()
+        .i32(result)
+        .i32(id)
+        .i32(value)
+        .text(nickBase64, 20)
+        .i32(v48)
+        .i32(v52)
+        .frame(ROOM_CMD_SEARCH_USER);
 }
 
 Bytes debateXml(uint32_t command, int32_t form, std::string_view xml) {

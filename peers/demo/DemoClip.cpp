@@ -98,7 +98,8 @@ std::vector<Bytes> videoUnits(const Bytes& stream) {
         putLE(unit, 0, 3, 4);
         putLE(unit, 4, group, 4);
         putLE(unit, 8, index, 2);
-        unit.insert(unit.end(), stream.begin() + static_cast<long>(all[i].start), stream.begin() + static_cast<long>(end));
+        unit.insert(unit.end(), stream.begin() + static_cast<long>(all[i].start),
+                    stream.begin() + static_cast<long>(end));
         unit.push_back(0);
         unit.push_back(0);
         units.push_back(std::move(unit));
@@ -123,7 +124,8 @@ std::vector<Bytes> audioUnits(const Bytes& data) {
         }
         const size_t length = static_cast<size_t>(144000 * bitrate / rate + ((data[i + 2] >> 1) & 1));
         if (i + length > data.size()) break;
-        pending.insert(pending.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + length));
+        pending.insert(pending.end(), data.begin() + static_cast<long>(i),
+                       data.begin() + static_cast<long>(i + length));
         i += length;
         if (++frames == 2) {
             units.push_back(std::move(pending));
@@ -153,10 +155,17 @@ bool DemoClip::make(const std::filesystem::path& dir, int seconds, std::string& 
     const std::string frames = std::to_string(seconds * kFrameRate);
     const std::string gop = std::to_string(kFrameRate);
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    if (!ffmpeg({"-f", "lavfi", "-i", "testsrc=s=" + size + ":r=" + std::to_string(kFrameRate), "-frames:v", frames,
-                 "-c:v", "libx264", "-profile:v", "baseline", "-pix_fmt", "yuv420p", "-bf", "0", "-threads", "1",
+    if (!ffmpeg({"-f",           "lavfi",
+                 "-i",           "testsrc=s=" + size + ":r=" + std::to_string(kFrameRate),
+                 "-frames:v",    frames,
+                 "-c:v",         "libx264",
+                 "-profile:v",   "baseline",
+                 "-pix_fmt",     "yuv420p",
+                 "-bf",          "0",
+                 "-threads",     "1",
                  "-x264-params", "keyint=" + gop + ":min-keyint=" + gop + ":scenecut=0:repeat-headers=1:aud=1",
-                 "-f", "h264", h264.string()})) {
+                 "-f",           "h264",
+                 h264.string()})) {
         error = "ffmpeg could not make the H.264 test pattern";
         return false;
     }

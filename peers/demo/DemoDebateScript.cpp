@@ -32,11 +32,12 @@ Bytes stateFrame(int state) {
 }
 
 std::string postXml(const DemoDebateScript::Post& post) {
-    return fmt::format("<head><topicID>{}</topicID><voiceindex>{}</voiceindex><parent>0</parent><useruseridx>{}</useruseridx>"
-                       "<userusername>{}</userusername><txt>{}</txt><type>{}</type><date>{}</date><seconds>0</seconds>"
-                       "<level>2</level><cash>0</cash><bGZ>{}</bGZ></head>",
-                       DemoDebateScript::kTopicID, post.index, post.from, pr::base64Gbk(post.name), pr::base64Gbk(post.text),
-                       post.type, localTime().substr(11), post.from == DemoRoomService::kHostID ? 1 : 0);
+    return fmt::format(
+        "<head><topicID>{}</topicID><voiceindex>{}</voiceindex><parent>0</parent><useruseridx>{}</useruseridx>"
+        "<userusername>{}</userusername><txt>{}</txt><type>{}</type><date>{}</date><seconds>0</seconds>"
+        "<level>2</level><cash>0</cash><bGZ>{}</bGZ></head>",
+        DemoDebateScript::kTopicID, post.index, post.from, pr::base64Gbk(post.name), pr::base64Gbk(post.text),
+        post.type, localTime().substr(11), post.from == DemoRoomService::kHostID ? 1 : 0);
 }
 
 }  // namespace
@@ -57,7 +58,8 @@ DemoDebateScript::DemoDebateScript(TcpPeer& server) : m_server(server) {
             blue = state->blue;
             red = state->red;
             ++state->votes;
-            state->heard.push_back(fmt::format("vote for side {} ({}) on topic {}", side, side == 1 ? "blue" : "red", topic));
+            state->heard.push_back(
+                fmt::format("vote for side {} ({}) on topic {}", side, side == 1 ? "blue" : "red", topic));
         }
         peer.send(pr::fields(ROOM_CMD_TALK_VOTE, 56, {{16, 1}}), frame.client);
         peer.send(pr::fields(ROOM_CMD_TALK_VOTE_COUNTS, 56, {{24, blue}, {28, red}}), frame.client);
@@ -97,10 +99,11 @@ void DemoDebateScript::announce() {
         DemoRoomService::kHostID, kTopicID, pr::base64Gbk(kTitle), pr::base64Gbk(DemoRoomService::kChat[0].name),
         pr::base64Gbk(kBlueSide), pr::base64Gbk(kRedSide), kBlueVotes, kRedVotes, localTime(std::chrono::seconds(60)),
         localTime(std::chrono::seconds(60 + 1800)));
-    m_server.send(pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0,
-                                fmt::format("<x><topic><time>{}</time>{}<voteInfo><nMyVote>0</nMyVote><nGZVote>0</nGZVote>"
-                                            "<nIsVote>0</nIsVote></voteInfo></topic></x>",
-                                            localTime(), head)));
+    m_server.send(
+        pr::debateXml(ROOM_CMD_TALK_ROOM_INFO, 0,
+                      fmt::format("<x><topic><time>{}</time>{}<voteInfo><nMyVote>0</nMyVote><nGZVote>0</nGZVote>"
+                                  "<nIsVote>0</nIsVote></voteInfo></topic></x>",
+                                  localTime(), head)));
 }
 
 void DemoDebateScript::begin() {

@@ -19,10 +19,17 @@ namespace {
 
 Bytes chatLine(const DemoRoomService::ChatLine& line) {
     return room::chatLine(3, "", "",
-                          room::logXml({{"B", "0"}, {"I", "0"}, {"U", "0"}, {"FC", "0"},
-                                        {"Fr", room::base64Gbk(line.name)}, {"To", ""},
-                                        {"CF", std::to_string(line.from)}, {"CT", "0"}, {"Ft", "宋体"},
-                                        {"Fs", "12"}, {"Tx", line.text}}));
+                          room::logXml({{"B", "0"},
+                                        {"I", "0"},
+                                        {"U", "0"},
+                                        {"FC", "0"},
+                                        {"Fr", room::base64Gbk(line.name)},
+                                        {"To", ""},
+                                        {"CF", std::to_string(line.from)},
+                                        {"CT", "0"},
+                                        {"Ft", "宋体"},
+                                        {"Fs", "12"},
+                                        {"Tx", line.text}}));
 }
 
 int32_t field(const std::string& payload, size_t offset) { return static_cast<int32_t>(readU32(payload, offset)); }
@@ -66,11 +73,11 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
         peer.send(room::avHead(kCoins, 500, 0), frame.client);
         peer.send(room::avServerAddress("127.0.0.1;", std::to_string(mediaPort) + ";", "", ""), frame.client);
         // The room's media: the clip's H.264 pictures and MP3 sound, a play delay of twice "abt".
-        peer.send(room::avConfig(1, 0,
-                                 fmt::format("<vt>0</vt><vw>{}</vw><vh>{}</vh><vf>{}</vf><vr>0</vr><at>0</at><as>{}</as>"
-                                             "<ac>1</ac><abs>16</abs><ar>0</ar><ab>1</ab><abt>100</abt>",
-                                             DemoClip::kWidth, DemoClip::kHeight, DemoClip::kFrameRate,
-                                             DemoClip::kSampleRate)),
+        peer.send(room::avConfig(
+                      1, 0,
+                      fmt::format("<vt>0</vt><vw>{}</vw><vh>{}</vh><vf>{}</vf><vr>0</vr><at>0</at><as>{}</as>"
+                                  "<ac>1</ac><abs>16</abs><ar>0</ar><ab>1</ab><abt>100</abt>",
+                                  DemoClip::kWidth, DemoClip::kHeight, DemoClip::kFrameRate, DemoClip::kSampleRate)),
                   frame.client);
         peer.send(room::userList(people, {}, {{kHostID, 0}}), frame.client);
         // The coins as they stand (a returning user's).
@@ -88,8 +95,8 @@ DemoRoomService::DemoRoomService(const std::string& userID, const std::string& n
             coins = state->coins;
         }
         // Noted before the answer goes: whoever has the answer finds the note.
-        state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice", ROOM_CMD_GIFT,
-                                index, count, to, coins));
+        state->note(fmt::format("0x{:x} gift {} × {} to {}: result 1 (coins left {}) and the gift notice",
+                                ROOM_CMD_GIFT, index, count, to, coins));
         peer.send(room::giftResult(index, 1, self, to, static_cast<int32_t>(coins), 500), frame.client);
         peer.send(room::giftNotice(index, self, to, count, count), frame.client);
     });

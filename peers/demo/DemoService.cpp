@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include <atomic>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +19,7 @@ namespace peers::demo {
 DemoService::DemoService() {
     // The login server accepts the demo account, the registered ones and the one the VIP
     // payment made, and refuses anything else with 1.
-    m_login.on(login::kRequest, [account = m_account, registered = m_register](TcpPeer& peer,
-                                                                               const Frame& frame) {
+    m_login.on(login::kRequest, [account = m_account, registered = m_register](TcpPeer& peer, const Frame& frame) {
         login::LoginRequest request;
         if (!login::readLoginRequest(frame, request)) {
             peer.send(login::resultReply(1, ""), frame.client);
@@ -52,11 +51,12 @@ DemoService::DemoService() {
     demo.point = 400;
     demo.loginName = m_account.user;
     m_users.setUser(demo);
-    m_profiles.setProfile(std::stoll(m_account.number), m_account.password,
-                          fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":19900101,"gender":1,)"
-                                      R"("province":"广东","city":"深圳","level":{},"point":400,"ownscore":9,)"
-                                      R"("atCount":3,"fansCount":5,"tlevel":2,"tScore":30}})",
-                                      m_account.number, m_account.user, m_account.nickname, m_account.level));
+    m_profiles.setProfile(
+        std::stoll(m_account.number), m_account.password,
+        fmt::format(R"({{"id":{},"login_name":"{}","screen_name":"{}","birthday":19900101,"gender":1,)"
+                    R"("province":"广东","city":"深圳","level":{},"point":400,"ownscore":9,)"
+                    R"("atCount":3,"fansCount":5,"tlevel":2,"tScore":30}})",
+                    m_account.number, m_account.user, m_account.nickname, m_account.level));
     m_pay.setAccount(400, "VIP1");
     m_paymentPages.setResult(kPaymentResult);
     m_paymentPages.setAlipayResult(kAlipayPaymentResult);
@@ -80,12 +80,11 @@ DemoService::DemoService() {
         lines.push_back(offchat::liveChat(xml.value_or(""), tail));
     }
     // Like the real server, it forgets them once they are delivered: a later login gets none.
-    m_offline.on(offchat::kLogin,
-                 [lines = std::move(lines), delivered = std::make_shared<std::atomic<bool>>(false)](
-                     TcpPeer& peer, const Frame& frame) {
-                     if (delivered->exchange(true)) return;
-                     for (const auto& line : lines) peer.send(line, frame.client);
-                 });
+    m_offline.on(offchat::kLogin, [lines = std::move(lines), delivered = std::make_shared<std::atomic<bool>>(false)](
+                                      TcpPeer& peer, const Frame& frame) {
+        if (delivered->exchange(true)) return;
+        for (const auto& line : lines) peer.send(line, frame.client);
+    });
     // Every chat line is acknowledged with its serial number.
     m_offline.on(offchat::kChat, [](TcpPeer& peer, const Frame& frame) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
@@ -106,15 +105,16 @@ DemoService::DemoService() {
                                                        {"10", "跑车", "2", "1", "10000"},
                                                        {"2000", "世界道具", "2", "2", "1000000"}},
                                                       "2"));
-    m_files.setFaceSpecialConfig(
-        ConfigRoutes::faceSpecialConfigXml({{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
+    m_files.setFaceSpecialConfig(ConfigRoutes::faceSpecialConfigXml(
+        {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
     listDebates();
 }
 
 void DemoService::listRooms(const std::string& host, uint16_t port) {
     std::vector<RoomListRoutes::RoomClassEntry> categories;
     for (const Category& category : kCategories)
-        categories.push_back({category.cid, category.title, "", static_cast<int32_t>(std::size(kRooms) / std::size(kCategories))});
+        categories.push_back(
+            {category.cid, category.title, "", static_cast<int32_t>(std::size(kRooms) / std::size(kCategories))});
     m_rooms.setRoomClasses(std::move(categories));
     std::vector<RoomListRoutes::RoomEntry> rooms;
     int64_t members = 60;
@@ -127,7 +127,8 @@ void DemoService::listRooms(const std::string& host, uint16_t port) {
     // The failing room list answers as a failing server does: status 500 and its error page.
     if (demoFault() == DemoFault::RoomList500)
         m_web.route(RoomListRoutes::kRoomListPath,
-                    WebReply::text("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html; charset=utf-8", 500));
+                    WebReply::text("<html><body><h1>500 Internal Server Error</h1></body></html>",
+                                   "text/html; charset=utf-8", 500));
 }
 
 std::vector<std::string> DemoService::received() const {
@@ -141,8 +142,10 @@ std::vector<std::string> DemoService::received() const {
     }
     size_t offline = 0;
     for (const Frame& frame : m_offline.frames()) {
-        if (frame.command == offchat::kLogin) lines.push_back(fmt::format("offline-message server: login 0x{:x}", frame.command));
-        else ++offline;
+        if (frame.command == offchat::kLogin)
+            lines.push_back(fmt::format("offline-message server: login 0x{:x}", frame.command));
+        else
+            ++offline;
     }
     if (offline > 0) lines.push_back(fmt::format("offline-message server: {} other frames", offline));
     return lines;

@@ -11,8 +11,8 @@
 #include "peers/web/DebateRoutes.h"
 #include "peers/web/HistoryRoutes.h"
 #include "peers/web/PasswordRoutes.h"
-#include "peers/web/PaymentPageRoutes.h"
 #include "peers/web/PayRoutes.h"
+#include "peers/web/PaymentPageRoutes.h"
 #include "peers/web/ProfileRoutes.h"
 #include "peers/web/RegisterRoutes.h"
 #include "peers/web/RoomListRoutes.h"
@@ -54,10 +54,9 @@ public:
     static constexpr const char* kClosedHost = "127.0.0.1";
     static constexpr const char* kClosedPort = "1";
     static constexpr DirectoryRoom kRooms[] = {
-        {50011, "星光大道", 1}, {50012, "午夜电台", 1}, {50013, "欢乐谷", 1},
-        {50021, "歌舞升平", 2}, {kDemoRoomID, "演示房间", 2}, {50022, "琴声悠扬", 2},
-        {50031, "深圳老乡", 3}, {50032, "广州茶座", 3}, {50033, "东莞夜话", 3},
-        {50041, "新人报到", 4}, {50042, "初次登台", 4}, {50043, "梦想起航", 4},
+        {50011, "星光大道", 1},       {50012, "午夜电台", 1}, {50013, "欢乐谷", 1},   {50021, "歌舞升平", 2},
+        {kDemoRoomID, "演示房间", 2}, {50022, "琴声悠扬", 2}, {50031, "深圳老乡", 3}, {50032, "广州茶座", 3},
+        {50033, "东莞夜话", 3},       {50041, "新人报到", 4}, {50042, "初次登台", 4}, {50043, "梦想起航", 4},
     };
 
     // The partner whose lines the offline-message server delivers after the login.
@@ -69,14 +68,16 @@ public:
     // The web payment's result address (relative to the payment pages).
     // The game page the game library opens (its script is the demo's page model).
     static constexpr const char* kGamePagePath = "game/index.html";
-    static constexpr const char* kPaymentResult = "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
+    static constexpr const char* kPaymentResult =
+        "PayResult.aspx?nStatus=1&uid=10086&amount=30&SuccTime=20240501100000";
     // A payment through Alipay makes a new VIP account, which the login server then accepts; its
     // result address carries the account and the message "支付成功，已为您开通VIP帐号" in Base64.
     static constexpr const char* kPaidNumber = "30001";
     static constexpr const char* kPaidPassword = "vip30001";
     static constexpr const char* kPaidNickname = "VIP新用户";
     static constexpr const char* kAlipayPaymentResult =
-        "AlipayResult.aspx?nStatus=1&newuid=30001&newpwd=vip30001&message=5pSv5LuY5oiQ5Yqf77yM5bey5Li65oKo5byA6YCaVklQ5biQ5Y+3";
+        "AlipayResult.aspx?nStatus=1&newuid=30001&newpwd=vip30001&message="
+        "5pSv5LuY5oiQ5Yqf77yM5bey5Li65oKo5byA6YCaVklQ5biQ5Y+3";
 
     // The debate hall's one topic, a debate that is over (DemoDebates.cpp).
     static constexpr int64_t kDebateRoomID = 50012;

@@ -326,8 +326,7 @@ std::vector<Datagram> MediaPeer::withCommand(uint16_t command, size_t startAt) c
 size_t MediaPeer::countCommand(uint16_t command, size_t startAt) const { return withCommand(command, startAt).size(); }
 
 std::optional<Datagram> MediaPeer::waitCommand(uint16_t command, size_t startAt, Timeout timeout) const {
-    return m_udp.waitMatching([command](const Datagram& d) { return commandOf(d.bytes) == command; }, timeout,
-                              startAt);
+    return m_udp.waitMatching([command](const Datagram& d) { return commandOf(d.bytes) == command; }, timeout, startAt);
 }
 
 std::optional<Datagram> MediaPeer::waitProbe(size_t startAt, Timeout timeout) const {

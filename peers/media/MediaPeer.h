@@ -39,9 +39,9 @@ uint16_t commandOf(std::string_view bytes);
 bool isProbe(std::string_view bytes, std::string_view text = "KEEPALIVE");
 
 struct LoginResult {
-    uint8_t status = 0;          // 0 accepted
-    bool fec = false;            // parity packets wanted
-    bool keepHistory = false;    // keep sent packets for resends
+    uint8_t status = 0;        // 0 accepted
+    bool fec = false;          // parity packets wanted
+    bool keepHistory = false;  // keep sent packets for resends
     uint32_t serverDelay = 1000;
     uint32_t mode = 0;
     double loss = 0;

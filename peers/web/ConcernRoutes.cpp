@@ -84,8 +84,10 @@ ConcernRoutes::ConcernRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
             decoded->uid == decoded->tuid)
             return WebReply::json(code("A40001"));
         const std::pair<std::string, std::string> follow{decoded->uid, decoded->tuid};
-        if (r.queryValue("action") == "cancel") state->follows.erase(follow);
-        else state->follows.insert(follow);
+        if (r.queryValue("action") == "cancel")
+            state->follows.erase(follow);
+        else
+            state->follows.insert(follow);
         return WebReply::json(code("A00006"));
     });
     peer.route(kListPath, [state = m_state](const WebRequest& r) {
@@ -130,8 +132,10 @@ void ConcernRoutes::setMember(Member member) {
 
 void ConcernRoutes::setFollowing(const std::string& from, const std::string& to, bool follows) {
     std::lock_guard lock(m_state->mutex);
-    if (follows) m_state->follows.insert({from, to});
-    else m_state->follows.erase({from, to});
+    if (follows)
+        m_state->follows.insert({from, to});
+    else
+        m_state->follows.erase({from, to});
 }
 
 bool ConcernRoutes::isFollowing(const std::string& from, const std::string& to) const {

@@ -80,7 +80,8 @@ DebateRoutes::DebateRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         std::lock_guard<std::mutex> lock(state->mutex);
         std::vector<std::string> items;
         for (const auto& t : state->topics) {
-            if (std::to_string(t.room.roomid) == *key || t.gttitle.find(*key) != std::string::npos) items.push_back(topicJson(t));
+            if (std::to_string(t.room.roomid) == *key || t.gttitle.find(*key) != std::string::npos)
+                items.push_back(topicJson(t));
         }
         // The service refuses a search that finds nothing.
         if (items.empty()) return jsonReply(ServiceWebPeer::envelope("A40004", kNothingFound));

@@ -39,8 +39,9 @@ struct HistoryRoutes::State {
 };
 
 const std::vector<std::string>& HistoryRoutes::addFields() {
-    static const std::vector<std::string> fields = {"action",  "roomidx", "topicid", "useridx",   "username", "voiceurl",
-                                                    "seconds", "level",   "faceurl", "voicetext", "device",   "sign"};
+    static const std::vector<std::string> fields = {"action",   "roomidx",   "topicid", "useridx",
+                                                    "username", "voiceurl",  "seconds", "level",
+                                                    "faceurl",  "voicetext", "device",  "sign"};
     return fields;
 }
 
@@ -49,11 +50,12 @@ std::string HistoryRoutes::playCountSign(const std::string& topicId) {
 }
 
 std::string HistoryRoutes::recordJson(const VoiceRecord& r, size_t position) {
-    std::string json = "{\"useridx\":" + std::to_string(r.useridx) + ",\"username\":" + jsonString(gbBase64(r.username)) +
-                       ",\"txt\":" + jsonString(gbBase64(r.txt)) + ",\"type\":" + std::to_string(r.type) +
-                       ",\"voiceurl\":" + jsonString(r.voiceurl) + ",\"seconds\":" + std::to_string(r.seconds) +
-                       ",\"cash\":" + std::to_string(r.cash) + ",\"parent\":" + std::to_string(r.parent) +
-                       ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height) +
+    std::string json = "{\"useridx\":" + std::to_string(r.useridx) +
+                       ",\"username\":" + jsonString(gbBase64(r.username)) + ",\"txt\":" + jsonString(gbBase64(r.txt)) +
+                       ",\"type\":" + std::to_string(r.type) + ",\"voiceurl\":" + jsonString(r.voiceurl) +
+                       ",\"seconds\":" + std::to_string(r.seconds) + ",\"cash\":" + std::to_string(r.cash) +
+                       ",\"parent\":" + std::to_string(r.parent) + ",\"width\":" + std::to_string(r.width) +
+                       ",\"height\":" + std::to_string(r.height) +
                        ",\"sidx\":" + std::to_string(r.sidx != 0 ? r.sidx : static_cast<int>(position) + 1);
     if (r.date) json += ",\"date\":" + jsonString(*r.date);
     return json + "}";
@@ -76,7 +78,8 @@ HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
             return jsonReply(ServiceWebPeer::envelope(state->updateCode, "ok"));
         }
         if (action == "get")
-            return jsonReply("{\"code\":\"A40006\",\"msg\":\"ok\",\"playtimes\":" + std::to_string(state->playtimes) + "}");
+            return jsonReply("{\"code\":\"A40006\",\"msg\":\"ok\",\"playtimes\":" + std::to_string(state->playtimes) +
+                             "}");
         return jsonReply(ServiceWebPeer::envelope("A40001", "参数错误"));
     });
 
@@ -107,7 +110,8 @@ HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
             results += recordJson(state->records[i], i);
         }
         const int64_t total = state->totalNumber.value_or(static_cast<int64_t>(state->records.size()));
-        return jsonReply(ServiceWebPeer::success("{\"results\":[" + results + "],\"totalNumber\":" + std::to_string(total) + "}"));
+        return jsonReply(
+            ServiceWebPeer::success("{\"results\":[" + results + "],\"totalNumber\":" + std::to_string(total) + "}"));
     });
 
     peer.route(std::string(kIndexPrefix) + "*", [state](const WebRequest& request) {
@@ -126,9 +130,11 @@ HistoryRoutes::HistoryRoutes(WebPeer& peer) : m_state(std::make_shared<State>())
 namespace {
 
 std::string commentJson(const HistoryRoutes::Comment& c, size_t index, const std::string& topic) {
-    return "{\"topicID\":" + jsonString(topic) + ",\"index\":" + std::to_string(index) + ",\"useridx\":" + std::to_string(c.useridx) +
-           ",\"username\":" + jsonString(c.username) + ",\"voiceurl\":" + jsonString(c.voiceurl) + ",\"date\":" + jsonString(c.date) +
-           ",\"seconds\":" + std::to_string(c.seconds) + ",\"level\":" + std::to_string(c.level) + ",\"faceurl\":" + jsonString(c.faceurl) +
+    return "{\"topicID\":" + jsonString(topic) + ",\"index\":" + std::to_string(index) +
+           ",\"useridx\":" + std::to_string(c.useridx) + ",\"username\":" + jsonString(c.username) +
+           ",\"voiceurl\":" + jsonString(c.voiceurl) + ",\"date\":" + jsonString(c.date) +
+           ",\"seconds\":" + std::to_string(c.seconds) + ",\"level\":" + std::to_string(c.level) +
+           ",\"faceurl\":" + jsonString(c.faceurl) +
            ",\"voicetext\":" + jsonString(c.text.empty() ? std::string() : platform::base64Encode(c.text)) + "}";
 }
 
@@ -138,7 +144,8 @@ void HistoryRoutes::installComments(WebPeer& peer) {
     auto state = m_state;
     peer.route(kCommentPath, [state](const WebRequest& request) {
         if (request.queryValue("action") == "list") {
-            const int page = static_cast<int>(std::max<int64_t>(1, platform::leadingInteger(request.queryValue("page").value_or("1"))));
+            const int page = static_cast<int>(
+                std::max<int64_t>(1, platform::leadingInteger(request.queryValue("page").value_or("1"))));
             const std::string topic = request.queryValue("topicid").value_or("");
             std::lock_guard lock(state->mutex);
             const size_t from = std::min(state->comments.size(), static_cast<size_t>(page - 1) * kPageSize);
@@ -150,9 +157,11 @@ void HistoryRoutes::installComments(WebPeer& peer) {
             }
             const size_t total = state->comments.size();
             const size_t pages = (total + kPageSize - 1) / kPageSize;
-            auto reply = jsonReply(ServiceWebPeer::success("{\"results\":[" + results + "],\"totalNumber\":" + std::to_string(total) +
+            auto reply = jsonReply(ServiceWebPeer::success("{\"results\":[" + results +
+                                                           "],\"totalNumber\":" + std::to_string(total) +
                                                            ",\"totalPage\":" + std::to_string(pages) + "}"));
-            if (auto delay = state->pageDelays.find(request.queryValue("page") ? page : 0); delay != state->pageDelays.end())
+            if (auto delay = state->pageDelays.find(request.queryValue("page") ? page : 0);
+                delay != state->pageDelays.end())
                 reply.delay = delay->second;
             return reply;
         }

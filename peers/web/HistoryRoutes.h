@@ -6,8 +6,8 @@
 // as Base64 of GB 18030) and, as the video server, the history index files
 // "video/history_video_mobile/<topic>.xml"; and the comments of past debates
 // (user/TalkComment.aspx: "list" by page, 20 a page, the newest first, the first page when
-// none is named; "add" as a form checked for its field order and its "sign"). Install on any WebPeer; the data can be changed
-// while it serves.
+// none is named; "add" as a form checked for its field order and its "sign"). Install on any WebPeer; the data can be
+// changed while it serves.
 //
 //   peers::HistoryRoutes history(peer);
 //   history.setVoices({{.useridx = 12, .type = 1, .voiceurl = peer.url("files/1.mp3"), .seconds = 5}});

@@ -142,9 +142,8 @@ int NewTaskRoutes::heldCompletions() const {
 
 bool NewTaskRoutes::waitHeld(int awards, int completions, Timeout timeout) const {
     std::unique_lock lock(m_state->mutex);
-    return m_state->cv.wait_for(lock, timeout, [&] {
-        return m_state->heldAwards == awards && m_state->heldCompletions == completions;
-    });
+    return m_state->cv.wait_for(
+        lock, timeout, [&] { return m_state->heldAwards == awards && m_state->heldCompletions == completions; });
 }
 
 std::vector<NewTaskRoutes::Completion> NewTaskRoutes::completions() const {

@@ -24,12 +24,12 @@ public:
 
     // One level-up request as the route read it.
     struct Completion {
-        std::string url;          // the parameter as received (unescaped)
-        bool decoded = false;     // both digits found and equal, Base64 and fields readable
-        char digit = 0;           // the inserted digit
-        std::string query;        // the decoded "uid=…&pwd=…"
+        std::string url;       // the parameter as received (unescaped)
+        bool decoded = false;  // both digits found and equal, Base64 and fields readable
+        char digit = 0;        // the inserted digit
+        std::string query;     // the decoded "uid=…&pwd=…"
         std::string uid;
-        std::string pwdHash;      // pwd with the digits taken out
+        std::string pwdHash;  // pwd with the digits taken out
         bool passwordMatches = false;
     };
 

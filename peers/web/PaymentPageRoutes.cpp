@@ -34,20 +34,30 @@ std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
 }
 
 WebReply page(const std::string& title, const std::string& body) {
-    return WebReply::text("<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><title>" +
-                              title + "</title>" + kStyle + "</head><body>" + body + "</body></html>",
-                          "text/html; charset=utf-8");
+    return WebReply::text(
+        "<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><title>" + title +
+            "</title>" + kStyle + "</head><body>" + body + "</body></html>",
+        "text/html; charset=utf-8");
 }
 
 // A page of choices: the heading, who pays, the choices (the second one taken) and the two ways
@@ -60,7 +70,9 @@ WebReply choicePage(const WebRequest& request, const std::string& title, const s
     body += "<div class=\"section\"><h2>选择金额</h2>";
     for (size_t i = 0; i < choices.size(); ++i)
         body += std::string("<div class=\"option") + (i == 1 ? " chosen" : "") + "\">" + choices[i] + "</div>";
-    body += "</div><a class=\"pay\" href=\"pay.aspx\">支付</a><a class=\"pay alipay\" href=\"pay.aspx?way=alipay\">支付宝支付</a>";
+    body +=
+        "</div><a class=\"pay\" href=\"pay.aspx\">支付</a><a class=\"pay alipay\" "
+        "href=\"pay.aspx?way=alipay\">支付宝支付</a>";
     body += "<p class=\"note\">支付完成后即时到账，如有疑问请联系客服。</p>";
     return page(title, body);
 }
@@ -69,7 +81,8 @@ WebReply choicePage(const WebRequest& request, const std::string& title, const s
 
 PaymentPageRoutes::PaymentPageRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
     peer.route(kCoinsPath, [](const WebRequest& r) {
-        return choicePage(r, "充值", "充值中心", {"10元 = 1000币", "30元 = 3000币", "50元 = 5000币", "100元 = 10000币"});
+        return choicePage(r, "充值", "充值中心",
+                          {"10元 = 1000币", "30元 = 3000币", "50元 = 5000币", "100元 = 10000币"});
     });
     peer.route(kVipPath, [](const WebRequest& r) {
         return choicePage(r, "VIP", "开通VIP", {"一个月 30元", "三个月 80元", "一年 300元"});
@@ -77,14 +90,16 @@ PaymentPageRoutes::PaymentPageRoutes(WebPeer& peer) : m_state(std::make_shared<S
     peer.route(kPayPath, [state = m_state](const WebRequest& request) {
         WebReply reply = WebReply::text("", "text/html; charset=utf-8", 302);
         std::lock_guard lock(state->mutex);
-        const bool alipay = request.queryValue("way") == std::optional<std::string>("alipay") && !state->alipayResult.empty();
+        const bool alipay =
+            request.queryValue("way") == std::optional<std::string>("alipay") && !state->alipayResult.empty();
         reply.headers.emplace_back("Location", alipay ? state->alipayResult : state->result);
         return reply;
     });
     for (const char* path : {kAlipayResultPath, kResultPath})
         peer.route(path, [](const WebRequest& r) {
             const bool paid = r.queryValue("nStatus").value_or("") == "1";
-            return page("支付结果", std::string("<div class=\"result\">") + (paid ? "支付成功" : "支付失败") + "</div>");
+            return page("支付结果",
+                        std::string("<div class=\"result\">") + (paid ? "支付成功" : "支付失败") + "</div>");
         });
 }
 

@@ -26,18 +26,20 @@ RegisterRoutes::RegisterRoutes(WebPeer& peer) : m_state(std::make_shared<State>(
         auto code = [](const char* c) { return WebReply::json(std::string(R"({"code":")") + c + R"(","msg":""})"); };
         auto status = [](const char* s) { return WebReply::json(std::string(R"({"nStatus":")") + s + R"("})"); };
         std::lock_guard lock(state->mutex);
-        if (const auto it = state->scripted.find(action); it != state->scripted.end()) return WebReply::json(it->second);
+        if (const auto it = state->scripted.find(action); it != state->scripted.end())
+            return WebReply::json(it->second);
         if (action == "checkuid") return code(state->taken.count(value("uid")) ? "A00001" : "A00006");
         if (action == "code") return code(value("sign") == sign(value("phone")) ? "A00006" : "A00002");
         if (action == "checkcode") {
-            const bool ok = value("sign") == sign(value("phone") + value("authcode")) && value("authcode") == state->smsCode;
+            const bool ok =
+                value("sign") == sign(value("phone") + value("authcode")) && value("authcode") == state->smsCode;
             return code(ok ? "A00006" : "A00001");
         }
         if (action == "reg") {
             const std::string user = value("userid");
-            const std::string expected = value("phone").empty()
-                                             ? sign(user + value("pwd") + value("sex"))
-                                             : sign(user + value("pwd") + value("authCode") + value("sex") + value("phone"));
+            const std::string expected =
+                value("phone").empty() ? sign(user + value("pwd") + value("sex"))
+                                       : sign(user + value("pwd") + value("authCode") + value("sex") + value("phone"));
             if (value("sign") != expected) return status("2");
             if (state->taken.count(user)) return status("1");
             state->taken.insert(user);
@@ -60,8 +62,10 @@ void RegisterRoutes::addTaken(std::string uid) {
 
 void RegisterRoutes::script(const std::string& action, std::optional<std::string> json) {
     std::lock_guard lock(m_state->mutex);
-    if (json) m_state->scripted[action] = std::move(*json);
-    else m_state->scripted.erase(action);
+    if (json)
+        m_state->scripted[action] = std::move(*json);
+    else
+        m_state->scripted.erase(action);
 }
 
 std::map<std::string, std::pair<std::string, std::string>> RegisterRoutes::created() const {

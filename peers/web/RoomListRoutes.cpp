@@ -151,8 +151,10 @@ void RoomListRoutes::addRooms(const std::vector<RoomEntry>& rooms) {
     for (const RoomEntry& room : rooms) {
         auto it = std::find_if(m_state->rooms.begin(), m_state->rooms.end(),
                                [&](const RoomEntry& listed) { return listed.roomid == room.roomid; });
-        if (it != m_state->rooms.end()) *it = room;
-        else m_state->rooms.push_back(room);
+        if (it != m_state->rooms.end())
+            *it = room;
+        else
+            m_state->rooms.push_back(room);
     }
 }
 
@@ -175,8 +177,8 @@ std::string RoomListRoutes::roomJson(const RoomEntry& r) {
 }
 
 std::string RoomListRoutes::roomClassJson(const RoomClassEntry& c) {
-    return "{\"cid\":" + std::to_string(c.cid) + ",\"title\":" + jsonString(c.title) + ",\"icon\":" +
-           jsonString(c.icon) + ",\"number\":" + std::to_string(c.number) + "}";
+    return "{\"cid\":" + std::to_string(c.cid) + ",\"title\":" + jsonString(c.title) +
+           ",\"icon\":" + jsonString(c.icon) + ",\"number\":" + std::to_string(c.number) + "}";
 }
 
 std::string RoomListRoutes::listData(const std::vector<std::string>& items, int64_t totalNumber) {

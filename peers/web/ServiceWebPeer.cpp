@@ -49,11 +49,12 @@ void ServiceWebPeer::installSessionRoutes() {
         const auto uid = r.queryValue("uid");
         if (!uid || uid->empty() || r.queryValue("type") != std::optional<std::string>("2"))
             return WebReply::json(envelope("A40000", "参数错误"));
-        const std::string data = R"({"totalNumber":2,"results":[)"
-                                 R"({"title":"系统通知","content":"欢迎来到直播间","time":"2014-03-04 10:20:30","type":1,)"
-                                 R"("iconurl":"","roomid":0,"nickname":"客服","uid":10000,"mid":501},)"
-                                 R"({"title":"活动","content":"周末送礼双倍积分","time":"2014-03-05 09:00:00","type":2,)"
-                                 R"("iconurl":"http://img.corvina.cn/act.png","roomid":86001,"nickname":"活动中心","uid":"10001","mid":"502"}]})";
+        const std::string data =
+            R"({"totalNumber":2,"results":[)"
+            R"({"title":"系统通知","content":"欢迎来到直播间","time":"2014-03-04 10:20:30","type":1,)"
+            R"("iconurl":"","roomid":0,"nickname":"客服","uid":10000,"mid":501},)"
+            R"({"title":"活动","content":"周末送礼双倍积分","time":"2014-03-05 09:00:00","type":2,)"
+            R"("iconurl":"http://img.corvina.cn/act.png","roomid":86001,"nickname":"活动中心","uid":"10001","mid":"502"}]})";
         return WebReply::json(success(data));
     });
     // User report: the texts arrive in GB 18030; a report needs both user ids.
@@ -119,8 +120,8 @@ std::string ServiceWebPeer::baseConfigXml(const std::vector<LoginServerEntry>& s
 }
 
 std::string ServiceWebPeer::filterXml(const std::vector<std::string>& words, bool gb2312) {
-    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"") + (gb2312 ? "GB2312" : "UTF-8") +
-                      "\"?>\n<filter>\n";
+    std::string xml =
+        std::string("<?xml version=\"1.0\" encoding=\"") + (gb2312 ? "GB2312" : "UTF-8") + "\"?>\n<filter>\n";
     for (const auto& w : words) xml += "  <string>" + w + "</string>\n";
     xml += "</filter>\n";
     if (!gb2312) return xml;

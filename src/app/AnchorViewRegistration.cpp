@@ -14,7 +14,6 @@ void registerAnchorView() {
         return room;
     });
     // The room's online-users panel, held by the screen the room was opened from.
-    ScreenRegistry::registerViewController("OnlineUsers", [] {
-        return std::static_pointer_cast<platform::ui::ViewController>(OnlineUsers::make());
-    });
+    ScreenRegistry::registerViewController(
+        "OnlineUsers", [] { return std::static_pointer_cast<platform::ui::ViewController>(OnlineUsers::make()); });
 }

@@ -8,7 +8,6 @@
 #include "app/Options.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/session/ServiceRoots.h"
-#include "protocol/room/CRoomSocket.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,10 +15,11 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/desktop/DesktopWindow.h"
 #include "platform/ui/views/View.h"
+#include "protocol/room/CRoomSocket.h"
 #include "shell/AppDelegate.h"
 #include "shell/tabbar/RootViewController.h"
 
@@ -125,8 +125,8 @@ void pointAtTheGivenHosts(const Options& options) {
         CRoomSocket::SetSPProbe(ServiceRoots::pinnedHost(), "127.0.0.1", "127.0.0.2");
     }
     if (!options.offmsgHost.empty()) {
-        OffChatSocketManager::setServerAddress(options.offmsgHost,
-                                               options.offmsgPort != 0 ? options.offmsgPort : OffChatSocketManager::kDefaultPort);
+        OffChatSocketManager::setServerAddress(
+            options.offmsgHost, options.offmsgPort != 0 ? options.offmsgPort : OffChatSocketManager::kDefaultPort);
     }
 }
 
@@ -148,7 +148,8 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
     ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
     pointAtTheGivenHosts(options);
     Console::say(fmt::format("corvina: the application against {}", ServiceRoots::webRoot()));
-    Console::say(fmt::format("offline messages: {}:{}", OffChatSocketManager::serverIp(), OffChatSocketManager::serverPort()));
+    Console::say(
+        fmt::format("offline messages: {}:{}", OffChatSocketManager::serverIp(), OffChatSocketManager::serverPort()));
     Console::say(fmt::format("data root: {}", root.path().string()));
     Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
     platform::log("corvina: started");
@@ -170,10 +171,12 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
             // at the front screen. The signal's watcher stops the loop.
             auto& loop = platform::RunLoop::main();
             while (!interrupts.requested())
-                loop.runUntil([&] {
-                    watch.check();
-                    return interrupts.requested();
-                }, kWatchSpan);
+                loop.runUntil(
+                    [&] {
+                        watch.check();
+                        return interrupts.requested();
+                    },
+                    kWatchSpan);
             Console::say(fmt::format("{}: the application terminates", Interrupts::name(interrupts.signal())));
         }
         // The application ends while the services its screens use still run, then the worker

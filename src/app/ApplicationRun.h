@@ -10,4 +10,5 @@
 class AppDelegate;
 
 // The launch's answer.
-bool launchApplication(const std::shared_ptr<AppDelegate>& delegate, const platform::Value& options = platform::Value());
+bool launchApplication(const std::shared_ptr<AppDelegate>& delegate,
+                       const platform::Value& options = platform::Value());

@@ -41,5 +41,5 @@ private:
     int m_console = -1;  // the console's standard error while the log is open
     int m_log = -1;
     int m_stopMirror = -1;  // closed to stop the mirror
-    std::thread m_mirror;  // verbose: copies what reaches standard error to log and console
+    std::thread m_mirror;   // verbose: copies what reaches standard error to log and console
 };

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Paths.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <system_error>
-#include <unistd.h>
 
 DataRoot::~DataRoot() {
     if (!m_temporary) return;
@@ -45,8 +45,8 @@ bool DataRoot::open(const std::string& home, Default fallback, std::string& erro
     }
     // Saved logins lie under the root: it and its folders are the user's alone, also when an
     // earlier run made them open to others.
-    for (const char* folder : {"", "Documents", "Library", "Library/Caches", "Library/Caches/Corvina",
-                               "Library/Preferences", "tmp"}) {
+    for (const char* folder :
+         {"", "Documents", "Library", "Library/Caches", "Library/Caches/Corvina", "Library/Preferences", "tmp"}) {
         const fs::path p = *folder != '\0' ? m_path / folder : m_path;
         if (fs::is_directory(fs::symlink_status(p, ec))) fs::permissions(p, fs::perms::owner_all, ec);
     }

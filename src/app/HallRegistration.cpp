@@ -9,10 +9,8 @@ void registerHallViewControl() {
     ScreenRegistry::registerViewController("HallViewControl", [] {
         return std::static_pointer_cast<platform::ui::ViewController>(HallViewControl::make());
     });
-    ScreenRegistry::registerViewController("CommunityNews", [] {
-        return std::static_pointer_cast<platform::ui::ViewController>(CommunityNews::make());
-    });
-    ScreenRegistry::registerViewController("SearchRoom", [] {
-        return std::static_pointer_cast<platform::ui::ViewController>(SearchRoom::make());
-    });
+    ScreenRegistry::registerViewController(
+        "CommunityNews", [] { return std::static_pointer_cast<platform::ui::ViewController>(CommunityNews::make()); });
+    ScreenRegistry::registerViewController(
+        "SearchRoom", [] { return std::static_pointer_cast<platform::ui::ViewController>(SearchRoom::make()); });
 }

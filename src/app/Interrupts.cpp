@@ -2,11 +2,11 @@
 
 #include "platform/foundation/RunLoop.h"
 
-#include <cerrno>
-#include <cstring>
-#include <csignal>
 #include <pthread.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -17,7 +17,7 @@ pthread_t g_watcher;
 void passOn(int signal) { pthread_kill(g_watcher, signal); }
 
 void handle(int signal, void (*handler)(int)) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -83,8 +83,11 @@ void Interrupts::watch() {
 
 const char* Interrupts::name(int signal) {
     switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    default: return "a signal";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        default:
+            return "a signal";
     }
 }

@@ -10,11 +10,11 @@ struct Options {
 
     Action action = Action::Run;
     bool verbose = false;
-    bool headless = false;       // --headless: no window even with a display
-    std::string home;            // --home DIR: the data root, kept afterwards
-    std::string web;             // --web URL: the web root and configuration host ("http://…/")
-    std::string offmsgHost;      // --offmsg HOST[:PORT]: the offline-message server
-    int offmsgPort = 0;          // 0: the server's usual port
+    bool headless = false;             // --headless: no window even with a display
+    std::string home;                  // --home DIR: the data root, kept afterwards
+    std::string web;                   // --web URL: the web root and configuration host ("http://…/")
+    std::string offmsgHost;            // --offmsg HOST[:PORT]: the offline-message server
+    int offmsgPort = 0;                // 0: the server's usual port
     std::string out = "corvina-demo";  // --out DIR: where the demo puts its files
 
     // Reads the arguments after the program name. nullopt with the reason in `error` for an

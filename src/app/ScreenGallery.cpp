@@ -84,10 +84,14 @@ void clearAlerts() {
 std::string escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += c;
     }
     return out;
 }
@@ -98,7 +102,9 @@ std::vector<std::string> ScreenGallery::names() {
     std::vector<std::string> all = programScreenNames();
     for (std::string& view : programViewNames()) all.push_back(std::move(view));
     all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const std::string& n) { return !ScreenRegistry::hasViewController(n) && !ScreenRegistry::hasView(n); }),
+                             [](const std::string& n) {
+                                 return !ScreenRegistry::hasViewController(n) && !ScreenRegistry::hasView(n);
+                             }),
               all.end());
     return all;
 }

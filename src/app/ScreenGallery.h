@@ -21,9 +21,9 @@ class ViewController;
 class ScreenGallery {
 public:
     struct Shot {
-        std::string name;                   // the registered class
-        std::string file;                   // "screens/NN-<class>.png" ("" when not written)
-        std::vector<std::string> findings;  // what the inspector found, one line each
+        std::string name;                              // the registered class
+        std::string file;                              // "screens/NN-<class>.png" ("" when not written)
+        std::vector<std::string> findings;             // what the inspector found, one line each
         std::shared_ptr<platform::ui::Image> picture;  // the windows as drawn
     };
 

@@ -39,7 +39,8 @@ Rect intersection(const Rect& a, const Rect& b) {
 }
 
 bool contains(const Rect& r, Point p) {
-    return p.x >= r.origin.x && p.y >= r.origin.y && p.x < r.origin.x + r.size.width && p.y < r.origin.y + r.size.height;
+    return p.x >= r.origin.x && p.y >= r.origin.y && p.x < r.origin.x + r.size.width &&
+           p.y < r.origin.y + r.size.height;
 }
 
 std::string nameOf(const View& view) {
@@ -60,7 +61,8 @@ void collectBars(const std::shared_ptr<View>& view, std::vector<Rect>& bars) {
 bool showsAlert(const std::shared_ptr<View>& window) {
     for (const auto& sub : window->subviews()) {
         if (sub->isHidden()) continue;
-        if (dynamic_cast<AlertView*>(sub.get()) != nullptr || dynamic_cast<ActionSheet*>(sub.get()) != nullptr) return true;
+        if (dynamic_cast<AlertView*>(sub.get()) != nullptr || dynamic_cast<ActionSheet*>(sub.get()) != nullptr)
+            return true;
     }
     return false;
 }
@@ -124,8 +126,8 @@ void ScreenInspector::checkLabel(const std::shared_ptr<View>& view, const Rect& 
     const double height = static_cast<double>(lines.size()) * label.font().lineHeight();
     const Size size = view->bounds().size;
     if (width > size.width + kSlack || height > size.height + kSlack * 2)
-        m_findings.push_back(fmt::format("{}: its text takes {:.0f} × {:.0f} in a view of {:.0f} × {:.0f}", nameOf(*view),
-                                         width, height, size.width, size.height));
+        m_findings.push_back(fmt::format("{}: its text takes {:.0f} × {:.0f} in a view of {:.0f} × {:.0f}",
+                                         nameOf(*view), width, height, size.width, size.height));
     // The text's own box, centred as labels draw it, where it shows.
     const Rect box = view->convertRectToView(view->bounds(), nullptr);
     double x = box.origin.x;
@@ -137,8 +139,8 @@ void ScreenInspector::checkLabel(const std::shared_ptr<View>& view, const Rect& 
     const Rgba text{byte(c.red()), byte(c.green()), byte(c.blue()), 255};
     const Rgba behind = backgroundIn(ink);
     if (const double ratio = contrast(text, behind); ratio < kLeastContrast)
-        m_findings.push_back(fmt::format("{}: text #{:02x}{:02x}{:02x} on #{:02x}{:02x}{:02x} reads {:.2f}:1", nameOf(*view),
-                                         text.r, text.g, text.b, behind.r, behind.g, behind.b, ratio));
+        m_findings.push_back(fmt::format("{}: text #{:02x}{:02x}{:02x} on #{:02x}{:02x}{:02x} reads {:.2f}:1",
+                                         nameOf(*view), text.r, text.g, text.b, behind.r, behind.g, behind.b, ratio));
 }
 
 void ScreenInspector::checkControl(const std::shared_ptr<View>& view, const Rect& shown) {
@@ -148,7 +150,8 @@ void ScreenInspector::checkControl(const std::shared_ptr<View>& view, const Rect
     const Point middle{shown.origin.x + shown.size.width / 2, shown.origin.y + shown.size.height / 2};
     for (const Rect& bar : m_bars) {
         if (contains(bar, middle))
-            m_findings.push_back(fmt::format("{} at ({:.0f}, {:.0f}) lies under a bar", nameOf(*view), middle.x, middle.y));
+            m_findings.push_back(
+                fmt::format("{} at ({:.0f}, {:.0f}) lies under a bar", nameOf(*view), middle.x, middle.y));
     }
 }
 
@@ -162,7 +165,8 @@ void ScreenInspector::checkScrollEnd(const std::shared_ptr<View>& view, const Re
     double end = visible.origin.y + visible.size.height;
     const double middle = box.origin.y + box.size.height / 2;
     for (const Rect& bar : m_bars) {
-        const bool across = bar.origin.x < box.origin.x + box.size.width && box.origin.x < bar.origin.x + bar.size.width;
+        const bool across =
+            bar.origin.x < box.origin.x + box.size.width && box.origin.x < bar.origin.x + bar.size.width;
         if (across && bar.origin.y > middle && bar.origin.y < end) end = bar.origin.y;
     }
     // One wholly out of sight (a panel slid away) is not looked at.
@@ -171,8 +175,9 @@ void ScreenInspector::checkScrollEnd(const std::shared_ptr<View>& view, const Re
     const double inset = static_cast<const ScrollView&>(*view).contentInset().bottom;
     const double past = box.origin.y + box.size.height - end - inset;
     if (past > kSlack)
-        m_findings.push_back(fmt::format("{}: runs {:.0f} below what shows of it (its last part cannot be scrolled into sight)",
-                                         nameOf(*view), past));
+        m_findings.push_back(
+            fmt::format("{}: runs {:.0f} below what shows of it (its last part cannot be scrolled into sight)",
+                        nameOf(*view), past));
 }
 
 void ScreenInspector::checkBarTitle(const NavigationBar& bar) {
@@ -183,7 +188,8 @@ void ScreenInspector::checkBarTitle(const NavigationBar& bar) {
     const Rect box = bar.bounds();
     const double dx = middle.x - box.size.width / 2, dy = middle.y - box.size.height / 2;
     if (std::fabs(dx) > kSlack || std::fabs(dy) > kSlack)
-        m_findings.push_back(fmt::format("{}: the bar's title sits {:+.0f}, {:+.0f} off its middle", nameOf(*title), dx, dy));
+        m_findings.push_back(
+            fmt::format("{}: the bar's title sits {:+.0f}, {:+.0f} off its middle", nameOf(*title), dx, dy));
 }
 
 Rgba ScreenInspector::backgroundIn(const Rect& rect) const {

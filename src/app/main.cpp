@@ -9,49 +9,49 @@
 #include "app/Console.h"
 #include "app/DataRoot.h"
 #include "app/DesktopScreen.h"
-#include "core/CoreNotifications.h"
-#include "peers/demo/DemoClip.h"
-#include "peers/demo/DemoReceived.h"
-#include "app/demo/DemoChat.h"
-#include "app/demo/DemoCamera.h"
-#include "app/demo/DemoDebate.h"
-#include "app/demo/DemoDebateHall.h"
-#include "app/demo/DemoPersonal.h"
-#include "app/demo/DemoGifts.h"
-#include "app/demo/DemoPanels.h"
-#include "app/demo/DemoWorldProps.h"
-#include "app/demo/DemoOffMsgList.h"
-#include "app/demo/DemoGame.h"
-#include "app/demo/DemoRecharge.h"
-#include "app/demo/DemoWebPay.h"
-#include "app/demo/DemoRegister.h"
-#include "app/demo/DemoMenu.h"
-#include "app/demo/DemoViews.h"
-#include "app/demo/DemoMore.h"
-#include "app/demo/DemoProfile.h"
-#include "app/demo/DemoHall.h"
-#include "app/demo/DemoHome.h"
-#include "app/demo/DemoMedia.h"
-#include "app/demo/DemoPeers.h"
-#include "app/demo/DemoRoom.h"
-#include "app/demo/DemoStart.h"
-#include "app/demo/DemoSummary.h"
-#include "app/ScreenGallery.h"
 #include "app/Interrupts.h"
 #include "app/Options.h"
 #include "app/ProgramScreens.h"
+#include "app/ScreenGallery.h"
+#include "app/demo/DemoCamera.h"
+#include "app/demo/DemoChat.h"
+#include "app/demo/DemoDebate.h"
+#include "app/demo/DemoDebateHall.h"
+#include "app/demo/DemoGame.h"
+#include "app/demo/DemoGifts.h"
+#include "app/demo/DemoHall.h"
+#include "app/demo/DemoHome.h"
+#include "app/demo/DemoMedia.h"
+#include "app/demo/DemoMenu.h"
+#include "app/demo/DemoMore.h"
+#include "app/demo/DemoOffMsgList.h"
+#include "app/demo/DemoPanels.h"
+#include "app/demo/DemoPeers.h"
+#include "app/demo/DemoPersonal.h"
+#include "app/demo/DemoProfile.h"
+#include "app/demo/DemoRecharge.h"
+#include "app/demo/DemoRegister.h"
+#include "app/demo/DemoRoom.h"
+#include "app/demo/DemoStart.h"
+#include "app/demo/DemoSummary.h"
+#include "app/demo/DemoViews.h"
+#include "app/demo/DemoWebPay.h"
+#include "app/demo/DemoWorldProps.h"
+#include "core/CoreNotifications.h"
 #include "core/login/OffChatSocketManager.h"
+#include "core/models/OffMsgListItem.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
-#include "core/models/OffMsgListItem.h"
+#include "peers/demo/DemoClip.h"
+#include "peers/demo/DemoReceived.h"
 #include "platform/foundation/BuildSlowdown.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProgramEnd.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/WaveFile.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/desktop/DesktopWindow.h"
-#include "platform/media/WaveFile.h"
 #include "platform/ui/images/Image.h"
 #include "protocol/room/RoomCommands.h"
 
@@ -59,23 +59,23 @@
 
 #include <cmath>
 
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -105,7 +105,8 @@ public:
                 const auto rows = store.getoffMsgListByUid(OffChatSocketManager::shareManager().loginUid());
                 store.close();
                 std::string line = "offline message";
-                if (!rows.empty()) line += fmt::format(" from {}: {}", rows.front().strFromNickName, rows.front().content);
+                if (!rows.empty())
+                    line += fmt::format(" from {}: {}", rows.front().strFromNickName, rows.front().content);
                 line += fmt::format(" (unread {})", n.userInfo["UnReadcount"].stringValue());
                 {
                     std::lock_guard lock(m_mutex);
@@ -158,7 +159,8 @@ bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::f
         demo.error = fmt::format("took {} ms, over its bound of {} s", took.count(), bound.count());
     }
     demo.summary.steps.push_back({name, took, bound, ok && !demo.stopped()});
-    if (!ok && !demo.stopped()) demo.error = fmt::format("step '{}': {}", name, demo.error.empty() ? "failed" : demo.error);
+    if (!ok && !demo.stopped())
+        demo.error = fmt::format("step '{}': {}", name, demo.error.empty() ? "failed" : demo.error);
     return ok && !demo.stopped();
 }
 
@@ -178,15 +180,17 @@ bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
     fs::remove_all(dir, ec);
     if (!ok) return false;
     made = true;
-    Console::say(fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone ({} pictures, {} "
-                             "sound units)",
-                             kClipSeconds, clip.video.size(), clip.audio.size()));
+    Console::say(
+        fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone ({} pictures, {} "
+                    "sound units)",
+                    kClipSeconds, clip.video.size(), clip.audio.size()));
     return true;
 }
 
 // The hall's categories and rooms, each category tapped in turn.
 bool readHall(Demo& demo, DemoHall& hall) {
-    if (!hall.readDirectory(DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error))
+    if (!hall.readDirectory(
+            DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error))
         return false;
     demo.summary.set(DemoSummary::kRooms, static_cast<int64_t>(hall.roomCount()));
     // Drawn once its rooms have arrived.
@@ -199,12 +203,13 @@ bool readHall(Demo& demo, DemoHall& hall) {
 // The hall signs the returning user in by itself with the stored account; the pilot waits
 // for its title to show the user's name, then for the offline messages the login brought.
 bool signIn(Demo& demo, const DemoPeers& peers, DemoHall& hall, OfflineLines& offline) {
-    if (!hall.waitSignedIn(peers.account().nickname, within(kDemoTimeout), [&] { return demo.stopped(); }, demo.error))
+    if (!hall.waitSignedIn(
+            peers.account().nickname, within(kDemoTimeout), [&] { return demo.stopped(); }, demo.error))
         return false;
     auto status = UserStatus::getGlobalUserStatus();
-    Console::say(fmt::format("sign in: the hall signed \"{}\" in by itself: user {} \"{}\", level {}{}", peers.account().user,
-                             status->userid().value_or(""), status->nickname().value_or(""), status->level(),
-                             status->isVIP() ? ", VIP" : ""));
+    Console::say(fmt::format("sign in: the hall signed \"{}\" in by itself: user {} \"{}\", level {}{}",
+                             peers.account().user, status->userid().value_or(""), status->nickname().value_or(""),
+                             status->level(), status->isVIP() ? ", VIP" : ""));
     const size_t expected = DemoPeers::kOfflineLineCount;
     platform::RunLoop::main().runUntil([&] { return offline.count() >= expected || demo.stopped(); }, kDemoTimeout);
     for (const auto& line : offline.take()) Console::say(kIndent + line);
@@ -252,7 +257,9 @@ bool walkMenu() {
 // After the menu: the more tab, and the about page's version check against the web server.
 bool openMoreTab(Demo& demo) {
     DemoMore more;
-    if (!more.run(kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    if (!more.run(
+            kDemoTimeout, [&] { return demo.stopped(); }, demo.error))
+        return false;
     Console::say("more tab (设置), chosen on the tab bar:");
     for (const auto& line : more.lines()) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
@@ -272,8 +279,8 @@ bool showProfile(Demo& demo) {
 // After the sign-in: a line to the demo partner over the offline channel, and its receipt.
 bool chatWithPartner(Demo& demo) {
     DemoChat chat;
-    for (const auto& line : chat.run(DemoPeers::kPartnerNumber, DemoPeers::kPartnerName, kDemoTimeout,
-                                     [&] { return demo.stopped(); }))
+    for (const auto& line :
+         chat.run(DemoPeers::kPartnerNumber, DemoPeers::kPartnerName, kDemoTimeout, [&] { return demo.stopped(); }))
         Console::say(kIndent + line);
     return !demo.stopped();
 }
@@ -281,7 +288,8 @@ bool chatWithPartner(Demo& demo) {
 // After the chat: the offline-message tab with its conversations, and the first one opened.
 bool showConversations(Demo& demo) {
     DemoOffMsgList list;
-    const auto lines = list.run(kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    const auto lines = list.run(
+        kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
     if (lines.empty()) return false;
     for (const auto& line : lines) Console::say(kIndent + line);
     return !demo.stopped();
@@ -289,9 +297,11 @@ bool showConversations(Demo& demo) {
 
 // Into the room: the demo room's tile tapped in the hall.
 bool enterRoom(Demo& demo, DemoHall& hall, DemoRoom& room) {
-    const auto tile = hall.showTile(DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error);
+    const auto tile = hall.showTile(
+        DemoRoom::kRoomID, within(std::chrono::seconds(10)), [&] { return demo.stopped(); }, demo.error);
     if (!tile || !room.enter(tile, demo.error)) return false;
-    Console::say(fmt::format("enter room {}: entered from the hall's grid; {} users", DemoRoom::kRoomID, room.users().size()));
+    Console::say(
+        fmt::format("enter room {}: entered from the hall's grid; {} users", DemoRoom::kRoomID, room.users().size()));
     for (const auto& line : room.entryLines()) Console::say(fmt::format("{}{}", kIndent, line));
     for (const auto& user : room.users())
         Console::say(fmt::format("{}{} {}{}", kIndent, user.id, user.name,
@@ -315,7 +325,8 @@ bool chatInRoom(Demo& demo, DemoRoom& room) {
 
 // The online count tapped, the device turned, and the room screen's tree.
 bool lookAround(Demo&, DemoRoom& room) {
-    for (const auto& line : room.onlineLists()) Console::say(fmt::format("{}tapped the online count: {}", kIndent, line));
+    for (const auto& line : room.onlineLists())
+        Console::say(fmt::format("{}tapped the online count: {}", kIndent, line));
     for (const auto& line : room.turnDevice()) Console::say(fmt::format("{}device {}", kIndent, line));
     Console::say(fmt::format("{}room screen drawn as {} (its views in the .txt beside it)", kIndent,
                              DemoCamera::snap("AnchorView")));
@@ -332,7 +343,8 @@ bool leaveRoom(Demo& demo, DemoRoom& room) {
 // In the room: a debate the room server plays, with a vote for a side.
 bool holdDebate(Demo& demo, DemoRoom& room) {
     DemoDebate debate;
-    const bool ok = debate.run(room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    const bool ok = debate.run(
+        room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
     Console::say(fmt::format("debate in room {}:", DemoRoom::kRoomID));
     for (const auto& line : debate.lines()) Console::say(kIndent + line);
     return ok;
@@ -341,7 +353,8 @@ bool holdDebate(Demo& demo, DemoRoom& room) {
 // After the room: the debate hall by its tab, a past debate and its comments.
 bool visitDebateHall(Demo& demo) {
     DemoDebateHall debates;
-    const bool ok = debates.run(kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    const bool ok = debates.run(
+        kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
     Console::say("debate hall (辩论), chosen on the tab bar:");
     for (const auto& line : debates.lines()) Console::say(kIndent + line);
     return ok;
@@ -351,7 +364,8 @@ bool visitDebateHall(Demo& demo) {
 // room entered and left again.
 bool openPersonalTab(Demo& demo, DemoPeers& peers, DemoRoom& room) {
     DemoPersonal personal;
-    const bool ok = personal.run(peers, room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
+    const bool ok = personal.run(
+        peers, room, kDemoTimeout, [&] { return demo.stopped(); }, demo.error);
     Console::say("personal tab:");
     for (const auto& line : personal.lines()) Console::say(kIndent + line);
     return ok;
@@ -364,7 +378,8 @@ void sayAll(const std::vector<std::string>& lines) {
 
 // Runs what a step does (it fills its lines and, on failure, its error) and prints `title`,
 // when there is one, and the lines when it succeeds.
-using StepLines = std::function<bool(const std::function<bool()>& stopped, std::vector<std::string>& lines, std::string& error)>;
+using StepLines =
+    std::function<bool(const std::function<bool()>& stopped, std::vector<std::string>& lines, std::string& error)>;
 bool sayStep(Demo& demo, const std::string& title, const StepLines& body) {
     std::vector<std::string> lines;
     std::string error;
@@ -380,12 +395,12 @@ bool sayStep(Demo& demo, const std::string& title, const StepLines& body) {
 // In the room, after its chat: a gift through the gift picker.
 bool giveGift(Demo& demo, DemoRoom& room) {
     DemoGifts gifts(room);
-    return sayStep(demo,
-                   fmt::format("gift through the picker: {} × {} to {}", DemoGifts::kGift, DemoGifts::kCount,
-                               DemoGifts::kPerson),
-                   [&](const auto& stopped, auto& lines, auto& error) {
-                       return gifts.sendGift(kDemoTimeout, stopped, lines, error);
-                   });
+    return sayStep(
+        demo,
+        fmt::format("gift through the picker: {} × {} to {}", DemoGifts::kGift, DemoGifts::kCount, DemoGifts::kPerson),
+        [&](const auto& stopped, auto& lines, auto& error) {
+            return gifts.sendGift(kDemoTimeout, stopped, lines, error);
+        });
 }
 
 // Then others' luxury gift and lucky win, and their marquees (the prize marquee is reported later).
@@ -421,11 +436,11 @@ bool reportMarquees(Demo& demo, DemoRoom& room, DemoMarqueeWatch& watch) {
     if (room.anchor())
         demo.summary.set(DemoSummary::kGifts, static_cast<int64_t>(DemoPanels::giftPanelLines(*room.anchor()).size()));
     const auto& service = room.service();
-    Console::say(fmt::format("{}the room server received: 0x{:x} (gift) × {}, 0x{:x} (user look-up) × {}, 0x{:x} (world "
-                             "prop) × {}",
-                             kIndent, ROOM_CMD_GIFT, service.received(ROOM_CMD_GIFT), ROOM_CMD_SEARCH_USER,
-                             service.received(ROOM_CMD_SEARCH_USER), ROOM_CMD_LUXURY_GIFT,
-                             service.received(ROOM_CMD_LUXURY_GIFT)));
+    Console::say(fmt::format(
+        "{}the room server received: 0x{:x} (gift) × {}, 0x{:x} (user look-up) × {}, 0x{:x} (world "
+        "prop) × {}",
+        kIndent, ROOM_CMD_GIFT, service.received(ROOM_CMD_GIFT), ROOM_CMD_SEARCH_USER,
+        service.received(ROOM_CMD_SEARCH_USER), ROOM_CMD_LUXURY_GIFT, service.received(ROOM_CMD_LUXURY_GIFT)));
     return true;
 }
 
@@ -474,7 +489,9 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     setup.self = std::atoi(peers.account().number.c_str());
     setup.host = room.host();
     DemoMedia::Result result;
-    if (!media.run(setup, room.anchor(), clip, [&] { return demo.stopped(); }, result, demo.error)) return false;
+    if (!media.run(
+            setup, room.anchor(), clip, [&] { return demo.stopped(); }, result, demo.error))
+        return false;
     // The level of what was played: the RMS of its 16-bit samples, in dB below full scale.
     double squares = 0;
     const size_t samples = result.pcm.size() / 2;
@@ -486,11 +503,12 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
     const std::string level = rms > 0 ? fmt::format("{:.1f} dBFS", 20 * std::log10(rms)) : std::string("silence");
     demo.summary.set(DemoSummary::kVideoFrames, result.framesShown);
     demo.summary.set(DemoSummary::kAudioMs, static_cast<int64_t>(result.pcmBytes * 1000 / (2 * DemoClip::kSampleRate)));
-    Console::say(fmt::format("see and hear host {} through the room screen: {} frames shown, {:.1f} s of sound "
-                             "played, level {}",
-                             setup.host, result.framesShown,
-                             static_cast<double>(result.pcmBytes) / (2.0 * DemoClip::kSampleRate), level));
-    if (result.recordingSink) Console::say(fmt::format("{}no sound device: the sound went to a recording sink", kIndent));
+    Console::say(fmt::format(
+        "see and hear host {} through the room screen: {} frames shown, {:.1f} s of sound "
+        "played, level {}",
+        setup.host, result.framesShown, static_cast<double>(result.pcmBytes) / (2.0 * DemoClip::kSampleRate), level));
+    if (result.recordingSink)
+        Console::say(fmt::format("{}no sound device: the sound went to a recording sink", kIndent));
     const fs::path out(demo.options.out);
     if (!writeFiles(demo, out, result)) return false;
     const std::string last = result.pictures.empty() ? "" : fmt::format(" … host-{}.png", result.pictures.size() - 1);
@@ -502,9 +520,12 @@ bool seeHost(Demo& demo, DemoMedia& media, const DemoRoom& room, const DemoPeers
 // After the steps: the game page with a page model, against a loopback game server.
 bool playGame(Demo& demo) {
     DemoGame game;
-    if (!game.play(kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
-    Console::say(fmt::format("game page: connected to the game server {}, sent a {}-byte packet; the page's script calls:",
-                             game.host(), game.bytesSent()));
+    if (!game.play(
+            kDemoTimeout, [&] { return demo.stopped(); }, demo.error))
+        return false;
+    Console::say(fmt::format(
+        "game page: connected to the game server {}, sent a {}-byte packet; the page's script calls:", game.host(),
+        game.bytesSent()));
     for (const auto& call : game.scriptCalls()) Console::say(fmt::format("{}{}", kIndent, call));
     return true;
 }
@@ -512,7 +533,9 @@ bool playGame(Demo& demo) {
 // Then: coins bought on the in-app recharge screen, tier 4, from the scripted store.
 bool recharge(Demo& demo, const DemoPeers& peers) {
     DemoRecharge purchase;
-    if (!purchase.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    if (!purchase.run(
+            peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error))
+        return false;
     Console::say("in-app recharge, tier 4 (68 yuan): the web server received");
     for (const auto& request : purchase.requests()) Console::say(fmt::format("{}{}", kIndent, request));
     Console::say(fmt::format("{}{}", kIndent, purchase.result()));
@@ -522,7 +545,9 @@ bool recharge(Demo& demo, const DemoPeers& peers) {
 // Then: the coins page of the web payment, its result popup, and a password change.
 bool payOnTheWeb(Demo& demo, const DemoPeers& peers) {
     DemoWebPay pay;
-    if (!pay.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    if (!pay.run(
+            peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error))
+        return false;
     Console::say("web payment and password change:");
     for (const auto& line : pay.lines()) Console::say(fmt::format("{}{}", kIndent, line));
     return true;
@@ -531,7 +556,9 @@ bool payOnTheWeb(Demo& demo, const DemoPeers& peers) {
 // Last: a new account registered by phone number through the registration screens.
 bool registerAccount(Demo& demo, const DemoPeers& peers) {
     DemoRegister registration;
-    if (!registration.run(peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error)) return false;
+    if (!registration.run(
+            peers, kDemoTimeout, [&] { return demo.stopped(); }, demo.error))
+        return false;
     Console::say(fmt::format("registration of {}: the registration service received", DemoRegister::kPhone));
     for (const auto& request : registration.requests()) Console::say(fmt::format("{}{}", kIndent, request));
     Console::say(fmt::format("{}signed in as the new {}", kIndent, registration.user()));
@@ -565,8 +592,9 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         ::setenv("LP_NUM_THREADS", "0", 0);
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        Console::say("corvina demo: the hall signs a returning user in; a room entered from its grid, its host seen and "
-                     "heard (against loopback servers)");
+        Console::say(
+            "corvina demo: the hall signs a returning user in; a room entered from its grid, its host seen and "
+            "heard (against loopback servers)");
         Console::say(fmt::format("data root: {}{}", root.path().string(),
                                  root.temporary() ? " (temporary, removed at exit)" : ""));
         Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
@@ -578,7 +606,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
             console.warn("corvina: " + error);
             return exitcode::kFailed;
         }
-        Console::say(fmt::format("transcript: {} (every line of each step; the console shows two)", transcriptFile.string()));
+        Console::say(
+            fmt::format("transcript: {} (every line of each step; the console shows two)", transcriptFile.string()));
         Console::limitStepLines(2);
 
         bool ok = false;
@@ -610,28 +639,32 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  step(demo, "start-up", seconds(10), [&] { return startApplication(demo); }) &&
                  step(demo, "hall", seconds(10), [&] { return readHall(demo, hall); }) &&
                  step(demo, "sign in", seconds(20), [&] { return signIn(demo, peers, hall, offline); }) &&
-                 step(demo, "enter room", seconds(20), [&] {
-                     media.prepare(DemoRoom::kHostID);  // the room screen's media plays into the step's output
-                     return enterRoom(demo, hall, room);
-                 }) &&
+                 step(demo, "enter room", seconds(20),
+                      [&] {
+                          media.prepare(DemoRoom::kHostID);  // the room screen's media plays into the step's output
+                          return enterRoom(demo, hall, room);
+                      }) &&
                  step(demo, "chat in the room", seconds(15), [&] { return chatInRoom(demo, room); }) &&
                  step(demo, "online lists and device", seconds(15), [&] { return lookAround(demo, room); }) &&
-                 (!clipMade || step(demo, "see and hear host", seconds(45), [&] { return seeHost(demo, media, room, peers, clip); })) &&
+                 (!clipMade || step(demo, "see and hear host", seconds(45),
+                                    [&] { return seeHost(demo, media, room, peers, clip); })) &&
                  step(demo, "debate", seconds(30), [&] { return holdDebate(demo, room); }) &&
                  step(demo, "gift", seconds(15), [&] { return giveGift(demo, room); }) &&
                  // The gift marquee follows its picture's download, so it may queue behind the
                  // lucky win's marquee, which holds the row for up to about 20 s.
-                 step(demo, "luxury gift and lucky win", seconds(40), [&] {
-                     watch.emplace(room);
-                     return watchLuxuryGift(demo, room, *watch);
-                 }) &&
+                 step(demo, "luxury gift and lucky win", seconds(40),
+                      [&] {
+                          watch.emplace(room);
+                          return watchLuxuryGift(demo, room, *watch);
+                      }) &&
                  step(demo, "spacecraft", kPropTimeout, [&] { return watchSpacecraft(demo, props); }) &&
                  step(demo, "missile", kPropTimeout, [&] { return sendMissile(demo, props); }) &&
-                 step(demo, "marquees", seconds(30), [&] {
-                     demo.summary.set(DemoSummary::kPropFrames,
-                                      static_cast<int64_t>(props.spacecraftFrames() + props.missileFrames()));
-                     return reportMarquees(demo, room, *watch);
-                 }) &&
+                 step(demo, "marquees", seconds(30),
+                      [&] {
+                          demo.summary.set(DemoSummary::kPropFrames,
+                                           static_cast<int64_t>(props.spacecraftFrames() + props.missileFrames()));
+                          return reportMarquees(demo, room, *watch);
+                      }) &&
                  step(demo, "leave room", seconds(15), [&] { return leaveRoom(demo, room); });
             watch.reset();
             {
@@ -648,7 +681,8 @@ int runDemo(const Options& options, const Interrupts& interrupts) {
                  step(demo, "push", seconds(10), [&] { return deliverPush(demo); }) &&
                  step(demo, "offline chat", seconds(20), [&] { return chatWithPartner(demo); }) &&
                  step(demo, "conversations", seconds(20), [&] { return showConversations(demo); });
-            ok = ok && step(demo, "screen gallery", seconds(90), [&] { return !ScreenGallery::run(demo.options.out).empty(); });
+            ok = ok && step(demo, "screen gallery", seconds(90),
+                            [&] { return !ScreenGallery::run(demo.options.out).empty(); });
             auto& offlineManager = OffChatSocketManager::shareManager();
             offlineManager.disConnect();
             offlineManager.waitUntilEventsHandled();
@@ -756,12 +790,12 @@ void reportThreadsLeft() {
     std::error_code ec;
     int count = 0;
     for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec))
-        if (!threadExiting(it->path()) && !toolkitThread(it->path()) && !threadsBeforeMain().count(it->path().filename().string()))
+        if (!threadExiting(it->path()) && !toolkitThread(it->path()) &&
+            !threadsBeforeMain().count(it->path().filename().string()))
             ++count;
     if (count > 1) std::fprintf(stderr, "corvina: %d threads still running at exit\n", count - 1);
 #endif
 }
-
 
 int run(int argc, char** argv) {
     std::string error;
@@ -771,10 +805,15 @@ int run(int argc, char** argv) {
         return exitcode::kUsage;
     }
     switch (options->action) {
-    case Options::Action::Help: std::fputs(usageText().c_str(), stdout); return exitcode::kOk;
-    case Options::Action::Version: std::fputs(versionText().c_str(), stdout); return exitcode::kOk;
-    case Options::Action::Demo:
-    case Options::Action::Run: break;
+        case Options::Action::Help:
+            std::fputs(usageText().c_str(), stdout);
+            return exitcode::kOk;
+        case Options::Action::Version:
+            std::fputs(versionText().c_str(), stdout);
+            return exitcode::kOk;
+        case Options::Action::Demo:
+        case Options::Action::Run:
+            break;
     }
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.

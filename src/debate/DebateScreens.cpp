@@ -1,11 +1,11 @@
 #include "debate/DebateScreens.h"
 
 #include "debate/chats/BriskoChatsController.h"
+#include "debate/chats/BriskoPropController.h"
+#include "debate/hall/BriskoViewController.h"
 #include "debate/history/BriskoHistoryController.h"
 #include "debate/search/FNMyCollectionViewController.h"
 #include "debate/search/SearchTitleViewController.h"
-#include "debate/chats/BriskoPropController.h"
-#include "debate/hall/BriskoViewController.h"
 #include "debate/views/BriskoVoteView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -31,6 +31,7 @@ void DebateScreens::registerScreens() {
         return std::static_pointer_cast<platform::ui::View>(BriskoVoteView::make(frame));
     });
     ScreenRegistry::registerViewController("BriskoPropController", [] {
-        return std::static_pointer_cast<platform::ui::ViewController>(BriskoPropController::initWithNibNameBundleSelectHandler(nullptr));
+        return std::static_pointer_cast<platform::ui::ViewController>(
+            BriskoPropController::initWithNibNameBundleSelectHandler(nullptr));
     });
 }

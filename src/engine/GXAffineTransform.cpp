@@ -46,15 +46,14 @@ GXAffineTransform affineTransformRotate(const GXAffineTransform& t, float angle)
 }
 
 GXAffineTransform affineTransformConcat(const GXAffineTransform& t1, const GXAffineTransform& t2) {
-    return {t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
-            t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
-            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return {t1.a * t2.a + t1.b * t2.c, t1.a * t2.b + t1.b * t2.d,           t1.c * t2.a + t1.d * t2.c,
+            t1.c * t2.b + t1.d * t2.d, t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 GXAffineTransform affineTransformInvert(const GXAffineTransform& t) {
     const float det = 1.0f / (t.a * t.d - t.b * t.c);
-    return {det * t.d, -det * t.b, -det * t.c, det * t.a, det * (t.c * t.ty - t.d * t.tx),
-            det * (t.b * t.tx - t.a * t.ty)};
+    return {
+        det * t.d, -det * t.b, -det * t.c, det * t.a, det * (t.c * t.ty - t.d * t.tx), det * (t.b * t.tx - t.a * t.ty)};
 }
 
 }  // namespace gx

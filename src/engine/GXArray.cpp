@@ -43,9 +43,7 @@ bool GXArray::containsObject(GXObject* object) const { return gxArrayContainsObj
 
 void GXArray::addObject(GXObject* object) { gxArrayAppendObjectWithResize(data, object); }
 
-void GXArray::insertObject(GXObject* object, unsigned int index) {
-    gxArrayInsertObjectAtIndex(data, object, index);
-}
+void GXArray::insertObject(GXObject* object, unsigned int index) { gxArrayInsertObjectAtIndex(data, object, index); }
 
 void GXArray::removeObjectAtIndex(unsigned int index, bool releaseObj) {
     gxArrayRemoveObjectAtIndex(data, index, releaseObj);

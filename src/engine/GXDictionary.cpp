@@ -48,9 +48,7 @@ GXDictionary* GXDictionary::createWithContentsOfFile(const char* path) {
     return dict;
 }
 
-GXDictionary* GXDictionary::createWithContentsOfFileThreadSafe(const char* path) {
-    return readPlistDictionary(path);
-}
+GXDictionary* GXDictionary::createWithContentsOfFileThreadSafe(const char* path) { return readPlistDictionary(path); }
 
 unsigned int GXDictionary::count() const { return HASH_COUNT(m_pElements); }
 

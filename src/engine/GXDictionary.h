@@ -5,8 +5,8 @@
 
 #include "engine/GXObject.h"
 
-#include <string_view>
 #include <uthash.h>
+#include <string_view>
 
 namespace gx {
 
@@ -91,9 +91,8 @@ private:
 };
 
 // Walks a dictionary in insertion order; the current element may be removed in the body.
-#define GXDICT_FOREACH(dict, el)                                                          \
-    for (::gx::GXDictElement *el = (dict) ? (dict)->firstElement() : nullptr,             \
-                             *el##_next = el ? el->next() : nullptr;                      \
+#define GXDICT_FOREACH(dict, el)                                                                                      \
+    for (::gx::GXDictElement* el = (dict) ? (dict)->firstElement() : nullptr, *el##_next = el ? el->next() : nullptr; \
          el != nullptr; el = el##_next, el##_next = el ? el->next() : nullptr)
 
 }  // namespace gx

@@ -4,14 +4,14 @@
 #include "engine/GXAutoreleasePool.h"
 #include "engine/GXConfiguration.h"
 #include "engine/GXDrawCallCount.h"
+#include "engine/GXImage.h"
 #include "engine/GXKeypadDispatcher.h"
 #include "engine/GXMacros.h"
 #include "engine/GXScheduler.h"
 #include "engine/actions/GXActionManager.h"
-#include "engine/GXImage.h"
+#include "engine/base_nodes/GXNode.h"
 #include "engine/label_nodes/GXLabelAtlas.h"
 #include "engine/label_nodes/GXStatsDigits.h"
-#include "engine/base_nodes/GXNode.h"
 #include "engine/layers_scenes/GXScene.h"
 #include "engine/layers_scenes/GXTransitionScene.h"
 #include "engine/math/mxMatrixStack.h"
@@ -103,8 +103,7 @@ bool GXDirector::init() {
     } else if (std::strcmp(pixelFormat, "rgba5551") == 0) {
         GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGB5A1);
     }
-    GXTexture2D::setPVRImagesHavePremultipliedAlpha(
-        conf->getBool("gx.texture.pvrv2_has_alpha_premultiplied", false));
+    GXTexture2D::setPVRImagesHavePremultipliedAlpha(conf->getBool("gx.texture.pvrv2_has_alpha_premultiplied", false));
 
     m_pRunningScene = m_pNextScene = nullptr;
     m_pNotificationNode = nullptr;
@@ -153,7 +152,9 @@ void GXDirector::installHooks() {
     hooks.convertToGL = [](const GXPoint& point) {
         return s_sharedDirector != nullptr ? s_sharedDirector->convertToGL(point) : point;
     };
-    hooks.contentScaleFactor = [] { return s_sharedDirector != nullptr ? s_sharedDirector->m_fContentScaleFactor : 1.0f; };
+    hooks.contentScaleFactor = [] {
+        return s_sharedDirector != nullptr ? s_sharedDirector->m_fContentScaleFactor : 1.0f;
+    };
     hooks.totalFrames = [] { return s_sharedDirector != nullptr ? s_sharedDirector->m_uTotalFrames : 0u; };
     hooks.animationInterval = [] {
         return s_sharedDirector != nullptr ? s_sharedDirector->m_dAnimationInterval : 1.0 / 60.0;
@@ -259,7 +260,8 @@ void GXDirector::setOpenGLView(GXEGLView* view) {
 }
 
 GXSize GXDirector::getWinSizeInPixels() const {
-    return GXSize(m_obWinSizeInPoints.width * m_fContentScaleFactor, m_obWinSizeInPoints.height * m_fContentScaleFactor);
+    return GXSize(m_obWinSizeInPoints.width * m_fContentScaleFactor,
+                  m_obWinSizeInPoints.height * m_fContentScaleFactor);
 }
 
 GXSize GXDirector::getVisibleSize() const {
@@ -318,15 +320,15 @@ void GXDirector::setProjection(int projection) {
         case kGXDirectorProjectionCustom:
             if (m_pProjectionDelegate != nullptr) m_pProjectionDelegate->updateProjection();
             break;
-        default: break;
+        default:
+            break;
     }
     m_eProjection = projection;
     markProjectionDirty();
 }
 
 GXPoint GXDirector::convertToGL(const GXPoint& viewPoint) {
-    const GXSize glSize =
-        m_pobOpenGLView != nullptr ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
+    const GXSize glSize = m_pobOpenGLView != nullptr ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
     if (!(glSize.width > 0.0f) || !(glSize.height > 0.0f)) return GXPoint(viewPoint.x, glSize.height - viewPoint.y);
 
     mxMat4 projection;
@@ -457,8 +459,7 @@ void GXDirector::createStatsLabel() {
     GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addUIImage(image, kFPSImagesKey);
     image->release();
 
-    const float factor =
-        m_pobOpenGLView != nullptr ? m_pobOpenGLView->getDesignResolutionSize().height / 320.0f : 1.0f;
+    const float factor = m_pobOpenGLView != nullptr ? m_pobOpenGLView->getDesignResolutionSize().height / 320.0f : 1.0f;
     auto makeLabel = [&](const char* text) -> GXLabelAtlas* {
         auto* label = new GXLabelAtlas();
         label->setIgnoreContentScaleFactor(true);
@@ -483,10 +484,14 @@ void GXDirector::createStatsLabel() {
 
 const char* GXDirector::statsText(int which) const {
     switch (which) {
-        case 0: return m_szFPS;
-        case 1: return m_szSPF;
-        case 2: return m_szDraws;
-        default: return "";
+        case 0:
+            return m_szFPS;
+        case 1:
+            return m_szSPF;
+        case 2:
+            return m_szDraws;
+        default:
+            return "";
     }
 }
 
@@ -519,8 +524,8 @@ void GXDirector::showStats() {
 void GXDirector::calculateMPF() {
     gx_timeval now{0, 0};
     GXTime::gettimeofdayGX(&now, nullptr);
-    m_fSecondsPerFrame = static_cast<float>((now.tv_sec - m_pLastUpdate->tv_sec) +
-                                            (now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0);
+    m_fSecondsPerFrame =
+        static_cast<float>((now.tv_sec - m_pLastUpdate->tv_sec) + (now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0);
 }
 
 // ---- Teardown ----
@@ -592,6 +597,9 @@ void GXDisplayLinkDirector::startAnimation() {
     GXDirectorCaller::sharedDirectorCaller()->setAnimationInterval(m_dAnimationInterval);
 }
 
-void GXDisplayLinkDirector::stopAnimation() { CORVINA_ASSERT_MAIN_THREAD(); m_bInvalid = true; }
+void GXDisplayLinkDirector::stopAnimation() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_bInvalid = true;
+}
 
 }  // namespace gx

@@ -79,7 +79,10 @@ public:
     GXScene* getRunningScene() const { return m_pRunningScene; }
     double getAnimationInterval() const { return m_dAnimationInterval; }
     bool isDisplayStats() const { return m_bDisplayStats; }
-    void setDisplayStats(bool displayStats) { CORVINA_ASSERT_MAIN_THREAD(); m_bDisplayStats = displayStats; }
+    void setDisplayStats(bool displayStats) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_bDisplayStats = displayStats;
+    }
     float getSecondsPerFrame() const { return m_fSecondsPerFrame; }
     float getFrameRate() const { return m_fFrameRate; }
     unsigned int getTotalFrames() const { return m_uTotalFrames; }
@@ -88,9 +91,15 @@ public:
     GXNode* getNotificationNode() const { return m_pNotificationNode; }
     void setNotificationNode(GXNode* node);
     GXDirectorDelegate* getDelegate() const { return m_pProjectionDelegate; }
-    void setDelegate(GXDirectorDelegate* delegate) { CORVINA_ASSERT_MAIN_THREAD(); m_pProjectionDelegate = delegate; }
+    void setDelegate(GXDirectorDelegate* delegate) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_pProjectionDelegate = delegate;
+    }
     // The next frame's delta is taken as 0.
-    void setNextDeltaTimeZero(bool zero) { CORVINA_ASSERT_MAIN_THREAD(); m_bNextDeltaTimeZero = zero; }
+    void setNextDeltaTimeZero(bool zero) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_bNextDeltaTimeZero = zero;
+    }
 
     GXEGLView* getOpenGLView() const { return m_pobOpenGLView; }
     // Gathers the GL capabilities, takes the view's design size as the window size, builds
@@ -133,7 +142,10 @@ public:
     // Tears everything down and destroys the director (next sharedDirector() builds anew).
     void purgeDirector();
     // The next mainLoop purges the director instead of drawing.
-    void setPurgeDirectorInNextLoop() { CORVINA_ASSERT_MAIN_THREAD(); m_bPurgeDirectorInNextLoop = true; }
+    void setPurgeDirectorInNextLoop() {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_bPurgeDirectorInNextLoop = true;
+    }
 
     // Shared caches made by other parts of the engine register how to purge them; the
     // director purges them, in registration order, before the texture cache. Registering a

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -214,8 +214,8 @@ bool decodeTiff(const unsigned char* data, size_t size, unsigned char** outPixel
     }();
     (void)quiet;
     TiffSource source{data, static_cast<toff_t>(size), 0};
-    TIFF* tif = TIFFClientOpen("memory", "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap,
-                               tiffUnmap);
+    TIFF* tif =
+        TIFFClientOpen("memory", "rm", &source, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
     if (tif == nullptr) return false;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -586,7 +586,8 @@ bool GXImage::initWithWebpData(const void* data, size_t dataLen) {
     if (WebPGetFeatures(static_cast<const uint8_t*>(data), dataLen, &config.input) != VP8_STATUS_OK) return false;
     const int width = config.input.width;
     const int height = config.input.height;
-    if (width <= 0 || height <= 0 || !sizeAcceptable(static_cast<unsigned long>(width), static_cast<unsigned long>(height))) {
+    if (width <= 0 || height <= 0 ||
+        !sizeAcceptable(static_cast<unsigned long>(width), static_cast<unsigned long>(height))) {
         return false;
     }
     config.output.colorspace = MODE_RGBA;

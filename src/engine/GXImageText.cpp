@@ -273,8 +273,8 @@ private:
 // never higher than the height; the rows of a line so held are drawn clipped to its band.
 struct PlacedRow {
     Line line;
-    int top = 0;       // of the row, from the top of the text
-    int bandTop = 0;   // the line's band, from the top of the text
+    int top = 0;      // of the row, from the top of the text
+    int bandTop = 0;  // the line's band, from the top of the text
     int bandBottom = 0;
 };
 
@@ -381,8 +381,8 @@ GXSize calculateStringSize(const char* text, const char* fontName, int fontSize,
     if (text == nullptr) return GXSizeZero;
     TextFont font(fontName, fontSize);
     if (!font.ok()) return GXSizeZero;
-    const TextBlock block = placeText(font, decodeUtf8(text), constraintSide(constraint.width),
-                                      constraintSide(constraint.height));
+    const TextBlock block =
+        placeText(font, decodeUtf8(text), constraintSide(constraint.width), constraintSide(constraint.height));
     return GXSize(std::ceil(static_cast<float>(block.width)), std::ceil(static_cast<float>(block.height)));
 }
 
@@ -403,7 +403,9 @@ bool GXImage::initWithStringShadowStroke(const char* text, int width, int height
     int startH = 0;
     if (boxH > dimH) {
         const int vertical = (alignMask >> 4) & 0x0F;
-        startH = vertical == 1 ? 0 : vertical == 3 ? static_cast<int>((boxH - dimH) * 0.5f) : static_cast<int>(boxH - dimH);
+        startH = vertical == 1   ? 0
+                 : vertical == 3 ? static_cast<int>((boxH - dimH) * 0.5f)
+                                 : static_cast<int>(boxH - dimH);
     }
     if (boxH > dimH) dimH = static_cast<float>(boxH);
     if (boxW > dimW) dimW = static_cast<float>(boxW);

@@ -13,18 +13,18 @@ namespace gx {
         if (!(cond)) ::gx::assertFailed(__FILE__, __LINE__, #cond, msg); \
     } while (0)
 
-#define GX_SAFE_RELEASE(p)          \
-    do {                            \
-        if (p) (p)->release();      \
+#define GX_SAFE_RELEASE(p)     \
+    do {                       \
+        if (p) (p)->release(); \
     } while (0)
-#define GX_SAFE_RELEASE_NULL(p)     \
-    do {                            \
-        if (p) {                    \
-            (p)->release();         \
-            (p) = nullptr;          \
-        }                           \
+#define GX_SAFE_RELEASE_NULL(p) \
+    do {                        \
+        if (p) {                \
+            (p)->release();     \
+            (p) = nullptr;      \
+        }                       \
     } while (0)
-#define GX_SAFE_RETAIN(p)           \
-    do {                            \
-        if (p) (p)->retain();       \
+#define GX_SAFE_RETAIN(p)     \
+    do {                      \
+        if (p) (p)->retain(); \
     } while (0)

@@ -4,9 +4,9 @@
 #include "engine/support/gxArray.h"
 #include "platform/foundation/ThreadCheck.h"
 
-#include <cstdlib>
 #include <uthash.h>
 #include <utlist.h>
+#include <cstdlib>
 
 namespace gx {
 
@@ -32,7 +32,7 @@ struct _hashUpdateEntry {
 struct _hashSelectorEntry {
     gxArray* timers;
     GXObject* target;  // retained
-    int timerIndex;  // may go to -1 when the timer at 0 removes itself
+    int timerIndex;    // may go to -1 when the timer at 0 removes itself
     GXTimer* currentTimer;
     bool currentTimerSalvaged;
     bool paused;
@@ -43,11 +43,11 @@ struct _hashSelectorEntry {
 
 GXTimer* GXTimer::timerWithTarget(GXObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat,
                                   float delay) {
-    return gxCreateWith(new GXTimer(), [&](GXTimer* t) { return t->initWithTarget(target, selector, seconds, repeat, delay); });
+    return gxCreateWith(new GXTimer(),
+                        [&](GXTimer* t) { return t->initWithTarget(target, selector, seconds, repeat, delay); });
 }
 
-bool GXTimer::initWithTarget(GXObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat,
-                             float delay) {
+bool GXTimer::initWithTarget(GXObject* target, SEL_SCHEDULE selector, float seconds, unsigned int repeat, float delay) {
     m_pTarget = target;
     m_pfnSelector = selector;
     m_fElapsed = 0.0f;

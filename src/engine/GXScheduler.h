@@ -68,7 +68,10 @@ public:
 
     // The delta is multiplied by it when it is not exactly 1.
     float getTimeScale() const { return m_fTimeScale; }
-    void setTimeScale(float timeScale) { CORVINA_ASSERT_MAIN_THREAD(); m_fTimeScale = timeScale; }
+    void setTimeScale(float timeScale) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_fTimeScale = timeScale;
+    }
 
     // The frame step: per-frame updates by priority, then timers, then the deferred removals.
     void update(float dt) override;

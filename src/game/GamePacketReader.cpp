@@ -90,10 +90,12 @@ bool GamePacketReader::feed(std::string_view bytes, const Sink& sink) {
         uint64_t bodyLength = 0;
         for (size_t i = 0; i < names.size(); ++i) {
             values.push_back(int32At(packet + 4 + 4 * i));
-            if (names[i] == "contentlength") bodyLength = static_cast<uint64_t>(std::llabs(static_cast<long long>(values.back())));
+            if (names[i] == "contentlength")
+                bodyLength = static_cast<uint64_t>(std::llabs(static_cast<long long>(values.back())));
         }
         if (bodyLength > kMaxGameBody) {
-            platform::logf("game: a packet body of {} bytes is beyond the limit; the stream cannot be framed", bodyLength);
+            platform::logf("game: a packet body of {} bytes is beyond the limit; the stream cannot be framed",
+                           bodyLength);
             m_failed = true;
             return false;
         }

@@ -5,14 +5,14 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -28,8 +28,8 @@ GameSocket::GameSocket(GamePacketReader::RuleSource rule, Callbacks callbacks)
 
 GameSocket::~GameSocket() { close(); }
 
-std::shared_ptr<GameSocket> GameSocket::connect(const std::string& address, int port,
-                                                GamePacketReader::RuleSource rule, Callbacks callbacks) {
+std::shared_ptr<GameSocket> GameSocket::connect(const std::string& address, int port, GamePacketReader::RuleSource rule,
+                                                Callbacks callbacks) {
     in_addr parsed{};
     if (inet_pton(AF_INET, address.c_str(), &parsed) != 1 || port <= 0 || port > 65535) {
         platform::logf("game: cannot connect to {}:{}", address, port);

@@ -24,14 +24,14 @@
 class GameSocket : public std::enable_shared_from_this<GameSocket> {
 public:
     struct Callbacks {
-        std::function<void()> onConnected;                                     // main queue
+        std::function<void()> onConnected;                                   // main queue
         std::function<void(std::string head, std::string result)> onPacket;  // main queue
     };
 
     // Starts connecting to `address` (dotted IPv4) at `port`. Null for an address or port
     // that cannot be used (logged); a refused or unreachable server just never connects.
-    static std::shared_ptr<GameSocket> connect(const std::string& address, int port,
-                                               GamePacketReader::RuleSource rule, Callbacks callbacks);
+    static std::shared_ptr<GameSocket> connect(const std::string& address, int port, GamePacketReader::RuleSource rule,
+                                               Callbacks callbacks);
     GameSocket(GamePacketReader::RuleSource rule, Callbacks callbacks);
     ~GameSocket();
     GameSocket(const GameSocket&) = delete;

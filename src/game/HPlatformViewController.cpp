@@ -113,9 +113,7 @@ void HPlatformViewController::viewDidLoad() {
     startDownloadThread();
 }
 
-void HPlatformViewController::viewWillAppear(bool) {
-    ui::Application::sharedApplication().setStatusBarHidden(true);
-}
+void HPlatformViewController::viewWillAppear(bool) { ui::Application::sharedApplication().setStatusBarHidden(true); }
 
 void HPlatformViewController::viewWillDisappear(bool) {
     auto& app = ui::Application::sharedApplication();
@@ -190,7 +188,8 @@ void HPlatformViewController::connectSocket(const Value& data) {
     };
     callbacks.onPacket = [weak, generation](std::string head, std::string result) {
         auto page = weak.lock();
-        if (page && page->m_socketGeneration == generation) page->evaluate("getDataBySocket(" + head + "," + result + ");");
+        if (page && page->m_socketGeneration == generation)
+            page->evaluate("getDataBySocket(" + head + "," + result + ");");
     };
     auto rule = m_rule;
     _socket = GameSocket::connect(
@@ -369,9 +368,8 @@ void HPlatformViewController::downloadVoiceFile(std::shared_ptr<Downloads> downl
                                                 std::weak_ptr<HPlatformViewController> page) {
     std::unique_lock lock(downloads->mutex);
     for (;;) {
-        downloads->changed.wait(lock, [&] {
-            return downloads->stop || (!downloads->currentFile && !downloads->downList.empty());
-        });
+        downloads->changed.wait(
+            lock, [&] { return downloads->stop || (!downloads->currentFile && !downloads->downList.empty()); });
         if (downloads->stop) break;
         const auto [address, params] = downloads->downList.front();
         downloads->currentFile = params;
@@ -465,7 +463,8 @@ bool HPlatformViewController::webViewShouldStartLoadWithRequestNavigationType(ui
         if (state != std::string::npos) {
             m_sState = address.substr(state + 6);
             platform::NotificationCenter::defaultCenter().post(
-                notification::kHPlatformLoginFailed, Value::dictionary({{"code", Value(m_sState)}, {"client_id", Value(kClientId)}}));
+                notification::kHPlatformLoginFailed,
+                Value::dictionary({{"code", Value(m_sState)}, {"client_id", Value(kClientId)}}));
         }
         return true;
     }
@@ -487,8 +486,10 @@ void HPlatformViewController::webViewDidFinishLoad(ui::WebView& webView) {
     }
     const std::string orientation = webView.stringByEvaluatingJavaScriptFromString("getOrientation()");
     const int current = ui::Application::sharedApplication().statusBarOrientation();
-    if (orientation == "1" && !isLandscape(current)) turn(true);
-    else if (orientation == "0" && !isPortrait(current)) turn(false);
+    if (orientation == "1" && !isLandscape(current))
+        turn(true);
+    else if (orientation == "0" && !isPortrait(current))
+        turn(false);
 }
 
 void HPlatformViewController::turn(bool landscape) {

@@ -32,7 +32,6 @@ class AudioPlayer;
 
 class HPlatformViewController : public platform::ui::ViewController, public platform::ui::WebViewDelegate {
 public:
-
     static std::shared_ptr<HPlatformViewController> make();
     HPlatformViewController();
     ~HPlatformViewController() override;

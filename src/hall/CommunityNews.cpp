@@ -63,9 +63,10 @@ void CommunityNews::viewDidLoad() {
     m_roomEntry = RoomEntry::make(shared_from_this(), RoomEntry::communityOptions());
 
     std::weak_ptr<ViewController> weak = weak_from_this();
-    platform::NotificationCenter::defaultCenter().addObserver(kMessagesStored, this, [weak](const platform::Notification&) {
-        if (auto me = std::static_pointer_cast<CommunityNews>(weak.lock())) me->readShowMessages();
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        kMessagesStored, this, [weak](const platform::Notification&) {
+            if (auto me = std::static_pointer_cast<CommunityNews>(weak.lock())) me->readShowMessages();
+        });
 }
 
 void CommunityNews::viewWillAppear(bool animated) {
@@ -106,8 +107,10 @@ int CommunityNews::tableViewNumberOfRowsInSection(TableView&, int) { return stat
 
 double CommunityNews::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) { return kRowHeight; }
 
-std::shared_ptr<TableViewCell> CommunityNews::tableViewCellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<CommunityCell>(tableView.dequeueReusableCellWithIdentifier(CommunityCell::kIdentifier));
+std::shared_ptr<TableViewCell> CommunityNews::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                             const IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<CommunityCell>(
+        tableView.dequeueReusableCellWithIdentifier(CommunityCell::kIdentifier));
     if (!cell) {
         cell = CommunityCell::make();
         auto divider = ImageView::initWithImage(Image::imageNamed("divider_horizontal_timeline.png"));

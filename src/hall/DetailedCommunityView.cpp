@@ -87,7 +87,8 @@ void DetailedCommunityView::viewDidLoad() {
     auto app = AppDelegate::shared();
     if (auto root = app ? app->rootViewController() : nullptr) {
         if (auto bar = root->tabBarView()) {
-            if (auto item = bar->itemAtIndex(IRootViewController::kOffMsgTab); item && item->messageImageView()) item->messageImageView()->setHidden(true);
+            if (auto item = bar->itemAtIndex(IRootViewController::kOffMsgTab); item && item->messageImageView())
+                item->messageImageView()->setHidden(true);
         }
     }
 
@@ -96,9 +97,10 @@ void DetailedCommunityView::viewDidLoad() {
     loadMessages();
 
     std::weak_ptr<ViewController> weak = weak_from_this();
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
-            if (auto me = weak.lock(); me && me->navigationController()) me->navigationController()->popViewControllerAnimated(true);
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
+            if (auto me = weak.lock(); me && me->navigationController())
+                me->navigationController()->popViewControllerAnimated(true);
         }));
     setBarButtonItems();
 }
@@ -125,12 +127,16 @@ void DetailedCommunityView::setBarButtonItems() {
     button->titleLabel()->setFont(Font::systemFontOfSize(15));
     button->setTitleForState(editing ? kCancelTitle : kEditTitle, ControlStates::Normal);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    button->addAction([weak, editing](const std::shared_ptr<Control>&) {
-        auto self = std::static_pointer_cast<DetailedCommunityView>(weak.lock());
-        if (!self) return;
-        if (editing) self->leaveEditMode();
-        else self->edit();
-    }, ControlEvent::TouchUpInside);
+    button->addAction(
+        [weak, editing](const std::shared_ptr<Control>&) {
+            auto self = std::static_pointer_cast<DetailedCommunityView>(weak.lock());
+            if (!self) return;
+            if (editing)
+                self->leaveEditMode();
+            else
+                self->edit();
+        },
+        ControlEvent::TouchUpInside);
     button->setEnabled(!m_messageArray.empty());
     auto item = BarButtonItem::initWithCustomView(button);
     item->setEnabled(!m_messageArray.empty());

@@ -81,7 +81,8 @@ void GiftCatalogueReload::loadItemConfigXmlDidFinishLoadingWithVersion(ItemConfi
     platform::logf("gift catalogue reloaded: version {}, {} gifts", version, count);
 }
 
-void GiftCatalogueReload::loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil&, const std::optional<std::string>& error) {
+void GiftCatalogueReload::loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil&,
+                                                                   const std::optional<std::string>& error) {
     m_reported = true;
     platform::logf("downloadItemConfigXml failed: {}", error.value_or(""));
     UserStatus::getGlobalUserStatus()->setUpdateItemConfigXmlStatus(UserStatus::kItemConfigCurrent);

@@ -32,7 +32,8 @@ public:
     void run(const std::string& url);
 
     void loadItemConfigXmlDidFinishLoadingWithVersion(ItemConfigUtil& loader, int64_t version) override;
-    void loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil& loader, const std::optional<std::string>& error) override;
+    void loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil& loader,
+                                                  const std::optional<std::string>& error) override;
 
 private:
     bool m_reported = false;

@@ -50,7 +50,8 @@ std::shared_ptr<UserStatus> status() { return UserStatus::getGlobalUserStatus();
 
 std::string lowerMd5(const std::string& text) {
     std::string digest = Additions::md5(text);
-    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return digest;
 }
 
@@ -63,9 +64,12 @@ platform::http::Request serviceRequest(const std::string& url) {
 // The one page of the banner strip; a tap on it opens the game.
 class BannerPages : public CarouselDataSource, public CarouselDelegate {
 public:
-    BannerPages(std::shared_ptr<View> page, std::weak_ptr<ViewController> hall) : m_page(std::move(page)), m_hall(std::move(hall)) {}
+    BannerPages(std::shared_ptr<View> page, std::weak_ptr<ViewController> hall)
+        : m_page(std::move(page)), m_hall(std::move(hall)) {}
     int numberOfItemsInCarousel(Carousel&) override { return 1; }
-    std::shared_ptr<View> carouselViewForItemAtIndexReusingView(Carousel&, int, std::shared_ptr<View>) override { return m_page; }
+    std::shared_ptr<View> carouselViewForItemAtIndexReusingView(Carousel&, int, std::shared_ptr<View>) override {
+        return m_page;
+    }
     void carouselDidSelectItemAtIndex(Carousel&, int) override {
         if (auto hall = std::static_pointer_cast<HallViewControl>(m_hall.lock())) hall->HPlatformClickAction();
     }
@@ -120,32 +124,35 @@ bool HallViewControl::offerTrialPasswordChange() {
 
 void HallViewControl::loadRechargeType() {
     std::weak_ptr<ViewController> weak = weak_from_this();
-    m_rechargeCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + kRechargeTypePath), {
-        .onFailure = [weak](const std::string& error) {
-            auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
-            if (!self) return;
-            self->m_rechargeCall.reset();
-            self->readRechargeTypeFromLocal();
-            platform::logf("loadRechargeType failed: {}", error);
-        },
-        .digest = platform::http::readJson([weak](const platform::http::Response& response,
-                                                  platform::http::JsonReply& reply) {
-            auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
-            if (!self) return;
-            self->m_rechargeCall.reset();
-            platform::logf("loadRechargeType ({}): {}", response.status, reply.body);
-            const auto& json = reply.json;
-            const std::string type = json && json->isDictionary() ? (*json)["ischeck"].stringValue() : "";
-            if (response.status != 200 || (type != "0" && type != "1")) {
-                self->readRechargeTypeFromLocal();
-                return;
-            }
-            status()->setRechargeType(type);
-            auto& defaults = platform::UserDefaults::standard();
-            defaults.setObjectForKey(Value(type), kRechargeTypeKey);
-            defaults.synchronize();
-        }),
-    });
+    m_rechargeCall = platform::http::start(
+        serviceRequest(ServiceRoots::webRoot() + kRechargeTypePath),
+        {
+            .onFailure =
+                [weak](const std::string& error) {
+                    auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+                    if (!self) return;
+                    self->m_rechargeCall.reset();
+                    self->readRechargeTypeFromLocal();
+                    platform::logf("loadRechargeType failed: {}", error);
+                },
+            .digest = platform::http::readJson(
+                [weak](const platform::http::Response& response, platform::http::JsonReply& reply) {
+                    auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+                    if (!self) return;
+                    self->m_rechargeCall.reset();
+                    platform::logf("loadRechargeType ({}): {}", response.status, reply.body);
+                    const auto& json = reply.json;
+                    const std::string type = json && json->isDictionary() ? (*json)["ischeck"].stringValue() : "";
+                    if (response.status != 200 || (type != "0" && type != "1")) {
+                        self->readRechargeTypeFromLocal();
+                        return;
+                    }
+                    status()->setRechargeType(type);
+                    auto& defaults = platform::UserDefaults::standard();
+                    defaults.setObjectForKey(Value(type), kRechargeTypeKey);
+                    defaults.synchronize();
+                }),
+        });
 }
 
 void HallViewControl::readRechargeTypeFromLocal() {
@@ -164,15 +171,19 @@ void HallViewControl::loadActivityBtn() {
     m_activityBtn = Button::buttonWithType(Button::Type::Custom);
     m_activityBtn->setFrame(frame);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    m_activityBtn->addAction([weak](const std::shared_ptr<Control>&) {
-        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->activityBtnClickAction();
-    }, ControlEvent::TouchUpInside);
+    m_activityBtn->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->activityBtnClickAction();
+        },
+        ControlEvent::TouchUpInside);
     view()->addSubview(m_activityBtn);
 
     if (m_shakeTimer) m_shakeTimer->invalidate();
     m_shakeTimer = platform::Timer::scheduled(std::chrono::seconds(3), true, [weak](platform::Timer& timer) {
-        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->sharkActivityEntery();
-        else timer.invalidate();
+        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
+            self->sharkActivityEntery();
+        else
+            timer.invalidate();
     });
     m_shakeTimer->fire();
 }
@@ -198,9 +209,9 @@ void HallViewControl::activityBtnClickAction() {
     if (offerTrialPasswordChange()) return;
     hideBarsForPush();
 
-    const std::string address = fmt::format(fmt::runtime(kActivityPattern), session.userid.value_or(""),
-                                            session.username.value_or(""), lowerMd5(session.password.value_or("")),
-                                            EventCount::getDeviceUdid());
+    const std::string address =
+        fmt::format(fmt::runtime(kActivityPattern), session.userid.value_or(""), session.username.value_or(""),
+                    lowerMd5(session.password.value_or("")), EventCount::getDeviceUdid());
     const std::string url = platform::percentEscape(ServiceRoots::webRoot() + address);
     auto page = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
     page->setIsWebBack(true);
@@ -229,27 +240,31 @@ void HallViewControl::loadAdMobBannerView() {
 void HallViewControl::loadAdInfo() {
     if (status()->isCheck()) return;
     std::weak_ptr<ViewController> weak = weak_from_this();
-    m_adInfoCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + kBannerPath), {
-        .onFailure = [weak](const std::string& error) {
-            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->m_adInfoCall.reset();
-            platform::logf("loadAdInfo failed: {}", error);
-        },
-        .digest = platform::http::readJson([weak](const platform::http::Response& response,
-                                                  platform::http::JsonReply& reply) {
-            auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
-            if (!self) return;
-            self->m_adInfoCall.reset();
-            const auto& json = reply.json;
-            if (response.status != 200 || !json) {
-                platform::logf("loadAdInfo: unreadable answer ({})", response.status);
-                return;
-            }
-            if (!json->isDictionary()) return;
-            self->m_adInfoDic = *json;
-            const Value& picture = (*json)["pic"];
-            if (!picture.isNull()) self->loadAdViewWithImageUrl(picture.stringValue());
-        }),
-    });
+    m_adInfoCall =
+        platform::http::start(serviceRequest(ServiceRoots::webRoot() + kBannerPath),
+                              {
+                                  .onFailure =
+                                      [weak](const std::string& error) {
+                                          if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
+                                              self->m_adInfoCall.reset();
+                                          platform::logf("loadAdInfo failed: {}", error);
+                                      },
+                                  .digest = platform::http::readJson([weak](const platform::http::Response& response,
+                                                                            platform::http::JsonReply& reply) {
+                                      auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+                                      if (!self) return;
+                                      self->m_adInfoCall.reset();
+                                      const auto& json = reply.json;
+                                      if (response.status != 200 || !json) {
+                                          platform::logf("loadAdInfo: unreadable answer ({})", response.status);
+                                          return;
+                                      }
+                                      if (!json->isDictionary()) return;
+                                      self->m_adInfoDic = *json;
+                                      const Value& picture = (*json)["pic"];
+                                      if (!picture.isNull()) self->loadAdViewWithImageUrl(picture.stringValue());
+                                  }),
+                              });
 }
 
 void HallViewControl::loadAdViewWithImageUrl(const std::string& url) {
@@ -271,9 +286,11 @@ void HallViewControl::loadAdViewWithImageUrl(const std::string& url) {
     m_bannerClose->setFrame({width - 44, 8, 44, 44});
     m_bannerClose->setImageForState(Image::imageNamed("bannerClosed.png"), ControlStates::Normal);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    m_bannerClose->addAction([weak](const std::shared_ptr<Control>&) {
-        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->closeAdBtnAction();
-    }, ControlEvent::TouchUpInside);
+    m_bannerClose->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->closeAdBtnAction();
+        },
+        ControlEvent::TouchUpInside);
     m_bannerCarousel->addSubview(m_bannerClose);
     view()->addSubview(m_bannerCarousel);
 
@@ -324,7 +341,8 @@ void HallViewControl::HPlatformClickAction() {
     const std::string text = session.username.value_or("") + "|" + lowerMd5(session.password.value_or(""));
     const std::optional<std::string> cipher = ServiceKeys::encryptForGames(text);
     if (!cipher) return;
-    const std::string address = ServiceRoots::gameHost() + fmt::format(fmt::runtime(kGamePattern), session.userid.value_or(""), *cipher);
+    const std::string address =
+        ServiceRoots::gameHost() + fmt::format(fmt::runtime(kGamePattern), session.userid.value_or(""), *cipher);
     const std::string url = platform::percentEscape(address);
     auto games = IHPlatformLibrary::installed();
     if (!games) return;

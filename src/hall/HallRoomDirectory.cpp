@@ -183,8 +183,8 @@ void HallViewControl::insertDefaultRoomClassData() {
     store.doBegin();
     int32_t sort = 1;
     for (const auto& roomClass : list.roomClasses())
-        store.insertRoomClassSetTitleSetIconUrlSetClassNumberSetSortField(roomClass.roomClassId, roomClass.title,
-                                                                          roomClass.iconUrl, roomClass.classNumber, sort++);
+        store.insertRoomClassSetTitleSetIconUrlSetClassNumberSetSortField(
+            roomClass.roomClassId, roomClass.title, roomClass.iconUrl, roomClass.classNumber, sort++);
     store.doCommit();
     store.close();
 }
@@ -277,7 +277,8 @@ void HallViewControl::loadRoomListDidReceiveJsonData(RoomList&, const std::strin
     platform::logf("loadRoomList: {} bytes", json.size());
 }
 
-void HallViewControl::loadRoomListDidFinishLoadingWithResult(RoomList& list, const std::optional<std::string>& errorMsg) {
+void HallViewControl::loadRoomListDidFinishLoadingWithResult(RoomList& list,
+                                                             const std::optional<std::string>& errorMsg) {
     if (errorMsg) {
         platform::logf("loadRoomList: {}", *errorMsg);
         custom::removeProgressingView1(*this);
@@ -387,7 +388,8 @@ std::shared_ptr<TableViewCell> HallViewControl::tableViewCellForRowAtIndexPath(T
         double x;
         size_t index;
     };
-    const Slot slots[] = {{kFirstItemTag, 12.5, first}, {kSecondItemTag, 115, first + 1}, {kThirdItemTag, 217.5, first + 2}};
+    const Slot slots[] = {
+        {kFirstItemTag, 12.5, first}, {kSecondItemTag, 115, first + 1}, {kThirdItemTag, 217.5, first + 2}};
     for (const auto& slot : slots) {
         auto existing = std::static_pointer_cast<HallViewItem>(childWithTag(content, slot.tag));
         // The first tile is always there; the others only while the list has their room.

@@ -1,10 +1,10 @@
 #include "hall/HallViewControl.h"
 
+#include "core/config/BaseConfig.h"
+#include "core/login/AutoLogin.h"
 #include "core/models/OffMsgListItem.h"
 #include "core/models/Room.h"
 #include "core/models/RoomClass.h"
-#include "core/config/BaseConfig.h"
-#include "core/login/AutoLogin.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
@@ -26,8 +26,9 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/lists/TableView.h"
 #include "platform/ui/images/Image.h"
+#include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
 #include "platform/ui/views/Popup.h"
 #include "shell/AppDelegate.h"
 #include "shell/INewAccountView.h"
@@ -40,7 +41,6 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/room/RoomEntry.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
 
 #include <fmt/format.h>
 
@@ -148,14 +148,17 @@ void HallViewControl::viewDidLoad() {
 
     if (!m_refreshHeaderView) {
         const Rect table = m_table->bounds();
-        m_refreshHeaderView = RefreshTableHeaderView::make({0, -table.size.height, view()->bounds().size.width, table.size.height});
+        m_refreshHeaderView =
+            RefreshTableHeaderView::make({0, -table.size.height, view()->bounds().size.width, table.size.height});
         m_refreshHeaderView->setDelegate(self);
         m_table->addSubview(m_refreshHeaderView);
     }
     m_refreshHeaderView->refreshLastUpdatedDate();
 
-    if (status()->isCheck()) loadAdMobBannerView();
-    else loadActivityBtn();
+    if (status()->isCheck())
+        loadAdMobBannerView();
+    else
+        loadActivityBtn();
 }
 
 void HallViewControl::viewWillAppear(bool animated) {
@@ -175,7 +178,8 @@ void HallViewControl::viewWillAppear(bool animated) {
         custom::customTitle(*this, session.nickname.value_or(""));
         if (!session.selRoom) {
             auto& defaults = platform::UserDefaults::standard();
-            if (defaults.boolForKey(kFirstLaunch) && defaults.boolForKey(kHasOutRoom)) m_roomEntry->showInviteRoomMsgBar();
+            if (defaults.boolForKey(kFirstLaunch) && defaults.boolForKey(kHasOutRoom))
+                m_roomEntry->showInviteRoomMsgBar();
             if (session.hangupAnchorView) m_roomEntry->showHangupRoomMsgBar();
         } else if (!session.isCheck) {
             m_roomEntry->pushToRoom(session.selRoom);
@@ -187,7 +191,8 @@ void HallViewControl::viewWillAppear(bool animated) {
     }
 
     if (!g_catalogue.exchange(true)) {
-        if (status()->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigWanted, UserStatus::kItemConfigReloading)) {
+        if (status()->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigWanted,
+                                                          UserStatus::kItemConfigReloading)) {
             auto config = status()->baseConfig();
             downloadItemConfigXml(config ? config->itemConfigUrl.value_or("") : "");
         }
@@ -270,7 +275,8 @@ void HallViewControl::autoLogin() {
     }
     int32_t age = 0;
     if (auto date = platform::parseDate(guest["date"].stringValue(), kGuestDatePattern)) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall() - *date).count();
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall() - *date).count();
         const int64_t magnitude = seconds < 0 ? -seconds : seconds;
         age = static_cast<int32_t>(std::min<int64_t>(magnitude, INT32_MAX));
     }
@@ -285,16 +291,20 @@ void HallViewControl::getUserAccountFromNet() {
     platform::log(url);
     custom::addProgressingViewWithMessage(*this, "帐号获取中");
     std::weak_ptr<ViewController> weak = weak_from_this();
-    auto call = platform::http::start(platform::http::get(url), {
-        .onFailure = [weak](const std::string& error) {
-            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->accountReply(false, 0, {}, error);
-        },
-        .digest = platform::http::readJson([weak](const platform::http::Response& response,
-                                                  platform::http::JsonReply& reply) {
-            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
-                self->accountReply(true, response.status, std::move(reply), {});
-        }),
-    });
+    auto call =
+        platform::http::start(platform::http::get(url),
+                              {
+                                  .onFailure =
+                                      [weak](const std::string& error) {
+                                          if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
+                                              self->accountReply(false, 0, {}, error);
+                                      },
+                                  .digest = platform::http::readJson([weak](const platform::http::Response& response,
+                                                                            platform::http::JsonReply& reply) {
+                                      if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
+                                          self->accountReply(true, response.status, std::move(reply), {});
+                                  }),
+                              });
     m_accountCall = call;
 }
 
@@ -337,7 +347,8 @@ void HallViewControl::accountReply(bool ok, int httpStatus, platform::http::Json
     }
 }
 
-void HallViewControl::offerTrialAccount(const std::string& userId, const std::string& password, const std::string& nickname) {
+void HallViewControl::offerTrialAccount(const std::string& userId, const std::string& password,
+                                        const std::string& nickname) {
     auto content = ScreenRegistry::makeView("NewAccountView", {0, 0, 320, 300});
     auto offer = screenInterface<INewAccountView>(content, "INewAccountView");
     if (!offer) return;
@@ -366,14 +377,17 @@ void HallViewControl::offerTrialAccount(const std::string& userId, const std::st
 }
 
 void HallViewControl::declineTrialAccount() {
-    if (status()->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
+    if (status()->hangupAnchorView())
+        platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
     auto login = LoginViewController::initWithNibNameBundle();
     login->setIsPresentModalViewController(true);
     auto navigation = NavigationController::initWithRootViewController(login);
     custom::applyStandardBarStyle(*navigation);
     auto app = AppDelegate::shared();
-    if (auto menu = app ? app->menuController() : nullptr) menu->presentViewControllerAnimatedCompletion(navigation, true);
-    else presentViewControllerAnimatedCompletion(navigation, true);
+    if (auto menu = app ? app->menuController() : nullptr)
+        menu->presentViewControllerAnimatedCompletion(navigation, true);
+    else
+        presentViewControllerAnimatedCompletion(navigation, true);
 }
 
 int32_t HallViewControl::firstRoomIndex(uint32_t random, int64_t seconds, int32_t count) {
@@ -397,8 +411,9 @@ void HallViewControl::autoLoginSuccess() {
             defaults.setBoolForKey(false, kHasOutRoom);
             if (!m_roomArray.empty()) {
                 static std::mt19937 generator{std::random_device{}()};
-                const int64_t seconds =
-                    std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
+                const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                            platform::Clock::current().wall().time_since_epoch())
+                                            .count();
                 const int32_t index = firstRoomIndex(generator(), seconds, static_cast<int32_t>(m_roomArray.size()));
                 if (index >= 0 && index < static_cast<int32_t>(m_roomArray.size()) && !session.isCheck)
                     m_roomEntry->pushToRoom(m_roomArray[static_cast<size_t>(index)]);
@@ -417,9 +432,7 @@ void HallViewControl::autoLoginFailed(int code) {
 
 // Login, search, network notice -------------------------------------------------------------
 
-void HallViewControl::hideBarsForPush() {
-    hallscreen::hideBarsForPush();
-}
+void HallViewControl::hideBarsForPush() { hallscreen::hideBarsForPush(); }
 
 void HallViewControl::login() {
     hideBarsForPush();
@@ -431,8 +444,10 @@ void HallViewControl::login() {
         store.close();
     }
     std::shared_ptr<ViewController> next;
-    if (saved) next = AccountManager::initWithStyle(static_cast<TableViewStyle>(1));
-    else next = LoginViewController::initWithNibNameBundle();
+    if (saved)
+        next = AccountManager::initWithStyle(static_cast<TableViewStyle>(1));
+    else
+        next = LoginViewController::initWithNibNameBundle();
     next->setHidesBottomBarWhenPushed(true);
     if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(next, true);
 }

@@ -33,7 +33,7 @@
 namespace platform::ui {
 class RefreshTableHeaderView;
 class TableView;
-}
+}  // namespace platform::ui
 
 namespace platform {
 class Timer;
@@ -219,7 +219,9 @@ public:
     const std::shared_ptr<BriskoSwitchView>& switchView() const { return m_switchView; }
     // The columns, one per category; none until the strip is built.
     const std::shared_ptr<std::vector<std::shared_ptr<NewsColumn>>>& m_subColumnArray() const { return m_columns; }
-    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
+    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const {
+        return m_refreshHeaderView;
+    }
     const std::shared_ptr<RoomClassList>& roomClassLoader() const { return m_roomClass; }
     const std::shared_ptr<platform::ui::ImageView>& activityImageView() const { return m_activityImageView; }
     const std::shared_ptr<platform::ui::Button>& activityBtn() const { return m_activityBtn; }

@@ -11,7 +11,8 @@
 
 class NewsColumn {
 public:
-    static std::shared_ptr<NewsColumn> initWithNameOfTypeWithId(std::string name, int32_t type, std::string categoryId) {
+    static std::shared_ptr<NewsColumn> initWithNameOfTypeWithId(std::string name, int32_t type,
+                                                                std::string categoryId) {
         auto column = std::make_shared<NewsColumn>();
         column->m_name = std::move(name);
         column->m_type = type;

@@ -49,10 +49,12 @@ void ScrollButtonsViewController::viewDidLoad() {
         x += m_buttonWidth;
         button->titleLabel()->setFont(Font::boldSystemFontOfSize(15));
         button->setTitleColorForState(hex(kTitleColor), ControlStates::Normal);
-        button->addAction([weak](const std::shared_ptr<Control>& sender) {
-            if (auto self = std::static_pointer_cast<ScrollButtonsViewController>(weak.lock()))
-                self->hilightSelectedButton(std::static_pointer_cast<ScrollButtonItem>(sender));
-        }, ControlEvent::TouchUpInside);
+        button->addAction(
+            [weak](const std::shared_ptr<Control>& sender) {
+                if (auto self = std::static_pointer_cast<ScrollButtonsViewController>(weak.lock()))
+                    self->hilightSelectedButton(std::static_pointer_cast<ScrollButtonItem>(sender));
+            },
+            ControlEvent::TouchUpInside);
         m_scrollView->addSubview(button);
     }
 

@@ -23,8 +23,8 @@ constexpr int kFirstTileTag = 2001;
 std::shared_ptr<SearchRoom> SearchRoom::make() { return std::make_shared<SearchRoom>(); }
 
 SearchRoom::SearchRoom()
-    : KeywordSearchController({kTitle, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight,
-                               "SearchHistoryCell", true}) {}
+    : KeywordSearchController(
+          {kTitle, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight, "SearchHistoryCell", true}) {}
 
 SearchRoom::~SearchRoom() {
     // The loader goes first: its request is detached, so no reply reaches this screen.
@@ -81,9 +81,11 @@ void SearchRoom::loadRoomListDidFinishLoadingWithResult(RoomList& list, const st
         room->setRoomClassId(found->roomClassId());
         room->setVisitTime(found->visitTime());
         if (store)
-            store->insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
-                room->roomId(), room->title(), room->iconUrl(), static_cast<int32_t>(room->memberCount()),
-                static_cast<int32_t>(room->maxNumber()), room->roomClassId(), room->dxIp(), room->wtIp(), room->port());
+            store
+                ->insertRoomSetTitleSetIconUrlSetMemberCountSetMaxNumberSetRoomClassIdSetRoomDxIPSetRoomWtIPSetRoomPort(
+                    room->roomId(), room->title(), room->iconUrl(), static_cast<int32_t>(room->memberCount()),
+                    static_cast<int32_t>(room->maxNumber()), room->roomClassId(), room->dxIp(), room->wtIp(),
+                    room->port());
         results().push_back(std::move(room));
     }
     if (store) store->doCommit();

@@ -11,15 +11,11 @@
 using platform::media::AudioFormat;
 using platform::media::AudioQueue;
 
-std::unique_ptr<AudioPlay> AudioPlay::Create() {
-    return std::make_unique<AudioPlay>();
-}
+std::unique_ptr<AudioPlay> AudioPlay::Create() { return std::make_unique<AudioPlay>(); }
 
 AudioPlay::AudioPlay() = default;
 
-AudioPlay::~AudioPlay() {
-    Close();
-}
+AudioPlay::~AudioPlay() { Close(); }
 
 int AudioPlay::InitAudio(CAVOutput* pOutput, const _TAUDIOINFO* pAudioInfo) {
     Close();
@@ -62,9 +58,7 @@ void AudioPlay::AddBuffer(const uint8_t* pBytes, int nLength) {
     AddReadyBufferCount();
 }
 
-int AudioPlay::Play() {
-    return m_queue != nullptr ? m_queue->start() : -1;
-}
+int AudioPlay::Play() { return m_queue != nullptr ? m_queue->start() : -1; }
 
 void AudioPlay::Stop() {
     m_bStop = true;
@@ -83,9 +77,7 @@ void AudioPlay::Close() {
     m_queue.reset();
 }
 
-void AudioPlay::AddReadyBufferCount() {
-    ++m_readyBufferCount;
-}
+void AudioPlay::AddReadyBufferCount() { ++m_readyBufferCount; }
 
 void AudioPlay::SubReadyBufferCount() {
     std::lock_guard<CThreadLock> lock(m_lock);
@@ -104,6 +96,4 @@ int32_t AudioPlay::GetPlayedIn() const {
     return static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
 }
 
-bool AudioPlay::IsPlaying() const {
-    return m_queue != nullptr && m_queue->isRunning();
-}
+bool AudioPlay::IsPlaying() const { return m_queue != nullptr && m_queue->isRunning(); }

@@ -10,11 +10,9 @@ template <typename T>
 void Zero(T& record) {
     std::memset(static_cast<void*>(&record), 0, sizeof(T));
 }
-} // namespace
+}  // namespace
 
-IAVModuleIOS* CreateAVModuleIOS() {
-    return new (std::nothrow) CAVModuleIOS();
-}
+IAVModuleIOS* CreateAVModuleIOS() { return new (std::nothrow) CAVModuleIOS(); }
 
 CAVModuleIOS::CAVModuleIOS() {
     Zero(m_baseInfo);
@@ -99,12 +97,10 @@ void CAVModuleIOS::Uninit() {
     m_defaultFrame = {};
 }
 
-void CAVModuleIOS::Release() {
-    delete this;
-}
+void CAVModuleIOS::Release() { delete this; }
 
-void CAVModuleIOS::OpenUser(int32_t nUserID, const std::shared_ptr<platform::ui::View>& parent, int32_t x,
-                            int32_t y, int32_t nWidth, int32_t nHeight) {
+void CAVModuleIOS::OpenUser(int32_t nUserID, const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y,
+                            int32_t nWidth, int32_t nHeight) {
     std::lock_guard<std::recursive_mutex> op(m_opLock);
     if (m_pModule == nullptr) return;
     CloseUserLocked(nUserID);

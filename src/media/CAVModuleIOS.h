@@ -26,8 +26,8 @@ public:
     void SetDefaultVideoFrame(const uint8_t* pBytes, int nLength) override;
     bool Init(const char* szServerIP, uint32_t nServerPort, int32_t nRoomID, int32_t nUserID, int32_t nPlayDelay,
               int32_t nVideoCodecType, int32_t nWidth, int32_t nHeight, int32_t nFrameRate, int32_t nVideoRate,
-              bool bVideoOpen, int32_t nAudioCodecType, uint32_t nSampleRate, int32_t nChannels,
-              int32_t nAudioRate, int32_t nBitsPerSample, int nAudioFlag) override;
+              bool bVideoOpen, int32_t nAudioCodecType, uint32_t nSampleRate, int32_t nChannels, int32_t nAudioRate,
+              int32_t nBitsPerSample, int nAudioFlag) override;
     void Release() override;
     void OpenUser(int32_t nUserID, const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y,
                   int32_t nWidth, int32_t nHeight) override;
@@ -47,8 +47,8 @@ public:
     int32_t GetAudioPlayedIn(int32_t user) override;
     void OnDeleteOutput(int32_t) override {}
     void OnRelease() override {}
-    void OnOutputAudioData(int32_t user, uint32_t levelsLow, uint32_t levelsHigh, int, int, int,
-                           const uint8_t* buffer, int length) override;
+    void OnOutputAudioData(int32_t user, uint32_t levelsLow, uint32_t levelsHigh, int, int, int, const uint8_t* buffer,
+                           int length) override;
     void OnInputAuidoData(const uint8_t*, int) override {}
 
     // Diagnostics.
@@ -70,6 +70,6 @@ private:
     _TAUDIOINFO m_audioInfo{};
     _TVIDEOINFO m_videoInfo{};
 
-    std::mutex m_listLock;           // the output list (callbacks take it)
-    std::recursive_mutex m_opLock;   // the operations (callbacks never take it)
+    std::mutex m_listLock;          // the output list (callbacks take it)
+    std::recursive_mutex m_opLock;  // the operations (callbacks never take it)
 };

@@ -2,18 +2,20 @@
 
 #include <cstring>
 
-CAVOutput::~CAVOutput() {
-    Close();
-}
+CAVOutput::~CAVOutput() { Close(); }
 
 int32_t CAVOutput::AudioBufferSizeFor(const _TAUDIOINFO& audioInfo) {
     switch (audioInfo.nCodecType) {
-        case 0: return 4608;
+        case 0:
+            return 4608;
         case 1:
         case 5:
-        case 6: return 4096;
-        case 2: return static_cast<int32_t>(audioInfo.nSampleRate * 4u / 50u);
-        default: return 0;
+        case 6:
+            return 4096;
+        case 2:
+            return static_cast<int32_t>(audioInfo.nSampleRate * 4u / 50u);
+        default:
+            return 0;
     }
 }
 
@@ -48,8 +50,7 @@ void CAVOutput::AddAudio(const uint8_t* pBuffer, int nLength) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_bStopped) return;
     StartAudio();
-    if (m_pAudioPlay == nullptr || pBuffer == nullptr || m_nAudioBufferSize <= 0 ||
-        nLength < m_nAudioBufferSize + 4) {
+    if (m_pAudioPlay == nullptr || pBuffer == nullptr || m_nAudioBufferSize <= 0 || nLength < m_nAudioBufferSize + 4) {
         return;
     }
     int32_t word = 0;

@@ -22,8 +22,8 @@ public:
     CAVOutput& operator=(const CAVOutput&) = delete;
 
     // Creates the view inside `parent`. Codec types 1 and 5 make the audio record mono.
-    void Open(const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y, int32_t width,
-              int32_t height, _TAUDIOINFO* pAudioInfo, const _TVIDEOINFO* pVideoInfo);
+    void Open(const std::shared_ptr<platform::ui::View>& parent, int32_t x, int32_t y, int32_t width, int32_t height,
+              _TAUDIOINFO* pAudioInfo, const _TVIDEOINFO* pVideoInfo);
     // An RGB24 picture, bottom row first.
     void AddVideo(const uint8_t* pRGB, int nLength);
     // A buffer from the module: a 32-bit PCM length, then the PCM frame (then anything).

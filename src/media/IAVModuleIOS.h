@@ -15,10 +15,9 @@ public:
     virtual void SetDefaultVideoFrame(const uint8_t* pBytes, int nLength) = 0;
     // Starts (or restarts) the engine; false when the transport refuses the description.
     virtual bool Init(const char* szServerIP, uint32_t nServerPort, int32_t nRoomID, int32_t nUserID,
-                      int32_t nPlayDelay, int32_t nVideoCodecType, int32_t nWidth, int32_t nHeight,
-                      int32_t nFrameRate, int32_t nVideoRate, bool bVideoOpen, int32_t nAudioCodecType,
-                      uint32_t nSampleRate, int32_t nChannels, int32_t nAudioRate, int32_t nBitsPerSample,
-                      int nAudioFlag) = 0;
+                      int32_t nPlayDelay, int32_t nVideoCodecType, int32_t nWidth, int32_t nHeight, int32_t nFrameRate,
+                      int32_t nVideoRate, bool bVideoOpen, int32_t nAudioCodecType, uint32_t nSampleRate,
+                      int32_t nChannels, int32_t nAudioRate, int32_t nBitsPerSample, int nAudioFlag) = 0;
     // Deletes the engine.
     virtual void Release() = 0;
     // Shows the remote user in a view of the given frame inside `parent` and hears it.

@@ -9,7 +9,7 @@ using platform::media::VideoView;
 namespace {
 constexpr uint8_t kGrey = 111;  // the picture before the first frame
 constexpr int32_t kMaxSide = 8192;
-} // namespace
+}  // namespace
 
 void VideoPlay::OnMain(std::function<void()> task) {
     if (platform::RunLoop::isMainThread()) {
@@ -36,9 +36,7 @@ std::shared_ptr<VideoPlay> VideoPlay::Create(const std::shared_ptr<platform::ui:
     return play;
 }
 
-VideoPlay::~VideoPlay() {
-    Close();
-}
+VideoPlay::~VideoPlay() { Close(); }
 
 void VideoPlay::InitBuffer(int32_t width, int32_t height) {
     m_bStop = false;

@@ -36,7 +36,7 @@ void AboutMe::loadView() {
     m_homeWeb = Button::make({20, 260, 280, 40});
     m_checkButton = Button::make({20, 310, 280, 40});
     for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_logoImage, m_appNameText, m_versionText,
-                                                                     m_callservie, m_homeWeb, m_checkButton})
+                                                                      m_callservie, m_homeWeb, m_checkButton})
         root->addSubview(v);
     // The buttons' titles would be white (the buttons' default) on the white page: dark titles
     // in white, outlined boxes on a light grey page.
@@ -103,8 +103,8 @@ void AboutMe::checkNewVersion() {
 bool AboutMe::isNewVersion(const std::optional<std::string>& latest) {
     if (!latest) return true;
     if (CheckVersion::compareNumerically(m_curVer, *latest) >= 0) {
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("更新提示", "已经是最新版本了", nullptr,
-                                                                                  "确定")
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("更新提示", "已经是最新版本了",
+                                                                                  nullptr, "确定")
             ->show();
         return false;
     }
@@ -149,8 +149,8 @@ void AboutMe::parserUpdateJsonData(const ReplyEnvelope& reply) {
 void AboutMe::getAppNewVersionFailWithError(const std::string& error) {
     platform::logf("version check failed: {}", error);
     custom::removeProgressingView1(*this);
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("检查更新", "获取版本信息失败，请稍后再试！",
-                                                                              nullptr, "确定")
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        "检查更新", "获取版本信息失败，请稍后再试！", nullptr, "确定")
         ->show();
 }
 

@@ -18,9 +18,7 @@ class ImageView;
 class Label;
 }  // namespace platform::ui
 
-class AboutMe : public platform::ui::ViewController,
-                public platform::ui::AlertViewDelegate,
-                public PRequestDeletegate {
+class AboutMe : public platform::ui::ViewController, public platform::ui::AlertViewDelegate, public PRequestDeletegate {
 public:
     static constexpr const char* kServicePhone = "400-820-5566";
     static constexpr const char* kHomePage = "http://www.corvina.cn/";

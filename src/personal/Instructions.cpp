@@ -38,8 +38,8 @@ void Instructions::viewDidLoad() {
     custom::setSubViewExtern(*this);
     custom::customTitle(*this, "使用说明");
     std::weak_ptr<Instructions> weak = std::static_pointer_cast<Instructions>(shared_from_this());
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", nullptr, [weak](const auto&) {
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {
             if (auto screen = weak.lock()) screen->backAction();
         }));
     m_wvDesc->loadHTMLStringBaseURL("<P>产品简介<P>" + introductionHtml(),

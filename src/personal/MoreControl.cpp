@@ -142,48 +142,55 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
     tableView.deselectRowAtIndexPathAnimated(indexPath, true);
     auto status = UserStatus::getGlobalUserStatus();
     switch (indexPath.section * 10 + indexPath.row) {
-    case 0: {
-        auto screen = ScreenRegistry::makeViewController("SetView");
-        if (auto settings = screenInterface<ISetView>(screen, "ISetView")) settings->setIsFromMenuView(false);
-        push(screen);
-        break;
-    }
-    case 1: {
-        if (!status->isLogin()) {
-            AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", self(), "取消",
-                                                                                      {"登录"})
-                ->show();
+        case 0: {
+            auto screen = ScreenRegistry::makeViewController("SetView");
+            if (auto settings = screenInterface<ISetView>(screen, "ISetView")) settings->setIsFromMenuView(false);
+            push(screen);
             break;
         }
-        auto screen = ScreenRegistry::makeViewController("PersonalInfo");
-        if (auto info = screenInterface<IPersonalInfo>(screen, "IPersonalInfo")) {
-            const std::string id = status->userid().value_or("");
-            info->setSelfId(id);
-            info->setOtherId(id);
+        case 1: {
+            if (!status->isLogin()) {
+                AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", self(),
+                                                                                          "取消", {"登录"})
+                    ->show();
+                break;
+            }
+            auto screen = ScreenRegistry::makeViewController("PersonalInfo");
+            if (auto info = screenInterface<IPersonalInfo>(screen, "IPersonalInfo")) {
+                const std::string id = status->userid().value_or("");
+                info->setSelfId(id);
+                info->setOtherId(id);
+            }
+            push(screen);
+            break;
         }
-        push(screen);
-        break;
-    }
-    case 2: push(ScreenRegistry::makeViewController("NewAccountManageViewController")); break;
-    case 10: push(ScreenRegistry::makeViewController("Instructions")); break;
-    case 11: platform::services::FeedbackClient::sharedInstance().showFeedback(className(), kFeedbackAppKey); break;
-    case 12:
-        if (auto root = rootController()) {
-            root->hideSScustomTab();
-            root->hideTabBar();
-        }
-        push(AboutMe::make());
-        break;
-    case 20:
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "非常感谢您的支持！！！",
-                                                                                  nullptr, "确定")
-            ->show();
-        break;
-    case 21:
-        platform::services::MobClick::eventLabel(kSingEvent, status->username().value_or(""));
-        Application::sharedApplication().openURL(kSingStoreUrl);
-        break;
-    default: break;  // The button's row: only the button acts.
+        case 2:
+            push(ScreenRegistry::makeViewController("NewAccountManageViewController"));
+            break;
+        case 10:
+            push(ScreenRegistry::makeViewController("Instructions"));
+            break;
+        case 11:
+            platform::services::FeedbackClient::sharedInstance().showFeedback(className(), kFeedbackAppKey);
+            break;
+        case 12:
+            if (auto root = rootController()) {
+                root->hideSScustomTab();
+                root->hideTabBar();
+            }
+            push(AboutMe::make());
+            break;
+        case 20:
+            AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "非常感谢您的支持！！！",
+                                                                                      nullptr, "确定")
+                ->show();
+            break;
+        case 21:
+            platform::services::MobClick::eventLabel(kSingEvent, status->username().value_or(""));
+            Application::sharedApplication().openURL(kSingStoreUrl);
+            break;
+        default:
+            break;  // The button's row: only the button acts.
     }
 }
 

@@ -3,19 +3,19 @@
 #include "base/CAutoLock.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/views/Carousel.h"
-#include "platform/foundation/RunLoop.h"
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/CGiftItem.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
+#include "room/ChatToolView.h"
 #include "room/GiftInfoView.h"
 #include "room/GiftView.h"
-#include "room/ChatToolView.h"
 #include "room/LoudSpeakerView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
@@ -25,8 +25,8 @@
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
-#include "room/users/AnchorUsers.h"
 #include "room/stage/AnchorStage.h"
+#include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -76,7 +76,8 @@ AnchorView::~AnchorView() {
     if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
-void AnchorView::observeOnMain(const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler) {
+void AnchorView::observeOnMain(const char* name,
+                               std::function<void(AnchorView&, const platform::Notification&)> handler) {
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<AnchorView> weak = self();
     // One registration per name, whatever came before.
@@ -123,93 +124,129 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
     if (m_debateBridge->handleDebateReport(nMessage, nArg0, nArg1, record)) return;
     if (nMessage / 8 > 152) {
         switch (nMessage) {
-        case ROOM_MSG_OWN_VALUES_CHANGED:
-            onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
-            if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(senditemDic(), 0);
-            break;
-        case ROOM_MSG_MIC_RESULT: microphoneRefused(nArg0, nArg1); break;
-        case ROOM_MSG_MIC_QUEUE_LEFT:
-        case ROOM_MSG_MIC_QUEUE_JOINED: break;  // the room client has changed the queue already
-        case WM_NOTIFY_KICKED: kickNotice(text()); break;
-        case WM_KICKED: kickedOut(nArg1, text()); break;
-        case WM_QUI_MULTIROOM:
-            platform::log("WM_QUI_MULTIROOM");
-            onMain([](AnchorView& self) { self.quitRoom(); });
-            break;
-        case WM_EXITAPP: exitApplication(text()); break;
-        case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); }); break;
-        case ROOM_MSG_PRIVATE_MIC: dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
-        case ROOM_MSG_SEARCH_USER: searchUserAnswered(record); break;
-        default: break;
+            case ROOM_MSG_OWN_VALUES_CHANGED:
+                onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
+                if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(senditemDic(), 0);
+                break;
+            case ROOM_MSG_MIC_RESULT:
+                microphoneRefused(nArg0, nArg1);
+                break;
+            case ROOM_MSG_MIC_QUEUE_LEFT:
+            case ROOM_MSG_MIC_QUEUE_JOINED:
+                break;  // the room client has changed the queue already
+            case WM_NOTIFY_KICKED:
+                kickNotice(text());
+                break;
+            case WM_KICKED:
+                kickedOut(nArg1, text());
+                break;
+            case WM_QUI_MULTIROOM:
+                platform::log("WM_QUI_MULTIROOM");
+                onMain([](AnchorView& self) { self.quitRoom(); });
+                break;
+            case WM_EXITAPP:
+                exitApplication(text());
+                break;
+            case ROOM_MSG_SETTINGS_CHANGED:
+                onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); });
+                break;
+            case ROOM_MSG_PRIVATE_MIC:
+                dealPrivatePhone(record.object<_TPrivateMicInfo>());
+                break;
+            case ROOM_MSG_SEARCH_USER:
+                searchUserAnswered(record);
+                break;
+            default:
+                break;
         }
         return;
     }
     switch (nMessage) {
-    case ROOM_MSG_PRIVATE_CHAT:
-    case ROOM_MSG_PUBLIC_CHAT:
-        if (const auto font = record.object<_TChatFontInfo>())
-            m_chatLines->displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
-        break;
-    case ROOM_MSG_USER_LISTS_CHANGED: m_users->refreshMultiRoomUserInfo(); break;
-    case ROOM_MSG_GIFT: m_gifts->displayGiftMessage(record.object<CGiftItem>()); break;
-    case WM_ADD_ITEMMESSAGE_LUXURIOUS:
-        if (!isCheck) m_gifts->displayGiftMessageOfLuxurious(record.object<CGiftItem>());
-        break;
-    case ROOM_MSG_USER_ENTERED:
-        platform::logf("UserID = {} Enter the Room.", nArg0);
-        m_users->userEnterRoom(nArg0);
-        break;
-    case ROOM_MSG_USER_LEFT:
-        platform::logf("UserID = {} Left the Room.", nArg0);
-        m_users->userQuitRoom(nArg0);
-        break;
-    case WM_NOTIFY_SYSINFO: {
-        const std::string line = text().value_or("");
-        platform::logf("WM_NOTIFY_SYSINFO: {}", line);
-        m_chatLines->displaySystemInfo(line);
-        break;
-    }
-    case WM_CONNECTION_LOST:
-        platform::log("WM_CONNECTION_LOST...");
-        connectRoomLost();
-        break;
-    case WM_ENTERROOM_SUCCESS: enterRoomSucceeded(nArg0); break;
-    case WM_ENTERROOM_FAILED:
-        platform::logf("WM_ENTERROOM_FAILED, 参数: arg0: {}, arg1: {}", nArg0, nArg1);
-        enterRoomFailedParam(nArg0, nArg1);
-        break;
-    case ROOM_MSG_FIRST_HOST: anchorListLoaded(nArg0); break;
-    case ROOM_MSG_HOST_SEATED: anchorSeated(nArg0, nArg1); break;
-    case ROOM_MSG_HOST_LEFT:
-        if (RoomSocket_FindUser(nArg0) != nullptr) onCompereLeave(nArg0);
-        break;
-    case ROOM_MSG_LUCKY_WIN:
-        if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
-        break;
-    case WM_ENTER_ROOM_FEED: enterRoomFromRoad(); break;
-    case WM_MULTIROOM_PWDERROR: passwordRefused(); break;
-    case WM_RECONNECT: reconnectFromRoad(); break;
-    case ROOM_MSG_NOTICE:
-        platform::log("显示临时公告信息");
-        m_gifts->displayTempPostMessage(record.object<_TAVTempPost>());
-        break;
-    case WM_ROOM_CLOSED: roomClosed(); break;
-    case WM_CHANGEAUDIO_STATES:
-        platform::log("WM_CHANGEAUDIO_STATES ");
-        platform::log("=============");
-        platform::logf("arg0 = {}, arg1 = {}", nArg0, nArg1);
-        onChangeAudioStatesStates(nArg0, nArg1);
-        break;
-    case ROOM_MSG_BROADCAST:
-        if (!isCheck && m_bShowPubChat()) {
-            platform::logf("显示喇叭, broadcastType: {}", nArg0);
-            if (auto font = record.object<_TChatFontInfo>())
-                AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(font), nArg0);
-            else
-                platform::logf("显示喇叭,Error!! broadcastType: {},tFont:{}", nArg0, static_cast<const void*>(nullptr));
+        case ROOM_MSG_PRIVATE_CHAT:
+        case ROOM_MSG_PUBLIC_CHAT:
+            if (const auto font = record.object<_TChatFontInfo>())
+                m_chatLines->displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
+            break;
+        case ROOM_MSG_USER_LISTS_CHANGED:
+            m_users->refreshMultiRoomUserInfo();
+            break;
+        case ROOM_MSG_GIFT:
+            m_gifts->displayGiftMessage(record.object<CGiftItem>());
+            break;
+        case WM_ADD_ITEMMESSAGE_LUXURIOUS:
+            if (!isCheck) m_gifts->displayGiftMessageOfLuxurious(record.object<CGiftItem>());
+            break;
+        case ROOM_MSG_USER_ENTERED:
+            platform::logf("UserID = {} Enter the Room.", nArg0);
+            m_users->userEnterRoom(nArg0);
+            break;
+        case ROOM_MSG_USER_LEFT:
+            platform::logf("UserID = {} Left the Room.", nArg0);
+            m_users->userQuitRoom(nArg0);
+            break;
+        case WM_NOTIFY_SYSINFO: {
+            const std::string line = text().value_or("");
+            platform::logf("WM_NOTIFY_SYSINFO: {}", line);
+            m_chatLines->displaySystemInfo(line);
+            break;
         }
-        break;
-    default: break;  // no row: logged above, the record goes with the notification
+        case WM_CONNECTION_LOST:
+            platform::log("WM_CONNECTION_LOST...");
+            connectRoomLost();
+            break;
+        case WM_ENTERROOM_SUCCESS:
+            enterRoomSucceeded(nArg0);
+            break;
+        case WM_ENTERROOM_FAILED:
+            platform::logf("WM_ENTERROOM_FAILED, 参数: arg0: {}, arg1: {}", nArg0, nArg1);
+            enterRoomFailedParam(nArg0, nArg1);
+            break;
+        case ROOM_MSG_FIRST_HOST:
+            anchorListLoaded(nArg0);
+            break;
+        case ROOM_MSG_HOST_SEATED:
+            anchorSeated(nArg0, nArg1);
+            break;
+        case ROOM_MSG_HOST_LEFT:
+            if (RoomSocket_FindUser(nArg0) != nullptr) onCompereLeave(nArg0);
+            break;
+        case ROOM_MSG_LUCKY_WIN:
+            if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
+            break;
+        case WM_ENTER_ROOM_FEED:
+            enterRoomFromRoad();
+            break;
+        case WM_MULTIROOM_PWDERROR:
+            passwordRefused();
+            break;
+        case WM_RECONNECT:
+            reconnectFromRoad();
+            break;
+        case ROOM_MSG_NOTICE:
+            platform::log("显示临时公告信息");
+            m_gifts->displayTempPostMessage(record.object<_TAVTempPost>());
+            break;
+        case WM_ROOM_CLOSED:
+            roomClosed();
+            break;
+        case WM_CHANGEAUDIO_STATES:
+            platform::log("WM_CHANGEAUDIO_STATES ");
+            platform::log("=============");
+            platform::logf("arg0 = {}, arg1 = {}", nArg0, nArg1);
+            onChangeAudioStatesStates(nArg0, nArg1);
+            break;
+        case ROOM_MSG_BROADCAST:
+            if (!isCheck && m_bShowPubChat()) {
+                platform::logf("显示喇叭, broadcastType: {}", nArg0);
+                if (auto font = record.object<_TChatFontInfo>())
+                    AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(font), nArg0);
+                else
+                    platform::logf("显示喇叭,Error!! broadcastType: {},tFont:{}", nArg0,
+                                   static_cast<const void*>(nullptr));
+            }
+            break;
+        default:
+            break;  // no row: logged above, the record goes with the notification
     }
 }
 
@@ -217,11 +254,20 @@ void AnchorView::microphoneRefused(int result, int userId) {
     if (RoomSocket_FindUser(userId) == nullptr) return;
     const char* line = "上麦失败，未知错误";
     switch (result) {
-    case 0: line = "您被拒绝上麦"; break;
-    case 3: line = "上麦失败请重试"; break;
-    case 5: line = "室长禁止了虚拟视频，不能上麦"; break;
-    case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
-    default: break;
+        case 0:
+            line = "您被拒绝上麦";
+            break;
+        case 3:
+            line = "上麦失败请重试";
+            break;
+        case 5:
+            line = "室长禁止了虚拟视频，不能上麦";
+            break;
+        case 6:
+            line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能";
+            break;
+        default:
+            break;
     }
     m_chatLines->displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
 }
@@ -232,7 +278,8 @@ void AnchorView::searchUserAnswered(const platform::Value& record) {
     const platform::Value info = platform::Value::dictionary({
         {"nRet", platform::Value(std::to_string(answer->nRet))},
         {"nIdx", platform::Value(std::to_string(answer->nIdx))},
-        {"sNickName", platform::Value(std::string(answer->sNickName, strnlen(answer->sNickName, sizeof(answer->sNickName))))},
+        {"sNickName",
+         platform::Value(std::string(answer->sNickName, strnlen(answer->sNickName, sizeof(answer->sNickName))))},
     });
     platform::NotificationCenter::defaultCenter().post(notification::kSearchPlatformUser, std::any(), info);
 }

@@ -15,8 +15,8 @@
 #include "room/RoomNotifications.h"
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
-#include "room/users/AnchorUsers.h"
 #include "room/send/AnchorSendRoad.h"
+#include "room/users/AnchorUsers.h"
 
 namespace ui = platform::ui;
 
@@ -45,7 +45,8 @@ private:
 };
 
 namespace {
-std::shared_ptr<AnchorBarsAdapter>& adapterOf(std::shared_ptr<AnchorBarsAdapter>& slot, const std::shared_ptr<AnchorView>& screen) {
+std::shared_ptr<AnchorBarsAdapter>& adapterOf(std::shared_ptr<AnchorBarsAdapter>& slot,
+                                              const std::shared_ptr<AnchorView>& screen) {
     if (!slot) slot = std::make_shared<AnchorBarsAdapter>(screen);
     return slot;
 }
@@ -61,7 +62,8 @@ void AnchorView::createNoticeView() {
 
 void AnchorView::createLoudSpeakerTool() {
     if (m_loudSpeakerTool) m_loudSpeakerTool->removeFromSuperview();
-    m_loudSpeakerTool = LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->loudSpeakerFlag());
+    m_loudSpeakerTool =
+        LoudSpeaker::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->loudSpeakerFlag());
     m_loudSpeakerTool->setDelegate(std::static_pointer_cast<LoudSpeakerDelegate>(adapterOf(m_barsAdapter, self())));
     view()->addSubview(m_loudSpeakerTool);
     view()->sendSubviewToBack(m_loudSpeakerTool);
@@ -219,7 +221,8 @@ void AnchorView::actionOnlineNumber() {
         placeChatTool(size.height);
         placeNoticeView(size.height);
         placeLoudSpeakerTool(size.height);
-        if (const auto& picker = m_gifts->giftView()) picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
+        if (const auto& picker = m_gifts->giftView())
+            picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
         if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, size.width, 240});
         moveMiddle(239.5, 268, size.height - 268);
         placeFace(size.height);

@@ -6,19 +6,19 @@
 
 #include "base/CAutoLock.h"
 #include "core/models/Room.h"
+#include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/http/Reachability.h"
-#include "core/session/FileHelperAPI.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/View.h"
 #include "protocol/room/CRoomInfo.h"
@@ -321,12 +321,15 @@ void AnchorView::enterRoomSucceeded(int nBlockSysInfo) {
 void AnchorView::enterRoomSuccess() {
     setIsInRoom(true);
     auto postSystemLine = [](const std::string& text) {
-        platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(text));
+        platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage,
+                                                           MessageUtil::formatSystemMessage2Html(text));
     };
     postSystemLine("系统提示:<font style=\"color:#7d899f;font-size:12px;\">登录成功，正在初始化房间用户列表...</font>");
     getCurrentNet();
-    postSystemLine(fmt::format("系统提示:<font style=\"color:#7d899f;font-size:12px;\">欢迎来到{}！本房间禁止发布一切有关色情和暴力的内容...</font>",
-                               "Vemora"));
+    postSystemLine(fmt::format(
+        "系统提示:<font "
+        "style=\"color:#7d899f;font-size:12px;\">欢迎来到{}！本房间禁止发布一切有关色情和暴力的内容...</font>",
+        "Vemora"));
 }
 
 void AnchorView::getCurrentNet() {
@@ -335,9 +338,13 @@ void AnchorView::getCurrentNet() {
     if (status == platform::Reachability::Status::NotReachable)
         line = "系统提示:<font style=\"color:#7d899f;font-size:12px;\">您当前网络不可用...</font>";
     else if (status == platform::Reachability::Status::ReachableViaWWAN)
-        line = "系统提示:<font style=\"color:#7d899f;font-size:12px;\">您正在使用3G或GPRS网络,本软件将产生一定的流量费用,建议在WIFI环境下使用本软件!</font>";
+        line =
+            "系统提示:<font "
+            "style=\"color:#7d899f;font-size:12px;\">您正在使用3G或GPRS网络,本软件将产生一定的流量费用,"
+            "建议在WIFI环境下使用本软件!</font>";
     if (!line.empty())
-        platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(line));
+        platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage,
+                                                           MessageUtil::formatSystemMessage2Html(line));
 }
 
 void AnchorView::alertOnMain(std::string message, int tag) {
@@ -355,33 +362,52 @@ void AnchorView::refuse(const std::string& text) { alertOnMain(text, 100); }
 void AnchorView::enterRoomFailedParam(int result, int param) {
     setIsInRoom(false);
     switch (result) {
-    case 5:
-    case 15: refuse("该房间只有VIP可以进入."); break;
-    case 6: refuse("您的帐号被列入房间黑名单，不能进入."); break;
-    case 8: refuse("房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间."); break;
-    case 10:
-        setIsLoginInOtherPlace(true);
-        onMain([](AnchorView& s) {
-            if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(s.m_briskoChatController))
-                debate->setIsLoginInOtherPlace(true);
-        });
-        showSystemLine("您的帐号在另一地点重复登录");
-        onMain([](AnchorView& s) {
-            s.stage().closeRoomAudio();
-            s.stage().closeRoomVideo();
-        });
-        break;
-    case 11: refuse(param >= 1 ? fmt::format("您被踢出房间，还差{}分钟才能进入.", param) : "您被拒绝进入此房间."); break;
-    case 16: refuse("该房间只有大亨，主持以上级别可以进入."); break;
-    case 20: refuse("房间人数已达上限, 请稍后再试."); break;
-    case 21: refuse("等级不够，努力升级，2级以后自由进出高级区."); break;
-    case 22: refuse("客户端版本太低."); break;
-    case 100: refuse("账号密码错误."); break;
-    default:
-        onMain([](AnchorView& s) { s.setTimer(); });
-        platform::NotificationCenter::defaultCenter().post(
-            notification::kPublicMessage, MessageUtil::formatSystemMessage2Html("系统提示:登录房间失败，请稍后重试..."));
-        break;
+        case 5:
+        case 15:
+            refuse("该房间只有VIP可以进入.");
+            break;
+        case 6:
+            refuse("您的帐号被列入房间黑名单，不能进入.");
+            break;
+        case 8:
+            refuse("房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间.");
+            break;
+        case 10:
+            setIsLoginInOtherPlace(true);
+            onMain([](AnchorView& s) {
+                if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(s.m_briskoChatController))
+                    debate->setIsLoginInOtherPlace(true);
+            });
+            showSystemLine("您的帐号在另一地点重复登录");
+            onMain([](AnchorView& s) {
+                s.stage().closeRoomAudio();
+                s.stage().closeRoomVideo();
+            });
+            break;
+        case 11:
+            refuse(param >= 1 ? fmt::format("您被踢出房间，还差{}分钟才能进入.", param) : "您被拒绝进入此房间.");
+            break;
+        case 16:
+            refuse("该房间只有大亨，主持以上级别可以进入.");
+            break;
+        case 20:
+            refuse("房间人数已达上限, 请稍后再试.");
+            break;
+        case 21:
+            refuse("等级不够，努力升级，2级以后自由进出高级区.");
+            break;
+        case 22:
+            refuse("客户端版本太低.");
+            break;
+        case 100:
+            refuse("账号密码错误.");
+            break;
+        default:
+            onMain([](AnchorView& s) { s.setTimer(); });
+            platform::NotificationCenter::defaultCenter().post(
+                notification::kPublicMessage,
+                MessageUtil::formatSystemMessage2Html("系统提示:登录房间失败，请稍后重试..."));
+            break;
     }
 }
 
@@ -398,8 +424,8 @@ void AnchorView::inputSecretToEnterRoom() {
     m_accountField->setSecureTextEntry(true);
     m_accountField->setReturnKeyType(platform::ui::ReturnKeyType::Done);
     m_accountField->setDelegate(self());
-    m_mAlert = MAlertView::initWithTitleContentTextLeftButtonTitleRightButtonTitleTextField("请输入密码", std::nullopt, "确定",
-                                                                                        "取消", m_accountField);
+    m_mAlert = MAlertView::initWithTitleContentTextLeftButtonTitleRightButtonTitleTextField(
+        "请输入密码", std::nullopt, "确定", "取消", m_accountField);
     std::weak_ptr<AnchorView> weak = self();
     m_mAlert->setLeftBlock([weak] {
         auto s = weak.lock();
@@ -440,8 +466,8 @@ bool AnchorView::textFieldShouldReturn(platform::ui::TextField& field) {
 }
 
 bool AnchorView::textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
-                                                                        platform::ui::Range range,
-                                                                        const std::string& replacement) {
+                                                                         platform::ui::Range range,
+                                                                         const std::string& replacement) {
     if (&field != m_accountField.get()) return true;
     // The field takes any change whose result has at most 15 characters (deleting included).
     const size_t now = platform::utf16Length(field.text());
@@ -506,8 +532,8 @@ void AnchorView::kickedOut(int minutes, const std::optional<std::string>& reason
 void AnchorView::exitApplication(const std::optional<std::string>& reason) {
     platform::log("WM_EXITAPP");
     platform::logf("WM_EXITAPP: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
-    const std::string why =
-        !reason || reason->empty() ? std::string("您被管理员要求退出本应用") : fmt::format("您因为{}要求退出本应用", *reason);
+    const std::string why = !reason || reason->empty() ? std::string("您被管理员要求退出本应用")
+                                                       : fmt::format("您因为{}要求退出本应用", *reason);
     alertOnMain(fmt::format("很抱歉，{}！", why), 110);
 }
 

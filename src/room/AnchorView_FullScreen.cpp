@@ -7,8 +7,8 @@
 
 #include "room/AnchorView.h"
 #include "room/GiftView.h"
-#include "room/NoticeView.h"
 #include "room/LoudSpeaker.h"
+#include "room/NoticeView.h"
 
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
@@ -56,7 +56,8 @@ void AnchorView::viewDidAppear(bool animated) {
         std::weak_ptr<AnchorView> weak = self();
         platform::NotificationCenter::defaultCenter().addObserver(
             ui::Device::OrientationDidChangeNotification, this, [weak](const platform::Notification&) {
-                if (auto s = weak.lock()) s->orientationChanged(static_cast<int>(ui::Device::currentDevice().orientation()));
+                if (auto s = weak.lock())
+                    s->orientationChanged(static_cast<int>(ui::Device::currentDevice().orientation()));
             });
     }
     // A backdrop still laid under the full-screen video stays in use.
@@ -76,9 +77,12 @@ void AnchorView::viewDidAppear(bool animated) {
         m_lockButton->setFrame(ui::Rect{13.5, 13, 37, 33});
         setLockPictures(false);
         std::weak_ptr<AnchorView> weak = self();
-        m_lockButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->lockAction();
-        }, ui::ControlEvent::TouchUpInside);
+        m_lockButton->addTarget(
+            nullptr,
+            [weak](const std::shared_ptr<ui::Control>&) {
+                if (auto s = weak.lock()) s->lockAction();
+            },
+            ui::ControlEvent::TouchUpInside);
         m_lockButtonBg->addSubview(m_lockButton);
         view()->addSubview(m_lockButtonBg);
     }
@@ -87,7 +91,8 @@ void AnchorView::viewDidAppear(bool animated) {
 void AnchorView::setLockPictures(bool locked) {
     if (!m_lockButton) return;
     m_lockButton->setImageForState(image(locked ? "lock_normal.png" : "unlock_normal.png"), ui::ControlStates::Normal);
-    m_lockButton->setImageForState(image(locked ? "lock_press.png" : "unlock_press.png"), ui::ControlStates::Highlighted);
+    m_lockButton->setImageForState(image(locked ? "lock_press.png" : "unlock_press.png"),
+                                   ui::ControlStates::Highlighted);
 }
 
 // Floating controls -------------------------------------------------------------------------
@@ -172,12 +177,23 @@ void AnchorView::orientationChanged(int orientation) {
         return;
     }
     switch (static_cast<ui::DeviceOrientation>(orientation)) {
-    case ui::DeviceOrientation::Portrait: rotation_av(0); break;
-    case ui::DeviceOrientation::PortraitUpsideDown: rotation_av(180); break;
-    case ui::DeviceOrientation::LandscapeLeft: rotation_av(90); break;
-    case ui::DeviceOrientation::LandscapeRight: rotation_av(270); break;
-    case ui::DeviceOrientation::FaceUp: m_lastOrientationIsFaceUp = true; break;
-    default: break;
+        case ui::DeviceOrientation::Portrait:
+            rotation_av(0);
+            break;
+        case ui::DeviceOrientation::PortraitUpsideDown:
+            rotation_av(180);
+            break;
+        case ui::DeviceOrientation::LandscapeLeft:
+            rotation_av(90);
+            break;
+        case ui::DeviceOrientation::LandscapeRight:
+            rotation_av(270);
+            break;
+        case ui::DeviceOrientation::FaceUp:
+            m_lastOrientationIsFaceUp = true;
+            break;
+        default:
+            break;
     }
 }
 
@@ -290,11 +306,20 @@ void AnchorView::lockAction() {
         setLockPictures(false);
         if (m_lockOrientation != m_nowOrientation) {
             switch (m_lockOrientation) {
-            case 1: rotation_av(0); break;
-            case 2: rotation_av(180); break;
-            case 3: rotation_av(90); break;
-            case 4: rotation_av(270); break;
-            default: break;
+                case 1:
+                    rotation_av(0);
+                    break;
+                case 2:
+                    rotation_av(180);
+                    break;
+                case 3:
+                    rotation_av(90);
+                    break;
+                case 4:
+                    rotation_av(270);
+                    break;
+                default:
+                    break;
             }
         }
     } else {

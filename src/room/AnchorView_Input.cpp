@@ -5,11 +5,11 @@
 
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/images/Image.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomNotifications.h"
@@ -29,7 +29,8 @@ double screenWidth() { return ui::Screen::mainScreen().bounds().size.width; }
 
 void AnchorView::createChatToolView() {
     if (m_chattool) m_chattool->removeFromSuperview();
-    m_chattool = ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->chattoolFlag());
+    m_chattool =
+        ChatToolView::initWithFrame(ui::Rect{0, screenHeight(), screenWidth(), 78}, m_sendRoad->chattoolFlag());
     m_chattool->setDelegate(std::shared_ptr<ChatToolViewDelegate>(self(), static_cast<ChatToolViewDelegate*>(this)));
     view()->addSubview(m_chattool);
     view()->sendSubviewToBack(m_chattool);
@@ -92,14 +93,16 @@ void AnchorView::faceDown() {
 void AnchorView::receiveNotificationCreatChatToolView() {
     if (m_menu && m_menu->isOpen()) m_menu->close();
     switch (inWhichView()) {
-    case 2:
-        segmentAction(m_segmentLeftBtn);
-        chatAction();
-        break;
-    case 1: giftAction(); break;
-    default:
-        if (m_whichTool == 0) chatAction();
-        break;
+        case 2:
+            segmentAction(m_segmentLeftBtn);
+            chatAction();
+            break;
+        case 1:
+            giftAction();
+            break;
+        default:
+            if (m_whichTool == 0) chatAction();
+            break;
     }
 }
 
@@ -158,11 +161,13 @@ void AnchorView::createCanSelectPeopleView() {
         const std::string& id = ids[static_cast<size_t>(index)];
         platform::logf("userId: {}", id);
         auto& center = platform::NotificationCenter::defaultCenter();
-        for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar})
+        for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
+                                 notification::kUpdateSelectPersonColourBar})
             center.post(name, id);
     });
     auto app = AppDelegate::shared();
-    std::shared_ptr<ui::View> window = app && app->window() ? app->window() : ui::Application::sharedApplication().keyWindow();
+    std::shared_ptr<ui::View> window =
+        app && app->window() ? app->window() : ui::Application::sharedApplication().keyWindow();
     if (window) sheet->showInView(window);
 }
 
@@ -198,9 +203,12 @@ void AnchorView::createPopoutMenu() {
     report->setTitleForState("举报", ui::ControlStates::Normal);
     report->setHidden(!UserStatus::getGlobalUserStatus()->isCheck() || m_isLandscape);
     std::weak_ptr<AnchorView> weak = self();
-    report->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->reportBtnClick();
-    }, ui::ControlEvent::TouchUpInside);
+    report->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->reportBtnClick();
+        },
+        ui::ControlEvent::TouchUpInside);
     if (m_reportBtn) m_reportBtn->removeFromSuperview();
     m_reportBtn = report;
     view()->addSubview(report);
@@ -208,16 +216,32 @@ void AnchorView::createPopoutMenu() {
 
 void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     switch (index) {
-    case 0: m_whichTool = 1; noticeAction(); break;
-    case 1: m_whichTool = 2; loudSpeakerAction(); break;
-    case 2: m_whichTool = 0; chatAction(); break;
-    case 3: m_whichTool = 3; giftAction(); break;
-    case 4: m_side->pushTorechargeView(); break;
-    default: break;
+        case 0:
+            m_whichTool = 1;
+            noticeAction();
+            break;
+        case 1:
+            m_whichTool = 2;
+            loudSpeakerAction();
+            break;
+        case 2:
+            m_whichTool = 0;
+            chatAction();
+            break;
+        case 3:
+            m_whichTool = 3;
+            giftAction();
+            break;
+        case 4:
+            m_side->pushTorechargeView();
+            break;
+        default:
+            break;
     }
 }
 
-// The gift picker rises over the chat bar and the emoticons (its frames are the gift part's); the notice and loudspeaker raises are with the bars (AnchorView_Bars.cpp).
+// The gift picker rises over the chat bar and the emoticons (its frames are the gift part's); the notice and
+// loudspeaker raises are with the bars (AnchorView_Bars.cpp).
 void AnchorView::giftAction() {
     m_whichTool = 3;
     if (m_face) view()->sendSubviewToBack(m_face);

@@ -25,12 +25,29 @@
 namespace {
 
 // Every name the screen observes (removed by ExitHangupRoom and the destructor).
-constexpr const char* kRoomObservations[] = {
-    notification::kBriskoPropMarquee, notification::kWorldPropsMarquee, notification::kRecordReportPerson, notification::kBriskoChatsFinalVote, notification::kCreatChatToolView,
-    notification::kPostMessage, notification::kUpdatePeopleNameArray, notification::kAnthorRightPush, notification::kSendPublicChatMessage, notification::kSendTempPost,
-    notification::kSendBroadCast, notification::kSendGift, notification::kSendColourBar, notification::kPlayVideo, notification::kEnterBackground, notification::kEnterForeground,
-    notification::kRightViewState, notification::kReconnectRoomServer, notification::kGiftMarquee, notification::kCloseRoomAudio, notification::kOpenRoomAudio,
-    notification::kCloseRoomAudioWhenBkStartPlay, notification::kOpenRoomAudioWhenBkStopPlay};
+constexpr const char* kRoomObservations[] = {notification::kBriskoPropMarquee,
+                                             notification::kWorldPropsMarquee,
+                                             notification::kRecordReportPerson,
+                                             notification::kBriskoChatsFinalVote,
+                                             notification::kCreatChatToolView,
+                                             notification::kPostMessage,
+                                             notification::kUpdatePeopleNameArray,
+                                             notification::kAnthorRightPush,
+                                             notification::kSendPublicChatMessage,
+                                             notification::kSendTempPost,
+                                             notification::kSendBroadCast,
+                                             notification::kSendGift,
+                                             notification::kSendColourBar,
+                                             notification::kPlayVideo,
+                                             notification::kEnterBackground,
+                                             notification::kEnterForeground,
+                                             notification::kRightViewState,
+                                             notification::kReconnectRoomServer,
+                                             notification::kGiftMarquee,
+                                             notification::kCloseRoomAudio,
+                                             notification::kOpenRoomAudio,
+                                             notification::kCloseRoomAudioWhenBkStartPlay,
+                                             notification::kOpenRoomAudioWhenBkStopPlay};
 
 }  // namespace
 

@@ -85,11 +85,12 @@ bool readPlan(MediaPlan& plan) {
 
 // Init with the plan; on failure the module is released. Under g_MicMutex, module present.
 bool initLocked(const MediaPlan& p, int32_t roomNumber) {
-    platform::logf("InitAVModule: {}:{} room {} user {} delay {}", p.server, p.port, roomNumber, p.self, 2 * p.audio[6]);
-    const bool ok = g_pAVModule->Init(p.server.c_str(), static_cast<uint32_t>(p.port), roomNumber, p.self,
-                                      2 * p.audio[6], p.video[0], p.video[1], p.video[2], p.video[3], p.video[4],
-                                      g_bVideoOpen.load(), p.audio[0], static_cast<uint32_t>(p.audio[1]), p.audio[2],
-                                      p.audio[4], p.audio[3], p.audio[5]);
+    platform::logf("InitAVModule: {}:{} room {} user {} delay {}", p.server, p.port, roomNumber, p.self,
+                   2 * p.audio[6]);
+    const bool ok =
+        g_pAVModule->Init(p.server.c_str(), static_cast<uint32_t>(p.port), roomNumber, p.self, 2 * p.audio[6],
+                          p.video[0], p.video[1], p.video[2], p.video[3], p.video[4], g_bVideoOpen.load(), p.audio[0],
+                          static_cast<uint32_t>(p.audio[1]), p.audio[2], p.audio[4], p.audio[3], p.audio[5]);
     if (!ok) {
         g_pAVModule->Release();
         g_pAVModule = nullptr;
@@ -360,7 +361,8 @@ void AnchorView::upAnthorNameAndMic() {
         level = copy.m_nLevel;
     }
     if (!m_anthorName) return;
-    m_anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name) : fmt::format("私麦{}:{}", slot - 2, name));
+    m_anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name)
+                                    : fmt::format("私麦{}:{}", slot - 2, name));
     const bool withFans = slot == 0 && m_fansLab && !m_fansLab->text().empty();
     if (withFans) {
         m_anthorName->setFrame(ui::Rect{30, 25, 80, 20});

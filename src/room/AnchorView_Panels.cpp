@@ -57,8 +57,9 @@ void styleTab(const std::shared_ptr<ui::Control>& control, bool selected) {
     if (!button) return;
     button->setTitleColorForState(FileHelperAPI::colorWithHexString1(selected ? "#8499b1" : "#c6c4c4"),
                                   ui::ControlStates::Normal);
-    button->setBackgroundImageForState(ui::Image::imageNamed(selected ? "room_tab_selected.png" : "room_tab_unselected.png"),
-                                       ui::ControlStates::Normal);
+    button->setBackgroundImageForState(
+        ui::Image::imageNamed(selected ? "room_tab_selected.png" : "room_tab_unselected.png"),
+        ui::ControlStates::Normal);
     button->setBackgroundImageForState(ui::Image::imageNamed("room_tab_selected.png"), ui::ControlStates::Highlighted);
 }
 
@@ -76,10 +77,12 @@ void AnchorView::createChatView() {
     m_pubchat->setDelegate(std::shared_ptr<PublicChatViewDelegate>(me, static_cast<PublicChatViewDelegate*>(this)));
     m_privatechat = PrivateChatView::make();
     m_privatechat->setPanelFrame(frame);
-    m_privatechat->setDelegate(std::shared_ptr<PrivateChatViewDelegate>(me, static_cast<PrivateChatViewDelegate*>(this)));
+    m_privatechat->setDelegate(
+        std::shared_ptr<PrivateChatViewDelegate>(me, static_cast<PrivateChatViewDelegate*>(this)));
     m_loudspeaker = LoudSpeakerView::make();
     m_loudspeaker->setPanelFrame(frame);
-    m_loudspeaker->setDelegate(std::shared_ptr<LoudSpeakerViewDelegate>(me, static_cast<LoudSpeakerViewDelegate*>(this)));
+    m_loudspeaker->setDelegate(
+        std::shared_ptr<LoudSpeakerViewDelegate>(me, static_cast<LoudSpeakerViewDelegate*>(this)));
     m_giftInfo = GiftInfoView::make();
     m_giftInfo->setPanelFrame(frame);
     m_giftInfo->setDelegate(std::shared_ptr<GiftInfoViewDelegate>(me, static_cast<GiftInfoViewDelegate*>(this)));
@@ -162,35 +165,36 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
     styleTab(m_segmentLeftBtn, tag == kChatTab);
     styleTab(m_segmentMiddleBtn, tag == kGiftTab);
     styleTab(m_segmentRightBtn, tag == kDebateTab);
-    auto debateView = m_briskoChatController && m_briskoChatController->isViewLoaded() ? m_briskoChatController->view() : nullptr;
+    auto debateView =
+        m_briskoChatController && m_briskoChatController->isViewLoaded() ? m_briskoChatController->view() : nullptr;
     switch (tag) {
-    case kChatTab:
-        m_whichTool = 0;
-        setInWhichView(0);
-        setIsPublicChat(true);
-        setIsPrivateChat(false);
-        showChatPanels(true, false, false, false);
-        if (debateView) debateView->setHidden(true);
-        if (m_menu) m_menu->setHidden(false);
-        if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
-        break;
-    case kGiftTab:
-        m_whichTool = 3;
-        setInWhichView(1);
-        showChatPanels(false, false, false, true);
-        if (debateView) debateView->setHidden(true);
-        if (m_menu) m_menu->setHidden(false);
-        restoreStartLocation();
-        break;
-    default:
-        setInWhichView(2);
-        showChatPanels(false, false, false, false);
-        if (debateView) debateView->setHidden(false);
-        if (m_menu) m_menu->setHidden(true);
-        platform::NotificationCenter::defaultCenter().post(notification::kBriskoSegmentMessage);
-        restoreStartLocation();
-        showBeginLeftTime();
-        break;
+        case kChatTab:
+            m_whichTool = 0;
+            setInWhichView(0);
+            setIsPublicChat(true);
+            setIsPrivateChat(false);
+            showChatPanels(true, false, false, false);
+            if (debateView) debateView->setHidden(true);
+            if (m_menu) m_menu->setHidden(false);
+            if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
+            break;
+        case kGiftTab:
+            m_whichTool = 3;
+            setInWhichView(1);
+            showChatPanels(false, false, false, true);
+            if (debateView) debateView->setHidden(true);
+            if (m_menu) m_menu->setHidden(false);
+            restoreStartLocation();
+            break;
+        default:
+            setInWhichView(2);
+            showChatPanels(false, false, false, false);
+            if (debateView) debateView->setHidden(false);
+            if (m_menu) m_menu->setHidden(true);
+            platform::NotificationCenter::defaultCenter().post(notification::kBriskoSegmentMessage);
+            restoreStartLocation();
+            showBeginLeftTime();
+            break;
     }
 }
 
@@ -262,5 +266,6 @@ void AnchorView::moveMiddle(double stripY, double panelsY, double panelsHeight, 
     if (m_privatechat) m_privatechat->setPanelFrame(frame);
     if (m_loudspeaker) m_loudspeaker->setPanelFrame(frame);
     if (m_giftInfo) m_giftInfo->setPanelFrame(frame);
-    if (m_briskoChatController && m_briskoChatController->isViewLoaded()) m_briskoChatController->view()->setFrame(frame);
+    if (m_briskoChatController && m_briskoChatController->isViewLoaded())
+        m_briskoChatController->view()->setFrame(frame);
 }

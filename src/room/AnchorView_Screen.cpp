@@ -10,6 +10,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/AudioSession.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
@@ -20,17 +21,16 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
-#include "platform/media/AudioSession.h"
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
-#include "room/side/AnchorSide.h"
-#include "room/users/AnchorUsers.h"
 #include "room/send/AnchorSendRoad.h"
+#include "room/side/AnchorSide.h"
 #include "room/stage/AnchorStage.h"
+#include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
@@ -107,9 +107,12 @@ void AnchorView::viewDidLoad() {
     back->setExclusiveTouch(true);
     back->setBackgroundImageForState(ui::Image::imageNamed("Room_Back.png"), ui::ControlStates::Normal);
     back->setFrame(ui::Rect{0, 0, 44, 44});
-    back->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->backAction();
-    }, ui::ControlEvent::TouchUpInside);
+    back->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->backAction();
+        },
+        ui::ControlEvent::TouchUpInside);
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(back));
     navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
         *this, "0", nullptr, [weak](const std::shared_ptr<ui::Control>&) {
@@ -161,14 +164,18 @@ void AnchorView::viewDidLoad() {
 
     // Observers.
     auto& center = platform::NotificationCenter::defaultCenter();
-    const auto observe = [&](const char* name, std::function<void(AnchorView&, const platform::Notification&)> handler) {
+    const auto observe = [&](const char* name,
+                             std::function<void(AnchorView&, const platform::Notification&)> handler) {
         center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
             if (auto s = weak.lock()) handler(*s, n);
         });
     };
-    observe(notification::kRightViewState, [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
-    observe(notification::kRecordReportPerson, [](AnchorView& s, const platform::Notification& n) { s.recordReportInfo(n); });
-    observe(notification::kCreatChatToolView, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
+    observe(notification::kRightViewState,
+            [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+    observe(notification::kRecordReportPerson,
+            [](AnchorView& s, const platform::Notification& n) { s.recordReportInfo(n); });
+    observe(notification::kCreatChatToolView,
+            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
     m_postMessageToken = center.addObserver(notification::kPostMessage, this, [weak](const platform::Notification& n) {
         std::shared_ptr<AnchorView> s = weak.lock();
         if (!s) return;
@@ -176,14 +183,18 @@ void AnchorView::viewDidLoad() {
         // A screen is let go on the main thread, never on the event worker.
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
-    observe(notification::kAnthorRightPush, [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
+    observe(notification::kAnthorRightPush,
+            [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
     m_sendRoad->observeSendNotifications();
     m_users->observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
             [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
-    observe(notification::kEnterForeground, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
-    observe(notification::kReconnectRoomServer, [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
-    observe(notification::kPlayVideo, [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
+    observe(notification::kEnterForeground,
+            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
+    observe(notification::kReconnectRoomServer,
+            [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
+    observe(notification::kPlayVideo,
+            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
     // The program ending leaves the room still entered or hung up: its client and media threads
     // end with the screen, not among the program's statics (the one wait of the main thread on
     // the road, at the end of the run).
@@ -196,7 +207,8 @@ void AnchorView::viewDidLoad() {
     // Audio: playback mixed with other audio; the room's audio and video switches observe
     // the interruptions and the mute requests.
     auto& session = platform::media::AudioSession::sharedInstance();
-    session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
+    session.setCategory(platform::media::AudioSession::CategoryPlayback,
+                        platform::media::AudioSession::OptionMixWithOthers);
     m_stage->observeRoomAudioVideo();
     m_debateBridge->observeDebateRequests();
     session.setActive(true);
@@ -266,9 +278,12 @@ void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
             catcher->setTag(kTouchCatcherTag);
             catcher->setBackgroundColor(ui::Color::clearColor());
             catcher->setFrame(container->frame());
-            catcher->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-                if (auto s = weak.lock()) s->anthorViewrightPush();
-            }, ui::ControlEvent::TouchDown);
+            catcher->addTarget(
+                nullptr,
+                [weak](const std::shared_ptr<ui::Control>&) {
+                    if (auto s = weak.lock()) s->anthorViewrightPush();
+                },
+                ui::ControlEvent::TouchDown);
             window->addSubview(catcher);
         });
 }
@@ -286,7 +301,9 @@ void AnchorView::changeIsRightViewState(const platform::Notification& notificati
 }
 
 void AnchorView::keyboardWillShown(const platform::Notification& notification) {
-    if (m_isInRightView || isShowPswAlertView() || m_sendRoad->isShowingSendWorldPropsView() || m_side->isShowNewAccountChangePwdView()) return;
+    if (m_isInRightView || isShowPswAlertView() || m_sendRoad->isShowingSendWorldPropsView() ||
+        m_side->isShowNewAccountChangePwdView())
+        return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
     const double own = view()->frame().size.height;
     // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
@@ -355,22 +372,25 @@ void AnchorView::showAlertView(const std::shared_ptr<ui::AlertView>& alert) {
 
 void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
     switch (alert.tag()) {
-    case 100:
-        if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
-            platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
-            return;
-        }
-        quitRoom();
-        platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
-        if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-        break;
-    case 110: exitHook()(0); break;
-    case 4001:
-        if (index != 0) m_stage->openRoomVideo();
-        break;
-    case 4002:
-        if (index == 0) m_side->pushTorechargeView();
-        break;
-    default: break;
+        case 100:
+            if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
+                platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
+                return;
+            }
+            quitRoom();
+            platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+            if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+            break;
+        case 110:
+            exitHook()(0);
+            break;
+        case 4001:
+            if (index != 0) m_stage->openRoomVideo();
+            break;
+        case 4002:
+            if (index == 0) m_side->pushTorechargeView();
+            break;
+        default:
+            break;
     }
 }

@@ -123,8 +123,8 @@ void AnchorView::dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info) {
     if (nUserID == 0 || nPos < 1 || nPos > 10) return;
     platform::logf("nPrivateType = {}", nPrivateType);
     if (nPrivateType == 0 && UserStatus::getGlobalUserStatus()->level() < 300) return;
-    platform::logf("privatePhoneInfo nType = {}, nUserID = {}, nPrivatePhonePos = {}, nPrivateType = {}", nType, nUserID,
-                   nPos, nPrivateType);
+    platform::logf("privatePhoneInfo nType = {}, nUserID = {}, nPrivatePhonePos = {}, nPrivateType = {}", nType,
+                   nUserID, nPos, nPrivateType);
     const int slot = nPos + 2;
     bool shown = false;
     if (nType != 0) {

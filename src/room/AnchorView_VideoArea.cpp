@@ -15,8 +15,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Utf8.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
@@ -188,27 +188,36 @@ void AnchorView::initAVPlayerView() {
     m_avScrollView->addGestureRecognizer(ui::TapGestureRecognizer::make([weak](const auto&) {
         if (auto s = weak.lock()) s->singleTap();
     }));
-    m_avScrollView->addGestureRecognizer(ui::SwipeGestureRecognizer::make(ui::SwipeGestureRecognizer::Up, [weak](const auto&) {
-        if (auto s = weak.lock()) s->handleSwipeFrom(true);
-    }));
-    m_avScrollView->addGestureRecognizer(ui::SwipeGestureRecognizer::make(ui::SwipeGestureRecognizer::Down, [weak](const auto&) {
-        if (auto s = weak.lock()) s->handleSwipeFrom(false);
-    }));
+    m_avScrollView->addGestureRecognizer(
+        ui::SwipeGestureRecognizer::make(ui::SwipeGestureRecognizer::Up, [weak](const auto&) {
+            if (auto s = weak.lock()) s->handleSwipeFrom(true);
+        }));
+    m_avScrollView->addGestureRecognizer(
+        ui::SwipeGestureRecognizer::make(ui::SwipeGestureRecognizer::Down, [weak](const auto&) {
+            if (auto s = weak.lock()) s->handleSwipeFrom(false);
+        }));
     m_avplayserView->addSubview(m_avScrollView);
 
     m_leftArrow = ui::ImageView::make(ui::Rect{-10, 170, 45, 70});
     m_leftArrow->setImage(image("left_arrow.png"));
     m_leftbtn = imageButton(ui::Rect{-10, 170, 45, 70}, nullptr);
-    m_leftbtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->leftArrowAction();
-    }, ui::ControlEvent::TouchUpInside);
+    m_leftbtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->leftArrowAction();
+        },
+        ui::ControlEvent::TouchUpInside);
     m_rightArrow = ui::ImageView::make(ui::Rect{285, 170, 45, 70});
     m_rightArrow->setImage(image("right_arrow.png"));
     m_rightbtn = imageButton(ui::Rect{285, 170, 45, 70}, nullptr);
-    m_rightbtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->rightArrowAction();
-    }, ui::ControlEvent::TouchUpInside);
-    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{m_leftArrow, m_leftbtn, m_rightArrow, m_rightbtn})
+    m_rightbtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->rightArrowAction();
+        },
+        ui::ControlEvent::TouchUpInside);
+    for (const auto& v :
+         std::initializer_list<std::shared_ptr<ui::View>>{m_leftArrow, m_leftbtn, m_rightArrow, m_rightbtn})
         m_avplayserView->addSubview(v);
 
     m_liveImageView = ui::ImageView::make(ui::Rect{10, 70, 53, 14});
@@ -234,29 +243,41 @@ void AnchorView::initAVPlayerView() {
     }
 
     m_videoButton = imageButton(ui::Rect{0, 0, 39, 39}, g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png");
-    m_videoButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->stage().videoButtonClick();
-    }, ui::ControlEvent::TouchUpInside);
+    m_videoButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->stage().videoButtonClick();
+        },
+        ui::ControlEvent::TouchUpInside);
     m_audioButton = imageButton(ui::Rect{0, 0, 39, 39}, g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png");
-    m_audioButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->stage().audioButtonClick();
-    }, ui::ControlEvent::TouchUpInside);
+    m_audioButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->stage().audioButtonClick();
+        },
+        ui::ControlEvent::TouchUpInside);
     m_collectButton = imageButton(ui::Rect{0, 0, 39, 39}, "RN_Collection.png");
-    m_collectButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->collectButtonClick();
-    }, ui::ControlEvent::TouchUpInside);
-    m_expandingBar = ui::ExpandingButtonBar::make(image("RN_Setting.png"), image("RN_Setting.png"), image("RN_Setting_EX.png"),
-                                                  image("RN_Setting_EX.png"), {m_videoButton, m_audioButton, m_collectButton},
-                                                  ui::Point{298, 90});
+    m_collectButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->collectButtonClick();
+        },
+        ui::ControlEvent::TouchUpInside);
+    m_expandingBar = ui::ExpandingButtonBar::make(image("RN_Setting.png"), image("RN_Setting.png"),
+                                                  image("RN_Setting_EX.png"), image("RN_Setting_EX.png"),
+                                                  {m_videoButton, m_audioButton, m_collectButton}, ui::Point{298, 90});
     m_expandingBar->setSpin(true);
     m_expandingBar->setDelegate(m_videoAreaAdapter);
     m_avplayserView->addSubview(m_expandingBar);
 
     m_videoStartBtn = imageButton(ui::Rect{110, 90, 100, 100}, nullptr);
     m_videoStartBtn->setBackgroundImageForState(image("VideoStartBtn.png"), ui::ControlStates::Normal);
-    m_videoStartBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->stage().videoStartBtnClick();
-    }, ui::ControlEvent::TouchUpInside);
+    m_videoStartBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->stage().videoStartBtnClick();
+        },
+        ui::ControlEvent::TouchUpInside);
     m_videoStartBtn->setAlpha(g_bVideoOpen ? 0 : 1);
     m_avplayserView->addSubview(m_videoStartBtn);
 
@@ -303,13 +324,14 @@ void AnchorView::initCarouselView() {
     m_carousel->setDelegate(m_videoAreaAdapter);
     m_avplayserView->addSubview(m_carousel);
     m_carousel->reloadData();
-    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{m_leftArrow, m_rightArrow, m_leftbtn, m_rightbtn,
-                                                                          m_expandingBar})
+    for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{m_leftArrow, m_rightArrow, m_leftbtn,
+                                                                          m_rightbtn, m_expandingBar})
         m_avplayserView->bringSubviewToFront(v);
 }
 
 void AnchorView::setPageImage(const std::shared_ptr<ui::ImageView>& target, int page) {
-    if (target && page >= 0 && page < static_cast<int>(m_imgViewArray.size())) target->setImage(m_imgViewArray[page]->image());
+    if (target && page >= 0 && page < static_cast<int>(m_imgViewArray.size()))
+        target->setImage(m_imgViewArray[page]->image());
 }
 
 void AnchorView::scrollViewwill() {
@@ -511,7 +533,8 @@ std::shared_ptr<ui::View> AnchorView::carouselViewForItemAtIndex(int index, std:
         if (query.empty()) {
             static std::mt19937 engine{std::random_device{}()};
             const uint32_t number = static_cast<uint32_t>(engine()) & 0x7fffffffu;
-            const std::string token = fmt::format("{}{}", number, platform::formatDate(platform::Clock::current().wall(), "mm"));
+            const std::string token =
+                fmt::format("{}{}", number, platform::formatDate(platform::Clock::current().wall(), "mm"));
             {
                 std::lock_guard lock(m_randomDicMutex);
                 if (!m_randomDic.isDictionary()) m_randomDic = platform::Value(platform::Value::Dictionary{});
@@ -563,7 +586,8 @@ void AnchorView::singleTap() {
     }
     auto& center = platform::NotificationCenter::defaultCenter();
     const std::string id = fmt::format("{}", user);
-    for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar})
+    for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
+                             notification::kUpdateSelectPersonColourBar})
         center.post(name, id);
 }
 

@@ -40,12 +40,14 @@ std::shared_ptr<ui::Label> whiteLabel(const char* text, const ui::Rect& frame) {
 }
 
 bool blank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 }  // namespace
 
-std::shared_ptr<ChatToolView> ChatToolView::initWithFrame(const ui::Rect& frame, std::shared_ptr<std::atomic<bool>> shouldSend) {
+std::shared_ptr<ChatToolView> ChatToolView::initWithFrame(const ui::Rect& frame,
+                                                          std::shared_ptr<std::atomic<bool>> shouldSend) {
     auto bar = std::make_shared<ChatToolView>(frame, std::move(shouldSend));
     bar->build();
     return bar;
@@ -73,10 +75,13 @@ void ChatToolView::build() {
     m_peopleSelectBtn->setTag(-1);
     m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
-    m_peopleSelectBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock())
-            if (auto d = s->delegate()) d->creatPeopleView();
-    }, ui::ControlEvent::TouchUpInside);
+    m_peopleSelectBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock())
+                if (auto d = s->delegate()) d->creatPeopleView();
+        },
+        ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
     m_privateBtn = InputBarParts::imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
     m_privateBtn->addTarget(nullptr, action(&ChatToolView::privatebtnPressed), ui::ControlEvent::TouchUpInside);
@@ -84,21 +89,28 @@ void ChatToolView::build() {
     m_privateLabel = whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
     addSubview(m_privateLabel);
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
-    m_closeBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock())
-            if (auto d = s->delegate()) d->faceDown();
-    }, ui::ControlEvent::TouchUpInside);
+    m_closeBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock())
+                if (auto d = s->delegate()) d->faceDown();
+        },
+        ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{10, 42, 33, 33});
-    m_faceBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock())
-            if (auto d = s->delegate()) d->faceShow();
-    }, ui::ControlEvent::TouchUpInside);
+    m_faceBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock())
+                if (auto d = s->delegate()) d->faceShow();
+        },
+        ui::ControlEvent::TouchUpInside);
     addSubview(m_faceBtn);
-    m_textfield = InputBarParts::addTypingField(*this, ui::Rect{55, 43, 190, 28}, "输入聊天内容",
-                                                 std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
+    m_textfield = InputBarParts::addTypingField(
+        *this, ui::Rect{55, 43, 190, 28}, "输入聊天内容",
+        std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
     m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
     m_sendBtn->addTarget(nullptr, action(&ChatToolView::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
@@ -215,14 +227,16 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
         if (faces > 10) return refuse("表情数不能超过10个...");
     } else if (!isPrivate) {
         if (ownLevel <= 3 && status->m_bBlockSysInfo() != 0)
-            return refuse(fmt::format(kGrey, "1-3级游客在房间里不能公聊，被管理员暂时屏蔽了，升级vip，无限制发言！..."));
+            return refuse(
+                fmt::format(kGrey, "1-3级游客在房间里不能公聊，被管理员暂时屏蔽了，升级vip，无限制发言！..."));
         if (faces >= 2) return refuse("游客发送公聊时，表情数不能超过1个，升级vip，无限制发言...");
         if ((faces == 0 && length >= 6) || (faces == 1 && length > 17))
             return refuse(fmt::format(kGrey, "游客发送公聊时，最多能发送5个字符，升级vip，无限制发言！..."));
     } else {
         if (status->m_nVisitorPrivate() == 0)
             return refuse(fmt::format(kGrey, "房间里游客不能私聊，被管理员屏蔽了，升级vip，无限制发言！"));
-        if (faces >= 3) return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，表情数不能超过2个，升级vip，无限制发言..."));
+        if (faces >= 3)
+            return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，表情数不能超过2个，升级vip，无限制发言..."));
         if ((faces == 0 && length >= 11) || (faces == 1 && length > 22))
             return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，最多能发送10个字符，升级vip，无限制发言！..."));
     }

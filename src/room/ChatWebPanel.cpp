@@ -25,14 +25,17 @@ struct LinkMatch {
 
 LinkMatch firstLink(const std::string& address) {
     LinkMatch best;
-    for (std::string_view kind : {std::string_view("touch:sharp"), std::string_view("touch:at"), std::string_view("touch:http")}) {
+    for (std::string_view kind :
+         {std::string_view("touch:sharp"), std::string_view("touch:at"), std::string_view("touch:http")}) {
         const size_t at = address.find(kind);
         if (at < best.offset) best = {at, kind};
     }
     return best;
 }
 
-std::string after(const std::string& text, size_t count) { return count < text.size() ? text.substr(count) : std::string(); }
+std::string after(const std::string& text, size_t count) {
+    return count < text.size() ? text.substr(count) : std::string();
+}
 
 }  // namespace
 
@@ -46,7 +49,9 @@ ChatWebPanel::~ChatWebPanel() {
     if (m_webView) m_webView->setDelegate(nullptr);
 }
 
-std::shared_ptr<ChatWebPanel> ChatWebPanel::self() { return std::static_pointer_cast<ChatWebPanel>(shared_from_this()); }
+std::shared_ptr<ChatWebPanel> ChatWebPanel::self() {
+    return std::static_pointer_cast<ChatWebPanel>(shared_from_this());
+}
 
 void ChatWebPanel::viewDidLoad() {
     ViewController::viewDidLoad();
@@ -58,9 +63,10 @@ void ChatWebPanel::viewDidLoad() {
     m_webView->setDelegate(std::shared_ptr<ui::WebViewDelegate>(self(), static_cast<ui::WebViewDelegate*>(this)));
     view()->addSubview(m_webView);
     std::weak_ptr<ChatWebPanel> weak = self();
-    platform::NotificationCenter::defaultCenter().addObserver(m_lineName, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->updateMessage(n);
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(m_lineName, this,
+                                                              [weak](const platform::Notification& n) {
+                                                                  if (auto s = weak.lock()) s->updateMessage(n);
+                                                              });
     initWebView();
 }
 
@@ -119,7 +125,8 @@ void ChatWebPanel::writeBuffer() {
 void ChatWebPanel::webscrollViewEx() {
     if (!m_webView) return;
     auto scroll = m_webView->scrollView();
-    const double y = static_cast<double>(static_cast<long>(scroll->contentSize().height - m_webView->frame().size.height));
+    const double y =
+        static_cast<double>(static_cast<long>(scroll->contentSize().height - m_webView->frame().size.height));
     scroll->setContentOffsetAnimated(ui::Point{0, y}, true);
 }
 
@@ -131,7 +138,7 @@ void ChatWebPanel::webViewDidFinishLoad(ui::WebView& webView) {
 }
 
 bool ChatWebPanel::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&, const platform::http::Request& request,
-                                                                    ui::WebViewNavigationType) {
+                                                                   ui::WebViewNavigationType) {
     const std::string& address = request.url;
     const LinkMatch match = firstLink(address);
     if (match.offset == std::string::npos) return true;
@@ -152,15 +159,19 @@ void ChatWebPanel::postPersonChoice(const std::string& userId, std::initializer_
     try {
         for (const char* name : names) platform::NotificationCenter::defaultCenter().post(name, userId);
     } catch (const std::exception&) {
-        platform::log("send notification: [kNotificationNameUpdateSelectPeopleName],[[kNotificationUpdateCanSelsectPeopleNameArray]] failed...");
+        platform::log(
+            "send notification: "
+            "[kNotificationNameUpdateSelectPeopleName],[[kNotificationUpdateCanSelsectPeopleNameArray]] failed...");
     }
 }
 
 void ChatWebPanel::scrollToPageEnd() {
     if (!m_webView) return;
-    const long height = std::atol(m_webView->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight").c_str());
+    const long height =
+        std::atol(m_webView->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight").c_str());
     const double width = ui::Screen::mainScreen().bounds().size.width;
-    m_webView->scrollView()->scrollRectToVisibleAnimated(ui::Rect{0, static_cast<double>(height - 201), width, 201}, false);
+    m_webView->scrollView()->scrollRectToVisibleAnimated(ui::Rect{0, static_cast<double>(height - 201), width, 201},
+                                                         false);
 }
 
 void ChatWebPanel::openPayAddress(const std::string& parameter) {

@@ -64,11 +64,14 @@ void ColorBarItem::build() {
     m_btnSelected->setFrame(ui::Rect{0, 0, 64, 60});
     m_btnSelected->setBackgroundColor(ui::Color::clearColor());
     std::weak_ptr<ColorBarItem> weak = std::static_pointer_cast<ColorBarItem>(shared_from_this());
-    m_btnSelected->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>& sender) {
-        auto s = weak.lock();
-        if (!s || !sender) return;
-        if (auto d = s->delegate()) d->selectedColorBar(sender->tag());
-    }, ui::ControlEvent::TouchUpInside);
+    m_btnSelected->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>& sender) {
+            auto s = weak.lock();
+            if (!s || !sender) return;
+            if (auto d = s->delegate()) d->selectedColorBar(sender->tag());
+        },
+        ui::ControlEvent::TouchUpInside);
     addSubview(m_btnSelected);
 }
 
@@ -107,18 +110,24 @@ void ColorBarView::build() {
     m_peopleSelectBtn->setBackgroundImageForState(ui::Image::imageNamed("combox.png"), ui::ControlStates::Normal);
     m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
-    m_peopleSelectBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock())
-            if (auto d = s->delegate()) d->creatPeopleViewFromColorView();
-    }, ui::ControlEvent::TouchUpInside);
+    m_peopleSelectBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock())
+                if (auto d = s->delegate()) d->creatPeopleViewFromColorView();
+        },
+        ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
     m_closeBtn = ui::Button::buttonWithType(ui::Button::Type::Custom);
     m_closeBtn->setFrame(ui::Rect{285, 2, 33, 33});
     m_closeBtn->setBackgroundImageForState(ui::Image::imageNamed("close_btn.png"), ui::ControlStates::Normal);
-    m_closeBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock())
-            if (auto d = s->delegate()) d->colorDownFromColorView();
-    }, ui::ControlEvent::TouchUpInside);
+    m_closeBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock())
+                if (auto d = s->delegate()) d->colorDownFromColorView();
+        },
+        ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
@@ -129,7 +138,8 @@ void ColorBarView::build() {
     m_colorScroll->setClipsToBounds(true);
     m_colorScroll->setShowsHorizontalScrollIndicator(false);
     m_colorScroll->setScrollsToTop(false);
-    m_colorScroll->setDelegate(std::shared_ptr<ui::ScrollViewDelegate>(self, static_cast<ui::ScrollViewDelegate*>(this)));
+    m_colorScroll->setDelegate(
+        std::shared_ptr<ui::ScrollViewDelegate>(self, static_cast<ui::ScrollViewDelegate*>(this)));
     addSubview(m_colorScroll);
     m_pageControl = ui::PageControl::make(ui::Rect{0, frame().size.height - 16, width, 16});
     m_pageControl->setBackgroundColor(ui::Color::clearColor());
@@ -137,10 +147,11 @@ void ColorBarView::build() {
     m_pageControl->setCurrentPage(0);
     addSubview(m_pageControl);
 
-    platform::NotificationCenter::defaultCenter().addObserver(
-        notification::kUpdateSelectPersonColourBar, this, [weak](const platform::Notification& n) {
-            if (auto s = weak.lock()) s->updatePeopleNameOfColourBar(n);
-        });
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kUpdateSelectPersonColourBar, this,
+                                                              [weak](const platform::Notification& n) {
+                                                                  if (auto s = weak.lock())
+                                                                      s->updatePeopleNameOfColourBar(n);
+                                                              });
 }
 
 long ColorBarView::lastSendColorBarTime() const {
@@ -160,9 +171,8 @@ void ColorBarView::setColourBarItems(const std::vector<std::shared_ptr<ColourBar
     m_pages.clear();
     m_items.clear();
     m_colorScroll->setContentSize(ui::Size{width * kPages, kPageHeight});
-    std::weak_ptr<ColorBarItemDelegate> me =
-        std::shared_ptr<ColorBarItemDelegate>(std::static_pointer_cast<ColorBarView>(shared_from_this()),
-                                              static_cast<ColorBarItemDelegate*>(this));
+    std::weak_ptr<ColorBarItemDelegate> me = std::shared_ptr<ColorBarItemDelegate>(
+        std::static_pointer_cast<ColorBarView>(shared_from_this()), static_cast<ColorBarItemDelegate*>(this));
     for (int p = 0; p < kPages; ++p) {
         auto page = ui::View::make(ui::Rect{p * width, 0, width, kPageHeight});
         page->setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
@@ -197,7 +207,8 @@ void ColorBarView::updatePeopleNameOfColourBar(const platform::Notification& not
             m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
             return;
         }
-        const platform::Value entry = UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, *id);
+        const platform::Value entry =
+            UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, *id);
         // An id without a record still changes the button, so that the next bar goes to everyone.
         m_peopleSelectBtn->setTag(entry["USER_ID"].intValue());
         m_peopleSelectBtn->setTitleForState(entry["USER_NAME"].stringValue(), ui::ControlStates::Normal);
@@ -230,7 +241,8 @@ void ColorBarView::sendNotificationOfSelectedColourBarOnThread(const std::string
     {
         std::lock_guard lock(m_sendState->mutex);
         const long now = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count());
+            std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch())
+                .count());
         const long since = now - m_sendState->lastSendColorBarTime;
         if (since < interval)
             wait = interval - since;

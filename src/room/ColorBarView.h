@@ -58,9 +58,7 @@ public:
     virtual void colorDownFromColorView() = 0;
 };
 
-class ColorBarView : public platform::ui::View,
-                     public ColorBarItemDelegate,
-                     public platform::ui::ScrollViewDelegate {
+class ColorBarView : public platform::ui::View, public ColorBarItemDelegate, public platform::ui::ScrollViewDelegate {
 public:
     static constexpr double kHeight = 184;
     static std::shared_ptr<ColorBarView> initWithFrame(const platform::ui::Rect& frame);

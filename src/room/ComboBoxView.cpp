@@ -90,8 +90,10 @@ void ComboBoxView::hidden() {
 }
 
 void ComboBoxView::pulldownButtonWasClicked() {
-    if (m_showComboBox) hidden();
-    else show();
+    if (m_showComboBox)
+        hidden();
+    else
+        show();
 }
 
 int ComboBoxView::tableViewNumberOfRowsInSection(ui::TableView&, int) { return static_cast<int>(m_datasource.size()); }
@@ -101,7 +103,8 @@ std::shared_ptr<ui::TableViewCell> ComboBoxView::tableViewCellForRowAtIndexPath(
     auto cell = tableView.dequeueReusableCellWithIdentifier("ListCellIdentifier");
     if (!cell) cell = ui::TableViewCell::make(ui::TableViewCellStyle::Default, "ListCellIdentifier");
     cell->textLabel()->setFont(ui::Font::systemFontOfSize(13));
-    cell->textLabel()->setText(indexPath.row < static_cast<int>(m_datasource.size()) ? m_datasource[indexPath.row] : "");
+    cell->textLabel()->setText(indexPath.row < static_cast<int>(m_datasource.size()) ? m_datasource[indexPath.row]
+                                                                                     : "");
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     return cell;
@@ -109,5 +112,6 @@ std::shared_ptr<ui::TableViewCell> ComboBoxView::tableViewCellForRowAtIndexPath(
 
 void ComboBoxView::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& indexPath) {
     hidden();
-    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(m_datasource.size())) setContent(m_datasource[indexPath.row]);
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(m_datasource.size()))
+        setContent(m_datasource[indexPath.row]);
 }

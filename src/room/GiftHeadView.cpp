@@ -14,8 +14,8 @@ constexpr const char* kUnselectedColour = "#e3e7eb";
 
 }  // namespace
 
-std::shared_ptr<GiftHeadView> GiftHeadView::initWithFrameGiftHeads(const ui::Rect& frame,
-                                                                   const std::vector<std::shared_ptr<GiftHead>>& giftHeads) {
+std::shared_ptr<GiftHeadView> GiftHeadView::initWithFrameGiftHeads(
+    const ui::Rect& frame, const std::vector<std::shared_ptr<GiftHead>>& giftHeads) {
     auto head = std::make_shared<GiftHeadView>(frame);
     head->m_scrollView = ui::ScrollView::make(ui::Rect{0, 0, frame.size.width, frame.size.height});
     head->m_scrollView->setShowsHorizontalScrollIndicator(false);
@@ -32,9 +32,12 @@ std::shared_ptr<GiftHeadView> GiftHeadView::initWithFrameGiftHeads(const ui::Rec
         tab->titleLabel()->setFont(ui::Font::systemFontOfSize(14));
         const auto& category = giftHeads[static_cast<size_t>(i)];
         tab->setTitleForState(category ? category->giftName.value_or("") : std::string(), ui::ControlStates::Normal);
-        tab->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>& sender) {
-            if (auto s = weak.lock()) s->btnAction(sender);
-        }, ui::ControlEvent::TouchUpInside);
+        tab->addTarget(
+            nullptr,
+            [weak](const std::shared_ptr<ui::Control>& sender) {
+                if (auto s = weak.lock()) s->btnAction(sender);
+            },
+            ui::ControlEvent::TouchUpInside);
         head->m_tabs.push_back(tab);
         head->m_scrollView->addSubview(tab);
     }

@@ -25,8 +25,8 @@ class GiftHeadView : public platform::ui::View {
 public:
     static constexpr double kTabWidth = 44;
 
-    static std::shared_ptr<GiftHeadView> initWithFrameGiftHeads(const platform::ui::Rect& frame,
-                                                                const std::vector<std::shared_ptr<GiftHead>>& giftHeads);
+    static std::shared_ptr<GiftHeadView> initWithFrameGiftHeads(
+        const platform::ui::Rect& frame, const std::vector<std::shared_ptr<GiftHead>>& giftHeads);
     explicit GiftHeadView(const platform::ui::Rect& frame) : View(frame) {}
 
     // A tab tapped: nothing for the selected one.

@@ -35,8 +35,8 @@ void GiftInfoView::userLinkTapped(const std::string& userId) { updateChatPersonO
 
 void GiftInfoView::updateChatPersonOnThread(const std::string& userId) {
     if (auto d = delegate()) d->showGiftToolViewToChatPeopleNameFromGiftInfoView();
-    postPersonChoice(userId, {notification::kUpdateSelectPersonColourBar, notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
-                              notification::kUpdatePeopleNameArray});
+    postPersonChoice(userId, {notification::kUpdateSelectPersonColourBar, notification::kUpdateSelectPersonChatTool,
+                              notification::kUpdateSelectPersonGift, notification::kUpdatePeopleNameArray});
 }
 
 void GiftInfoView::httpLinkTapped(const std::string& address, const std::string& parameter) {

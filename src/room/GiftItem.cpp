@@ -36,11 +36,14 @@ std::shared_ptr<GiftItem> GiftItem::make(const ui::Rect& frame, int position, co
     item->m_btnSelected->setFrame(ui::Rect{0, 0, kWidth, 60});
     item->m_btnSelected->setTag(position);
     std::weak_ptr<GiftItem> weak = item;
-    item->m_btnSelected->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>& sender) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (auto delegate = s->m_delegate.lock()) delegate->selectedGift(sender->tag());
-    }, ui::ControlEvent::TouchUpInside);
+    item->m_btnSelected->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>& sender) {
+            auto s = weak.lock();
+            if (!s) return;
+            if (auto delegate = s->m_delegate.lock()) delegate->selectedGift(sender->tag());
+        },
+        ui::ControlEvent::TouchUpInside);
     item->addSubview(item->m_btnSelected);
     return item;
 }

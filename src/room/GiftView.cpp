@@ -1,8 +1,8 @@
 #include "room/GiftView.h"
 
+#include "core/config/BaseConfig.h"
 #include "core/config/Gift.h"
 #include "core/config/GiftHead.h"
-#include "core/config/BaseConfig.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Dispatch.h"
@@ -78,9 +78,12 @@ void GiftView::build() {
         b->setShowsTouchWhenHighlighted(true);
         b->setTitleColorForState(ui::Color::whiteColor(), ui::ControlStates::Normal);
         b->titleLabel()->setFont(ui::Font::systemFontOfSize(12));
-        b->addTarget(nullptr, [weak, action = std::move(action)](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) action(*s);
-        }, ui::ControlEvent::TouchUpInside);
+        b->addTarget(
+            nullptr,
+            [weak, action = std::move(action)](const std::shared_ptr<ui::Control>&) {
+                if (auto s = weak.lock()) action(*s);
+            },
+            ui::ControlEvent::TouchUpInside);
         addSubview(b);
         return b;
     };
@@ -119,9 +122,8 @@ void GiftView::observe() {
     center.addObserver(notification::kUpdateSelectPersonGift, this, [weak, onMain](const platform::Notification& n) {
         onMain(weak, n, &GiftView::updatePeopleNameOfGift);
     });
-    center.addObserver(notification::kUpdateUserCash, this, [weak, onMain](const platform::Notification& n) {
-        onMain(weak, n, &GiftView::updateUserCash);
-    });
+    center.addObserver(notification::kUpdateUserCash, this,
+                       [weak, onMain](const platform::Notification& n) { onMain(weak, n, &GiftView::updateUserCash); });
 }
 
 void GiftView::setGiftItem() {
@@ -191,7 +193,8 @@ void GiftView::selectGiftCount() {
         s->m_numBtn->setTitleForState(s->m_numArray[static_cast<size_t>(row)], ui::ControlStates::Normal);
     });
     auto app = AppDelegate::shared();
-    std::shared_ptr<ui::View> window = app && app->window() ? app->window() : ui::Application::sharedApplication().keyWindow();
+    std::shared_ptr<ui::View> window =
+        app && app->window() ? app->window() : ui::Application::sharedApplication().keyWindow();
     if (window) sheet->showInView(window);
 }
 
@@ -258,6 +261,7 @@ void GiftView::selectedGift(int position) {
         const char* text = targetId > 0 ? "不能给自己送礼物..." : "请选择送礼物的对象...";
         shouldSend->store(true);
         post(notification::kSendPublicChatMessage,
-             platform::Value::dictionary({{"DESC", fmt::format("<font style=\"color:#7d899f;font-size:12px;\">{}</font>", text)}}));
+             platform::Value::dictionary(
+                 {{"DESC", fmt::format("<font style=\"color:#7d899f;font-size:12px;\">{}</font>", text)}}));
     });
 }

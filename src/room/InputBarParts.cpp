@@ -30,7 +30,8 @@ std::shared_ptr<ui::TextField> addTypingField(ui::View& bar, const ui::Rect& fra
     return field;
 }
 
-std::string withFaceCodes(std::string text, const std::vector<std::string>& names, const std::vector<std::string>& codes) {
+std::string withFaceCodes(std::string text, const std::vector<std::string>& names,
+                          const std::vector<std::string>& codes) {
     for (size_t i = 0; i < names.size() && i < codes.size(); ++i) {
         const std::string& name = names[i];
         if (name.empty()) continue;

@@ -17,10 +17,11 @@ std::shared_ptr<platform::ui::Button> imageButton(const char* image, const platf
 // The typing field over its background picture (the picture's frame is the field's grown by
 // one point on the left and top), both added to `bar`: a lined field with the send key, the
 // system font at 18, `placeholder` and `delegate`.
-std::shared_ptr<platform::ui::TextField> addTypingField(platform::ui::View& bar, const platform::ui::Rect& frame,
-                                                        const char* placeholder,
-                                                        const std::shared_ptr<platform::ui::TextFieldDelegate>& delegate);
+std::shared_ptr<platform::ui::TextField> addTypingField(
+    platform::ui::View& bar, const platform::ui::Rect& frame, const char* placeholder,
+    const std::shared_ptr<platform::ui::TextFieldDelegate>& delegate);
 // `text` with every emoticon name `names[i]` replaced by its code `codes[i]` (case matters).
-std::string withFaceCodes(std::string text, const std::vector<std::string>& names, const std::vector<std::string>& codes);
+std::string withFaceCodes(std::string text, const std::vector<std::string>& names,
+                          const std::vector<std::string>& codes);
 
 }  // namespace InputBarParts

@@ -107,8 +107,9 @@ void LoudSpeakerView::webViewDidFinishLoad(ui::WebView& webView) {
         if (std::dynamic_pointer_cast<ui::ImageView>(sub)) sub->setHidden(true);
 }
 
-bool LoudSpeakerView::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&, const platform::http::Request& request,
-                                                                       ui::WebViewNavigationType) {
+bool LoudSpeakerView::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&,
+                                                                      const platform::http::Request& request,
+                                                                      ui::WebViewNavigationType) {
     const std::string& address = request.url;
     constexpr std::string_view kHttp = "touch:http:";
     // A match of exactly "touch:http:" (one colon after "http") is a link of the page.
@@ -116,7 +117,8 @@ bool LoudSpeakerView::webViewShouldStartLoadWithRequestNavigationType(ui::WebVie
         size_t end = at + 10;
         while (end < address.size() && address[end] == ':') ++end;
         if (end - at != kHttp.size()) continue;
-        if (auto d = delegate()) d->showWeb(address.size() > kHttp.size() ? address.substr(kHttp.size()) : std::string());
+        if (auto d = delegate())
+            d->showWeb(address.size() > kHttp.size() ? address.substr(kHttp.size()) : std::string());
         return false;
     }
     return true;

@@ -57,7 +57,8 @@ const platform::Regex& robotLinkRegex() {
 }
 
 const platform::Regex& systemWordsRegex() {
-    static const platform::Regex r = *platform::Regex::compile("办理vip|充值|升级VIP|系统提示:|临时公告:|调试信息:|举报");
+    static const platform::Regex r =
+        *platform::Regex::compile("办理vip|充值|升级VIP|系统提示:|临时公告:|调试信息:|举报");
     return r;
 }
 
@@ -122,9 +123,7 @@ std::shared_ptr<Gift> giftOf(const platform::Value& giftsMap, int giftIndex) {
     return giftsMap.get(std::to_string(giftIndex)).object<Gift>();
 }
 
-std::string masterIdOrZero(const std::optional<std::string>& id) {
-    return id && !id->empty() ? *id : std::string("0");
-}
+std::string masterIdOrZero(const std::optional<std::string>& id) { return id && !id->empty() ? *id : std::string("0"); }
 
 // The signed-in user's values of the payment links (not the whole session: that carries the
 // room's user maps).
@@ -179,23 +178,34 @@ std::string MessageUtil::escapeLinkArgument(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-        case '\\': script += "\\\\"; break;
-        case '\'': script += "\\'"; break;
-        case '"': script += "\\\""; break;
-        case '\n': script += "\\n"; break;
-        case '\r': script += "\\r"; break;
-        default:
-            // U+2028 and U+2029 end a line inside a script string.
-            if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-                (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-                script += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-                i += 2;
-            } else if (c < 0x20) {
-                script += fmt::format("\\x{:02x}", c);
-            } else {
-                script.push_back(static_cast<char>(c));
-            }
-            break;
+            case '\\':
+                script += "\\\\";
+                break;
+            case '\'':
+                script += "\\'";
+                break;
+            case '"':
+                script += "\\\"";
+                break;
+            case '\n':
+                script += "\\n";
+                break;
+            case '\r':
+                script += "\\r";
+                break;
+            default:
+                // U+2028 and U+2029 end a line inside a script string.
+                if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+                    (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                     static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+                    script += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+                    i += 2;
+                } else if (c < 0x20) {
+                    script += fmt::format("\\x{:02x}", c);
+                } else {
+                    script.push_back(static_cast<char>(c));
+                }
+                break;
         }
     }
     return escapeHtml(script);
@@ -251,7 +261,8 @@ std::string MessageUtil::formatSystemMessage2Html(std::string_view text) {
     const std::string masterId = masterIdOrZero(status->inRoomMasterId());
     const auto paymentLink = [&](std::string_view page, std::string_view word) {
         return fmt::format(
-            "<SPAN onClick=\"touchHttp('{}{}?useridx={}&username={}&password={}&masterid={}')\"><A HREF=\"#\">{}</A></SPAN>",
+            "<SPAN onClick=\"touchHttp('{}{}?useridx={}&username={}&password={}&masterid={}')\"><A "
+            "HREF=\"#\">{}</A></SPAN>",
             ServiceRoots::paymentRoot(), page, escapeLinkArgument(session.userid.value_or(kMissing)),
             escapeLinkArgument(session.username.value_or(kMissing)),
             platform::md5UpperHex(session.password.value_or("")), escapeLinkArgument(masterId), word);
@@ -327,9 +338,9 @@ std::string MessageUtil::formatWorldProps2HtmlByGiftIndexGiftRootUrl(int giftInd
 }
 
 FileHelperAPI::Image MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(int giftIndex,
-                                                                            const platform::Value& giftsMap,
-                                                                            const std::string& giftRootUrl,
-                                                                            bool fromNet) {
+                                                                             const platform::Value& giftsMap,
+                                                                             const std::string& giftRootUrl,
+                                                                             bool fromNet) {
     const auto gift = giftOf(giftsMap, giftIndex);
     if (!gift || !gift->bigpicname) return nullptr;
     return FileHelperAPI::getGiftImagePicRootUrl(*gift->bigpicname, giftRootUrl + *gift->bigpicname, fromNet);
@@ -340,7 +351,8 @@ std::string MessageUtil::formatValidateCodeImage2HtmlByCodeBase(const std::strin
     const FileHelperAPI::Image image = FileHelperAPI::getImageByUrl(url);
     if (!image) return "<IMG SRC='X.jpg'/>";
     const std::string name = platform::md5UpperHex(url) + "validate_code.gif";
-    FileHelperAPI::saveImageSaveImageNameToLocationDirCompressionQuality(image, name, FileHelperAPI::getImagePath(), 1.0);
+    FileHelperAPI::saveImageSaveImageNameToLocationDirCompressionQuality(image, name, FileHelperAPI::getImagePath(),
+                                                                         1.0);
     return fmt::format("<IMG SRC='{}/{}/{}'/>", platform::paths::dataRoot().string(), FileHelperAPI::getImagePath(),
                        name);
 }
@@ -350,9 +362,11 @@ std::string MessageUtil::formatBroadcast2HtmlByBroadcastType(int broadcastType) 
                        broadcastType == 1 ? "broadcast_smallicon.png" : "broadcast_bigicon.png");
 }
 
-std::string MessageUtil::formatFace2HtmlByPositionFaces(int position, const std::vector<std::shared_ptr<PFace>>& faces) {
+std::string MessageUtil::formatFace2HtmlByPositionFaces(int position,
+                                                        const std::vector<std::shared_ptr<PFace>>& faces) {
     if (position < 0 || static_cast<size_t>(position) >= faces.size() || !faces[position]) return {};
-    return fmt::format("<IMG SRC='{}' HEIGHT='20' />", replaceAll(faces[position]->fp.value_or(kMissing), "gif", "png"));
+    return fmt::format("<IMG SRC='{}' HEIGHT='20' />",
+                       replaceAll(faces[position]->fp.value_or(kMissing), "gif", "png"));
 }
 
 int MessageUtil::getCountOfFaceFromMessageContent(std::string_view text) {
@@ -389,16 +403,17 @@ std::string MessageUtil::formatUser2HtmlUserIdUserName(const platform::Value* us
         for (const std::string& badge : getspecialImageNameByUserVp(vp))
             icons = fmt::format("{}<img src='{}' height='12px'/>", icons, badge);
     }
-    return fmt::format("{}<span onClick=\"touchAt('{}')\"><font style=\"color:{};font-size:12px;\">{}</font></span>", icons,
-                       escapeLinkArgument(userId), "#808080", shown);
+    return fmt::format("{}<span onClick=\"touchAt('{}')\"><font style=\"color:{};font-size:12px;\">{}</font></span>",
+                       icons, escapeLinkArgument(userId), "#808080", shown);
 }
 
 std::string MessageUtil::getPopedomImageNameByPopedomLevelGenderKing(int level, const platform::Value&, int) {
     return fmt::format(fmt::runtime(level <= 99 ? "lv{}.png" : "ld{}.png"), level);
 }
 
-std::optional<std::string> MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(
-    int level, const platform::Value&, int king) {
+std::optional<std::string> MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(int level,
+                                                                                                const platform::Value&,
+                                                                                                int king) {
     if (king == 9999) return std::string();
     if (level <= 1) return std::string("lv1.png");
     if ((level >= 2 && level <= 14) || (level >= 21 && level <= 26) || level == 30 || level == 31 || level == 36)
@@ -408,7 +423,11 @@ std::optional<std::string> MessageUtil::getPopedomImageNameByPopedomLevelUserLis
 
 std::vector<std::string> MessageUtil::getspecialImageNameByUserVp(int userVp) {
     static constexpr std::array<std::pair<int, const char*>, 5> kBadges = {{
-        {0x1, "isvideo.png"}, {0x2, "liang.png"}, {0x200, "zun.png"}, {0x80, "babyn.png"}, {0x100, "usern.png"},
+        {0x1, "isvideo.png"},
+        {0x2, "liang.png"},
+        {0x200, "zun.png"},
+        {0x80, "babyn.png"},
+        {0x100, "usern.png"},
     }};
     std::vector<std::string> names;
     for (const auto& [bit, name] : kBadges)
@@ -448,11 +467,11 @@ std::string MessageUtil::formatChatMessage2Recharge(std::string_view text) {
     if (out.find(kRechargeSentence) != std::string::npos) {
         const Signed session = signedUser();
         if (session.username) {
-            const std::string address = fmt::format(
-                "{}mobilepay/paystr.aspx?uidx={}&uid={}&pwd={}&udid={}&masterid={}", ServiceRoots::paymentRoot2(),
-                escapeLinkArgument(session.userid.value_or(kMissing)), escapeLinkArgument(*session.username),
-                platform::md5LowerHex(session.password.value_or("")), EventCount::getDeviceUdid(),
-                escapeLinkArgument(masterIdOrZero(status->inRoomMasterId())));
+            const std::string address =
+                fmt::format("{}mobilepay/paystr.aspx?uidx={}&uid={}&pwd={}&udid={}&masterid={}",
+                            ServiceRoots::paymentRoot2(), escapeLinkArgument(session.userid.value_or(kMissing)),
+                            escapeLinkArgument(*session.username), platform::md5LowerHex(session.password.value_or("")),
+                            EventCount::getDeviceUdid(), escapeLinkArgument(masterIdOrZero(status->inRoomMasterId())));
             out = replaceAll(out, kRechargeSentence, linkSpan(address, kRechargeSentence));
         }
     }

@@ -48,9 +48,10 @@ public:
     static std::string formatWorldProps2HtmlByGiftIndexGiftRootUrl(int giftIndex, const std::string& giftRootUrl);
     // With `fromNet` it may download (synchronously, on the calling thread); without, it reads
     // the bundle and the cache only.
-    static FileHelperAPI::Image getGiftImageByGiftIndexGiftsMapGiftRootUrl(int giftIndex, const platform::Value& giftsMap,
-                                                                          const std::string& giftRootUrl,
-                                                                          bool fromNet = true);
+    static FileHelperAPI::Image getGiftImageByGiftIndexGiftsMapGiftRootUrl(int giftIndex,
+                                                                           const platform::Value& giftsMap,
+                                                                           const std::string& giftRootUrl,
+                                                                           bool fromNet = true);
     // Downloads the picture of `code` (on the calling thread) and answers its picture tag.
     static std::string formatValidateCodeImage2HtmlByCodeBase(const std::string& code);
     static std::string formatBroadcast2HtmlByBroadcastType(int broadcastType);
@@ -61,8 +62,8 @@ public:
     static std::string formatGift2HtmlByPositionGiftsGiftRootUrl(int position,
                                                                  const std::vector<std::shared_ptr<Gift>>& gifts,
                                                                  const std::string& giftRootUrl);
-    static std::string formatColourBar2HtmlByPositionColourBars(int position,
-                                                               const std::vector<std::shared_ptr<ColourBar>>& colourBars);
+    static std::string formatColourBar2HtmlByPositionColourBars(
+        int position, const std::vector<std::shared_ptr<ColourBar>>& colourBars);
     // A user: level and badge icons and the name in a touchAt link; without a user record the
     // grey name alone. `userName` absent: the id is shown. The name is escaped here.
     static std::string formatUser2HtmlUserIdUserName(const platform::Value* user, const std::string& userId,
@@ -75,7 +76,8 @@ public:
         int level, const platform::Value& gender, int king);
     static std::vector<std::string> getspecialImageNameByUserVp(int userVp);
     static std::optional<std::string> getFrogImageNameByIsGuestManagerLevelGenderKing(int isGuest, int managerLevel,
-                                                                                      std::string_view gender, int king);
+                                                                                      std::string_view gender,
+                                                                                      int king);
     static std::optional<std::string> getStarVipImageNameIsGuestManagerLevelGender(int king, int isGuest,
                                                                                    int managerLevel,
                                                                                    std::string_view gender);

@@ -13,11 +13,13 @@ namespace ui = platform::ui;
 
 namespace {
 bool blank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 }  // namespace
 
-std::shared_ptr<NoticeView> NoticeView::initWithFrame(const ui::Rect& frame, std::shared_ptr<std::atomic<bool>> shouldSend) {
+std::shared_ptr<NoticeView> NoticeView::initWithFrame(const ui::Rect& frame,
+                                                      std::shared_ptr<std::atomic<bool>> shouldSend) {
     auto bar = std::make_shared<NoticeView>(frame, std::move(shouldSend));
     bar->build("发送临时公告:", ui::Rect{10, 10, 110, 20});
     bar->buildNotice();

@@ -36,7 +36,8 @@ bool g_bAdminsFindMe = false;
 int g_nAdminsFindMeRow = 0;
 
 bool isBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
 // A text that is no valid pattern, or one the matcher gives up on, finds itself literally.
@@ -95,9 +96,15 @@ Value::Array OnlineUserListView::sourceArray() const {
     auto status = UserStatus::getGlobalUserStatus();
     Value source;
     switch (m_kind) {
-    case Kind::Admins: source = status->adminsList(); break;
-    case Kind::Users: source = status->onlineUsersList(); break;
-    case Kind::Maixu: source = status->macUserList(); break;
+        case Kind::Admins:
+            source = status->adminsList();
+            break;
+        case Kind::Users:
+            source = status->onlineUsersList();
+            break;
+        case Kind::Maixu:
+            source = status->macUserList();
+            break;
     }
     return source.isArray() ? source.arrayValue() : Value::Array{};
 }
@@ -108,7 +115,8 @@ void OnlineUserListView::findUserAndScrollToThere(const std::string& text) {
     const std::optional<platform::Regex> pattern = platform::Regex::compile(text);
     Value::Array kept;
     for (const Value& record : sourceArray()) {
-        if (finds(pattern, text, record["USER_ID"].stringValue()) || finds(pattern, text, record["USER_NAME"].stringValue()))
+        if (finds(pattern, text, record["USER_ID"].stringValue()) ||
+            finds(pattern, text, record["USER_NAME"].stringValue()))
             kept.push_back(record);
     }
     setRows(std::move(kept));
@@ -122,7 +130,8 @@ void OnlineUserListView::findMeAndScrollToThere() {
     }
     Value::Array all = sourceArray();
     const std::string me = status->userid().value_or("");
-    const auto found = std::find_if(all.begin(), all.end(), [&](const Value& r) { return r["USER_ID"].stringValue() == me; });
+    const auto found =
+        std::find_if(all.begin(), all.end(), [&](const Value& r) { return r["USER_ID"].stringValue() == me; });
     const int row = found == all.end() ? -1 : static_cast<int>(found - all.begin());
     if (row >= 0 && m_kind == Kind::Users) {
         g_bUsersFindMe = true;
@@ -186,10 +195,12 @@ std::shared_ptr<ui::TableViewCell> OnlineUserListView::personCell(const Value& r
     const int m = record["USER_MANAGER_LEVEL"].intValue();
     const int k = record["USER_IS_KING"].intValue();
     const std::string gender = record["USER_GENDER"].stringValue();
-    content->addSubview(icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
-                             ui::Rect{8, 16, 12, 12}));
-    content->addSubview(icon(MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
-                             ui::Rect{22, 16, 12, 12}));
+    content->addSubview(
+        icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
+             ui::Rect{8, 16, 12, 12}));
+    content->addSubview(icon(
+        MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
+        ui::Rect{22, 16, 12, 12}));
     const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
     const auto id = roomusers::userIdNumber(record["USER_ID"].stringValue());
     std::vector<std::string> badges;
@@ -206,7 +217,8 @@ std::shared_ptr<ui::TableViewCell> OnlineUserListView::personCell(const Value& r
     const ui::Color colour = FileHelperAPI::colorWithHexString1(marked ? "#c14d00" : "#7ac2ff");
     content->addSubview(cellLabel(ui::Rect{36 + 14.0 * static_cast<double>(badges.size()), 10, 95, 24},
                                   record["USER_NAME"].stringValue(), ui::TextAlignment::Left, colour));
-    content->addSubview(cellLabel(ui::Rect{140, 10, 95, 24}, record["USER_ID"].stringValue(), ui::TextAlignment::Right, colour));
+    content->addSubview(
+        cellLabel(ui::Rect{140, 10, 95, 24}, record["USER_ID"].stringValue(), ui::TextAlignment::Right, colour));
     bool& flag = m_kind == Kind::Users ? g_bUsersFindMe : g_bAdminsFindMe;
     int& found = m_kind == Kind::Users ? g_nUsersFindMeRow : g_nAdminsFindMeRow;
     if (flag && found == row) {
@@ -225,13 +237,18 @@ std::shared_ptr<ui::TableViewCell> OnlineUserListView::queueCell(const Value& re
     const int k = record["USER_IS_KING"].intValue();
     const std::string gender = record["USER_GENDER"].stringValue();
     const ui::Color colour = FileHelperAPI::colorWithHexString1("#7ac2ff");
-    content->addSubview(icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
-                             ui::Rect{8, 12, 16, 16}));
-    content->addSubview(icon(MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
-                             ui::Rect{30, 12, 16, 16}));
-    content->addSubview(icon(MessageUtil::getManagerImageNameByManagerLevelGender(m, gender), ui::Rect{30, 12, 16, 16}));
-    content->addSubview(cellLabel(ui::Rect{50, 10, 95, 24}, record["USER_NAME"].stringValue(), ui::TextAlignment::Left, colour));
-    content->addSubview(cellLabel(ui::Rect{140, 10, 95, 24}, record["USER_ID"].stringValue(), ui::TextAlignment::Right, colour));
+    content->addSubview(
+        icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
+             ui::Rect{8, 12, 16, 16}));
+    content->addSubview(icon(
+        MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
+        ui::Rect{30, 12, 16, 16}));
+    content->addSubview(
+        icon(MessageUtil::getManagerImageNameByManagerLevelGender(m, gender), ui::Rect{30, 12, 16, 16}));
+    content->addSubview(
+        cellLabel(ui::Rect{50, 10, 95, 24}, record["USER_NAME"].stringValue(), ui::TextAlignment::Left, colour));
+    content->addSubview(
+        cellLabel(ui::Rect{140, 10, 95, 24}, record["USER_ID"].stringValue(), ui::TextAlignment::Right, colour));
     return cell;
 }
 
@@ -250,8 +267,8 @@ void OnlineUserListView::tableViewDidSelectRowAtIndexPath(ui::TableView& tableVi
     if (auto d = delegate()) d->OnlineUserFielsResignFirstFromList();
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post(notification::kCreatChatToolView);
-    for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar,
-                             notification::kUpdatePeopleNameArray})
+    for (const char* name : {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
+                             notification::kUpdateSelectPersonColourBar, notification::kUpdatePeopleNameArray})
         center.post(name, id);
     center.post(notification::kAnthorRightPush);
 }
@@ -277,16 +294,20 @@ void OnlineUsers::viewDidLoad() {
     m_searchField->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(
         std::static_pointer_cast<OnlineUsers>(shared_from_this()), static_cast<ui::TextFieldDelegate*>(this)));
     root->addSubview(m_searchField);
-    const auto button = [&](const ui::Rect& frame, const char* title, std::function<void(OnlineUsers&, const std::shared_ptr<ui::Button>&)> act) {
+    const auto button = [&](const ui::Rect& frame, const char* title,
+                            std::function<void(OnlineUsers&, const std::shared_ptr<ui::Button>&)> act) {
         auto b = ui::Button::buttonWithType(ui::Button::Type::Custom);
         b->setFrame(frame);
         b->setTitleForState(title, ui::ControlStates::Normal);
         std::weak_ptr<ui::Button> weakButton = b;
-        b->addTarget(nullptr, [weak, weakButton, act](const std::shared_ptr<ui::Control>&) {
-            auto s = weak.lock();
-            auto own = weakButton.lock();
-            if (s && own) act(*s, own);
-        }, ui::ControlEvent::TouchUpInside);
+        b->addTarget(
+            nullptr,
+            [weak, weakButton, act](const std::shared_ptr<ui::Control>&) {
+                auto s = weak.lock();
+                auto own = weakButton.lock();
+                if (s && own) act(*s, own);
+            },
+            ui::ControlEvent::TouchUpInside);
         root->addSubview(b);
         return b;
     };
@@ -296,7 +317,8 @@ void OnlineUsers::viewDidLoad() {
     for (const auto& b : {m_whereMeBtn, m_backBtn})
         b->setTitleColorForState(FileHelperAPI::colorWithHexString1("#3d82c9"), ui::ControlStates::Normal);
     const auto tab = [&](double x, const char* title, int tag) {
-        auto b = button(ui::Rect{x, 46, 90, 40}, title, [](OnlineUsers& s, const std::shared_ptr<ui::Button>& own) { s.segmentAction(own); });
+        auto b = button(ui::Rect{x, 46, 90, 40}, title,
+                        [](OnlineUsers& s, const std::shared_ptr<ui::Button>& own) { s.segmentAction(own); });
         b->setTag(tag);
         return b;
     };
@@ -310,8 +332,9 @@ void OnlineUsers::viewDidLoad() {
     m_manager = std::make_shared<ManagerView>();
     m_users = std::make_shared<UsersView>();
     m_maixu = std::make_shared<MaixuView>();
-    for (OnlineUserListView* list : {static_cast<OnlineUserListView*>(m_manager.get()), static_cast<OnlineUserListView*>(m_users.get()),
-                                     static_cast<OnlineUserListView*>(m_maixu.get())}) {
+    for (OnlineUserListView* list :
+         {static_cast<OnlineUserListView*>(m_manager.get()), static_cast<OnlineUserListView*>(m_users.get()),
+          static_cast<OnlineUserListView*>(m_maixu.get())}) {
         list->load(listFrame);
         list->setDelegate(me);
         root->addSubview(list->tableView());
@@ -347,14 +370,20 @@ void OnlineUsers::setVisible(bool visible) {
     if (visible && m_searchField) m_searchField->setText("");
 }
 
-bool OnlineUsers::isHidden() const { return !isViewLoaded() || const_cast<OnlineUsers*>(this)->ViewController::view()->isHidden(); }
+bool OnlineUsers::isHidden() const {
+    return !isViewLoaded() || const_cast<OnlineUsers*>(this)->ViewController::view()->isHidden();
+}
 
 OnlineUserListView* OnlineUsers::currentList() const {
     switch (m_index) {
-    case kAdminsTab: return m_manager.get();
-    case kMaixuTab: return m_maixu.get();
-    case kUsersTab: return m_users.get();
-    default: return nullptr;
+        case kAdminsTab:
+            return m_manager.get();
+        case kMaixuTab:
+            return m_maixu.get();
+        case kUsersTab:
+            return m_users.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -365,7 +394,9 @@ void OnlineUsers::segmentAction(const std::shared_ptr<ui::Button>& sender) {
     m_index = static_cast<unsigned>(tag);
     if (tag != kAdminsTab && tag != kUsersTab && tag != kMaixuTab) return;
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(tag == kAdminsTab ? notification::kUpdateAdminList : tag == kUsersTab ? notification::kUpdateOnlineUserList : notification::kUpdateMacUserList);
+    center.post(tag == kAdminsTab  ? notification::kUpdateAdminList
+                : tag == kUsersTab ? notification::kUpdateOnlineUserList
+                                   : notification::kUpdateMacUserList);
     const std::pair<ui::Button*, const char*> tabs[] = {
         {m_manageBtn.get(), "segment1"}, {m_userBtn.get(), "segment2"}, {m_maixuBtn.get(), "segment3"}};
     for (const auto& [b, base] : tabs) {
@@ -374,7 +405,8 @@ void OnlineUsers::segmentAction(const std::shared_ptr<ui::Button>& sender) {
         const std::string highlighted = std::string(base) + "1.png";
         b->setBackgroundImageForState(ui::Image::imageNamed(normal), ui::ControlStates::Normal);
         b->setBackgroundImageForState(ui::Image::imageNamed(highlighted), ui::ControlStates::Highlighted);
-        b->setTitleColorForState(FileHelperAPI::colorWithHexString1(chosen ? "#7ac2ff" : "#ffffff"), ui::ControlStates::Normal);
+        b->setTitleColorForState(FileHelperAPI::colorWithHexString1(chosen ? "#7ac2ff" : "#ffffff"),
+                                 ui::ControlStates::Normal);
     }
     m_manager->tableView()->setHidden(tag != kAdminsTab);
     m_users->tableView()->setHidden(tag != kUsersTab);

@@ -61,10 +61,13 @@ public:
     int findMeRow() const;
 
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView& tableView,
-                                                                                const platform::ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override { return 41; }
-    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override {
+        return 41;
+    }
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                          const platform::ui::IndexPath& indexPath) override;
 
 private:
     void setRows(platform::Value::Array rows);

@@ -56,9 +56,12 @@ void PMarquee::calculateShowFrame() {
     backing->setFrame(ui::Rect{0, 0, static_cast<double>(m_moveWidth), static_cast<double>(rowHeight)});
     backing->setBackgroundColor(ui::Color(0, 0, 0, 0.35));
     std::weak_ptr<PMarquee> weak = std::static_pointer_cast<PMarquee>(shared_from_this());
-    backing->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->clickMarquee();
-    }, ui::ControlEvent::TouchDown);
+    backing->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->clickMarquee();
+        },
+        ui::ControlEvent::TouchDown);
     addSubview(backing);
     sendSubviewToBack(backing);
     setNeedsDisplay();

@@ -16,9 +16,12 @@ void PrivateChatView::viewDidLoad() {
     m_backButton->setFrame(ui::Rect{280, 60, 40, 30});
     m_backButton->setImageForState(ui::Image::imageNamed("briskoCloseAtNoti.png"), ui::ControlStates::Normal);
     std::weak_ptr<PrivateChatView> weak = std::static_pointer_cast<PrivateChatView>(shared_from_this());
-    m_backButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->showMessageButtonAction();
-    }, ui::ControlEvent::TouchUpInside);
+    m_backButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->showMessageButtonAction();
+        },
+        ui::ControlEvent::TouchUpInside);
     view()->addSubview(m_backButton);
 }
 
@@ -26,16 +29,20 @@ void PrivateChatView::showMessageButtonAction() {
     if (auto d = delegate()) d->showAllMessage();
 }
 
-void PrivateChatView::linesWritten() { platform::NotificationCenter::defaultCenter().post(notification::kShowMyNewMessage); }
+void PrivateChatView::linesWritten() {
+    platform::NotificationCenter::defaultCenter().post(notification::kShowMyNewMessage);
+}
 
-void PrivateChatView::pageLoaded() { platform::NotificationCenter::defaultCenter().post(notification::kPrivateMessage, std::string()); }
+void PrivateChatView::pageLoaded() {
+    platform::NotificationCenter::defaultCenter().post(notification::kPrivateMessage, std::string());
+}
 
 void PrivateChatView::userLinkTapped(const std::string& userId) { updateChatPersonOnThread(userId); }
 
 void PrivateChatView::updateChatPersonOnThread(const std::string& userId) {
     if (auto d = delegate()) d->creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView();
-    postPersonChoice(userId, {notification::kUpdateSelectPersonColourBar, notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
-                              notification::kUpdatePeopleNameArray});
+    postPersonChoice(userId, {notification::kUpdateSelectPersonColourBar, notification::kUpdateSelectPersonChatTool,
+                              notification::kUpdateSelectPersonGift, notification::kUpdatePeopleNameArray});
 }
 
 void PrivateChatView::httpLinkTapped(const std::string& address, const std::string& parameter) {

@@ -12,7 +12,7 @@ namespace ui = platform::ui;
 namespace {
 const ui::Rect kButtonHome{320, 50, 60, 50};
 constexpr unsigned kCurveEaseInOut = 0;  // the default curve of block animations
-}
+}  // namespace
 
 std::shared_ptr<PublicChatView> PublicChatView::make() { return std::make_shared<PublicChatView>(); }
 
@@ -25,15 +25,19 @@ void PublicChatView::viewDidLoad() {
     m_showMyMsgBtn->setImageForState(ui::Image::imageNamed("briskoAtNoti.png"), ui::ControlStates::Normal);
     m_showMyMsgBtn->setHidden(true);
     std::weak_ptr<PublicChatView> weak = std::static_pointer_cast<PublicChatView>(shared_from_this());
-    m_showMyMsgBtn->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->showMessageButtonAction();
-    }, ui::ControlEvent::TouchUpInside);
+    m_showMyMsgBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->showMessageButtonAction();
+        },
+        ui::ControlEvent::TouchUpInside);
     view()->addSubview(m_showMyMsgBtn);
     m_myMsgCount = 0;
     m_shouldShowMyMsgBtn = true;
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kShowMyNewMessage, this, [weak](const platform::Notification&) {
-        if (auto s = weak.lock()) s->showMyNewMessage();
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kShowMyNewMessage, this,
+                                                              [weak](const platform::Notification&) {
+                                                                  if (auto s = weak.lock()) s->showMyNewMessage();
+                                                              });
     platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, std::string(kLoggingInLine));
 }
 
@@ -80,17 +84,18 @@ void PublicChatView::showMessageButtonAction() {
 
 void PublicChatView::clearMsg() { resetButton(); }
 
-void PublicChatView::pageLoaded() { platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, std::string()); }
+void PublicChatView::pageLoaded() {
+    platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage, std::string());
+}
 
 void PublicChatView::userLinkTapped(const std::string& userId) {
     if (auto d = delegate()) d->creatChatToolViewToUpDateChatPeopleNameFromPublicChatView();
-    onMainAfter(0.2, "updateChatPersonOnThread",
-                [userId](ChatWebPanel& s) { s.updateChatPersonOnThread(userId); });
+    onMainAfter(0.2, "updateChatPersonOnThread", [userId](ChatWebPanel& s) { s.updateChatPersonOnThread(userId); });
 }
 
 void PublicChatView::updateChatPersonOnThread(const std::string& userId) {
-    postPersonChoice(userId, {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift, notification::kUpdateSelectPersonColourBar,
-                              notification::kUpdatePeopleNameArray});
+    postPersonChoice(userId, {notification::kUpdateSelectPersonChatTool, notification::kUpdateSelectPersonGift,
+                              notification::kUpdateSelectPersonColourBar, notification::kUpdatePeopleNameArray});
 }
 
 void PublicChatView::httpLinkTapped(const std::string& address, const std::string& parameter) {

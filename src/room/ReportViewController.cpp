@@ -45,7 +45,8 @@ std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text,
 }
 
 // The captions, both forms', and the width of the widest: the caption column is that wide.
-constexpr const char* kCaptions[] = {"用户ID:", "昵       称:", "举报内容:", "备       注:", "邮       箱:", "房间   ID:", "杠       题:"};
+constexpr const char* kCaptions[] = {
+    "用户ID:", "昵       称:", "举报内容:", "备       注:", "邮       箱:", "房间   ID:", "杠       题:"};
 
 double captionWidth() {
     double widest = 0;
@@ -82,9 +83,12 @@ void ReportViewController::viewDidLoad() {
     m_sendButton->setBackgroundImageForState(ui::Image::imageNamed("btn_title.png"), ui::ControlStates::Normal);
     m_sendButton->setTitleForState("发送", ui::ControlStates::Normal);
     m_sendButton->titleLabel()->setFont(ui::Font::systemFontOfSize(15));
-    m_sendButton->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->sendReportContent();
-    }, ui::ControlEvent::TouchUpInside);
+    m_sendButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->sendReportContent();
+        },
+        ui::ControlEvent::TouchUpInside);
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::initWithCustomView(m_sendButton));
 
     // The form: a caption column and a content column.
@@ -106,9 +110,12 @@ void ReportViewController::viewDidLoad() {
     m_btnReportContent->setFrame(ui::Rect{x, 90, contentWidth, 30});
     m_btnReportContent->setTitleForState(kChooseTitle, ui::ControlStates::Normal);
     m_btnReportContent->setTitleColorForState(content, ui::ControlStates::Normal);
-    m_btnReportContent->addTarget(nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-        if (auto s = weak.lock()) s->selectReportType();
-    }, ui::ControlEvent::TouchUpInside);
+    m_btnReportContent->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<ui::Control>&) {
+            if (auto s = weak.lock()) s->selectReportType();
+        },
+        ui::ControlEvent::TouchUpInside);
 
     m_tvMarkContent = ui::TextView::make(ui::Rect{x, 125, contentWidth, 100});
     // The two inputs are white boxes on the page.
@@ -116,14 +123,16 @@ void ReportViewController::viewDidLoad() {
     m_tvMarkContent->setTextColor(content);
     m_tvMarkContent->setCornerRadius(6);
     m_tvMarkContent->setMasksToBounds(true);
-    m_tvMarkContent->setDelegate(std::shared_ptr<ui::TextViewDelegate>(self(), static_cast<ui::TextViewDelegate*>(this)));
+    m_tvMarkContent->setDelegate(
+        std::shared_ptr<ui::TextViewDelegate>(self(), static_cast<ui::TextViewDelegate*>(this)));
 
     m_tfEMailContent = ui::TextField::make(ui::Rect{x, 235, contentWidth, 30});
     m_tfEMailContent->setBackgroundColor(ui::Color::whiteColor());
     m_tfEMailContent->setTextColor(content);
     m_tfEMailContent->setText(" ");
     m_tfEMailContent->setReturnKeyType(ui::ReturnKeyType::Done);
-    m_tfEMailContent->setDelegate(std::shared_ptr<ui::TextFieldDelegate>(self(), static_cast<ui::TextFieldDelegate*>(this)));
+    m_tfEMailContent->setDelegate(
+        std::shared_ptr<ui::TextFieldDelegate>(self(), static_cast<ui::TextFieldDelegate*>(this)));
 
     for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
              m_lblUserIdDesc, m_lblScreenNameDesc, m_lblReportDesc, m_lblMarkDesc, m_lblEMailDesc, m_lblUserIdContent,
@@ -151,7 +160,8 @@ void ReportViewController::selectReportType() {
     m_actionSheet = WDActionSheet::initWithArrayWithHandle(m_reportTypeList, [weak](int row) {
         auto s = weak.lock();
         if (!s || row < 0 || row >= static_cast<int>(s->m_reportTypeList.size())) return;
-        s->m_btnReportContent->setTitleForState(s->m_reportTypeList[static_cast<size_t>(row)], ui::ControlStates::Normal);
+        s->m_btnReportContent->setTitleForState(s->m_reportTypeList[static_cast<size_t>(row)],
+                                                ui::ControlStates::Normal);
     });
     auto window = ui::Application::sharedApplication().keyWindow();
     m_actionSheet->showInView(window ? std::static_pointer_cast<ui::View>(window) : view());
@@ -200,7 +210,8 @@ void ReportViewController::sendReportContent() {
         platform::log("sendReportContent...");
         const std::string reportedId = m_lblUserIdContent ? m_lblUserIdContent->text() : m_userId;
         const std::string reportedName = m_lblScreenNameContent ? m_lblScreenNameContent->text() : m_screenName;
-        const std::string reason = m_btnReportContent ? m_btnReportContent->titleForState(ui::ControlStates::Normal) : kChooseTitle;
+        const std::string reason =
+            m_btnReportContent ? m_btnReportContent->titleForState(ui::ControlStates::Normal) : kChooseTitle;
         const std::string remark = m_tvMarkContent ? m_tvMarkContent->text() : std::string();
         const std::string email = m_tfEMailContent ? m_tfEMailContent->text() : std::string();
         if (reportedId == "-1" || platform::utf16Length(reportedId) < 2) {

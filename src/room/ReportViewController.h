@@ -59,7 +59,9 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    unsigned supportedInterfaceOrientations() const override { return platform::ui::InterfaceOrientationMask::Portrait; }
+    unsigned supportedInterfaceOrientations() const override {
+        return platform::ui::InterfaceOrientationMask::Portrait;
+    }
     bool shouldAutorotateToInterfaceOrientation(int orientation) const { return orientation == 1; }
     std::string className() const override { return "ReportViewController"; }
 
@@ -107,7 +109,8 @@ private:
     std::vector<std::string> m_reportTypeList;
     std::shared_ptr<ReportAPI> m_reportAPI;
     std::shared_ptr<WDActionSheet> m_actionSheet;
-    std::shared_ptr<platform::ui::Label> m_lblUserIdDesc, m_lblScreenNameDesc, m_lblReportDesc, m_lblMarkDesc, m_lblEMailDesc;
+    std::shared_ptr<platform::ui::Label> m_lblUserIdDesc, m_lblScreenNameDesc, m_lblReportDesc, m_lblMarkDesc,
+        m_lblEMailDesc;
     std::shared_ptr<platform::ui::Label> m_lblUserIdContent, m_lblScreenNameContent;
     std::shared_ptr<platform::ui::Button> m_btnReportContent, m_sendButton;
     std::shared_ptr<platform::ui::TextView> m_tvMarkContent;

@@ -46,17 +46,19 @@ void RoomInputBar::build(const std::string& labelText, const ui::Rect& labelFram
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{210, 42, 33, 33});
     m_faceBtn->addTarget(nullptr, action(&RoomInputBar::faceShow), ui::ControlEvent::TouchUpInside);
     addSubview(m_faceBtn);
-    m_textfield = InputBarParts::addTypingField(*this, ui::Rect{11, 43, 190, 28}, "输入文字",
-                                                 std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
+    m_textfield = InputBarParts::addTypingField(
+        *this, ui::Rect{11, 43, 190, 28}, "输入文字",
+        std::shared_ptr<ui::TextFieldDelegate>(self, static_cast<ui::TextFieldDelegate*>(this)));
     m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
     m_sendBtn->addTarget(nullptr, action(&RoomInputBar::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
 
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kFaceBtnPressed, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->upTextFieldText(n);
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kFaceBtnPressed, this,
+                                                              [weak](const platform::Notification& n) {
+                                                                  if (auto s = weak.lock()) s->upTextFieldText(n);
+                                                              });
 }
 
 void RoomInputBar::upTextFieldText(const platform::Notification& notification) {

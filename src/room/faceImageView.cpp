@@ -32,9 +32,8 @@ void faceImageView::build() {
     m_buttonScroll->setClipsToBounds(true);
     m_buttonScroll->setShowsHorizontalScrollIndicator(false);
     m_buttonScroll->setScrollsToTop(false);
-    m_buttonScroll->setDelegate(
-        std::shared_ptr<ui::ScrollViewDelegate>(std::static_pointer_cast<faceImageView>(shared_from_this()),
-                                                static_cast<ui::ScrollViewDelegate*>(this)));
+    m_buttonScroll->setDelegate(std::shared_ptr<ui::ScrollViewDelegate>(
+        std::static_pointer_cast<faceImageView>(shared_from_this()), static_cast<ui::ScrollViewDelegate*>(this)));
     addSubview(m_buttonScroll);
     m_pageControl = ui::PageControl::make(ui::Rect{0, 125, width, 16});
     m_pageControl->setBackgroundColor(ui::Color::clearColor());
@@ -68,9 +67,12 @@ void faceImageView::setFaces() {
             if (faces[position] && faces[position]->fp)
                 button->setImageForState(ui::Image::imageNamed(*faces[position]->fp), ui::ControlStates::Normal);
             button->setTag(position);
-            button->addTarget(nullptr, [weak, position](const std::shared_ptr<ui::Control>&) {
-                if (auto s = weak.lock()) s->btnClickFace(position);
-            }, ui::ControlEvent::TouchUpInside);
+            button->addTarget(
+                nullptr,
+                [weak, position](const std::shared_ptr<ui::Control>&) {
+                    if (auto s = weak.lock()) s->btnClickFace(position);
+                },
+                ui::ControlEvent::TouchUpInside);
             page->addSubview(button);
         }
         m_buttonScroll->addSubview(page);
@@ -81,7 +83,8 @@ void faceImageView::btnClickFace(int position) {
     const auto& faces = UserStatus::getGlobalUserStatus()->faces();
     if (position < 0 || position >= static_cast<int>(faces.size()) || !faces[position]) return;
     const PFace& face = *faces[position];
-    platform::NotificationCenter::defaultCenter().post(notification::kFaceBtnPressed, face.hk.value_or("") + face.fn.value_or(""));
+    platform::NotificationCenter::defaultCenter().post(notification::kFaceBtnPressed,
+                                                       face.hk.value_or("") + face.fn.value_or(""));
 }
 
 void faceImageView::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {

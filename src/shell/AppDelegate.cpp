@@ -23,6 +23,6 @@ void AppDelegate::setCurrentBriskoId(std::string id) {
 }
 
 unsigned AppDelegate::applicationSupportedInterfaceOrientationsForWindow(platform::ui::Application&,
-                                                                          const platform::ui::Window*) const {
+                                                                         const platform::ui::Window*) const {
     return allowRotation() ? kOrientationMaskAllButUpsideDown : kOrientationMaskPortrait;
 }

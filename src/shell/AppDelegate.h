@@ -123,7 +123,8 @@ public:
     }
 
     // ---- start-up -------------------------------------------------------------------------
-    bool applicationDidFinishLaunchingWithOptions(platform::ui::Application& app, const platform::Value& options) override;
+    bool applicationDidFinishLaunchingWithOptions(platform::ui::Application& app,
+                                                  const platform::Value& options) override;
     void loadChcekInfo();
     void readCheckInfoFromLocal();
     // Settles the store and referrer ids; the store id.
@@ -135,7 +136,8 @@ public:
                                                                      const std::vector<uint8_t>& token) override;
     void applicationDidFailToRegisterForRemoteNotificationsWithError(platform::ui::Application& app,
                                                                      const std::string& error) override;
-    void applicationDidReceiveRemoteNotification(platform::ui::Application& app, const platform::Value& userInfo) override;
+    void applicationDidReceiveRemoteNotification(platform::ui::Application& app,
+                                                 const platform::Value& userInfo) override;
     void dealRemoteNotification(const platform::Value& userInfo);
     // The offline-message sign-in an alert push asks for (also at launch).
     void signInOfflineForAlertPush(const platform::Value& userInfo);
@@ -143,7 +145,8 @@ public:
                                                 const platform::ui::LocalNotification& notification) override;
     bool applicationHandleOpenURL(platform::ui::Application& app, const std::string& url) override;
     bool applicationOpenURLSourceApplicationAnnotation(platform::ui::Application& app, const std::string& url,
-                                                       const std::string& source, const platform::Value& annotation) override;
+                                                       const std::string& source,
+                                                       const platform::Value& annotation) override;
     void onReq(const platform::services::BaseReq& req) override;
     void onResp(const platform::services::BaseResp& resp) override;
     void applicationWillResignActive(platform::ui::Application& app) override;

@@ -77,7 +77,7 @@ std::string AppDelegate::serializeDeviceToken(const std::vector<uint8_t>& token)
 }
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application&,
-                                                                             const std::vector<uint8_t>& token) {
+                                                                              const std::vector<uint8_t>& token) {
     const std::string text = serializeDeviceToken(token);
     auto& defaults = platform::UserDefaults::standard();
     defaults.setObjectForKey(Value(text), "DeviceToken");
@@ -100,7 +100,8 @@ void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui
     }
 }
 
-void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(ui::Application&, const std::string& error) {
+void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(ui::Application&,
+                                                                              const std::string& error) {
     platform::logf("didFailToRegisterForRemoteNotificationsWithError: {}", error);
 }
 
@@ -185,9 +186,8 @@ void AppDelegate::signInOfflineForAlertPush(const Value& userInfo) {
         store.close();
         if (registered != 1) return;
     }
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         platform::Clock::current().wall().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
     PDataBase store;
     store.open();
     const auto history = store.getLoginHistory();
@@ -210,7 +210,8 @@ void AppDelegate::signInOfflineForAlertPush(const Value& userInfo) {
 
 // ---- local notifications -------------------------------------------------------------------
 
-void AppDelegate::applicationDidReceiveLocalNotification(ui::Application& app, const ui::LocalNotification& notification) {
+void AppDelegate::applicationDidReceiveLocalNotification(ui::Application& app,
+                                                         const ui::LocalNotification& notification) {
     platform::logf("didReceiveLocalNotification: {}", notification.userInfo.toJson());
     app.setApplicationIconBadgeNumber(0);
     const Value& info = notification.userInfo;
@@ -230,7 +231,7 @@ bool AppDelegate::applicationHandleOpenURL(ui::Application&, const std::string& 
 }
 
 bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const std::string& url,
-                                                               const std::string&, const Value&) {
+                                                                const std::string&, const Value&) {
     const bool tencent = url.find("tencent") != std::string::npos;
     const bool sina = url.find("sinaweibo") != std::string::npos;
     const bool tencentWeibo = url.find(kTencentWeiboScheme) != std::string::npos;
@@ -253,17 +254,19 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&
 void AppDelegate::onReq(const services::BaseReq& req) {
     using Kind = services::BaseReq::Kind;
     switch (req.kind) {
-    case Kind::GetMessage:
-        showAlert("微信请求App提供内容", "微信请求App提供内容，App要调用sendResp:GetMessageFromWXResp返回给微信",
-                  shared_from_this(), "OK", {}, 1000);
-        break;
-    case Kind::ShowMessage:
-        showAlert("微信请求App显示内容",
-                  fmt::format("标题：{} \n内容：{} \n附带信息：{} \n缩略图:{} bytes\n\n", req.message.title,
-                              req.message.description, req.message.extInfo, req.thumbLength),
-                  shared_from_this(), "OK");
-        break;
-    case Kind::Launch: showAlert("从微信启动", "这是从微信启动的消息", shared_from_this(), "OK"); break;
+        case Kind::GetMessage:
+            showAlert("微信请求App提供内容", "微信请求App提供内容，App要调用sendResp:GetMessageFromWXResp返回给微信",
+                      shared_from_this(), "OK", {}, 1000);
+            break;
+        case Kind::ShowMessage:
+            showAlert("微信请求App显示内容",
+                      fmt::format("标题：{} \n内容：{} \n附带信息：{} \n缩略图:{} bytes\n\n", req.message.title,
+                                  req.message.description, req.message.extInfo, req.thumbLength),
+                      shared_from_this(), "OK");
+            break;
+        case Kind::Launch:
+            showAlert("从微信启动", "这是从微信启动的消息", shared_from_this(), "OK");
+            break;
     }
 }
 

@@ -220,8 +220,8 @@ void AppDelegate::layOutMainWindow() {
     bars.initInfoBarWithFrame({0, barFrame.origin.y, barFrame.size.width, kInfoBarHeight});
     auto root = rootViewController();
     std::shared_ptr<ui::View> tabBarView = root ? root->tabBarView() : nullptr;
-    for (const std::shared_ptr<ui::View>& bar : {std::shared_ptr<ui::View>(bars.infoBar()),
-                                                 std::shared_ptr<ui::View>(bars.hangupBar())}) {
+    for (const std::shared_ptr<ui::View>& bar :
+         {std::shared_ptr<ui::View>(bars.infoBar()), std::shared_ptr<ui::View>(bars.hangupBar())}) {
         if (!bar) continue;
         if (tabBarView && tabBarView->superview() == view)
             view->insertSubviewBelowSubview(bar, tabBarView);
@@ -243,9 +243,9 @@ void AppDelegate::countLaunch() {
         defaults.setBoolForKey(true, "firstLaunch");
         const Value store = defaults.objectForKey("StoreID");
         const Value referrer = defaults.objectForKey("ReferrerID");
-        services::MobClick::eventLabel("first_enter",
-                                       (store.isNull() ? std::string(EventCount::kDefaultStoreChannel) : store.stringValue()) +
-                                           "_" + (referrer.isNull() ? std::string("0") : referrer.stringValue()));
+        services::MobClick::eventLabel(
+            "first_enter", (store.isNull() ? std::string(EventCount::kDefaultStoreChannel) : store.stringValue()) +
+                               "_" + (referrer.isNull() ? std::string("0") : referrer.stringValue()));
         platform::log("first launch");
     }
     defaults.synchronize();
@@ -264,14 +264,15 @@ void AppDelegate::makeSharingClients() {
     if (!m_appCon) platform::log("AppDelegate: no share screen");
     auto shareDelegate = std::dynamic_pointer_cast<services::SinaWeiboDelegate>(m_appCon);
 
-    m_sinaweib = std::make_shared<services::SinaWeibo>(kSinaWeiboKey, kSinaWeiboSecret, redirects.sinaWeibo, shareDelegate);
+    m_sinaweib =
+        std::make_shared<services::SinaWeibo>(kSinaWeiboKey, kSinaWeiboSecret, redirects.sinaWeibo, shareDelegate);
     if (auto saved = completeMap("sinaWeiboAuthData", {"AccTokenKey", "ExpirationKey", "UserKey"})) {
         m_sinaweib->setAccessToken((*saved)["AccTokenKey"].stringValue());
         if (auto date = (*saved)["ExpirationKey"].dateValue()) m_sinaweib->setExpirationDate(*date);
         m_sinaweib->setUserID((*saved)["UserKey"].stringValue());
     }
-    m_sinaweibo = std::make_shared<services::SinaWeibo>(kSecondSinaWeiboKey, kSecondSinaWeiboSecret,
-                                                        redirects.secondSinaWeibo);
+    m_sinaweibo =
+        std::make_shared<services::SinaWeibo>(kSecondSinaWeiboKey, kSecondSinaWeiboSecret, redirects.secondSinaWeibo);
     if (auto saved = completeMap("SinaWeiboAuthData", {"AccessTokenKey", "ExpirationDateKey", "UserIDKey"})) {
         m_sinaweibo->setAccessToken((*saved)["AccessTokenKey"].stringValue());
         if (auto date = (*saved)["ExpirationDateKey"].dateValue()) m_sinaweibo->setExpirationDate(*date);

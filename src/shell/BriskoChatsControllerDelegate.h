@@ -24,16 +24,18 @@ public:
         return std::nullopt;
     }
     // Asks the room server for the posts from `startIndex` to `endIndex` of the topic.
-    virtual void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& /*screen*/, int32_t /*topicId*/,
-                                                                       int32_t /*startIndex*/, int32_t /*endIndex*/) {}
+    virtual void BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController& /*screen*/,
+                                                                       int32_t /*topicId*/, int32_t /*startIndex*/,
+                                                                       int32_t /*endIndex*/) {}
     // Opens the picture picker: 1 the album, 2 the camera.
     virtual void BriskoChatsSelectPhotoFromType(IBriskoChatsController& /*screen*/, int /*type*/) {}
     // Shows the picture at `url` full screen.
     virtual void BriskoChatsShowBigImageViewImageView(IBriskoChatsController& /*screen*/, const std::string& /*url*/,
                                                       const std::shared_ptr<platform::ui::View>& /*imageView*/) {}
     // Sends a support vote; 0 when the request was sent.
-    virtual std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& /*screen*/, int32_t /*topicId*/,
-                                                                      int32_t /*userId*/, int32_t /*vote*/) {
+    virtual std::optional<int> BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController& /*screen*/,
+                                                                      int32_t /*topicId*/, int32_t /*userId*/,
+                                                                      int32_t /*vote*/) {
         return std::nullopt;
     }
     virtual void BriskoChatsFollowUserID(IBriskoChatsController& /*screen*/, int64_t /*userId*/) {}

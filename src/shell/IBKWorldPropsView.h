@@ -24,7 +24,6 @@ public:
     // Runs once the dialog has closed.
     using CloseBlock = std::function<void()>;
 
-
     virtual ~IBKWorldPropsView() = default;
     virtual void setRechargeBlock(RechargeBlock block) = 0;
     virtual void setSearchUserBlock(SearchUserBlock block) = 0;

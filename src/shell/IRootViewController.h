@@ -1,7 +1,7 @@
 #pragma once
 // What other screens ask of the main tab bar controller (the hall, the debate hall, the
-// offline-message list, the personal tab and the more tab behind the custom bottom bar). The application delegate holds it as a platform tab bar
-// controller; callers reach these operations with screenInterface<IRootViewController>.
+// offline-message list, the personal tab and the more tab behind the custom bottom bar). The application delegate holds
+// it as a platform tab bar controller; callers reach these operations with screenInterface<IRootViewController>.
 
 #include <cstddef>
 #include <memory>

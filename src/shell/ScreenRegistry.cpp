@@ -1,9 +1,9 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/RegisteredScreenNames.h"
 
-#include "platform/ui/views/View.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/View.h"
 
 #include <map>
 #include <mutex>

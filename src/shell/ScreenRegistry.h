@@ -29,7 +29,8 @@ public:
     using ControllerMaker = std::function<std::shared_ptr<platform::ui::ViewController>()>;
     // A table screen made in the table style its opener asks for (the settings screen is
     // pushed grouped, the saved-accounts screen too).
-    using StyledControllerMaker = std::function<std::shared_ptr<platform::ui::ViewController>(platform::ui::TableViewStyle)>;
+    using StyledControllerMaker =
+        std::function<std::shared_ptr<platform::ui::ViewController>(platform::ui::TableViewStyle)>;
     using ViewMaker = std::function<std::shared_ptr<platform::ui::View>(const platform::ui::Rect& frame)>;
 
     // A later registration under the same name replaces the earlier one, whichever kind.

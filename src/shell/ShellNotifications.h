@@ -63,15 +63,15 @@ inline constexpr const char* kUserUnhangup = "anchor.user.unhangup";
 // The room screen's debate segment was chosen. No payload.
 inline constexpr const char* kBriskoSegmentMessage = "brisko.segment.message";
 // Debate reports relayed from the room, on the main thread (values are number texts):
-inline constexpr const char* kBriskoVoteCount = "brisko.updateVoteCount";          // info {"nRed", "nBlue"}
-inline constexpr const char* kBriskoStartFinalVote = "brisko.startFinalVOte";      // no payload
+inline constexpr const char* kBriskoVoteCount = "brisko.updateVoteCount";      // info {"nRed", "nBlue"}
+inline constexpr const char* kBriskoStartFinalVote = "brisko.startFinalVOte";  // no payload
 // info {"voteBlues", "voteReds", "winSide", "gzVote"}
 inline constexpr const char* kBriskoEndVoteCount = "brisko.updateendVoteCount";
-inline constexpr const char* kBriskoUpdateFollow = "brisko.updatefollow";          // info {"nToUseridx", "nType"}
-inline constexpr const char* kBriskoUpdateAtRel = "brisko.updateAtRel";            // info {"uid", "nAtNum", "nFan"}
-inline constexpr const char* kBriskoLuckyPrize = "brisko.updateLuckyPrize";        // info {"nNum", "nAdddNum", "userID"}
-inline constexpr const char* kBriskoCoinBag = "brisko.coinbag";                    // info {"pVoteResult", "nNum", "pCount"}
-inline constexpr const char* kBriskoCoinBagInfo = "brisko.coinbagInfo";            // info {"bagNum"}
-inline constexpr const char* kBriskoLevel = "brisko.level";                        // info {"nLevel", "nAdddNum", "nNow", "nFull"}
+inline constexpr const char* kBriskoUpdateFollow = "brisko.updatefollow";    // info {"nToUseridx", "nType"}
+inline constexpr const char* kBriskoUpdateAtRel = "brisko.updateAtRel";      // info {"uid", "nAtNum", "nFan"}
+inline constexpr const char* kBriskoLuckyPrize = "brisko.updateLuckyPrize";  // info {"nNum", "nAdddNum", "userID"}
+inline constexpr const char* kBriskoCoinBag = "brisko.coinbag";              // info {"pVoteResult", "nNum", "pCount"}
+inline constexpr const char* kBriskoCoinBagInfo = "brisko.coinbagInfo";      // info {"bagNum"}
+inline constexpr const char* kBriskoLevel = "brisko.level";  // info {"nLevel", "nAdddNum", "nNow", "nFull"}
 
 }  // namespace notification

@@ -111,7 +111,8 @@ void BKWorldPropsView::build() {
     // 4–7: close, the platform choice.
     m_closeButton = button({247, -4, 40, 40}, "voteclose.png", &BKWorldPropsView::closeBtnClick);
     m_popView->addSubview(label({10, 15, 60, 15}, "选择平台:", "#000000"));
-    m_platformButton = button({70, 12, 140, 21}, "worldPropsTextFieldBg.png", &BKWorldPropsView::chooseplatformBtnAction);
+    m_platformButton =
+        button({70, 12, 140, 21}, "worldPropsTextFieldBg.png", &BKWorldPropsView::chooseplatformBtnAction);
     m_popView->addSubview(imageView({189, 12, 21, 21}, "worldPropsDown.png"));
     m_platformLabel = label({72, 15, 60, 15}, m_platformArray.front(), "#000000");
     m_popView->addSubview(m_platformLabel);
@@ -147,7 +148,8 @@ void BKWorldPropsView::build() {
     // 12–14: the props and the tick.
     m_shipButton = button({50, 170, 90, 45}, "worldPropsShip.png", &BKWorldPropsView::worldPropsShipBtnAction);
     m_popView->addSubview(label({70, 220, 60, 15}, "宇宙飞船", "#000000", TextAlignment::Center));
-    m_missilesButton = button({150, 170, 90, 45}, "worldPropsMissiles.png", &BKWorldPropsView::worldPropsMissilesBtnAction);
+    m_missilesButton =
+        button({150, 170, 90, 45}, "worldPropsMissiles.png", &BKWorldPropsView::worldPropsMissilesBtnAction);
     m_popView->addSubview(label({170, 220, 60, 15}, "巡航导弹", "#000000", TextAlignment::Center));
     m_chosenIconImageView = imageView({55, 218, 15, 15}, "agreeRegistRule_selecte.png");
     m_popView->addSubview(m_chosenIconImageView);
@@ -253,8 +255,8 @@ std::string BKWorldPropsView::getToSendPlatformId() const {
 void BKWorldPropsView::chooseplatformBtnAction() {
     const Rect f = m_platformButton->frame();
     std::weak_ptr<BKWorldPropsView> weak = std::static_pointer_cast<BKWorldPropsView>(shared_from_this());
-    PopoverMenu::showInViewFromPoint(m_popView, {f.origin.x + f.width() * 0.5, f.origin.y + f.height()}, m_platformArray,
-                                     [weak](int row) {
+    PopoverMenu::showInViewFromPoint(m_popView, {f.origin.x + f.width() * 0.5, f.origin.y + f.height()},
+                                     m_platformArray, [weak](int row) {
                                          auto me = weak.lock();
                                          if (!me || row < 0 || row >= static_cast<int>(me->m_platformArray.size()))
                                              return;

@@ -88,7 +88,8 @@ public:
     void textFieldDidBeginEditing(platform::ui::TextField& field) override;
     void textFieldDidEndEditing(platform::ui::TextField& field) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
-    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field, platform::ui::Range range,
+    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                 platform::ui::Range range,
                                                                  const std::string& replacement) override;
     bool textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView& view, platform::ui::Range range,
                                                         const std::string& text) override;

@@ -60,7 +60,8 @@ GXArmature* WorldPropsScene::currentArmature() { return s_armature; }
 
 void WorldPropsScene::loadProps() {
     gx::GXScene* scene = gx::GXDirector::sharedDirector()->getRunningScene();
-    auto* layer = scene != nullptr ? dynamic_cast<WorldPropsScene*>(scene->getChildByTag(kWorldPropsLayerTag)) : nullptr;
+    auto* layer =
+        scene != nullptr ? dynamic_cast<WorldPropsScene*>(scene->getChildByTag(kWorldPropsLayerTag)) : nullptr;
     if (layer != nullptr && layer->m_playing != 0) layer = nullptr;
     std::vector<GXArmature*> drawn;
     for (const Prop& prop : {kSpacecraftProp, kMissileProp}) {

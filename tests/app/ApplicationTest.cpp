@@ -47,8 +47,8 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
         std::ofstream(root / "corvina.log") << "earlier\n";
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        fs::permissions(root / "corvina.log", fs::perms::owner_read | fs::perms::owner_write |
-                                                  fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(root / "corvina.log", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                  fs::perms::others_read);
     }
     peers::ServiceWebPeer web;
     web.setBaseConfig(peers::ServiceWebPeer::baseConfigXml({{"127.0.0.1", "1"}}));
@@ -63,8 +63,11 @@ TEST_P(PlainRun, ReachesTheConfigurationAtWebAndEndsCleanlyOnTheSignal) {
     // The service's other hosts (pictures, statistics) stay the built-in ones: a proxy on a
     // closed loopback port refuses them at once, so that no request leaves the machine and
     // none waits on a name lookup.
-    run.env = {{"CORVINA_HOME", ""}, {"HOME", userHome.string()}, {"TMPDIR", box.string()},
-               {"http_proxy", "http://127.0.0.1:9/"}, {"https_proxy", "http://127.0.0.1:9/"},
+    run.env = {{"CORVINA_HOME", ""},
+               {"HOME", userHome.string()},
+               {"TMPDIR", box.string()},
+               {"http_proxy", "http://127.0.0.1:9/"},
+               {"https_proxy", "http://127.0.0.1:9/"},
                {"no_proxy", "127.0.0.1"}};
     run.bound = std::chrono::seconds(60);
     run.onOutLine = [&](const std::string& line, int pid) {
@@ -131,8 +134,11 @@ TEST(Application, SigtermEndsABusyProgramWithinASecond) {
     bool told = false;
     apptest::ProgramRun run;
     run.arguments = {"--web", web.baseUrl(), "--offmsg", "localhost:6001", "--home", (box / "root").string()};
-    run.env = {{"CORVINA_HOME", ""}, {"HOME", box.string()}, {"TMPDIR", box.string()},
-               {"http_proxy", "http://127.0.0.1:9/"}, {"https_proxy", "http://127.0.0.1:9/"},
+    run.env = {{"CORVINA_HOME", ""},
+               {"HOME", box.string()},
+               {"TMPDIR", box.string()},
+               {"http_proxy", "http://127.0.0.1:9/"},
+               {"https_proxy", "http://127.0.0.1:9/"},
                {"no_proxy", "127.0.0.1"}};
     run.bound = std::chrono::seconds(60);
     run.onOutLine = [&](const std::string&, int pid) {

@@ -3,20 +3,19 @@
 // what can be tapped (visible, hittable controls and table rows) finds a path of taps from the
 // launched window to a screen of each registered name, going back to the start between
 // branches. The path found for each screen is printed.
+#include "app/ProgramScreens.h"
 #include "app/demo/DemoHall.h"
 #include "app/demo/DemoHome.h"
 #include "app/demo/DemoPeers.h"
 #include "app/demo/DemoPilot.h"
-#include "hall/HallViewControl.h"
-#include "shell/views/BriskoSwitchView.h"
 #include "app/demo/DemoRegister.h"
 #include "app/demo/DemoRoom.h"
 #include "app/demo/DemoStart.h"
-#include "app/ProgramScreens.h"
 #include "core/login/AutoLogin.h"
 #include "core/login/AutoLoginDelegate.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
+#include "hall/HallViewControl.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
@@ -26,9 +25,9 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
@@ -38,29 +37,30 @@
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/web/WebView.h"
 #include "protocol/room/RoomMessages.h"
+#include "room/AnchorView.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/RegisteredScreenNames.h"
 #include "shell/ScreenRegistry.h"
-#include "room/AnchorView.h"
-#include "room/debate/AnchorDebateBridge.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
+#include "shell/views/BriskoSwitchView.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <typeinfo>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <typeinfo>
 
 using namespace platform::ui;
 using namespace std::chrono_literals;
@@ -72,32 +72,41 @@ constexpr const char* kDemoRoomTitle = "演示房间";
 
 // Registered names that no screen of the application opens, with the reason.
 const std::map<std::string, std::string> kNeverOpened = {
-    {"RegToolBarVC", "no code of the program makes one; it is for interface files (the offline list draws its own login bar)"},
+    {"RegToolBarVC",
+     "no code of the program makes one; it is for interface files (the offline list draws its own login bar)"},
 };
 
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"BriskoPropController", "the room's support bar → the support panel's 如何获取？; reached some 40 s into the room walk "
-                             "on a quiet machine, but not in every run within its bound"},
-    {"BriskoVoteView", "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
-                       "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
-    {"AppearViewController", "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
-                             "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
+    {"BriskoPropController",
+     "the room's support bar → the support panel's 如何获取？; reached some 40 s into the room walk "
+     "on a quiet machine, but not in every run within its bound"},
+    {"BriskoVoteView",
+     "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
+     "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
+    {"AppearViewController",
+     "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
+     "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
     {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as AppearViewController"},
-    {"NormalRegisterViewController", "signed out: the offline tab's login bar → 注册 → 普通注册; reached in most sanitized runs, "
-                                     "but some find no tap at the launched window once signed out (an alert counted as up)"},
+    {"NormalRegisterViewController",
+     "signed out: the offline tab's login bar → 注册 → 普通注册; reached in most sanitized runs, "
+     "but some find no tap at the launched window once signed out (an alert counted as up)"},
     {"PhoneRegisterViewController", "signed out: … → 注册 → 手机号注册; as NormalRegisterViewController"},
-    {"textRegisterViewController", "signed out: … → 手机号注册 → a phone number typed; as NormalRegisterViewController"},
+    {"textRegisterViewController",
+     "signed out: … → 手机号注册 → a phone number typed; as NormalRegisterViewController"},
     {"SetPasswordViewController", "signed out: … → the SMS code typed; as NormalRegisterViewController"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
-    {"ReportViewController", "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
-                             "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
-                             "a past debate's report button shows in review mode only"},
+    {"ReportViewController",
+     "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
+     "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
+     "a past debate's report button shows in review mode only"},
     {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
-    {"NewAccountView", "the hall offers it when it starts without a saved login or guest account and the web service hands out "
-                       "a trial account; the demo's service hands out none"},
-    {"NewAccountChangePwdView", "shows to the trial VIP account (the one NewAccountView offers) on its first password only"},
+    {"NewAccountView",
+     "the hall offers it when it starts without a saved login or guest account and the web service hands out "
+     "a trial account; the demo's service hands out none"},
+    {"NewAccountChangePwdView",
+     "shows to the trial VIP account (the one NewAccountView offers) on its first password only"},
 };
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
@@ -107,7 +116,7 @@ struct Tap {
     std::vector<size_t> where;
     std::string label;
     std::string typed;
-    std::string within;  // the classes of the views and screens it sits in, outermost first
+    std::string within;   // the classes of the views and screens it sits in, outermost first
     std::string control;  // the control as describe() names it
     long link = -1;
     std::string target;
@@ -125,7 +134,8 @@ std::string valueFor(const TextField& field) {
 template <typename T>
 std::string typeName(const T& object) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(typeid(object).name());
 }
 
@@ -237,8 +247,13 @@ void collectLinks(const WebView& page, const std::vector<size_t>& where, const s
     const auto links = page.links();
     for (size_t i = 0; i < links.size(); ++i) {
         const std::string name = linkName(links[i].target);
-        scene.taps.push_back({where, fmt::format("link {} on {}", name, page.className()), {}, within, describe(page),
-                              static_cast<long>(i), links[i].target});
+        scene.taps.push_back({where,
+                              fmt::format("link {} on {}", name, page.className()),
+                              {},
+                              within,
+                              describe(page),
+                              static_cast<long>(i),
+                              links[i].target});
     }
 }
 
@@ -252,8 +267,8 @@ bool reachable(const std::shared_ptr<View>& view) {
 }
 
 // Gathers what `view`'s subtree shows; while an alert is up, only its own buttons can be tapped.
-void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, const View* alert, bool inAlert, bool inRoom,
-             std::string within, Scene& scene) {
+void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, const View* alert, bool inAlert,
+             bool inRoom, std::string within, Scene& scene) {
     if (!shownView(*view) || unreachableRoomTile(view)) return;
     within += placeOf(*view);
     inAlert = inAlert || view.get() == alert;
@@ -275,7 +290,8 @@ void collect(const std::shared_ptr<View>& view, std::vector<size_t>& where, cons
         }
         // A button of the room that says something else now (the support bar once the final
         // vote has opened) is another scene; so is a popup that offers other buttons.
-        if (dynamic_cast<const Button*>(view.get()) && (inRoom || within.find("/PopupViewController/") != std::string::npos))
+        if (dynamic_cast<const Button*>(view.get()) &&
+            (inRoom || within.find("/PopupViewController/") != std::string::npos))
             scene.panels.insert("button " + describe(*view));
         if (auto field = dynamic_cast<const TextField*>(view.get())) {
             if (auto value = valueFor(*field); !value.empty() && field->text().empty())
@@ -322,8 +338,10 @@ void findAlike(const std::shared_ptr<View>& view, std::string within, const Tap&
     within += placeOf(*view);
     if (tap.within.compare(0, within.size(), within) != 0) return;
     if (within == tap.within) {
-        if (describe(*view) == tap.control) same = view;
-        else if (!alike) alike = view;
+        if (describe(*view) == tap.control)
+            same = view;
+        else if (!alike)
+            alike = view;
         return;
     }
     for (const auto& sub : view->subviews()) findAlike(sub, within, tap, same, alike);
@@ -354,8 +372,10 @@ void drain() {
     }
 }
 
-void findScreens(const std::shared_ptr<View>& view, const std::string& name, std::vector<std::shared_ptr<ViewController>>& out) {
-    if (auto owner = view->viewController(); owner && (owner->className() == name || typeName(*owner) == name)) out.push_back(owner);
+void findScreens(const std::shared_ptr<View>& view, const std::string& name,
+                 std::vector<std::shared_ptr<ViewController>>& out) {
+    if (auto owner = view->viewController(); owner && (owner->className() == name || typeName(*owner) == name))
+        out.push_back(owner);
     for (const auto& sub : view->subviews()) findScreens(sub, name, out);
 }
 
@@ -469,7 +489,8 @@ void signInAgainAsLaunched() {
     login->setDelegate(quiet);
     login->doAutoLoginSetPasswordSetGuest(g_launched.user, g_launched.password, false);
     const bool back = platform::RunLoop::main().runUntil(
-        [&] { return status->isLogin() && status->username().value_or("") == g_launched.user && !login->isWaiting(); }, 10s);
+        [&] { return status->isLogin() && status->username().value_or("") == g_launched.user && !login->isWaiting(); },
+        10s);
     EXPECT_TRUE(back) << "the launched account did not sign in again";
     PDataBase store;
     if (other != 0 && store.open()) {
@@ -535,7 +556,8 @@ void reset(const std::set<View*>& baseline) {
         root->view()->setFrame(f);
     }
     for (const auto& tab : app->tabBarController()->viewControllers())
-        if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab)) nav->popToRootViewControllerAnimated(false);
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab))
+            nav->popToRootViewControllerAnimated(false);
     app->rootViewController()->tabBarView()->selectedAtIndex(IRootViewController::kHallTab);
     // The hall on its first category, as launched.
     if (auto hall = DemoPilot::hall(); hall && hall->switchView() && !hall->switchView()->buttons().empty()) {
@@ -571,7 +593,8 @@ bool replay(const std::vector<Tap>& path) {
 std::string spell(const std::vector<Tap>& path) {
     std::string out;
     for (const auto& tap : path)
-        out += (out.empty() ? "" : " → ") + (tap.typed.empty() ? tap.label : fmt::format("\"{}\" typed into {}", tap.typed, tap.label));
+        out += (out.empty() ? "" : " → ") +
+               (tap.typed.empty() ? tap.label : fmt::format("\"{}\" typed into {}", tap.typed, tap.label));
     return out.empty() ? "(the launched window)" : out;
 }
 
@@ -606,7 +629,8 @@ public:
             from.pop_front();
             // A scene the walk has just tapped its way into (followed at once) is tried where it
             // stands; any other is set up again.
-            const bool there = !item.signature.empty() && m_at == spell(item.path) && look().signature == item.signature;
+            const bool there =
+                !item.signature.empty() && m_at == spell(item.path) && look().signature == item.signature;
             if (!there) reset(m_baseline);
             const bool ok = there || setUpAfterReset(item.path);
             if (!ok) {
@@ -641,7 +665,7 @@ private:
     struct Item {
         std::vector<Tap> path;
         size_t from = 0;
-        int retries = 0;  // times its scene could not be set up again part-way
+        int retries = 0;        // times its scene could not be set up again part-way
         std::string signature;  // the scene's, when the walk has just tapped its way into it
     };
     // A scene of the room that shows something new, and where to go on in the one it came from.
@@ -662,7 +686,8 @@ private:
     // in the room a control tried in another scene does there what it did then (the room's own
     // buttons under an open panel); the tab bar's items lead to the same tab screens from everywhere, and are
     // tried from the launched window only.
-    bool worthTrying(const Scene& here, const Tap& tap, const std::vector<Tap>& path, std::set<std::string>& tried) const {
+    bool worthTrying(const Scene& here, const Tap& tap, const std::vector<Tap>& path,
+                     std::set<std::string>& tried) const {
         if (leftOut(tap) || !m_follows(here, path, tap)) return false;
         if (!tried.insert(key(tap)).second || (inRoom(here) && m_tried.count(key(tap)))) return false;
         return path.empty() || tap.within.find("SSCustomTabBarView/") == std::string::npos;
@@ -702,8 +727,10 @@ private:
     void note(const Scene& scene, const std::vector<Tap>& path) {
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
-                m_found[name] = fmt::format("{}{} (after {} s)", m_prefix, spell(path),
-                                            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started).count());
+                m_found[name] = fmt::format(
+                    "{}{} (after {} s)", m_prefix, spell(path),
+                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_started)
+                        .count());
     }
 
     std::set<View*> m_baseline;
@@ -755,7 +782,8 @@ std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chro
         const bool fresh = novel(next);
         moved = next.signature != here.signature;
         if (!moved || m_expanded.count(next.signature)) continue;
-        if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth) return Found{longer, i + 1, next.signature};
+        if (fresh && inRoom(here) && inRoom(next) && longer.size() < kDepth)
+            return Found{longer, i + 1, next.signature};
         queueFor(next).push_back({longer, 0, 0, {}});
     }
     return std::nullopt;
@@ -792,15 +820,16 @@ bool signOut(const std::set<View*>& baseline) {
                     : std::string(window ? "nothing" : "no window");
         cover += "; its views, innermost first: ";
         for (auto v = button; v; v = v->superview())
-            cover += typeName(*v) + (v->viewController() ? "(" + typeName(*v->viewController()) + ")" : "") + " x=" +
-                     std::to_string(v->frame().origin.x) + " w=" + std::to_string(v->frame().size.width) + "; ";
+            cover += typeName(*v) + (v->viewController() ? "(" + typeName(*v->viewController()) + ")" : "") +
+                     " x=" + std::to_string(v->frame().origin.x) + " w=" + std::to_string(v->frame().size.width) + "; ";
         if (window)
             cover += "its centre at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") of a window " +
                      std::to_string(window->bounds().size.width) + " × " + std::to_string(window->bounds().size.height);
     }
     const bool landed = UiTesting::tap(logOut.front());
     // Its question may come a moment later on a loaded machine: a person waits for it.
-    platform::RunLoop::main().runUntil([] { return std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()) != nullptr; }, 5s);
+    platform::RunLoop::main().runUntil(
+        [] { return std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()) != nullptr; }, 5s);
     auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
     EXPECT_TRUE(alert) << "退出登录 asked nothing (the tap " << (landed ? "landed on it" : "did not land on it")
                        << (hittable ? "" : "; covered by " + cover) << ")";
@@ -829,22 +858,26 @@ struct LaunchedApp : ::testing::Test {
         g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
-        ASSERT_TRUE(DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
+        ASSERT_TRUE(
+            DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
             << error;
         ASSERT_FALSE(DemoStart::launch().empty()) << "the application did not launch";
-        ASSERT_TRUE(hall.waitSignedIn(account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error)) << error;
+        ASSERT_TRUE(hall.waitSignedIn(
+            account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error))
+            << error;
     }
     // From now on the room's server plays its debate, begun, to each user who enters; its final
     // vote opens once the user has voted for a side.
     void playDebateOnEntry() {
         room->service().debate().openFinalVoteOnVote();
-        platform::NotificationCenter::defaultCenter().addObserver("PostMessage", this, [this](const platform::Notification& n) {
-            if (n.userInfo["message"].intValue() != WM_ENTERROOM_SUCCESS) return;
-            platform::RunLoop::main().perform([this] {
-                room->service().debate().announce();
-                room->service().debate().begin();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "PostMessage", this, [this](const platform::Notification& n) {
+                if (n.userInfo["message"].intValue() != WM_ENTERROOM_SUCCESS) return;
+                platform::RunLoop::main().perform([this] {
+                    room->service().debate().announce();
+                    room->service().debate().begin();
+                });
             });
-        });
     }
     void TearDown() override {
         platform::NotificationCenter::defaultCenter().removeObserversOf(this);
@@ -867,8 +900,11 @@ struct LaunchedApp : ::testing::Test {
 // opens with its invitation pop-up.
 TEST_F(LaunchedApp, TheDebateLevelAlertsGoLeadsToTheGuidesPopUp) {
     std::string error;
-    ASSERT_TRUE(hall.readDirectory(DemoRoom::kRoomID, DemoPilot::Clock::now() + 10s, [] { return false; }, error)) << error;
-    auto tile = hall.showTile(DemoRoom::kRoomID, DemoPilot::Clock::now() + 10s, [] { return false; }, error);
+    ASSERT_TRUE(hall.readDirectory(
+        DemoRoom::kRoomID, DemoPilot::Clock::now() + 10s, [] { return false; }, error))
+        << error;
+    auto tile = hall.showTile(
+        DemoRoom::kRoomID, DemoPilot::Clock::now() + 10s, [] { return false; }, error);
     ASSERT_TRUE(tile) << error;
     ASSERT_TRUE(room->enter(tile, error)) << error;
     ASSERT_TRUE(room->anchor());
@@ -935,4 +971,3 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     }
     EXPECT_TRUE(missing.empty()) << "no path of taps reaches: " << missing;
 }
-

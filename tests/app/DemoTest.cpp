@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-#include <cstdio>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,7 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
-#include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -45,7 +45,8 @@ fs::path freshFolder(const std::string& name) {
 }
 
 // The quoted names after each of `calls` in `text` ("make(  \"Name\"" gives Name).
-void quotedNamesAfter(const std::string& text, std::initializer_list<std::string_view> calls, std::set<std::string>& names) {
+void quotedNamesAfter(const std::string& text, std::initializer_list<std::string_view> calls,
+                      std::set<std::string>& names) {
     for (const std::string_view call : calls) {
         for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
             size_t i = at + call.size();
@@ -98,7 +99,9 @@ struct Sandbox {
         fs::permissions(runtime, fs::perms::owner_all);
     }
     std::map<std::string, std::string> env() const {
-        return {{"CORVINA_HOME", ""}, {"TMPDIR", tmp.string()}, {"HOME", home.string()},
+        return {{"CORVINA_HOME", ""},
+                {"TMPDIR", tmp.string()},
+                {"HOME", home.string()},
                 {"XDG_RUNTIME_DIR", runtime.string()}};
     }
 };
@@ -156,9 +159,10 @@ std::map<std::string, double> playPoints(const fs::path& list) {
 std::vector<std::string> testPatternFrames() {
     constexpr size_t kFrameBytes = 320 * 240 * 3;
     std::vector<std::string> frames;
-    FILE* pipe = ::popen("ffmpeg -loglevel error -f lavfi -i testsrc=s=320x240:r=25 -frames:v 75 "
-                         "-f rawvideo -pix_fmt rgb24 - 2>/dev/null",
-                         "r");
+    FILE* pipe = ::popen(
+        "ffmpeg -loglevel error -f lavfi -i testsrc=s=320x240:r=25 -frames:v 75 "
+        "-f rawvideo -pix_fmt rgb24 - 2>/dev/null",
+        "r");
     if (pipe == nullptr) return frames;
     std::string frame(kFrameBytes, '\0');
     while (std::fread(frame.data(), 1, kFrameBytes, pipe) == kFrameBytes) frames.push_back(frame);
@@ -188,17 +192,18 @@ size_t pixelsOffTheVeil(const platform::ui::Image::Pixels& pixels) {
 // The room's gifts, marquees and world props of the demo's transcript and files.
 void checkRoomSteps(const std::string& out, const fs::path& dir) {
     // The gift through the picker reached the room's server, and the panels wrote its line.
-    for (const char* line : {"gift through the picker: 鲜花 × 18 to 主播小美",
-                             "chose \"主播小美\" and 18 in the picker's sheets (person 2001), tapped 鲜花",
-                             "the room server received 0x102301 gift 1 × 18 to 2001", "gift-record panel: 演示用户",
-                             // Others' luxury gift and lucky win: the gift marquee, then the prize marquee on its queue.
-                             "gift marquee \"张三 送给 主播小美 1个 跑车\" over the video area at y 200 (320 × 30)",
-                             "prize marquee \"用户2002送出的幸运草带来了好运，获赠10倍奖金1次!\" over the video area at y 200 (320 × 30)",
-                             "public panel: 恭喜用户2002送出幸运草共中奖1次,所得到奖金共10币",
-                             // The world props.
-                             "world prop marquee \"[Vemora]张三(2002)送给[Vemora]主播小美(2001)一艘宇宙飞船\" over the video area at y 0",
-                             "typed 2002: \"张三(2002)\"; chose 巡航导弹",
-                             "0x2401 world prop 2002 to 2002 (platform 1), message \"接招吧\": broadcast to the room"})
+    for (const char* line :
+         {"gift through the picker: 鲜花 × 18 to 主播小美",
+          "chose \"主播小美\" and 18 in the picker's sheets (person 2001), tapped 鲜花",
+          "the room server received 0x102301 gift 1 × 18 to 2001", "gift-record panel: 演示用户",
+          // Others' luxury gift and lucky win: the gift marquee, then the prize marquee on its queue.
+          "gift marquee \"张三 送给 主播小美 1个 跑车\" over the video area at y 200 (320 × 30)",
+          "prize marquee \"用户2002送出的幸运草带来了好运，获赠10倍奖金1次!\" over the video area at y 200 (320 × 30)",
+          "public panel: 恭喜用户2002送出幸运草共中奖1次,所得到奖金共10币",
+          // The world props.
+          "world prop marquee \"[Vemora]张三(2002)送给[Vemora]主播小美(2001)一艘宇宙飞船\" over the video area at y 0",
+          "typed 2002: \"张三(2002)\"; chose 巡航导弹",
+          "0x2401 world prop 2002 to 2002 (platform 1), message \"接招吧\": broadcast to the room"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     // The peer captured the client's own frames.
     EXPECT_EQ(numberAfter(out, "0x102301 (gift) × "), 1) << out;
@@ -232,8 +237,9 @@ void checkRoomSteps(const std::string& out, const fs::path& dir) {
     const auto first = platform::ui::Image::imageWithContentsOfFile(frames.front());
     ASSERT_TRUE(first && first->hasPixels()) << frames.front();
     const auto& veil = *first->pixels();
-    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{veil.width - 3, 2}, std::pair{2, veil.height - 3},
-                               std::pair{veil.width - 3, veil.height - 3}, std::pair{veil.width / 2, veil.height / 2}}) {
+    for (const auto& [x, y] :
+         {std::pair{2, 2}, std::pair{veil.width - 3, 2}, std::pair{2, veil.height - 3},
+          std::pair{veil.width - 3, veil.height - 3}, std::pair{veil.width / 2, veil.height / 2}}) {
         EXPECT_NEAR(veil.at(x, y).a, 77, 1) << x << "," << y;
         EXPECT_LE(std::max({veil.at(x, y).r, veil.at(x, y).g, veil.at(x, y).b}), 1) << x << "," << y;
     }
@@ -287,11 +293,12 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     const std::string all = readFile(out / "transcript.txt");
     EXPECT_NE(r.out.find("transcript: " + (out / "transcript.txt").string()), std::string::npos) << r.out;
     // Through the screens: the hall's directory, its automatic sign-in, the room from its grid.
-    for (const char* line : {"hall: 4 categories, 12 rooms", "category \"演艺\": [50021 歌舞升平 (57)] [50001 演示房间 (3)]",
-                             "sign in: the hall signed \"demo\" in by itself: user 10086 \"演示用户\"",
-                             "enter room 50001: entered from the hall's grid; 3 users",
-                             "typed \"大家好\": the room server received: 大家好",
-                             "left the room: back button, then the hang-up bar's exit"})
+    for (const char* line :
+         {"hall: 4 categories, 12 rooms", "category \"演艺\": [50021 歌舞升平 (57)] [50001 演示房间 (3)]",
+          "sign in: the hall signed \"demo\" in by itself: user 10086 \"演示用户\"",
+          "enter room 50001: entered from the hall's grid; 3 users",
+          "typed \"大家好\": the room server received: 大家好",
+          "left the room: back button, then the hang-up bar's exit"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The summary: every step ok, the counts, and the client's own frames as the peers captured them.
     EXPECT_NE(all.find("\nsteps:\n"), std::string::npos) << all;
@@ -300,9 +307,9 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
     EXPECT_NE(all.find("counts: rooms 12, chat lines 3, gifts "), std::string::npos) << all;
     EXPECT_EQ(all.find(", gifts 0,"), std::string::npos) << all;
     EXPECT_EQ(all.find("prop frames 0\n"), std::string::npos) << all;
-    for (const char* line : {
-                             "  login server: login request 0x8 for \"demo\"\n", "  room server: room entry 0x1246\n",
-                             "  room server: chat 0x235 \"大家好\"\n", "  media server: media login 1 of user 10086 in room 50001\n"})
+    for (const char* line :
+         {"  login server: login request 0x8 for \"demo\"\n", "  room server: room entry 0x1246\n",
+          "  room server: chat 0x235 \"大家好\"\n", "  media server: media login 1 of user 10086 in room 50001\n"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     EXPECT_NE(r.out.find("log: " + (home / "corvina.log").string()), std::string::npos) << r.out;
     // Every name a module makes through the registry has its class registered by the program,
@@ -328,30 +335,35 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
                              "saved nickname \"演示用户\" → \"演示昵称\": toast \"修改资料成功\""})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The room server's debate: its states, posts and a vote for the blue side with the new counts.
-    for (const char* line : {"announced (state 1): the tab strip shows 消息 | 礼物 | 辩论",
-                             "begun (state 2): the video area shows \"50001杠题:【早起和晚睡哪个更难】\"; the debate tab is chosen",
-                             "| 王五 | 晚睡才难，十点就困了", "| 李四 | 该条信息已被杠主删除!",
-                             "toast \"支持成功，谢谢您的参与\"; the support bar counts blue 4 : red 5",
-                             "vote for side 1 (blue) on topic 812", "ended (state 4): the video area's debate title is gone"})
+    for (const char* line :
+         {"announced (state 1): the tab strip shows 消息 | 礼物 | 辩论",
+          "begun (state 2): the video area shows \"50001杠题:【早起和晚睡哪个更难】\"; the debate tab is chosen",
+          "| 王五 | 晚睡才难，十点就困了", "| 李四 | 该条信息已被杠主删除!",
+          "toast \"支持成功，谢谢您的参与\"; the support bar counts blue 4 : red 5",
+          "vote for side 1 (blue) on topic 812", "ended (state 4): the video area's debate title is gone"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // The personal tab: the favourites, the first one entered and left through the hall's hang-up bar.
-    for (const char* line : {"我的收藏 (the title bar: 我的收藏 | 最近访问 | 我的账户): 50001 | 演示房间 | 3; 50012 | 午夜电台",
-                             "tapped the first favourite (50001 | 演示房间 | 3): the room screen (AnchorView) pushed, the room entered",
-                             "tapped 最近访问: 50001 | 演示房间 | 3", "tapped the hang-up bar's exit: the room was left"})
+    for (const char* line :
+         {"我的收藏 (the title bar: 我的收藏 | 最近访问 | 我的账户): 50001 | 演示房间 | 3; 50012 | 午夜电台",
+          "tapped the first favourite (50001 | 演示房间 | 3): the room screen (AnchorView) pushed, the room entered",
+          "tapped 最近访问: 50001 | 演示房间 | 3", "tapped the hang-up bar's exit: the room was left"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     // Started through the application delegate: the main window's screens (its views in the
     // first picture's description), then a push's alert.
-    for (const char* line : {"launched: window", "SideMenuController", "left: MeunViewController", "centre: RootViewController",
-                             "drawn as screen-00-RootViewController.png", "alert \"Vemora\": 今晚八点，新主播首秀 [关闭] [启动]"})
+    for (const char* line :
+         {"launched: window", "SideMenuController", "left: MeunViewController", "centre: RootViewController",
+          "drawn as screen-00-RootViewController.png", "alert \"Vemora\": 今晚八点，新主播首秀 [关闭] [启动]"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
     const std::string mainWindow = readFile(out / "screen-00-RootViewController.txt");
     // Drawn once the hall's rooms had arrived: its tiles are in the picture.
     for (const char* view : {"JBInfoBar", "HangupBar", "SSCustomTabBarView", "HallViewItem"})
         EXPECT_NE(mainWindow.find(view), std::string::npos) << view;
     // The debate hall by its tab: the past debate and its comments.
-    for (const char* line : {"debate hall (辩论), chosen on the tab bar:", "BriskoViewController shows \"早起好还是晚睡好\" (over): tapped",
-                             "past debate: its recorded posts, the first \"早起的人精神好，一天做的事多\"", "实时评论: 2 comments",
-                             "tapped 我的 on the tab bar: the personal tab", "more tab (设置), chosen on the tab bar:"})
+    for (const char* line :
+         {"debate hall (辩论), chosen on the tab bar:",
+          "BriskoViewController shows \"早起好还是晚睡好\" (over): tapped",
+          "past debate: its recorded posts, the first \"早起的人精神好，一天做的事多\"", "实时评论: 2 comments",
+          "tapped 我的 on the tab bar: the personal tab", "more tab (设置), chosen on the tab bar:"})
         EXPECT_NE(all.find(line), std::string::npos) << line << "\n" << all;
 
     // Frames host-0.png, host-1.png, … readable by everyone the umask lets read.
@@ -385,10 +397,11 @@ TEST(Demo, WritesTheHostsFramesAndToneIntoOutAndKeepsTheLogOffTheConsole) {
         EXPECT_TRUE(isPng(entry.path())) << name;
         EXPECT_TRUE(fs::exists(fs::path(entry.path()).replace_extension(".txt"))) << name;
     }
-    for (const char* screen : {"RootViewController", "AnchorView", "BriskoViewController", "BriskoHistoryController",
-                               "BriskoHisCommentViewController", "PerInformationControl", "MeunViewController", "PersonalInfo",
-                               "MoreControl", "AboutMe", "OffMsgViewController", "OffChatViewController", "HPlatformViewController",
-                               "AppleIAPViewController", "RechargeView", "PhoneRegisterViewController"})
+    for (const char* screen :
+         {"RootViewController", "AnchorView", "BriskoViewController", "BriskoHistoryController",
+          "BriskoHisCommentViewController", "PerInformationControl", "MeunViewController", "PersonalInfo",
+          "MoreControl", "AboutMe", "OffMsgViewController", "OffChatViewController", "HPlatformViewController",
+          "AppleIAPViewController", "RechargeView", "PhoneRegisterViewController"})
         EXPECT_TRUE(drawn.count(screen)) << screen;
 
     // What was heard: 16-bit PCM holding the host's 440 Hz tone.
@@ -486,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(Demo, Interrupted,
                          ::testing::Values(InterruptCase{"WhileTheClipIsMade", "log: ", "sign in:"},
                                            InterruptCase{"InTheRoom", "enter room 50001: entered", "see and hear host"},
                                            // While the missile is sent and played on the overlay.
-                                           InterruptCase{"WithTheWorldProps", "      张三's spacecraft", "left the room"}),
+                                           InterruptCase{"WithTheWorldProps", "      张三's spacecraft",
+                                                         "left the room"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The scripted service told to fail: each run ends with status 1 naming the step that failed,
@@ -525,12 +539,13 @@ TEST_P(Faulty, ExitsNamingItsStepWithinTheBoundAndLeavesNoThread) {
     EXPECT_TRUE(isEmptyFolder(box.tmp));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Demo, Faulty,
-    ::testing::Values(FaultCase{"RoomList500", "room-list-500", "hall", "showed no rooms"},
-                      FaultCase{"RoomRefused", "room-refused", "enter room", "refused the entry (report 1135, result 6)"},
-                      FaultCase{"MediaSilent", "media-silent", "see and hear host", "not seen and heard"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Demo, Faulty,
+                         ::testing::Values(FaultCase{"RoomList500", "room-list-500", "hall", "showed no rooms"},
+                                           FaultCase{"RoomRefused", "room-refused", "enter room",
+                                                     "refused the entry (report 1135, result 6)"},
+                                           FaultCase{"MediaSilent", "media-silent", "see and hear host",
+                                                     "not seen and heard"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Demo, VerboseShowsTheLogOnStandardErrorAndEndsTheSame) {
     const Sandbox box("verbose");

@@ -2,10 +2,10 @@
 // and looked at: no crossed box, no text outside its label, no control under a bar, no text that
 // cannot be read on what lies behind it.
 
-#include "app/demo/DemoPeers.h"
 #include "app/ProgramScreens.h"
 #include "app/ScreenGallery.h"
 #include "app/ScreenInspector.h"
+#include "app/demo/DemoPeers.h"
 #include "core/models/OffMsgListItem.h"
 #include "offmsg/chat/OffChatViewController.h"
 #include "platform/foundation/Files.h"
@@ -24,9 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <chrono>
 #include <cstdlib>
-#include <fmt/format.h>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -102,7 +102,8 @@ TEST_F(Gallery, EveryRegisteredScreenLooksRight) {
         for (const std::string& finding : shot.findings) {
             bool listed = false;
             for (size_t i = 0; i < kKnownFindings.size(); ++i) {
-                if (shot.name == kKnownFindings[i].screen && finding.find(kKnownFindings[i].part) != std::string::npos) {
+                if (shot.name == kKnownFindings[i].screen &&
+                    finding.find(kKnownFindings[i].part) != std::string::npos) {
                     seen[i] = true;
                     listed = true;
                 }
@@ -133,7 +134,7 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         Color text;
         const char* picture;
         const char* expected;  // part of the one finding, "" for none
-        double titleDrop;       // how far the bar's title is moved down after the bar placed it
+        double titleDrop;      // how far the bar's title is moved down after the bar placed it
     };
     const Case cases[] = {
         {"sound", {20, 100, 200, 30}, Color::blackColor(), nullptr, "", 0},
@@ -141,8 +142,18 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         {"light grey on white", {20, 100, 200, 30}, Color(0.9, 0.9, 0.9, 1), nullptr, "reads 1.2", 0},
         {"text wider than its label", {20, 100, 40, 30}, Color::blackColor(), nullptr, "its text takes", 0},
         {"under the navigation bar", {20, 30, 200, 30}, Color::blackColor(), nullptr, "lies under a bar", 0},
-        {"a picture that does not resolve", {20, 100, 200, 30}, Color::blackColor(), "no-such-picture.png", "crossed box", 0},
-        {"the bar's title low in its bar", {20, 100, 200, 30}, Color::blackColor(), nullptr, "title sits +0, +10 off", 10},
+        {"a picture that does not resolve",
+         {20, 100, 200, 30},
+         Color::blackColor(),
+         "no-such-picture.png",
+         "crossed box",
+         0},
+        {"the bar's title low in its bar",
+         {20, 100, 200, 30},
+         Color::blackColor(),
+         nullptr,
+         "title sits +0, +10 off",
+         10},
     };
     for (const Case& c : cases) {
         auto holder = View::make(Screen::mainScreen().bounds());
@@ -151,7 +162,8 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         label->setTextColor(c.text);
         holder->addSubview(label);
         auto button = Button::make({c.frame.origin.x, c.frame.origin.y, 30, 30});
-        if (c.picture != nullptr) button->setBackgroundImageForState(Image::imageNamed(c.picture), ControlStates::Normal);
+        if (c.picture != nullptr)
+            button->setBackgroundImageForState(Image::imageNamed(c.picture), ControlStates::Normal);
         holder->addSubview(button);
         auto title = Label::make({0, 0, 60, 21});
         title->setText("标题");
@@ -183,7 +195,9 @@ TEST_F(Gallery, TheInspectorFindsAListRunningPastItsScreen) {
         title->setText("标题");
         auto window = showScreen(holder, title);
         // An opaque bar: the screen is placed below it.
-        std::static_pointer_cast<NavigationController>(window->rootViewController())->navigationBar()->setTranslucent(false);
+        std::static_pointer_cast<NavigationController>(window->rootViewController())
+            ->navigationBar()
+            ->setTranslucent(false);
         ScreenInspector inspector;
         inspector.inspect();
         const auto& found = inspector.findings();
@@ -191,7 +205,8 @@ TEST_F(Gallery, TheInspectorFindsAListRunningPastItsScreen) {
             EXPECT_TRUE(found.empty()) << (found.empty() ? "" : found.front());
         } else {
             ASSERT_EQ(found.size(), 1u);
-            EXPECT_NE(found.front().find("TableView: runs 64 below what shows of it"), std::string::npos) << found.front();
+            EXPECT_NE(found.front().find("TableView: runs 64 below what shows of it"), std::string::npos)
+                << found.front();
         }
         window->setHidden(true);
     }
@@ -212,7 +227,8 @@ TEST_F(Gallery, TheBusiestScreensAsAPersonSeesThem) {
     shots.push_back(ScreenGallery::showRoot("AnchorView", room, [] {
         for (int i = 1; i <= 30; ++i) {
             platform::NotificationCenter::defaultCenter().post(
-                "PublicMessage", fmt::format("<font style=\"color:#4f6b8f\">用户{}</font> 对 所有人 说: 第{}句，晚上好<BR>", i, i));
+                "PublicMessage",
+                fmt::format("<font style=\"color:#4f6b8f\">用户{}</font> 对 所有人 说: 第{}句，晚上好<BR>", i, i));
         }
     }));
     auto buddy = std::make_shared<OffMsgListItem>();
@@ -238,6 +254,7 @@ TEST_F(Gallery, TheBusiestScreensAsAPersonSeesThem) {
         ASSERT_TRUE(shot.picture) << shot.name;
         for (const std::string& finding : shot.findings)
             EXPECT_EQ(finding.find("crossed box"), std::string::npos) << shot.name << ": " << finding;
-        if (keep != nullptr) platform::writeFileAtomically(fs::path(keep) / (shot.name + ".png"), shot.picture->pngData());
+        if (keep != nullptr)
+            platform::writeFileAtomically(fs::path(keep) / (shot.name + ".png"), shot.picture->pngData());
     }
 }

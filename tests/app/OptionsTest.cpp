@@ -14,7 +14,7 @@ struct OptionCase {
     const char* name;
     std::vector<std::string> arguments;
     int status;
-    Stream text;          // where the text goes; the other stream stays empty
+    Stream text;  // where the text goes; the other stream stays empty
     const char* contains;
 };
 
@@ -46,34 +46,42 @@ TEST_P(OptionTable, ExitStatusAndWhereTheTextGoes) {
     EXPECT_FALSE(std::filesystem::exists(root / "corvina-demo"));
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Forms, OptionTable,
-    ::testing::Values(OptionCase{"Help", {"--help"}, 0, Stream::Out, kUsage},
-                      OptionCase{"HelpWithDemo", {"--demo", "--help"}, 0, Stream::Out, kUsage},
-                      OptionCase{"Version", {"--version"}, 0, Stream::Out, "corvina 0."},
-                      OptionCase{"Unknown", {"--bogus"}, 2, Stream::Err, "unknown option --bogus"},
-                      OptionCase{"UnknownAfterDemo", {"--demo", "--bogus"}, 2, Stream::Err, "unknown option --bogus"},
-                      OptionCase{"StrayArgument", {"--demo", "now"}, 2, Stream::Err, "unexpected argument now"},
-                      OptionCase{"ValueMissing", {"--demo", "--out"}, 2, Stream::Err, "--out needs a folder"},
-                      OptionCase{"ValueEmpty", {"--demo", "--home="}, 2, Stream::Err, "--home needs a folder"},
-                      OptionCase{"ValueOnFlag", {"--demo", "--verbose=yes"}, 2, Stream::Err, "takes no value"},
-                      OptionCase{"WebMissing", {"--web"}, 2, Stream::Err, "--web needs an address"},
-                      OptionCase{"WebNotAnAddress", {"--web", "config.corvina.cn"}, 2, Stream::Err,
-                                 "--web needs an http:// or https:// address"},
-                      OptionCase{"WebWithoutHost", {"--web=http:///bkurl/"}, 2, Stream::Err,
-                                 "--web needs an http:// or https:// address"},
-                      OptionCase{"WebWithDemo", {"--demo", "--web", "http://127.0.0.1:1/"}, 2, Stream::Err,
-                                 "--web does not go with --demo"},
-                      OptionCase{"OffmsgMissing", {"--offmsg"}, 2, Stream::Err, "--offmsg needs an address"},
-                      OptionCase{"OffmsgPortZero", {"--offmsg", "localhost:0"}, 2, Stream::Err,
-                                 "--offmsg needs a host name or IPv4 address"},
-                      OptionCase{"OffmsgPortTooBig", {"--offmsg=10.0.0.1:65536"}, 2, Stream::Err,
-                                 "--offmsg needs a host name or IPv4 address"},
-                      OptionCase{"OffmsgNoHost", {"--offmsg", ":6000"}, 2, Stream::Err,
-                                 "--offmsg needs a host name or IPv4 address"},
-                      OptionCase{"OffmsgWithDemo", {"--demo", "--offmsg", "localhost"}, 2, Stream::Err,
-                                 "--offmsg does not go with --demo"}),
+    ::testing::Values(
+        OptionCase{"Help", {"--help"}, 0, Stream::Out, kUsage},
+        OptionCase{"HelpWithDemo", {"--demo", "--help"}, 0, Stream::Out, kUsage},
+        OptionCase{"Version", {"--version"}, 0, Stream::Out, "corvina 0."},
+        OptionCase{"Unknown", {"--bogus"}, 2, Stream::Err, "unknown option --bogus"},
+        OptionCase{"UnknownAfterDemo", {"--demo", "--bogus"}, 2, Stream::Err, "unknown option --bogus"},
+        OptionCase{"StrayArgument", {"--demo", "now"}, 2, Stream::Err, "unexpected argument now"},
+        OptionCase{"ValueMissing", {"--demo", "--out"}, 2, Stream::Err, "--out needs a folder"},
+        OptionCase{"ValueEmpty", {"--demo", "--home="}, 2, Stream::Err, "--home needs a folder"},
+        OptionCase{"ValueOnFlag", {"--demo", "--verbose=yes"}, 2, Stream::Err, "takes no value"},
+        OptionCase{"WebMissing", {"--web"}, 2, Stream::Err, "--web needs an address"},
+        OptionCase{"WebNotAnAddress",
+                   {"--web", "config.corvina.cn"},
+                   2,
+                   Stream::Err,
+                   "--web needs an http:// or https:// address"},
+        OptionCase{
+            "WebWithoutHost", {"--web=http:///bkurl/"}, 2, Stream::Err, "--web needs an http:// or https:// address"},
+        OptionCase{
+            "WebWithDemo", {"--demo", "--web", "http://127.0.0.1:1/"}, 2, Stream::Err, "--web does not go with --demo"},
+        OptionCase{"OffmsgMissing", {"--offmsg"}, 2, Stream::Err, "--offmsg needs an address"},
+        OptionCase{"OffmsgPortZero",
+                   {"--offmsg", "localhost:0"},
+                   2,
+                   Stream::Err,
+                   "--offmsg needs a host name or IPv4 address"},
+        OptionCase{"OffmsgPortTooBig",
+                   {"--offmsg=10.0.0.1:65536"},
+                   2,
+                   Stream::Err,
+                   "--offmsg needs a host name or IPv4 address"},
+        OptionCase{"OffmsgNoHost", {"--offmsg", ":6000"}, 2, Stream::Err, "--offmsg needs a host name or IPv4 address"},
+        OptionCase{
+            "OffmsgWithDemo", {"--demo", "--offmsg", "localhost"}, 2, Stream::Err, "--offmsg does not go with --demo"}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

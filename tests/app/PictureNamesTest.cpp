@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fmt/format.h>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -22,11 +22,19 @@ namespace fs = std::filesystem;
 
 // Texts in the sources that look like picture names but name no picture of the bundle.
 const std::set<std::string> kNotBundlePictures = {
-    "avatar.jpg", "photo.png",                   // the names of uploaded files
-    "0.png", "1.png", "@2x.png", "_2.png", "_568h.png",  // endings the code joins to a stem
-    "Selected.png", "Unselected.png",
-    "AMasterVoiceNodePlaying", "OtherVoiceNodePlaying",  // stems the code numbers (see the patterns)
-    "Library/Caches/ZodaDizu/image", "gx_fps_images",    // a cache folder and a texture cache key
+    "avatar.jpg",
+    "photo.png",  // the names of uploaded files
+    "0.png",
+    "1.png",
+    "@2x.png",
+    "_2.png",
+    "_568h.png",  // endings the code joins to a stem
+    "Selected.png",
+    "Unselected.png",
+    "AMasterVoiceNodePlaying",
+    "OtherVoiceNodePlaying",  // stems the code numbers (see the patterns)
+    "Library/Caches/ZodaDizu/image",
+    "gx_fps_images",  // a cache folder and a texture cache key
 };
 // Leading folders of addresses on the service's picture server (room covers, shares, screenshots).
 const std::vector<std::string> kServerFolders = {"uploads/", "images/", "screenshot/"};
@@ -42,7 +50,8 @@ void namesIn(const fs::path& file, std::set<std::string>& names) {
     static const std::regex kWithExtension(R"re("([A-Za-z0-9_@./ -]+\.(?:png|jpg|bmp))")re");
     static const std::regex kByHelper(
         R"re(\b(?:imageNamed|image|named|stretchable|imageWithName\w*|picture|icon|imageButton)\(\s*"([A-Za-z0-9_@./-]+)")re");
-    static const std::regex kConstant(R"re(\bk\w*(?:Image|Picture|Placeholder|Icon|Divider)\w*\s*=\s*"([A-Za-z0-9_@./-]+)")re");
+    static const std::regex kConstant(
+        R"re(\bk\w*(?:Image|Picture|Placeholder|Icon|Divider)\w*\s*=\s*"([A-Za-z0-9_@./-]+)")re");
     static const std::regex kChoice(R"re(\?\s*"([A-Za-z0-9_@ ./-]+)"\s*:\s*"([A-Za-z0-9_@ ./-]+)")re");
     std::ifstream in(file);
     std::string line;
@@ -50,7 +59,8 @@ void namesIn(const fs::path& file, std::set<std::string>& names) {
         const size_t start = line.find_first_not_of(" \t");
         if (start != std::string::npos && line.compare(start, 2, "//") == 0) continue;
         for (const std::regex* pattern : {&kWithExtension, &kByHelper, &kConstant}) {
-            for (std::sregex_iterator it(line.begin(), line.end(), *pattern), end; it != end; ++it) names.insert((*it)[1]);
+            for (std::sregex_iterator it(line.begin(), line.end(), *pattern), end; it != end; ++it)
+                names.insert((*it)[1]);
         }
         if (line.find("mage") == std::string::npos && line.find("picture") == std::string::npos) continue;
         for (std::sregex_iterator it(line.begin(), line.end(), kChoice), end; it != end; ++it) {
@@ -82,7 +92,8 @@ std::set<std::string> patternNames() {
         names.insert(MessageUtil::getPopedomImageNameByPopedomLevelGenderKing(level, platform::Value(), 0));
         names.insert(AppleIAPViewController::getImageNameWith(level));
         names.insert(BriskoChatsCell::getImageNameWith(level));
-        if (auto listed = MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(level, platform::Value(), 0))
+        if (auto listed =
+                MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(level, platform::Value(), 0))
             names.insert(*listed);
         for (const char* gender : {"男", "女"}) {
             for (const int guest : {0, 1}) {
@@ -109,7 +120,8 @@ std::set<std::string> patternNames() {
         names.insert(fmt::format("userGuide{}.png", tab));
         names.insert(fmt::format("userGuide{}_568h.png", tab));
     }
-    for (const char* bar : {"nice", "great", "papapa", "smile", "cheer", "good", "moved", "qiang", "applause", "best"}) {
+    for (const char* bar :
+         {"nice", "great", "papapa", "smile", "cheer", "good", "moved", "qiang", "applause", "best"}) {
         names.insert(fmt::format("colourbar_{}.png", bar));
         names.insert(fmt::format("colourbar_{}_2.png", bar));
     }
@@ -132,7 +144,8 @@ TEST(PictureNames, EveryNameWrittenInTheSourcesResolves) {
     const std::set<std::string> names = literalNames();
     // The scan reads the sources: it finds the names this test knows are used.
     ASSERT_GT(names.size(), 250u);
-    for (const char* known : {"tab_hall_select.png", "bg_menuitem", "offUnReadImage", "chatBubbleBlue", "ic_room_default.png"})
+    for (const char* known :
+         {"tab_hall_select.png", "bg_menuitem", "offUnReadImage", "chatBubbleBlue", "ic_room_default.png"})
         EXPECT_EQ(names.count(known), 1u) << known;
     EXPECT_EQ(unresolved(names), "");
 }

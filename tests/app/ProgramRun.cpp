@@ -1,13 +1,13 @@
 #include "ProgramRun.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 extern char** environ;
 
@@ -28,8 +28,10 @@ ProgramResult ProgramRun::run() const {
     vars.erase("DISPLAY");
     vars.erase("WAYLAND_DISPLAY");
     for (const auto& [name, value] : env) {
-        if (value.empty()) vars.erase(name);
-        else vars[name] = value;
+        if (value.empty())
+            vars.erase(name);
+        else
+            vars[name] = value;
     }
     std::vector<std::string> envText;
     for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
@@ -83,7 +85,8 @@ ProgramResult ProgramRun::run() const {
     size_t lineStart = 0;
     bool timedOut = false;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
@@ -115,8 +118,10 @@ ProgramResult ProgramRun::run() const {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.exited = !timedOut;
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.status = 128 + WTERMSIG(status);
     return result;
 }
 

@@ -25,8 +25,8 @@ struct ProgramResult {
 
 struct ProgramRun {
     std::vector<std::string> arguments;
-    std::filesystem::path workingDir;          // empty: the test's own
-    std::map<std::string, std::string> env;    // set (an empty value unsets) over the test's environment
+    std::filesystem::path workingDir;        // empty: the test's own
+    std::map<std::string, std::string> env;  // set (an empty value unsets) over the test's environment
     std::chrono::seconds bound{90 * kSlowdown};
     // Called with each complete line of standard output as it arrives, with the child's pid.
     std::function<void(const std::string& line, int pid)> onOutLine;

@@ -7,7 +7,9 @@
 
 namespace {
 
-std::string bytes(const CBuffer& b) { return std::string(reinterpret_cast<const char*>(b.GetBuffer()), b.GetBufferLen()); }
+std::string bytes(const CBuffer& b) {
+    return std::string(reinterpret_cast<const char*>(b.GetBuffer()), b.GetBufferLen());
+}
 
 TEST(BufferTest, NewBufferIsZeroFilledWithASpareZero) {
     CBuffer empty(0);

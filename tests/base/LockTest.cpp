@@ -16,9 +16,7 @@ TEST(LockTest, AutoLockUnlocksWhenLeftByAnException) {
     } catch (const std::runtime_error&) {
     }
     // Taken again from another thread: would block for ever had it stayed locked.
-    std::thread other([&] {
-        CAutoLock lock(&mutex);
-    });
+    std::thread other([&] { CAutoLock lock(&mutex); });
     other.join();
 }
 

@@ -24,13 +24,14 @@ namespace {
 // The calls that post or observe a notification by name, and how many of their first
 // arguments may be that name (removeObserversOf(owner, name); observe(screen, name, handler)).
 const std::vector<std::pair<std::string, int>> kNameCalls = {
-    {"post", 1},      {"addObserver", 1}, {"removeObserversOf", 2}, {"observe", 2},
-    {"stopObserving", 1}, {"postLine", 1}, {"relay", 1},
+    {"post", 1},     {"addObserver", 1}, {"removeObserversOf", 2}, {"observe", 2}, {"stopObserving", 1},
+    {"postLine", 1}, {"relay", 1},
 };
 
 bool isNotificationHeader(const fs::path& path) {
     const std::string name = path.filename().string();
-    return name.size() > 15 && name.ends_with("Notifications.h") && path.parent_path().parent_path() == fs::path(CORVINA_SOURCES);
+    return name.size() > 15 && name.ends_with("Notifications.h") &&
+           path.parent_path().parent_path() == fs::path(CORVINA_SOURCES);
 }
 
 std::string readFile(const fs::path& path) {

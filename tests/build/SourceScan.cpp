@@ -20,7 +20,8 @@ size_t endOfQuoted(std::string_view text, size_t at) {
 // The end of a raw string R"delim( ... )delim" whose R is at `at`, or 0 when it is not one.
 size_t endOfRaw(std::string_view text, size_t at) {
     if (at + 1 >= text.size() || text[at] != 'R' || text[at + 1] != '"') return 0;
-    if (at > 0 && isWordChar(text[at - 1]) && text[at - 1] != 'u' && text[at - 1] != '8' && text[at - 1] != 'L') return 0;
+    if (at > 0 && isWordChar(text[at - 1]) && text[at - 1] != 'u' && text[at - 1] != '8' && text[at - 1] != 'L')
+        return 0;
     const size_t open = text.find('(', at + 2);
     if (open == std::string_view::npos) return 0;
     const std::string close = ")" + std::string(text.substr(at + 2, open - at - 2)) + "\"";
@@ -69,7 +70,8 @@ std::string withoutComments(std::string_view text) {
             i = endOfQuoted(text, i);
         } else if (text.compare(i, 2, "//") == 0) {
             const size_t end = std::min(text.find('\n', i), text.size());
-            std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+            std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end),
+                      ' ');
             i = end;
         } else if (text.compare(i, 2, "/*") == 0) {
             const size_t close = text.find("*/", i + 2);

@@ -37,7 +37,8 @@ Reading read(GamePacketReader::NamesPtr names, const std::vector<std::string>& p
     GamePacketReader reader([names] { return names; });
     Reading r;
     for (const auto& piece : pieces) {
-        r.ok = reader.feed(piece, [&](std::string head, std::string result) { r.calls.push_back(head + "|" + result); });
+        r.ok =
+            reader.feed(piece, [&](std::string head, std::string result) { r.calls.push_back(head + "|" + result); });
     }
     return r;
 }
@@ -66,16 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
                   le(15) + le(1001) + std::string("abc\0\0\0\0", 7)},
         BuildCase{"ShorterLengthCuts", R"([{"type":"string","value":"abcdef","length":2}])",
                   le(7) + std::string("ab\0", 3)},
-        BuildCase{"OtherTypesBeforeTheLastAreLeftOut",
-                  R"([{"type":"string","value":"x"},{"type":"int","value":-2},{"type":"bool","value":1},{"type":"int","value":5,"length":4}])",
-                  le(13) + le(-2) + le(5) + std::string(1, '\0')},
+        BuildCase{
+            "OtherTypesBeforeTheLastAreLeftOut",
+            R"([{"type":"string","value":"x"},{"type":"int","value":-2},{"type":"bool","value":1},{"type":"int","value":5,"length":4}])",
+            le(13) + le(-2) + le(5) + std::string(1, '\0')},
         BuildCase{"UnknownLastTypeWritesNothing", R"([{"type":"blob","value":"zz","length":2}])",
                   le(7) + std::string(3, '\0')},
         BuildCase{"NegativeLength", R"([{"type":"string","value":"abc","length":-1}])", std::nullopt},
         BuildCase{"IntUnderFourBytes", R"([{"type":"int","value":7,"length":2}])", std::nullopt},
         BuildCase{"AboveTheCap", R"([{"type":"string","value":"abc","length":1048577}])", std::nullopt},
-        BuildCase{"EmptyArray", "[]", std::nullopt},
-        BuildCase{"NotAnArray", R"({"type":"int"})", std::nullopt}),
+        BuildCase{"EmptyArray", "[]", std::nullopt}, BuildCase{"NotAnArray", R"({"type":"int"})", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GamePacketRead, FiveNameRuleGivesHeadAndCompactBody) {
@@ -157,7 +158,8 @@ TEST(GamePacketRead, BodyThatIsNotUtf8GivesAnEmptyObject) {
 }
 
 TEST(GamePacketRead, ThreeNameRuleFramesAtSixteenBytes) {
-    auto names = std::make_shared<const GamePacketReader::Names>(GamePacketReader::Names{"cmd", "code", "contentlength"});
+    auto names =
+        std::make_shared<const GamePacketReader::Names>(GamePacketReader::Names{"cmd", "code", "contentlength"});
     const auto r = read(names, {packet({7, 8, 2}, "hi") + packet({9, 0, 0}, "")});
     ASSERT_EQ(r.calls.size(), 2u);
     EXPECT_EQ(r.calls[0], R"({"cmd":"7","code":"8","contentlength":"2"}|{"resultInfo":"hi"})");
@@ -172,7 +174,9 @@ TEST(GamePacketRead, WithoutARuleEveryTwentyFourBytesIsAnEmptyPacket) {
 
 TEST(GamePacketRead, LineSeparatorsAreEscapedForTheScript) {
     auto names = std::make_shared<const GamePacketReader::Names>(kFive);
-    const std::string body = "a\xE2\x80\xA8" "b\xE2\x80\xA9";
+    const std::string body =
+        "a\xE2\x80\xA8"
+        "b\xE2\x80\xA9";
     const auto r = read(names, {packet({1, 2, 3, 4, static_cast<int32_t>(body.size())}, body)});
     ASSERT_EQ(r.calls.size(), 1u);
     EXPECT_NE(r.calls[0].find(R"("resultInfo":"a\u2028b\u2029")"), std::string::npos) << r.calls[0];

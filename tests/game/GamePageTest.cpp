@@ -53,7 +53,7 @@ TEST_F(GamePageTest, PushedPageHidesTheBottomBarAndOtherModesShowNothing) {
 
 TEST_F(GamePageTest, ExitLinkClosesThePageAndEndsTheDownloadThread) {
     web.route("game/exit.html", peers::WebReply::text(R"(<html><body><a href="hp://exit">退出</a></body></html>)",
-                                                     "text/html; charset=utf-8"));
+                                                      "text/html; charset=utf-8"));
     ASSERT_NO_FATAL_FAILURE(open(web.url("game/exit.html")));
     ASSERT_TRUE(loaded(web.url("game/exit.html")));
     ASSERT_TRUE(page->webView()->tapLinkAtIndex(0));
@@ -86,10 +86,10 @@ TEST_F(GamePageTest, LoginRedirectPostsTheStateAndLoads) {
     ASSERT_TRUE(loaded(web.url("game/index.html")));
     std::vector<Value> posted;
     auto& center = platform::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver(notification::kHPlatformLoginFailed, this,
-                                          [&](const platform::Notification& n) {
-                                              if (auto v = n.objectAs<Value>()) posted.push_back(*v);
-                                          });
+    const auto token =
+        center.addObserver(notification::kHPlatformLoginFailed, this, [&](const platform::Notification& n) {
+            if (auto v = n.objectAs<Value>()) posted.push_back(*v);
+        });
     const std::string address = web.url("guest/Logining?x=1&state=abc&y=2");
     page->webView()->navigateFromPage(address);
     ASSERT_TRUE(loaded(address));

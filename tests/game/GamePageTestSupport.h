@@ -18,7 +18,8 @@ protected:
         R"([{"head":[{"content":"cmd"},{"content":"seq"},{"content":"uid"},{"content":"code"},{"content":"contentlength"}]}])";
 
     GamePageTest() {
-        web.route("game/index.html", peers::WebReply::text("<html><body>game</body></html>", "text/html; charset=utf-8"));
+        web.route("game/index.html",
+                  peers::WebReply::text("<html><body>game</body></html>", "text/html; charset=utf-8"));
     }
     ~GamePageTest() override {
         if (HPlatformLibrary::page()) HPlatformLibrary::dismissModalViewController();
@@ -49,8 +50,9 @@ protected:
     void connect() {
         const size_t before = count("connectSocketSuccess();");
         const size_t clients = game.clientCount();
-        call("connectSocket", platform::Value::dictionary({{"param1", platform::Value(game.host())},
-                                                           {"param2", platform::Value(static_cast<int>(game.port()))}}));
+        call("connectSocket",
+             platform::Value::dictionary({{"param1", platform::Value(game.host())},
+                                          {"param2", platform::Value(static_cast<int>(game.port()))}}));
         ASSERT_TRUE(runUntil([&] { return count("connectSocketSuccess();") == before + 1; }));
         ASSERT_TRUE(game.waitClients(clients + 1));
     }

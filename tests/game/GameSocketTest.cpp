@@ -16,7 +16,8 @@ std::string le(int32_t v) {
 
 // The last packet of every receiving case: its call shows that everything before it arrived.
 const std::string kEnd = peers::GamePeer::packet({99, 0, 0, 0, 3}, "end");
-const std::string kEndCall = R"(getDataBySocket({"cmd":"99","seq":"0","uid":"0","code":"0","contentlength":"3"},{"resultInfo":"end"});)";
+const std::string kEndCall =
+    R"(getDataBySocket({"cmd":"99","seq":"0","uid":"0","code":"0","contentlength":"3"},{"resultInfo":"end"});)";
 
 }  // namespace
 
@@ -57,8 +58,10 @@ TEST_F(GameSocketTest, SendsPacketsAsTheScriptDescribesThem) {
 
 TEST_F(GameSocketTest, OnePacketInOneWrite) {
     ASSERT_TRUE(game.send(peers::GamePeer::packet({1, 2, 3, 4, 6}, "ab cd\n") + kEnd));
-    EXPECT_EQ(received(), std::vector<std::string>{
-        R"(getDataBySocket({"cmd":"1","seq":"2","uid":"3","code":"4","contentlength":"6"},{"resultInfo":"abcd"});)"});
+    EXPECT_EQ(
+        received(),
+        std::vector<std::string>{
+            R"(getDataBySocket({"cmd":"1","seq":"2","uid":"3","code":"4","contentlength":"6"},{"resultInfo":"abcd"});)"});
 }
 
 TEST_F(GameSocketTest, HeadCutAfterTwentyBytesWaitsForTheRest) {
@@ -69,10 +72,13 @@ TEST_F(GameSocketTest, HeadCutAfterTwentyBytesWaitsForTheRest) {
 }
 
 TEST_F(GameSocketTest, EmptyAndNegativeLengthBodies) {
-    ASSERT_TRUE(game.send(peers::GamePeer::packet({1, 0, 0, 0, 0}, "") + peers::GamePeer::packet({2, 0, 0, 0, -6}, "abcdef") + kEnd));
-    EXPECT_EQ(received(), (std::vector<std::string>{
-        R"(getDataBySocket({"cmd":"1","seq":"0","uid":"0","code":"0","contentlength":"0"},{"resultInfo":""});)",
-        R"(getDataBySocket({"cmd":"2","seq":"0","uid":"0","code":"0","contentlength":"-6"},{"resultInfo":"abcdef"});)"}));
+    ASSERT_TRUE(game.send(peers::GamePeer::packet({1, 0, 0, 0, 0}, "") +
+                          peers::GamePeer::packet({2, 0, 0, 0, -6}, "abcdef") + kEnd));
+    EXPECT_EQ(
+        received(),
+        (std::vector<std::string>{
+            R"(getDataBySocket({"cmd":"1","seq":"0","uid":"0","code":"0","contentlength":"0"},{"resultInfo":""});)",
+            R"(getDataBySocket({"cmd":"2","seq":"0","uid":"0","code":"0","contentlength":"-6"},{"resultInfo":"abcdef"});)"}));
 }
 
 TEST_F(GameSocketTest, LongBodyWrittenByteByByteArrivesWhole) {
@@ -91,7 +97,8 @@ TEST_F(GameSocketTest, ThreePacketsInOneWriteArriveInOrder) {
     const auto calls = received();
     ASSERT_EQ(calls.size(), 3u);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_NE(calls[i - 1].find(R"({"resultInfo":")" + std::to_string(i) + "\"}"), std::string::npos) << calls[i - 1];
+        EXPECT_NE(calls[i - 1].find(R"({"resultInfo":")" + std::to_string(i) + "\"}"), std::string::npos)
+            << calls[i - 1];
     }
 }
 
@@ -110,10 +117,13 @@ TEST_F(GameSocketTest, LengthThatCannotBeFramedEndsTheReceiving) {
 }
 
 TEST_F(GameSocketTest, ThreeNameRuleFramesAtSixteenBytes) {
-    call("initSocket", Value::dictionary({{"param1", Value(R"([{"head":[{"content":"cmd"},{"content":"code"},{"content":"contentlength"}]}])")}}));
+    call("initSocket",
+         Value::dictionary(
+             {{"param1", Value(R"([{"head":[{"content":"cmd"},{"content":"code"},{"content":"contentlength"}]}])")}}));
     ASSERT_TRUE(game.send(peers::GamePeer::packet({5, 6, 2}, "ok") + peers::GamePeer::packet({5, 7, 0}, "")));
     ASSERT_TRUE(runUntil([&] { return scripts("getDataBySocket(").size() == 2; }));
-    EXPECT_EQ(scripts("getDataBySocket(")[0], R"(getDataBySocket({"cmd":"5","code":"6","contentlength":"2"},{"resultInfo":"ok"});)");
+    EXPECT_EQ(scripts("getDataBySocket(")[0],
+              R"(getDataBySocket({"cmd":"5","code":"6","contentlength":"2"},{"resultInfo":"ok"});)");
 }
 
 TEST_F(GameSocketTest, ExitAndReconnectLeaveNoWriteAndNoThreadBehind) {
@@ -130,7 +140,8 @@ TEST_F(GameSocketTest, ExitAndReconnectLeaveNoWriteAndNoThreadBehind) {
     EXPECT_EQ(GameSocket::liveThreads(), 1);
     for (int i = 0; i < 20; ++i) send(R"([{"type":"int","value":1,"length":4}])");
     // A second connection closes the first and joins its thread.
-    call("connectSocket", Value::dictionary({{"param1", Value(game.host())}, {"param2", Value(static_cast<int>(game.port()))}}));
+    call("connectSocket",
+         Value::dictionary({{"param1", Value(game.host())}, {"param2", Value(static_cast<int>(game.port()))}}));
     ASSERT_TRUE(game.waitClients(3));
     ASSERT_TRUE(runUntil([&] { return count("connectSocketSuccess();") == 3; }));
     EXPECT_EQ(GameSocket::liveThreads(), 1);

@@ -22,7 +22,8 @@ namespace {
 
 std::string mp3(double seconds) {
     std::string out;
-    for (const auto& frame : fixtures::makeMP3Frames("game_music", 44100, seconds)) out.append(frame.begin(), frame.end());
+    for (const auto& frame : fixtures::makeMP3Frames("game_music", 44100, seconds))
+        out.append(frame.begin(), frame.end());
     return out;
 }
 
@@ -50,7 +51,8 @@ struct GameSoundTest : GamePageTest {
         RecordingAudioDevice::uninstall();
     }
     Value sound(const std::string& path, const std::string& param2, const std::string& param3) {
-        return Value::dictionary({{"param1", Value(web.url(path))}, {"param2", Value(param2)}, {"param3", Value(param3)}});
+        return Value::dictionary(
+            {{"param1", Value(web.url(path))}, {"param2", Value(param2)}, {"param3", Value(param3)}});
     }
     static bool cached(const std::string& name) { return std::filesystem::exists(platform::paths::documents() / name); }
     // The file is written on the HTTP client's thread before the main loop hears of it; the

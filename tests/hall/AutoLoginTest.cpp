@@ -18,9 +18,7 @@ TEST_F(HallTest, GuestAccountIsUsedOnlyWhileYoungerThanFiveDays) {
         bool used;
     };
     const std::vector<Case> cases = {
-        {guestDate(431999), true},
-        {guestDate(432000), false},
-        {"not a date", true},  // counts as age 0
+        {guestDate(431999), true}, {guestDate(432000), false}, {"not a date", true},  // counts as age 0
     };
     open();
     for (const auto& c : cases) {
@@ -166,10 +164,12 @@ TEST_F(HallTest, LoginSuccessPostsTheUnreadSumForRegisteredUsers) {
     PDataBase store;
     store.open();
     store.insertOffMsgRegisterIsRegisterIsSetting(10088, 1, 1);
-    store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-        10088, 501, 1, 2, "a", "2024-05-01 10:00:00", 0, "", "x");
-    store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-        10088, 502, 1, 3, "b", "2024-05-01 10:01:00", 0, "", "y");
+    store
+        .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+            10088, 501, 1, 2, "a", "2024-05-01 10:00:00", 0, "", "x");
+    store
+        .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+            10088, 502, 1, 3, "b", "2024-05-01 10:01:00", 0, "", "y");
     store.close();
     signIn("10088");
     hall->autoLoginSuccess();
@@ -241,7 +241,7 @@ TEST_F(HallTest, FirstRoomIndexWrapsAndStaysInTheList) {
         {5, 10, 4, 3},
         {0x7fffffffu, 1, 3, static_cast<int32_t>(0x80000000u % 3)},  // past the signed range
         {0xffffffffu, 0, 5, static_cast<int32_t>(0xffffffffu % 5)},
-        {0xffffffffu, 2, 5, 1},                                        // wraps to 1
+        {0xffffffffu, 2, 5, 1},  // wraps to 1
         {1, 1, 0, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(HallViewControl::firstRoomIndex(c.random, c.seconds, c.count), c.index);

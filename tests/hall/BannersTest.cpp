@@ -129,24 +129,29 @@ TEST_F(BannersTest, RechargeTypeIsTakenFromTheAnswerOrTheStoredValue) {
         {"ischeck 0", [](peers::HallRoutes& r) { r.setRechargeType("0"); }, "1", "0", "0"},
         {"ischeck 1", [](peers::HallRoutes& r) { r.setRechargeType("1"); }, std::nullopt, "1", "1"},
         {"ischeck 2, stored 1", [](peers::HallRoutes& r) { r.setRechargeType("2"); }, "1", "1", "1"},
-        {"not JSON, nothing stored", [](peers::HallRoutes& r) { r.setRechargeTypeRaw("<html>"); }, std::nullopt, "0", std::nullopt},
-        {"server error, stored 1",
-         [](peers::HallRoutes& r) { r.setRechargeTypeRaw(R"({"ischeck":"0"})", 500); }, "1", "1", "1"},
+        {"not JSON, nothing stored", [](peers::HallRoutes& r) { r.setRechargeTypeRaw("<html>"); }, std::nullopt, "0",
+         std::nullopt},
+        {"server error, stored 1", [](peers::HallRoutes& r) { r.setRechargeTypeRaw(R"({"ischeck":"0"})", 500); }, "1",
+         "1", "1"},
     };
     auto status = UserStatus::getGlobalUserStatus();
     auto& defaults = platform::UserDefaults::standard();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.answer(services);
-        if (c.stored) defaults.setObjectForKey(Value(*c.stored), HallViewControl::kRechargeTypeKey);
-        else defaults.removeObjectForKey(HallViewControl::kRechargeTypeKey);
+        if (c.stored)
+            defaults.setObjectForKey(Value(*c.stored), HallViewControl::kRechargeTypeKey);
+        else
+            defaults.removeObjectForKey(HallViewControl::kRechargeTypeKey);
         status->setRechargeType("?");
         hall->loadRechargeType();
         ASSERT_TRUE(runUntil([&] { return status->rechargeType() != "?"; }));
         EXPECT_EQ(status->rechargeType(), c.type);
         const Value stored = defaults.objectForKey(HallViewControl::kRechargeTypeKey);
-        if (c.storedAfter) EXPECT_EQ(stored.stringValue(), *c.storedAfter);
-        else EXPECT_TRUE(stored.isNull());
+        if (c.storedAfter)
+            EXPECT_EQ(stored.stringValue(), *c.storedAfter);
+        else
+            EXPECT_TRUE(stored.isNull());
     }
 }
 

@@ -51,7 +51,8 @@ TEST_F(ColumnButtonsTest, ArrowsFollowTheOffset) {
         double x;
         bool left, right;
     };
-    for (const Case& c : {Case{100, true, true}, Case{239, true, true}, Case{240, true, false}, Case{80, false, true}}) {
+    for (const Case& c :
+         {Case{100, true, true}, Case{239, true, true}, Case{240, true, false}, Case{80, false, true}}) {
         SCOPED_TRACE(c.x);
         controller->scrollView()->setContentOffset({c.x, 0});
         EXPECT_EQ(controller->leftArrow()->isHidden(), !c.left);

@@ -68,7 +68,8 @@ struct CommunityNewsTest : HallTest {
         auto table = news->showLastMessageTable();
         table->layoutIfNeeded();
         for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
-            auto cell = std::dynamic_pointer_cast<CommunityCell>(table->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(r, 0)));
+            auto cell = std::dynamic_pointer_cast<CommunityCell>(
+                table->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(r, 0)));
             if (!cell) continue;
             rows.emplace_back(cell->titleLabel()->text(), cell->notReadBtn()->currentTitle());
         }
@@ -162,11 +163,12 @@ TEST_F(CommunityNewsTest, DeletingAMessageLeavesAnotherUsersRowWithTheSameId) {
     {
         PDataBase db;
         db.open();
-        ASSERT_EQ(sqlite3_exec(db.db(),
-                               "insert into offmessage(id, uid, message_id, title, content, message_time, message_type, "
-                               "roomid, iconurl, nickname) values(900005, 777, 5, '', '他的消息', 't', 2, 0, '', '');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db.db(),
+                         "insert into offmessage(id, uid, message_id, title, content, message_time, message_type, "
+                         "roomid, iconurl, nickname) values(900005, 777, 5, '', '他的消息', 't', 2, 0, '', '');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
         db.close();
     }
     openNews();
@@ -207,9 +209,12 @@ TEST_F(CommunityNewsTest, AnInvitationEntersItsCachedRoomOrTheReferrersRoom) {
     status->setSelRoom(nullptr);
     hallNavigation()->popToViewControllerAnimated(detail, false);
     Value::Dictionary referrer;
-    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
-             {"RefRoomID", "90001"}, {"RefRoomName", "邀请人房间"}, {"RefRoomDXIP", "127.0.3.3"}, {"RefRoomWTIP", "127.0.4.4"},
-             {"RefPort", "9100"}, {"RefUserID", "555"}})
+    for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{{"RefRoomID", "90001"},
+                                                                               {"RefRoomName", "邀请人房间"},
+                                                                               {"RefRoomDXIP", "127.0.3.3"},
+                                                                               {"RefRoomWTIP", "127.0.4.4"},
+                                                                               {"RefPort", "9100"},
+                                                                               {"RefUserID", "555"}})
         referrer.set(k, Value(v));
     status->setDicRefroomInfo(Value(referrer));
     detail->tableViewDidSelectRowAtIndexPath(*detail->table(), {0, 0});

@@ -32,8 +32,8 @@
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
 #include "shell/bars/JBInfoBarManager.h"
-#include "shell/room/RoomEntry.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/room/RoomEntry.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 
@@ -147,9 +147,11 @@ struct HallTest : ScreenTest {
         });
         auto& center = platform::NotificationCenter::defaultCenter();
         center.addObserver("offchat.new.message", this, [this](const platform::Notification& n) {
-            newMessages.push_back(n.userInfo["UnReadcount"].stringValue() + "/" + n.userInfo["readedCount"].stringValue());
+            newMessages.push_back(n.userInfo["UnReadcount"].stringValue() + "/" +
+                                  n.userInfo["readedCount"].stringValue());
         });
-        center.addObserver("QuitMyHangUpRoom", this, [this](const platform::Notification& n) { hangupPosts.push_back(n.name); });
+        center.addObserver("QuitMyHangUpRoom", this,
+                           [this](const platform::Notification& n) { hangupPosts.push_back(n.name); });
         PDataBase store;
         store.open();
         store.deleteRoom();
@@ -220,8 +222,11 @@ struct HallTest : ScreenTest {
     }
 
     void acceptLogin(const std::string& userNumber) {
-        const peers::login::Elements account = {{"LV", "3"}, {"NM", peers::login::gbkBase64("小明")}, {"CP", "10.0.0.8"},
-                                                {"LT", "2024-05-01 10:00:00"}, {"refRoomID", "0"}};
+        const peers::login::Elements account = {{"LV", "3"},
+                                                {"NM", peers::login::gbkBase64("小明")},
+                                                {"CP", "10.0.0.8"},
+                                                {"LT", "2024-05-01 10:00:00"},
+                                                {"refRoomID", "0"}};
         loginServer.reply(peers::login::kRequest,
                           {peers::login::resultReply(0, userNumber), peers::login::accountReply(account)});
     }
@@ -259,7 +264,8 @@ struct HallTest : ScreenTest {
         guest.set("userName", platform::Value("10055"));
         guest.set("password", platform::Value("guestpw"));
         guest.set("date", platform::Value(date));
-        platform::UserDefaults::standard().setObjectForKey(platform::Value(std::move(guest)), HallViewControl::kGuestInfo);
+        platform::UserDefaults::standard().setObjectForKey(platform::Value(std::move(guest)),
+                                                           HallViewControl::kGuestInfo);
     }
 
     static std::string guestDate(int64_t ageSeconds) {

@@ -28,8 +28,9 @@ std::vector<RoomListRoutes::RoomEntry> roomsOf(int64_t classId, int count, int64
     std::vector<RoomListRoutes::RoomEntry> rooms;
     for (int i = 0; i < count; ++i) {
         const int64_t id = firstId + i;
-        rooms.push_back({id, "房间" + std::to_string(id), pictureRoot.empty() ? "" : pictureRoot + "pic/" + std::to_string(id) + ".png",
-                         "127.0.1.1", "127.0.2.2", "9000", 300, 10 + i, classId});
+        rooms.push_back({id, "房间" + std::to_string(id),
+                         pictureRoot.empty() ? "" : pictureRoot + "pic/" + std::to_string(id) + ".png", "127.0.1.1",
+                         "127.0.2.2", "9000", 300, 10 + i, classId});
     }
     return rooms;
 }
@@ -179,7 +180,8 @@ TEST_F(RoomDirectoryTest, SevenRoomsGiveThreeRowsAndTheReusedLastRowDropsItsOute
     EXPECT_EQ(tileTags(cell(1)), (std::set<int>{1000, 1001, 1002, 1004}));
     ASSERT_TRUE(before.count(cell(2).get())) << "the last row should reuse a full cell";
     EXPECT_EQ(tileTags(cell(2)), (std::set<int>{1000, 1001}));
-    EXPECT_EQ(std::static_pointer_cast<HallViewItem>(cell(2)->contentView()->viewWithTag(1001))->pRoom()->roomId(), 20007);
+    EXPECT_EQ(std::static_pointer_cast<HallViewItem>(cell(2)->contentView()->viewWithTag(1001))->pRoom()->roomId(),
+              20007);
 }
 
 TEST_F(RoomDirectoryTest, WithoutNetworkAnEmptyStoreShowsTheBuiltInListsOutsideReviewMode) {
@@ -299,7 +301,8 @@ TEST_F(RoomDirectoryTest, RoomRepliesAlwaysCloseThePullAndOnlyTheFirstListLogsIn
     EXPECT_EQ(hall->roomArray().size(), 5u);
 
     // An error text empties the grid.
-    web.route(RoomListRoutes::kRoomListPath, peers::WebReply::json(peers::ServiceWebPeer::envelope("A00001", "列表出错")));
+    web.route(RoomListRoutes::kRoomListPath,
+              peers::WebReply::json(peers::ServiceWebPeer::envelope("A00001", "列表出错")));
     pull();
     ASSERT_TRUE(runUntil([&] { return pullClosed(); }));
     EXPECT_TRUE(hall->roomArray().empty());
@@ -319,8 +322,7 @@ TEST_F(RoomDirectoryTest, ScrollingDownAndBackFetchesEachPictureOnce) {
     const auto rooms = roomsOf(1, 30, 40001, root);
     const auto png = Image::imageWithColor(Color::redColor(), {4, 4})->pngData();
     for (const auto& room : rooms)
-        web.route("/pic/" + std::to_string(room.roomid) + ".png",
-                  peers::WebReply::text(png, "image/png"));
+        web.route("/pic/" + std::to_string(room.roomid) + ".png", peers::WebReply::text(png, "image/png"));
     directory.setRoomClasses({{1, "热门", "", 30}});
     directory.setRooms(rooms);
     open();
@@ -331,7 +333,8 @@ TEST_F(RoomDirectoryTest, ScrollingDownAndBackFetchesEachPictureOnce) {
         return runUntil([&] {
             for (const auto& c : table->visibleCells())
                 for (const auto& v : c->contentView()->subviews())
-                    if (auto tile = std::dynamic_pointer_cast<HallViewItem>(v); tile && tile->iConImage()->isLoading()) return false;
+                    if (auto tile = std::dynamic_pointer_cast<HallViewItem>(v); tile && tile->iConImage()->isLoading())
+                        return false;
             return true;
         });
     };

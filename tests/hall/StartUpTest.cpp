@@ -5,12 +5,12 @@
 
 #include "core/config/Gift.h"
 #include "hall/GiftCatalogueReload.h"
-#include "support/Wait.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/account/AccountManager.h"
 #include "shell/login/LoginViewController.h"
+#include "support/Wait.h"
 
 #include <atomic>
 #include <thread>
@@ -41,7 +41,8 @@ struct ReloadsEnded {
 
 std::vector<std::string> alertMessages() {
     std::vector<std::string> out;
-    for (const auto& v : UiTesting::findByClass("AlertView")) out.push_back(std::static_pointer_cast<AlertView>(v)->message());
+    for (const auto& v : UiTesting::findByClass("AlertView"))
+        out.push_back(std::static_pointer_cast<AlertView>(v)->message());
     return out;
 }
 
@@ -79,7 +80,8 @@ TEST_F(HallTest, NetworkNoticeByReachability) {
     open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        for (const auto& v : UiTesting::findByClass("AlertView")) std::static_pointer_cast<AlertView>(v)->dismissWithClickedButtonIndexAnimated(0, false);
+        for (const auto& v : UiTesting::findByClass("AlertView"))
+            std::static_pointer_cast<AlertView>(v)->dismissWithClickedButtonIndexAnimated(0, false);
         platform::Reachability::shared().setStatus(c.status);
         hall->showNetInfo();
         const auto messages = alertMessages();
@@ -121,7 +123,7 @@ TEST_F(HallTest, ReloadArrangesTheCatalogueAndHandsItOver) {
         {"7", "g7", "2", "1", "100", "0"},
         {"550", "g550", "1", "10", "100", "3"},
         {"510", "g510", "1", "9", "100", "0"},
-        {"9", "g9", "1", "2", "100", "1"},   // another platform: left out
+        {"9", "g9", "1", "2", "100", "1"},  // another platform: left out
         {"11", "g11", "1", "1", "100", "3"},
     }));
     auto status = UserStatus::getGlobalUserStatus();
@@ -206,7 +208,8 @@ TEST_F(HallTest, FirstAppearanceMarksTheReloadRunningUntilTheCatalogueArrives) {
     web.route("/bkurl/held.xml", [&](const peers::WebRequest&) {
         std::unique_lock lock(mutex);
         testsupport::waitFor(cv, lock, [&] { return release; });
-        return peers::WebReply::text(peers::ConfigRoutes::itemConfigXml({{"1", "g1", "1", "1", "100", "0"}}), "text/xml");
+        return peers::WebReply::text(peers::ConfigRoutes::itemConfigXml({{"1", "g1", "1", "1", "100", "0"}}),
+                                     "text/xml");
     });
     auto status = UserStatus::getGlobalUserStatus();
     status->setUpdateItemConfigXmlStatus(UserStatus::kItemConfigWanted);

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <algorithm>
-#include <cerrno>
 #include <netinet/in.h>
-#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
 
 namespace peers::testing {
 

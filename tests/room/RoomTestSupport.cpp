@@ -25,8 +25,8 @@ namespace roomtest {
 
 namespace {
 
-const char* const kNames[] = {"PublicMessage", "PrivateMessage", "GiftInfoMessage", "BroadcastMessage",
-                              "SearchPlatformUser", "UpdateUserCash"};
+const char* const kNames[] = {"PublicMessage",    "PrivateMessage",     "GiftInfoMessage",
+                              "BroadcastMessage", "SearchPlatformUser", "UpdateUserCash"};
 
 std::shared_ptr<FaceSpecial> special(std::string hk, std::string cn) {
     auto face = std::make_shared<FaceSpecial>();
@@ -194,7 +194,9 @@ RoomScreenTest::~RoomScreenTest() {
     status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, platform::Value());
 }
 
-void RoomScreenTest::feed(int code, int arg0, int arg1, void* record) { RoomSocketMessageCallback(code, arg0, arg1, record); }
+void RoomScreenTest::feed(int code, int arg0, int arg1, void* record) {
+    RoomSocketMessageCallback(code, arg0, arg1, record);
+}
 
 void RoomScreenTest::settle() { g_RoomEventQueue.waitUntilAllOperationsAreFinished(); }
 

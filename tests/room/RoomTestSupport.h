@@ -20,9 +20,9 @@
 namespace roomtest {
 
 inline constexpr int kMe = 1000;
-inline constexpr int kZhang = 2002;   // level 5, badges 0x3
-inline constexpr int kLi = 2003;      // level 20
-inline constexpr int kRobot = 2004;   // level 5
+inline constexpr int kZhang = 2002;  // level 5, badges 0x3
+inline constexpr int kLi = 2003;     // level 20
+inline constexpr int kRobot = 2004;  // level 5
 
 struct Line {
     std::string name;  // notification name

@@ -13,9 +13,9 @@
 
 #include "core/login/AutoLogin.h"
 #include "core/login/EventCount.h"
-#include "core/store/PDataBase.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -24,11 +24,11 @@
 #include "platform/services/ServiceScript.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/text/Keyboard.h"
-#include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/text/Keyboard.h"
 #include "shell/ScreenRegistry.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,8 @@ protected:
         store.close();
 
         auto& defaults = platform::UserDefaults::standard();
-        for (const auto& key : defaults.dictionaryRepresentation().dictionaryValue().keys()) defaults.removeObjectForKey(key);
+        for (const auto& key : defaults.dictionaryRepresentation().dictionaryValue().keys())
+            defaults.removeObjectForKey(key);
 
         ScreenRegistry::reset();
         auto& script = platform::services::ServiceScript::shared();

@@ -8,12 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace benchsupport {
 

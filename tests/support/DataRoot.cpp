@@ -1,8 +1,8 @@
 #include "support/DataRoot.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <system_error>
-#include <unistd.h>
 
 namespace testsupport {
 
@@ -16,8 +16,10 @@ ScopedDataRoot::ScopedDataRoot() {
 }
 
 ScopedDataRoot::~ScopedDataRoot() {
-    if (m_previous) ::setenv("CORVINA_HOME", m_previous->c_str(), 1);
-    else ::unsetenv("CORVINA_HOME");
+    if (m_previous)
+        ::setenv("CORVINA_HOME", m_previous->c_str(), 1);
+    else
+        ::unsetenv("CORVINA_HOME");
     std::error_code ec;
     if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
 }

@@ -18,8 +18,7 @@ inline void startHeadlessGL(int width, int height, gx::GXEGLSurface** surface) {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     std::string error;
     *surface = gx::GXEGLSurface::create(width, height, &error);
-    ASSERT_NE(*surface, nullptr) << "GL could not start on this machine (EGL on Mesa, no display needed): "
-                                 << error;
+    ASSERT_NE(*surface, nullptr) << "GL could not start on this machine (EGL on Mesa, no display needed): " << error;
 }
 
 // Ends the current surface, if any.

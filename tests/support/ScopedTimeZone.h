@@ -16,8 +16,10 @@ public:
         ::tzset();
     }
     ~ScopedTimeZone() {
-        if (m_saved) ::setenv("TZ", m_saved->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (m_saved)
+            ::setenv("TZ", m_saved->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
     ScopedTimeZone(const ScopedTimeZone&) = delete;

@@ -34,8 +34,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,7 +135,8 @@ public:
     static int armatures() {
         int n = 0;
         if (WorldPropsScene* l = layer(); l != nullptr && l->getChildren() != nullptr) {
-            for (gx::GXObject* child : *l->getChildren()) n += dynamic_cast<gx::extension::GXArmature*>(child) != nullptr;
+            for (gx::GXObject* child : *l->getChildren())
+                n += dynamic_cast<gx::extension::GXArmature*>(child) != nullptr;
         }
         return n;
     }
@@ -405,8 +406,7 @@ TEST_F(WorldPropsTest, FaultsEndWithNoVeilAndTheFlagDown) {
              Application::sharedApplication().reset();
          },
          0, "no key window"},
-        {"missing ArmJson", [](WorldPropsTest& t) { fs::remove(t.m_root / "Spacecraft.ArmJson"); }, 0,
-         "cannot play"},
+        {"missing ArmJson", [](WorldPropsTest& t) { fs::remove(t.m_root / "Spacecraft.ArmJson"); }, 0, "cannot play"},
         {"armature name without data",
          [](WorldPropsTest& t) {
              studiofixtures::ArmJsonOptions other;
@@ -518,7 +518,8 @@ TEST_F(WorldPropsTest, TheShippedPropsShowOnScreenAndMove) {
             pixels.width = sample.frame.width;
             pixels.height = sample.frame.height;
             const std::vector<unsigned char> rgba = sample.frame.straightRgba();
-            for (size_t p = 0; p + 3 < rgba.size(); p += 4) pixels.data.push_back({rgba[p], rgba[p + 1], rgba[p + 2], rgba[p + 3]});
+            for (size_t p = 0; p + 3 < rgba.size(); p += 4)
+                pixels.data.push_back({rgba[p], rgba[p + 1], rgba[p + 2], rgba[p + 3]});
             const std::string png = platform::ui::Image::imageWithPixels(std::move(pixels))->pngData();
             std::ofstream(fs::path(shots) / fmt::format("{}-{:02.0f}.png", type == 0 ? "spacecraft" : "missile",
                                                         sample.percent * 100),

@@ -17,9 +17,9 @@ namespace {
 
 const std::vector<std::string>& chatLines() {
     static const std::vector<std::string> lines = [] {
-        const std::vector<std::string> pieces = {"大家好", "主播唱得真好听", "哈哈哈", "送你一朵花", "今天天气不错",
-                                                 "晚上好啊", "求关注", "666", "这首歌叫什么名字", "来了来了",
-                                                 "[em_12]", "支持一下", "good night", "谢谢大哥的礼物"};
+        const std::vector<std::string> pieces = {
+            "大家好", "主播唱得真好听",   "哈哈哈",   "送你一朵花", "今天天气不错", "晚上好啊",   "求关注",
+            "666",    "这首歌叫什么名字", "来了来了", "[em_12]",    "支持一下",     "good night", "谢谢大哥的礼物"};
         std::mt19937 rng(7);
         std::vector<std::string> out;
         out.reserve(10000);

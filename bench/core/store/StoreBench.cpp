@@ -8,10 +8,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -80,10 +80,11 @@ void BM_RegisterLookupByScanAfter10000Rows(benchmark::State& state) {
     { PDataBase init; }
     sqlite3* db = nullptr;
     sqlite3_open(PDataBase::databasePath().string().c_str(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE IF NOT EXISTS plain_register (id integer primary key autoincrement, uid integer not null, "
-                 "isregister integer not null, issetting integer not null); DELETE FROM plain_register; BEGIN;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "CREATE TABLE IF NOT EXISTS plain_register (id integer primary key autoincrement, uid integer not null, "
+        "isregister integer not null, issetting integer not null); DELETE FROM plain_register; BEGIN;",
+        nullptr, nullptr, nullptr);
     for (int i = 0; i < 10000; ++i) {
         const std::string sql = "INSERT INTO plain_register (uid, isregister, issetting) VALUES (" +
                                 std::to_string(i % 100) + ", " + std::to_string(i % 2) + ", 0);";
@@ -173,6 +174,4 @@ const bool kRatios = benchsupport::ratio("BM_SettingsWrite", "BM_AnchorBareSetti
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return benchsupport::runInPrivateDataRoot(argc, argv);
-}
+int main(int argc, char** argv) { return benchsupport::runInPrivateDataRoot(argc, argv); }

@@ -13,12 +13,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -71,7 +71,8 @@ void BM_PreDownload200Posts(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         auto screen = openScreen();
-        platform::RunLoop::main().runUntil([&] { return screen->preDownloadedCount() == kPosts; }, std::chrono::seconds(60));
+        platform::RunLoop::main().runUntil([&] { return screen->preDownloadedCount() == kPosts; },
+                                           std::chrono::seconds(60));
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         if (screen->preDownloadedCount() != kPosts) state.SkipWithError("not every post arrived");
     }
@@ -88,7 +89,8 @@ void BM_LeaveMidway(benchmark::State& state) {
     long firstPeak = 0;
     for (auto _ : state) {
         auto screen = openScreen();
-        platform::RunLoop::main().runUntil([&] { return screen->preDownloadedCount() >= kPosts / 2; }, std::chrono::seconds(60));
+        platform::RunLoop::main().runUntil([&] { return screen->preDownloadedCount() >= kPosts / 2; },
+                                           std::chrono::seconds(60));
         screen.reset();
         while (platform::RunLoop::main().runOnce()) {
         }

@@ -12,11 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -31,7 +31,8 @@ std::shared_ptr<BriskoChatMessage> post(int i) {
     m->idx = std::to_string(5000 + i % 300);
     m->userName = "听众";
     m->showType = i % 4 == 0 ? 0 : i % 4 == 1 ? 2 : 1;
-    m->messageContent = i % 4 == 3 ? std::string(static_cast<size_t>(20 + i % 90), 'x') : "今天的话题很有意思，我支持红方的观点";
+    m->messageContent =
+        i % 4 == 3 ? std::string(static_cast<size_t>(20 + i % 90), 'x') : "今天的话题很有意思，我支持红方的观点";
     m->picWidth = 200 + i % 100;
     m->picHeight = 150 + i % 200;
     m->recordTime = std::to_string(3 + i % 50);

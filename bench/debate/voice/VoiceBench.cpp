@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,8 +25,6 @@
 #include <fstream>
 #include <numbers>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -52,7 +52,8 @@ fs::path recording(int seconds) {
         const uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(block.size()), frames - done);
         for (uint32_t i = 0; i < n; ++i) {
             const double t = (done + i) / format.sampleRate;
-            block[i] = static_cast<int16_t>(6000 * std::sin(2 * std::numbers::pi * 220 * t) + 3000 * std::sin(2 * std::numbers::pi * 1375 * t));
+            block[i] = static_cast<int16_t>(6000 * std::sin(2 * std::numbers::pi * 220 * t) +
+                                            3000 * std::sin(2 * std::numbers::pi * 1375 * t));
         }
         out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n * 2));
         done += n;
@@ -89,7 +90,8 @@ void BM_MeterTick(benchmark::State& state) {
     info->userid = 77;
     screen->setBriRoomInfo(info);
     screen->voiceRoad().onSpeakDown(2);
-    platform::RunLoop::main().runUntil([&] { return screen->voiceRoad().voiceRecording()->recorderRunning(); }, std::chrono::seconds(10));
+    platform::RunLoop::main().runUntil([&] { return screen->voiceRoad().voiceRecording()->recorderRunning(); },
+                                       std::chrono::seconds(10));
     while (platform::RunLoop::main().runOnce()) {
     }
     if (!screen->voiceRoad().voiceRecording()->recorderRunning()) state.SkipWithError("not recording");

@@ -58,8 +58,8 @@ void stepActions(benchmark::State& state, int nodes, bool mix) {
     manager->update(0);  // first ticks
     for (auto _ : state) manager->update(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * kActions);
-    state.counters["ns_per_action"] = benchmark::Counter(
-        kActions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_action"] =
+        benchmark::Counter(kActions, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     manager->removeAllActions();
     for (GXNode* node : all) node->release();
     director->purgeDirector();

@@ -52,8 +52,9 @@ bool setUp() {
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
 
-    std::string fnt = "common lineHeight=12 base=10 scaleW=256 scaleH=32 pages=1 packed=0\n"
-                      "page id=0 file=\"page.png\"\nchars count=27\n";
+    std::string fnt =
+        "common lineHeight=12 base=10 scaleW=256 scaleH=32 pages=1 packed=0\n"
+        "page id=0 file=\"page.png\"\nchars count=27\n";
     for (int c = 0; c < 27; ++c) {
         const int id = c < 26 ? 'a' + c : ' ';
         fnt += "char id=" + std::to_string(id) + " x=" + std::to_string(c * 9) +

@@ -67,9 +67,9 @@ void visitTree(benchmark::State& state, int groups, bool dirty) {
         root->visit();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(all.size() + 1));
-    state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(all.size() + 1),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(static_cast<double>(all.size() + 1),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     root->release();
     GXDirector::sharedDirector()->purgeDirector();
 }

@@ -90,8 +90,9 @@ void BM_MoveAndBuild(benchmark::State& state) {
         for (GXObject* child : *scene.batch->getChildren()) static_cast<GXNode*>(child)->updateTransform();
         benchmark::DoNotOptimize(scene.batch->getTextureAtlas()->getQuads());
     }
-    state.counters["ns_per_sprite"] = benchmark::Counter(
-        static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sprite"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     tearDown(scene);
 }
 
@@ -114,8 +115,9 @@ void BM_MoveBuildDraw(benchmark::State& state) {
         glFinish();
     }
     state.counters["draw_calls"] = draws;
-    state.counters["ns_per_sprite"] = benchmark::Counter(
-        static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sprite"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     tearDown(scene);
 }
 

@@ -16,8 +16,8 @@ std::string le(int32_t v) {
 }
 
 std::string packet(size_t bodySize) {
-    return le(static_cast<int32_t>(24 + bodySize)) + le(1) + le(2) + le(3) + le(4) + le(static_cast<int32_t>(bodySize)) +
-           std::string(bodySize, 'p');
+    return le(static_cast<int32_t>(24 + bodySize)) + le(1) + le(2) + le(3) + le(4) +
+           le(static_cast<int32_t>(bodySize)) + std::string(bodySize, 'p');
 }
 
 GamePacketReader::NamesPtr fiveNames() {
@@ -51,9 +51,7 @@ void BM_SmallPackets(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallPackets)->ArgName("read")->Arg(2048)->Arg(1);
 
-void BM_LargeBody(benchmark::State& state) {
-    run(state, packet(static_cast<size_t>(state.range(0))), 1024, 1);
-}
+void BM_LargeBody(benchmark::State& state) { run(state, packet(static_cast<size_t>(state.range(0))), 1024, 1); }
 BENCHMARK(BM_LargeBody)->ArgName("body")->Arg(100 * 1024)->Arg(1024 * 1024);
 
 }  // namespace

@@ -37,9 +37,7 @@ double CpuSeconds(clockid_t clock) {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-std::string Text(const fixtures::Bytes& b) {
-    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
+std::string Text(const fixtures::Bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
 
 // Sends garbage from 127.0.0.2 to the client at `rate` datagrams a second, in bursts every
 // millisecond, until stopped. Returns the datagrams sent and its own CPU time.
@@ -98,7 +96,8 @@ void BM_StreamUnderFlood(benchmark::State& state) {
     for (size_t i = 0; i < audio.size(); ++i) timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
 
     for (auto _ : state) {
-        auto device = platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
+        auto device =
+            platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
         peers::media::MediaPeer peer;
         auto parent = platform::ui::View::make({0, 0, 640, 240});
         auto* engine = static_cast<CAVModuleIOS*>(CreateAVModuleIOS());

@@ -77,9 +77,7 @@ std::map<std::string, double> CpuByThreadName() {
     return out;
 }
 
-std::string Text(const fixtures::Bytes& b) {
-    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
+std::string Text(const fixtures::Bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
 
 struct Media {
     std::vector<fixtures::Bytes> accessUnits;  // H.264, one picture each
@@ -115,7 +113,8 @@ void BM_StreamThroughModule(benchmark::State& state) {
     for (size_t i = 0; i < audio.size(); ++i) timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
 
     for (auto _ : state) {
-        auto device = platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
+        auto device =
+            platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
         peers::media::MediaPeer peer;
         auto parent = platform::ui::View::make({0, 0, 640, 240});
         auto* engine = static_cast<CAVModuleIOS*>(CreateAVModuleIOS());
@@ -148,9 +147,8 @@ void BM_StreamThroughModule(benchmark::State& state) {
         // The main loop draws the frames; the sound card plays on its own. The view is taken
         // once: the output's lock is the play thread's while it hands over a frame.
         const auto play = output->GetVideoPlay();
-        platform::RunLoop::main().runUntil(
-            [&] { return play->GetFrameCount() >= static_cast<int>(video.size()); },
-            std::chrono::seconds(kSeconds + 15));
+        platform::RunLoop::main().runUntil([&] { return play->GetFrameCount() >= static_cast<int>(video.size()); },
+                                           std::chrono::seconds(kSeconds + 15));
         if (auto s = sink()) s->waitForPlayedBuffers(audio.size(), std::chrono::seconds(15));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         server.join();
@@ -223,8 +221,8 @@ void BM_BareDecodeSameUnits(benchmark::State& state) {
         int samples = 0;
         for (const fixtures::Bytes& frameBytes : m.mp3) {
             mp3data_struct info{};
-            const int n = hip_decode1_headers(hip, const_cast<unsigned char*>(frameBytes.data()),
-                                              frameBytes.size(), left.data(), right.data(), &info);
+            const int n = hip_decode1_headers(hip, const_cast<unsigned char*>(frameBytes.data()), frameBytes.size(),
+                                              left.data(), right.data(), &info);
             if (n > 0) samples += n;
         }
         hip_decode_exit(hip);

@@ -41,7 +41,8 @@ Impaired MakeStream(size_t count) {
     for (Bytes& p : made)
         if (random() % 100 >= 5) out.packets.push_back(std::move(p));
     for (size_t i = 0; i + 8 <= out.packets.size(); i += 8)
-        std::shuffle(out.packets.begin() + static_cast<long>(i), out.packets.begin() + static_cast<long>(i) + 8, random);
+        std::shuffle(out.packets.begin() + static_cast<long>(i), out.packets.begin() + static_cast<long>(i) + 8,
+                     random);
     return out;
 }
 

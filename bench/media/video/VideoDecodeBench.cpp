@@ -3,9 +3,9 @@
 // 640x480 and a 320x240 test pattern; and the colour conversion alone (bottom row first, as
 // the output stores it) against libyuv's I420ToRAW doing the same, libswscale's conversion
 // and a plain copy of the picture's bytes. The ratios to the anchors print after the table.
+#include "media/fixtures/MediaFixtures.h"
 #include "media/video/CCamOut.h"
 #include "media/video/ColorConvert.h"
-#include "media/fixtures/MediaFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -218,6 +218,6 @@ const bool kRatios = benchsupport::ratio("BM_CamOutH264ToRGB24/640", "BM_BareLib
                      benchsupport::ratio("BM_YUV420PToRGB24", "BM_SwscaleYUV420PToRGB24") &&
                      benchsupport::ratio("BM_YUV420PToRGB24", "BM_CopyBound");
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) { return benchsupport::runWithRatios(argc, argv); }

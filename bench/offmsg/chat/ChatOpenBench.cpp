@@ -11,12 +11,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <malloc.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <malloc.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,8 +33,9 @@ void fill(int64_t partner, int count) {
     for (int i = 0; i < count; ++i) {
         const bool own = i % 2 == 0;
         const std::string text = own ? "今天晚上一起去看直播吗[/微笑]" : "好啊，八点见 see you";
-        store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-            kUser, partner, own ? 1 : 0, own ? 4 : 2, 2, text, "2024-06-01 12:00:00", 7001, "", "a", "b");
+        store
+            .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                kUser, partner, own ? 1 : 0, own ? 4 : 2, 2, text, "2024-06-01 12:00:00", 7001, "", "a", "b");
     }
     store.doCommit();
     store.close();
@@ -78,7 +79,8 @@ std::vector<BriskoChatMessage> bareRead(int64_t partner) {
     sqlite3_bind_int64(s, 2, kUser);
     auto text = [s](int column) {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
-        return bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(s, column))) : std::string();
+        return bytes != nullptr ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(s, column)))
+                                : std::string();
     };
     std::vector<BriskoChatMessage> rows;
     while (sqlite3_step(s) == SQLITE_ROW) {
@@ -112,9 +114,8 @@ void BM_AnchorBareRead(benchmark::State& state) {
 }
 BENCHMARK(BM_AnchorBareRead)->ArgName("messages")->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-const bool kRatios =
-    benchsupport::ratio("BM_OpenConversation/messages:5000", "BM_AnchorBareRead/messages:5000") &&
-    benchsupport::ratio("BM_OpenConversation/messages:10000", "BM_AnchorBareRead/messages:10000");
+const bool kRatios = benchsupport::ratio("BM_OpenConversation/messages:5000", "BM_AnchorBareRead/messages:5000") &&
+                     benchsupport::ratio("BM_OpenConversation/messages:10000", "BM_AnchorBareRead/messages:10000");
 
 }  // namespace
 

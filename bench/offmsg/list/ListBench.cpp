@@ -8,11 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fmt/format.h>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,9 +27,10 @@ void fill() {
     store.insertOffMsgRegisterIsRegisterIsSetting(kUser, 1, 1);
     store.doBegin();
     for (int i = 0; i < kRows; ++i) {
-        store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-            kUser, 30000 + i, 1, i % 3, "今天晚上一起去看直播吗[/微笑] see you",
-            fmt::format("2024-06-01 {:02}:{:02}:{:02}", i / 3600 % 24, i / 60 % 60, i % 60), 7001, "", "nick");
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                kUser, 30000 + i, 1, i % 3, "今天晚上一起去看直播吗[/微笑] see you",
+                fmt::format("2024-06-01 {:02}:{:02}:{:02}", i / 3600 % 24, i / 60 % 60, i % 60), 7001, "", "nick");
     }
     store.doCommit();
 }

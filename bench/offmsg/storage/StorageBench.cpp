@@ -25,8 +25,9 @@ void fillConversations(int conversations) {
     store.deleteAllMessageByUID(kUser);
     store.doBegin();
     for (int i = 0; i < conversations; ++i)
-        store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-            kUser, 20000 + i, 1, 0, "hi", "2024-06-01 12:00:00", 7001, "", "partner");
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                kUser, 20000 + i, 1, 0, "hi", "2024-06-01 12:00:00", 7001, "", "partner");
     store.doCommit();
     store.close();
 }
@@ -157,6 +158,4 @@ const bool kRatios =
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    return benchsupport::runInPrivateDataRoot(argc, argv);
-}
+int main(int argc, char** argv) { return benchsupport::runInPrivateDataRoot(argc, argv); }

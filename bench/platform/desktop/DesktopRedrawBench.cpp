@@ -1,7 +1,7 @@
-// The desktop window host at 640 × 1136 (run with a display: tests/platform/desktop/run-in-xvfb.sh gives one): a whole redraw of the
-// hall (its grid of 300 rooms) and of the room screen, the look for damage when nothing
-// changed, redraws per second while idle, and the time from opening the window to its first
-// frame. The anchor is Cairo alone filling the same picture; each redraw reports its ratio to it.
+// The desktop window host at 640 × 1136 (run with a display: tests/platform/desktop/run-in-xvfb.sh gives one): a whole
+// redraw of the hall (its grid of 300 rooms) and of the room screen, the look for damage when nothing changed, redraws
+// per second while idle, and the time from opening the window to its first frame. The anchor is Cairo alone filling the
+// same picture; each redraw reports its ratio to it.
 #include "../../hall/HallBenchRooms.h"
 #include "core/models/Room.h"
 #include "hall/HallViewControl.h"
@@ -40,7 +40,9 @@ struct Shown {
         window->setRootViewController(NavigationController::initWithRootViewController(controller));
         window->makeKeyAndVisible();
         host = DesktopWindow::open("corvina bench");
-        if (host) platform::RunLoop::main().runUntil([&] { return host->framesShown() > 0 && host->isIdle(); }, std::chrono::seconds(10));
+        if (host)
+            platform::RunLoop::main().runUntil([&] { return host->framesShown() > 0 && host->isIdle(); },
+                                               std::chrono::seconds(10));
     }
     ~Shown() {
         host.reset();
@@ -58,7 +60,8 @@ void redraw(benchmark::State& state, Shown& shown) {
     }
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) shown.host->redrawAll();
-    const double each = Seconds(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+    const double each =
+        Seconds(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
     if (g_anchorSeconds > 0) state.counters["x_anchor"] = each / g_anchorSeconds;
 }
 
@@ -73,7 +76,8 @@ void BM_AnchorCairoFill(benchmark::State& state) {
         cairo_destroy(cr);
         cairo_surface_flush(surface);
     }
-    g_anchorSeconds = Seconds(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
+    g_anchorSeconds =
+        Seconds(std::chrono::steady_clock::now() - start).count() / static_cast<double>(state.iterations());
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_AnchorCairoFill)->Unit(benchmark::kMillisecond);

@@ -25,12 +25,13 @@ namespace {
 
 const char* kScript = "document.title.length + 1";
 
-
 void BM_SynchronousScriptCallIntoWebKit(benchmark::State& state) {
     platform::LogCapture quiet(false);
     peers::WebPeer web;
-    web.route("page.html", peers::WebReply::text("<html><head><meta charset=\"utf-8\"><title>充值</title></head><body><p>页</p></body></html>",
-                                                 "text/html; charset=utf-8"));
+    web.route("page.html",
+              peers::WebReply::text(
+                  "<html><head><meta charset=\"utf-8\"><title>充值</title></head><body><p>页</p></body></html>",
+                  "text/html; charset=utf-8"));
     Application::sharedApplication().reset();
     auto root = std::make_shared<ViewController>();
     auto window = Window::make(Screen::mainScreen().bounds());
@@ -42,11 +43,12 @@ void BM_SynchronousScriptCallIntoWebKit(benchmark::State& state) {
     root->view()->addSubview(page);
     page->loadRequest(platform::http::get(web.url("page.html")));
     const bool loaded = platform::RunLoop::main().runUntil(
-        [&] { return !page->isLoading() && page->remotePage() != nullptr && !page->currentURL().empty(); }, std::chrono::seconds(30));
+        [&] { return !page->isLoading() && page->remotePage() != nullptr && !page->currentURL().empty(); },
+        std::chrono::seconds(30));
     const std::string first = page->stringByEvaluatingJavaScriptFromString(kScript);
     if (!loaded || first != "3") {
-        std::fprintf(stderr, "web script bench: loaded %d remote %d address %s answer %s\n", loaded, page->remotePage() != nullptr,
-                     page->currentURL().c_str(), first.c_str());
+        std::fprintf(stderr, "web script bench: loaded %d remote %d address %s answer %s\n", loaded,
+                     page->remotePage() != nullptr, page->currentURL().c_str(), first.c_str());
         return state.SkipWithError("the page did not load");
     }
     for (auto _ : state) {

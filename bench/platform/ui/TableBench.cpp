@@ -15,7 +15,9 @@ public:
     }
     std::vector<double> heights;
     int tableViewNumberOfRowsInSection(TableView&, int) override { return static_cast<int>(heights.size()); }
-    double tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& p) override { return heights[static_cast<size_t>(p.row)]; }
+    double tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& p) override {
+        return heights[static_cast<size_t>(p.row)];
+    }
     std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table, const IndexPath& p) override {
         auto cell = table.dequeueReusableCellWithIdentifier("Cell");
         if (!cell) {

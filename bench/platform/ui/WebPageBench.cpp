@@ -23,7 +23,8 @@ const std::string kPage =
 
 const std::string kLine =
     "<SPAN STYLE=\" line-height:20px;word-wrap:break-word\"><span onClick=\"touchAt('2002')\"><font "
-    "style=\"color:#4f6b8f;font-size:12px;\">张三</font></span> <FONT style=\"color:#bdc2ca;font-size:12px;\">对</FONT> "
+    "style=\"color:#4f6b8f;font-size:12px;\">张三</font></span> <FONT "
+    "style=\"color:#bdc2ca;font-size:12px;\">对</FONT> "
     "所有人 <FONT style=\"color:#bdc2ca;font-size:12px;\">说:</FONT><br><font style=\"color:#333333;font-size:15px;\">"
     "晚上好，大家好 \"引号\" <IMG SRC='systemPrompt.png' HEIGHT='24px'/></font></SPAN><BR>";
 

@@ -1,7 +1,7 @@
 // Decoding the compressed user list of a room (inflate, parse, Base64 and GBK names, records).
 
-#include "peers/chat/RoomPeer.h"
 #include "base/CBuffer.h"
+#include "peers/chat/RoomPeer.h"
 #include "protocol/room/CRoomSocket.h"
 
 #include <benchmark/benchmark.h>

@@ -150,8 +150,8 @@ void BM_CrowdUpdateAndDraw(benchmark::State& state) {
         }
         state.counters["draw_calls_per_frame"] = probes[1]->draws - probes[0]->draws;
         state.counters["bones"] = kArmatures * kBones;
-        state.counters["per_bone"] = benchmark::Counter(kArmatures * kBones, benchmark::Counter::kIsIterationInvariantRate |
-                                                                               benchmark::Counter::kInvert);
+        state.counters["per_bone"] = benchmark::Counter(
+            kArmatures * kBones, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
     stopGL();
 }
@@ -167,8 +167,8 @@ void BM_CrowdUpdateOnly(benchmark::State& state) {
         for (auto _ : state) {
             for (GXArmature* armature : crowd) armature->update(1.0f / 60.0f);
         }
-        state.counters["per_bone"] = benchmark::Counter(kArmatures * kBones, benchmark::Counter::kIsIterationInvariantRate |
-                                                                               benchmark::Counter::kInvert);
+        state.counters["per_bone"] = benchmark::Counter(
+            kArmatures * kBones, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         holder->release();
     }
     stopGL();
@@ -207,8 +207,8 @@ void BM_CrowdUpdateAndQuads(benchmark::State& state) {
                 }
             }
         }
-        state.counters["per_bone"] = benchmark::Counter(kArmatures * kBones, benchmark::Counter::kIsIterationInvariantRate |
-                                                                               benchmark::Counter::kInvert);
+        state.counters["per_bone"] = benchmark::Counter(
+            kArmatures * kBones, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
         holder->release();
     }
     stopGL();

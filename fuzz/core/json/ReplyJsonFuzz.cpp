@@ -34,49 +34,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 8) {
-    case 0: {
-        const auto reply = ReplyEnvelope::parse(body);
-        if (reply.isObject()) {
-            (void)reply.code();
-            (void)reply.msg();
-            (void)reply.isSuccess();
-            (void)reply.totalNumber();
-            if (reply.hasResults()) {
-                for (const auto& item : reply.results()) {
-                    Room::initWithJsonData(item);
-                    Room::initBKRoomWithJsonData(item);
+        case 0: {
+            const auto reply = ReplyEnvelope::parse(body);
+            if (reply.isObject()) {
+                (void)reply.code();
+                (void)reply.msg();
+                (void)reply.isSuccess();
+                (void)reply.totalNumber();
+                if (reply.hasResults()) {
+                    for (const auto& item : reply.results()) {
+                        Room::initWithJsonData(item);
+                        Room::initBKRoomWithJsonData(item);
+                    }
                 }
             }
+            break;
         }
-        break;
-    }
-    case 1:
-        std::make_shared<RoomList>()->parserJsonData(ReplyEnvelope::parse(body));
-        break;
-    case 2:
-        std::make_shared<RoomClassList>()->parserJsonData(ReplyEnvelope::parse(body));
-        break;
-    case 3:
-        PushMessageList::make()->requestDidFinishLoadingWithResult(*request, body);
-        break;
-    case 4: {
-        // The version check's reading of its reply, short of the alert it would show.
-        const auto reply = ReplyEnvelope::parse(body);
-        if (reply.isSuccess() && reply.hasData()) {
-            const std::string version = reply.data().stringValue();
-            if (!version.empty()) CheckVersion::compareNumerically(CheckVersion::runningVersion(), version.substr(1));
+        case 1:
+            std::make_shared<RoomList>()->parserJsonData(ReplyEnvelope::parse(body));
+            break;
+        case 2:
+            std::make_shared<RoomClassList>()->parserJsonData(ReplyEnvelope::parse(body));
+            break;
+        case 3:
+            PushMessageList::make()->requestDidFinishLoadingWithResult(*request, body);
+            break;
+        case 4: {
+            // The version check's reading of its reply, short of the alert it would show.
+            const auto reply = ReplyEnvelope::parse(body);
+            if (reply.isSuccess() && reply.hasData()) {
+                const std::string version = reply.data().stringValue();
+                if (!version.empty())
+                    CheckVersion::compareNumerically(CheckVersion::runningVersion(), version.substr(1));
+            }
+            break;
         }
-        break;
-    }
-    case 5:
-        ItemXmlVersion::make()->parserJsonData(body);
-        break;
-    case 6:
-        AutoLogin::getAutoLogin()->requestDidFinishLoadingWithResult(*request, body);
-        break;
-    default:
-        std::make_shared<Room>()->parserJsonData(ReplyEnvelope::parse(body));
-        break;
+        case 5:
+            ItemXmlVersion::make()->parserJsonData(body);
+            break;
+        case 6:
+            AutoLogin::getAutoLogin()->requestDidFinishLoadingWithResult(*request, body);
+            break;
+        default:
+            std::make_shared<Room>()->parserJsonData(ReplyEnvelope::parse(body));
+            break;
     }
     quiet.clear();
     return 0;

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         static const char* const texts[] = {"AB C\nDE", "ABABABABAB ABAB\n\n A", "\xe4\xbd\xa0 x y z "};
         for (const char* text : texts) {
-            gx::GXLabelBMFont* label = gx::GXLabelBMFont::create(text, g_fontPath.c_str(), 30, gx::kGXTextAlignmentRight);
+            gx::GXLabelBMFont* label =
+                gx::GXLabelBMFont::create(text, g_fontPath.c_str(), 30, gx::kGXTextAlignmentRight);
             if (label == nullptr) break;
             label->setLineBreakWithoutSpace(true);
             label->setAlignment(gx::kGXTextAlignmentCenter);

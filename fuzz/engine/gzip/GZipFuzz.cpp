@@ -60,13 +60,24 @@ size_t compressInto(const std::vector<uint8_t>& payload, uint8_t* data, size_t m
 // a block boundary, the last block or the header's end was reached, and the order of
 // magnitude of what came out.
 void probe(const uint8_t* data, size_t size) {
-    static const char* const kReasons[] = {
-        "incorrect header check", "unknown compression method", "invalid window size", "unknown header flags set",
-        "header crc mismatch", "invalid block type", "invalid stored block lengths",
-        "too many length or distance symbols", "invalid code lengths set", "invalid bit length repeat",
-        "invalid code -- missing end-of-block", "invalid literal/lengths set", "invalid distances set",
-        "invalid literal/length code", "invalid distance code", "invalid distance too far back",
-        "incorrect data check", "incorrect length check"};
+    static const char* const kReasons[] = {"incorrect header check",
+                                           "unknown compression method",
+                                           "invalid window size",
+                                           "unknown header flags set",
+                                           "header crc mismatch",
+                                           "invalid block type",
+                                           "invalid stored block lengths",
+                                           "too many length or distance symbols",
+                                           "invalid code lengths set",
+                                           "invalid bit length repeat",
+                                           "invalid code -- missing end-of-block",
+                                           "invalid literal/lengths set",
+                                           "invalid distances set",
+                                           "invalid literal/length code",
+                                           "invalid distance code",
+                                           "invalid distance too far back",
+                                           "incorrect data check",
+                                           "incorrect length check"};
     std::vector<uint8_t> out(16 * 1024);
     z_stream s{};
     if (inflateInit2(&s, 15 + 32) != Z_OK) return;
@@ -95,12 +106,34 @@ void probe(const uint8_t* data, size_t size) {
         }
     }
     switch (s.total_out == 0 ? 0 : 64 - __builtin_clzll(static_cast<unsigned long long>(s.total_out))) {
-    case 0: seen = seen + 1; break;
-    case 1: case 2: case 3: seen = seen + 2; break;
-    case 4: case 5: case 6: seen = seen + 3; break;
-    case 7: case 8: case 9: case 10: seen = seen + 4; break;
-    case 11: case 12: case 13: case 14: seen = seen + 5; break;
-    default: seen = seen + 6; break;
+        case 0:
+            seen = seen + 1;
+            break;
+        case 1:
+        case 2:
+        case 3:
+            seen = seen + 2;
+            break;
+        case 4:
+        case 5:
+        case 6:
+            seen = seen + 3;
+            break;
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+            seen = seen + 4;
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            seen = seen + 5;
+            break;
+        default:
+            seen = seen + 6;
+            break;
     }
     inflateEnd(&s);
 }

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     fixtures::writeFile(dir / "plain.gif", fixtures::encodeGif(3, 2, colors, {plain, plain}));
     fixtures::writeFile(dir / "interlaced-transparent.gif", fixtures::encodeGif(4, 7, colors, {inner}));
 
-    const fixtures::Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
-                                  9,   9, 9, 255, 1, 2,   3, 4,   200, 100, 50, 255};
+    const fixtures::Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0,   0,   255, 0,
+                                  9,   9, 9, 255, 1, 2,   3, 4,   200, 100, 50,  255};
     fixtures::writeFile(dir / "rgb24.bmp", fixtures::encodeBmp(fixtures::BmpKind::Rgb24, 3, 2, rgba));
     fixtures::writeFile(dir / "rgb32-top-down.bmp", fixtures::encodeBmp(fixtures::BmpKind::Rgb32, 3, 2, rgba, true));
     fixtures::writeFile(dir / "masked32.bmp", fixtures::encodeBmp(fixtures::BmpKind::Masked32, 2, 3, rgba));

@@ -32,13 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool failed = false;
         for (size_t at = 0; at < stream.size(); at += step) {
             const size_t before = calls.size();
-            const bool fed = reader.feed(std::string_view(stream).substr(at, step), [&](std::string head, std::string result) {
-                const auto h = platform::Value::fromJson(head);
-                const auto r = platform::Value::fromJson(result);
-                if (!h || !h->isDictionary() || !r || !r->isDictionary()) std::abort();
-                if (head.find(' ') != std::string::npos || head.find('\n') != std::string::npos) std::abort();
-                calls.push_back(head + "," + result);
-            });
+            const bool fed =
+                reader.feed(std::string_view(stream).substr(at, step), [&](std::string head, std::string result) {
+                    const auto h = platform::Value::fromJson(head);
+                    const auto r = platform::Value::fromJson(result);
+                    if (!h || !h->isDictionary() || !r || !r->isDictionary()) std::abort();
+                    if (head.find(' ') != std::string::npos || head.find('\n') != std::string::npos) std::abort();
+                    calls.push_back(head + "," + result);
+                });
             if (failed && calls.size() != before) std::abort();
             if (!fed) failed = true;
         }

@@ -5,10 +5,10 @@
 //   user number is forced to one of the listed users; op bit 3 chooses the full dispatch
 //   (OnServerData) instead of the media entry.
 
+#include "base/CBuffer.h"
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/UDPHead.h"
 #include "platform/foundation/Clock.h"
-#include "base/CBuffer.h"
 
 #include <chrono>
 #include <cstdint>

@@ -9,12 +9,12 @@
 // the pipeline and of the play thread; otherwise a 16-bit length and that many bytes form a
 // datagram; op bit 2 forces its user number to the listed user.
 
+#include "base/CBuffer.h"
 #include "media/manager/COutput.h"
 #include "media/manager/CPlayThread.h"
 #include "media/socket/CUDPSocket.h"
 #include "media/socket/UDPHead.h"
 #include "platform/foundation/Clock.h"
-#include "base/CBuffer.h"
 
 #include <chrono>
 #include <cstdint>

@@ -28,8 +28,10 @@ int main(int argc, char** argv) {
         seed(studiofixtures::armJson(options));
     }
     seed(R"({"armature_data": [{"bone_data": [{"display_data": [{"displayType": 2}, {"displayType": 9}]}]}]})");
-    seed(R"({"animation_data": [{"mov_data": [{"sc": 2, "mov_bone_data": [{"frame_data": [[{"r": 1}], {"twEP": [null, 1e400]}]}]}]}]})");
-    seed(R"({"texture_data": [{"contour_data": [{"vertex": [{"x": -1e-333}, 5, null]}]}], "config_file_path": ["a.b.c", null, "x"]})");
+    seed(
+        R"({"animation_data": [{"mov_data": [{"sc": 2, "mov_bone_data": [{"frame_data": [[{"r": 1}], {"twEP": [null, 1e400]}]}]}]}]})");
+    seed(
+        R"({"texture_data": [{"contour_data": [{"vertex": [{"x": -1e-333}, 5, null]}]}], "config_file_path": ["a.b.c", null, "x"]})");
     seed(R"({"content_scale": 1.0000000000000000001e-333, "armature_data": [{"version": 232e-327}]})");
     return 0;
 }

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     seed(R"(<skeleton version="NaN"><animations><animation name="orphan"><mov name="m" twE="NaN" lp="x">
         <b name="c" dl="1.5"><f dr="2147483647" bd="3"/><f dr="2147483647" twE="2"/></b><b name="c"/><b/>
         </mov></animation></animations></skeleton>)");
-    seed(R"(<skeleton><armatures><armature><b name="p"/><b name="c" parent="p"><d isArmature="1"/></b></armature></armatures>
+    seed(
+        R"(<skeleton><armatures><armature><b name="p"/><b name="c" parent="p"><d isArmature="1"/></b></armature></armatures>
         <animations><animation><mov><b name="c"><f x="1"><colorTransform aM="2147483647" a="2147483647"/></f></b>
         <b name="p"><f dr="0"/><f dr="-5" kX="1e39"/></b></mov></animation></animations>
         <TextureAtlas><SubTexture width="0" height="-0" pX="1" pY="1"><con><con_vt/></con></SubTexture></TextureAtlas></skeleton>)");

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rapidjson::Document document;
         gx::extension::JsonFieldHelper::parseDocument(document, reinterpret_cast<const char*>(data), size);
         if (!document.HasParseError() && document.IsObject()) {
-            gx::extension::GXComponentDescription description = gx::extension::GXComponentDescription::fromJson(document);
+            gx::extension::GXComponentDescription description =
+                gx::extension::GXComponentDescription::fromJson(document);
             feed(description);
         }
     } else {

@@ -27,11 +27,20 @@ int main(int argc, char** argv) {
         int type;
     };
     const Kind kinds[] = {
-        {"GXSprite", "a.png", "", 0},          {"GXSprite", "f.png", "a.plist", 1}, {"GXSprite", "a.jpg", "", 0},
-        {"GXTMXTiledMap", "m.tmx", "", 0},     {"GXParticleSystemQuad", "p.plist", "", 0},
-        {"GXArmature", "h.ArmJson", "", 0},    {"GXArmature", "h.gxb", "", 0},      {"GUIComponent", "s.json", "", 0},
-        {"GUIComponent", "s.gxb", "", 0},      {"GXBackgroundAudio", "m.wav", "", 0}, {"GXComAudio", "e.mp3", "", 0},
-        {"GXComAudio", "", "", 0},             {"GXComAttribute", "a.json", "", 0}, {"GXOther", "x", "", 2},
+        {"GXSprite", "a.png", "", 0},
+        {"GXSprite", "f.png", "a.plist", 1},
+        {"GXSprite", "a.jpg", "", 0},
+        {"GXTMXTiledMap", "m.tmx", "", 0},
+        {"GXParticleSystemQuad", "p.plist", "", 0},
+        {"GXArmature", "h.ArmJson", "", 0},
+        {"GXArmature", "h.gxb", "", 0},
+        {"GUIComponent", "s.json", "", 0},
+        {"GUIComponent", "s.gxb", "", 0},
+        {"GXBackgroundAudio", "m.wav", "", 0},
+        {"GXComAudio", "e.mp3", "", 0},
+        {"GXComAudio", "", "", 0},
+        {"GXComAttribute", "a.json", "", 0},
+        {"GXOther", "x", "", 2},
     };
     for (const Kind& k : kinds) {
         Json fileData = Json::object().set("path", k.path).set("plistFile", k.plist).set("resourceType", k.type);

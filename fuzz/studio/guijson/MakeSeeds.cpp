@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
     GuiDocument tree;
     tree.root = widgetTree(30);
     tree.textures = {"a.plist", "missing.plist"};
-    tree.animation = animationSection(
-        {timelineAction("a", 0.1f, {timelineNode(2, {moveFrame(0, 1, 2), moveFrame(5, 3, 4, 21)})}),
-         timelineAction("b", 0.2f, {timelineNode(3, {moveFrame(0, 0, 0, -1)})}, true)});
+    tree.animation =
+        animationSection({timelineAction("a", 0.1f, {timelineNode(2, {moveFrame(0, 1, 2), moveFrame(5, 3, 4, 21)})}),
+                          timelineAction("b", 0.2f, {timelineNode(3, {moveFrame(0, 0, 0, -1)})}, true)});
     seed(tree.text());
 
     for (const char* version : {"0.2.4.9", "1.2.300", ""}) {
@@ -39,7 +39,10 @@ int main(int argc, char** argv) {
     old.root = widget0250("Panel", "root");
     old.root.options.erase("width").erase("height");
     GuiWidget merged = widget0250("Button", "merged");
-    merged.options.set("useMergedTexture", true).set("scale9Enable", true).set("scale9Width", 10).set("scale9Height", 5);
+    merged.options.set("useMergedTexture", true)
+        .set("scale9Enable", true)
+        .set("scale9Width", 10)
+        .set("scale9Height", 5);
     old.root.add(merged);
     GuiWidget atlas = widget0250("LabelAtlas", "atlas");
     atlas.options.set("itemWidth", 0).set("itemHeight", -3);
@@ -87,8 +90,10 @@ int main(int argc, char** argv) {
     pages.root.options.set("customProperty", "{}");
     seed(pages.text());
 
-    seed(R"({"version": "1.2.0.0", "widgetTree": {"classname": "Panel", "options": {"width": -5, "height": 1e39, "opacity": -1, "colorType": 77, "layoutType": -3}, "children": [{"classname": "ScrollView", "options": {"direction": 1e30, "innerWidth": -1}}]}})");
-    seed(R"({"version": "1.2.0.0", "textures": [5, null, "x.plist"], "designWidth": "480", "widgetTree": {"classname": null}, "animation": {"actionlist": [{"actionnodelist": [{"ActionTag": 0, "actionframelist": [{"frameid": 2147483647, "opacity": 99999, "colorr": -1}, {"frameid": -2147483648, "rotation": 1e300}]}]}]}})");
+    seed(
+        R"({"version": "1.2.0.0", "widgetTree": {"classname": "Panel", "options": {"width": -5, "height": 1e39, "opacity": -1, "colorType": 77, "layoutType": -3}, "children": [{"classname": "ScrollView", "options": {"direction": 1e30, "innerWidth": -1}}]}})");
+    seed(
+        R"({"version": "1.2.0.0", "textures": [5, null, "x.plist"], "designWidth": "480", "widgetTree": {"classname": null}, "animation": {"actionlist": [{"actionnodelist": [{"ActionTag": 0, "actionframelist": [{"frameid": 2147483647, "opacity": 99999, "colorr": -1}, {"frameid": -2147483648, "rotation": 1e300}]}]}]}})");
     seed(R"({"version": "9", "widgetTree": []})");
     return 0;
 }

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     int n = 0;
     auto seed = [&](const std::string& json) {
         for (bool compress : {false, true}) {
-            studiofixtures::writeFile(dir / ("seed-" + std::to_string(n++) + ".gxb"), studiofixtures::gxb(json, compress));
+            studiofixtures::writeFile(dir / ("seed-" + std::to_string(n++) + ".gxb"),
+                                      studiofixtures::gxb(json, compress));
         }
     };
     for (float version : {0.2f, 0.5f, 1.0f, 1.1f}) {

@@ -9,8 +9,8 @@ using namespace platform::ui;
 NewAccountView::NewAccountView(const Rect& frame) : View(frame) {}
 
 std::shared_ptr<NewAccountView> NewAccountView::initWithFrameUserIdNickName(const Rect& frame,
-                                                                           const std::string& userId,
-                                                                           const std::string& nickName) {
+                                                                            const std::string& userId,
+                                                                            const std::string& nickName) {
     auto card = std::make_shared<NewAccountView>(frame);
     card->build();
     card->setUserIdNickName(userId, nickName);
@@ -62,7 +62,8 @@ void NewAccountView::build() {
     m_assets = addLabel({70, 146, w - 90, 22}, "400币", "#1575f9");
 
     const double buttonWidth = (w - 60) / 2;
-    m_useButton = addButton({20, 190, buttonWidth, 40}, "guestUseNewAccount.png", &NewAccountView::m_useNewAccountBlock);
+    m_useButton =
+        addButton({20, 190, buttonWidth, 40}, "guestUseNewAccount.png", &NewAccountView::m_useNewAccountBlock);
     m_dontUseButton = addButton({40 + buttonWidth, 190, buttonWidth, 40}, "guestDontUseAccount.png",
                                 &NewAccountView::m_dontUseNewAccountcloseBlock);
     m_closeButton = addButton({w - 40, 0, 40, 40}, "guestClose.png", &NewAccountView::m_closeBlock);

@@ -14,8 +14,8 @@
 class NewAccountView : public platform::ui::View, public INewAccountView {
 public:
     static std::shared_ptr<NewAccountView> initWithFrameUserIdNickName(const platform::ui::Rect& frame,
-                                                                        const std::string& userId,
-                                                                        const std::string& nickName);
+                                                                       const std::string& userId,
+                                                                       const std::string& nickName);
     explicit NewAccountView(const platform::ui::Rect& frame);
 
     // INewAccountView

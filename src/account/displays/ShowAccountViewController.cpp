@@ -36,17 +36,19 @@ void ShowAccountViewController::loadView() {
 
 void ShowAccountViewController::viewDidLoad() {
     custom::customTitle(*this, "我的账户");
-    std::weak_ptr<ShowAccountViewController> weak = std::static_pointer_cast<ShowAccountViewController>(shared_from_this());
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", nullptr, [weak](const auto&) {
+    std::weak_ptr<ShowAccountViewController> weak =
+        std::static_pointer_cast<ShowAccountViewController>(shared_from_this());
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {
             if (auto screen = weak.lock()) screen->backAction();
         }));
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     const Color caption = FileHelperAPI::colorWithHexString1(kCaptionColor);
     const Color value = FileHelperAPI::colorWithHexString1(kValueColor);
-    for (const auto& l : {m_nameLabel, m_numberLabel, m_levelLabel, m_pointLabel, m_goldLabel}) l->setTextColor(caption);
-    for (const auto& l : {m_nameContentLable, m_numberContentLabel, m_levelContentLable, m_pointContentLabel,
-                          m_goldContentLabel}) {
+    for (const auto& l : {m_nameLabel, m_numberLabel, m_levelLabel, m_pointLabel, m_goldLabel})
+        l->setTextColor(caption);
+    for (const auto& l :
+         {m_nameContentLable, m_numberContentLabel, m_levelContentLable, m_pointContentLabel, m_goldContentLabel}) {
         l->setTextColor(value);
     }
 }
@@ -95,19 +97,32 @@ void ShowAccountViewController::backAction() {
 std::string ShowAccountViewController::getStatusGender(int level, int) {
     if (level <= 10) return "普通用户";
     switch (level) {
-        case 11: return "vip";
-        case 21: return "1星主持";
-        case 22: return "2星主持";
-        case 23: return "3星主持";
-        case 24: return "4星主持";
-        case 25: return "5星主持";
-        case 26: return "超级主持";
-        case 30: return "大亨";
-        case 31: return "超亨";
-        case 36: return "代理";
-        case 300: return "超管";
-        case 500: return "巡管";
-        default: return "";
+        case 11:
+            return "vip";
+        case 21:
+            return "1星主持";
+        case 22:
+            return "2星主持";
+        case 23:
+            return "3星主持";
+        case 24:
+            return "4星主持";
+        case 25:
+            return "5星主持";
+        case 26:
+            return "超级主持";
+        case 30:
+            return "大亨";
+        case 31:
+            return "超亨";
+        case 36:
+            return "代理";
+        case 300:
+            return "超管";
+        case 500:
+            return "巡管";
+        default:
+            return "";
     }
 }
 

@@ -13,8 +13,7 @@ namespace platform::ui {
 class Label;
 }
 
-class ShowAccountViewController : public platform::ui::ViewController,
-                                  public BKUserDelegate {
+class ShowAccountViewController : public platform::ui::ViewController, public BKUserDelegate {
 public:
     static constexpr const char* kCaptionColor = "#a5a5a5";
     static constexpr const char* kValueColor = "#474747";

@@ -48,8 +48,8 @@ void AccountBindingViewController::viewDidLoad() {
 
 int AccountBindingViewController::tableViewNumberOfRowsInSection(TableView&, int) { return 2; }
 
-std::shared_ptr<TableViewCell> AccountBindingViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                          const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> AccountBindingViewController::tableViewCellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
     if (!cell) cell = TableViewCell::make(TableViewCellStyle::Default, "Cell");
     cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
@@ -59,7 +59,7 @@ std::shared_ptr<TableViewCell> AccountBindingViewController::tableViewCellForRow
     } else {
         cell->imageView()->setImage(Image::imageNamed("icon_SINA.png"));
         cell->textLabel()->setText(m_sinaweibo && m_sinaweibo->isAuthValid() ? "新浪微博帐号        已绑定"
-                                                                              : "新浪微博帐号        未绑定");
+                                                                             : "新浪微博帐号        未绑定");
     }
     return cell;
 }

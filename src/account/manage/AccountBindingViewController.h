@@ -26,7 +26,9 @@ public:
     static constexpr const char* kAuthDataKey = "SinaWeiboAuthData";
     static constexpr double kRowHeight = 76;
 
-    static std::shared_ptr<AccountBindingViewController> make() { return std::make_shared<AccountBindingViewController>(); }
+    static std::shared_ptr<AccountBindingViewController> make() {
+        return std::make_shared<AccountBindingViewController>();
+    }
 
     void loadView() override;
     void viewDidLoad() override;

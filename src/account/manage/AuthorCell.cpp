@@ -8,7 +8,8 @@
 
 using namespace platform::ui;
 
-std::shared_ptr<AuthorCell> AuthorCell::initWithStyleReuseIdentifier(TableViewCellStyle style, std::string reuseIdentifier) {
+std::shared_ptr<AuthorCell> AuthorCell::initWithStyleReuseIdentifier(TableViewCellStyle style,
+                                                                     std::string reuseIdentifier) {
     auto cell = std::make_shared<AuthorCell>(style, std::move(reuseIdentifier));
     cell->build();
     return cell;

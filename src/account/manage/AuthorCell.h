@@ -20,7 +20,8 @@ public:
     AuthorCell(platform::ui::TableViewCellStyle style, std::string reuseIdentifier);
 
     // The picture by name, the platform's name and the button's title.
-    void setCellContentPlatTypeIsAuthor(const std::string& image, const std::string& platType, const std::string& isAuthor);
+    void setCellContentPlatTypeIsAuthor(const std::string& image, const std::string& platType,
+                                        const std::string& isAuthor);
 
     const std::shared_ptr<platform::ui::ImageView>& platImageView() const { return m_platImageView; }
     const std::shared_ptr<platform::ui::Label>& platDesc() const { return m_platDesc; }

@@ -58,9 +58,11 @@ void AuthorViewController::viewDidLoad() {
     back->setTitleColorForState(Color::whiteColor(), ControlStates::Normal);
     back->setTitleColorForState(Color{1, 1, 1, 0.8}, ControlStates::Highlighted);
     std::weak_ptr<AuthorViewController> weak = self();
-    back->addAction([weak](const auto&) {
-        if (auto screen = weak.lock()) screen->backAction();
-    }, ControlEvent::TouchUpInside);
+    back->addAction(
+        [weak](const auto&) {
+            if (auto screen = weak.lock()) screen->backAction();
+        },
+        ControlEvent::TouchUpInside);
     m_navView->addSubview(back);
 
     m_authorTableView = TableView::make({0, 44, frame.size.width, frame.size.height});
@@ -76,7 +78,7 @@ void AuthorViewController::viewDidLoad() {
 int AuthorViewController::tableViewNumberOfRowsInSection(TableView&, int) { return 2; }
 
 std::shared_ptr<TableViewCell> AuthorViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                   const IndexPath& indexPath) {
+                                                                                    const IndexPath& indexPath) {
     if (indexPath.row < 0 || indexPath.row > 1) return nullptr;
     // Two fixed rows: each keeps its own cell, made (with its action) once.
     const Row& row = kRows[indexPath.row];
@@ -86,9 +88,11 @@ std::shared_ptr<TableViewCell> AuthorViewController::tableViewCellForRowAtIndexP
         std::weak_ptr<AuthorViewController> weak = self();
         void (AuthorViewController::*action)() =
             indexPath.row == 0 ? &AuthorViewController::logoutSina : &AuthorViewController::logoutTenXun;
-        cell->authorBtn()->addAction([weak, action](const auto&) {
-            if (auto screen = weak.lock()) ((*screen).*action)();
-        }, ControlEvent::TouchUpInside);
+        cell->authorBtn()->addAction(
+            [weak, action](const auto&) {
+                if (auto screen = weak.lock()) ((*screen).*action)();
+            },
+            ControlEvent::TouchUpInside);
     }
     (void)tableView;
     cell->platImageView()->setImage(Image::imageNamed(row.image));

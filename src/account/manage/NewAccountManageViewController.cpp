@@ -23,7 +23,8 @@ using namespace platform::ui;
 
 std::shared_ptr<NewAccountManageViewController> NewAccountManageViewController::initWithNibNameBundle(
     const std::string& nibName) {
-    if (nibName != kNibName) platform::logf("NewAccountManageViewController: no layout named {}; the screen's own is used", nibName);
+    if (nibName != kNibName)
+        platform::logf("NewAccountManageViewController: no layout named {}; the screen's own is used", nibName);
     return std::make_shared<NewAccountManageViewController>();
 }
 
@@ -78,8 +79,8 @@ int NewAccountManageViewController::tableViewNumberOfRowsInSection(TableView&, i
     return static_cast<int>(std::size(kRowTitles));
 }
 
-std::shared_ptr<TableViewCell> NewAccountManageViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                             const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> NewAccountManageViewController::tableViewCellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
     auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
     if (!cell) cell = TableViewCell::make(TableViewCellStyle::Default, "Cell");
     cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
@@ -88,7 +89,8 @@ std::shared_ptr<TableViewCell> NewAccountManageViewController::tableViewCellForR
     return cell;
 }
 
-void NewAccountManageViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+void NewAccountManageViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView,
+                                                                      const IndexPath& indexPath) {
     tableView.deselectRowAtIndexPathAnimated(indexPath, true);
     auto navigation = navigationController();
     auto status = UserStatus::getGlobalUserStatus();
@@ -104,9 +106,12 @@ void NewAccountManageViewController::tableViewDidSelectRowAtIndexPath(TableView&
         return;
     }
     if (indexPath.row == 1) {
-        if (status->hangupAnchorView()) platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
-        if (navigation) navigation->pushViewControllerAnimated(AccountManager::initWithStyle(TableViewStyle::Grouped), true);
+        if (status->hangupAnchorView())
+            platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
+        if (navigation)
+            navigation->pushViewControllerAnimated(AccountManager::initWithStyle(TableViewStyle::Grouped), true);
         return;
     }
-    if (indexPath.row == 2 && navigation) navigation->pushViewControllerAnimated(AccountBindingViewController::make(), true);
+    if (indexPath.row == 2 && navigation)
+        navigation->pushViewControllerAnimated(AccountBindingViewController::make(), true);
 }

@@ -32,8 +32,8 @@ void ChangePasswordViewController::textFieldInit() {
     addPasswordField(m_againNewPasswordTextField, 120, "再次输入新密码", ReturnKeyType::Done, 15);
 }
 
-bool ChangePasswordViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range,
-                                                                                           const std::string& replacement) {
+bool ChangePasswordViewController::textFieldShouldChangeCharactersInRangeReplacementString(
+    TextField&, Range, const std::string& replacement) {
     return lettersAndDigits(replacement);
 }
 
@@ -43,13 +43,20 @@ void ChangePasswordViewController::makeSureAction() {
     const std::string newPassword = m_newPasswordTextField->text();
     const std::string again = m_againNewPasswordTextField->text();
     const char* refusal = nullptr;
-    if (!status->isLogin() || status->isGuest()) refusal = "请先登录...";
-    else if (oldPassword.empty() || newPassword.empty() || again.empty()) refusal = " 密码不能为空";
-    else if (!lengthAllowed(newPassword)) refusal = " 密码长度必须在6-15个字符之间";
-    else if (oldPassword != status->password().value_or("")) refusal = " 原密码错误";
-    else if (newPassword.front() == ' ') refusal = " 密码首字符不能为空格";
-    else if (newPassword != again) refusal = " 新密码前后不一致";
-    else if (newPassword == oldPassword) refusal = " 新密码与旧密码相同";
+    if (!status->isLogin() || status->isGuest())
+        refusal = "请先登录...";
+    else if (oldPassword.empty() || newPassword.empty() || again.empty())
+        refusal = " 密码不能为空";
+    else if (!lengthAllowed(newPassword))
+        refusal = " 密码长度必须在6-15个字符之间";
+    else if (oldPassword != status->password().value_or(""))
+        refusal = " 原密码错误";
+    else if (newPassword.front() == ' ')
+        refusal = " 密码首字符不能为空格";
+    else if (newPassword != again)
+        refusal = " 新密码前后不一致";
+    else if (newPassword == oldPassword)
+        refusal = " 新密码与旧密码相同";
     if (refusal) {
         Toast::showText(refusal);
         return;

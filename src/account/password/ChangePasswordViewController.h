@@ -29,9 +29,7 @@ public:
                                                                  platform::ui::Range range,
                                                                  const std::string& replacement) override;
 
-    const std::shared_ptr<platform::ui::TextField>& oldPasswordTextField() const {
-        return m_oldPasswordTextField;
-    }
+    const std::shared_ptr<platform::ui::TextField>& oldPasswordTextField() const { return m_oldPasswordTextField; }
 
 private:
     std::shared_ptr<platform::ui::TextField> m_oldPasswordTextField;

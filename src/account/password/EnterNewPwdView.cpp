@@ -48,9 +48,11 @@ void EnterNewPwdView::build() {
     m_sureButton = Button::make({80, 155, 120, 44});
     m_sureButton->setImageForState(Image::imageNamed("dh_sure.png"), ControlStates::Normal);
     std::weak_ptr<EnterNewPwdView> weak = std::static_pointer_cast<EnterNewPwdView>(shared_from_this());
-    m_sureButton->addAction([weak](const auto&) {
-        if (auto view = weak.lock()) view->sureBtnClick();
-    }, ControlEvent::TouchUpInside);
+    m_sureButton->addAction(
+        [weak](const auto&) {
+            if (auto view = weak.lock()) view->sureBtnClick();
+        },
+        ControlEvent::TouchUpInside);
     m_imageView->addSubview(m_sureButton);
     m_pwdTextField->becomeFirstResponder();
 }
@@ -69,9 +71,12 @@ bool EnterNewPwdView::textFieldShouldReturn(TextField& field) {
 void EnterNewPwdView::sureBtnClick() {
     const std::string password = m_pwdTextField->text();
     const char* refusal = nullptr;
-    if (password.empty()) refusal = "密码不能为空...";
-    else if (!ChangePasswordViewController::lengthAllowed(password)) refusal = "密码长度必须在6-15个字符之间...";
-    else if (password.front() == ' ') refusal = "密码首字符不能为空格...";
+    if (password.empty())
+        refusal = "密码不能为空...";
+    else if (!ChangePasswordViewController::lengthAllowed(password))
+        refusal = "密码长度必须在6-15个字符之间...";
+    else if (password.front() == ' ')
+        refusal = "密码首字符不能为空格...";
     if (refusal) {
         Toast::showText(refusal);
         return;

@@ -25,7 +25,8 @@ public:
     void sureBtnClick();
     void finishEnterPwd();
 
-    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field, platform::ui::Range range,
+    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                 platform::ui::Range range,
                                                                  const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 

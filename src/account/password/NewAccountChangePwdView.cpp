@@ -44,9 +44,11 @@ void NewAccountChangePwdView::build() {
     const auto button = [&](double x, const char* image, void (NewAccountChangePwdView::*action)()) {
         auto b = Button::make({x, 140, 120, 44});
         b->setImageForState(Image::imageNamed(image), ControlStates::Normal);
-        b->addAction([weak, action](const auto&) {
-            if (auto view = weak.lock()) ((*view).*action)();
-        }, ControlEvent::TouchUpInside);
+        b->addAction(
+            [weak, action](const auto&) {
+                if (auto view = weak.lock()) ((*view).*action)();
+            },
+            ControlEvent::TouchUpInside);
         addSubview(b);
         return b;
     };
@@ -68,9 +70,12 @@ bool NewAccountChangePwdView::textFieldShouldReturn(TextField& field) {
 void NewAccountChangePwdView::useAccountBtnClick() {
     const std::string password = m_pwdTextField->text();
     const char* refusal = nullptr;
-    if (password.empty()) refusal = " 密码不能为空";
-    else if (!ChangePasswordViewController::lengthAllowed(password)) refusal = " 密码长度必须在6-15个字符之间";
-    else if (password.front() == ' ') refusal = " 密码首字符不能为空格";
+    if (password.empty())
+        refusal = " 密码不能为空";
+    else if (!ChangePasswordViewController::lengthAllowed(password))
+        refusal = " 密码长度必须在6-15个字符之间";
+    else if (password.front() == ' ')
+        refusal = " 密码首字符不能为空格";
     if (refusal) {
         Toast::showText(refusal);
         return;

@@ -34,7 +34,8 @@ public:
     void cancelBtnClick();
     void changePsw(const std::string& password);
 
-    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field, platform::ui::Range range,
+    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                 platform::ui::Range range,
                                                                  const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 

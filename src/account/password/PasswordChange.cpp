@@ -20,7 +20,9 @@ namespace {
 
 constexpr auto kTimeout = std::chrono::seconds(5);
 
-std::string escaped(const std::string& value) { return platform::percentEscape(value, platform::kUrlReservedCharacters); }
+std::string escaped(const std::string& value) {
+    return platform::percentEscape(value, platform::kUrlReservedCharacters);
+}
 
 std::string des(const std::string& text) { return ServiceKeys::encrypt(text).value_or(""); }
 
@@ -77,54 +79,64 @@ platform::http::CallPtr PasswordChange::send(const std::string& newPassword, Han
     request.timeout = kTimeout;
     auto handler = std::make_shared<Handler>(std::move(onResult));
     return platform::http::start(
-        std::move(request),
-        {.onFailure =
-             [handler](const std::string& error) {
-                 platform::logf("change password: request failed: {}", error);
-                 if (*handler) (*handler)(Result::Failed);
-             },
-         .digest = platform::http::readWith<Result>(
-             [](const platform::http::Response&, const std::string& body) {
-                 try {
-                     return readReply(body);
-                 } catch (const std::exception& e) {
-                     platform::logf("change password: the reply could not be read: {}", e.what());
-                     return Result::NotObject;
-                 }
-             },
-             [handler, newPassword](const platform::http::Response&, Result& result) {
-                 try {
-                     if (result == Result::Changed) storeNewPassword(newPassword);
-                 } catch (const std::exception& e) {
-                     platform::logf("change password: the reply could not be handled: {}", e.what());
-                     result = Result::NotObject;
-                 }
-                 if (*handler) (*handler)(result);
-             })});
+        std::move(request), {.onFailure =
+                                 [handler](const std::string& error) {
+                                     platform::logf("change password: request failed: {}", error);
+                                     if (*handler) (*handler)(Result::Failed);
+                                 },
+                             .digest = platform::http::readWith<Result>(
+                                 [](const platform::http::Response&, const std::string& body) {
+                                     try {
+                                         return readReply(body);
+                                     } catch (const std::exception& e) {
+                                         platform::logf("change password: the reply could not be read: {}", e.what());
+                                         return Result::NotObject;
+                                     }
+                                 },
+                                 [handler, newPassword](const platform::http::Response&, Result& result) {
+                                     try {
+                                         if (result == Result::Changed) storeNewPassword(newPassword);
+                                     } catch (const std::exception& e) {
+                                         platform::logf("change password: the reply could not be handled: {}",
+                                                        e.what());
+                                         result = Result::NotObject;
+                                     }
+                                     if (*handler) (*handler)(result);
+                                 })});
 }
 
 std::string PasswordChange::screenText(Result result) {
     switch (result) {
-    case Result::NoSuchUser: return "用户不存在...";
-    case Result::Refused:
-    case Result::Failed: return "修改失败...";
-    case Result::WrongOld: return "原密码有误...";
-    case Result::Changed: return "修改成功...";
-    case Result::NotJson:
-    case Result::NotObject: return "";
+        case Result::NoSuchUser:
+            return "用户不存在...";
+        case Result::Refused:
+        case Result::Failed:
+            return "修改失败...";
+        case Result::WrongOld:
+            return "原密码有误...";
+        case Result::Changed:
+            return "修改成功...";
+        case Result::NotJson:
+        case Result::NotObject:
+            return "";
     }
     return "";
 }
 
 std::string PasswordChange::popupText(Result result) {
     switch (result) {
-    case Result::NoSuchUser: return " 用户不存在";
-    case Result::Refused:
-    case Result::Failed:
-    case Result::NotObject: return " 修改失败";
-    case Result::WrongOld: return " 原密码有误";
-    case Result::Changed: return " 修改成功";
-    case Result::NotJson: return "修改失败";
+        case Result::NoSuchUser:
+            return " 用户不存在";
+        case Result::Refused:
+        case Result::Failed:
+        case Result::NotObject:
+            return " 修改失败";
+        case Result::WrongOld:
+            return " 原密码有误";
+        case Result::Changed:
+            return " 修改成功";
+        case Result::NotJson:
+            return "修改失败";
     }
     return "";
 }

@@ -20,13 +20,13 @@ public:
     static constexpr const char* kPath = "Mobile_changepwd.aspx";
 
     enum class Result {
-        NoSuchUser,     // "rusult" "1"
-        Refused,        // "2", and an object without "rusult"
-        WrongOld,       // "3"
-        Changed,        // any other "rusult"
-        Failed,         // the transport failed
-        NotJson,        // the body is not JSON
-        NotObject,      // JSON, but not an object
+        NoSuchUser,  // "rusult" "1"
+        Refused,     // "2", and an object without "rusult"
+        WrongOld,    // "3"
+        Changed,     // any other "rusult"
+        Failed,      // the transport failed
+        NotJson,     // the body is not JSON
+        NotObject,   // JSON, but not an object
     };
     using Handler = std::function<void(Result result)>;
 

@@ -47,9 +47,8 @@ void PasswordFormViewController::viewDidAppear(bool) {
     if (!m_fields.empty()) m_fields.front()->becomeFirstResponder();
 }
 
-void PasswordFormViewController::addPasswordField(std::shared_ptr<TextField>& field, double y,
-                                                  const char* placeholder, ReturnKeyType key,
-                                                  double fontSize) {
+void PasswordFormViewController::addPasswordField(std::shared_ptr<TextField>& field, double y, const char* placeholder,
+                                                  ReturnKeyType key, double fontSize) {
     if (field) return;
     field = TextField::make({20, y, 280, 40});
     field->setPlaceholder(placeholder);
@@ -64,8 +63,7 @@ void PasswordFormViewController::addPasswordField(std::shared_ptr<TextField>& fi
 }
 
 bool PasswordFormViewController::textFieldShouldReturn(TextField& field) {
-    const auto at =
-        std::find_if(m_fields.begin(), m_fields.end(), [&](const auto& f) { return f.get() == &field; });
+    const auto at = std::find_if(m_fields.begin(), m_fields.end(), [&](const auto& f) { return f.get() == &field; });
     if (at != m_fields.end() && at + 1 != m_fields.end()) {
         (*(at + 1))->becomeFirstResponder();
     } else {

@@ -17,8 +17,7 @@ namespace platform::ui {
 class ImageView;
 }
 
-class PasswordFormViewController : public platform::ui::ViewController,
-                                   public platform::ui::TextFieldDelegate {
+class PasswordFormViewController : public platform::ui::ViewController, public platform::ui::TextFieldDelegate {
 public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -37,9 +36,7 @@ public:
 
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
-    const std::shared_ptr<platform::ui::TextField>& newPasswordTextField() const {
-        return m_newPasswordTextField;
-    }
+    const std::shared_ptr<platform::ui::TextField>& newPasswordTextField() const { return m_newPasswordTextField; }
     const std::shared_ptr<platform::ui::TextField>& againNewPasswordTextField() const {
         return m_againNewPasswordTextField;
     }

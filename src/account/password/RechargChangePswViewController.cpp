@@ -38,11 +38,16 @@ void RechargChangePswViewController::makeSureAction() {
     const std::string newPassword = m_newPasswordTextField->text();
     const std::string again = m_againNewPasswordTextField->text();
     const char* refusal = nullptr;
-    if (!status->isLogin() || status->isGuest()) refusal = "请先登录...";
-    else if (newPassword.empty() || again.empty()) refusal = "密码不能为空...";
-    else if (!ChangePasswordViewController::lengthAllowed(newPassword)) refusal = "密码长度必须在6-15个字符之间...";
-    else if (newPassword.front() == ' ') refusal = "密码首字符不能为空格...";
-    else if (newPassword != again) refusal = "新密码前后不一致...";
+    if (!status->isLogin() || status->isGuest())
+        refusal = "请先登录...";
+    else if (newPassword.empty() || again.empty())
+        refusal = "密码不能为空...";
+    else if (!ChangePasswordViewController::lengthAllowed(newPassword))
+        refusal = "密码长度必须在6-15个字符之间...";
+    else if (newPassword.front() == ' ')
+        refusal = "密码首字符不能为空格...";
+    else if (newPassword != again)
+        refusal = "新密码前后不一致...";
     if (refusal) {
         Toast::showText(refusal);
         return;

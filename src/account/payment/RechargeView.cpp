@@ -1,8 +1,8 @@
 #include "account/payment/RechargeView.h"
 
+#include "account/displays/ShowAccountViewController.h"
 #include "account/password/RechargChangePswViewController.h"
 #include "account/register/RegisterSupport.h"
-#include "account/displays/ShowAccountViewController.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/ServiceKeys.h"
@@ -45,7 +45,7 @@ std::string origin(const std::string& address) {
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-constexpr std::array<std::string_view, 7> kResultKeys = {"nStatus", "newuid", "newpwd", "message",
+constexpr std::array<std::string_view, 7> kResultKeys = {"nStatus", "newuid", "newpwd",  "message",
                                                          "uid",     "amount", "SuccTime"};
 
 }  // namespace
@@ -92,9 +92,12 @@ void RechargeView::setBackButton() {
 void RechargeView::setMenuButton() {
     auto button = Button::make({0, 0, 44, 44});
     button->setImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
-    button->addAction([](const auto&) {
-        if (auto app = AppDelegate::shared(); app && app->menuController()) app->menuController()->showLeftController(true);
-    }, ControlEvent::TouchUpInside);
+    button->addAction(
+        [](const auto&) {
+            if (auto app = AppDelegate::shared(); app && app->menuController())
+                app->menuController()->showLeftController(true);
+        },
+        ControlEvent::TouchUpInside);
     navigationItem().setLeftBarButtonItem(BarButtonItem::initWithCustomView(button));
 }
 
@@ -105,8 +108,8 @@ void RechargeView::setCustomTitle(const std::string& title) {
     const bool coins = title == "充值";
     m_rechargeOrVIP = coins ? "充值" : "VIP";
     std::weak_ptr<RechargeView> weak = self();
-    navigationItem().setRightBarButtonItem(custom::leftLoginSyleButtonWithTitleTargetAction(
-        *this, coins ? "VIP" : "充值", nullptr, [weak](const auto&) {
+    navigationItem().setRightBarButtonItem(
+        custom::leftLoginSyleButtonWithTitleTargetAction(*this, coins ? "VIP" : "充值", nullptr, [weak](const auto&) {
             if (auto screen = weak.lock()) screen->rightBarButtonAction();
         }));
 }
@@ -270,8 +273,10 @@ void RechargeView::webViewDidFinishLoad(WebView& webView) {
         }
     }
     if (m_isFromMenuView) {
-        if (webView.canGoBack()) setBackButton();
-        else setMenuButton();
+        if (webView.canGoBack())
+            setBackButton();
+        else
+            setMenuButton();
     }
 }
 
@@ -295,7 +300,8 @@ void RechargeView::buttonClick(const std::shared_ptr<Button>& button) {
             auto app = AppDelegate::shared();
             if (auto menu = app ? app->menuController() : nullptr) {
                 menu->showLeftController(false);
-                if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
+                if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController()))
+                    left->backToHall();
             }
         } else {
             custom::backAction(*this);
@@ -322,16 +328,21 @@ void RechargeView::autoLoginFailed(int code) {
 void RechargeView::doLoginResult(int code) {
     custom::removeProgressingView1(*this);
     switch (code) {
-    case 0:
-        if (auto navigation = navigationController())
-            navigation->pushViewControllerAnimated(RechargChangePswViewController::make(), true);
-        break;
-    case 1:
-        Toast::showText("您的帐号或密码有误，请重试");
-        custom::backAction(*this);
-        break;
-    case 3: Toast::showText(" 您的IP被封..."); break;
-    case 5: Toast::showText(" 登录失败..."); break;
-    default: break;
+        case 0:
+            if (auto navigation = navigationController())
+                navigation->pushViewControllerAnimated(RechargChangePswViewController::make(), true);
+            break;
+        case 1:
+            Toast::showText("您的帐号或密码有误，请重试");
+            custom::backAction(*this);
+            break;
+        case 3:
+            Toast::showText(" 您的IP被封...");
+            break;
+        case 5:
+            Toast::showText(" 登录失败...");
+            break;
+        default:
+            break;
     }
 }

@@ -71,8 +71,8 @@ void AppleIAPViewController::viewDidLoad() {
     if (auto navigation = navigationController()) navigation->navigationBar()->setAlpha(1);
     std::weak_ptr<AppleIAPViewController> weak = self();
     if (!m_isFromMenuView) {
-        navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-            *this, "", nullptr, [weak](const auto&) {
+        navigationItem().setLeftBarButtonItem(
+            custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {
                 if (auto screen = weak.lock()) screen->backAction();
             }));
     }
@@ -88,8 +88,9 @@ void AppleIAPViewController::viewDidLoad() {
     m_remindLabel = Label::make({10, 5, 300, 48});
     m_remindLabel->setNumberOfLines(3);
     m_remindLabel->setFont(Font::systemFontOfSize(12));
-    m_remindLabel->setText(std::string("温馨提示：充值时请保持网络畅通、电量充足，不要退出应用，以免金币到账延迟。客服电话：") +
-                           kServicePhone);
+    m_remindLabel->setText(
+        std::string("温馨提示：充值时请保持网络畅通、电量充足，不要退出应用，以免金币到账延迟。客服电话：") +
+        kServicePhone);
     m_scrollView->addSubview(m_remindLabel);
 
     // The user panel.
@@ -177,39 +178,37 @@ void AppleIAPViewController::rechangeButton(const std::shared_ptr<Button>& butto
     const std::string amount = CBiOSStoreManager::amountForTier(tier);
     if (amount.empty()) return;
     custom::addProgressingViewToNavigationViewWithMessage(*this, "加载中...");
-    auto request = platform::http::get(
-        checkURL(UserStatus::getGlobalUserStatus()->username().value_or(""), amount));
+    auto request = platform::http::get(checkURL(UserStatus::getGlobalUserStatus()->username().value_or(""), amount));
     request.timeout = std::chrono::seconds(5);
     std::weak_ptr<AppleIAPViewController> weak = self();
     if (m_check) m_check->cancel();
     m_check = platform::http::start(
-        std::move(request),
-        {.onFailure =
-             [weak](const std::string& error) {
-                 auto screen = weak.lock();
-                 if (!screen) return;
-                 Toast::showText(kRequestFailed);
-                 custom::removeProgressingView1(*screen);
-                 platform::logf("recharge pre-check failed: {}", error);
-             },
-         .digest = platform::http::readJson([weak, tier](const platform::http::Response&,
-                                                         platform::http::JsonReply& json) {
-                 auto screen = weak.lock();
-                 if (!screen) return;
-                 const auto& reply = json.json;
-                 if (!reply || !reply->isDictionary()) {
-                     Toast::showText(kRequestFailed);
-                     custom::removeProgressingView1(*screen);
-                     return;
-                 }
-                 const std::string code = reply->get("code").stringValue();
-                 custom::removeProgressingView1(*screen);
-                 if (ReplyEnvelope::succeeded(*reply)) {
-                     screen->buyProductWithIndex(tier);
-                 } else if (code == "A40000" || code == "A40001") {
-                     Toast::showText(reply->get("msg").stringValue());
-                 }
-             })});
+        std::move(request), {.onFailure =
+                                 [weak](const std::string& error) {
+                                     auto screen = weak.lock();
+                                     if (!screen) return;
+                                     Toast::showText(kRequestFailed);
+                                     custom::removeProgressingView1(*screen);
+                                     platform::logf("recharge pre-check failed: {}", error);
+                                 },
+                             .digest = platform::http::readJson(
+                                 [weak, tier](const platform::http::Response&, platform::http::JsonReply& json) {
+                                     auto screen = weak.lock();
+                                     if (!screen) return;
+                                     const auto& reply = json.json;
+                                     if (!reply || !reply->isDictionary()) {
+                                         Toast::showText(kRequestFailed);
+                                         custom::removeProgressingView1(*screen);
+                                         return;
+                                     }
+                                     const std::string code = reply->get("code").stringValue();
+                                     custom::removeProgressingView1(*screen);
+                                     if (ReplyEnvelope::succeeded(*reply)) {
+                                         screen->buyProductWithIndex(tier);
+                                     } else if (code == "A40000" || code == "A40001") {
+                                         Toast::showText(reply->get("msg").stringValue());
+                                     }
+                                 })});
 }
 
 void AppleIAPViewController::buyProductWithIndex(int tier) {
@@ -250,7 +249,8 @@ void AppleIAPViewController::loadUserData() {
     m_user->getUserInfoWithSelfIdOtherId(id, id);
 }
 
-void AppleIAPViewController::showAlert(const std::string& title, const std::string& message, const std::string& button) {
+void AppleIAPViewController::showAlert(const std::string& title, const std::string& message,
+                                       const std::string& button) {
     AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button)->show();
 }
 
@@ -301,7 +301,8 @@ void AppleIAPViewController::verifyreceiptSuccessed(const Value& reply) {
     custom::removeProgressingView1(*this);
     loadUserData();
     platform::services::AdTracking::onPay(UserStatus::getGlobalUserStatus()->userid().value_or(""),
-                                          reply.get("billno").stringValue(), reply.get("amount").longLongValue(), "CNY");
+                                          reply.get("billno").stringValue(), reply.get("amount").longLongValue(),
+                                          "CNY");
     showPopup("支付成功",
               formatted("订单号:%@ 支付成功\n账户余额:%@ 账户类型:%@",
                         {reply.get("billno").stringValue(), reply.get("lastCoin").stringValue(),
@@ -316,9 +317,9 @@ void AppleIAPViewController::verifyreceiptFailed(const Value& reply) {
     if (code == "A40000") {
         message = reply.get("msg").stringValue();
     } else if (code == "A40001") {
-        message = formatted("订单号:%@ 支付失败\n充值金额：%@元 充值类型:%@",
-                            {reply.get("billno").stringValue(), reply.get("amount").stringValue(),
-                             reply.get("coin").stringValue()});
+        message = formatted(
+            "订单号:%@ 支付失败\n充值金额：%@元 充值类型:%@",
+            {reply.get("billno").stringValue(), reply.get("amount").stringValue(), reply.get("coin").stringValue()});
     } else {
         return;
     }
@@ -338,7 +339,8 @@ void AppleIAPViewController::loadUserDidReceiveJsonData(BKUser&, const std::stri
     platform::logf("recharge profile: {}", json);
 }
 
-void AppleIAPViewController::loadUserDidFinishLoadingWithResult(BKUser& user, const std::optional<std::string>& message) {
+void AppleIAPViewController::loadUserDidFinishLoadingWithResult(BKUser& user,
+                                                                const std::optional<std::string>& message) {
     if (message) {
         platform::logf("recharge profile refused: {}", *message);
         return;
@@ -351,8 +353,9 @@ void AppleIAPViewController::loadUserDidFinishLoadingWithResult(BKUser& user, co
     // Right after the level text.
     const Size text = m_vipLabel->sizeThatFits({m_vipLabel->frame().size.width, m_vipLabel->frame().size.height});
     const Rect label = m_vipLabel->frame();
-    m_userLevelLogo->setFrame({label.origin.x + text.width + 2, label.origin.y + (label.size.height - kLevelIconSize) / 2,
-                               kLevelIconSize, kLevelIconSize});
+    m_userLevelLogo->setFrame({label.origin.x + text.width + 2,
+                               label.origin.y + (label.size.height - kLevelIconSize) / 2, kLevelIconSize,
+                               kLevelIconSize});
 }
 
 void AppleIAPViewController::leftButtonClick(const std::shared_ptr<Button>&) { closePopup(); }

@@ -106,7 +106,8 @@ void CBiOSStoreManager::productsRequestDidReceiveResponse(platform::services::Pr
     PaymentQueue::defaultQueue().addPayment({response.products.front().productIdentifier, 1});
 }
 
-void CBiOSStoreManager::requestDidFailWithError(platform::services::ProductsRequest& request, const std::string& error) {
+void CBiOSStoreManager::requestDidFailWithError(platform::services::ProductsRequest& request,
+                                                const std::string& error) {
     platform::logf("product request failed: {}", error);
     if (m_productsRequest.get() == &request) m_productsRequest.reset();
     if (auto d = delegate()) d->requestFailWithError(error);
@@ -221,16 +222,15 @@ void CBiOSStoreManager::post(const Value& entry) {
     std::weak_ptr<CBiOSStoreManager> weak = weak_from_this();
     const std::string key = entry.get("key").stringValue();
     m_posts[key] = platform::http::start(
-        std::move(request),
-        {.onFailure =
-             [weak, entry](const std::string& error) {
-                 platform::logf("receipt post failed: {}", error);
-                 if (auto self = weak.lock()) self->onReply(entry, std::nullopt);
-             },
-         .digest = platform::http::readJson([weak, entry](const platform::http::Response&,
-                                                          platform::http::JsonReply& reply) {
-             if (auto self = weak.lock()) self->onReply(entry, reply.json);
-         })});
+        std::move(request), {.onFailure =
+                                 [weak, entry](const std::string& error) {
+                                     platform::logf("receipt post failed: {}", error);
+                                     if (auto self = weak.lock()) self->onReply(entry, std::nullopt);
+                                 },
+                             .digest = platform::http::readJson(
+                                 [weak, entry](const platform::http::Response&, platform::http::JsonReply& reply) {
+                                     if (auto self = weak.lock()) self->onReply(entry, reply.json);
+                                 })});
 }
 
 void CBiOSStoreManager::onReply(const Value& entry, const std::optional<Value>& reply) {

@@ -85,8 +85,10 @@ void NormalRegisterViewController::viewDidLoad() {
 void NormalRegisterViewController::viewDidAppear(bool) { m_userName->becomeFirstResponder(); }
 
 bool NormalRegisterViewController::textFieldShouldReturn(TextField& field) {
-    if (&field == m_userName.get()) m_password->becomeFirstResponder();
-    else field.resignFirstResponder();
+    if (&field == m_userName.get())
+        m_password->becomeFirstResponder();
+    else
+        field.resignFirstResponder();
     return true;
 }
 
@@ -95,7 +97,9 @@ void NormalRegisterViewController::hideKeyboard() {
     m_password->resignFirstResponder();
 }
 
-void NormalRegisterViewController::selectAction() { m_checkBox->sendActionsForControlEvents(ControlEvent::TouchUpInside); }
+void NormalRegisterViewController::selectAction() {
+    m_checkBox->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+}
 
 void NormalRegisterViewController::visitServerRuleAction() {
     m_termsLink->sendActionsForControlEvents(ControlEvent::TouchUpInside);
@@ -115,7 +119,9 @@ void NormalRegisterViewController::selectFemaleAction() {
     m_sex = chosen ? "0" : "1";
 }
 
-bool NormalRegisterViewController::validateUserName(const std::string& name) { return RegisterSupport::validateUserName(name); }
+bool NormalRegisterViewController::validateUserName(const std::string& name) {
+    return RegisterSupport::validateUserName(name);
+}
 
 bool NormalRegisterViewController::validatePassword(const std::string& password) {
     return RegisterSupport::validatePassword(password);
@@ -148,9 +154,12 @@ void NormalRegisterViewController::VerityRegister() {
         if (!screen) return;
         custom::removeProgressingView(*screen);
         const std::string code = reply["code"].stringValue();
-        if (ReplyEnvelope::succeeded(reply)) screen->normalRegister();
-        else if (code == RegisterService::kRefused) Toast::showText("注册失败，该账号已被注册过!");
-        else Toast::showText("网络异常");
+        if (ReplyEnvelope::succeeded(reply))
+            screen->normalRegister();
+        else if (code == RegisterService::kRefused)
+            Toast::showText("注册失败，该账号已被注册过!");
+        else
+            Toast::showText("网络异常");
     });
 }
 

@@ -41,8 +41,8 @@ void PhoneRegisterViewController::viewDidLoad() {
             if (auto screen = weak.lock()) ((*screen).*action)();
         };
     };
-    navigationItem().setLeftBarButtonItem(
-        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, on(&PhoneRegisterViewController::backAction)));
+    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
+        *this, "", nullptr, on(&PhoneRegisterViewController::backAction)));
     custom::SetSubViewExternNone(*this);
     view()->setBackgroundColor(*Color::fromHexString(RegisterSupport::kBackground));
 
@@ -67,8 +67,8 @@ void PhoneRegisterViewController::viewDidLoad() {
 
 void PhoneRegisterViewController::viewDidAppear(bool) { m_phoneNumText->becomeFirstResponder(); }
 
-bool PhoneRegisterViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range,
-                                                                                          const std::string& replacement) {
+bool PhoneRegisterViewController::textFieldShouldChangeCharactersInRangeReplacementString(
+    TextField&, Range, const std::string& replacement) {
     return RegisterSupport::digitsOnly(replacement);
 }
 
@@ -77,7 +77,9 @@ bool PhoneRegisterViewController::textFieldShouldReturn(TextField& field) {
     return true;
 }
 
-void PhoneRegisterViewController::selectAction() { m_checkBox->sendActionsForControlEvents(ControlEvent::TouchUpInside); }
+void PhoneRegisterViewController::selectAction() {
+    m_checkBox->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+}
 
 void PhoneRegisterViewController::visitServerRuleAction() {
     m_termsLink->sendActionsForControlEvents(ControlEvent::TouchUpInside);
@@ -106,9 +108,12 @@ void PhoneRegisterViewController::VerityRegister() {
             if (!screen) return;
             custom::removeProgressingView(*screen);
             const std::string code = reply["code"].stringValue();
-            if (ReplyEnvelope::succeeded(reply)) screen->sendVerityCodeToPhone();
-            else if (code == RegisterService::kRefused) Toast::showText("注册失败，该号码已被注册过!");
-            else Toast::showText("网络异常");
+            if (ReplyEnvelope::succeeded(reply))
+                screen->sendVerityCodeToPhone();
+            else if (code == RegisterService::kRefused)
+                Toast::showText("注册失败，该号码已被注册过!");
+            else
+                Toast::showText("网络异常");
         },
         [weak] {
             if (auto screen = weak.lock()) custom::removeProgressingView(*screen);

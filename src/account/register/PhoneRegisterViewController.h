@@ -30,7 +30,8 @@ public:
     void sendVerityCodeToPhone();
     void backAction();
 
-    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field, platform::ui::Range range,
+    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                 platform::ui::Range range,
                                                                  const std::string& replacement) override;
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 

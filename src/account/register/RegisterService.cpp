@@ -35,10 +35,11 @@ std::string RegisterService::checkcodeURL(const std::string& phone, const std::s
                        "checkcode", phone, code, sign({phone, code}));
 }
 
-std::string RegisterService::phoneRegURL(const std::string& phone, const std::string& password, const std::string& code) {
-    return fmt::format("{}register/register.aspx?action={}&recommend=&userid={}&pwd={}&authCode={}&sex={}&phone={}&sign={}",
-                       ServiceRoots::webRoot(), "reg", phone, password, code, "0", phone,
-                       sign({phone, password, code, "0", phone}));
+std::string RegisterService::phoneRegURL(const std::string& phone, const std::string& password,
+                                         const std::string& code) {
+    return fmt::format(
+        "{}register/register.aspx?action={}&recommend=&userid={}&pwd={}&authCode={}&sex={}&phone={}&sign={}",
+        ServiceRoots::webRoot(), "reg", phone, password, code, "0", phone, sign({phone, password, code, "0", phone}));
 }
 
 std::string RegisterService::nameRegURL(const std::string& name, const std::string& password, const std::string& sex) {
@@ -49,25 +50,24 @@ std::string RegisterService::nameRegURL(const std::string& name, const std::stri
 platform::http::CallPtr RegisterService::send(const std::string& url, ReplyHandler onReply, FailureHandler onFailure) {
     platform::http::Request request = platform::http::get(url);
     request.timeout = kTimeout;
-    return platform::http::start(
-        std::move(request),
-        {.onFailure =
-             [onFailure](const std::string& error) {
-                 platform::logf("register: request failed: {}", error);
-                 if (onFailure) onFailure();
-             },
-         .digest = platform::http::readJson([onReply](const platform::http::Response&,
-                                                      platform::http::JsonReply& json) {
-                 const auto& reply = json.json;
-                 if (!reply) {
-                     platform::logf("parserError = {}", json.error);
-                     return;
-                 }
-                 if (!reply->isDictionary()) return;
-                 try {
-                     onReply(*reply);
-                 } catch (const std::exception& e) {
-                     platform::logf("register: the reply could not be handled: {}", e.what());
-                 }
-             })});
+    return platform::http::start(std::move(request),
+                                 {.onFailure =
+                                      [onFailure](const std::string& error) {
+                                          platform::logf("register: request failed: {}", error);
+                                          if (onFailure) onFailure();
+                                      },
+                                  .digest = platform::http::readJson(
+                                      [onReply](const platform::http::Response&, platform::http::JsonReply& json) {
+                                          const auto& reply = json.json;
+                                          if (!reply) {
+                                              platform::logf("parserError = {}", json.error);
+                                              return;
+                                          }
+                                          if (!reply->isDictionary()) return;
+                                          try {
+                                              onReply(*reply);
+                                          } catch (const std::exception& e) {
+                                              platform::logf("register: the reply could not be handled: {}", e.what());
+                                          }
+                                      })});
 }

@@ -35,5 +35,6 @@ public:
     static std::string phoneRegURL(const std::string& phone, const std::string& password, const std::string& code);
     static std::string nameRegURL(const std::string& name, const std::string& password, const std::string& sex);
 
-    static platform::http::CallPtr send(const std::string& url, ReplyHandler onReply, FailureHandler onFailure = nullptr);
+    static platform::http::CallPtr send(const std::string& url, ReplyHandler onReply,
+                                        FailureHandler onFailure = nullptr);
 };

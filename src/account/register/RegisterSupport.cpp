@@ -89,34 +89,36 @@ void RegisterSupport::showTerms() {
 
 void RegisterSupport::doLoginResult(ViewController& screen, int code, size_t depth) {
     switch (code) {
-    case 0: {
-        EventCount::registerSuccess();
-        platform::services::AdTracking::onRegister(UserStatus::getGlobalUserStatus()->userid().value_or(""));
-        custom::removeProgressingView(screen);
-        if (auto navigation = screen.navigationController()) {
-            const auto stack = navigation->viewControllers();
-            if (stack.size() < depth) navigation->popToRootViewControllerAnimated(true);
-            else navigation->popToViewControllerAnimated(stack[stack.size() - (depth - 1)], true);
-            navigation->setNavigationBarHidden(false);
+        case 0: {
+            EventCount::registerSuccess();
+            platform::services::AdTracking::onRegister(UserStatus::getGlobalUserStatus()->userid().value_or(""));
+            custom::removeProgressingView(screen);
+            if (auto navigation = screen.navigationController()) {
+                const auto stack = navigation->viewControllers();
+                if (stack.size() < depth)
+                    navigation->popToRootViewControllerAnimated(true);
+                else
+                    navigation->popToViewControllerAnimated(stack[stack.size() - (depth - 1)], true);
+                navigation->setNavigationBarHidden(false);
+            }
+            Application::sharedApplication().setStatusBarStyle(1);
+            platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess);
+            break;
         }
-        Application::sharedApplication().setStatusBarStyle(1);
-        platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess);
-        break;
-    }
-    case 1:
-        custom::removeProgressingView(screen);
-        Toast::showText("您的帐号或密码有误，请重试");
-        break;
-    case 3:
-        custom::removeProgressingView(screen);
-        Toast::showText(" 您的IP被封...");
-        break;
-    case 5:
-        custom::removeProgressingView(screen);
-        Toast::showText(" 登录失败...");
-        break;
-    default:
-        break;
+        case 1:
+            custom::removeProgressingView(screen);
+            Toast::showText("您的帐号或密码有误，请重试");
+            break;
+        case 3:
+            custom::removeProgressingView(screen);
+            Toast::showText(" 您的IP被封...");
+            break;
+        case 5:
+            custom::removeProgressingView(screen);
+            Toast::showText(" 登录失败...");
+            break;
+        default:
+            break;
     }
 }
 

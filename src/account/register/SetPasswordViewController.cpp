@@ -37,8 +37,8 @@ void SetPasswordViewController::viewDidLoad() {
             if (auto screen = weak.lock()) ((*screen).*action)();
         };
     };
-    navigationItem().setLeftBarButtonItem(
-        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, on(&SetPasswordViewController::backAction)));
+    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
+        *this, "", nullptr, on(&SetPasswordViewController::backAction)));
     view()->setBackgroundColor(*Color::fromHexString(RegisterSupport::kBackground));
     m_enterPassword->setPlaceholder("请输入密码");
     m_enterPassword->setKeyboardType(KeyboardType::Default);
@@ -53,7 +53,9 @@ void SetPasswordViewController::viewDidAppear(bool) { m_enterPassword->becomeFir
 bool SetPasswordViewController::validatePassword(const std::string& password) {
     return RegisterSupport::validatePassword(password);
 }
-bool SetPasswordViewController::validateNumber(const std::string& text) { return RegisterSupport::validateNumber(text); }
+bool SetPasswordViewController::validateNumber(const std::string& text) {
+    return RegisterSupport::validateNumber(text);
+}
 bool SetPasswordViewController::validateCharacter(const std::string& text) {
     return RegisterSupport::validateCharacter(text);
 }

@@ -51,8 +51,8 @@ void textRegisterViewController::viewDidLoad() {
             if (auto screen = weak.lock()) ((*screen).*action)();
         };
     };
-    navigationItem().setLeftBarButtonItem(
-        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, on(&textRegisterViewController::backAction)));
+    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
+        *this, "", nullptr, on(&textRegisterViewController::backAction)));
     view()->setBackgroundColor(*Color::fromHexString(RegisterSupport::kBackground));
 
     m_noticeLabel->setNumberOfLines(2);
@@ -78,8 +78,8 @@ void textRegisterViewController::viewDidLoad() {
 
 void textRegisterViewController::viewDidAppear(bool) { m_registerNumber->becomeFirstResponder(); }
 
-bool textRegisterViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField& field, Range,
-                                                                                         const std::string& replacement) {
+bool textRegisterViewController::textFieldShouldChangeCharactersInRangeReplacementString(
+    TextField& field, Range, const std::string& replacement) {
     if (field.text().size() == 5) m_nextStepBtn->setEnabled(true);
     return RegisterSupport::digitsOnly(replacement);
 }
@@ -89,9 +89,8 @@ void textRegisterViewController::LoadTime() {
     if (m_countDownTimer) m_countDownTimer->invalidate();
     // The timer holds the screen until the count reaches 0.
     auto screen = self();
-    m_countDownTimer = platform::Timer::scheduled(std::chrono::seconds(1), true, [screen](platform::Timer&) {
-        screen->timeFireMethod();
-    });
+    m_countDownTimer = platform::Timer::scheduled(std::chrono::seconds(1), true,
+                                                  [screen](platform::Timer&) { screen->timeFireMethod(); });
 }
 
 void textRegisterViewController::timeFireMethod() {
@@ -129,18 +128,19 @@ void textRegisterViewController::sendVerityCodeToPhone() {
 void textRegisterViewController::nextStepButtonAction() {
     std::weak_ptr<textRegisterViewController> weak = self();
     const std::string code = m_registerNumber->text();
-    m_call = RegisterService::send(RegisterService::checkcodeURL(m_phoneNumber, code), [weak, code](const Value& reply) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (!ReplyEnvelope::succeeded(reply)) {
-            Toast::showText("验证码错误，请重新输入");
-            return;
-        }
-        auto next = SetPasswordViewController::make();
-        next->setPhoneNumber(screen->m_phoneNumber);
-        next->setAuthCode(code);
-        if (auto navigation = screen->navigationController()) navigation->pushViewControllerAnimated(next, true);
-    });
+    m_call =
+        RegisterService::send(RegisterService::checkcodeURL(m_phoneNumber, code), [weak, code](const Value& reply) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            if (!ReplyEnvelope::succeeded(reply)) {
+                Toast::showText("验证码错误，请重新输入");
+                return;
+            }
+            auto next = SetPasswordViewController::make();
+            next->setPhoneNumber(screen->m_phoneNumber);
+            next->setAuthCode(code);
+            if (auto navigation = screen->navigationController()) navigation->pushViewControllerAnimated(next, true);
+        });
 }
 
 void textRegisterViewController::backAction() { custom::backAction(*this); }

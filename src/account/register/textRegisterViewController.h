@@ -39,7 +39,8 @@ public:
     void timeFireMethod();
     void backAction();
 
-    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field, platform::ui::Range range,
+    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                 platform::ui::Range range,
                                                                  const std::string& replacement) override;
 
     const std::shared_ptr<platform::ui::TextField>& registerNumber() const { return m_registerNumber; }

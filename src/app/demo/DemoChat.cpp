@@ -16,9 +16,12 @@ namespace {
 
 std::string stateText(int sendType) {
     switch (sendType) {
-    case 0: return "delivered";
-    case 1: return "sending";
-    default: return "failed";
+        case 0:
+            return "delivered";
+        case 1:
+            return "sending";
+        default:
+            return "failed";
     }
 }
 
@@ -51,7 +54,8 @@ std::vector<std::string> DemoChat::run(int partner, const std::string& partnerNa
         lines.push_back(fmt::format("chat with {}: sent \"{}\" at {}: {}", partnerName, kLine, message->date,
                                     stateText(message->sendType)));
         loop.runUntil([&] { return message->sendType != 1 || stopped(); }, timeout);
-        lines.push_back(fmt::format("chat with {}: the server's receipt: {}", partnerName, stateText(message->sendType)));
+        lines.push_back(
+            fmt::format("chat with {}: the server's receipt: {}", partnerName, stateText(message->sendType)));
     }
     navigation->popViewControllerAnimated(false);
     loop.runOnce();

@@ -77,13 +77,13 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
                labelContaining(debateView, Script::kNewPost.text) != nullptr;
     };
     if (!wait(posted, "the debate's posts")) return false;
-    say(fmt::format("begun (state 2): the video area shows \"{}\"; the debate tab {}", labelContaining(root, "杠题:【")->text(),
-                    shown(debateView) ? "is chosen" : "is not shown"));
+    say(fmt::format("begun (state 2): the video area shows \"{}\"; the debate tab {}",
+                    labelContaining(root, "杠题:【")->text(), shown(debateView) ? "is chosen" : "is not shown"));
     for (const auto& cell : findAll(debateView, "BriskoChatsCell"))
         if (shown(cell)) say("post: " + shownTexts(cell));
-    const auto bar = std::dynamic_pointer_cast<BriskoSupportBtnView>(findAll(debateView, "BriskoSupportBtnView").empty()
-                                                                         ? nullptr
-                                                                         : findAll(debateView, "BriskoSupportBtnView").front());
+    const auto bar = std::dynamic_pointer_cast<BriskoSupportBtnView>(
+        findAll(debateView, "BriskoSupportBtnView").empty() ? nullptr
+                                                            : findAll(debateView, "BriskoSupportBtnView").front());
     if (!bar) {
         error = "the debate screen shows no support bar";
         return false;
@@ -96,8 +96,9 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     const auto panel = panels.empty() ? nullptr : std::static_pointer_cast<BriskoSupportView>(panels.front());
     // The panel slides open; the pilot waits until it stands still.
     const auto settled = [] { return Animator::shared().runningBlockCount() == 0; };
-    if (!panel || !wait([&] { return shown(panel) && panel->propLabel()->text().find("个") != std::string::npos && settled(); },
-                        "the support panel")) {
+    if (!panel ||
+        !wait([&] { return shown(panel) && panel->propLabel()->text().find("个") != std::string::npos && settled(); },
+              "the support panel")) {
         if (error.empty() && !stopped()) error = "the debate screen has no support panel";
         return false;
     }
@@ -119,8 +120,8 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     // State 3: time is up; the share question and the prize.
     script.runOut();
     if (!wait([&] { return alertSaying("分享") != nullptr; }, "the debate's end")) return false;
-    say(fmt::format("time over (state 3): alert \"{}\"; the support bar counts blue {} : red {}", alertSaying("分享")->message(),
-                    bar->leftCoutLabel()->text(), bar->rightCoutLabel()->text()));
+    say(fmt::format("time over (state 3): alert \"{}\"; the support bar counts blue {} : red {}",
+                    alertSaying("分享")->message(), bar->leftCoutLabel()->text(), bar->rightCoutLabel()->text()));
     UiTesting::tapAlertButton(0);
     if (!wait([&] { return alertSaying("幸运亲亲") != nullptr; }, "the prize")) return false;
     say(fmt::format("prize: \"{}\"", alertSaying("幸运亲亲")->message()));
@@ -130,8 +131,8 @@ bool DemoDebate::run(DemoRoom& room, std::chrono::milliseconds timeout, const st
     script.end();
     if (!wait([&] { return !shown(labelContaining(root, "杠题:【")); }, "the debate's close")) return false;
     loop.runOnce();
-    const bool posts = !findAll(debateView, "BriskoChatsCell").empty() &&
-                       shown(findAll(debateView, "BriskoChatsCell").front());
+    const bool posts =
+        !findAll(debateView, "BriskoChatsCell").empty() && shown(findAll(debateView, "BriskoChatsCell").front());
     say(fmt::format("ended (state 4): the video area's debate title is gone; the debate tab shows {}{}",
                     posts ? "its posts" : "no posts", shown(bar) ? " and the support bar" : " and no support bar"));
     if (const auto chat = findTag(root, kChatTabTag)) {

@@ -15,7 +15,8 @@ class DemoRoom;
 class DemoDebate {
 public:
     // False with the reason when a stage did not show within `timeout`.
-    bool run(DemoRoom& room, std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error);
+    bool run(DemoRoom& room, std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
+             std::string& error);
     const std::vector<std::string>& lines() const { return m_lines; }
 
 private:

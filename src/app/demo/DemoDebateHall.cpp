@@ -71,17 +71,19 @@ bool DemoDebateHall::run(std::chrono::milliseconds timeout, const std::function<
     m_lines.push_back(fmt::format("{} shows \"{}\" (over): tapped", hall->className(), topic->titleLabel()->text()));
     UiTesting::tap(topic->button());
     std::shared_ptr<BriskoHistoryController> past;
-    if (!wait([&] {
-            past = std::dynamic_pointer_cast<BriskoHistoryController>(navigation->topViewController());
-            return past && past->isAppeared();
-        },
-              "the past debate"))
+    if (!wait(
+            [&] {
+                past = std::dynamic_pointer_cast<BriskoHistoryController>(navigation->topViewController());
+                return past && past->isAppeared();
+            },
+            "the past debate"))
         return false;
     if (!wait([&] { return labelContaining(past->view(), peers::demo::DemoService::kDebatePost) != nullptr; },
               "the past debate's posts"))
         return false;
     DemoCamera::snap(past->className());
-    m_lines.push_back(fmt::format("past debate: its recorded posts, the first \"{}\"", peers::demo::DemoService::kDebatePost));
+    m_lines.push_back(
+        fmt::format("past debate: its recorded posts, the first \"{}\"", peers::demo::DemoService::kDebatePost));
     auto tabs = past->bkHisSwithView();
     if (!tabs || tabs->buttons().size() < 2) {
         error = "the past debate has no comment tab";

@@ -1,8 +1,8 @@
 #include "app/demo/DemoGame.h"
-#include "app/demo/DemoPeers.h"
-#include "core/session/ServiceRoots.h"
 #include "app/SoloWindow.h"
 #include "app/demo/DemoCamera.h"
+#include "app/demo/DemoPeers.h"
+#include "core/session/ServiceRoots.h"
 
 #include "game/HPlatformLibrary.h"
 #include "game/HPlatformViewController.h"
@@ -22,9 +22,7 @@ constexpr const char* kPacket = R"([{"type":"int","value":1001},{"type":"string"
 
 }  // namespace
 
-DemoGame::DemoGame() {
-    m_host = fmt::format("{}:{}", m_game.host(), m_game.port());
-}
+DemoGame::DemoGame() { m_host = fmt::format("{}:{}", m_game.host(), m_game.port()); }
 
 DemoGame::~DemoGame() {
     if (HPlatformLibrary::page()) HPlatformLibrary::dismissModalViewController();
@@ -66,8 +64,9 @@ bool DemoGame::play(std::chrono::milliseconds timeout, const std::function<bool(
     }
     DemoCamera::snap(page->className());
     page->bridge()->pageCallHandler("initSocket", Value::dictionary({{"param1", Value(kRule)}}));
-    page->bridge()->pageCallHandler("connectSocket", Value::dictionary({{"param1", Value(m_game.host())},
-                                                                       {"param2", Value(static_cast<int>(m_game.port()))}}));
+    page->bridge()->pageCallHandler(
+        "connectSocket",
+        Value::dictionary({{"param1", Value(m_game.host())}, {"param2", Value(static_cast<int>(m_game.port()))}}));
     if (!loop.runUntil([&] { return connected || stopped(); }, timeout) || stopped()) {
         error = "the page did not connect to the game server";
         return false;

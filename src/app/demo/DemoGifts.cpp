@@ -80,14 +80,15 @@ void DemoMarqueeWatch::look() {
 double DemoMarqueeWatch::elapsed() const { return secondsSince(m_start); }
 
 size_t DemoMarqueeWatch::count(const std::string& kind) const {
-    return static_cast<size_t>(std::count_if(m_seen.begin(), m_seen.end(), [&](const Seen& s) { return s.kind == kind; }));
+    return static_cast<size_t>(
+        std::count_if(m_seen.begin(), m_seen.end(), [&](const Seen& s) { return s.kind == kind; }));
 }
 
 std::string DemoMarqueeWatch::describe(const Seen& m) {
-    return fmt::format("{} marquee \"{}\" over the video area at y {:g} ({:g} × {:g}), its row passing from x {:g} "
-                       "to x {:g}; shown {:.1f} s after the luxury gift's cue, held {} s ({} passes of {:.1f} s)",
-                       m.kind, m.texts, m.y, m.width, m.height, m.width, m.x, m.appearedAfter, m.holdSeconds, m.laps,
-                       m.passSeconds);
+    return fmt::format(
+        "{} marquee \"{}\" over the video area at y {:g} ({:g} × {:g}), its row passing from x {:g} "
+        "to x {:g}; shown {:.1f} s after the luxury gift's cue, held {} s ({} passes of {:.1f} s)",
+        m.kind, m.texts, m.y, m.width, m.height, m.width, m.x, m.appearedAfter, m.holdSeconds, m.laps, m.passSeconds);
 }
 
 // The picker -------------------------------------------------------------------------------------
@@ -137,7 +138,8 @@ bool DemoGifts::openPicker(DemoRoom& room, std::chrono::seconds timeout, std::st
         const auto start = menu->startButton();
         if (UiTesting::tap(start)) break;
         if (auto w = start->window()) {
-            if (auto h = w->hitTest(start->convertPointToView(start->bounds().center(), nullptr))) cover = h->className();
+            if (auto h = w->hitTest(start->convertPointToView(start->bounds().center(), nullptr)))
+                cover = h->className();
         }
         loop.runUntil([] { return false; }, std::chrono::milliseconds(300));
     }
@@ -276,7 +278,8 @@ bool DemoGifts::sendGift(std::chrono::seconds timeout, const std::function<bool(
     }
     if (stopped()) return false;
     for (const auto& line : service.answered())
-        if (line.rfind(fmt::format("0x{:x}", ROOM_CMD_GIFT), 0) == 0) lines.push_back("the room server received " + line);
+        if (line.rfind(fmt::format("0x{:x}", ROOM_CMD_GIFT), 0) == 0)
+            lines.push_back("the room server received " + line);
     lines.push_back("gift-record panel: " + giftLine());
     loop.runUntil([&] { return !DemoPanels::lastWith(DemoPanels::publicPanelLines(*anchor), kGift).empty(); },
                   std::chrono::seconds(2));
@@ -295,10 +298,11 @@ bool DemoGifts::luxuryAndLuckyWin(DemoMarqueeWatch& watch, std::chrono::seconds 
     m_room.service().playLuxuryGiftAndLuckyWin();
     const auto luckLine = [&] { return DemoPanels::lastWith(DemoPanels::publicPanelLines(*anchor), "恭喜用户"); };
     const auto luxuryLine = [&] { return DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "跑车"); };
-    if (!loop.runUntil([&] { return (watch.count("gift") > 0 && !luckLine().empty() && !luxuryLine().empty()) || stopped(); },
-                       timeout)) {
+    if (!loop.runUntil(
+            [&] { return (watch.count("gift") > 0 && !luckLine().empty() && !luxuryLine().empty()) || stopped(); },
+            timeout)) {
         error = watch.count("gift") == 0 ? "no gift marquee showed over the video area"
-                                          : "the panels wrote no line for the luxury gift or the lucky win";
+                                         : "the panels wrote no line for the luxury gift or the lucky win";
         return false;
     }
     if (stopped()) return false;
@@ -312,17 +316,20 @@ bool DemoGifts::luxuryAndLuckyWin(DemoMarqueeWatch& watch, std::chrono::seconds 
     return true;
 }
 
-bool DemoGifts::reportMarquees(DemoMarqueeWatch& watch, std::chrono::seconds slack, const std::function<bool()>& stopped,
-                               std::vector<std::string>& lines, std::string& error) {
+bool DemoGifts::reportMarquees(DemoMarqueeWatch& watch, std::chrono::seconds slack,
+                               const std::function<bool()>& stopped, std::vector<std::string>& lines,
+                               std::string& error) {
     if (watch.count("gift") == 0) {
         error = "no gift marquee was seen";
         return false;
     }
-    const auto& gift = *std::find_if(watch.seen().begin(), watch.seen().end(), [](const auto& s) { return s.kind == "gift"; });
+    const auto& gift =
+        *std::find_if(watch.seen().begin(), watch.seen().end(), [](const auto& s) { return s.kind == "gift"; });
     const double due = gift.appearedAfter + gift.holdSeconds;
-    platform::RunLoop::main().runUntil([&] { return watch.count("prize") > 0 || stopped(); },
-                                       std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::duration<double>(std::max(0.0, due - watch.elapsed())) + slack));
+    platform::RunLoop::main().runUntil(
+        [&] { return watch.count("prize") > 0 || stopped(); },
+        std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::duration<double>(std::max(0.0, due - watch.elapsed())) + slack));
     if (stopped()) return false;
     if (watch.count("prize") == 0) {
         error = fmt::format("the prize marquee did not show (due {:.0f} s after the cue)", due);

@@ -1,11 +1,10 @@
 #pragma once
 // Steps of `corvina --demo` in the room, after its chat lines: a gift sent through the room
 // screen's gift picker (the host's name tapped in the public panel, the quick menu's "礼物", a
-// person and a count from the picker's sheets, a tap on the gift), and the marquees of what others do in the room — a luxury gift and a
-// lucky win the room's server plays on cue. The pilot only taps and reads the screens; the
-// marquee watch looks at the room's video area on every main-loop pass while later steps run
-// (a prize marquee waits behind the gift marquee for that one's whole display time).
-// Main thread.
+// person and a count from the picker's sheets, a tap on the gift), and the marquees of what others do in the room — a
+// luxury gift and a lucky win the room's server plays on cue. The pilot only taps and reads the screens; the marquee
+// watch looks at the room's video area on every main-loop pass while later steps run (a prize marquee waits behind the
+// gift marquee for that one's whole display time). Main thread.
 
 #include "platform/foundation/Clock.h"
 

@@ -33,7 +33,8 @@ std::vector<std::shared_ptr<HallViewItem>> tiles(HallViewControl& hall) {
 }
 
 // The category of the tiles shown, when they all show rooms of one that is not in `seen`.
-std::optional<int64_t> freshCategory(const std::vector<std::shared_ptr<HallViewItem>>& shown, const std::set<int64_t>& seen) {
+std::optional<int64_t> freshCategory(const std::vector<std::shared_ptr<HallViewItem>>& shown,
+                                     const std::set<int64_t>& seen) {
     if (shown.empty()) return std::nullopt;
     const int64_t id = shown.front()->pRoom()->roomClassId();
     for (const auto& tile : shown)
@@ -52,7 +53,8 @@ bool DemoHall::readDirectory(int64_t wanted, Deadline deadline, const Stopped& s
         error = "the application shows no hall";
         return false;
     }
-    if (!DemoPilot::waitUntil([&] { return hall->switchView() && !hall->switchView()->buttons().empty(); }, deadline, stopped)) {
+    if (!DemoPilot::waitUntil([&] { return hall->switchView() && !hall->switchView()->buttons().empty(); }, deadline,
+                              stopped)) {
         error = "the hall showed no category strip";
         return false;
     }
@@ -70,8 +72,10 @@ bool DemoHall::readDirectory(int64_t wanted, Deadline deadline, const Stopped& s
             return false;
         }
         std::optional<int64_t> category;
-        if (!DemoPilot::waitUntil([&] { return (category = freshCategory(tiles(*hall), seen)).has_value(); }, deadline, stopped)) {
-            error = fmt::format("the hall showed no rooms for the category \"{}\" ({} tiles shown)", title, tiles(*hall).size());
+        if (!DemoPilot::waitUntil([&] { return (category = freshCategory(tiles(*hall), seen)).has_value(); }, deadline,
+                                  stopped)) {
+            error = fmt::format("the hall showed no rooms for the category \"{}\" ({} tiles shown)", title,
+                                tiles(*hall).size());
             return false;
         }
         seen.insert(*category);
@@ -94,13 +98,15 @@ bool DemoHall::readDirectory(int64_t wanted, Deadline deadline, const Stopped& s
     return true;
 }
 
-bool DemoHall::waitSignedIn(const std::string& nickname, Deadline deadline, const Stopped& stopped, std::string& error) {
+bool DemoHall::waitSignedIn(const std::string& nickname, Deadline deadline, const Stopped& stopped,
+                            std::string& error) {
     auto hall = DemoPilot::hall();
     const auto titleShown = [&] {
         auto label = hall ? std::dynamic_pointer_cast<Label>(hall->navigationItem().titleView()) : nullptr;
         return label && label->text() == nickname;
     };
-    if (!DemoPilot::waitUntil([&] { return titleShown() && UserStatus::getGlobalUserStatus()->isLogin(); }, deadline, stopped)) {
+    if (!DemoPilot::waitUntil([&] { return titleShown() && UserStatus::getGlobalUserStatus()->isLogin(); }, deadline,
+                              stopped)) {
         error = fmt::format("the hall did not sign \"{}\" in (its title: \"{}\")", nickname,
                             hall && hall->navigationItem().titleView()
                                 ? labelText(std::dynamic_pointer_cast<Label>(hall->navigationItem().titleView()))
@@ -110,7 +116,8 @@ bool DemoHall::waitSignedIn(const std::string& nickname, Deadline deadline, cons
     return true;
 }
 
-std::shared_ptr<HallViewItem> DemoHall::showTile(int64_t roomId, Deadline deadline, const Stopped& stopped, std::string& error) {
+std::shared_ptr<HallViewItem> DemoHall::showTile(int64_t roomId, Deadline deadline, const Stopped& stopped,
+                                                 std::string& error) {
     auto hall = DemoPilot::hall();
     if (!hall || !hall->switchView()) {
         error = "the application shows no hall";
@@ -132,7 +139,8 @@ std::shared_ptr<HallViewItem> DemoHall::showTile(int64_t roomId, Deadline deadli
                 return found != nullptr;
             },
             deadline, stopped);
-        if (!found) error = fmt::format("the room {} did not show in the category \"{}\"", roomId, m_categories[i].title);
+        if (!found)
+            error = fmt::format("the room {} did not show in the category \"{}\"", roomId, m_categories[i].title);
         return found;
     }
     error = fmt::format("no category of the hall holds the room {}", roomId);

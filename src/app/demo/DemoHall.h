@@ -28,7 +28,8 @@ public:
     bool waitSignedIn(const std::string& nickname, Deadline deadline, const Stopped& stopped, std::string& error);
     // Taps the category that holds `roomId` and waits for its tile; null with the reason
     // otherwise.
-    std::shared_ptr<HallViewItem> showTile(int64_t roomId, Deadline deadline, const Stopped& stopped, std::string& error);
+    std::shared_ptr<HallViewItem> showTile(int64_t roomId, Deadline deadline, const Stopped& stopped,
+                                           std::string& error);
 
     // What was read: one line per category with its rooms.
     const std::vector<std::string>& lines() const { return m_lines; }

@@ -1,14 +1,14 @@
 #include "app/demo/DemoMedia.h"
 
-#include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/views/ScrollView.h"
-#include "room/AnchorView.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioQueue.h"
 #include "platform/media/OpenAlSink.h"
 #include "platform/media/RecordingAudioDevice.h"
 #include "platform/media/VideoView.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/ScrollView.h"
+#include "room/AnchorView.h"
 
 #include <atomic>
 #include <chrono>
@@ -77,8 +77,9 @@ public:
     DemoAudioOutput() {
         media::AudioSink::setFactory([heard = m_heard] { return std::make_shared<KeepingSink>(heard); });
         int status = media::AudioQueue::kNoErr;
-        auto probe = media::AudioQueue::newOutput(media::AudioFormat::pcm16(DemoClip::kSampleRate, 1),
-                                                  [](media::AudioQueue&, media::AudioQueueBuffer*) {}, &status);
+        auto probe = media::AudioQueue::newOutput(
+            media::AudioFormat::pcm16(DemoClip::kSampleRate, 1), [](media::AudioQueue&, media::AudioQueueBuffer*) {},
+            &status);
         if (probe != nullptr) {
             probe->dispose();
             return;
@@ -156,11 +157,14 @@ bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& ancho
     // The room screen started the host's media on entering: its media client has logged in to
     // the media server, and its video area holds the host's video view.
     constexpr uint16_t kMediaLogin = 1;
-    const auto started = [&] { return m_service.server().countCommand(kMediaLogin) > 0 && videoViewIn(*parent) != nullptr; };
+    const auto started = [&] {
+        return m_service.server().countCommand(kMediaLogin) > 0 && videoViewIn(*parent) != nullptr;
+    };
     platform::RunLoop::main().runUntil([&] { return stopped() || started(); }, kPlayTimeout);
     if (!started() && !stopped()) {
-        error = m_service.server().countCommand(kMediaLogin) == 0 ? "the room screen's media never reached the media server"
-                                                                  : "the room screen did not show its host";
+        error = m_service.server().countCommand(kMediaLogin) == 0
+                    ? "the room screen's media never reached the media server"
+                    : "the room screen did not show its host";
         return false;
     }
 

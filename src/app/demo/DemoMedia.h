@@ -8,8 +8,8 @@
 #include "peers/demo/DemoMediaService.h"
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +24,8 @@ public:
         std::string serverHost;  // as the room named it
         int serverPort = 0;
         int32_t room = 0;
-        int32_t self = 0;        // the signed-in user
-        int32_t host = 0;        // the user to see and hear
+        int32_t self = 0;  // the signed-in user
+        int32_t host = 0;  // the user to see and hear
     };
     // One drawing of the view: RGB rows, top row first.
     struct Picture {

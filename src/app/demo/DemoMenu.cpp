@@ -1,8 +1,8 @@
 #include "app/demo/DemoMenu.h"
 
+#include "app/EngineApplication.h"
 #include "app/demo/DemoCamera.h"
 #include "app/demo/DemoViews.h"
-#include "app/EngineApplication.h"
 #include "platform/ui/lists/TableView.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -20,7 +20,6 @@
 #include "shell/tabbar/RootViewController.h"
 
 #include <fmt/format.h>
-
 
 using namespace platform::ui;
 
@@ -90,8 +89,9 @@ std::vector<std::string> DemoMenu::walk() {
                                 menu->editBtn()->titleForState(ControlStates::Normal)));
     snapshot(menu->className());
     // The screen each row makes by name (the hall row shows the tab bar controller).
-    const std::vector<std::vector<std::string>> screens = {
-        {"", "MyFavoriteView", "RecentVisitView"}, {"RechargeView"}, {"SetView", "FeedbackThreadViewController", "AboutMe"}};
+    const std::vector<std::vector<std::string>> screens = {{"", "MyFavoriteView", "RecentVisitView"},
+                                                           {"RechargeView"},
+                                                           {"SetView", "FeedbackThreadViewController", "AboutMe"}};
     auto& table = *menu->tableView();
     for (int s = 0; s < table.numberOfSections(); ++s) {
         for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {

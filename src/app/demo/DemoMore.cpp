@@ -13,21 +13,19 @@
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/TabBar.h"
+#include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableViewCell.h"
-#include "platform/ui/controllers/TabBar.h"
-#include "platform/ui/controllers/TabBarController.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenRegistry.h"
 
 #include <fmt/format.h>
 
-
 using namespace platform::ui;
 
-bool DemoMore::run(std::chrono::milliseconds timeout,
-                   const std::function<bool()>& stopped, std::string& error) {
+bool DemoMore::run(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error) {
     m_lines.clear();
     auto& loop = platform::RunLoop::main();
     // The more tab, chosen on the tab bar.
@@ -74,8 +72,9 @@ bool DemoMore::run(std::chrono::milliseconds timeout,
         restore();
         return false;
     }
-    m_lines.push_back(fmt::format("关于 → {}: {} {}, version check against the web server", about->navigationItem().title(),
-                                  about->appNameText()->text(), about->versionText()->text()));
+    m_lines.push_back(fmt::format("关于 → {}: {} {}, version check against the web server",
+                                  about->navigationItem().title(), about->appNameText()->text(),
+                                  about->versionText()->text()));
     about->checkNewVersion();
     std::shared_ptr<AlertView> alert;
     loop.runUntil(

@@ -14,8 +14,7 @@ class DemoMore {
 public:
     // The transcript lines; false (with the reason) when the check showed no answer within
     // `timeout` or `stopped` said so.
-    bool run(std::chrono::milliseconds timeout, const std::function<bool()>& stopped,
-             std::string& error);
+    bool run(std::chrono::milliseconds timeout, const std::function<bool()>& stopped, std::string& error);
     const std::vector<std::string>& lines() const { return m_lines; }
 
 private:

@@ -39,8 +39,8 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
     }
     root->selectedItemIndex(static_cast<int>(kOffMsgTab));
     auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers()[kOffMsgTab]);
-    auto list = navigation ? std::dynamic_pointer_cast<OffMsgViewController>(navigation->viewControllers().front())
-                           : nullptr;
+    auto list =
+        navigation ? std::dynamic_pointer_cast<OffMsgViewController>(navigation->viewControllers().front()) : nullptr;
     if (!list) {
         error = "the offline-message tab does not hold the conversation list";
         return {};

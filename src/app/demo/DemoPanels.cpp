@@ -12,9 +12,12 @@ std::string withoutMarkup(const std::string& html) {
     std::string out;
     bool inTag = false;
     for (char c : html) {
-        if (c == '<') inTag = true;
-        else if (c == '>') inTag = false;
-        else if (!inTag) out.push_back(c);
+        if (c == '<')
+            inTag = true;
+        else if (c == '>')
+            inTag = false;
+        else if (!inTag)
+            out.push_back(c);
     }
     return out;
 }

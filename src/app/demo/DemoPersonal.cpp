@@ -82,10 +82,12 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     // The chosen list is the body's front view; it shows its tiles once its "加载中..." is gone.
     const auto inFront = [&](int tag) { return !body->subviews().empty() && body->subviews().back()->tag() == tag; };
     const auto listShows = [&](int tag) {
-        return inFront(tag) && shown(child(tag)) && !tiles(child(tag)).empty() && findAll(child(tag), "ProgressHUD").empty();
+        return inFront(tag) && shown(child(tag)) && !tiles(child(tag)).empty() &&
+               findAll(child(tag), "ProgressHUD").empty();
     };
     if (!wait([&] { return listShows(kFavoritesTag); }, "the favourite rooms")) {
-        error += fmt::format(" (front {}, indicators {}, tiles \"{}\")", body->subviews().empty() ? -1 : body->subviews().back()->tag(),
+        error += fmt::format(" (front {}, indicators {}, tiles \"{}\")",
+                             body->subviews().empty() ? -1 : body->subviews().back()->tag(),
                              findAll(body, "ProgressHUD").size(), tiles(body));
         return restore(), false;
     }
@@ -103,7 +105,8 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     if (!wait([&] { return inFront(kRecentTag) && (listShows(kRecentTag) || lastToast() != toastBefore); },
               "the recent visits"))
         return restore(), false;
-    say(fmt::format("tapped 最近访问: {}", listShows(kRecentTag) ? tiles(child(kRecentTag)) : "toast \"" + lastToast() + "\""));
+    say(fmt::format("tapped 最近访问: {}",
+                    listShows(kRecentTag) ? tiles(child(kRecentTag)) : "toast \"" + lastToast() + "\""));
 
     // The first favourite: the room-entry procedure pushes the room screen, which enters.
     UiTesting::tap(segment(0));
@@ -150,9 +153,10 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
             },
             "the room screen"))
         return restore(), false;
-    say(fmt::format("tapped the first favourite ({}): {} pushed, the room entered; its title bar: {}", tileText,
-                    std::dynamic_pointer_cast<AnchorView>(screen) ? "the room screen (AnchorView)" : screen->className(),
-                    shownTexts(screen->navigationItem().titleView())));
+    say(fmt::format(
+        "tapped the first favourite ({}): {} pushed, the room entered; its title bar: {}", tileText,
+        std::dynamic_pointer_cast<AnchorView>(screen) ? "the room screen (AnchorView)" : screen->className(),
+        shownTexts(screen->navigationItem().titleView())));
 
     // Back: the room screen goes and its room is hung up.
     auto back = screen->navigationItem().leftBarButtonItem();
@@ -172,7 +176,8 @@ bool DemoPersonal::run(DemoPeers& peers, DemoRoom& room, std::chrono::millisecon
     UiTesting::tap(segment(1));
     if (wait([&] { return listShows(kRecentTag); }, "the recent visits"))
         say(fmt::format("tapped 最近访问: {}", tiles(child(kRecentTag))));
-    else return restore(), false;
+    else
+        return restore(), false;
 
     // The hall's hang-up bar leaves the hung-up room.
     if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {

@@ -47,7 +47,8 @@ void logUnreachable(const std::shared_ptr<View>& view) {
         hit = found ? found->className() : "nothing";
         for (auto v = found ? found->superview() : nullptr; v; v = v->superview()) {
             const Rect f = v->frame();
-            hit += fmt::format(" in {} ({:g}, {:g}, {:g} x {:g})", v->className(), f.origin.x, f.origin.y, f.size.width, f.size.height);
+            hit += fmt::format(" in {} ({:g}, {:g}, {:g} x {:g})", v->className(), f.origin.x, f.origin.y, f.size.width,
+                               f.size.height);
         }
     }
     platform::logf("pilot: {} cannot be tapped; a touch at its centre meets {}", view->className(), hit);
@@ -60,7 +61,8 @@ void logUnreachable(const std::shared_ptr<View>& view) {
 
 }  // namespace
 
-bool tapWhenReachable(const std::shared_ptr<View>& view, Clock::time_point deadline, const std::function<bool()>& stopped) {
+bool tapWhenReachable(const std::shared_ptr<View>& view, Clock::time_point deadline,
+                      const std::function<bool()>& stopped) {
     if (!waitUntil([&] { return reachable(view); }, deadline, stopped)) {
         logUnreachable(view);
         return false;
@@ -72,7 +74,8 @@ bool tapVisiblePart(const std::shared_ptr<View>& view) {
     auto window = view ? view->window() : nullptr;
     if (!window) return false;
     const Point origin = view->convertPointToView({0, 0}, window.get());
-    const Rect shown = Rect{origin.x, origin.y, view->bounds().size.width, view->bounds().size.height}.intersection(window->bounds());
+    const Rect shown =
+        Rect{origin.x, origin.y, view->bounds().size.width, view->bounds().size.height}.intersection(window->bounds());
     if (shown.size.width <= 0 || shown.size.height <= 0) return false;
     const Point middle = view->convertPointFromView(shown.center(), window.get());
     return UiTesting::tapAt(view, middle);
@@ -85,7 +88,8 @@ std::shared_ptr<HallViewControl> hall() {
     for (const auto& controller : root->viewControllers()) {
         auto navigation = std::dynamic_pointer_cast<NavigationController>(controller);
         if (!navigation || navigation->viewControllers().empty()) continue;
-        if (auto found = std::dynamic_pointer_cast<HallViewControl>(navigation->viewControllers().front())) return found;
+        if (auto found = std::dynamic_pointer_cast<HallViewControl>(navigation->viewControllers().front()))
+            return found;
     }
     return nullptr;
 }

@@ -19,7 +19,6 @@
 
 using namespace platform::ui;
 
-
 std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chrono::seconds timeout,
                                           const std::function<bool()>& stopped) {
     std::vector<std::string> lines;
@@ -50,8 +49,9 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
         std::string line = fmt::format("  section {}:", s);
         for (size_t r = 0; r < data[s].size(); ++r) {
             const int section = static_cast<int>(s), row = static_cast<int>(r);
-            const std::string value = section == 0 ? screen->txtScreenName()->text()
-                                                   : screen->valueButton(section, row)->titleForState(ControlStates::Normal);
+            const std::string value = section == 0
+                                          ? screen->txtScreenName()->text()
+                                          : screen->valueButton(section, row)->titleForState(ControlStates::Normal);
             line += fmt::format(" {}={}", data[s][r], value.empty() ? "-" : value);
         }
         lines.push_back(line);
@@ -64,8 +64,8 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
     const demoviews::ToastWatch saving;
     screen->rightBtnAction();
     loop.runUntil([&] { return saving.fresh() || stopped(); }, timeout);
-    lines.push_back(fmt::format("  saved nickname \"{}\" → \"{}\": toast \"{}\"; session nickname \"{}\"", before, nickname,
-                                saving.fresh().value_or("none"),
+    lines.push_back(fmt::format("  saved nickname \"{}\" → \"{}\": toast \"{}\"; session nickname \"{}\"", before,
+                                nickname, saving.fresh().value_or("none"),
                                 UserStatus::getGlobalUserStatus()->nickname().value_or("")));
     menu->backToHall();
     return lines;

@@ -14,8 +14,8 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/PopupPresenter.h"
 #include "shell/ScreenRegistry.h"
-#include "shell/views/PopupViewController.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/views/PopupViewController.h"
 
 #include <fmt/format.h>
 
@@ -32,13 +32,14 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     script.setFlag("store", "canMakePayments", true);
     Value::Array catalogue;
     for (int tier = 1; tier <= 6; ++tier) {
-        catalogue.push_back(Value::dictionary(
-            {{"productIdentifier", Value(CBiOSStoreManager::productIdentifierForTier(tier))},
-             {"localizedTitle", Value("金币")},
-             {"price", Value(std::stod(CBiOSStoreManager::amountForTier(tier)))}}));
+        catalogue.push_back(
+            Value::dictionary({{"productIdentifier", Value(CBiOSStoreManager::productIdentifierForTier(tier))},
+                               {"localizedTitle", Value("金币")},
+                               {"price", Value(std::stod(CBiOSStoreManager::amountForTier(tier)))}}));
     }
     script.push("store", "catalogue", Value(catalogue), true);
-    script.push("store", "payment", Value::dictionary({{"state", Value("purchased")}, {"receipt", Value("demo-receipt")}}));
+    script.push("store", "payment",
+                Value::dictionary({{"state", Value("purchased")}, {"receipt", Value("demo-receipt")}}));
     struct Cleanup {
         ~Cleanup() {
             CBiOSStoreManager::sharedInstance().releaseStore();
@@ -50,8 +51,8 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     auto navigation = platform::ui::NavigationController::initWithRootViewController(root);
     custom::applyStandardBarStyle(*navigation);  // the program's bar
     const SoloWindow solo(navigation);
-    auto screen = std::dynamic_pointer_cast<AppleIAPViewController>(
-        ScreenRegistry::makeViewController("AppleIAPViewController"));
+    auto screen =
+        std::dynamic_pointer_cast<AppleIAPViewController>(ScreenRegistry::makeViewController("AppleIAPViewController"));
     if (!screen) {
         error = "no in-app recharge screen is registered";
         return false;
@@ -62,10 +63,13 @@ bool DemoRecharge::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     DemoCamera::snap(screen->className());
     screen->rechangeButton(screen->tierButtons().at(3));
     std::shared_ptr<PopupViewController> popup;
-    const bool shown = loop.runUntil([&] {
-        popup = std::dynamic_pointer_cast<PopupViewController>(platform::ui::PopupPresenter::popupViewController(screen));
-        return popup != nullptr || stopped();
-    }, timeout);
+    const bool shown = loop.runUntil(
+        [&] {
+            popup = std::dynamic_pointer_cast<PopupViewController>(
+                platform::ui::PopupPresenter::popupViewController(screen));
+            return popup != nullptr || stopped();
+        },
+        timeout);
     loop.runUntil([&] { return platform::http::runningRequests() == 0 || stopped(); }, timeout);
     if (!shown || stopped() || !popup) {
         error = "the purchase showed no result";

@@ -26,7 +26,8 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     const SoloWindow solo(navigation);
     bool registered = false;
     auto& center = platform::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver(notification::kRegisteSuccess, this, [&](const platform::Notification&) { registered = true; });
+    const auto token = center.addObserver(notification::kRegisteSuccess, this,
+                                          [&](const platform::Notification&) { registered = true; });
     struct Cleanup {
         platform::NotificationCenter::Token token;
         ~Cleanup() { platform::NotificationCenter::defaultCenter().removeObserver(token); }
@@ -43,10 +44,13 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     DemoCamera::snap(phone->className());
     phone->nextStepButtonAction();
     std::shared_ptr<textRegisterViewController> code;
-    if (!loop.runUntil([&] {
-            code = std::dynamic_pointer_cast<textRegisterViewController>(navigation->topViewController());
-            return code != nullptr || stopped();
-        }, timeout) || stopped()) {
+    if (!loop.runUntil(
+            [&] {
+                code = std::dynamic_pointer_cast<textRegisterViewController>(navigation->topViewController());
+                return code != nullptr || stopped();
+            },
+            timeout) ||
+        stopped()) {
         error = "the code screen did not open";
         return false;
     }
@@ -54,10 +58,13 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     DemoCamera::snap(code->className());
     code->nextStepButtonAction();
     std::shared_ptr<SetPasswordViewController> password;
-    if (!loop.runUntil([&] {
-            password = std::dynamic_pointer_cast<SetPasswordViewController>(navigation->topViewController());
-            return password != nullptr || stopped();
-        }, timeout) || stopped()) {
+    if (!loop.runUntil(
+            [&] {
+                password = std::dynamic_pointer_cast<SetPasswordViewController>(navigation->topViewController());
+                return password != nullptr || stopped();
+            },
+            timeout) ||
+        stopped()) {
         error = "the password screen did not open";
         return false;
     }
@@ -75,7 +82,8 @@ bool DemoRegister::run(const DemoPeers& peers, std::chrono::milliseconds timeout
     for (const auto& r : peers.web().requests()) {
         if (r.path != peers::RegisterRoutes::kPath) continue;
         const std::string sign = r.queryValue("sign").value_or("");
-        m_requests.push_back(fmt::format("{} {}", r.queryValue("action").value_or("?"), sign.empty() ? "(no sign)" : "sign " + sign));
+        m_requests.push_back(
+            fmt::format("{} {}", r.queryValue("action").value_or("?"), sign.empty() ? "(no sign)" : "sign " + sign));
     }
     auto status = UserStatus::getGlobalUserStatus();
     m_user = fmt::format("user {} \"{}\"", status->userid().value_or("?"), status->username().value_or("?"));

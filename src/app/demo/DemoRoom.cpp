@@ -8,33 +8,33 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/views/PopoutMenu.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/views/PopoutMenu.h"
 #include "room/RoomNotifications.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/views/HallViewItem.h"
 
+#include "base/CAutoLock.h"
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
+#include "platform/foundation/Charset.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/views/Carousel.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/foundation/Charset.h"
-#include "room/AnchorView.h"
-#include "room/ChatToolView.h"
-#include "room/PublicChatView.h"
-#include "room/RoomEventRoad.h"
-#include "platform/foundation/RunLoop.h"
-#include "base/CAutoLock.h"
-#include "protocol/room/CRoomInfo.h"
+#include "platform/ui/views/Carousel.h"
 #include "protocol/base/MsgHead.h"
+#include "protocol/room/CRoomInfo.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"
+#include "room/AnchorView.h"
+#include "room/ChatToolView.h"
+#include "room/PublicChatView.h"
+#include "room/RoomEventRoad.h"
 
 #include <fmt/format.h>
 
@@ -44,7 +44,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-
 
 namespace {
 
@@ -57,7 +56,6 @@ constexpr int kTouchCatcherTag = 10086;
 const std::function<bool()> kNever = [] { return false; };
 
 using Service = peers::demo::DemoRoomService;
-
 
 }  // namespace
 
@@ -87,13 +85,15 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
             from = font->sFromName;
             text = font->sCharContent;
         }
-        platform::RunLoop::main().perform([this, code, a0 = n.userInfo["arg0"].intValue(), a1 = n.userInfo["arg1"].intValue(),
-                                           from, text] { handle(code, a0, a1, from, text); });
+        platform::RunLoop::main().perform([this, code, a0 = n.userInfo["arg0"].intValue(),
+                                           a1 = n.userInfo["arg1"].intValue(), from,
+                                           text] { handle(code, a0, a1, from, text); });
     });
     center.addObserver(notification::kPublicMessage, this, [this](const platform::Notification& n) {
         const auto* html = n.objectAs<std::string>();
         if (html == nullptr || html->find("systemPrompt.png") == std::string::npos) return;
-        platform::RunLoop::main().perform([this, line = DemoPanels::withoutMarkup(*html)] { m_entryLines.push_back(line); });
+        platform::RunLoop::main().perform(
+            [this, line = DemoPanels::withoutMarkup(*html)] { m_entryLines.push_back(line); });
     });
 
     auto hall = DemoPilot::hall();
@@ -109,7 +109,9 @@ bool DemoRoom::enter(const std::shared_ptr<HallViewItem>& tile, std::string& err
     // The hall's room entry makes the room screen on a worker queue and pushes it; the screen
     // enters its room on appearing.
     if (!DemoPilot::waitUntil(
-            [&] { return (m_anchor = std::dynamic_pointer_cast<AnchorView>(navigation->topViewController())) != nullptr; },
+            [&] {
+                return (m_anchor = std::dynamic_pointer_cast<AnchorView>(navigation->topViewController())) != nullptr;
+            },
             deadline, kNever)) {
         error = "the hall did not push the room screen after the tap";
         return false;
@@ -167,7 +169,8 @@ bool DemoRoom::leave(std::string& error) {
         auto back = m_anchor->navigationItem().leftBarButtonItem();
         // The bar hides with the floating controls; a tap on the video area shows them (or
         // hides them while they are shown, and the next tap shows them again).
-        for (int taps = 0; back && taps < 4 && !DemoPilot::reachable(back->customView()) && m_anchor->avScrollView(); ++taps) {
+        for (int taps = 0; back && taps < 4 && !DemoPilot::reachable(back->customView()) && m_anchor->avScrollView();
+             ++taps) {
             if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), deadline, kNever)) break;
             DemoPilot::waitUntil([&] { return DemoPilot::reachable(back->customView()); },
                                  std::min(deadline, DemoPilot::Clock::now() + std::chrono::milliseconds(1500)), kNever);
@@ -215,13 +218,15 @@ bool DemoRoom::openChatBar() {
     // The room's quick menu: its start button fans the items out; "聊天" raises the chat bar.
     std::shared_ptr<platform::ui::PopoutMenu> menu;
     for (const auto& view : platform::ui::UiTesting::findByClass("PopoutMenu"))
-        if (view->isDescendantOfView(m_anchor->view().get())) menu = std::static_pointer_cast<platform::ui::PopoutMenu>(view);
+        if (view->isDescendantOfView(m_anchor->view().get()))
+            menu = std::static_pointer_cast<platform::ui::PopoutMenu>(view);
     if (!menu || !DemoPilot::tapWhenReachable(menu->startButton(), deadline, kNever)) return false;
     for (const auto& item : menu->items()) {
         if (item->name() != "聊天") continue;
         if (!DemoPilot::tapWhenReachable(item, deadline, kNever)) return false;
-        return DemoPilot::waitUntil([&] { return DemoPilot::reachable(bar->textfield()) && DemoPilot::reachable(bar->send_btn()); },
-                                    deadline, kNever);
+        return DemoPilot::waitUntil(
+            [&] { return DemoPilot::reachable(bar->textfield()) && DemoPilot::reachable(bar->send_btn()); }, deadline,
+            kNever);
     }
     return false;
 }
@@ -264,10 +269,14 @@ void DemoRoom::showFloatingControls() {
     if (!nav) return;
     const auto alpha = [&] { return nav->navigationBar()->alpha(); };
     // Shown, the bar is 0.7 opaque.
-    DemoPilot::waitUntil([&] { return alpha() <= 0 || alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::seconds(2), kNever);
+    DemoPilot::waitUntil([&] { return alpha() <= 0 || alpha() >= 0.7; },
+                         DemoPilot::Clock::now() + std::chrono::seconds(2), kNever);
     for (int taps = 0; taps < 2 && alpha() < 0.5; ++taps) {
-        if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), DemoPilot::Clock::now() + std::chrono::seconds(5), kNever)) break;
-        DemoPilot::waitUntil([&] { return alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::milliseconds(1500), kNever);
+        if (!DemoPilot::tapWhenReachable(m_anchor->avScrollView(), DemoPilot::Clock::now() + std::chrono::seconds(5),
+                                         kNever))
+            break;
+        DemoPilot::waitUntil([&] { return alpha() >= 0.7; }, DemoPilot::Clock::now() + std::chrono::milliseconds(1500),
+                             kNever);
     }
 }
 
@@ -290,7 +299,8 @@ std::vector<std::string> DemoRoom::onlineLists() {
         std::string line = fmt::format("{} ({}):", title, list.size());
         if (list.isArray())
             for (size_t i = 0; i < list.size(); ++i)
-                line += fmt::format("{} {} {}", i == 0 ? "" : ",", list[i]["USER_ID"].stringValue(), list[i]["USER_NAME"].stringValue());
+                line += fmt::format("{} {} {}", i == 0 ? "" : ",", list[i]["USER_ID"].stringValue(),
+                                    list[i]["USER_NAME"].stringValue());
         lines.push_back(std::move(line));
     }
     // The room slid aside for the panel; a touch on what shows of it slides it back.
@@ -317,24 +327,30 @@ std::vector<std::string> DemoRoom::onlineLists() {
 
 void DemoRoom::handle(int code, int arg0, int, const std::string& from, const std::string& text) {
     switch (code) {
-    case WM_ENTERROOM_SUCCESS: m_entered = true; break;
-    case ROOM_MSG_USER_LISTS_CHANGED: m_listed = true; break;
-    case ROOM_MSG_FIRST_HOST: m_host = arg0; break;
-    case ROOM_MSG_PUBLIC_CHAT:
-    case ROOM_MSG_PRIVATE_CHAT:
-        if (!from.empty() || !text.empty()) m_lines.push_back({from, text});
-        break;
-    case WM_CONNECTION_LOST:
-        if (m_failure == 0) m_failure = code;
-        break;
-    default:
-        for (int refused : kRefusedCodes) {
-            if (code == refused && m_failure == 0) {
-                m_failure = code;
-                m_failureArg = arg0;
+        case WM_ENTERROOM_SUCCESS:
+            m_entered = true;
+            break;
+        case ROOM_MSG_USER_LISTS_CHANGED:
+            m_listed = true;
+            break;
+        case ROOM_MSG_FIRST_HOST:
+            m_host = arg0;
+            break;
+        case ROOM_MSG_PUBLIC_CHAT:
+        case ROOM_MSG_PRIVATE_CHAT:
+            if (!from.empty() || !text.empty()) m_lines.push_back({from, text});
+            break;
+        case WM_CONNECTION_LOST:
+            if (m_failure == 0) m_failure = code;
+            break;
+        default:
+            for (int refused : kRefusedCodes) {
+                if (code == refused && m_failure == 0) {
+                    m_failure = code;
+                    m_failureArg = arg0;
+                }
             }
-        }
-        break;
+            break;
     }
 }
 
@@ -368,9 +384,10 @@ std::vector<std::string> DemoRoom::turnDevice() {
         const auto nav = m_anchor->navigationController();
         const double bar = nav ? nav->navigationBar()->alpha() : 0;
         const double carousel = m_anchor->carousel() ? m_anchor->carousel()->alpha() : 0;
-        out.push_back(fmt::format("{}: video area centre ({:g}, {:g}), transform [{:.4f} {:.4f} {:.4f} {:.4f}]; "
-                                  "floating controls: bar alpha {:g}, carousel alpha {:g}",
-                                  state, c.x, c.y, t.a, t.b, t.c, t.d, bar, carousel));
+        out.push_back(
+            fmt::format("{}: video area centre ({:g}, {:g}), transform [{:.4f} {:.4f} {:.4f} {:.4f}]; "
+                        "floating controls: bar alpha {:g}, carousel alpha {:g}",
+                        state, c.x, c.y, t.a, t.b, t.c, t.d, bar, carousel));
     };
     auto& device = platform::ui::Device::currentDevice();
     // Another screen presented over the room (a late page of an earlier step) leaves the

@@ -36,7 +36,8 @@ std::vector<std::string> DemoSummary::lines() const {
                                   std::chrono::duration_cast<std::chrono::seconds>(step.bound).count(),
                                   step.ok ? "" : "  FAILED"));
     std::string counted;
-    for (const auto& [name, count] : counts) counted += fmt::format("{}{} {}", counted.empty() ? "" : ", ", name, count);
+    for (const auto& [name, count] : counts)
+        counted += fmt::format("{}{} {}", counted.empty() ? "" : ", ", name, count);
     out.push_back("counts: " + counted);
     out.push_back("the service received:");
     for (const auto& line : received) out.push_back("  " + line);

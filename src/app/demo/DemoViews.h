@@ -15,7 +15,7 @@ namespace platform::ui {
 class AlertView;
 class Label;
 class ViewController;
-}
+}  // namespace platform::ui
 
 namespace demoviews {
 
@@ -35,7 +35,8 @@ std::shared_ptr<platform::ui::View> findTag(const std::shared_ptr<platform::ui::
 std::vector<std::shared_ptr<platform::ui::View>> findAll(const std::shared_ptr<platform::ui::View>& root,
                                                          const std::string& className);
 // The first label under `root` whose text contains `part`.
-std::shared_ptr<platform::ui::Label> labelContaining(const std::shared_ptr<platform::ui::View>& root, const std::string& part);
+std::shared_ptr<platform::ui::Label> labelContaining(const std::shared_ptr<platform::ui::View>& root,
+                                                     const std::string& part);
 // The text of the newest toast shown ("" when none).
 std::string lastToast();
 // Takes down every toast still shown.

@@ -1,7 +1,7 @@
 #include "app/demo/DemoWebPay.h"
-#include "app/demo/DemoViews.h"
 #include "app/SoloWindow.h"
 #include "app/demo/DemoCamera.h"
+#include "app/demo/DemoViews.h"
 
 #include "account/password/ChangePasswordViewController.h"
 #include "account/payment/RechargeView.h"
@@ -18,8 +18,8 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/PopupPresenter.h"
 #include "shell/ScreenRegistry.h"
-#include "shell/views/PopupViewController.h"
 #include "shell/common/ViewControllerCustom.h"
+#include "shell/views/PopupViewController.h"
 
 #include <fmt/format.h>
 
@@ -40,8 +40,11 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     navigation->pushViewControllerAnimated(recharge, false);
     recharge->setCustomTitle("充值");
     recharge->loadRechargeWeb(recharge->pageURL(ServiceKeys::kCoinsPage));
-    loop.runUntil([&] { return (!recharge->rechargeWeb()->isLoading() && !recharge->rechargeWeb()->links().empty()) ||
-                               stopped(); }, timeout);
+    loop.runUntil(
+        [&] {
+            return (!recharge->rechargeWeb()->isLoading() && !recharge->rechargeWeb()->links().empty()) || stopped();
+        },
+        timeout);
     if (stopped() || recharge->rechargeWeb()->links().empty()) {
         error = "the coins page did not load";
         return false;
@@ -50,14 +53,17 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     peers::WebRequest page;  // the last request of the coins page: this screen's
     for (const auto& r : peers.web().requests())
         if (r.path == peers::PaymentPageRoutes::kCoinsPath) page = r;
-    m_lines.push_back(fmt::format("coins page: useridx={} username={} masterid={}", page.queryValue("useridx").value_or(""),
-                                  page.queryValue("username").value_or(""), page.queryValue("masterid").value_or("")));
+    m_lines.push_back(fmt::format("coins page: useridx={} username={} masterid={}",
+                                  page.queryValue("useridx").value_or(""), page.queryValue("username").value_or(""),
+                                  page.queryValue("masterid").value_or("")));
     recharge->rechargeWeb()->tapLinkAtIndex(0);
     std::shared_ptr<PopupViewController> popup;
-    loop.runUntil([&] {
-        popup = std::dynamic_pointer_cast<PopupViewController>(PopupPresenter::popupViewController(recharge));
-        return popup != nullptr || stopped();
-    }, timeout);
+    loop.runUntil(
+        [&] {
+            popup = std::dynamic_pointer_cast<PopupViewController>(PopupPresenter::popupViewController(recharge));
+            return popup != nullptr || stopped();
+        },
+        timeout);
     if (!popup) {
         error = "the payment showed no result";
         return false;
@@ -85,10 +91,12 @@ bool DemoWebPay::run(const DemoPeers& peers, std::chrono::milliseconds timeout, 
     demoviews::dismissToasts();
     change->makeSureAction();
     std::string answer;
-    loop.runUntil([&] {
-        for (const auto& v : UiTesting::findByClass("Toast")) answer = std::static_pointer_cast<Toast>(v)->text();
-        return !answer.empty() || stopped();
-    }, timeout);
+    loop.runUntil(
+        [&] {
+            for (const auto& v : UiTesting::findByClass("Toast")) answer = std::static_pointer_cast<Toast>(v)->text();
+            return !answer.empty() || stopped();
+        },
+        timeout);
     if (answer.empty()) {
         error = "the password change gave no answer";
         return false;

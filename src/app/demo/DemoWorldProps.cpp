@@ -84,8 +84,8 @@ bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void
     size_t snapped = 0;
     const auto snapLookedAt = [&] {
         for (; snapped < check.samples().size(); ++snapped)
-            DemoCamera::snap(fmt::format("{}-{:.0f}", folder.filename().string(),
-                                         check.samples()[snapped].percent * 100));
+            DemoCamera::snap(
+                fmt::format("{}-{:.0f}", folder.filename().string(), check.samples()[snapped].percent * 100));
     };
     cue();
     // The overlay comes with the first prop (the recorder goes on as soon as it is there),
@@ -139,16 +139,18 @@ bool DemoWorldProps::spacecraft(std::chrono::seconds timeout, const std::functio
     const fs::path folder = m_out / "worldprops";
     unsigned long frames = 0;
     std::string looked;
-    if (!recordPlay(folder, [&] { m_room.service().playSpacecraft(); }, timeout, stopped, frames, looked, error))
+    if (!recordPlay(
+            folder, [&] { m_room.service().playSpacecraft(); }, timeout, stopped, frames, looked, error))
         return false;
     m_spacecraftFrames = frames;
     const auto& anchor = m_room.anchor();
     lines.push_back("张三's spacecraft (world prop 2001), broadcast by the room's server:");
     const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "宇宙飞船");
     if (!line.empty()) lines.push_back("  gift-record panel: " + line);
-    lines.push_back(fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … frame-{:06}.png); "
-                                "the overlay is hidden after the last",
-                                frames, folder.string(), 1, frames));
+    lines.push_back(
+        fmt::format("  played on the overlay: {} frames written to {} (frame-{:06}.png … frame-{:06}.png); "
+                    "the overlay is hidden after the last",
+                    frames, folder.string(), 1, frames));
     lines.push_back("  " + looked);
     return true;
 }
@@ -204,17 +206,18 @@ bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<b
     message->becomeFirstResponder();
     message->insertText(kMessage);
     message->pressReturn();
-    lines.push_back(fmt::format("world-prop dialog (gift picker → 豪华 → 世界道具): receiver {} filled in; typed {}: "
-                                "\"{}\"; chose {}, message \"{}\" ({})",
-                                prefilled, kReceiver, dialog->toUserShowLabel()->text(),
-                                dialog->worldPropsType() == 1 ? "巡航导弹" : "宇宙飞船", message->text(),
-                                dialog->leftNumerLabel()->text()));
+    lines.push_back(fmt::format(
+        "world-prop dialog (gift picker → 豪华 → 世界道具): receiver {} filled in; typed {}: "
+        "\"{}\"; chose {}, message \"{}\" ({})",
+        prefilled, kReceiver, dialog->toUserShowLabel()->text(),
+        dialog->worldPropsType() == 1 ? "巡航导弹" : "宇宙飞船", message->text(), dialog->leftNumerLabel()->text()));
     auto& service = m_room.service();
     const size_t before = service.received(ROOM_CMD_LUXURY_GIFT);
     const fs::path folder = m_out / "worldprops" / "missile";
     unsigned long frames = 0;
     std::string looked;
-    if (!recordPlay(folder, [&] { UiTesting::tap(dialog->sendButton()); }, timeout, stopped, frames, looked, error))
+    if (!recordPlay(
+            folder, [&] { UiTesting::tap(dialog->sendButton()); }, timeout, stopped, frames, looked, error))
         return false;
     m_missileFrames = frames;
     if (service.received(ROOM_CMD_LUXURY_GIFT) <= before) {
@@ -226,9 +229,10 @@ bool DemoWorldProps::missile(std::chrono::seconds timeout, const std::function<b
     lines.push_back("  the room server received " + answeredLine(m_room, ROOM_CMD_LUXURY_GIFT));
     const std::string line = DemoPanels::lastWith(DemoPanels::giftPanelLines(*anchor), "巡航导弹");
     if (!line.empty()) lines.push_back("  gift-record panel: " + line);
-    lines.push_back(fmt::format("  the missile played on the overlay: {} frames written to {}; the overlay is hidden "
-                                "after the last",
-                                frames, folder.string()));
+    lines.push_back(
+        fmt::format("  the missile played on the overlay: {} frames written to {}; the overlay is hidden "
+                    "after the last",
+                    frames, folder.string()));
     lines.push_back("  " + looked);
     return true;
 }

@@ -14,27 +14,27 @@ class BaseConfig {
 public:
     using Text = std::optional<std::string>;
 
-    Text updateUrl;         // UpdateURL
-    Text apkMD5;            // APKMD5
-    Text roomListUrl;       // RoomListURL
-    Text registUrl;         // RegistURL
-    Text userInfoUrl;       // UserInfoURL
-    Text favoritesRoomUrl;  // FavoritesRoomURL
-    Text rechargeUrl;       // RechargeURL
-    Text itemConfigUrl;     // ItemConfigURL
-    Text itemPicRootUrl;    // ItemPicRootURL
-    Text androidItemXmlUrl; // AndroidItemXmlURL
+    Text updateUrl;          // UpdateURL
+    Text apkMD5;             // APKMD5
+    Text roomListUrl;        // RoomListURL
+    Text registUrl;          // RegistURL
+    Text userInfoUrl;        // UserInfoURL
+    Text favoritesRoomUrl;   // FavoritesRoomURL
+    Text rechargeUrl;        // RechargeURL
+    Text itemConfigUrl;      // ItemConfigURL
+    Text itemPicRootUrl;     // ItemPicRootURL
+    Text androidItemXmlUrl;  // AndroidItemXmlURL
     // Absent until a "LoginServerList" element was read.
     std::optional<std::vector<std::shared_ptr<LoginServer>>> loginServerList;
     std::shared_ptr<LoginServer> testLoginServerList;  // TestLoginServerList
-    Text hostYu;            // HostYu
-    Text dianXin;           // Dianxin
-    Text wangTong;          // WangTong
-    Text itemXmlVer;        // ItemXMLVer
-    Text latestVer;         // LatestVer
-    Text lowestVer;         // LowestVer
-    Text guestLoginUrl;     // GuestLoginURL
-    Text rechargeType;      // RechargeType
+    Text hostYu;                                       // HostYu
+    Text dianXin;                                      // Dianxin
+    Text wangTong;                                     // WangTong
+    Text itemXmlVer;                                   // ItemXMLVer
+    Text latestVer;                                    // LatestVer
+    Text lowestVer;                                    // LowestVer
+    Text guestLoginUrl;                                // GuestLoginURL
+    Text rechargeType;                                 // RechargeType
 
     bool isValid() const { return lowestVer.has_value(); }
 };

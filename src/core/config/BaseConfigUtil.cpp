@@ -19,8 +19,8 @@ namespace {
 
 // Entities are left alone and nothing is fetched from the network: the document is data
 // from outside. No error or warning reports, blank nodes dropped, CDATA read as text.
-constexpr int kReaderOptions = XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA |
-                               XML_PARSE_NONET;
+constexpr int kReaderOptions =
+    XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA | XML_PARSE_NONET;
 
 using TextField = BaseConfig::Text BaseConfig::*;
 constexpr std::pair<const char*, TextField> kTextFields[] = {
@@ -63,8 +63,10 @@ struct ReaderCloser {
 }  // namespace
 
 void BaseConfigUtil::reportFailure(const std::string& error) {
-    if (auto d = delegate()) d->loadBaseConfigXmlDidParserFailWithError(*this, error);
-    else platform::logf("{}please check", error);
+    if (auto d = delegate())
+        d->loadBaseConfigXmlDidParserFailWithError(*this, error);
+    else
+        platform::logf("{}please check", error);
 }
 
 void BaseConfigUtil::loadBaseConfigXmlFromLocation() {
@@ -182,7 +184,7 @@ std::shared_ptr<BaseConfig> BaseConfigUtil::parse(std::string_view data) {
 }
 
 std::shared_ptr<LoginServer> BaseConfigUtil::parserLoginServerListEndElement(xmlTextReaderPtr reader,
-                                                                            const std::string& name) {
+                                                                             const std::string& name) {
     auto current = std::make_shared<LoginServer>();
     if (xmlTextReaderIsEmptyElement(reader) == 1) return current;  // no end element follows
     while (xmlTextReaderRead(reader) == 1) {
@@ -211,13 +213,17 @@ bool BaseConfigUtil::parserXmlDataIsDataFromNet(const std::optional<std::string>
     try {
         config = parse(*data);
     } catch (const std::exception&) {
-        if (fromNet) platform::log("parser XmlData failed...please check!");
-        else reportFailure(kXmlFailed);
+        if (fromNet)
+            platform::log("parser XmlData failed...please check!");
+        else
+            reportFailure(kXmlFailed);
         return false;
     }
     if (!config) {
-        if (fromNet) loadBaseConfigXmlFromLocation();
-        else reportFailure(kLoadFailed);
+        if (fromNet)
+            loadBaseConfigXmlFromLocation();
+        else
+            reportFailure(kLoadFailed);
         return false;
     }
     if (!config->isValid()) {

@@ -7,8 +7,8 @@
 
 void ColourBarData::initWithColourBarDefaultData() {
     static constexpr std::array<int, 10> ids = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    static constexpr std::array<const char*, 10> titles = {"赞", "非常棒", "啪啪啪", "笑脸", "加油",
-                                                           "红心", "感动", "强悍", "掌声", "真好听"};
+    static constexpr std::array<const char*, 10> titles = {"赞",   "非常棒", "啪啪啪", "笑脸", "加油",
+                                                           "红心", "感动",   "强悍",   "掌声", "真好听"};
     static constexpr std::array<const char*, 10> names = {"nice", "great", "papapa", "smile",    "cheer",
                                                           "good", "moved", "qiang",  "applause", "best"};
     std::vector<std::shared_ptr<ColourBar>> bars;

@@ -31,8 +31,10 @@ protected:
 };
 
 void FaceConfigUtil::reportFailure(const std::string& error) {
-    if (auto d = delegate()) d->loadFaceConfigXmlDidParserFailWithError(*this, error);
-    else platform::log(error);
+    if (auto d = delegate())
+        d->loadFaceConfigXmlDidParserFailWithError(*this, error);
+    else
+        platform::log(error);
 }
 
 void FaceConfigUtil::loadFaceConfigXml() {
@@ -64,8 +66,10 @@ bool FaceConfigUtil::parserXmlData(const std::optional<std::string>& data) {
         if (auto d = delegate()) d->loadFaceConfigXmlDidFinishLoadingWithVersion(*this, m_version);
         return true;
     } catch (const std::exception&) {
-        if (delegate()) reportFailure(kXmlFailed);
-        else platform::log("parser XmlData failed...please check!");
+        if (delegate())
+            reportFailure(kXmlFailed);
+        else
+            platform::log("parser XmlData failed...please check!");
         return false;
     }
 }

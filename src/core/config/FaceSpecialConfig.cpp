@@ -2,8 +2,8 @@
 
 #include "core/config/ConfigDownload.h"
 #include "core/config/FaceListEvents.h"
-#include "core/session/FileHelperAPI.h"
 #include "core/config/XmlEventParser.h"
+#include "core/session/FileHelperAPI.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -41,8 +41,10 @@ protected:
 };
 
 void FaceSpecialConfig::reportFailure(const std::string& error) {
-    if (auto d = delegate()) d->loadFaceSpecialConfigDidParserFailWithError(*this, error);
-    else platform::log(error);
+    if (auto d = delegate())
+        d->loadFaceSpecialConfigDidParserFailWithError(*this, error);
+    else
+        platform::log(error);
 }
 
 void FaceSpecialConfig::loadFacenameXml() {
@@ -109,15 +111,19 @@ bool FaceSpecialConfig::parserXmlDataIsParserXmlFromNet(const std::optional<std:
         std::string error;
         if (!data || !XmlEventParser::parse(*data, events, &error)) {
             platform::logf("error...{}", data ? error : std::string("no data"));
-            if (fromNet) platform::log("下载特殊表情配置文件失败,读取本地历史文件。。。");
-            else reportFailure(kParseFailed);
+            if (fromNet)
+                platform::log("下载特殊表情配置文件失败,读取本地历史文件。。。");
+            else
+                reportFailure(kParseFailed);
             return false;
         }
         m_version = events.version;
         m_faces = std::move(events.faces);
         if (m_faces.empty()) {
-            if (fromNet) platform::log(" 解析网络资源facespecialconfig.xml错误");
-            else reportFailure(kEmptyFailed);
+            if (fromNet)
+                platform::log(" 解析网络资源facespecialconfig.xml错误");
+            else
+                reportFailure(kEmptyFailed);
             return false;
         }
         if (fromNet) {
@@ -128,8 +134,10 @@ bool FaceSpecialConfig::parserXmlDataIsParserXmlFromNet(const std::optional<std:
         }
         return true;
     } catch (const std::exception&) {
-        if (delegate()) reportFailure(kXmlFailed);
-        else platform::log("parser XmlData failed...please check!");
+        if (delegate())
+            reportFailure(kXmlFailed);
+        else
+            platform::log("parser XmlData failed...please check!");
         return false;
     }
 }

@@ -7,12 +7,23 @@ namespace {
 
 using Field = Gift::Text Gift::*;
 constexpr std::pair<std::string_view, Field> kFields[] = {
-    {"index", &Gift::index},         {"picname", &Gift::picname},   {"bigpicname", &Gift::bigpicname},
-    {"itemname", &Gift::itemname},   {"itemvalue", &Gift::itemvalue}, {"unitname", &Gift::unitname},
-    {"luxurious", &Gift::luxurious}, {"Introduce", &Gift::Introduce}, {"hotkey", &Gift::hotKey},
-    {"platform", &Gift::platform},   {"score", &Gift::score},       {"sort", &Gift::sort},
-    {"tip", &Gift::tip},             {"platid", &Gift::platid},     {"areaid", &Gift::areaid},
-    {"type", &Gift::type},           {"Luckypresent", &Gift::Luckypresent},
+    {"index", &Gift::index},
+    {"picname", &Gift::picname},
+    {"bigpicname", &Gift::bigpicname},
+    {"itemname", &Gift::itemname},
+    {"itemvalue", &Gift::itemvalue},
+    {"unitname", &Gift::unitname},
+    {"luxurious", &Gift::luxurious},
+    {"Introduce", &Gift::Introduce},
+    {"hotkey", &Gift::hotKey},
+    {"platform", &Gift::platform},
+    {"score", &Gift::score},
+    {"sort", &Gift::sort},
+    {"tip", &Gift::tip},
+    {"platid", &Gift::platid},
+    {"areaid", &Gift::areaid},
+    {"type", &Gift::type},
+    {"Luckypresent", &Gift::Luckypresent},
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "core/config/ItemConfigUtil.h"
 
+#include "core/config/XmlEventParser.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/web/PRequest.h"
-#include "core/config/XmlEventParser.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Files.h"
@@ -169,8 +169,10 @@ bool ItemConfigUtil::parserXmlDataIsParserXmlFromNet(const std::optional<std::st
 
 bool ItemConfigUtil::apply(const std::optional<std::string>& data, std::optional<Events> read, bool fromNet) {
     if (!read) {
-        if (fromNet) platform::log("下载礼物配置文件失败,读取本地历史文件。。。");
-        else reportFailure(std::nullopt);
+        if (fromNet)
+            platform::log("下载礼物配置文件失败,读取本地历史文件。。。");
+        else
+            reportFailure(std::nullopt);
         return false;
     }
     Events& events = *read;

@@ -1,7 +1,7 @@
 #include "core/config/ItemXmlVersion.h"
 
-#include "core/session/FileHelperAPI.h"
 #include "core/config/ItemConfigUtil.h"
+#include "core/session/FileHelperAPI.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
@@ -83,7 +83,8 @@ void ItemXmlVersion::parserXmlDataFromLocation(std::string_view data) {
     if (data.empty() || data.size() > static_cast<size_t>(INT_MAX)) return;
     constexpr int kOptions =
         XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA | XML_PARSE_NONET;
-    xmlTextReaderPtr reader = xmlReaderForMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, kOptions);
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(data.data(), static_cast<int>(data.size()), nullptr, nullptr, kOptions);
     if (reader == nullptr) return;
     while (xmlTextReaderRead(reader) == 1) {
         if (xmlTextReaderNodeType(reader) != XML_READER_TYPE_ELEMENT) continue;

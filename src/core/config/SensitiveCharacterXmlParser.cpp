@@ -157,25 +157,29 @@ void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromUrl(const s
     http::Request r = http::get(url);
     auto self = shared_from_this();
     if (m_call) m_call->cancel();
-    m_call = http::start(std::move(r), {
-        .onFailure = [self](const std::string& error) {
-            self->m_call.reset();
-            self->downloadFailed("sensitive word list request failed: " + error);
-        },
-        .digest = http::readWith<List>(
-            [](const http::Response& response, const std::string& body) {
-                return response.status >= 400 ? List{} : readList(body);
-            },
-            [self](const http::Response& response, List& list) {
-                self->m_call.reset();
-                if (response.status >= 400) {
-                    self->downloadFailed("sensitive word list request failed: status " + std::to_string(response.status));
-                    return;
-                }
-                if (list.words) self->install(std::move(list));
-                if (!self->hasList()) self->downloadFailed("sensitive word list download holds no list");
-            }),
-    });
+    m_call =
+        http::start(std::move(r), {
+                                      .onFailure =
+                                          [self](const std::string& error) {
+                                              self->m_call.reset();
+                                              self->downloadFailed("sensitive word list request failed: " + error);
+                                          },
+                                      .digest = http::readWith<List>(
+                                          [](const http::Response& response, const std::string& body) {
+                                              return response.status >= 400 ? List{} : readList(body);
+                                          },
+                                          [self](const http::Response& response, List& list) {
+                                              self->m_call.reset();
+                                              if (response.status >= 400) {
+                                                  self->downloadFailed("sensitive word list request failed: status " +
+                                                                       std::to_string(response.status));
+                                                  return;
+                                              }
+                                              if (list.words) self->install(std::move(list));
+                                              if (!self->hasList())
+                                                  self->downloadFailed("sensitive word list download holds no list");
+                                          }),
+                                  });
 }
 
 void SensitiveCharacterXmlParser::loadSensitiveCharacterConfigXmlFromNetOnThread(const std::string& url) {

@@ -22,7 +22,9 @@ class SensitiveCharacterXmlParser : public std::enable_shared_from_this<Sensitiv
 public:
     static constexpr const char* kFileName = "filter.xml";
 
-    static std::shared_ptr<SensitiveCharacterXmlParser> make() { return std::make_shared<SensitiveCharacterXmlParser>(); }
+    static std::shared_ptr<SensitiveCharacterXmlParser> make() {
+        return std::make_shared<SensitiveCharacterXmlParser>();
+    }
 
     // Reachable: starts the download and returns (the list arrives on this run loop).
     // Not reachable: the bundle's list is in place when it returns.

@@ -28,8 +28,8 @@ std::string_view fullName(const xmlChar* localname, const xmlChar* prefix, std::
     return buffer;
 }
 
-void onStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int, const xmlChar**, int,
-             int, const xmlChar**) {
+void onStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int, const xmlChar**, int, int,
+             const xmlChar**) {
     auto* c = static_cast<Context*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
     c->handler->didStartElement(fullName(localname, prefix, c->name));
 }
@@ -84,7 +84,8 @@ bool XmlEventParser::parse(std::string_view data, Handler& handler, std::string*
     sax.cdataBlock = onCharacters;
     sax.serror = onError;
 
-    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlCreateMemoryParserCtxt(data.data(), static_cast<int>(data.size())));
+    std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(
+        xmlCreateMemoryParserCtxt(data.data(), static_cast<int>(data.size())));
     if (!ctxt) return fail("cannot create the parser");
     Context context{&handler, {}, {}};
     xmlSAXHandlerPtr previous = ctxt->sax;

@@ -34,8 +34,10 @@ class PendingText {
 public:
     void elementStarted() { m_fresh = true; }
     void characters(std::string_view run) {
-        if (m_fresh || !m_text) m_text = std::string(run);
-        else m_text->append(run);
+        if (m_fresh || !m_text)
+            m_text = std::string(run);
+        else
+            m_text->append(run);
         m_fresh = false;
     }
     // The text, dropped from here on.

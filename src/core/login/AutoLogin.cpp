@@ -2,15 +2,15 @@
 
 #include "core/CoreNotifications.h"
 #include "core/config/BaseConfig.h"
-#include "core/store/ClientRecord.h"
 #include "core/login/EventCount.h"
-#include "core/web/InterWebView.h"
 #include "core/login/LoginSocketMessage.h"
 #include "core/login/OffChatSocketManager.h"
-#include "core/store/PDataBase.h"
-#include "core/web/PRequest.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/store/ClientRecord.h"
+#include "core/store/PDataBase.h"
+#include "core/web/InterWebView.h"
+#include "core/web/PRequest.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
@@ -22,14 +22,14 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/services/MobClick.h"
+#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/views/Color.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Color.h"
 #include "protocol/login/CLoginSocket.h"
 #include "protocol/login/LoginSocket.h"
 
@@ -67,9 +67,7 @@ void putText(Value& dict, std::string_view key, const char (&field)[N]) {
     if (platform::isValidUtf8(text)) dict.set(key, Value(text));
 }
 
-int64_t number(const std::optional<std::string>& text) {
-    return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
-}
+int64_t number(const std::optional<std::string>& text) { return text ? std::strtoll(text->c_str(), nullptr, 10) : 0; }
 
 }  // namespace
 
@@ -127,10 +125,10 @@ void AutoLogin::cancel() {
 
 // ---- the attempt ----------------------------------------------------------------------
 
-void AutoLogin::doAutoLoginSetPasswordSetGuest(std::optional<std::string> username,
-                                               std::optional<std::string> password, bool isGuest) {
-    platform::logf("AutoLogin doAutoLogin...username: {}, password: {}, bGuest: {}", shown(username),
-                   masked(password), isGuest ? 1 : 0);
+void AutoLogin::doAutoLoginSetPasswordSetGuest(std::optional<std::string> username, std::optional<std::string> password,
+                                               bool isGuest) {
+    platform::logf("AutoLogin doAutoLogin...username: {}, password: {}, bGuest: {}", shown(username), masked(password),
+                   isGuest ? 1 : 0);
     auto status = UserStatus::getGlobalUserStatus();
     std::lock_guard step(m_stepMutex);
     m_index = 0;
@@ -313,39 +311,39 @@ void AutoLogin::autoLoginHandleMessage(const Value& userInfo) {
     // Any report of the awaited connection stops the retry timer.
     stopLoopTimer();
     switch (nMessage) {
-    case WM_LOGIN_FAILED:
-        platform::log("auto login failed...");
-        m_state = State::Idle;
-        LoginSocket_Uninit();
-        reportFailed(arg0);
-        return;
-    case WM_LOGIN_SUCCESS: {
-        platform::log("auto login success...");
-        m_state = State::Idle;
-        Value record = loginRecord(arg0);
-        LoginSocket_Uninit();
-        platform::log("LoginSocket_Uninited");
-        std::optional<std::string> user, pass;
-        bool guest = false;
-        {
-            std::lock_guard lock(m_mutex);
-            user = m_username;
-            pass = m_password;
-            guest = m_isGuest;
+        case WM_LOGIN_FAILED:
+            platform::log("auto login failed...");
+            m_state = State::Idle;
+            LoginSocket_Uninit();
+            reportFailed(arg0);
+            return;
+        case WM_LOGIN_SUCCESS: {
+            platform::log("auto login success...");
+            m_state = State::Idle;
+            Value record = loginRecord(arg0);
+            LoginSocket_Uninit();
+            platform::log("LoginSocket_Uninited");
+            std::optional<std::string> user, pass;
+            bool guest = false;
+            {
+                std::lock_guard lock(m_mutex);
+                user = m_username;
+                pass = m_password;
+                guest = m_isGuest;
+            }
+            std::weak_ptr<AutoLogin> weak = weak_from_this();
+            platform::RunLoop::main().perform([weak, record = std::move(record), user, pass, guest] {
+                if (auto self = weak.lock()) self->loginSuccessed(record, user, pass, guest);
+            });
+            return;
         }
-        std::weak_ptr<AutoLogin> weak = weak_from_this();
-        platform::RunLoop::main().perform([weak, record = std::move(record), user, pass, guest] {
-            if (auto self = weak.lock()) self->loginSuccessed(record, user, pass, guest);
-        });
-        return;
-    }
-    case WM_CONNECTION_LOST:
-        // Dropped before any result: as if the server could not be reached.
-        platform::log("AutoLogin: connection lost before an answer");
-        connectionFailed();
-        return;
-    default:
-        return;  // still waiting
+        case WM_CONNECTION_LOST:
+            // Dropped before any result: as if the server could not be reached.
+            platform::log("AutoLogin: connection lost before an answer");
+            connectionFailed();
+            return;
+        default:
+            return;  // still waiting
     }
 }
 
@@ -415,9 +413,9 @@ void AutoLogin::loginSuccessed(const Value& record, const std::optional<std::str
         if (!isGuest) {
             platform::services::MobClick::eventLabel("first_login", "注册用户");
             EventCount::login();
-            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                                 platform::Clock::current().wall().time_since_epoch())
-                                 .count();
+            const auto now =
+                std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch())
+                    .count();
             store.insertLoginSetNameSetPassWordSetLoginTime(uid, username, password, static_cast<int32_t>(now));
             dealWithActivity();
         }
@@ -512,10 +510,9 @@ bool AutoLogin::isTrialAccountOnFirstPassword() {
 std::string AutoLogin::activityPageAddress() {
     auto status = UserStatus::getGlobalUserStatus();
     const std::string page = ServiceRoots::siteRoot() + "/event/zhuaji/index.aspx";
-    const std::string address = page + "?uidx=" + status->userid().value_or("(null)") +
-                                "&uid=" + status->username().value_or("") +
-                                "&pwd=" + platform::md5LowerHex(status->password().value_or("")) +
-                                "&udid=" + EventCount::getDeviceUdid();
+    const std::string address =
+        page + "?uidx=" + status->userid().value_or("(null)") + "&uid=" + status->username().value_or("") +
+        "&pwd=" + platform::md5LowerHex(status->password().value_or("")) + "&udid=" + EventCount::getDeviceUdid();
     std::string url = platform::percentEscape(address);
     platform::logf("urlStr = {}", platform::maskedAddress(url));
     return url;
@@ -603,7 +600,7 @@ void AutoLogin::updateClientRecordDidFailWithError(ClientRecord& /*loader*/, con
 }
 
 void AutoLogin::updateClientRecordDidFinishUpdateWithResult(ClientRecord& /*loader*/,
-                                                           const std::optional<std::string>& result) {
+                                                            const std::optional<std::string>& result) {
     platform::logf("updateClientRecord didFinishUpdateWithResult: {}", result.value_or("(null)"));
 }
 

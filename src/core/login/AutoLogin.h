@@ -133,7 +133,7 @@ private:
     std::optional<std::string> m_password;
     bool m_isGuest = false;
 
-    mutable std::mutex m_stepMutex;  // one attempt step at a time; guards the members below
+    mutable std::mutex m_stepMutex;           // one attempt step at a time; guards the members below
     std::atomic<State> m_state{State::Idle};  // written with m_stepMutex held
     bool m_testMode = false;
     std::vector<Server> m_servers;

@@ -1,12 +1,12 @@
 #include "core/login/EventCount.h"
 
-#include "core/util/Additions.h"
 #include "core/session/DeviceIdentity.h"
 #include "core/session/MacAddress.h"
-#include "core/web/PRequest.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UIDeviceHardware.h"
 #include "core/session/UserStatus.h"
+#include "core/util/Additions.h"
+#include "core/web/PRequest.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -115,11 +115,12 @@ void EventCount::onlineTime(long seconds) {
 }
 
 void EventCount::conferItemWithUserIdxToUserIdxItemIdxNum(const std::string& userIdx, const std::string& toUserIdx,
-                                                         const std::string& itemIdx, const std::string& num) {
+                                                          const std::string& itemIdx, const std::string& num) {
     const std::string s = series();
-    send(fmt::format("{}/mobile_info_return.aspx?idx={}&touseridx={}&itemidx={}&num={}&idx_sign=ios&touseridx_sign=web"
-                     "&series={}",
-                     ServiceRoots::siteRoot(), userIdx, toUserIdx, itemIdx, num, s));
+    send(
+        fmt::format("{}/mobile_info_return.aspx?idx={}&touseridx={}&itemidx={}&num={}&idx_sign=ios&touseridx_sign=web"
+                    "&series={}",
+                    ServiceRoots::siteRoot(), userIdx, toUserIdx, itemIdx, num, s));
 }
 
 void EventCount::liveBKOnlineTimeRoomIdx(long seconds, const std::string& roomIdx) {

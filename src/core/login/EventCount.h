@@ -26,7 +26,7 @@ public:
     static void onlineTime(long seconds);
     // A gift sent in a room.
     static void conferItemWithUserIdxToUserIdxItemIdxNum(const std::string& userIdx, const std::string& toUserIdx,
-                                                        const std::string& itemIdx, const std::string& num);
+                                                         const std::string& itemIdx, const std::string& num);
     // Seconds on a live debate room, and on a past debate topic (only while signed in).
     static void liveBKOnlineTimeRoomIdx(long seconds, const std::string& roomIdx);
     static void historyBKOnlineTimeTalkIdx(long seconds, const std::string& talkIdx);

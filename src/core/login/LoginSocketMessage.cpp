@@ -10,8 +10,7 @@ LoginSocketMessage::LoginSocketMessage(int nMessage, int arg0, int arg1, void* p
 }
 
 void LoginSocketMessage::main() {
-    platform::Value info = platform::Value::dictionary(
-        {{"message", m_nMessage}, {"arg0", m_arg0}, {"arg1", m_arg1}});
+    platform::Value info = platform::Value::dictionary({{"message", m_nMessage}, {"arg0", m_arg0}, {"arg1", m_arg1}});
     if (m_pObject) info.set("object", static_cast<int64_t>(*m_pObject));
     info.set("connection", static_cast<int64_t>(m_connection));
     platform::NotificationCenter::defaultCenter().post(notification::kLoginSocketMessage, std::any(), std::move(info));

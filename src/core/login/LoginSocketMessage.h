@@ -11,7 +11,6 @@
 
 class LoginSocketMessage : public platform::Operation {
 public:
-
     LoginSocketMessage(int nMessage, int arg0, int arg1, void* pObject, uint64_t connection);
     void main() override;
 

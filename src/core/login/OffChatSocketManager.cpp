@@ -71,15 +71,18 @@ private:
 class OffChatSocketMessage : public platform::Operation {
 public:
     OffChatSocketMessage(int nMessage, int nArg0, int nArg1, void* pObject)
-        : m_nMessage(nMessage), m_arg0(nArg0), m_arg1(nArg1),
+        : m_nMessage(nMessage),
+          m_arg0(nArg0),
+          m_arg1(nArg1),
           m_pObject(pObject != nullptr ? std::make_shared<EventRecord>(nMessage, pObject) : nullptr) {}
 
     void main() override {
-        Value info = Value::dictionary({{"message", Value(m_nMessage)}, {"arg0", Value(m_arg0)}, {"arg1", Value(m_arg1)}});
+        Value info =
+            Value::dictionary({{"message", Value(m_nMessage)}, {"arg0", Value(m_arg0)}, {"arg1", Value(m_arg1)}});
         if (m_pObject) info.set("object", Value::object(m_pObject));
         m_pObject.reset();
-        platform::NotificationCenter::defaultCenter().post(notification::kOffChatSocketMessage,
-                                                           std::any(), std::move(info));
+        platform::NotificationCenter::defaultCenter().post(notification::kOffChatSocketMessage, std::any(),
+                                                           std::move(info));
     }
 
 private:
@@ -89,9 +92,7 @@ private:
     std::shared_ptr<EventRecord> m_pObject;
 };
 
-int64_t number(const std::optional<std::string>& text) {
-    return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
-}
+int64_t number(const std::optional<std::string>& text) { return text ? std::strtoll(text->c_str(), nullptr, 10) : 0; }
 
 int64_t signedInUid() { return number(UserStatus::getGlobalUserStatus()->userid()); }
 
@@ -105,9 +106,7 @@ int32_t registrationOfSignedInUser() {
 
 std::string validText(const std::string& text) { return platform::isValidUtf8(text) ? text : std::string(); }
 
-std::string nowText() {
-    return platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd HH:mm:ss");
-}
+std::string nowText() { return platform::formatDate(platform::Clock::current().wall(), "yyyy-MM-dd HH:mm:ss"); }
 
 // Copies at most width - 1 bytes of `text`, cut on a character boundary; the rest of the
 // field is zero.
@@ -213,37 +212,39 @@ void OffChatSocketManager::handMessage(const platform::Notification& notificatio
     const int code = info["message"].intValue();
     void* object = record ? record->get() : nullptr;
     switch (code) {
-    case AV_TEXT_TALK:
-    case OFFCHAT_MSG_STORED:
-        if (object != nullptr) displayOffMessage(*static_cast<_TOffChatMessage*>(object), code);
-        break;
-    case WM_CONNECTION_LOST:
-        m_connected.store(false, std::memory_order_release);
-        connectOffChatLost();
-        break;
-    case WM_RECONNECT:
-        if (connectedToNetWork()) reConnectOffChatSvr();
-        break;
-    case OFFCHAT_MSG_HANGUP:
-        if (object != nullptr) displayHangeRoom(*static_cast<_THangUpRoom*>(object), code);
-        else platform::log("InValid HangeRoom Data!");
-        break;
-    case OFFCHAT_MSG_STATUS:
-        if (object != nullptr) {
-            const char* text = static_cast<const char*>(object);
-            displayStausMessage(std::string(text, ::strnlen(text, COffChatSocket::kStatusTextLength)), code);
+        case AV_TEXT_TALK:
+        case OFFCHAT_MSG_STORED:
+            if (object != nullptr) displayOffMessage(*static_cast<_TOffChatMessage*>(object), code);
+            break;
+        case WM_CONNECTION_LOST:
+            m_connected.store(false, std::memory_order_release);
+            connectOffChatLost();
+            break;
+        case WM_RECONNECT:
+            if (connectedToNetWork()) reConnectOffChatSvr();
+            break;
+        case OFFCHAT_MSG_HANGUP:
+            if (object != nullptr)
+                displayHangeRoom(*static_cast<_THangUpRoom*>(object), code);
+            else
+                platform::log("InValid HangeRoom Data!");
+            break;
+        case OFFCHAT_MSG_STATUS:
+            if (object != nullptr) {
+                const char* text = static_cast<const char*>(object);
+                displayStausMessage(std::string(text, ::strnlen(text, COffChatSocket::kStatusTextLength)), code);
+            }
+            break;
+        case OFFCHAT_MSG_RECEIPT: {
+            const int commid = object != nullptr ? static_cast<_TSendReceipt*>(object)->nCommid : 0;
+            Value receipt = Value::dictionary({{"nRet", Value(std::to_string(info["arg0"].intValue()))},
+                                               {"nCommid", Value(std::to_string(commid))},
+                                               {"nSerialNumber", Value(std::to_string(info["arg1"].intValue()))}});
+            onMain([this, receipt = std::move(receipt)] { DoGetMessageRec(receipt); });
+            break;
         }
-        break;
-    case OFFCHAT_MSG_RECEIPT: {
-        const int commid = object != nullptr ? static_cast<_TSendReceipt*>(object)->nCommid : 0;
-        Value receipt = Value::dictionary({{"nRet", Value(std::to_string(info["arg0"].intValue()))},
-                                           {"nCommid", Value(std::to_string(commid))},
-                                           {"nSerialNumber", Value(std::to_string(info["arg1"].intValue()))}});
-        onMain([this, receipt = std::move(receipt)] { DoGetMessageRec(receipt); });
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     if (record) record->release();
 }
@@ -470,9 +471,11 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
 
     auto& center = platform::NotificationCenter::defaultCenter();
     if (style() == 0) {
-        const char* name = nComment == OFFCHAT_MSG_STORED ? notification::kDisplayOffChatMessage : notification::kDisplayNewChatMessage;
-        center.post(name, std::any(), Value::dictionary({{"command", Value(std::to_string(nComment))},
-                                                         {"object", Value::object(message)}}));
+        const char* name = nComment == OFFCHAT_MSG_STORED ? notification::kDisplayOffChatMessage
+                                                          : notification::kDisplayNewChatMessage;
+        center.post(
+            name, std::any(),
+            Value::dictionary({{"command", Value(std::to_string(nComment))}, {"object", Value::object(message)}}));
         return;
     }
 
@@ -489,12 +492,14 @@ void OffChatSocketManager::displayOffMessage(const _TOffChatMessage& record, int
             own, message->fromId, message->messageContent, message->date, conversation->unReadCount + 1,
             static_cast<int32_t>(message->roomidx));
     else
-        store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-            own, message->fromId, message->fromsex, 1, message->messageContent, message->date,
-            static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName);
-    store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-        own, message->fromId, 0, message->fromsex, message->tosex, message->messageContent, message->date,
-        static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName, message->toUserName);
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                own, message->fromId, message->fromsex, 1, message->messageContent, message->date,
+                static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName);
+    store
+        .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+            own, message->fromId, 0, message->fromsex, message->tosex, message->messageContent, message->date,
+            static_cast<int32_t>(message->roomidx), message->imageUrl, message->userName, message->toUserName);
     store.doCommit();
     const int64_t unread = store.getUnreadCountByUid(own);
     store.close();
@@ -555,8 +560,7 @@ void OffChatSocketManager::displayStausMessage(const std::string& text, int) {
         if (last) break;
         from = at + 2;
     }
-    if (!states.empty())
-        platform::NotificationCenter::defaultCenter().post(notification::kOffListUsersStatus, states);
+    if (!states.empty()) platform::NotificationCenter::defaultCenter().post(notification::kOffListUsersStatus, states);
 }
 
 void OffChatSocketManager::DoGetMessageRec(const Value& receipt) {

@@ -61,8 +61,8 @@ void BKUser::start(std::string url, std::string method, platform::Value params, 
 
 void BKUser::loadDataFromNetPsw(int64_t userId, const std::string& psw) {
     start(ServiceRoots::webRoot() + kLoadPath, "POST",
-          platform::Value::dictionary(
-              {{"uid", platform::Value(std::to_string(userId))}, {"pwd", platform::Value(platform::base64Encode(psw))}}),
+          platform::Value::dictionary({{"uid", platform::Value(std::to_string(userId))},
+                                       {"pwd", platform::Value(platform::base64Encode(psw))}}),
           PRequest::kPostDataForm, false, false);
 }
 
@@ -72,9 +72,11 @@ void BKUser::getUserInfoWithSelfIdOtherId(const std::string& selfId, const std::
           PRequest::kPostDataForm, false, false);
 }
 
-void BKUser::updateUserInfoPswSetGenderSetNameSetBirthdaySetProvinceSetCity(
-    int64_t userId, const std::string& psw, int genderCode, const std::string& name, const std::string& birthdayText,
-    const std::string& provinceName, const std::string& cityName) {
+void BKUser::updateUserInfoPswSetGenderSetNameSetBirthdaySetProvinceSetCity(int64_t userId, const std::string& psw,
+                                                                            int genderCode, const std::string& name,
+                                                                            const std::string& birthdayText,
+                                                                            const std::string& provinceName,
+                                                                            const std::string& cityName) {
     start(ServiceRoots::webRoot() + kUpdatePath, "POST",
           platform::Value::dictionary({{"uid", platform::Value(std::to_string(userId))},
                                        {"gender", platform::Value(std::to_string(genderCode))},
@@ -152,10 +154,9 @@ void BKUser::parseUpdate(const ReplyEnvelope& reply) {
 std::string BKUser::getStatusStringByLevel(int level) {
     if (level <= 10) return "普通用户";
     static const std::map<int, const char*> kNames = {
-        {11, "VIP1"},      {12, "VIP2"},      {13, "VIP3"},      {14, "VIP5"},      {21, "1星主持"},
-        {22, "2星主持"},   {23, "3星主持"},   {24, "4星主持"},   {25, "5星主持"},   {26, "超级主持"},
-        {30, "大亨"},      {31, "超亨"},      {36, "代理"},      {200, "财主"},     {300, "超管"},
-        {500, "巡管"},
+        {11, "VIP1"},    {12, "VIP2"},    {13, "VIP3"},    {14, "VIP5"},     {21, "1星主持"}, {22, "2星主持"},
+        {23, "3星主持"}, {24, "4星主持"}, {25, "5星主持"}, {26, "超级主持"}, {30, "大亨"},    {31, "超亨"},
+        {36, "代理"},    {200, "财主"},   {300, "超管"},   {500, "巡管"},
     };
     const auto it = kNames.find(level);
     return it != kNames.end() ? it->second : "";

@@ -34,27 +34,27 @@ struct BKUser : public PRequestDeletegate, public std::enable_shared_from_this<B
     BKUser(const BKUser&) = default;
     BKUser& operator=(const BKUser&) = default;
 
-    int64_t uid = 0;                   // "id"
-    std::string loginName;             // "login_name"
-    std::string screenName;            // "screen_name"
-    std::string password;              // set by the caller, never read from a reply
-    int64_t birthday = 0;              // "birthday", yyyyMMdd
-    int32_t gender = 0;                // "gender"
-    std::string province;              // "province"
-    std::string city;                  // "city"
-    std::string status;                // "status"
-    std::string vipExpirationDate;     // "expiration_date"
-    int32_t _level = 0;                // "level"; above 10 is VIP
-    int32_t frogLevel = 0;             // "frog_level"
-    int64_t experienceValue = 0;       // "experience_value"
+    int64_t uid = 0;                       // "id"
+    std::string loginName;                 // "login_name"
+    std::string screenName;                // "screen_name"
+    std::string password;                  // set by the caller, never read from a reply
+    int64_t birthday = 0;                  // "birthday", yyyyMMdd
+    int32_t gender = 0;                    // "gender"
+    std::string province;                  // "province"
+    std::string city;                      // "city"
+    std::string status;                    // "status"
+    std::string vipExpirationDate;         // "expiration_date"
+    int32_t _level = 0;                    // "level"; above 10 is VIP
+    int32_t frogLevel = 0;                 // "frog_level"
+    int64_t experienceValue = 0;           // "experience_value"
     int64_t upgradeRequirementsValue = 0;  // "upgrade_requirements_value"
-    int64_t point = 0;                 // "point": coins
-    int64_t score = 0;                 // "ownscore": points
-    int64_t followNumber = 0;          // "atCount"
-    int64_t fansNumber = 0;            // "fansCount"
-    int32_t bkLevel = 0;               // "tlevel": debate level
-    int64_t bkScore = 0;               // "tScore": debate score
-    int32_t atState = 0;               // "atState": 0 not followed, 1 followed, else both ways
+    int64_t point = 0;                     // "point": coins
+    int64_t score = 0;                     // "ownscore": points
+    int64_t followNumber = 0;              // "atCount"
+    int64_t fansNumber = 0;                // "fansCount"
+    int32_t bkLevel = 0;                   // "tlevel": debate level
+    int64_t bkScore = 0;                   // "tScore": debate score
+    int32_t atState = 0;                   // "atState": 0 not followed, 1 followed, else both ways
 
     void set_level(int32_t level) { _level = level; }
 
@@ -69,10 +69,10 @@ struct BKUser : public PRequestDeletegate, public std::enable_shared_from_this<B
     void getUserInfoWithSelfIdOtherId(const std::string& selfId, const std::string& otherId);
     // Multipart POST in GB 18030 of "uid", "gender", "pwd", "name", "birthday", "province", "city".
     void updateUserInfoPswSetGenderSetNameSetBirthdaySetProvinceSetCity(int64_t userId, const std::string& psw,
-                                                                         int gender, const std::string& name,
-                                                                         const std::string& birthdayText,
-                                                                         const std::string& provinceName,
-                                                                         const std::string& cityName);
+                                                                        int gender, const std::string& name,
+                                                                        const std::string& birthdayText,
+                                                                        const std::string& provinceName,
+                                                                        const std::string& cityName);
 
     // The level's display name: "普通用户" up to 10, the listed names, else "".
     static std::string getStatusStringByLevel(int level);

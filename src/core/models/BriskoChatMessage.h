@@ -25,46 +25,46 @@ struct BriskoChatMessage {
     int32_t showType = 0;
     int32_t fromType = 0;
     int32_t sendType = 0;
-    int32_t fromsex = 0;         // sender's sex, or the send state of an own message
+    int32_t fromsex = 0;  // sender's sex, or the send state of an own message
     int32_t tosex = 0;
-    int32_t fromId = 0;          // the buddy's user id
+    int32_t fromId = 0;  // the buddy's user id
     int32_t toId = 0;
     int32_t msgType = 0;
     int32_t giftCount = 0;
     int32_t voiceTime = 0;
     int32_t type = 0;
     int32_t uid = 0;
-    int32_t Id = 0;              // row id in the local store
-    int32_t isSelf = 0;          // 1 for an own message
+    int32_t Id = 0;      // row id in the local store
+    int32_t isSelf = 0;  // 1 for an own message
     int64_t roomidx = 0;
     std::string messageContent;
     std::string voiceURL;
-    std::string date;            // message time as stored
+    std::string date;  // message time as stored
     std::string userName;
     std::string toUserName;
     std::string roomName;
     std::string giftName;
     std::string unitname;
-    std::string imageUrl;        // icon address
+    std::string imageUrl;  // icon address
 
     // Debate posts and comments.
-    std::string avatarUrl;       // empty: the default avatar
-    std::string recordFilePath;  // local path of an own recording until it is uploaded
-    std::string voiceTimeStr;    // whole seconds of an own recording, "%d"
-    std::string voiceText;       // "%d''" or "%d' %d''"
+    std::string avatarUrl;                         // empty: the default avatar
+    std::string recordFilePath;                    // local path of an own recording until it is uploaded
+    std::string voiceTimeStr;                      // whole seconds of an own recording, "%d"
+    std::string voiceText;                         // "%d''" or "%d' %d''"
     std::shared_ptr<const std::string> voiceData;  // the downloaded MP3 file, shared
     std::string msgState;
-    std::string recordTime;      // length of a voice post in whole seconds, as text
+    std::string recordTime;  // length of a voice post in whole seconds, as text
     std::string sendStr;
-    bool isRead = false;         // the host has read the post
-    bool isSelfRead = false;     // the signed-in user has heard the voice post
+    bool isRead = false;      // the host has read the post
+    bool isSelfRead = false;  // the signed-in user has heard the voice post
     bool isNotiRead = false;
-    int32_t parent = 0;          // index of the post replied to, 0 for none
+    int32_t parent = 0;  // index of the post replied to, 0 for none
     int32_t level = 0;
-    int32_t index = 0;           // 0 is the first post of the topic
+    int32_t index = 0;  // 0 is the first post of the topic
     int32_t topicID = 0;
-    std::string idx;             // poster's user id as text
-    std::string time;            // the room server's time text of a live post
+    std::string idx;   // poster's user id as text
+    std::string time;  // the room server's time text of a live post
     int32_t picWidth = 0;
     int32_t picHeight = 0;
     bool isGangzhu = false;

@@ -13,11 +13,11 @@ struct _TBriskoInfo;
 
 struct BriskoRoomInfo {
     int32_t topicId = 0;
-    int32_t userid = 0;          // the host's user number
-    std::string name;            // the host's user name
+    int32_t userid = 0;  // the host's user number
+    std::string name;    // the host's user name
     std::string title;
-    std::string time1;           // start, "yyyy-MM-dd HH:mm:ss" on the server's clock
-    std::string time2;           // end, same form
+    std::string time1;  // start, "yyyy-MM-dd HH:mm:ss" on the server's clock
+    std::string time2;  // end, same form
     std::string serverTime;
     std::string titleRed;
     std::string titleBlue;

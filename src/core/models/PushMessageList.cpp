@@ -1,7 +1,7 @@
 #include "core/models/PushMessageList.h"
 
-#include "core/web/ReplyEnvelope.h"
 #include "core/session/ServiceRoots.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
 
 using platform::Value;

@@ -1,9 +1,9 @@
 #pragma once
 // Loads the user's pushed-message list from the web service.
 
-#include "core/web/PRequest.h"
 #include "core/models/PushMessage.h"
 #include "core/models/PushMessageListDelegate.h"
+#include "core/web/PRequest.h"
 
 #include <cstdint>
 #include <memory>

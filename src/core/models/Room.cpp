@@ -1,8 +1,8 @@
 #include "core/models/Room.h"
 
+#include "core/session/ServiceRoots.h"
 #include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
-#include "core/session/ServiceRoots.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Utf8.h"
@@ -110,8 +110,8 @@ void Room::createFavoriteRoomSetRoomId(int64_t uid, int64_t roomId) {
     if (!self) return;  // only a shared room can receive its request's callbacks
     Value params = Value::dictionary({{"uid", std::to_string(uid)}, {"id", std::to_string(roomId)}});
     start(PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
-        ServiceRoots::webRoot() + "favorites/create.aspx?", "POST", std::move(params), PRequest::kPostDataMultipart,
-        {}, self));
+        ServiceRoots::webRoot() + "favorites/create.aspx?", "POST", std::move(params), PRequest::kPostDataMultipart, {},
+        self));
 }
 
 void Room::getFavoriteRoomRoomId(int64_t uid, int64_t roomId) {

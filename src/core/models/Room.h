@@ -8,9 +8,9 @@
 //   room->setDelegate(screen);
 //   room->createFavoriteRoomSetRoomId(uid, room->roomId());
 
+#include "core/models/RoomDelegate.h"
 #include "core/web/PRequestDeletegate.h"
 #include "core/web/ReplyEnvelope.h"
-#include "core/models/RoomDelegate.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>

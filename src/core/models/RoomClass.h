@@ -8,7 +8,7 @@
 
 struct RoomClass {
     int64_t roomClassId = 0;
-    std::string title;    // shown as sent (not Base64)
+    std::string title;  // shown as sent (not Base64)
     std::string iconUrl;
     int32_t classNumber = 0;  // rooms in the category
 

@@ -1,8 +1,8 @@
 #include "core/models/RoomClassList.h"
 
+#include "core/session/ServiceRoots.h"
 #include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
-#include "core/session/ServiceRoots.h"
 #include "platform/foundation/Log.h"
 
 #include <exception>
@@ -42,8 +42,8 @@ void RoomClassList::load(Value params) {
         m_request->disconnect();
     }
     m_request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
-        ServiceRoots::webRoot() + "RoomList/getRoomClasses.aspx", "GET", std::move(params), PRequest::kPostDataForm,
-        {}, self);
+        ServiceRoots::webRoot() + "RoomList/getRoomClasses.aspx", "GET", std::move(params), PRequest::kPostDataForm, {},
+        self);
     m_request->disconnect();
     m_request->connect();
 }

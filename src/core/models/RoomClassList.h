@@ -8,10 +8,10 @@
 //   ... hall->loadRoomClassListDidFinishLoadingWithResult(list, errorMsg): none = success,
 //       list.roomClasses() in the reply's order.
 
-#include "core/web/PRequestDeletegate.h"
-#include "core/web/ReplyEnvelope.h"
 #include "core/models/RoomClass.h"
 #include "core/models/RoomClassListDelegate.h"
+#include "core/web/PRequestDeletegate.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "core/models/RoomList.h"
 
-#include "core/web/PRequest.h"
-#include "core/web/ReplyEnvelope.h"
 #include "core/models/Room.h"
 #include "core/session/ServiceRoots.h"
+#include "core/web/PRequest.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
 
 #include <exception>
@@ -71,8 +71,7 @@ void RoomList::loadDataFromNetSetRoomClassIdSetPageSetCount(int64_t uid, int64_t
 
 void RoomList::loadDataFromNetBySearch(std::string_view key) {
     log("loadDataFromNetBySearch by id or name...");
-    load("RoomList/searchRooms.aspx", "GET", Value::dictionary({{"key", Value(key)}}),
-         platform::TextEncoding::Gb18030);
+    load("RoomList/searchRooms.aspx", "GET", Value::dictionary({{"key", Value(key)}}), platform::TextEncoding::Gb18030);
 }
 
 void RoomList::loadFavoriteRooms(int64_t uid) {

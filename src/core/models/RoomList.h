@@ -9,9 +9,9 @@
 //   ... hall->loadRoomListDidFinishLoadingWithResult(list, errorMsg): none = success,
 //       list.rooms() in the reply's order.
 
+#include "core/models/RoomListDelegate.h"
 #include "core/web/PRequestDeletegate.h"
 #include "core/web/ReplyEnvelope.h"
-#include "core/models/RoomListDelegate.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/Value.h"
 

@@ -18,8 +18,7 @@ constexpr std::string_view kCodeStart = "[/";
 constexpr std::string_view kCodeEnd = "]";
 
 bool isCode(std::string_view piece) {
-    return piece.size() > kCodeStart.size() && piece.substr(0, kCodeStart.size()) == kCodeStart &&
-           piece.back() == ']';
+    return piece.size() > kCodeStart.size() && piece.substr(0, kCodeStart.size()) == kCodeStart && piece.back() == ']';
 }
 
 const platform::Regex& hotKeyPattern() {

@@ -5,11 +5,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/views/Color.h"
-#include "platform/ui/text/Font.h"
 #include "platform/ui/app/Screen.h"
-#include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/views/Color.h"
 
 #include <chrono>
 
@@ -68,14 +68,16 @@ void AKSDeviceConsole::setUpToGetLogData() {
         notification::kShowLog, this, [weak](const platform::Notification& n) {
             // Posters may be on any thread: the text changes on the main thread.
             platform::RunLoop::main().perform([weak, info = n.userInfo] {
-                if (auto self = std::static_pointer_cast<AKSDeviceConsole>(weak.lock())) self->textViewPerformForMain(info);
+                if (auto self = std::static_pointer_cast<AKSDeviceConsole>(weak.lock()))
+                    self->textViewPerformForMain(info);
             });
         });
 }
 
 void AKSDeviceConsole::textViewPerformForMain(const platform::Value& userInfo) {
     if (!m_textView) return;
-    const auto now = std::chrono::time_point_cast<std::chrono::system_clock::duration>(platform::Clock::current().wall());
+    const auto now =
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(platform::Clock::current().wall());
     const std::string stamp = platform::formatDate(now, "yyyy-MM-dd HH:mm:ss.SSS");
     m_textView->setEditable(true);
     m_textView->setText(m_textView->text() + stamp + "    " + userInfo.get(kLogStringKey).stringValue() + "\n");
@@ -90,9 +92,7 @@ void AKSDeviceConsole::scrollToLast() {
     m_textView->setEditable(false);
 }
 
-void AKSDeviceConsole::showConsole() {
-    moveThisViewTowardsLeftToRightDuration(shared_from_this(), 0.3);
-}
+void AKSDeviceConsole::showConsole() { moveThisViewTowardsLeftToRightDuration(shared_from_this(), 0.3); }
 
 void AKSDeviceConsole::hideWithAnimation() { moveThisViewTowardsLeftDuration(shared_from_this(), 0.3); }
 

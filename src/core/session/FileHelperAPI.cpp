@@ -8,8 +8,8 @@
 #include "platform/http/Http.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -105,10 +105,14 @@ unsigned hexPair(std::string_view pair) {
     unsigned value = 0;
     for (char c : pair) {
         int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            break;
         value = value * 16 + static_cast<unsigned>(d);
     }
     return value;
@@ -162,7 +166,8 @@ bool FileHelperAPI::saveConfigFile2LocationDirToFile(std::string_view data, cons
     return saveSomethingToFileToLocationDir(data, name, kConfigFolder);
 }
 
-std::optional<std::string> FileHelperAPI::getDataByNameFromLocationDir(const std::string& name, const std::string& folder) {
+std::optional<std::string> FileHelperAPI::getDataByNameFromLocationDir(const std::string& name,
+                                                                       const std::string& folder) {
     platform::logf("------------ get file: {} from location dir: {}", name, folder);
     if (!validName(name) || !validFolder(folder)) {
         platform::log("get image error...");
@@ -193,7 +198,8 @@ bool FileHelperAPI::saveImageSaveImageNameToLocationDirCompressionQuality(const 
     }
     const std::string jpeg = opaque(image)->jpegData(quality);
     const fs::path file = fullPath(folder, name);
-    if (jpeg.empty() || !platform::paths::ensureFolder(file.parent_path()) || !platform::writeFileAtomically(file, jpeg)) {
+    if (jpeg.empty() || !platform::paths::ensureFolder(file.parent_path()) ||
+        !platform::writeFileAtomically(file, jpeg)) {
         platform::log("save image error...");
         return false;
     }
@@ -236,7 +242,9 @@ bool FileHelperAPI::isImageExistsInLocationDir(const std::string& url, const std
     return getImageByNameFromLocationDir(Additions::md5(url), folder) != nullptr;
 }
 
-bool FileHelperAPI::isImageExistsInLocation(const std::string& url) { return isImageExistsInLocationDir(url, kImageFolder); }
+bool FileHelperAPI::isImageExistsInLocation(const std::string& url) {
+    return isImageExistsInLocationDir(url, kImageFolder);
+}
 
 Image FileHelperAPI::getImage(const std::string& url) { return cachedOrFetched(url, kImageFolder, 0.6, true); }
 
@@ -304,15 +312,18 @@ void FileHelperAPI::deleteExpiredCache(const std::string& folder) {
             continue;
         }
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::file_clock::to_sys(written).time_since_epoch()).count();
+                                 std::chrono::file_clock::to_sys(written).time_since_epoch())
+                                 .count();
         nodes.emplace_back(seconds, path);
     }
     std::sort(nodes.begin(), nodes.end());
     const size_t n = std::min(names.size() / 2, nodes.size());
     for (size_t i = 0; i < n; ++i) {
         std::error_code rec;
-        if (fs::remove(nodes[i].second, rec)) platform::logf("delete file: {}", nodes[i].second);
-        else platform::logf("file name: {}", nodes[i].second);
+        if (fs::remove(nodes[i].second, rec))
+            platform::logf("delete file: {}", nodes[i].second);
+        else
+            platform::logf("file name: {}", nodes[i].second);
     }
 }
 
@@ -322,14 +333,15 @@ platform::ui::Color FileHelperAPI::colorWithHexString1(std::string_view text) {
     auto digits = colourDigits(text, 6);
     if (!digits) return platform::ui::Color::blackColor();
     std::string_view d(*digits);
-    return platform::ui::Color::colorWithRedGreenBlueAlpha(hexPair(d.substr(0, 2)) / 255.0, hexPair(d.substr(2, 2)) / 255.0,
-                                                           hexPair(d.substr(4, 2)) / 255.0, 1.0);
+    return platform::ui::Color::colorWithRedGreenBlueAlpha(
+        hexPair(d.substr(0, 2)) / 255.0, hexPair(d.substr(2, 2)) / 255.0, hexPair(d.substr(4, 2)) / 255.0, 1.0);
 }
 
 platform::ui::Color FileHelperAPI::colorWithHexString(std::string_view text) {
     auto digits = colourDigits(text, 8);
     if (!digits) return platform::ui::Color::blackColor();
     std::string_view d(*digits);
-    return platform::ui::Color::colorWithRedGreenBlueAlpha(hexPair(d.substr(2, 2)) / 255.0, hexPair(d.substr(4, 2)) / 255.0,
-                                                           hexPair(d.substr(6, 2)) / 255.0, hexPair(d.substr(0, 2)) / 255.0);
+    return platform::ui::Color::colorWithRedGreenBlueAlpha(
+        hexPair(d.substr(2, 2)) / 255.0, hexPair(d.substr(4, 2)) / 255.0, hexPair(d.substr(6, 2)) / 255.0,
+        hexPair(d.substr(0, 2)) / 255.0);
 }

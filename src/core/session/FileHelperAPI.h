@@ -28,7 +28,8 @@ public:
 
     static std::optional<std::string> md5(const std::optional<std::string>& text);
 
-    static bool saveSomethingToFileToLocationDir(std::string_view data, const std::string& name, const std::string& folder);
+    static bool saveSomethingToFileToLocationDir(std::string_view data, const std::string& name,
+                                                 const std::string& folder);
     static bool saveConfigFile2LocationDirToFile(std::string_view data, const std::string& name);
     static std::optional<std::string> getDataByNameFromLocationDir(const std::string& name, const std::string& folder);
     static std::optional<std::string> getConfigFileDataByName(const std::string& name);

@@ -2,8 +2,8 @@
 // The addresses of the service's web servers. Every web-service path is appended to the web
 // root (which ends in "/"); the word list lives on the configuration host, the special
 // emoticons on the picture host, the sign-in pages of the QQ and Weibo log-ins on the OAuth
-// host, the recharge pages on the payment root, the game platform's pages on the game host, the avatar uploads on the avatar root;
-// the statistics reports and the activity page go to the site root (no trailing "/").
+// host, the recharge pages on the payment root, the game platform's pages on the game host, the avatar uploads on the
+// avatar root; the statistics reports and the activity page go to the site root (no trailing "/").
 //
 // The defaults are the production addresses; the demo and the tests point them at a
 // loopback web peer. Read and set from any thread.

@@ -113,99 +113,305 @@ public:
         std::forward<Change>(change)(m_shared);
     }
     // A copy of the shared part taken under the one lock.
-    Session snapshot() const { std::lock_guard l(m_mutex); return m_shared; }
+    Session snapshot() const {
+        std::lock_guard l(m_mutex);
+        return m_shared;
+    }
     // Sign-out: not logged in, not VIP, no user id, password, selected, entered or hung-up
     // room; in one step.
     void signOut();
 
-    std::optional<std::string> username() const { std::lock_guard l(m_mutex); return m_shared.username; }
-    void setUsername(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.username, v); }
-    std::optional<std::string> password() const { std::lock_guard l(m_mutex); return m_shared.password; }
-    void setPassword(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.password, v); }
-    std::optional<std::string> nickname() const { std::lock_guard l(m_mutex); return m_shared.nickname; }
-    void setNickname(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.nickname, v); }
-    std::optional<std::string> userid() const { std::lock_guard l(m_mutex); return m_shared.userid; }
-    void setUserid(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.userid, v); }
-    std::optional<std::string> faceImageUrl() const { std::lock_guard l(m_mutex); return m_shared.faceImageUrl; }
-    void setFaceImageUrl(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_shared.faceImageUrl, v); }
-    int64_t userCash() const { std::lock_guard l(m_mutex); return m_shared.userCash; }
-    void setUserCash(int64_t v) { std::lock_guard l(m_mutex); m_shared.userCash = v; }
-    int64_t userScore() const { std::lock_guard l(m_mutex); return m_shared.userScore; }
-    void setUserScore(int64_t v) { std::lock_guard l(m_mutex); m_shared.userScore = v; }
-    bool isLogin() const { std::lock_guard l(m_mutex); return m_shared.isLogin; }
-    void setIsLogin(bool v) { std::lock_guard l(m_mutex); m_shared.isLogin = v; }
-    bool isGuest() const { std::lock_guard l(m_mutex); return m_shared.isGuest; }
-    void setIsGuest(bool v) { std::lock_guard l(m_mutex); m_shared.isGuest = v; }
-    bool isTest() const { std::lock_guard l(m_mutex); return m_shared.isTest; }
-    void setIsTest(bool v) { std::lock_guard l(m_mutex); m_shared.isTest = v; }
-    bool isVIP() const { std::lock_guard l(m_mutex); return m_shared.isVIP; }
-    void setIsVIP(bool v) { std::lock_guard l(m_mutex); m_shared.isVIP = v; }
-    bool isCheck() const { std::lock_guard l(m_mutex); return m_shared.isCheck; }
-    void setIsCheck(bool v) { std::lock_guard l(m_mutex); m_shared.isCheck = v; }
-    std::shared_ptr<Room> selRoom() const { std::lock_guard l(m_mutex); return m_shared.selRoom; }
-    void setSelRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.selRoom, v); }
-    std::shared_ptr<Room> enterRoom() const { std::lock_guard l(m_mutex); return m_shared.enterRoom; }
-    void setEnterRoom(std::shared_ptr<Room> v) { std::lock_guard l(m_mutex); std::swap(m_shared.enterRoom, v); }
-    std::shared_ptr<platform::ui::ViewController> hangupAnchorView() const { std::lock_guard l(m_mutex); return m_shared.hangupAnchorView; }
-    void setHangupAnchorView(std::shared_ptr<platform::ui::ViewController> v) { std::lock_guard l(m_mutex); std::swap(m_shared.hangupAnchorView, v); }
-    bool b_Replay() const { std::lock_guard l(m_mutex); return m_shared.b_Replay; }
-    void setB_Replay(bool v) { std::lock_guard l(m_mutex); m_shared.b_Replay = v; }
-    bool needUpdateFavoriteRoomList() const { std::lock_guard l(m_mutex); return m_shared.needUpdateFavoriteRoomList; }
-    void setNeedUpdateFavoriteRoomList(bool v) { std::lock_guard l(m_mutex); m_shared.needUpdateFavoriteRoomList = v; }
-    platform::Value onlineUsersList() const { std::lock_guard l(m_mutex); return m_shared.onlineUsersList; }
-    void setOnlineUsersList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.onlineUsersList, v); }
-    platform::Value dicOnlineUsersMap() const { std::lock_guard l(m_mutex); return m_shared.dicOnlineUsersMap; }
-    void setDicOnlineUsersMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.dicOnlineUsersMap, v); }
-    platform::Value adminsList() const { std::lock_guard l(m_mutex); return m_shared.adminsList; }
-    void setAdminsList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.adminsList, v); }
-    platform::Value dicAdminsMap() const { std::lock_guard l(m_mutex); return m_shared.dicAdminsMap; }
-    void setDicAdminsMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.dicAdminsMap, v); }
-    platform::Value macUserList() const { std::lock_guard l(m_mutex); return m_shared.macUserList; }
-    void setMacUserList(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.macUserList, v); }
-    platform::Value dicMacUserMap() const { std::lock_guard l(m_mutex); return m_shared.dicMacUserMap; }
-    void setDicMacUserMap(platform::Value v) { std::lock_guard l(m_mutex); std::swap(m_shared.dicMacUserMap, v); }
-    std::vector<std::shared_ptr<Gift>> gifts() const { std::lock_guard l(m_mutex); return m_shared.gifts; }
-    void setGifts(std::vector<std::shared_ptr<Gift>> v) { std::lock_guard l(m_mutex); std::swap(m_shared.gifts, v); }
-    std::vector<int> specialGiftList() const { std::lock_guard l(m_mutex); return m_shared.specialGiftList; }
-    void setSpecialGiftList(std::vector<int> v) { std::lock_guard l(m_mutex); std::swap(m_shared.specialGiftList, v); }
-
+    std::optional<std::string> username() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.username;
+    }
+    void setUsername(std::optional<std::string> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.username, v);
+    }
+    std::optional<std::string> password() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.password;
+    }
+    void setPassword(std::optional<std::string> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.password, v);
+    }
+    std::optional<std::string> nickname() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.nickname;
+    }
+    void setNickname(std::optional<std::string> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.nickname, v);
+    }
+    std::optional<std::string> userid() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.userid;
+    }
+    void setUserid(std::optional<std::string> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.userid, v);
+    }
+    std::optional<std::string> faceImageUrl() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.faceImageUrl;
+    }
+    void setFaceImageUrl(std::optional<std::string> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.faceImageUrl, v);
+    }
+    int64_t userCash() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.userCash;
+    }
+    void setUserCash(int64_t v) {
+        std::lock_guard l(m_mutex);
+        m_shared.userCash = v;
+    }
+    int64_t userScore() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.userScore;
+    }
+    void setUserScore(int64_t v) {
+        std::lock_guard l(m_mutex);
+        m_shared.userScore = v;
+    }
+    bool isLogin() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.isLogin;
+    }
+    void setIsLogin(bool v) {
+        std::lock_guard l(m_mutex);
+        m_shared.isLogin = v;
+    }
+    bool isGuest() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.isGuest;
+    }
+    void setIsGuest(bool v) {
+        std::lock_guard l(m_mutex);
+        m_shared.isGuest = v;
+    }
+    bool isTest() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.isTest;
+    }
+    void setIsTest(bool v) {
+        std::lock_guard l(m_mutex);
+        m_shared.isTest = v;
+    }
+    bool isVIP() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.isVIP;
+    }
+    void setIsVIP(bool v) {
+        std::lock_guard l(m_mutex);
+        m_shared.isVIP = v;
+    }
+    bool isCheck() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.isCheck;
+    }
+    void setIsCheck(bool v) {
+        std::lock_guard l(m_mutex);
+        m_shared.isCheck = v;
+    }
+    std::shared_ptr<Room> selRoom() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.selRoom;
+    }
+    void setSelRoom(std::shared_ptr<Room> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.selRoom, v);
+    }
+    std::shared_ptr<Room> enterRoom() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.enterRoom;
+    }
+    void setEnterRoom(std::shared_ptr<Room> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.enterRoom, v);
+    }
+    std::shared_ptr<platform::ui::ViewController> hangupAnchorView() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.hangupAnchorView;
+    }
+    void setHangupAnchorView(std::shared_ptr<platform::ui::ViewController> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.hangupAnchorView, v);
+    }
+    bool b_Replay() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.b_Replay;
+    }
+    void setB_Replay(bool v) {
+        std::lock_guard l(m_mutex);
+        m_shared.b_Replay = v;
+    }
+    bool needUpdateFavoriteRoomList() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.needUpdateFavoriteRoomList;
+    }
+    void setNeedUpdateFavoriteRoomList(bool v) {
+        std::lock_guard l(m_mutex);
+        m_shared.needUpdateFavoriteRoomList = v;
+    }
+    platform::Value onlineUsersList() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.onlineUsersList;
+    }
+    void setOnlineUsersList(platform::Value v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.onlineUsersList, v);
+    }
+    platform::Value dicOnlineUsersMap() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.dicOnlineUsersMap;
+    }
+    void setDicOnlineUsersMap(platform::Value v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.dicOnlineUsersMap, v);
+    }
+    platform::Value adminsList() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.adminsList;
+    }
+    void setAdminsList(platform::Value v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.adminsList, v);
+    }
+    platform::Value dicAdminsMap() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.dicAdminsMap;
+    }
+    void setDicAdminsMap(platform::Value v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.dicAdminsMap, v);
+    }
+    platform::Value macUserList() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.macUserList;
+    }
+    void setMacUserList(platform::Value v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.macUserList, v);
+    }
+    platform::Value dicMacUserMap() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.dicMacUserMap;
+    }
+    void setDicMacUserMap(platform::Value v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.dicMacUserMap, v);
+    }
+    std::vector<std::shared_ptr<Gift>> gifts() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.gifts;
+    }
+    void setGifts(std::vector<std::shared_ptr<Gift>> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.gifts, v);
+    }
+    std::vector<int> specialGiftList() const {
+        std::lock_guard l(m_mutex);
+        return m_shared.specialGiftList;
+    }
+    void setSpecialGiftList(std::vector<int> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_shared.specialGiftList, v);
+    }
 
     // Read by the room's event thread -----------------------------------------------------
     // Written on the main thread, read on the room's event thread while it formats lines:
     // each is read and replaced whole under the one lock. The maps and lists come as shared
     // snapshots (a later set replaces the snapshot, it never changes one a reader holds);
     // the copying getters are for callers that want a value of their own.
-    int level() const { std::lock_guard l(m_mutex); return m_level; }
-    void setLevel(int v) { std::lock_guard l(m_mutex); m_level = v; }
-    std::optional<std::string> inRoomMasterId() const { std::lock_guard l(m_mutex); return m_inRoomMasterId; }
-    void setInRoomMasterId(std::optional<std::string> v) { std::lock_guard l(m_mutex); std::swap(m_inRoomMasterId, v); }
-    int m_bBlockSysInfo() const { std::lock_guard l(m_mutex); return m_m_bBlockSysInfo; }
-    void setM_bBlockSysInfo(int v) { std::lock_guard l(m_mutex); m_m_bBlockSysInfo = v; }
-    int m_nVisitorPrivate() const { std::lock_guard l(m_mutex); return m_m_nVisitorPrivate; }
-    void setM_nVisitorPrivate(int v) { std::lock_guard l(m_mutex); m_m_nVisitorPrivate = v; }
-    std::shared_ptr<SensitiveCharacterXmlParser> sensitiveXmlParser() const { std::lock_guard l(m_mutex); return m_sensitiveXmlParser; }
-    void setSensitiveXmlParser(std::shared_ptr<SensitiveCharacterXmlParser> v) { std::lock_guard l(m_mutex); std::swap(m_sensitiveXmlParser, v); }
+    int level() const {
+        std::lock_guard l(m_mutex);
+        return m_level;
+    }
+    void setLevel(int v) {
+        std::lock_guard l(m_mutex);
+        m_level = v;
+    }
+    std::optional<std::string> inRoomMasterId() const {
+        std::lock_guard l(m_mutex);
+        return m_inRoomMasterId;
+    }
+    void setInRoomMasterId(std::optional<std::string> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_inRoomMasterId, v);
+    }
+    int m_bBlockSysInfo() const {
+        std::lock_guard l(m_mutex);
+        return m_m_bBlockSysInfo;
+    }
+    void setM_bBlockSysInfo(int v) {
+        std::lock_guard l(m_mutex);
+        m_m_bBlockSysInfo = v;
+    }
+    int m_nVisitorPrivate() const {
+        std::lock_guard l(m_mutex);
+        return m_m_nVisitorPrivate;
+    }
+    void setM_nVisitorPrivate(int v) {
+        std::lock_guard l(m_mutex);
+        m_m_nVisitorPrivate = v;
+    }
+    std::shared_ptr<SensitiveCharacterXmlParser> sensitiveXmlParser() const {
+        std::lock_guard l(m_mutex);
+        return m_sensitiveXmlParser;
+    }
+    void setSensitiveXmlParser(std::shared_ptr<SensitiveCharacterXmlParser> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_sensitiveXmlParser, v);
+    }
     // The word list of the current parser (null while none is loaded).
     std::shared_ptr<const std::vector<std::string>> sensitiveWords() const;
     // Its automaton, for filtering lines (null while none is loaded).
     std::shared_ptr<const SensitiveWordMatcher> sensitiveMatcher() const;
-    std::shared_ptr<BaseConfig> baseConfig() const { std::lock_guard l(m_mutex); return m_baseConfig; }
-    void setBaseConfig(std::shared_ptr<BaseConfig> v) { std::lock_guard l(m_mutex); std::swap(m_baseConfig, v); }
-    std::vector<std::shared_ptr<FaceSpecial>> facesname() const { std::lock_guard l(m_mutex); return m_facesname; }
-    void setFacesname(std::vector<std::shared_ptr<FaceSpecial>> v) { std::lock_guard l(m_mutex); std::swap(m_facesname, v); }
+    std::shared_ptr<BaseConfig> baseConfig() const {
+        std::lock_guard l(m_mutex);
+        return m_baseConfig;
+    }
+    void setBaseConfig(std::shared_ptr<BaseConfig> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_baseConfig, v);
+    }
+    std::vector<std::shared_ptr<FaceSpecial>> facesname() const {
+        std::lock_guard l(m_mutex);
+        return m_facesname;
+    }
+    void setFacesname(std::vector<std::shared_ptr<FaceSpecial>> v) {
+        std::lock_guard l(m_mutex);
+        std::swap(m_facesname, v);
+    }
 
     using SharedValue = std::shared_ptr<const platform::Value>;
     platform::Value dicGiftsMap() const { return *sharedDicGiftsMap(); }
-    SharedValue sharedDicGiftsMap() const { std::lock_guard l(m_mutex); return m_dicGiftsMap; }
+    SharedValue sharedDicGiftsMap() const {
+        std::lock_guard l(m_mutex);
+        return m_dicGiftsMap;
+    }
     void setDicGiftsMap(platform::Value v) { replace(m_dicGiftsMap, std::move(v)); }
     platform::Value dicFacesMap() const { return *sharedDicFacesMap(); }
-    SharedValue sharedDicFacesMap() const { std::lock_guard l(m_mutex); return m_dicFacesMap; }
+    SharedValue sharedDicFacesMap() const {
+        std::lock_guard l(m_mutex);
+        return m_dicFacesMap;
+    }
     void setDicFacesMap(platform::Value v) { replace(m_dicFacesMap, std::move(v)); }
     platform::Value dicFaceSpecialMap() const { return *sharedDicFaceSpecialMap(); }
-    SharedValue sharedDicFaceSpecialMap() const { std::lock_guard l(m_mutex); return m_dicFaceSpecialMap; }
+    SharedValue sharedDicFaceSpecialMap() const {
+        std::lock_guard l(m_mutex);
+        return m_dicFaceSpecialMap;
+    }
     void setDicFaceSpecialMap(platform::Value v) { replace(m_dicFaceSpecialMap, std::move(v)); }
     platform::Value dicNoImageFacesMap() const { return *sharedDicNoImageFacesMap(); }
-    SharedValue sharedDicNoImageFacesMap() const { std::lock_guard l(m_mutex); return m_dicNoImageFacesMap; }
+    SharedValue sharedDicNoImageFacesMap() const {
+        std::lock_guard l(m_mutex);
+        return m_dicNoImageFacesMap;
+    }
     void setDicNoImageFacesMap(platform::Value v) { replace(m_dicNoImageFacesMap, std::move(v)); }
 
     // One person record of a room user map at a time, under the one lock, so that a chat

@@ -84,7 +84,7 @@ void UserStatusConfigLoader::loadConfigXmlData() {
 // Base configuration ----------------------------------------------------------------------
 
 void UserStatusConfigLoader::loadBaseConfigXmlDidParserFinishWithResult(BaseConfigUtil&,
-                                                                       const std::shared_ptr<BaseConfig>& config) {
+                                                                        const std::shared_ptr<BaseConfig>& config) {
     m_status.setBaseConfig(config);
     platform::log("1. loadBaseConfigXml finished...begin loading gift data");
     m_gItemConfigUtil = ItemConfigUtil::make();
@@ -96,8 +96,10 @@ void UserStatusConfigLoader::loadBaseConfigXmlDidParserFinishWithResult(BaseConf
 }
 
 void UserStatusConfigLoader::loadBaseConfigXmlDidParserFailWithError(BaseConfigUtil&, const std::string& error) {
-    if (auto d = m_status.delegate()) d->loadBaseDataFromConfigXmlError(error);
-    else platform::log("load BaseConfig xml failed...please check");
+    if (auto d = m_status.delegate())
+        d->loadBaseDataFromConfigXmlError(error);
+    else
+        platform::log("load BaseConfig xml failed...please check");
 }
 
 // Catalogue version -----------------------------------------------------------------------
@@ -117,8 +119,10 @@ void UserStatusConfigLoader::isNeedUpdateItemXmlVersion(bool need) {
 
 void UserStatusConfigLoader::loadItemXmlVersionDidFailWithError(ItemXmlVersion&, const std::optional<std::string>&) {
     constexpr const char* kText = "loadItemXmlVersion didFailWithError...";
-    if (auto d = m_status.delegate()) d->loadItemXmlVersionError(kText);
-    else platform::log(kText);
+    if (auto d = m_status.delegate())
+        d->loadItemXmlVersionError(kText);
+    else
+        platform::log(kText);
 }
 
 void UserStatusConfigLoader::loadItemXmlVersionDidReceiveJsonData(ItemXmlVersion&, const std::string&) {
@@ -126,14 +130,14 @@ void UserStatusConfigLoader::loadItemXmlVersionDidReceiveJsonData(ItemXmlVersion
 }
 
 void UserStatusConfigLoader::loadItemXmlVersionDidFinishLoadingWithResult(ItemXmlVersion&,
-                                                                         const std::optional<std::string>&) {
+                                                                          const std::optional<std::string>&) {
     platform::log("loadItemXmlVersion:didFinishLoadingWithResult:");
 }
 
 // Gift catalogue --------------------------------------------------------------------------
 
 void UserStatusConfigLoader::loadItemConfigXmlFromNetDidFailWithError(ItemConfigUtil&,
-                                                                     const std::optional<std::string>& error) {
+                                                                      const std::optional<std::string>& error) {
     constexpr const char* kText = "loadItemConfigXmlFromNet didFailWithError...";
     auto d = m_status.delegate();
     if (!d) {
@@ -145,7 +149,7 @@ void UserStatusConfigLoader::loadItemConfigXmlFromNetDidFailWithError(ItemConfig
 }
 
 void UserStatusConfigLoader::loadItemConfigXmlFromNetDidReceiveXmlData(ItemConfigUtil&,
-                                                                      const std::optional<std::string>& text) {
+                                                                       const std::optional<std::string>& text) {
     platform::logf("loadItemConfigXmlFromNet didReceiveXmlData... ({} bytes of text)", text ? text->size() : 0);
 }
 
@@ -193,8 +197,10 @@ void UserStatusConfigLoader::loadItemConfigXmlDidFinishLoadingWithVersion(ItemCo
 
 void UserStatusConfigLoader::loadFaceConfigXmlDidParserFailWithError(FaceConfigUtil&, const std::string&) {
     constexpr const char* kText = "loadFaceConfigXml didParserFailWithError...";
-    if (auto d = m_status.delegate()) d->loadFaceConfigXmlError(kText);
-    else platform::log(kText);
+    if (auto d = m_status.delegate())
+        d->loadFaceConfigXmlError(kText);
+    else
+        platform::log(kText);
 }
 
 void UserStatusConfigLoader::loadFaceConfigXmlDidFinishLoadingWithVersion(FaceConfigUtil& loader, int64_t version) {

@@ -1,7 +1,7 @@
 #include "core/store/ClientRecord.h"
 
-#include "core/web/ReplyEnvelope.h"
 #include "core/session/ServiceRoots.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
 
 using platform::Value;
@@ -20,7 +20,8 @@ void ClientRecord::updateClientRecordSetDeviceTokenSetIsReceiveLevel(int64_t uid
     }
     if (m_request) m_request->disconnect();
     m_request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
-        ServiceRoots::webRoot() + kPath, "POST", std::move(params), PRequest::kPostDataMultipart, {}, shared_from_this());
+        ServiceRoots::webRoot() + kPath, "POST", std::move(params), PRequest::kPostDataMultipart, {},
+        shared_from_this());
     m_request->connect();
 }
 

@@ -135,7 +135,6 @@ void logWrite(const char* operation, bool done) {
     }
 }
 
-
 // The first column of the first row as a number, or `fallback` when there is no row.
 template <class... Args>
 int32_t firstInt(StoreConnection* db, const char* sql, int32_t fallback, const Args&... args) {
@@ -231,9 +230,7 @@ void PDataBase::runWrite(const char* sql, const char* operation, const Args&... 
     logWrite(operation, write(sql, args...));
 }
 
-fs::path PDataBase::databasePath() {
-    return platform::paths::caches() / kFolder / kFileName;
-}
+fs::path PDataBase::databasePath() { return platform::paths::caches() / kFolder / kFileName; }
 
 PDataBase::PDataBase() {
     try {
@@ -311,7 +308,8 @@ void PDataBase::doBegin() {
 void PDataBase::doCommit() {
     StoreConnection* c = conn();
     if (c == nullptr || m_batch.empty()) {
-        logf("sqlite3_exec COMMIT_SQL error...{}", c == nullptr ? "no connection" : "cannot commit - no transaction is active");
+        logf("sqlite3_exec COMMIT_SQL error...{}",
+             c == nullptr ? "no connection" : "cannot commit - no transaction is active");
         return;
     }
     if (c->commit() != SQLITE_OK) logf("sqlite3_exec COMMIT_SQL error...{}", StoreConnection::errorText(c->handle()));
@@ -344,9 +342,7 @@ std::vector<RoomClass> PDataBase::getRoomClassLimitCount(int32_t count) {
     });
 }
 
-void PDataBase::deleteRoomClass() {
-    runWrite("delete from room_class;", "deleteRoomClass");
-}
+void PDataBase::deleteRoomClass() { runWrite("delete from room_class;", "deleteRoomClass"); }
 
 // ---- rooms ----
 
@@ -378,9 +374,7 @@ std::vector<std::shared_ptr<Room>> PDataBase::getRoomByID(int32_t roomId) {
     return readRooms(s);
 }
 
-void PDataBase::deleteRoom() {
-    runWrite("delete from room;", "deleteRoom");
-}
+void PDataBase::deleteRoom() { runWrite("delete from room;", "deleteRoom"); }
 
 // ---- recent visits ----
 
@@ -407,9 +401,7 @@ void PDataBase::deleteRecentVisitRoomByRoomID(int64_t roomId) {
     runWrite("delete from recent_visit_room where room_id = ? ;", "deleteRecentVisitRoomByRoomID", roomId);
 }
 
-void PDataBase::deleteRecentVisitRoom() {
-    runWrite("delete from recent_visit_room;", "deleteRecentVisitRoom");
-}
+void PDataBase::deleteRecentVisitRoom() { runWrite("delete from recent_visit_room;", "deleteRecentVisitRoom"); }
 
 // ---- saved logins and profiles ----
 
@@ -443,11 +435,11 @@ void PDataBase::
         Text status, Text expirationDate, int32_t level, int32_t frogLevel, int64_t experienceValue,
         int64_t upgradeRequirementsValue, int64_t point) {
     runWrite(
-             "insert or replace into user(id, uid, login_name, screen_name, birthday, gender, province, city, "
-             "status, expiration_date, level, frog_level, experience_value, upgrade_requirements_value, point) "
-             "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
-             "insertUser", uid, uid, loginName, screenName, birthday, gender, province, city, status, expirationDate,
-             level, frogLevel, experienceValue, upgradeRequirementsValue, point);
+        "insert or replace into user(id, uid, login_name, screen_name, birthday, gender, province, city, "
+        "status, expiration_date, level, frog_level, experience_value, upgrade_requirements_value, point) "
+        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+        "insertUser", uid, uid, loginName, screenName, birthday, gender, province, city, status, expirationDate, level,
+        frogLevel, experienceValue, upgradeRequirementsValue, point);
 }
 
 std::optional<BKUser> PDataBase::getUserByUID(int64_t uid) {
@@ -474,9 +466,7 @@ std::optional<BKUser> PDataBase::getUserByUID(int64_t uid) {
     return user;
 }
 
-void PDataBase::deleteUser() {
-    runWrite("delete from user;", "deleteUser");
-}
+void PDataBase::deleteUser() { runWrite("delete from user;", "deleteUser"); }
 
 // ---- search words ----
 
@@ -545,9 +535,7 @@ bool PDataBase::getKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
 void PDataBase::deleteSearchKeyWordByUid(int64_t uid) {
     runWrite(kRoomWords.deleteByUid, "deleteSearchKeyWordByUid", uid);
 }
-void PDataBase::deleteSearchKeyWord(int32_t rowId) {
-    runWrite(kRoomWords.deleteUpTo, "deleteSearchKeyWord", rowId);
-}
+void PDataBase::deleteSearchKeyWord(int32_t rowId) { runWrite(kRoomWords.deleteUpTo, "deleteSearchKeyWord", rowId); }
 int32_t PDataBase::getRowID(int32_t count) { return rowIdAfter(conn(), kRoomWords, count); }
 
 void PDataBase::insertBriskoTitleKeyWordSetKeyWord(int64_t uid, std::string_view keyWord) {
@@ -575,10 +563,10 @@ void PDataBase::insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRo
                                                                                         bool roomVideo,
                                                                                         bool roomVoice) {
     runWrite(
-             "insert or replace into set_attribute (id, uid, msg_shake, msg_sound, receive_msg, room_video, "
-             "room_voice) values (?, ?, ?, ?, ?, ?, ?);",
-             "insertSetAttribute", uid, uid, int32_t{shake}, int32_t{sound}, int32_t{receiveMsg}, int32_t{roomVideo},
-             int32_t{roomVoice});
+        "insert or replace into set_attribute (id, uid, msg_shake, msg_sound, receive_msg, room_video, "
+        "room_voice) values (?, ?, ?, ?, ?, ?, ?);",
+        "insertSetAttribute", uid, uid, int32_t{shake}, int32_t{sound}, int32_t{receiveMsg}, int32_t{roomVideo},
+        int32_t{roomVoice});
 }
 
 SetAttribute PDataBase::getSetAttributeByUID(int64_t uid) {
@@ -604,13 +592,13 @@ void PDataBase::deleteSetAttributeByUID(int64_t uid) {
 // ---- pushed and system messages ----
 
 void PDataBase::insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
-    int64_t uid, int64_t messageId, Text title, Text content, Text time, int32_t type, int32_t roomId,
-    Text iconUrl, Text nickName) {
+    int64_t uid, int64_t messageId, Text title, Text content, Text time, int32_t type, int32_t roomId, Text iconUrl,
+    Text nickName) {
     runWrite(
-             "insert or replace into offmessage(id, uid, message_id, title, content, message_time, "
-             "message_type,roomid,iconurl,nickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
-             "insertOffMessage", messageId, uid, messageId, orEmpty(title), content, time, type, roomId,
-             orEmpty(iconUrl), nickName);
+        "insert or replace into offmessage(id, uid, message_id, title, content, message_time, "
+        "message_type,roomid,iconurl,nickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
+        "insertOffMessage", messageId, uid, messageId, orEmpty(title), content, time, type, roomId, orEmpty(iconUrl),
+        nickName);
 }
 
 std::vector<int32_t> PDataBase::getMessageTypeListByUID(int64_t uid) {
@@ -634,7 +622,7 @@ void PDataBase::updateMessageHasReadSetType(int64_t uid, int32_t type) {
 }
 
 std::vector<PushMessage> PDataBase::getMessageLimitCountByUidAndTypeSetTypeSetCount(int64_t uid, int32_t type,
-                                                                                   int32_t count) {
+                                                                                    int32_t count) {
     Statement s(conn(),
                 "select distinct uid, message_id, title, content, message_time, message_type,roomid,iconurl,nickname "
                 "from offmessage where message_type = ? and (uid = ? or uid = -1) order by id desc limit ? ;",
@@ -659,8 +647,8 @@ void PDataBase::deleteMessageByMessageID(int64_t messageId) {
 }
 
 void PDataBase::deleteMessageByMessageIDSetUid(int64_t messageId, int64_t uid) {
-    runWrite("delete from offmessage where message_id = ? and (uid = ? or uid = -1) ;", "deleteMessageByMessageIDSetUid",
-             messageId, uid);
+    runWrite("delete from offmessage where message_id = ? and (uid = ? or uid = -1) ;",
+             "deleteMessageByMessageIDSetUid", messageId, uid);
 }
 
 void PDataBase::deleteMessageByType(int32_t type) {
@@ -674,24 +662,24 @@ void PDataBase::
         int64_t uid, int64_t fromUid, int32_t fromSex, int32_t unreadCount, Text content, Text time, int32_t roomId,
         Text iconUrl, Text fromNickName) {
     runWrite(
-             "insert or replace into offmessagelist(id, uid,fromid, fromsexid, unreadcount,content, "
-             "message_time,roomid,iconurl,fromnickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
-             "insertChatMessageList", std::nullopt, uid, fromUid, fromSex, unreadCount, content, time, roomId,
-             orEmpty(iconUrl), fromNickName);
+        "insert or replace into offmessagelist(id, uid,fromid, fromsexid, unreadcount,content, "
+        "message_time,roomid,iconurl,fromnickname) values(?, ?, ?, ?, ?, ?, ?, ?, ?,?);",
+        "insertChatMessageList", std::nullopt, uid, fromUid, fromSex, unreadCount, content, time, roomId,
+        orEmpty(iconUrl), fromNickName);
 }
 
 void PDataBase::updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(int64_t uid, int64_t fromUid,
                                                                                Text content, Text time,
                                                                                int32_t unreadCount, int32_t roomId) {
     runWrite(
-             "update offmessagelist set unreadcount = ? , content =? , message_time = ?, roomid = ? "
-             "where fromid = ? and (uid = ? or uid = -1) ;",
-             "updateOffList", unreadCount, content, time, roomId, fromUid, uid);
+        "update offmessagelist set unreadcount = ? , content =? , message_time = ?, roomid = ? "
+        "where fromid = ? and (uid = ? or uid = -1) ;",
+        "updateOffList", unreadCount, content, time, roomId, fromUid, uid);
 }
 
 void PDataBase::updateOffListIconUidSetFromIdSetIconUrl(int64_t uid, int64_t fromUid, Text iconUrl) {
-    runWrite("update offmessagelist set iconurl = ?  where fromid = ? and (uid = ? or uid = -1) ;",
-             "updateOffListIcon", iconUrl, fromUid, uid);
+    runWrite("update offmessagelist set iconurl = ?  where fromid = ? and (uid = ? or uid = -1) ;", "updateOffListIcon",
+             iconUrl, fromUid, uid);
 }
 
 namespace {
@@ -755,11 +743,12 @@ int64_t PDataBase::
         int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
         int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName) {
     int64_t rowId = -1;
-    const bool ok = writeRow(&rowId,
-        "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
-        "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);",
-        std::nullopt, uid, fromUid, isSelf, fromSex, toSex, content, time, roomId, orEmpty(iconUrl), fromNickName,
-        toNickName);
+    const bool ok =
+        writeRow(&rowId,
+                 "insert or replace into chatmessage(id, uid,fromid, isself, fromsexid, tosexid,content, "
+                 "message_time,roomid,iconurl,fromnickname,tonickname) values(?, ?, ?, ?, ?, ?, ?, ?,?,?,?,?);",
+                 std::nullopt, uid, fromUid, isSelf, fromSex, toSex, content, time, roomId, orEmpty(iconUrl),
+                 fromNickName, toNickName);
     logWrite("insertChatMessage", ok);
     return ok ? rowId : -1;
 }
@@ -804,8 +793,7 @@ void PDataBase::deleteAllMessageByUID(int64_t uid) {
 }
 
 void PDataBase::deleteAllMessageByUIDBuddyUId(int64_t uid, int64_t buddyUid) {
-    runWrite("delete from chatmessage where uid = ? and fromid = ?;", "deleteAllMessageByUIDBuddyUId", uid,
-             buddyUid);
+    runWrite("delete from chatmessage where uid = ? and fromid = ?;", "deleteAllMessageByUIDBuddyUId", uid, buddyUid);
 }
 
 // ---- offline-message registration ----
@@ -833,8 +821,8 @@ void PDataBase::deleteOffMsgRegister(int64_t uid) {
 
 void PDataBase::insertBriskoVoteRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId,
                                                              int32_t isVote) {
-    runWrite("insert or replace into votelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);", "insertBriskoVote",
-             uid, roomId, topicId, isVote);
+    runWrite("insert or replace into votelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);", "insertBriskoVote", uid,
+             roomId, topicId, isVote);
 }
 
 int32_t PDataBase::getIsVoteRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId) {
@@ -850,8 +838,8 @@ int32_t PDataBase::getIsVoteRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, 
 
 void PDataBase::insertBriskoShareRoomIDSetUidSetTopicidIsVote(int64_t roomId, int64_t uid, int32_t topicId,
                                                               int32_t isVote) {
-    runWrite("insert or replace into sharelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);",
-             "insertBriskoShare", uid, roomId, topicId, isVote);
+    runWrite("insert or replace into sharelist(uid,roomid,topicid, isvote) values(?,?, ?, ?);", "insertBriskoShare",
+             uid, roomId, topicId, isVote);
 }
 
 int32_t PDataBase::getIsShareRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid, int32_t topicId) {
@@ -864,9 +852,9 @@ int32_t PDataBase::getIsShareRoomIDSetUidSetTopicid(int64_t roomId, int64_t uid,
 void PDataBase::insertLocalNotiListByUidRoomIdTopicIdSegIndexNotiTag(int64_t uid, int32_t roomId, int32_t topicId,
                                                                      int32_t segIndex, int32_t notiTag) {
     runWrite(
-             "insert or replace into localnotilist(id, uid, roomid,topicid,segindex,notitag) "
-             "values (?, ?, ?,?,?,?);",
-             "insertLocalNotiList", std::nullopt, uid, roomId, topicId, segIndex, notiTag);
+        "insert or replace into localnotilist(id, uid, roomid,topicid,segindex,notitag) "
+        "values (?, ?, ?,?,?,?);",
+        "insertLocalNotiList", std::nullopt, uid, roomId, topicId, segIndex, notiTag);
 }
 
 int32_t PDataBase::getNotiTagByUidRoomIdTopicId(int64_t uid, int32_t roomId, int32_t topicId) {
@@ -881,9 +869,9 @@ void PDataBase::insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridx
                                                                                        int32_t voiceIndex,
                                                                                        int64_t speakerId, Text url) {
     runWrite(
-             "insert or replace into briskovoicelist(id,uid,rommid,topicid, voiceindex, useruseridx,url) "
-             "values(?,?, ?, ?, ?, ?, ?);",
-             "insertVoiceList", std::nullopt, uid, roomId, topicId, voiceIndex, speakerId, url);
+        "insert or replace into briskovoicelist(id,uid,rommid,topicid, voiceindex, useruseridx,url) "
+        "values(?,?, ?, ?, ?, ?, ?);",
+        "insertVoiceList", std::nullopt, uid, roomId, topicId, voiceIndex, speakerId, url);
 }
 
 std::vector<BriskoChatMessage> PDataBase::getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(
@@ -904,15 +892,15 @@ void PDataBase::deleteAllVoicesByUid(int64_t uid) {
 }
 
 void PDataBase::deleteVoicesByUidRoomidTopicId(int64_t uid, int64_t roomId, int32_t topicId) {
-    runWrite("delete from briskovoicelist where uid = ? and rommid = ? and topicid = ? ;", "deleteVoicesByUid",
-             uid, roomId, topicId);
+    runWrite("delete from briskovoicelist where uid = ? and rommid = ? and topicid = ? ;", "deleteVoicesByUid", uid,
+             roomId, topicId);
 }
 
 // ---- flags ----
 
 void PDataBase::insertHangeRoomSetHangeStateSetRoomID(int32_t uid, int32_t state, int32_t roomId) {
-    runWrite("insert or replace into set_hange_room(id,room_id,hange_state,uid) values(?, ?, ?, ?);",
-             "insertHangeRoom", std::nullopt, roomId, state, uid);
+    runWrite("insert or replace into set_hange_room(id,room_id,hange_state,uid) values(?, ?, ?, ?);", "insertHangeRoom",
+             std::nullopt, roomId, state, uid);
 }
 
 void PDataBase::updateHangeRoomSetHangeStateSetRoomID(int64_t uid, int32_t state, int32_t roomId) {
@@ -920,8 +908,8 @@ void PDataBase::updateHangeRoomSetHangeStateSetRoomID(int64_t uid, int32_t state
         log("db is released!");
         return;
     }
-    runWrite("update set_hange_room set room_id = ?,hange_state = ? where uid = ?;", "updateHangeRoom", roomId,
-             state, uid);
+    runWrite("update set_hange_room set room_id = ?,hange_state = ? where uid = ?;", "updateHangeRoom", roomId, state,
+             uid);
 }
 
 void PDataBase::deleteHangeRoom(int64_t uid) {
@@ -939,13 +927,12 @@ std::map<std::string, std::string> PDataBase::getHangeType(int64_t uid) {
 }
 
 void PDataBase::insertScratchFlagSetScratchState(int32_t cellId, int32_t state) {
-    runWrite("insert or replace into  set_scratch_flag(id,cell_id,scratch_state) values(?, ?, ?);",
-             "insertScratchFlag", std::nullopt, cellId, state);
+    runWrite("insert or replace into  set_scratch_flag(id,cell_id,scratch_state) values(?, ?, ?);", "insertScratchFlag",
+             std::nullopt, cellId, state);
 }
 
 void PDataBase::updateScratchStateSetState(int32_t cellId, int32_t state) {
-    runWrite("update set_scratch_flag set scratch_state = ? where cell_id = ?;", "updateScratchState", state,
-             cellId);
+    runWrite("update set_scratch_flag set scratch_state = ? where cell_id = ?;", "updateScratchState", state, cellId);
 }
 
 int32_t PDataBase::getScratchType(int32_t cellId) {

@@ -36,12 +36,12 @@
 // The message tables (pushed messages, conversations, chat messages) also match the rows
 // stored for the user id -1 ("any user").
 
+#include "core/config/SetAttribute.h"
 #include "core/models/BKUser.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
 #include "core/models/PushMessage.h"
 #include "core/models/RoomClass.h"
-#include "core/config/SetAttribute.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -144,7 +144,8 @@ public:
     // The saved login with the latest time, or none.
     std::optional<BKUser> getLastLoginUser();
     void deleteLoginByUID(int64_t uid);
-    void insertUserSetLoginNameSetScreenNameSetBirthdaySetGenderSetProvinceSetCitySetStatusSetExpirationDateSetLevelSetFrogLevelSetExperienceValueSetUpgradeRequirementsValueSetPoint(
+    void
+    insertUserSetLoginNameSetScreenNameSetBirthdaySetGenderSetProvinceSetCitySetStatusSetExpirationDateSetLevelSetFrogLevelSetExperienceValueSetUpgradeRequirementsValueSetPoint(
         int64_t uid, Text loginName, Text screenName, int64_t birthday, int32_t gender, Text province, Text city,
         Text status, Text expirationDate, int32_t level, int32_t frogLevel, int64_t experienceValue,
         int64_t upgradeRequirementsValue, int64_t point);
@@ -184,8 +185,8 @@ public:
     // Replaces the message with the same id, which starts unread again; an absent title or
     // icon address is stored as the empty text.
     void insertOffMessageSetMessageIdSetTitleSetContentSetTimeSetTypeSetRoomIDSetIconURLSetNickName(
-        int64_t uid, int64_t messageId, Text title, Text content, Text time, int32_t type, int32_t roomId,
-        Text iconUrl, Text nickName);
+        int64_t uid, int64_t messageId, Text title, Text content, Text time, int32_t type, int32_t roomId, Text iconUrl,
+        Text nickName);
     // The message types present, ascending.
     std::vector<int32_t> getMessageTypeListByUID(int64_t uid);
     int32_t getNotReadMessageCountByTypeSetType(int64_t uid, int32_t type);
@@ -218,7 +219,8 @@ public:
     // ---- offline-chat messages (chatmessage; uid -1 matches every user) ----
     // Adds a row every time; an absent icon address is stored as the empty text. The new
     // row's id; -1 when the write failed.
-    int64_t insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+    int64_t
+    insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
         int64_t uid, int64_t fromUid, int32_t isSelf, int32_t fromSex, int32_t toSex, Text content, Text time,
         int32_t roomId, Text iconUrl, Text fromNickName, Text toNickName);
     // The send state of an own message lives in its fromsexid column.
@@ -256,9 +258,9 @@ public:
                                                                                 int64_t speakerId, Text url);
     // One record (only Id set) per matching row; empty when the post was never played.
     std::vector<BriskoChatMessage> getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(int64_t uid, int64_t roomId,
-                                                                                      int32_t topicId,
-                                                                                      int32_t voiceIndex,
-                                                                                      int64_t speakerId, Text url);
+                                                                                       int32_t topicId,
+                                                                                       int32_t voiceIndex,
+                                                                                       int64_t speakerId, Text url);
     void deleteAllVoicesByUid(int64_t uid);
     void deleteVoicesByUidRoomidTopicId(int64_t uid, int64_t roomId, int32_t topicId);
 

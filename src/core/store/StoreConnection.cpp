@@ -203,7 +203,8 @@ int StoreConnection::commit(bool rollback) {
     m_rollback = false;
     int rc = sqlite3_exec(m_db, back ? "rollback;" : "commit;", nullptr, nullptr, nullptr);
     // A commit that fails leaves no transaction open behind it on the shared connection.
-    if (rc != SQLITE_OK && sqlite3_get_autocommit(m_db) == 0) sqlite3_exec(m_db, "rollback;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(m_db) == 0)
+        sqlite3_exec(m_db, "rollback;", nullptr, nullptr, nullptr);
     return rc;
 }
 
@@ -248,6 +249,4 @@ bool StoreConnection::reopenAfterRepair(int depth) {
     return m_db != nullptr;
 }
 
-const char* StoreConnection::errorText(sqlite3* db) {
-    return db != nullptr ? sqlite3_errmsg(db) : "no connection";
-}
+const char* StoreConnection::errorText(sqlite3* db) { return db != nullptr ? sqlite3_errmsg(db) : "no connection"; }

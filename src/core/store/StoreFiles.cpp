@@ -53,7 +53,8 @@ std::string StoreFiles::asideName(const std::string& path) {
     const std::string stamp = platform::formatDate(platform::Clock::current().wall(), "yyyyMMdd-HHmmss");
     std::string aside = path + ".damaged-" + stamp;
     std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n)
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
     return aside;
 }
 

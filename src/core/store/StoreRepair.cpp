@@ -88,7 +88,8 @@ std::vector<Column> columnsOf(sqlite3* db, std::string_view table) {
     std::vector<Column> columns;
     Query q(db, "SELECT name, pk FROM pragma_table_info(" + std::string("'") + std::string(table) + "')");
     while (q.ok() && sqlite3_step(q.get()) == SQLITE_ROW)
-        columns.push_back({reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)), sqlite3_column_int(q.get(), 1) > 0});
+        columns.push_back(
+            {reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)), sqlite3_column_int(q.get(), 1) > 0});
     return columns;
 }
 
@@ -114,9 +115,9 @@ public:
         const std::string from = " FROM " + sqlName(table) + " WHERE rowid >= ? ORDER BY rowid";
         m_read = std::make_unique<Query>(in, "SELECT rowid, " + names + from);
         m_probe = std::make_unique<Query>(in, "SELECT rowid" + from + " LIMIT 1");
-        m_write = std::make_unique<Query>(out, "INSERT OR IGNORE INTO " + sqlName(table) + " (" +
-                                                   (keyed ? "" : "rowid, ") + names + ") VALUES (" +
-                                                   (keyed ? "" : "?, ") + marks + ")");
+        m_write =
+            std::make_unique<Query>(out, "INSERT OR IGNORE INTO " + sqlName(table) + " (" + (keyed ? "" : "rowid, ") +
+                                             names + ") VALUES (" + (keyed ? "" : "?, ") + marks + ")");
     }
 
     int64_t run() {
@@ -149,7 +150,8 @@ private:
     int copyRow(sqlite3_stmt* read) {
         sqlite3_stmt* write = m_write->get();
         const int columns = sqlite3_column_count(read);
-        for (int c = m_first; c < columns; ++c) sqlite3_bind_value(write, c - m_first + 1, sqlite3_column_value(read, c));
+        for (int c = m_first; c < columns; ++c)
+            sqlite3_bind_value(write, c - m_first + 1, sqlite3_column_value(read, c));
         const bool done = sqlite3_step(write) == SQLITE_DONE && sqlite3_changes(sqlite3_db_handle(write)) > 0;
         sqlite3_reset(write);
         return done ? 1 : 0;
@@ -173,8 +175,7 @@ private:
         int64_t good;
         for (;;) {
             const uint64_t room = static_cast<uint64_t>(kMax) - static_cast<uint64_t>(failed);
-            const int64_t probe =
-                room <= stride ? kMax : static_cast<int64_t>(static_cast<uint64_t>(failed) + stride);
+            const int64_t probe = room <= stride ? kMax : static_cast<int64_t>(static_cast<uint64_t>(failed) + stride);
             if (readsFrom(probe)) {
                 good = probe;
                 break;
@@ -184,8 +185,8 @@ private:
             stride = stride >= room / 2 ? room : stride * 2;
         }
         while (static_cast<uint64_t>(good) - static_cast<uint64_t>(bad) > 1) {
-            const int64_t mid =
-                static_cast<int64_t>(static_cast<uint64_t>(bad) + (static_cast<uint64_t>(good) - static_cast<uint64_t>(bad)) / 2);
+            const int64_t mid = static_cast<int64_t>(static_cast<uint64_t>(bad) +
+                                                     (static_cast<uint64_t>(good) - static_cast<uint64_t>(bad)) / 2);
             (readsFrom(mid) ? good : bad) = mid;
         }
         return good;
@@ -248,7 +249,8 @@ bool StoreRepair::mendIndexes(const std::string& path, const std::string& asideC
         Handle db(path);
         if (db.get() == nullptr || !allRowsRead(db.get()) || !copyAside(path, asideCopy)) return false;
         if (db.exec("REINDEX;") && !damageOf(db.get())) {
-            logf("{}: only its indexes were damaged; built again, every row kept (a copy as it was: {})", path, asideCopy);
+            logf("{}: only its indexes were damaged; built again, every row kept (a copy as it was: {})", path,
+                 asideCopy);
             return true;
         }
         // An index whose pages do not read cannot be rebuilt or dropped: it leaves the
@@ -258,7 +260,8 @@ bool StoreRepair::mendIndexes(const std::string& path, const std::string& asideC
             return false;
     }
     Handle db(path);
-    const bool mended = db.get() != nullptr && db.exec("VACUUM;") && (StoreSchema::ensure(db.get()), !damageOf(db.get()));
+    const bool mended =
+        db.get() != nullptr && db.exec("VACUUM;") && (StoreSchema::ensure(db.get()), !damageOf(db.get()));
     if (mended)
         logf("{}: only its indexes were damaged; built again, every row kept (a copy as it was: {})", path, asideCopy);
     return mended;

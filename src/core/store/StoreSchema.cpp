@@ -94,7 +94,8 @@ constexpr std::array<const char*, 4> kMoreIndexes = {
 // Runs one statement; a failure is logged with `what` and SQLite's error text.
 void run(sqlite3* db, const char* sql, const char* what) {
     char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) logf("{} failed: {}", what, error != nullptr ? error : "");
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK)
+        logf("{} failed: {}", what, error != nullptr ? error : "");
     sqlite3_free(error);
 }
 

@@ -9,8 +9,8 @@
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/Uuid.h"
 
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 using platform::Value;
 
@@ -73,11 +73,20 @@ std::string Additions::escapeHTML(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '"': out += "&quot;"; break;
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out.push_back(c);
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -144,9 +153,12 @@ std::string Additions::stringByAddingQueryDictionary(std::string_view url, const
             out += key;
             out.push_back('=');
             for (char c : value.isString() ? value.string() : value.stringValue()) {
-                if (c == '?') out += "%3F";
-                else if (c == '=') out += "%3D";
-                else out.push_back(c);
+                if (c == '?')
+                    out += "%3F";
+                else if (c == '=')
+                    out += "%3D";
+                else
+                    out.push_back(c);
             }
         }
     }

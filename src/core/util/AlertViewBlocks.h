@@ -15,7 +15,8 @@ public:
     using DismissBlock = std::function<void(int buttonIndex)>;
     using CancelBlock = std::function<void()>;
 
-    static std::shared_ptr<platform::ui::AlertView> showAlertViewWithTitleMessageCancelButtonTitleOtherButtonTitlesOnDismissOnCancel(
+    static std::shared_ptr<platform::ui::AlertView>
+    showAlertViewWithTitleMessageCancelButtonTitleOtherButtonTitlesOnDismissOnCancel(
         std::string title, std::string message, std::string cancelButtonTitle,
         std::vector<std::string> otherButtonTitles, DismissBlock onDismiss, CancelBlock onCancel);
 

@@ -1,8 +1,8 @@
 #include "core/web/CheckVersion.h"
 
+#include "core/session/ServiceRoots.h"
 #include "core/util/Additions.h"
 #include "core/web/ReplyEnvelope.h"
-#include "core/session/ServiceRoots.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/app/Application.h"
@@ -27,12 +27,13 @@ void CheckVersion::checkVersion() { sharedCheckVersion()->myCheckVersion(); }
 void CheckVersion::myCheckVersion() {
     http::Request r = http::get(ServiceRoots::webRoot() + kPath);
     r.timeout = std::chrono::seconds(5);
-    m_call = http::start(std::move(r), {
-        .onFailure = [](const std::string& error) { platform::logf("erroe = {}", error); },
-        .digest = http::readJson([](const http::Response&, http::JsonReply& reply) {
-            handleReply(ReplyEnvelope::of(std::move(reply)));
-        }),
-    });
+    m_call = http::start(std::move(r),
+                         {
+                             .onFailure = [](const std::string& error) { platform::logf("erroe = {}", error); },
+                             .digest = http::readJson([](const http::Response&, http::JsonReply& reply) {
+                                 handleReply(ReplyEnvelope::of(std::move(reply)));
+                             }),
+                         });
 }
 
 void CheckVersion::handleReply(const ReplyEnvelope& reply) {

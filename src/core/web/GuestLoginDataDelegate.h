@@ -13,5 +13,6 @@ public:
     // The reply text: "<info><id>…</id><pass>…</pass></info>".
     virtual void loadGuestLoginDataDidReceiveData(GuestLoginData& /*loader*/, const std::string& /*text*/) {}
     // Declared for the halls; the loader never calls it.
-    virtual void loadGuestLoginDataDidFinishLoadingWithResult(GuestLoginData& /*loader*/, const std::string& /*result*/) {}
+    virtual void loadGuestLoginDataDidFinishLoadingWithResult(GuestLoginData& /*loader*/,
+                                                              const std::string& /*result*/) {}
 };

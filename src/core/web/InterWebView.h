@@ -55,7 +55,6 @@ public:
     std::shared_ptr<platform::ui::WebView> webView();
     const std::string& nibName() const { return m_nibName; }
 
-
 private:
     void close();
     void removeIndicator();

@@ -52,9 +52,7 @@ std::shared_ptr<PRequest> PRequest::requestWithURLHttpMethodParamsPostDataTypeHt
     return r;
 }
 
-PRequest::~PRequest() {
-    disconnect();
-}
+PRequest::~PRequest() { disconnect(); }
 
 std::string PRequest::stringFromDictionaryCfStringEncoding(const Value& dictionary, TextEncoding encoding) {
     if (!dictionary.isDictionary()) return {};
@@ -67,8 +65,8 @@ std::string PRequest::stringFromDictionaryCfStringEncoding(const Value& dictiona
     for (const auto& [key, value] : dict) {
         out += escapeIn(key, encoding, {});
         out.push_back('=');
-        out += escapeIn(value.isString() ? value.string() : value.stringValue(), encoding,
-                        http::kValueReservedCharacters);
+        out +=
+            escapeIn(value.isString() ? value.string() : value.stringValue(), encoding, http::kValueReservedCharacters);
         out.push_back('&');
     }
     out.pop_back();
@@ -76,8 +74,7 @@ std::string PRequest::stringFromDictionaryCfStringEncoding(const Value& dictiona
 }
 
 std::string PRequest::serializeURLParamsHttpMethodCfStringEncoding(std::string_view url, const Value& params,
-                                                                   std::string_view httpMethod,
-                                                                   TextEncoding encoding) {
+                                                                   std::string_view httpMethod, TextEncoding encoding) {
     if (httpMethod == "POST") return std::string(url);
     std::string out(url);
     out.push_back(url.find('?') == std::string_view::npos ? '?' : '&');
@@ -118,7 +115,8 @@ std::string PRequest::postBody() const {
                 dataParts.push_back(&entry);
                 continue;
             }
-            appendBodyDataStringDataEncoding(body, "Content-Disposition: form-data; name=\"" + entry.first + "\"\r\n\r\n", enc);
+            appendBodyDataStringDataEncoding(
+                body, "Content-Disposition: form-data; name=\"" + entry.first + "\"\r\n\r\n", enc);
             appendBodyDataStringDataEncoding(body, value.isString() ? value.string() : value.stringValue(), enc);
             appendBodyDataStringDataEncoding(body, "\r\n", enc);
             appendBodyDataStringDataEncoding(body, delimiter, enc);
@@ -167,7 +165,8 @@ void PRequest::deliver(F&& f, bool guarded) {
 }
 
 void PRequest::connect() {
-    const std::string address = serializeURLParamsHttpMethodCfStringEncoding(m_url, m_params, m_httpMethod, m_cfStringEncoding);
+    const std::string address =
+        serializeURLParamsHttpMethodCfStringEncoding(m_url, m_params, m_httpMethod, m_cfStringEncoding);
     platform::logf("urlString: {}", platform::maskedAddress(address));
 
     http::Request r;
@@ -190,32 +189,37 @@ void PRequest::connect() {
     m_counted = true;
     const uint64_t generation = ++m_generation;
     auto self = shared_from_this();
-    m_call = http::start(std::move(r), {
-        .onResponse = [self, generation](const http::Response& response) {
-            if (!self->isCurrent(generation)) return;
-            self->m_responseData.clear();
-            self->deliver([&](PRequestDeletegate& d) { d.requestDidReceiveResponse(*self, response); }, false);
-        },
-        .onData = [self, generation](std::string_view chunk) {
-            if (!self->isCurrent(generation)) return;
-            self->deliver([&](PRequestDeletegate& d) { d.requestDidReceiveRawData(*self, chunk); }, true);
-            if (self->isCurrent(generation)) self->m_responseData.append(chunk);
-        },
-        .onFailure = [self, generation](const std::string& error) {
-            if (!self->isCurrent(generation)) return;
-            self->deliver([&](PRequestDeletegate& d) { d.requestDidFailWithError(*self, error); }, true);
-            if (self->isCurrent(generation)) self->disconnect();
-        },
-        .digest = http::readJson([self, generation](const http::Response&, http::JsonReply& reply) {
-            if (!self->isCurrent(generation)) return;
-            const std::string data = std::move(reply.body);
-            std::string().swap(self->m_responseData);
-            self->m_reply = std::move(reply);
-            self->deliver([&](PRequestDeletegate& d) { d.requestDidFinishLoadingWithResult(*self, data); }, false);
-            self->m_reply.reset();
-            if (self->isCurrent(generation)) self->disconnect();
-        }),
-    });
+    m_call = http::start(
+        std::move(r),
+        {
+            .onResponse =
+                [self, generation](const http::Response& response) {
+                    if (!self->isCurrent(generation)) return;
+                    self->m_responseData.clear();
+                    self->deliver([&](PRequestDeletegate& d) { d.requestDidReceiveResponse(*self, response); }, false);
+                },
+            .onData =
+                [self, generation](std::string_view chunk) {
+                    if (!self->isCurrent(generation)) return;
+                    self->deliver([&](PRequestDeletegate& d) { d.requestDidReceiveRawData(*self, chunk); }, true);
+                    if (self->isCurrent(generation)) self->m_responseData.append(chunk);
+                },
+            .onFailure =
+                [self, generation](const std::string& error) {
+                    if (!self->isCurrent(generation)) return;
+                    self->deliver([&](PRequestDeletegate& d) { d.requestDidFailWithError(*self, error); }, true);
+                    if (self->isCurrent(generation)) self->disconnect();
+                },
+            .digest = http::readJson([self, generation](const http::Response&, http::JsonReply& reply) {
+                if (!self->isCurrent(generation)) return;
+                const std::string data = std::move(reply.body);
+                std::string().swap(self->m_responseData);
+                self->m_reply = std::move(reply);
+                self->deliver([&](PRequestDeletegate& d) { d.requestDidFinishLoadingWithResult(*self, data); }, false);
+                self->m_reply.reset();
+                if (self->isCurrent(generation)) self->disconnect();
+            }),
+        });
 }
 
 ReplyEnvelope PRequest::takeReply(std::string_view data) {

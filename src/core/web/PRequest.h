@@ -115,6 +115,6 @@ private:
     platform::http::CallPtr m_call;
     std::string m_responseData;
     std::optional<platform::http::JsonReply> m_reply;  // while the end is delivered
-    bool m_counted = false;  // this connection is in the activity count
+    bool m_counted = false;                            // this connection is in the activity count
     uint64_t m_generation = 0;
 };

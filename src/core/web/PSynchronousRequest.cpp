@@ -7,9 +7,8 @@
 
 namespace http = platform::http;
 
-std::optional<std::string> PSynchronousRequest::sendRequestToUsingVerbWithParameters(std::string_view url,
-                                                                                     std::string_view verb,
-                                                                                     const platform::Value& parameters) {
+std::optional<std::string> PSynchronousRequest::sendRequestToUsingVerbWithParameters(
+    std::string_view url, std::string_view verb, const platform::Value& parameters) {
     platform::log("PSynchronousRequest sendRequestTo...");
     try {
         const bool hasParameters = parameters.isDictionary();

@@ -22,8 +22,10 @@ ReplyEnvelope ReplyEnvelope::parse(std::string_view body) {
 ReplyEnvelope ReplyEnvelope::of(platform::http::JsonReply&& reply) {
     ReplyEnvelope e;
     e.m_json = reply.json.has_value();
-    if (e.m_json) e.m_root = std::move(*reply.json);
-    else e.m_error = std::move(reply.error);
+    if (e.m_json)
+        e.m_root = std::move(*reply.json);
+    else
+        e.m_error = std::move(reply.error);
     return e;
 }
 
@@ -33,7 +35,8 @@ void ReplyEnvelope::handle(std::string_view body, const std::function<void(const
     handle(parse(body), fail, onData, finish);
 }
 
-void ReplyEnvelope::handle(const ReplyEnvelope& reply, const std::function<void(const std::optional<std::string>&)>& fail,
+void ReplyEnvelope::handle(const ReplyEnvelope& reply,
+                           const std::function<void(const std::optional<std::string>&)>& fail,
                            const std::function<void(const platform::Value&)>& onData,
                            const std::function<void(std::optional<std::string>)>& finish) {
     if (!reply.isJson()) {

@@ -1,7 +1,7 @@
 #include "core/web/ReportAPI.h"
 
-#include "core/web/ReplyEnvelope.h"
 #include "core/session/ServiceRoots.h"
+#include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Log.h"
 
 using platform::Value;
@@ -21,7 +21,8 @@ void ReportAPI::addReportData(const std::shared_ptr<ReportData>& data) {
     });
     if (m_request) m_request->disconnect();
     m_request = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
-        ServiceRoots::webRoot() + kPath, "POST", std::move(params), PRequest::kPostDataMultipart, {}, shared_from_this());
+        ServiceRoots::webRoot() + kPath, "POST", std::move(params), PRequest::kPostDataMultipart, {},
+        shared_from_this());
     m_request->setCfStringEncoding(platform::TextEncoding::Gb18030);
     m_request->setPRequestStringEncoding(platform::TextEncoding::Gb18030);
     m_request->connect();

@@ -1,9 +1,9 @@
 #pragma once
 // Sends a report about another user to the web service, its texts in GB 18030.
 
+#include "core/models/ReportData.h"
 #include "core/web/PRequest.h"
 #include "core/web/ReportAPIDelegate.h"
-#include "core/models/ReportData.h"
 
 #include <memory>
 #include <optional>

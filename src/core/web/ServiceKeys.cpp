@@ -13,7 +13,9 @@ namespace {
 constexpr const char* kServiceKey = "4726xqzvtr";
 constexpr const char* kGameKey = "w3#hk!p7";
 
-std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
+std::string queryValue(std::string_view text) {
+    return platform::percentEscape(text, platform::kUrlReservedCharacters);
+}
 
 std::optional<std::string> desHex(const char* key, const std::string& text) {
     std::string hex;

@@ -1,8 +1,8 @@
 #include "debate/chats/BriskoChatsController.h"
 
+#include "core/CoreNotifications.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
-#include "core/CoreNotifications.h"
 #include "debate/DebateNotifications.h"
 #include "debate/chats/BriskoChatsInput.h"
 #include "debate/chats/BriskoChatsLists.h"
@@ -94,7 +94,9 @@ const IBriskoChatsController::MessageList& BriskoChatsController::wholeChatArray
     return m_lists->wholeChatEntries().messages;
 }
 
-const IBriskoChatsController::MessageList& BriskoChatsController::myChatArray() const { return m_lists->myChatEntries().messages; }
+const IBriskoChatsController::MessageList& BriskoChatsController::myChatArray() const {
+    return m_lists->myChatEntries().messages;
+}
 
 void BriskoChatsController::viewDidLoad() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -143,14 +145,16 @@ void BriskoChatsController::registerObservers() {
         auto task = [weak, url = *url] {
             if (auto self = weak.lock()) self->lists().hideSelfUnread(url);
         };
-        if (platform::RunLoop::isMainThread()) task();
-        else platform::dispatch::async(platform::dispatch::mainQueue(), task);
+        if (platform::RunLoop::isMainThread())
+            task();
+        else
+            platform::dispatch::async(platform::dispatch::mainQueue(), task);
     });
     registerVoteObservers();
     center.addObserver(notification::kBriskoSegmentMessage, this, onMain(nothing));
-    center.addObserver(notification::kUserUnhangup, this, onMain([](BriskoChatsController& s, const platform::Notification&) {
-        s.playback().userUnHangUpAction();
-    }));
+    center.addObserver(
+        notification::kUserUnhangup, this,
+        onMain([](BriskoChatsController& s, const platform::Notification&) { s.playback().userUnHangUpAction(); }));
     // The room posts this on its event thread: the lists are cleared on the main thread, and
     // the record's hand-over, queued after it, still finds them cleared.
     center.addObserver(notification::kJustComeToBrisko, this, [weak](const platform::Notification&) {
@@ -172,24 +176,32 @@ void BriskoChatsController::registerVoteObservers() {
     auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<BriskoChatsController> weak = weakSelf();
     auto onMain = [weak](auto fn) { return forScreen(weak, fn); };
-    center.addObserver(notification::kBriskoChatsFinalVote, this,
-                       onMain([](BriskoChatsController& s, const platform::Notification&) { s.votes().briskoDoFinalvote(); }));
+    center.addObserver(
+        notification::kBriskoChatsFinalVote, this,
+        onMain([](BriskoChatsController& s, const platform::Notification&) { s.votes().briskoDoFinalvote(); }));
     // Removed before it is added, so that it is never registered twice.
     center.removeObserversOf(this, notification::kBriskoLuckyPrize);
     center.addObserver(notification::kBriskoLuckyPrize, this,
-                       onMain([](BriskoChatsController& s, const platform::Notification& n) { s.votes().updateLuckyPrizes(n.userInfo); }));
-    center.addObserver(notification::kBriskoVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
-        if (!s.m_briRoomInfo) return;
-        s.m_briRoomInfo->voteBlue = n.userInfo["nBlue"].intValue();
-        s.m_briRoomInfo->voteRed = n.userInfo["nRed"].intValue();
-    }));
-    center.addObserver(notification::kBriskoStartFinalVote, this,
-                       onMain([](BriskoChatsController& s, const platform::Notification&) { s.votes().startFinalVote(); }));
-    center.addObserver(notification::kBriskoEndVoteCount, this, onMain([](BriskoChatsController& s, const platform::Notification& n) {
-        s.votes().updateEndVoteCounts(n.userInfo);
-    }));
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) {
+                           s.votes().updateLuckyPrizes(n.userInfo);
+                       }));
+    center.addObserver(notification::kBriskoVoteCount, this,
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) {
+                           if (!s.m_briRoomInfo) return;
+                           s.m_briRoomInfo->voteBlue = n.userInfo["nBlue"].intValue();
+                           s.m_briRoomInfo->voteRed = n.userInfo["nRed"].intValue();
+                       }));
+    center.addObserver(
+        notification::kBriskoStartFinalVote, this,
+        onMain([](BriskoChatsController& s, const platform::Notification&) { s.votes().startFinalVote(); }));
+    center.addObserver(notification::kBriskoEndVoteCount, this,
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) {
+                           s.votes().updateEndVoteCounts(n.userInfo);
+                       }));
     center.addObserver(notification::kBriskoLevel, this,
-                       onMain([](BriskoChatsController& s, const platform::Notification& n) { s.votes().DoGetBriskoLevel(n.userInfo); }));
+                       onMain([](BriskoChatsController& s, const platform::Notification& n) {
+                           s.votes().DoGetBriskoLevel(n.userInfo);
+                       }));
 }
 
 void BriskoChatsController::setVFrame(const Rect& frame) {
@@ -214,16 +226,17 @@ void BriskoChatsController::setBriRoomInfo(std::shared_ptr<BriskoRoomInfo> info)
     if (!m_briRoomInfo) return;
     m_briRoomInfo->winSide = 0;
     if (auto app = AppDelegate::shared()) {
-        app->setCurrentBriskoId(fmt::format("{}_{}_3", fmt::format("{}", brisko_chats::enteredRoomId()), m_briRoomInfo->topicId));
+        app->setCurrentBriskoId(
+            fmt::format("{}_{}_3", fmt::format("{}", brisko_chats::enteredRoomId()), m_briRoomInfo->topicId));
     }
     m_votes->showRoomInfo();
 }
 
 void BriskoChatsController::showUI() {
     CORVINA_ASSERT_MAIN_THREAD();
-    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_voiceRoad->directSpeakButn(), m_lists->showMyButn(),
-                                                                       m_voiceRoad->speakButn(), m_input->photoButn(),
-                                                                       m_lists->allTableView(), m_lists->myTableView()}) {
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{
+             m_voiceRoad->directSpeakButn(), m_lists->showMyButn(), m_voiceRoad->speakButn(), m_input->photoButn(),
+             m_lists->allTableView(), m_lists->myTableView()}) {
         v->setHidden(false);
     }
     if (const auto& menu = m_input->rneBar()) menu->setHidden(m_votes->isShowSupportView());
@@ -322,8 +335,8 @@ void BriskoChatsController::addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> m
     if (!message) return;
     const int64_t user = brisko_chats::signedInUserId();
     if (user != 0 && toInt64(message->idx) == user) {
-        platform::NotificationCenter::defaultCenter().post(notification::kShowLog, std::any(),
-                                                           platform::Value::dictionary({{"logString", "语音发送完成："}}));
+        platform::NotificationCenter::defaultCenter().post(
+            notification::kShowLog, std::any(), platform::Value::dictionary({{"logString", "语音发送完成："}}));
     }
     queueOnMain([message](BriskoChatsController& s) { s.lists().reloadNewBriskoData(message); });
     queueOnMain([message](BriskoChatsController& s) { s.lists().updateAtUnReadCount(message); });
@@ -344,7 +357,9 @@ void BriskoChatsController::reloadBriskoData() {
 
 // ---- The owner's operations, done by the parts ---------------------------------------------------
 
-void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& dic) { m_lists->updateBriskoTableWithDic(dic); }
+void BriskoChatsController::updateBriskoTableWithDic(const platform::Value& dic) {
+    m_lists->updateBriskoTableWithDic(dic);
+}
 
 void BriskoChatsController::updateEndVotePrizes(const platform::Value& dic) { m_votes->updateEndVotePrizes(dic); }
 

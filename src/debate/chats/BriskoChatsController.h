@@ -19,7 +19,7 @@ namespace platform::ui {
 class ActivityIndicatorView;
 class ImageView;
 class Label;
-}
+}  // namespace platform::ui
 
 class BriskoChatsInput;
 class BriskoChatsLists;
@@ -31,7 +31,8 @@ class BriskoChatsVotes;
 
 class BriskoChatsController : public platform::ui::ViewController, public IBriskoChatsController {
 public:
-    static std::shared_ptr<BriskoChatsController> initWithNibNameBundle(const std::string& nibName = "BriskoChatsController");
+    static std::shared_ptr<BriskoChatsController> initWithNibNameBundle(
+        const std::string& nibName = "BriskoChatsController");
     BriskoChatsController();
     ~BriskoChatsController() override;
     std::string className() const override { return "BriskoChatsController"; }
@@ -40,7 +41,9 @@ public:
     void viewWillDisappear(bool animated) override;
 
     // IBriskoChatsController
-    void setDelegate(std::weak_ptr<BriskoChatsControllerDelegate> delegate) override { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<BriskoChatsControllerDelegate> delegate) override {
+        m_delegate = std::move(delegate);
+    }
     void setVFrame(const platform::ui::Rect& frame) override;
     void setTimestamp(double timestamp) override { m_timestamp.store(timestamp); }
     double timestamp() const override { return m_timestamp.load(); }

@@ -2,6 +2,7 @@
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
+#include "core/models/Room.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
@@ -32,9 +33,8 @@
 #include "shell/AppDelegate.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/IAppearViewController.h"
-#include "core/models/Room.h"
-#include "shell/common/ColorHex.h"
 #include "shell/ShellNotifications.h"
+#include "shell/common/ColorHex.h"
 
 #include <charconv>
 #include <cmath>
@@ -84,7 +84,8 @@ void BriskoChatsInput::loadPhotoButton(View& root) {
     auto self = m_screen.share(*this);
     std::weak_ptr<BriskoChatsInput> weak = self;
     m_photoButn->addTarget(
-        self, [weak](const std::shared_ptr<Control>&) {
+        self,
+        [weak](const std::shared_ptr<Control>&) {
             if (auto s = weak.lock()) s->buttonAction();
         },
         ControlEvent::TouchUpInside);
@@ -99,7 +100,8 @@ void BriskoChatsInput::loadMenuMask(View& root) {
     auto self = m_screen.share(*this);
     std::weak_ptr<BriskoChatsInput> weak = self;
     m_menuMaskBtn->addTarget(
-        self, [weak](const std::shared_ptr<Control>&) {
+        self,
+        [weak](const std::shared_ptr<Control>&) {
             if (auto s = weak.lock()) s->menuMaskBtnAction();
         },
         ControlEvent::TouchUpInside);
@@ -177,9 +179,10 @@ void BriskoChatsInput::loadToolBarItem() {
     std::vector<std::shared_ptr<Button>> items{item("bkMenuShare", &BriskoChatsInput::menuShareAction),
                                                item("bkMenuImage", &BriskoChatsInput::menuImageAction),
                                                item("bkMenuAt", &BriskoChatsInput::menuAtAction)};
-    m_rneBar = ExpandingButtonBar::make(Image::imageNamed("briskoMenuAllAdd"), Image::imageNamed("briskoMenuAllAddSelected"),
-                                        Image::imageNamed("briskoMenuAllAdd"), Image::imageNamed("briskoMenuAllAddSelected"),
-                                        std::move(items), {282, m_screen.tFrame().size.height - 70});
+    m_rneBar =
+        ExpandingButtonBar::make(Image::imageNamed("briskoMenuAllAdd"), Image::imageNamed("briskoMenuAllAddSelected"),
+                                 Image::imageNamed("briskoMenuAllAdd"), Image::imageNamed("briskoMenuAllAddSelected"),
+                                 std::move(items), {282, m_screen.tFrame().size.height - 70});
     m_rneBar->setSpin(true);
     m_rneBar->setOpensUpwards(true);
     m_rneBar->setDelegate(weak.lock());
@@ -282,21 +285,27 @@ void BriskoChatsInput::showToolBar(bool variantA, const std::string* title) {
     if (!m_bkToolbarView) {
         std::weak_ptr<BriskoChatsInput> weak = m_screen.share(*this);
         // The variant of the first creation stays for the screen's life.
-        m_bkToolbarView = BriskoToolBarView::initWithFrameCloseHandler({0, m_screen.tFrame().size.height - 89, 320, 89}, [weak, variantA](int tag) {
-            if (auto self = weak.lock()) self->onToolBarClose(tag, variantA);
-        });
+        m_bkToolbarView = BriskoToolBarView::initWithFrameCloseHandler({0, m_screen.tFrame().size.height - 89, 320, 89},
+                                                                       [weak, variantA](int tag) {
+                                                                           if (auto self = weak.lock())
+                                                                               self->onToolBarClose(tag, variantA);
+                                                                       });
     }
     const auto& speak = m_screen.voiceRoad().speakButn();
     speak->setFrame({35, 40, 250, 49});
     m_bkToolbarView->addSubview(speak);
     m_bkToolbarView->setHidden(false);
     m_bkToolbarView->setIsShowAt(true);
-    if (title) m_bkToolbarView->setSelBtnTitle(*title);
-    else if (m_currentAtName.empty()) m_bkToolbarView->setSelBtnTitle("选择用户");
+    if (title)
+        m_bkToolbarView->setSelBtnTitle(*title);
+    else if (m_currentAtName.empty())
+        m_bkToolbarView->setSelBtnTitle("选择用户");
     // Below the recording overlay when there is one; on top otherwise.
     const auto& overlay = m_screen.voiceRoad().notiView();
-    if (overlay && overlay->superview() == root) root->insertSubviewBelowSubview(m_bkToolbarView, overlay);
-    else root->addSubview(m_bkToolbarView);
+    if (overlay && overlay->superview() == root)
+        root->insertSubviewBelowSubview(m_bkToolbarView, overlay);
+    else
+        root->addSubview(m_bkToolbarView);
 }
 
 void BriskoChatsInput::onToolBarClose(int tag, bool variantA) {
@@ -350,7 +359,7 @@ void BriskoChatsInput::openUsersList(bool variantA) {
 }
 
 void BriskoChatsInput::showRootViewControllerWithWithWith(const std::shared_ptr<BriskoUsersListView>& listRef,
-                                                                const std::shared_ptr<BriskoGrayViewController>& grayRef) {
+                                                          const std::shared_ptr<BriskoGrayViewController>& grayRef) {
     // Copies: the references may be the screen's own members, released below.
     const auto list = listRef;
     const auto gray = grayRef;
@@ -358,8 +367,10 @@ void BriskoChatsInput::showRootViewControllerWithWithWith(const std::shared_ptr<
     auto app = AppDelegate::shared();
     const bool variantA = gray != nullptr;
     std::shared_ptr<View> moved;
-    if (variantA && app && app->menuController()) moved = app->menuController()->view();
-    else if (!variantA && app && app->tabBarController()) moved = app->tabBarController()->view();
+    if (variantA && app && app->menuController())
+        moved = app->menuController()->view();
+    else if (!variantA && app && app->tabBarController())
+        moved = app->tabBarController()->view();
     m_usersListView.reset();
     m_grayController.reset();
     View::animateWithDurationAnimationsCompletion(
@@ -400,7 +411,8 @@ void BriskoChatsInput::customShareMenuClickHandler() {
     if (share) {
         share->setImagUrl(m_shareUrl);
         const int plat = share->platType();
-        const bool weChat = plat == IAppearViewController::kPlatWeChatSession || plat == IAppearViewController::kPlatWeChatTimeline;
+        const bool weChat =
+            plat == IAppearViewController::kPlatWeChatSession || plat == IAppearViewController::kPlatWeChatTimeline;
         share->setAppearUrl(getShareContont(weChat));
     }
     platform::NotificationCenter::defaultCenter().post(notification::kPopShareGui);
@@ -422,8 +434,9 @@ std::string BriskoChatsInput::getShareContont(bool weChat) {
     }
     auto description = platform::Value::dictionary(
         {{"title", info.title},
-         {"sides", platform::Value::array({platform::Value::dictionary({{"name", "蓝方"}, {"title", info.titleBlue}, {"rate", blueRate}}),
-                                           platform::Value::dictionary({{"name", "红方"}, {"title", info.titleRed}, {"rate", redRate}})})},
+         {"sides", platform::Value::array(
+                       {platform::Value::dictionary({{"name", "蓝方"}, {"title", info.titleBlue}, {"rate", blueRate}}),
+                        platform::Value::dictionary({{"name", "红方"}, {"title", info.titleRed}, {"rate", redRate}})})},
          {"owner", owner}});
     if (m_shareTpye == 2) {
         const auto post = m_screen.lists().selectedPost();
@@ -432,12 +445,13 @@ std::string BriskoChatsInput::getShareContont(bool weChat) {
             return {};
         }
         auto status = UserStatus::getGlobalUserStatus();
-        description.set("shares", platform::Value::array({platform::Value::dictionary({{"name", status->nickname().value_or("")},
-                                                                                        {"faceUrl", status->faceImageUrl().value_or("")}}),
-                                                          platform::Value::dictionary({{"name", post->userName},
-                                                                                        {"faceUrl", post->avatarUrl},
-                                                                                        {"voiceUrl", post->voiceURL},
-                                                                                        {"voiceLength", lengthText(post->recordTime)}})}));
+        description.set("shares", platform::Value::array(
+                                      {platform::Value::dictionary({{"name", status->nickname().value_or("")},
+                                                                    {"faceUrl", status->faceImageUrl().value_or("")}}),
+                                       platform::Value::dictionary({{"name", post->userName},
+                                                                    {"faceUrl", post->avatarUrl},
+                                                                    {"voiceUrl", post->voiceURL},
+                                                                    {"voiceLength", lengthText(post->recordTime)}})}));
     }
     platform::logf("share dic:{}", description.toJson());
     const std::string json = description.toJson();
@@ -445,8 +459,8 @@ std::string BriskoChatsInput::getShareContont(bool weChat) {
     const std::string base64 = platform::base64Encode(json);
     platform::logf("pwdSecBase64 = {}", base64);
     const std::string escaped = platform::percentEscape(base64, platform::kUrlReservedCharacters);
-    const std::string url =
-        ServiceRoots::shareHost() + (weChat ? "shares/Share_Weixin.aspx?json=" : "shares/Share_Weibo.aspx?json=") + escaped;
+    const std::string url = ServiceRoots::shareHost() +
+                            (weChat ? "shares/Share_Weixin.aspx?json=" : "shares/Share_Weibo.aspx?json=") + escaped;
     platform::logf("sendUrl = {}", url);
     return url;
 }
@@ -461,7 +475,8 @@ void BriskoChatsInput::showTangLevelRestrictAlertView(int level) {
                : fmt::format("等级不足，需要Brisko等级{}，建议完成新手引导任务，获得发言资格", level);
     std::shared_ptr<AlertViewDelegate> target;
     if (!photos) target = m_screen.share(*this);
-    m_levelAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, target, "", {"去完成", "取消"});
+    m_levelAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, target, "",
+                                                                                             {"去完成", "取消"});
     m_levelAlert->setTag(2);
     m_levelAlert->show();
 }

@@ -27,7 +27,7 @@ class ActionSheet;
 class Button;
 class ExpandingButtonBar;
 class View;
-}
+}  // namespace platform::ui
 
 class BriskoChatsInput : public platform::ui::AlertViewDelegate,
                          public platform::ui::ActionSheetDelegate,

@@ -150,7 +150,7 @@ void BriskoChatsLists::reloadBriskoListData(const std::shared_ptr<BriskoChatMess
 // ---- Merge -------------------------------------------------------------------------------
 
 std::shared_ptr<BriskoVoiceButton> BriskoChatsLists::makeBubble(const std::shared_ptr<BriskoChatMessage>& message,
-                                                                     int style, bool rightAligned) {
+                                                                int style, bool rightAligned) {
     const double s = toInt32(message->recordTime);
     const double width = BriskoVoiceButton::widthForSeconds(s);
     const double x = rightAligned ? BriskoVoiceButton::rightAlignedXForSeconds(s) : 71;
@@ -162,9 +162,8 @@ std::shared_ptr<BriskoVoiceButton> BriskoChatsLists::makeBubble(const std::share
     return bubble;
 }
 
-void BriskoChatsLists::loadDataSourceWithMessageArrayAllArrayMyAndType(const std::shared_ptr<BriskoChatMessage>& message,
-                                                                            BriskoEntryList& arrayAll, BriskoEntryList& arrayMy,
-                                                                            int type) {
+void BriskoChatsLists::loadDataSourceWithMessageArrayAllArrayMyAndType(
+    const std::shared_ptr<BriskoChatMessage>& message, BriskoEntryList& arrayAll, BriskoEntryList& arrayMy, int type) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!message) return;
     BriskoChatMessage& m = *message;
@@ -184,15 +183,18 @@ void BriskoChatsLists::loadDataSourceWithMessageArrayAllArrayMyAndType(const std
     const std::string_view time = timeText(m.date);
     if (time.size() >= 5) {
         const int32_t minute = toInt32(time.substr(3, 2));
-        if (minute == m_currentAllMin) m.date.clear();
-        else m_currentAllMin = minute;
+        if (minute == m_currentAllMin)
+            m.date.clear();
+        else
+            m_currentAllMin = minute;
     }
 
     // Sender.
     const int64_t sender = toInt64(m.idx);
     const bool own = sender == signedInUserId();
     if (!own) {
-        const bool host = m.isGangzhu || (m_screen.briRoomInfo() && sender == static_cast<int64_t>(m_screen.briRoomInfo()->userid)) ||
+        const bool host = m.isGangzhu ||
+                          (m_screen.briRoomInfo() && sender == static_cast<int64_t>(m_screen.briRoomInfo()->userid)) ||
                           sender == m_screen.masterID();
         m.fromType = host ? 2 : 1;
         if (host) m.isRead = true;
@@ -310,7 +312,8 @@ void BriskoChatsLists::updateBriskoTableWithDic(const platform::Value& dic) {
     const int32_t status = dic["status"].intValue();
     auto current = m_screen.playback().curVoiceButton();
     auto isPlaying = [&](const std::shared_ptr<BriskoVoiceButton>& bubble) {
-        return bubble && current && bubble->voice() && current->voice() && bubble->voice()->voiceURL == current->voice()->voiceURL;
+        return bubble && current && bubble->voice() && current->voice() &&
+               bubble->voice()->voiceURL == current->voice()->voiceURL;
     };
     // Updates the first entry of `list` for the post; the playing bubble is only marked for
     // deletion when its play ends.
@@ -458,20 +461,20 @@ int BriskoChatsLists::tableViewNumberOfRowsInSection(TableView& tableView, int /
 
 double BriskoChatsLists::baseRowHeight(const BriskoChatMessage& m) {
     switch (m.showType) {
-    case 1: {
-        if (m.messageContent.empty()) return 69;
-        auto [it, added] = m_textHeights.try_emplace(&m, MeasuredText{});
-        if (added || it->second.text != m.messageContent) {
-            ++m_textMeasures;
-            it->second.text = m.messageContent;
-            it->second.height = BriskoChatsCell::measureContent(m.messageContent).height;
+        case 1: {
+            if (m.messageContent.empty()) return 69;
+            auto [it, added] = m_textHeights.try_emplace(&m, MeasuredText{});
+            if (added || it->second.text != m.messageContent) {
+                ++m_textMeasures;
+                it->second.text = m.messageContent;
+                it->second.height = BriskoChatsCell::measureContent(m.messageContent).height;
+            }
+            return it->second.height + 69;
         }
-        return it->second.height + 69;
-    }
-    case 2:
-        return (m.picHeight > 109 || m.picWidth > 109) ? m.picHeight / 2 + 56 : 156;
-    default:
-        return 85;
+        case 2:
+            return (m.picHeight > 109 || m.picWidth > 109) ? m.picHeight / 2 + 56 : 156;
+        default:
+            return 85;
     }
 }
 
@@ -484,7 +487,7 @@ double BriskoChatsLists::tableViewHeightForRowAtIndexPath(TableView& tableView, 
 }
 
 std::shared_ptr<TableViewCell> BriskoChatsLists::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                    const IndexPath& indexPath) {
+                                                                                const IndexPath& indexPath) {
     CORVINA_ASSERT_MAIN_THREAD();
     const bool my = &tableView == m_myTableView.get();
     const std::string identifier = my ? "MyChatCell" : "AllChatCell";
@@ -499,12 +502,14 @@ std::shared_ptr<TableViewCell> BriskoChatsLists::tableViewCellForRowAtIndexPath(
             [weak](const std::string& url, const std::shared_ptr<View>& imageView) {
                 auto self = weak.lock();
                 if (!self) return;
-                if (auto d = self->m_screen.delegate()) d->BriskoChatsShowBigImageViewImageView(self->m_screen, url, imageView);
+                if (auto d = self->m_screen.delegate())
+                    d->BriskoChatsShowBigImageViewImageView(self->m_screen, url, imageView);
             },
             [weak](const std::string& userIdx, const std::string& userName, const std::string& avatarUrl) {
                 auto self = weak.lock();
                 if (!self) return;
-                if (auto d = self->m_screen.delegate()) d->BriskodidSelectedUserUserNameAvatarUrl(toInt64(userIdx), userName, avatarUrl);
+                if (auto d = self->m_screen.delegate())
+                    d->BriskodidSelectedUserUserNameAvatarUrl(toInt64(userIdx), userName, avatarUrl);
             });
     }
     const BriskoEntryList& list = my ? m_myChatArray : m_wholeChatArray;
@@ -535,8 +540,10 @@ void BriskoChatsLists::cellSelectAction(int tag, const std::string& userIdx, con
     if (tag == 2) {
         m_screen.input().setShareTpye(2);
         const auto post = selectedPost();
-        if (!post || post->showType != 0) Toast::showText("只能分享语音消息");
-        else m_screen.input().customShareMenuClickHandler();
+        if (!post || post->showType != 0)
+            Toast::showText("只能分享语音消息");
+        else
+            m_screen.input().customShareMenuClickHandler();
     } else if (auto d = m_screen.delegate()) {
         d->BriskoChatsFollowUserID(m_screen, toInt64(userIdx));
     }

@@ -20,7 +20,7 @@ namespace platform::ui {
 class Button;
 class TableView;
 class View;
-}
+}  // namespace platform::ui
 
 class BriskoChatsLists : public platform::ui::TableViewDataSource, public platform::ui::TableViewDelegate {
 public:
@@ -82,11 +82,13 @@ public:
 
     // TableViewDataSource
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView& tableView,
-                                                                               const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
     // TableViewDelegate
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
+                                            const platform::ui::IndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                          const platform::ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
     void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scrollView, bool decelerate) override;
@@ -94,7 +96,8 @@ public:
     void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView) override;
 
 private:
-    std::shared_ptr<BriskoVoiceButton> makeBubble(const std::shared_ptr<BriskoChatMessage>& message, int style, bool rightAligned);
+    std::shared_ptr<BriskoVoiceButton> makeBubble(const std::shared_ptr<BriskoChatMessage>& message, int style,
+                                                  bool rightAligned);
     void reloadTable(platform::ui::TableView& table);
     const BriskoEntryList& visibleList() const { return m_style == 1 ? m_myChatArray : m_wholeChatArray; }
     platform::ui::TableView& visibleTable() { return m_style == 1 ? *m_myTableView : *m_allTableView; }

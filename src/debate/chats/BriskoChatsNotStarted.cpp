@@ -85,8 +85,8 @@ void BriskoChatsNotStarted::refreshReminder(int32_t topicId) {
     int32_t tag = 0;
     PDataBase store;
     if (store.open()) {
-        tag = store.getNotiTagByUidRoomIdTopicId(brisko_chats::signedInUserId(), static_cast<int32_t>(brisko_chats::enteredRoomId()),
-                                                 topicId);
+        tag = store.getNotiTagByUidRoomIdTopicId(brisko_chats::signedInUserId(),
+                                                 static_cast<int32_t>(brisko_chats::enteredRoomId()), topicId);
         store.close();
     }
     m_reminder->setHidden(tag != 0);
@@ -171,9 +171,12 @@ void BriskoChatsNotStarted::updataBeginLeftTime() {
     // A start that has passed, or that cannot be read, is no time away.
     const int64_t s = ahead && *ahead > 0 ? static_cast<int64_t>(*ahead) : 0;
     std::string text;
-    if (s >= 3600) text = fmt::format("还剩{}小时{}分钟开始~", s / 3600, (s % 3600) / 60);
-    else if (s % 3600 < 60) text = fmt::format("还剩{}秒开始~", s % 60);
-    else text = fmt::format("还剩{}分钟就开始了奥~", (s % 3600) / 60);
+    if (s >= 3600)
+        text = fmt::format("还剩{}小时{}分钟开始~", s / 3600, (s % 3600) / 60);
+    else if (s % 3600 < 60)
+        text = fmt::format("还剩{}秒开始~", s % 60);
+    else
+        text = fmt::format("还剩{}分钟就开始了奥~", (s % 3600) / 60);
     m_leftTimeLabel->setText(text);
 }
 

@@ -12,7 +12,7 @@ class Button;
 class ImageView;
 class Label;
 class View;
-}
+}  // namespace platform::ui
 
 class BriskoChatsNotStarted {
 public:

@@ -41,7 +41,8 @@ void BriskoChatsPaging::doneLoadingTableViewData() {
         return;
     }
     m_allLoading = false;
-    if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_screen.lists().allTableView());
+    if (m_refreshHeaderView)
+        m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_screen.lists().allTableView());
 }
 
 void BriskoChatsPaging::reSetTimer() {
@@ -66,13 +67,16 @@ void BriskoChatsPaging::endedDragging(ScrollView& scrollView) {
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
 }
 
-void BriskoChatsPaging::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView& /*view*/) { reloadTableViewDataSource(); }
+void BriskoChatsPaging::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView& /*view*/) {
+    reloadTableViewDataSource();
+}
 
 bool BriskoChatsPaging::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView& /*view*/) {
     return m_screen.lists().style() == 1 ? m_myLoading : m_allLoading;
 }
 
-std::optional<platform::WallTime> BriskoChatsPaging::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView& /*view*/) {
+std::optional<platform::WallTime> BriskoChatsPaging::refreshTableHeaderDataSourceLastUpdated(
+    RefreshTableHeaderView& /*view*/) {
     return platform::Clock::current().wall();
 }
 
@@ -105,4 +109,3 @@ void BriskoChatsPaging::noMoreBriskoMessage() {
     doneLoadingTableViewData();
     Toast::showText("亲，没有更多了哦");
 }
-

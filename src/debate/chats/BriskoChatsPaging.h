@@ -14,7 +14,7 @@ namespace platform::ui {
 class RefreshTableHeaderView;
 class ScrollView;
 class TableView;
-}
+}  // namespace platform::ui
 
 class BriskoChatsPaging : public platform::ui::RefreshTableHeaderViewDelegate {
 public:
@@ -37,12 +37,15 @@ public:
     void doneLoadingTableViewData();
     bool isAllLoading() const { return m_allLoading; }
     // The all table's pull-to-refresh header, made by the first layout.
-    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
+    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const {
+        return m_refreshHeaderView;
+    }
 
     // RefreshTableHeaderViewDelegate
     void refreshTableHeaderDidTriggerRefresh(platform::ui::RefreshTableHeaderView& view) override;
     bool refreshTableHeaderDataSourceIsLoading(platform::ui::RefreshTableHeaderView& view) override;
-    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(platform::ui::RefreshTableHeaderView& view) override;
+    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(
+        platform::ui::RefreshTableHeaderView& view) override;
 
 private:
     BriskoChatsController& m_screen;

@@ -28,16 +28,21 @@ std::shared_ptr<VoiceBubblePlayer> BriskoChatsPlayback::makeVoicePlayer() {
     hooks.stopped = [](BriskoVoiceButton&, VoiceBubblePlayer::Stop why) {
         if (why != VoiceBubblePlayer::Stop::DownloadFailed) postRoomAudio(notification::kOpenRoomAudioWhenBkStopPlay);
     };
-    return VoiceBubblePlayer::make({.name = "BriskoChatsController", .refusedToast = kBadNetwork, .failedToast = kBadNetwork,
+    return VoiceBubblePlayer::make({.name = "BriskoChatsController",
+                                    .refusedToast = kBadNetwork,
+                                    .failedToast = kBadNetwork,
                                     .keepsCurrent = false},
                                    std::move(hooks));
 }
 
-BriskoChatsPlayback::BriskoChatsPlayback(BriskoChatsController& screen) : m_screen(screen), m_voice(makeVoicePlayer()) {}
+BriskoChatsPlayback::BriskoChatsPlayback(BriskoChatsController& screen)
+    : m_screen(screen), m_voice(makeVoicePlayer()) {}
 
 BriskoChatsPlayback::~BriskoChatsPlayback() = default;
 
-const std::shared_ptr<platform::media::AudioPlayer>& BriskoChatsPlayback::voicePlayer() const { return m_voice->audioPlayer(); }
+const std::shared_ptr<platform::media::AudioPlayer>& BriskoChatsPlayback::voicePlayer() const {
+    return m_voice->audioPlayer();
+}
 
 std::shared_ptr<BriskoVoiceButton> BriskoChatsPlayback::curVoiceButton() const { return m_voice->current(); }
 
@@ -66,8 +71,8 @@ void BriskoChatsPlayback::didClickVoiceButton(BriskoVoiceButton& button) {
     if (post && !post->isSelfRead) {
         PDataBase store;
         if (store.open()) {
-            store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(post->roomidx, brisko_chats::signedInUserId(), post->topicID,
-                                                                                     post->index, post->uid, post->voiceURL);
+            store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(
+                post->roomidx, brisko_chats::signedInUserId(), post->topicID, post->index, post->uid, post->voiceURL);
             store.close();
         }
     }

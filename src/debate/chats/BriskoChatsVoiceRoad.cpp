@@ -1,7 +1,7 @@
 #include "debate/chats/BriskoChatsVoiceRoad.h"
 
-#include "core/models/BriskoChatMessage.h"
 #include "core/CoreNotifications.h"
+#include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
@@ -19,11 +19,11 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Regex.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Timer.h"
-#include "platform/foundation/Paths.h"
 #include "platform/http/Reachability.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -37,8 +37,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -103,15 +103,18 @@ void BriskoChatsVoiceRoad::load(View& root) {
     });
     for (const auto& button : {m_speakButn, m_directSpeakButn}) {
         button->addTarget(
-            self, [weak](const std::shared_ptr<Control>& sender) {
+            self,
+            [weak](const std::shared_ptr<Control>& sender) {
                 if (auto s = weak.lock()) s->onSpeakDown(sender->tag());
             },
             ControlEvent::TouchDown);
         button->addTarget(
-            self, [weak](const std::shared_ptr<Control>& sender) {
+            self,
+            [weak](const std::shared_ptr<Control>& sender) {
                 if (auto s = weak.lock()) s->onSpeakUp(sender->tag());
             },
-            ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit | ControlEvent::TouchDragEnter);
+            ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit |
+                ControlEvent::TouchDragEnter);
     }
 }
 
@@ -122,7 +125,8 @@ void BriskoChatsVoiceRoad::stopMeter() {
 }
 
 void BriskoChatsVoiceRoad::showAlert(const std::string& title, const std::string& message, const std::string& button) {
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button, {})->show();
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button, {})
+        ->show();
 }
 
 int BriskoChatsVoiceRoad::levelForPower(float p, int previous) {
@@ -185,8 +189,10 @@ void BriskoChatsVoiceRoad::onSpeakDown(int tag) {
     platform::NotificationCenter::defaultCenter().post(notification::kCloseRoomAudioWhenBkStartPlay);
     std::string error;
     auto& session = AudioSession::sharedInstance();
-    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error)) platform::logf("Error creating session: {}", error);
-    else session.setActive(true);
+    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error))
+        platform::logf("Error creating session: {}", error);
+    else
+        session.setActive(true);
 
     if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
         showAlert("系统提示", "对不起，您的设备不支持当前录音设置", "确定");
@@ -306,7 +312,8 @@ void BriskoChatsVoiceRoad::sendMassage(const std::string& /*text*/) {
     CORVINA_ASSERT_MAIN_THREAD();
     const double t = m_voiceRecording->recordTime();
     if (m_screen.briskoStatus() == 3 && t < 3) {
-        showAlert("Brisko已经结束", "Brisko结束无法发消息,请等待下个杠题,获取去其他Brisko房间参与Brisko，谢谢！", "确定");
+        showAlert("Brisko已经结束", "Brisko结束无法发消息,请等待下个杠题,获取去其他Brisko房间参与Brisko，谢谢！",
+                  "确定");
         m_screen.setIsSendIng(false);
         return;
     }
@@ -323,7 +330,8 @@ void BriskoChatsVoiceRoad::sendMassage(const std::string& /*text*/) {
         return;
     }
     // The recording described once and read back.
-    const std::string described = fmt::format("<vi><dt>{}</dt><f>{}</f></vi>", static_cast<int>(t), m_voiceRecording->mp3Path().string());
+    const std::string described =
+        fmt::format("<vi><dt>{}</dt><f>{}</f></vi>", static_cast<int>(t), m_voiceRecording->mp3Path().string());
     static const auto pattern = platform::Regex::compile("<vi><dt>(.+)</dt><f>(.+)</f></vi>");
     const auto match = pattern ? pattern->firstMatch(described) : std::nullopt;
     auto voice = std::make_shared<BriskoChatMessage>();
@@ -333,7 +341,8 @@ void BriskoChatsVoiceRoad::sendMassage(const std::string& /*text*/) {
     }
     int seconds = 0;
     std::from_chars(voice->recordTime.data(), voice->recordTime.data() + voice->recordTime.size(), seconds);
-    voice->voiceText = seconds >= 60 ? fmt::format("{}' {}''", seconds / 60, seconds % 60) : fmt::format("{}''", seconds);
+    voice->voiceText =
+        seconds >= 60 ? fmt::format("{}' {}''", seconds / 60, seconds % 60) : fmt::format("{}''", seconds);
     voice->voiceTime = seconds;
     voice->fromType = 0;
     voice->voiceURL.clear();
@@ -366,10 +375,13 @@ void BriskoChatsVoiceRoad::upSoundToWebServer() {
     }
     showLog("语音上传开始：");
     const std::string name = std::filesystem::path(m_tempVoice->recordFilePath).filename().string();
-    auto request = platform::http::multipartPost(
-        ServiceRoots::uploadHost() + "api/index.php",
-        {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
-        {{"uploadedfile", name, "audio/mp3", std::move(data)}});
+    auto request = platform::http::multipartPost(ServiceRoots::uploadHost() + "api/index.php",
+                                                 {{"act", "upload"},
+                                                  {"username", ServiceRoots::uploadUserName()},
+                                                  {"password", kUploadPassword},
+                                                  {"platformid", "1"},
+                                                  {"userid", "201"}},
+                                                 {{"uploadedfile", name, "audio/mp3", std::move(data)}});
     request.timeout = kVoiceUploadTimeout;
     startUpload(std::move(request), "语音发送中...");
 }
@@ -407,10 +419,14 @@ void BriskoChatsVoiceRoad::uploadPhoto(std::shared_ptr<Image> photo) {
             auto self = weak.lock();
             if (!self) return;
             // The service takes the PNG bytes under this name and type.
-            auto request = platform::http::multipartPost(
-                ServiceRoots::uploadHost() + "api/index.php",
-                {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
-                {{"uploadedfile", "photo.png", "image/jpeg", std::move(data)}});
+            auto request =
+                platform::http::multipartPost(ServiceRoots::uploadHost() + "api/index.php",
+                                              {{"act", "upload"},
+                                               {"username", ServiceRoots::uploadUserName()},
+                                               {"password", kUploadPassword},
+                                               {"platformid", "1"},
+                                               {"userid", "201"}},
+                                              {{"uploadedfile", "photo.png", "image/jpeg", std::move(data)}});
             self->startUploadCall(std::move(request), bar);
         });
     });
@@ -442,10 +458,10 @@ void BriskoChatsVoiceRoad::startUploadCall(platform::http::Request request, std:
         std::erase_if(self->m_uploads, [&](const platform::http::CallPtr& c) { return c == finished; });
         return self;
     };
-    callbacks.digest = platform::http::readJson([done](const platform::http::Response& response,
-                                                       platform::http::JsonReply& reply) {
-        if (auto self = done()) self->requestDidSuccess(response.status, reply);
-    });
+    callbacks.digest =
+        platform::http::readJson([done](const platform::http::Response& response, platform::http::JsonReply& reply) {
+            if (auto self = done()) self->requestDidSuccess(response.status, reply);
+        });
     callbacks.onFailure = [done](const std::string& error) {
         if (auto self = done()) self->requestDidFailed(error);
     };

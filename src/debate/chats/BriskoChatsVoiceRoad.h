@@ -24,7 +24,7 @@ class Button;
 class Image;
 class ProgressView;
 class View;
-}
+}  // namespace platform::ui
 
 class BriskoChatsVoiceRoad {
 public:

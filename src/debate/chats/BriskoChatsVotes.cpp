@@ -13,13 +13,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/views/ExpandingButtonBar.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ShellNotifications.h"
@@ -38,7 +38,9 @@ constexpr const char* kWaitResult = "等待最终投票结果";
 constexpr double kBarHeight = 26;
 
 // A user-info value as text: the text itself, or the number written out.
-std::string valueText(const platform::Value& v) { return v.isString() ? v.stringValue() : fmt::format("{}", v.intValue()); }
+std::string valueText(const platform::Value& v) {
+    return v.isString() ? v.stringValue() : fmt::format("{}", v.intValue());
+}
 
 }  // namespace
 
@@ -62,9 +64,11 @@ void BriskoChatsVotes::loadSupportViews() {
     m_supportView->setBackgroundColor(Color::whiteColor());
     m_supportView->setHidden(true);
     m_screen.view()->addSubview(m_supportView);
-    m_supportBtnView = BriskoSupportBtnView::initWithFrameSelectHandler({0, 0, 320, kBarHeight}, [weak](const std::shared_ptr<Button>&) {
-        if (auto self = weak.lock()) self->supportBarSelected();
-    });
+    m_supportBtnView = BriskoSupportBtnView::initWithFrameSelectHandler({0, 0, 320, kBarHeight},
+                                                                        [weak](const std::shared_ptr<Button>&) {
+                                                                            if (auto self = weak.lock())
+                                                                                self->supportBarSelected();
+                                                                        });
     m_supportBtnView->setVFrame({0, 0, 320, kBarHeight});
 }
 
@@ -105,7 +109,8 @@ void BriskoChatsVotes::applyVoteState() {
         PDataBase store;
         int32_t voted = 0;
         if (store.open()) {
-            voted = store.getIsVoteRoomIDSetUidSetTopicid(brisko_chats::enteredRoomId(), brisko_chats::signedInUserId(), info.topicId);
+            voted = store.getIsVoteRoomIDSetUidSetTopicid(brisko_chats::enteredRoomId(), brisko_chats::signedInUserId(),
+                                                          info.topicId);
             store.close();
         }
         showBarCounts(voted != 0);
@@ -135,8 +140,10 @@ void BriskoChatsVotes::showFinalCounts() {
 void BriskoChatsVotes::showBarCounts(bool show) {
     m_showVoteCounts = show;
     if (!m_supportBtnView) return;
-    if (show) m_supportBtnView->showUI();
-    else m_supportBtnView->hideUI();
+    if (show)
+        m_supportBtnView->showUI();
+    else
+        m_supportBtnView->hideUI();
 }
 
 void BriskoChatsVotes::setFollowDefault(bool follow) {
@@ -177,7 +184,8 @@ void BriskoChatsVotes::supportBarSelected() {
         if (!m_isDoFinalVote) {
             PDataBase store;
             if (store.open()) {
-                store.insertBriskoVoteRoomIDSetUidSetTopicidIsVote(brisko_chats::enteredRoomId(), brisko_chats::signedInUserId(), info.topicId, 1);
+                store.insertBriskoVoteRoomIDSetUidSetTopicidIsVote(brisko_chats::enteredRoomId(),
+                                                                   brisko_chats::signedInUserId(), info.topicId, 1);
                 store.close();
             }
             showSupportView();
@@ -198,7 +206,8 @@ void BriskoChatsVotes::ShowStartFinalVoteAlertView() {
 void BriskoChatsVotes::showSupportView() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!m_supportView) return;
-    if (const auto& info = m_screen.briRoomInfo()) m_supportView->updateSupportInfoRedTitleBlueTitle(info->titleRed, info->titleBlue);
+    if (const auto& info = m_screen.briRoomInfo())
+        m_supportView->updateSupportInfoRedTitleBlueTitle(info->titleRed, info->titleBlue);
     const double h = m_screen.tFrame().size.height;
     auto panel = m_supportView;
     auto& menu = m_screen.input().rneBar();
@@ -210,14 +219,20 @@ void BriskoChatsVotes::showSupportView() {
         panel->setHidden(false);
         if (menu) menu->setHidden(true);
         View::animateWithDurationAnimationsCompletion(
-            0.3, [panel, h] { panel->setFrame({0, kBarHeight, 320, h - kBarHeight}); },
+            0.3,
+            [panel, h] {
+                panel->setFrame({0, kBarHeight, 320, h - kBarHeight});
+            },
             [weak](bool) {
                 if (auto self = weak.lock()) self->m_isShowSupportView = true;
             });
     } else {
         setFollowDefault(false);
         View::animateWithDurationAnimationsCompletion(
-            0.3, [panel, h] { panel->setFrame({0, kBarHeight, 320, h - kBarHeight}); },
+            0.3,
+            [panel, h] {
+                panel->setFrame({0, kBarHeight, 320, h - kBarHeight});
+            },
             [weak, panel](bool) {
                 auto self = weak.lock();
                 if (!self) return;
@@ -341,12 +356,15 @@ void BriskoChatsVotes::showEndVotePrice(int32_t prize) {
     std::string message;
     if (info.winSide == 1 || info.winSide == 2) {
         const bool blue = info.winSide == 1;
-        message = fmt::format("由于您在Brisko活动“{}”中支持的{}观点:{} 赢得了大多数杠友的支持，恭喜您获得奖励道具幸运亲亲{}个，已发送至包裹.",
-                              info.title, blue ? "蓝方" : "红方", blue ? info.titleBlue : info.titleRed, prize);
+        message = fmt::format(
+            "由于您在Brisko活动“{}”中支持的{}观点:{} "
+            "赢得了大多数杠友的支持，恭喜您获得奖励道具幸运亲亲{}个，已发送至包裹.",
+            info.title, blue ? "蓝方" : "红方", blue ? info.titleBlue : info.titleRed, prize);
     } else {
         message = fmt::format("恭喜您在Brisko活动“{}”中，获得奖励道具幸运亲亲{}个，已发送至包裹.", info.title, prize);
     }
-    m_prizeAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, nullptr, "确定");
+    m_prizeAlert =
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", message, nullptr, "确定");
     m_prizeAlert->show();
 }
 
@@ -359,8 +377,8 @@ void BriskoChatsVotes::updateLuckyPrizes(const platform::Value& dic) {
             if (auto self = weak.lock()) self->updateBriskoTableViewWithDic(dic);
         },
         &m_screen, "updateBriskoTableViewWithDic:");
-    const std::string content =
-        fmt::format("恭喜{}抢到第{}杠，获得奖励：幸运亲亲X{}", valueText(dic["userID"]), valueText(dic["nNum"]), valueText(dic["nAdddNum"]));
+    const std::string content = fmt::format("恭喜{}抢到第{}杠，获得奖励：幸运亲亲X{}", valueText(dic["userID"]),
+                                            valueText(dic["nNum"]), valueText(dic["nAdddNum"]));
     platform::NotificationCenter::defaultCenter().post(notification::kBriskoPropMarquee, std::any(),
                                                        platform::Value::dictionary({{"content", content}}));
 }

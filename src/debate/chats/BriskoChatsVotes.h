@@ -17,7 +17,7 @@ namespace platform::ui {
 class AlertView;
 class PanGestureRecognizer;
 class View;
-}
+}  // namespace platform::ui
 
 class BriskoChatsVotes {
 public:

@@ -43,16 +43,21 @@ void BriskoPropController::viewDidLoad() {
     root->setBackgroundColor(Color::whiteColor());
     custom::SetSubViewExternNone(*this);
     if (auto nav = navigationController()) {
-        if (Device::currentDevice().systemVersionNumber() < 7) nav->navigationBar()->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
-        else nav->navigationBar()->setBarTintColor(hexChangeFloat("3d82c9"));
+        if (Device::currentDevice().systemVersionNumber() < 7)
+            nav->navigationBar()->setBackgroundImage(Image::imageNamed("customNavigationBar.png"));
+        else
+            nav->navigationBar()->setBarTintColor(hexChangeFloat("3d82c9"));
     }
 
     std::weak_ptr<BriskoPropController> weak = std::static_pointer_cast<BriskoPropController>(shared_from_this());
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoCoinBag, this, [](const platform::Notification& n) {
-        const int result = n.userInfo["pVoteResult"].intValue();
-        if (result == -1) Toast::showText("购买失败,币不足");
-        else if (result == 1) Toast::showText("购买成功");
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        notification::kBriskoCoinBag, this, [](const platform::Notification& n) {
+            const int result = n.userInfo["pVoteResult"].intValue();
+            if (result == -1)
+                Toast::showText("购买失败,币不足");
+            else if (result == 1)
+                Toast::showText("购买成功");
+        });
     m_observing = true;
     custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
         if (auto self = weak.lock()) self->backAction();
@@ -61,7 +66,8 @@ void BriskoPropController::viewDidLoad() {
 
     const Font font = Font::systemFontOfSize(14);
     const double width = root->frame().size.width;
-    const Size size = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(kHowTo, font, {width, 1000}, LineBreakMode::WordWrapping);
+    const Size size = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(kHowTo, font, {width, 1000},
+                                                                              LineBreakMode::WordWrapping);
     m_textView = TextView::make({0, 0, size.width, size.height + 30});
     m_textView->setUserInteractionEnabled(false);
     m_textView->setFont(font);

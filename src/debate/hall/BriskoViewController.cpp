@@ -73,7 +73,8 @@ void BriskoViewController::loadView() {
     view()->addSubview(m_tableView);
 }
 
-void BriskoViewController::observe(const char* name, void (BriskoViewController::*handler)(const platform::Notification&)) {
+void BriskoViewController::observe(const char* name,
+                                   void (BriskoViewController::*handler)(const platform::Notification&)) {
     hallscreen::observe(*this, name, handler);
 }
 
@@ -93,7 +94,8 @@ void BriskoViewController::viewDidLoad() {
     const Color background = custom::setViewControlBackGroundColor(*this);
 
     // 2, 3. The bottom bar in review mode; the search button outside it.
-    if (review) setHidesBottomBarWhenPushed(true);
+    if (review)
+        setHidesBottomBarWhenPushed(true);
     else
         navigationItem().setRightBarButtonItem(custom::rightBarItemStyleButtonWithTitleTargetAction(
             *this, "", nullptr, [weak](const std::shared_ptr<Control>&) {
@@ -183,7 +185,8 @@ void BriskoViewController::viewWillAppear(bool animated) {
     auto session = status()->snapshot();
     if (session.isLogin && !session.selRoom) {
         auto& defaults = platform::UserDefaults::standard();
-        if (defaults.boolForKey("firstLaunch") && defaults.boolForKey("hasOutRoom")) m_roomEntry->showInviteRoomMsgBar();
+        if (defaults.boolForKey("firstLaunch") && defaults.boolForKey("hasOutRoom"))
+            m_roomEntry->showInviteRoomMsgBar();
         if (session.hangupAnchorView) m_roomEntry->showHangupRoomMsgBar();
     }
     custom::SetSubViewExternNone(*this);
@@ -235,9 +238,7 @@ void BriskoViewController::loadBaseDataFromConfigXmlFinish(bool finished) {
 
 // Buttons, network notice, alerts ----------------------------------------------------------------
 
-void BriskoViewController::hideBarsForPush() {
-    hallscreen::hideBarsForPush();
-}
+void BriskoViewController::hideBarsForPush() { hallscreen::hideBarsForPush(); }
 
 void BriskoViewController::searchAction() { hallscreen::pushScreenNamed(*this, "FNMyCollectionViewController"); }
 

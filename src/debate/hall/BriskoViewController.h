@@ -38,7 +38,7 @@ namespace platform::ui {
 class RefreshFooterView;
 class RefreshTableHeaderView;
 class TableView;
-}
+}  // namespace platform::ui
 
 namespace platform::services {
 class AdBannerView;
@@ -123,7 +123,8 @@ public:
     void loadMoreDate();
     void downBriskoAdInfo();
     void loadBKRoomListDidReceiveJsonData(BKRoomListPage& loader, const std::string& text) override;
-    void loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& loader, const std::optional<std::string>& error) override;
+    void loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& loader,
+                                                  const std::optional<std::string>& error) override;
     void loadBKRoomListDidFailWithError(BKRoomListPage& loader, const std::optional<std::string>& error) override;
 
     // Opening topics and the other screens.
@@ -187,7 +188,9 @@ public:
     const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<BriskoSwitchView>& bkSwitchView() const { return m_bkSwitchView; }
     const std::shared_ptr<platform::ui::ImageView>& noLiveBkImageview() const { return m_noLiveBkImageview; }
-    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
+    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const {
+        return m_refreshHeaderView;
+    }
     const std::shared_ptr<platform::ui::RefreshFooterView>& refreshFooterView() const { return m_refreshFooterView; }
     const std::shared_ptr<platform::services::AdBannerView>& bannerView() const { return m_bannerView; }
     const std::shared_ptr<RoomEntry>& roomEntry() const { return m_roomEntry; }

@@ -92,11 +92,11 @@ void BriskoViewController::guideViewBack() { m_tableView->reloadData(); }
 void BriskoViewController::newTaskFinishedWithGoToBkRoom() {
     custom::showLevelUpView(*this);
     std::weak_ptr<ViewController> weak = weak_from_this();
-    platform::dispatch::after(std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kGuideRoomDelaySeconds)),
-                              platform::dispatch::mainQueue(), [weak] {
-                                  if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
-                                      self->deleyGoToRoom();
-                              });
+    platform::dispatch::after(
+        std::chrono::duration_cast<platform::Nanos>(std::chrono::duration<double>(kGuideRoomDelaySeconds)),
+        platform::dispatch::mainQueue(), [weak] {
+            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->deleyGoToRoom();
+        });
 }
 
 void BriskoViewController::newTaskFinishedWithNewUserNamePwd(const std::string& userName, const std::string& pwd) {

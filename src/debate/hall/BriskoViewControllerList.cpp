@@ -53,15 +53,20 @@ std::shared_ptr<View> childWithTag(const std::shared_ptr<View>& parent, int tag)
 void BriskoViewController::loadSwithItemInfo() {
     custom::addProgressingViewWithMessage(*this, "加载中");
     std::weak_ptr<ViewController> weak = weak_from_this();
-    m_tabListCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + kTabListPath), {
-        .onFailure = [weak](const std::string& error) {
-            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->tabListReply(false, {}, error);
-        },
-        .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
-            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
-                self->tabListReply(true, std::move(reply), {});
-        }),
-    });
+    m_tabListCall = platform::http::start(
+        serviceRequest(ServiceRoots::webRoot() + kTabListPath),
+        {
+            .onFailure =
+                [weak](const std::string& error) {
+                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
+                        self->tabListReply(false, {}, error);
+                },
+            .digest =
+                platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
+                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
+                        self->tabListReply(true, std::move(reply), {});
+                }),
+        });
 }
 
 void BriskoViewController::tabListReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
@@ -242,15 +247,20 @@ void BriskoViewController::loadBKRoomListDidFailWithError(BKRoomListPage&, const
 
 void BriskoViewController::downBriskoAdInfo() {
     std::weak_ptr<ViewController> weak = weak_from_this();
-    m_adCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + kAdPath), {
-        .onFailure = [weak](const std::string& error) {
-            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->adReply(false, {}, error);
-        },
-        .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
-            if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
-                self->adReply(true, std::move(reply), {});
-        }),
-    });
+    m_adCall = platform::http::start(
+        serviceRequest(ServiceRoots::webRoot() + kAdPath),
+        {
+            .onFailure =
+                [weak](const std::string& error) {
+                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
+                        self->adReply(false, {}, error);
+                },
+            .digest =
+                platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
+                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
+                        self->adReply(true, std::move(reply), {});
+                }),
+        });
 }
 
 void BriskoViewController::adReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
@@ -281,7 +291,8 @@ int BriskoViewController::tableViewNumberOfRowsInSection(TableView&, int) {
 }
 
 double BriskoViewController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
-    if (indexPath.row == 0) return UserStatus::getGlobalUserStatus()->isCheck() ? kReviewFirstRowHeight : kFirstRowHeight;
+    if (indexPath.row == 0)
+        return UserStatus::getGlobalUserStatus()->isCheck() ? kReviewFirstRowHeight : kFirstRowHeight;
     return kRowHeight;
 }
 
@@ -300,7 +311,8 @@ std::shared_ptr<TableViewCell> BriskoViewController::tableViewCellForRowAtIndexP
         double stripTop = 0;
         if (!UserStatus::getGlobalUserStatus()->isCheck()) {
             auto pager = BriskoAdView::initWithFrameDelegateAdItems(
-                {0, 0, 320, kPagerHeight}, std::dynamic_pointer_cast<BriskoAdViewDelegate>(shared_from_this()), m_adArray);
+                {0, 0, 320, kPagerHeight}, std::dynamic_pointer_cast<BriskoAdViewDelegate>(shared_from_this()),
+                m_adArray);
             content->addSubview(pager);
             stripTop = kPagerHeight;
         }
@@ -367,6 +379,7 @@ void BriskoViewController::refreshTableHeaderDidTriggerRefresh(RefreshTableHeade
 
 bool BriskoViewController::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return false; }
 
-std::optional<platform::WallTime> BriskoViewController::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView&) {
+std::optional<platform::WallTime> BriskoViewController::refreshTableHeaderDataSourceLastUpdated(
+    RefreshTableHeaderView&) {
     return platform::Clock::current().wall();
 }

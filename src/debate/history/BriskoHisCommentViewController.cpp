@@ -13,6 +13,10 @@
 #include "debate/DebateNotifications.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/views/NotiView.h"
+#include "debate/voice/BriskoVoiceRecording.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
@@ -20,9 +24,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/text/Utf16.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Reachability.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -31,22 +36,16 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PhotoBrowser.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/text/Keyboard.h"
-#include "shell/common/ColorHex.h"
-#include "shell/common/ViewControllerCustom.h"
-#include "core/web/ReplyEnvelope.h"
-#include "debate/views/BriskoVoiceButton.h"
-#include "debate/views/NotiView.h"
-#include "debate/voice/BriskoVoiceRecording.h"
-#include "debate/voice/VoiceBubblePlayer.h"
-#include "platform/foundation/Timer.h"
-#include "platform/media/AudioPlayer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/lists/TableView.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextView.h"
+#include "platform/ui/text/Utf16.h"
+#include "shell/common/ColorHex.h"
+#include "shell/common/ViewControllerCustom.h"
 
 #include <cmath>
 #include <fstream>
@@ -80,14 +79,13 @@ std::shared_ptr<Window> appWindow() {
     return nullptr;
 }
 
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
-}
+bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos; }
 
 Rect bubbleFrame(int seconds, bool own) {
     if (seconds <= 2) return {own ? 174.0 : 71.0, BriskoVoiceButton::kTop, 100, BriskoVoiceButton::kHeight};
     const double l = std::log10(static_cast<double>(seconds));
-    return {own ? 179 - kBubbleLogX * l : 71.0, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
+    return {own ? 179 - kBubbleLogX * l : 71.0, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l,
+            BriskoVoiceButton::kHeight};
 }
 
 }  // namespace
@@ -141,9 +139,12 @@ void BriskoHisCommentViewController::viewDidLoad() {
     m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
     m_toTopBtn->setHidden(true);
     auto weak = weakSelf();
-    m_toTopBtn->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto s = weak.lock()) s->toTopBtnAction();
-    }, ControlEvent::TouchUpInside);
+    m_toTopBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->toTopBtnAction();
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(m_toTopBtn);
     loadToolBarView();
 
@@ -200,9 +201,12 @@ void BriskoHisCommentViewController::loadToolBarView() {
 
     m_voiceButton = Button::make({10, 3, 34, 34});
     m_voiceButton->setImageForState(Image::imageNamed("ToolViewInputVoice"), ControlStates::Normal);
-    m_voiceButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto s = weak.lock()) s->onTalkClick();
-    }, ControlEvent::TouchUpInside);
+    m_voiceButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->onTalkClick();
+        },
+        ControlEvent::TouchUpInside);
     m_toolbarView->addSubview(m_voiceButton);
 
     m_speakButton = Button::make({60, 0, 220, 44});
@@ -212,12 +216,19 @@ void BriskoHisCommentViewController::loadToolBarView() {
     m_speakButton->setTitleColorForState(Color::darkGrayColor(), ControlStates::Normal);
     m_speakButton->setTitleColorForState(Color::whiteColor(), ControlStates::Highlighted);
     m_speakButton->setHidden(true);
-    m_speakButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto s = weak.lock()) s->onSpeakDown();
-    }, ControlEvent::TouchDown);
-    m_speakButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto s = weak.lock()) s->onSpeakUp();
-    }, ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit | ControlEvent::TouchDragEnter);
+    m_speakButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->onSpeakDown();
+        },
+        ControlEvent::TouchDown);
+    m_speakButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->onSpeakUp();
+        },
+        ControlEvent::TouchUpInside | ControlEvent::TouchUpOutside | ControlEvent::TouchDragExit |
+            ControlEvent::TouchDragEnter);
     m_toolbarView->addSubview(m_speakButton);
 
     m_inputTextView->setFrame({50, 4, 200, 33});
@@ -233,9 +244,12 @@ void BriskoHisCommentViewController::loadToolBarView() {
 
     m_sendButton = Button::make({255, 3, 60, 34});
     m_sendButton->setImageForState(Image::imageNamed("senditem"), ControlStates::Normal);
-    m_sendButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto s = weak.lock()) s->sendMessageClick();
-    }, ControlEvent::TouchUpInside);
+    m_sendButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto s = weak.lock()) s->sendMessageClick();
+        },
+        ControlEvent::TouchUpInside);
     m_toolbarView->addSubview(m_sendButton);
     if (window) window->addSubview(m_toolbarView);
 }
@@ -320,7 +334,8 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
     for (size_t i = 0; i < list.size(); ++i) {
         auto record = BriskoChatMessage::initWithCommentDictionary(list[i]);
         if (!record) continue;
-        if (const size_t blank = record->date.find(' '); blank != std::string::npos && record->date.find(' ', blank + 1) == std::string::npos)
+        if (const size_t blank = record->date.find(' ');
+            blank != std::string::npos && record->date.find(' ', blank + 1) == std::string::npos)
             record->date = record->date.substr(0, blank) + "/" + record->date.substr(blank + 1);
         const int64_t poster = platform::leadingInteger(record->idx);
         record->fromType = user && poster == userId ? 0 : poster == host ? 2 : 1;
@@ -335,7 +350,8 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
             bubble->setIndex(static_cast<int32_t>(i));
             bubble->setStyle(0);
             bubble->setVoice(record);
-            bubble->setFrame(bubbleFrame(static_cast<int>(platform::leadingInteger(record->recordTime)), record->fromType == 0));
+            bubble->setFrame(
+                bubbleFrame(static_cast<int>(platform::leadingInteger(record->recordTime)), record->fromType == 0));
             entry = bubble;
         }
         m_commentArray.push_back(record);
@@ -346,7 +362,8 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
     if (!m_commentArray.empty() && m_needScrollToBottom) {
         m_needScrollToBottom = false;
         m_commentTableView->scrollToRowAtIndexPathAtScrollPositionAnimated(
-            IndexPath::indexPathForRowInSection(static_cast<int>(m_commentArray.size()) - 1, 0), TableViewScrollPosition::Bottom, true);
+            IndexPath::indexPathForRowInSection(static_cast<int>(m_commentArray.size()) - 1, 0),
+            TableViewScrollPosition::Bottom, true);
     }
 }
 
@@ -372,7 +389,8 @@ void BriskoHisCommentViewController::refreshTableHeaderDidTriggerRefresh(Refresh
 
 bool BriskoHisCommentViewController::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return false; }
 
-std::optional<platform::WallTime> BriskoHisCommentViewController::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView&) {
+std::optional<platform::WallTime> BriskoHisCommentViewController::refreshTableHeaderDataSourceLastUpdated(
+    RefreshTableHeaderView&) {
     return platform::Clock::current().wall();
 }
 
@@ -385,7 +403,8 @@ int BriskoHisCommentViewController::tableViewNumberOfRowsInSection(TableView&, i
 double BriskoHisCommentViewController::rowHeight(const BriskoChatMessage& m) {
     if (auto found = m_heights.find(&m); found != m_heights.end()) return found->second;
     double height = 85;
-    if (m.showType == 1) height = m.messageContent.empty() ? 60 : BriskoChatsCell::measureContent(m.messageContent).height + 60;
+    if (m.showType == 1)
+        height = m.messageContent.empty() ? 60 : BriskoChatsCell::measureContent(m.messageContent).height + 60;
     m_heights.emplace(&m, height);
     return height;
 }
@@ -396,14 +415,18 @@ double BriskoHisCommentViewController::tableViewHeightForRowAtIndexPath(TableVie
     return rowHeight(*m_commentArray[count - 1 - static_cast<size_t>(indexPath.row)]);
 }
 
-std::shared_ptr<TableViewCell> BriskoHisCommentViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                             const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> BriskoHisCommentViewController::tableViewCellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier("AllChatCell"));
     if (!cell) {
         cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
             TableViewCellStyle::Default, "AllChatCell",
-            [](int tag, const std::string& userIdx, const std::string&) { platform::logf("comment cell select {} {}", tag, userIdx); },
-            [](const std::string& url, const std::shared_ptr<View>&) { PhotoBrowser::make({Photo{nullptr, url, {}}})->show(0); },
+            [](int tag, const std::string& userIdx, const std::string&) {
+                platform::logf("comment cell select {} {}", tag, userIdx);
+            },
+            [](const std::string& url, const std::shared_ptr<View>&) {
+                PhotoBrowser::make({Photo{nullptr, url, {}}})->show(0);
+            },
             [](const std::string&, const std::string&, const std::string&) {});
     }
     const size_t count = m_commentArray.size();
@@ -411,7 +434,8 @@ std::shared_ptr<TableViewCell> BriskoHisCommentViewController::tableViewCellForR
     cell->setStyles(0);
     auto content = cell->contentView();
     for (const auto& sub : std::vector<std::shared_ptr<View>>(content->subviews()))
-        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub)) sub->removeFromSuperview();
+        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub))
+            sub->removeFromSuperview();
     const size_t at = count - 1 - static_cast<size_t>(indexPath.row);
     cell->setMessage(m_commentArray[at]);
     if (m_commentArray[at]->showType != 1) content->addSubview(m_voiceBtnArray[at]);
@@ -435,7 +459,8 @@ void BriskoHisCommentViewController::scrollViewDidScroll(ScrollView& scrollView)
 }
 
 void BriskoHisCommentViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {
-    if (&scrollView == m_commentTableView.get() && m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
+    if (&scrollView == m_commentTableView.get() && m_refreshHeaderView)
+        m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
 }
 
 void BriskoHisCommentViewController::toTopBtnAction() {
@@ -540,19 +565,19 @@ void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int se
                                              status->faceImageUrl().value_or(""),
                                              voiceText,
                                              "1"};
-    const platform::http::Fields fields = {{"action", "add"},        {"roomidx", values[0]}, {"topicid", values[1]},
-                                           {"useridx", values[2]},   {"username", values[3]}, {"voiceurl", values[4]},
-                                           {"seconds", values[5]},   {"level", values[6]},    {"faceurl", values[7]},
-                                           {"voicetext", values[8]}, {"device", values[9]},   {"sign", addSign(values)}};
+    const platform::http::Fields fields = {
+        {"action", "add"},       {"roomidx", values[0]},   {"topicid", values[1]}, {"useridx", values[2]},
+        {"username", values[3]}, {"voiceurl", values[4]},  {"seconds", values[5]}, {"level", values[6]},
+        {"faceurl", values[7]},  {"voicetext", values[8]}, {"device", values[9]},  {"sign", addSign(values)}};
     auto weak = weakSelf();
     platform::http::Callbacks callbacks;
-    callbacks.digest = platform::http::readJson([weak](const platform::http::Response& response,
-                                                       platform::http::JsonReply& reply) {
-        if (auto s = weak.lock()) {
-            s->m_addCall.reset();
-            s->addReplied(response.status == 200, reply.json);
-        }
-    });
+    callbacks.digest =
+        platform::http::readJson([weak](const platform::http::Response& response, platform::http::JsonReply& reply) {
+            if (auto s = weak.lock()) {
+                s->m_addCall.reset();
+                s->addReplied(response.status == 200, reply.json);
+            }
+        });
     callbacks.onFailure = [weak](const std::string& error) {
         platform::logf("TalkComment add failed: {}", error);
         auto s = weak.lock();
@@ -562,8 +587,8 @@ void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int se
         s->hideProgress();
     };
     if (m_addCall) m_addCall->cancel();
-    m_addCall = platform::http::start(platform::http::formPost(ServiceRoots::webRoot() + "user/TalkComment.aspx", fields),
-                                      std::move(callbacks));
+    m_addCall = platform::http::start(
+        platform::http::formPost(ServiceRoots::webRoot() + "user/TalkComment.aspx", fields), std::move(callbacks));
 }
 
 void BriskoHisCommentViewController::addReplied(bool statusOk, const std::optional<platform::Value>& reply) {
@@ -587,15 +612,16 @@ void BriskoHisCommentViewController::addReplied(bool statusOk, const std::option
 // ---- Voice comments ------------------------------------------------------------------------
 
 void BriskoHisCommentViewController::showAlert(const std::string& title, const std::string& message) {
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, "确定", {})->show();
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, "确定", {})
+        ->show();
 }
 
 void BriskoHisCommentViewController::onSpeakDown() {
     bool allowed = true;
     AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
         if (granted) return;
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("无法录音", "请在iPhone的设置选项中允许访问你的手机麦克风",
-                                                                                 nullptr, "好", {})
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "无法录音", "请在iPhone的设置选项中允许访问你的手机麦克风", nullptr, "好", {})
             ->show();
         allowed = false;
     });
@@ -615,8 +641,10 @@ void BriskoHisCommentViewController::onSpeakDown() {
     m_pressed = true;
     std::string error;
     auto& session = AudioSession::sharedInstance();
-    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error)) platform::logf("Error creating session: {}", error);
-    else session.setActive(true);
+    if (!session.setCategory(AudioSession::CategoryPlayAndRecord, 0, &error))
+        platform::logf("Error creating session: {}", error);
+    else
+        session.setActive(true);
     if (!m_voiceRecording->hasRecorder() && !m_voiceRecording->initAudioRecord()) {
         showAlert("系统提示", "对不起，您的设备不支持当前录音设置");
         m_pressed = false;
@@ -649,28 +677,31 @@ void BriskoHisCommentViewController::stopMeter() {
     m_timer.reset();
 }
 
-void BriskoHisCommentViewController::loadNotiView() {
-    m_notiView->showRecording(view()->frame().size.width);
-}
+void BriskoHisCommentViewController::loadNotiView() { m_notiView->showRecording(view()->frame().size.width); }
 
-void BriskoHisCommentViewController::removeNotiView() {
-    m_notiView->slideAway();
-}
+void BriskoHisCommentViewController::removeNotiView() { m_notiView->slideAway(); }
 
 void BriskoHisCommentViewController::timerUpdate() {
     if (!m_voiceRecording->isRecording()) return;
     const float p = m_voiceRecording->averagePower();
     int level = m_powerLevel;
-    if (p > -20) level = 6;
-    else if (p > -40 && p < -20) level = 5;
-    else if (p > -60 && p < -40) level = 4;
-    else if (p > -80 && p < -60) level = 3;
-    else if (p > -100 && p < -80) level = 2;
-    else if (p < -100) level = 1;
+    if (p > -20)
+        level = 6;
+    else if (p > -40 && p < -20)
+        level = 5;
+    else if (p > -60 && p < -40)
+        level = 4;
+    else if (p > -80 && p < -60)
+        level = 3;
+    else if (p > -100 && p < -80)
+        level = 2;
+    else if (p < -100)
+        level = 1;
     m_powerLevel = level;
     m_notiView->setPowerValue(level);
     const double t = m_voiceRecording->currentTime();
-    m_notiView->titleLabel()->setText(fmt::format("录音中..{:02d}:{:02d}", static_cast<int>(t / 60), static_cast<int>(t) % 60));
+    m_notiView->titleLabel()->setText(
+        fmt::format("录音中..{:02d}:{:02d}", static_cast<int>(t / 60), static_cast<int>(t) % 60));
 }
 
 void BriskoHisCommentViewController::onSpeakUp() {
@@ -695,8 +726,10 @@ void BriskoHisCommentViewController::audioRecorderDidStop() {
 
 void BriskoHisCommentViewController::convertMp3Finish(bool ok) {
     m_voiceRecording->setHasMp3File(true);
-    if (ok) sendVoice();
-    else showAlert("", "录音失败");
+    if (ok)
+        sendVoice();
+    else
+        showAlert("", "录音失败");
     m_voiceRecording->setRecordTime(0);
     m_voiceRecording->setHasMp3File(false);
     m_speakButton->setEnabled(true);
@@ -730,7 +763,8 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
         return;
     }
     std::string data;
-    if (std::ifstream in{m_tempVoice->recordFilePath, std::ios::binary}) data.assign(std::istreambuf_iterator<char>(in), {});
+    if (std::ifstream in{m_tempVoice->recordFilePath, std::ios::binary})
+        data.assign(std::istreambuf_iterator<char>(in), {});
     if (data.empty()) {
         showAlert("", "录音失败");
         return;
@@ -738,7 +772,11 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
     showLog("语音上传开始：");
     auto request = platform::http::multipartPost(
         ServiceRoots::uploadHost() + "api/index.php",
-        {{"act", "upload"}, {"username", ServiceRoots::uploadUserName()}, {"password", kUploadPassword}, {"platformid", "1"}, {"userid", "201"}},
+        {{"act", "upload"},
+         {"username", ServiceRoots::uploadUserName()},
+         {"password", kUploadPassword},
+         {"platformid", "1"},
+         {"userid", "201"}},
         {{"uploadedfile", m_voiceRecording->mp3Path().filename().string(), "audio/mp3", std::move(data)}});
     request.timeout = kVoiceUploadTimeout;
     Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
@@ -761,10 +799,10 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
         if (s) std::erase(s->m_uploads, call->lock());
         return s;
     };
-    callbacks.digest = platform::http::readJson([done](const platform::http::Response& response,
-                                                       platform::http::JsonReply& reply) {
-        if (auto s = done()) s->uploadFinished(response.status, reply.json);
-    });
+    callbacks.digest =
+        platform::http::readJson([done](const platform::http::Response& response, platform::http::JsonReply& reply) {
+            if (auto s = done()) s->uploadFinished(response.status, reply.json);
+        });
     callbacks.onFailure = [done](const std::string& error) {
         platform::logf("comment voice upload failed: {}", error);
         if (auto s = done()) s->showAlert("出错了", "网络连接失败, 请稍后重试.");
@@ -804,7 +842,8 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHisCommentViewController::makeVoicePlay
     hooks.stopped = [](BriskoVoiceButton&, VoiceBubblePlayer::Stop why) {
         if (why == VoiceBubblePlayer::Stop::TappedAgain) post(notification::kBkHisStopPlay);
     };
-    return VoiceBubblePlayer::make({.name = "BriskoHisCommentViewController", .refusedToast = "网络状况不好，请检查网络",
+    return VoiceBubblePlayer::make({.name = "BriskoHisCommentViewController",
+                                    .refusedToast = "网络状况不好，请检查网络",
                                     .failedToast = "网络状况不好，请检查网络"},
                                    std::move(hooks));
 }
@@ -816,13 +855,15 @@ void BriskoHisCommentViewController::didClickVoiceButton(BriskoVoiceButton& butt
     m_voice->tap(std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this()));
 }
 
-void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) { post(notification::kBkHisStopPlay); }
-
-void BriskoHisCommentViewController::voiceButtonPlaybackDidFail(BriskoVoiceButton&) { post(notification::kBkHisStopPlay); }
-
-std::shared_ptr<BriskoVoiceButton> BriskoHisCommentViewController::curVoiceButton() const {
-    return m_voice->current();
+void BriskoHisCommentViewController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
+    post(notification::kBkHisStopPlay);
 }
+
+void BriskoHisCommentViewController::voiceButtonPlaybackDidFail(BriskoVoiceButton&) {
+    post(notification::kBkHisStopPlay);
+}
+
+std::shared_ptr<BriskoVoiceButton> BriskoHisCommentViewController::curVoiceButton() const { return m_voice->current(); }
 
 const std::shared_ptr<platform::media::AudioPlayer>& BriskoHisCommentViewController::voicePlayer() const {
     return m_voice->audioPlayer();

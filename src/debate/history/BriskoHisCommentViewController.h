@@ -6,8 +6,8 @@
 // hides the input bar with its own view. The two screens pause each other's sound through
 // notifications. Main thread; the recording's worker threads hand back to it.
 
-#include "debate/history/BriskoHisCommentViewControllerDelegate.h"
 #include "core/web/PRequestDeletegate.h"
+#include "debate/history/BriskoHisCommentViewControllerDelegate.h"
 #include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
@@ -41,7 +41,7 @@ class ImageView;
 class RefreshTableHeaderView;
 class TableView;
 class TextView;
-}
+}  // namespace platform::ui
 
 class BriskoHisCommentViewController : public platform::ui::ViewController,
                                        public PRequestDeletegate,
@@ -68,7 +68,9 @@ public:
 
     void setBkItem(std::shared_ptr<Brisko> item) { m_bkItem = std::move(item); }
     const std::shared_ptr<Brisko>& bkItem() const { return m_bkItem; }
-    void setDelegate(std::weak_ptr<BriskoHisCommentViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<BriskoHisCommentViewControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
     std::shared_ptr<BriskoHisCommentViewControllerDelegate> delegate() const { return m_delegate.lock(); }
 
     void viewDidLoad() override;
@@ -94,7 +96,8 @@ public:
     void requestDidFailWithError(PRequest& request, const std::string& error) override;
     void refreshTableHeaderDidTriggerRefresh(platform::ui::RefreshTableHeaderView& view) override;
     bool refreshTableHeaderDataSourceIsLoading(platform::ui::RefreshTableHeaderView& view) override;
-    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(platform::ui::RefreshTableHeaderView& view) override;
+    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(
+        platform::ui::RefreshTableHeaderView& view) override;
     void toTopBtnAction();
 
     // The input bar.
@@ -124,9 +127,10 @@ public:
 
     // TableViewDataSource / TableViewDelegate
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView& tableView,
-                                                                               const platform::ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
+                                            const platform::ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scrollView, bool decelerate) override;
 
@@ -141,7 +145,9 @@ public:
     const std::shared_ptr<platform::ui::TableView>& commentTableView() const { return m_commentTableView; }
     const std::shared_ptr<platform::ui::ImageView>& noCommentImageView() const { return m_noCommentImageView; }
     const std::shared_ptr<platform::ui::Button>& toTopBtn() const { return m_toTopBtn; }
-    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const { return m_refreshHeaderView; }
+    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const {
+        return m_refreshHeaderView;
+    }
 
 private:
     std::weak_ptr<BriskoHisCommentViewController> weakSelf();

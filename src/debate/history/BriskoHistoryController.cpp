@@ -5,30 +5,41 @@
 
 #include "core/login/EventCount.h"
 #include "core/models/Room.h"
-#include "core/web/PRequest.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
 #include "core/web/ServiceKeys.h"
 #include "debate/DebateNotifications.h"
+#include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoAdView.h"
+#include "debate/views/BriskoVoiceButton.h"
+#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/RequestQueue.h"
+#include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/AudioStreamer.h"
 #include "platform/media/MoviePlayerController.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageView.h"
+#include "platform/ui/lists/RefreshFooterView.h"
+#include "platform/ui/lists/TableView.h"
+#include "platform/ui/text/TextView.h"
 #include "shell/AppDelegate.h"
 #include "shell/IReportViewController.h"
 #include "shell/IRootViewController.h"
@@ -38,18 +49,6 @@
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/BriskoSwitchView.h"
-#include "core/web/ReplyEnvelope.h"
-#include "debate/views/BriskoVoiceButton.h"
-#include "debate/voice/VoiceBubblePlayer.h"
-#include "platform/foundation/Timer.h"
-#include "platform/media/AudioPlayer.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/lists/RefreshFooterView.h"
-#include "platform/ui/lists/TableView.h"
-#include "debate/history/BriskoHisCommentViewController.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/text/TextView.h"
 
 #include <cmath>
 
@@ -101,9 +100,7 @@ std::weak_ptr<BriskoHistoryController> BriskoHistoryController::weakSelf() {
     return std::static_pointer_cast<BriskoHistoryController>(shared_from_this());
 }
 
-std::shared_ptr<BriskoVoiceButton> BriskoHistoryController::curVoiceButton() const {
-    return m_voice->current();
-}
+std::shared_ptr<BriskoVoiceButton> BriskoHistoryController::curVoiceButton() const { return m_voice->current(); }
 
 const std::shared_ptr<platform::media::AudioPlayer>& BriskoHistoryController::voicePlayer() const {
     return m_voice->audioPlayer();
@@ -165,9 +162,12 @@ void BriskoHistoryController::viewDidLoad() {
     m_toTopBtn = Button::make({kWidth - 54, listFrame.origin.y + height - 54, 44, 44});
     m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
     m_toTopBtn->setHidden(true);
-    m_toTopBtn->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto self = weak.lock()) self->scrollToTop();
-    }, ControlEvent::TouchUpInside);
+    m_toTopBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = weak.lock()) self->scrollToTop();
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(m_bkHisCommentVC->view());
     m_bkHisCommentVC->view()->setHidden(true);
     root->addSubview(m_toTopBtn);
@@ -180,8 +180,8 @@ void BriskoHistoryController::viewDidLoad() {
     m_bkImageView->setImageWithURLPlaceholderImage(m_bkItem->room ? m_bkItem->room->bkIconUrl() : std::string(),
                                                    Image::imageNamed("BriskoAdDefault.png"));
     root->insertSubviewAtIndex(m_bkImageView, 0);
-    m_bkHisSwithView = BriskoSwitchView::initWithFrameTitleArrayWidth({0, kCoverHeight, kWidth, 30},
-                                                                      {"现场录播", "实时评论"}, 160);
+    m_bkHisSwithView =
+        BriskoSwitchView::initWithFrameTitleArrayWidth({0, kCoverHeight, kWidth, 30}, {"现场录播", "实时评论"}, 160);
     m_bkHisSwithView->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
     root->addSubview(m_bkHisSwithView);
 
@@ -192,7 +192,8 @@ void BriskoHistoryController::viewDidLoad() {
     // Sound may mix with others.
     auto& session = platform::media::AudioSession::sharedInstance();
     if (Device::currentDevice().systemVersionNumber() >= 6)
-        session.setCategory(platform::media::AudioSession::CategoryPlayback, platform::media::AudioSession::OptionMixWithOthers);
+        session.setCategory(platform::media::AudioSession::CategoryPlayback,
+                            platform::media::AudioSession::OptionMixWithOthers);
     else
         session.setCategory(platform::media::AudioSession::CategoryPlayback);
     session.setActive(true);
@@ -212,9 +213,12 @@ void BriskoHistoryController::viewDidLoad() {
         m_reportButton = Button::make({0, 0, 55, 70});
         m_reportButton->setImageForState(Image::imageNamed("report.png"), ControlStates::Normal);
         m_reportButton->setSelected(true);
-        m_reportButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-            if (auto self = weak.lock()) self->reportAction();
-        }, ControlEvent::TouchUpInside);
+        m_reportButton->addTarget(
+            nullptr,
+            [weak](const std::shared_ptr<Control>&) {
+                if (auto self = weak.lock()) self->reportAction();
+            },
+            ControlEvent::TouchUpInside);
         root->addSubview(m_reportButton);
     }
 }
@@ -280,9 +284,12 @@ void BriskoHistoryController::showAudioCover() {
     m_audioButton = Button::make({(kWidth - 60) / 2, 60, 60, 60});
     m_audioButton->setImageForState(Image::imageNamed("playbutton.png"), ControlStates::Normal);
     auto weak = weakSelf();
-    m_audioButton->addTarget(nullptr, [weak](const std::shared_ptr<Control>&) {
-        if (auto self = weak.lock()) self->playAudio();
-    }, ControlEvent::TouchUpInside);
+    m_audioButton->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = weak.lock()) self->playAudio();
+        },
+        ControlEvent::TouchUpInside);
     view()->insertSubviewAboveSubview(m_audioButton, m_bkImageView);
     playAudio();
 }
@@ -307,23 +314,24 @@ void BriskoHistoryController::requestAdPictures() {
     request.timeout = kServiceTimeout;
     auto weak = weakSelf();
     platform::http::Callbacks callbacks;
-    callbacks.digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& json) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_adCall.reset();
-        const auto& reply = json.json;
-        if (!reply || !ReplyEnvelope::succeeded(*reply)) {
-            platform::log("getTalkImg: no pictures");
-            return;
-        }
-        const auto& results = (*reply)["data"]["results"];
-        std::vector<std::string> urls;
-        for (int n = 1; n <= 5; ++n) {
-            const auto& v = results[fmt::format("img{}", n)];
-            if (v.isString() && !v.string().empty()) urls.push_back(v.string());
-        }
-        self->showAdPictures(std::move(urls));
-    });
+    callbacks.digest =
+        platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& json) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_adCall.reset();
+            const auto& reply = json.json;
+            if (!reply || !ReplyEnvelope::succeeded(*reply)) {
+                platform::log("getTalkImg: no pictures");
+                return;
+            }
+            const auto& results = (*reply)["data"]["results"];
+            std::vector<std::string> urls;
+            for (int n = 1; n <= 5; ++n) {
+                const auto& v = results[fmt::format("img{}", n)];
+                if (v.isString() && !v.string().empty()) urls.push_back(v.string());
+            }
+            self->showAdPictures(std::move(urls));
+        });
     callbacks.onFailure = [weak](const std::string& error) {
         if (auto self = weak.lock()) self->m_adCall.reset();
         platform::logf("getTalkImg failed: {}", error);
@@ -402,11 +410,11 @@ void BriskoHistoryController::destroyMoviePlayer() {
     if (!m_moviePlayer) return;
     const void* sender = m_moviePlayer.get();
     (void)sender;
-    for (const char* name : {MoviePlayerController::PlaybackDidFinishNotification,
-                             MoviePlayerController::PlaybackStateDidChangeNotification,
-                             MoviePlayerController::LoadStateDidChangeNotification,
-                             MoviePlayerController::WillEnterFullscreenNotification,
-                             MoviePlayerController::WillExitFullscreenNotification})
+    for (const char* name :
+         {MoviePlayerController::PlaybackDidFinishNotification,
+          MoviePlayerController::PlaybackStateDidChangeNotification,
+          MoviePlayerController::LoadStateDidChangeNotification, MoviePlayerController::WillEnterFullscreenNotification,
+          MoviePlayerController::WillExitFullscreenNotification})
         center().removeObserversOf(this, name);
     stopSliderTimer();
     m_moviePlayer->stop();
@@ -425,7 +433,8 @@ void BriskoHistoryController::bkHisStartPlay() {
         }
     }
     if (m_moviePlayer) {
-        m_videoIsPlayingWhenBkStartPlay = m_moviePlayer->playbackState() == MoviePlayerController::PlaybackState::Playing;
+        m_videoIsPlayingWhenBkStartPlay =
+            m_moviePlayer->playbackState() == MoviePlayerController::PlaybackState::Playing;
         if (m_videoIsPlayingWhenBkStartPlay) m_moviePlayer->pause();
     }
 }
@@ -446,30 +455,30 @@ void BriskoHistoryController::bkHisStopPlay() {
 
 void BriskoHistoryController::sendPlayCount(const char* action) {
     const std::string& topic = m_bkItem->topicId;
-    auto request = platform::http::get(fmt::format("{}v2/Room/playtimes.aspx?action={}&topicid={}&sign={}", ServiceRoots::webRoot(),
-                                                   action, topic, playCountSign(topic)));
+    auto request = platform::http::get(fmt::format("{}v2/Room/playtimes.aspx?action={}&topicid={}&sign={}",
+                                                   ServiceRoots::webRoot(), action, topic, playCountSign(topic)));
     request.timeout = kServiceTimeout;
     auto weak = weakSelf();
     const bool update = std::string_view(action) == "update";
     platform::http::Callbacks callbacks;
-    callbacks.digest = platform::http::readJson([weak, update](const platform::http::Response&,
-                                                              platform::http::JsonReply& json) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->m_playCountCall.reset();
-        const auto& reply = json.json;
-        const std::string& body = json.body;
-        if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != kPlayCountOk) {
-            platform::logf("playtimes: not counted: {}", body.substr(0, 200));
-            return;
-        }
-        if (update) {
-            self->sendPlayCount("get");
-        } else {
-            self->m_playNum = (*reply)["playtimes"].longLongValue();
-            self->updateSubtitle();
-        }
-    });
+    callbacks.digest =
+        platform::http::readJson([weak, update](const platform::http::Response&, platform::http::JsonReply& json) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->m_playCountCall.reset();
+            const auto& reply = json.json;
+            const std::string& body = json.body;
+            if (!reply || !reply->isDictionary() || (*reply)["code"].stringValue() != kPlayCountOk) {
+                platform::logf("playtimes: not counted: {}", body.substr(0, 200));
+                return;
+            }
+            if (update) {
+                self->sendPlayCount("get");
+            } else {
+                self->m_playNum = (*reply)["playtimes"].longLongValue();
+                self->updateSubtitle();
+            }
+        });
     callbacks.onFailure = [weak](const std::string& error) {
         if (auto self = weak.lock()) self->m_playCountCall.reset();
         platform::logf("playtimes failed: {}", error);

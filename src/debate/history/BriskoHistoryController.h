@@ -29,7 +29,7 @@
 namespace platform {
 struct Notification;
 class Timer;
-}
+}  // namespace platform
 namespace platform::http {
 class RequestQueue;
 }
@@ -37,14 +37,14 @@ namespace platform::media {
 class AudioPlayer;
 class AudioStreamer;
 class MoviePlayerController;
-}
+}  // namespace platform::media
 namespace platform::ui {
 class Button;
 class Label;
 class RefreshFooterView;
 class TableView;
 class WebImageView;
-}
+}  // namespace platform::ui
 
 class Brisko;
 class BriskoAdView;
@@ -123,9 +123,10 @@ public:
 
     // TableViewDataSource / TableViewDelegate
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView& tableView,
-                                                                               const platform::ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
+                                            const platform::ui::IndexPath& indexPath) override;
     void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
 
     // State, for the screens around it and for tests.

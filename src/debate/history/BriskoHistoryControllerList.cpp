@@ -72,7 +72,8 @@ Rect BriskoHistoryController::bubbleFrame(int32_t seconds, bool own) {
     const double t = seconds;
     if (t <= 2) return {own ? 174.0 : 71.0, BriskoVoiceButton::kTop, 100, BriskoVoiceButton::kHeight};
     const double l = std::log10(t);
-    if (own) return {179 - kBubbleLogX * l, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
+    if (own)
+        return {179 - kBubbleLogX * l, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
     if (t >= 121) return {71, BriskoVoiceButton::kTop, kMaxOtherBubbleWidth, BriskoVoiceButton::kHeight};
     return {71, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
 }
@@ -80,8 +81,8 @@ Rect BriskoHistoryController::bubbleFrame(int32_t seconds, bool own) {
 // ---- The voice list ----------------------------------------------------------------------
 
 void BriskoHistoryController::requestVoiceList(bool withPage, int page) {
-    std::string url = fmt::format("{}v2/Room/getVoice_new.aspx?roomid={}&topicid={}", ServiceRoots::webRoot(), m_bkItem->roomId,
-                                  m_bkItem->topicId);
+    std::string url = fmt::format("{}v2/Room/getVoice_new.aspx?roomid={}&topicid={}", ServiceRoots::webRoot(),
+                                  m_bkItem->roomId, m_bkItem->topicId);
     if (withPage) url += fmt::format("&pageindex={}", page);
     if (m_prRequest) m_prRequest->disconnect();
     m_prRequest = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
@@ -197,7 +198,9 @@ void BriskoHistoryController::refreshViewBeginRefreshing(RefreshFooterView& foot
 
 // ---- Rows --------------------------------------------------------------------------------
 
-int BriskoHistoryController::tableViewNumberOfRowsInSection(TableView&, int) { return static_cast<int>(m_wholeChatArray.size()); }
+int BriskoHistoryController::tableViewNumberOfRowsInSection(TableView&, int) {
+    return static_cast<int>(m_wholeChatArray.size());
+}
 
 double BriskoHistoryController::rowHeight(const BriskoChatMessage& m) {
     if (auto found = m_heights.find(&m); found != m_heights.end()) return found->second;
@@ -217,7 +220,7 @@ double BriskoHistoryController::tableViewHeightForRowAtIndexPath(TableView&, con
 }
 
 std::shared_ptr<TableViewCell> BriskoHistoryController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                      const IndexPath& indexPath) {
+                                                                                       const IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier("AllChatCell"));
     if (!cell) {
         cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
@@ -234,7 +237,8 @@ std::shared_ptr<TableViewCell> BriskoHistoryController::tableViewCellForRowAtInd
     cell->setStyles(0);
     auto content = cell->contentView();
     for (const auto& sub : std::vector<std::shared_ptr<View>>(content->subviews()))
-        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub)) sub->removeFromSuperview();
+        if (sub->tag() == kPlaceholderTag || std::dynamic_pointer_cast<BriskoVoiceButton>(sub))
+            sub->removeFromSuperview();
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_wholeChatArray.size()) return cell;
     const auto row = static_cast<size_t>(indexPath.row);
     cell->setMessage(m_wholeChatArray[row]);
@@ -300,7 +304,8 @@ void BriskoHistoryController::startPreDownload() {
         outcomes.failed = [](const std::string& error) { platform::logf("voice pre-download failed: {}", error); };
         // The call's own callbacks see it weakly: the screen holds it.
         auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
-        auto added = m_networkQueue->add(std::move(request), VoiceFetch::callbacks(kMaxVoiceBytes, std::move(outcomes), call));
+        auto added =
+            m_networkQueue->add(std::move(request), VoiceFetch::callbacks(kMaxVoiceBytes, std::move(outcomes), call));
         *call = added;
         m_preDownloads.push_back(std::move(added));
     }
@@ -319,12 +324,14 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHistoryController::makeVoicePlayer() {
     };
     hooks.stopped = [this](BriskoVoiceButton& bubble, Stop why) {
         if (why == Stop::Switched) m_isVoicePaly = false;
-        if (why == Stop::TappedAgain || why == Stop::DownloadFailed) voiceButtonDidFinishPlayingSuccessfully(bubble, false);
+        if (why == Stop::TappedAgain || why == Stop::DownloadFailed)
+            voiceButtonDidFinishPlayingSuccessfully(bubble, false);
     };
     // A download that ends after the user left changes nothing.
     hooks.takesDownloads = [this] { return !m_isPoped; };
-    return VoiceBubblePlayer::make({.name = "BriskoHistoryController", .refusedToast = kVoiceFailedText, .failedToast = kLoadFailedText},
-                                   std::move(hooks));
+    return VoiceBubblePlayer::make(
+        {.name = "BriskoHistoryController", .refusedToast = kVoiceFailedText, .failedToast = kLoadFailedText},
+        std::move(hooks));
 }
 
 void BriskoHistoryController::didClickVoiceButton(BriskoVoiceButton& button) {
@@ -333,7 +340,8 @@ void BriskoHistoryController::didClickVoiceButton(BriskoVoiceButton& button) {
     // comment page falls silent.
     if (bubble->index() > 0) m_isFirstVoice = false;
     if (m_currentMovieBkIndex >= 0 && static_cast<size_t>(m_currentMovieBkIndex) < m_allVoiceBtnArray.size()) {
-        if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
+        if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(
+                m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
             marked->endShowPlayingHUD();
     }
     post(notification::kStopBkComAVPlayer);
@@ -444,7 +452,8 @@ void BriskoHistoryController::briskoSliderTimerTick() {
     }
     if (k >= 0 && static_cast<size_t>(k) < m_allVoiceBtnArray.size()) {
         if (m_currentMovieBkIndex >= 0 && static_cast<size_t>(m_currentMovieBkIndex) < m_allVoiceBtnArray.size()) {
-            if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
+            if (auto marked = std::dynamic_pointer_cast<BriskoVoiceButton>(
+                    m_allVoiceBtnArray[static_cast<size_t>(m_currentMovieBkIndex)]))
                 marked->endShowPlayingHUD();
         }
         if (auto bubble = std::dynamic_pointer_cast<BriskoVoiceButton>(m_allVoiceBtnArray[static_cast<size_t>(k)])) {

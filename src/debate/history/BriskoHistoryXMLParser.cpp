@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string_view text(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
+std::string_view text(const xmlChar* s) {
+    return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
 
 void onStartDocument(void*) { platform::log("parserDidStartDocument..."); }
 
@@ -19,7 +21,9 @@ void onStartElement(void* ctx, const xmlChar* name, const xmlChar**) {
     static_cast<BriskoHistoryXMLParser*>(ctx)->didStartElement(text(name));
 }
 
-void onEndElement(void* ctx, const xmlChar* name) { static_cast<BriskoHistoryXMLParser*>(ctx)->didEndElement(text(name)); }
+void onEndElement(void* ctx, const xmlChar* name) {
+    static_cast<BriskoHistoryXMLParser*>(ctx)->didEndElement(text(name));
+}
 
 void onCharacters(void* ctx, const xmlChar* chars, int len) {
     if (len <= 0) return;

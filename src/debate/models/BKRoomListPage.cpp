@@ -7,9 +7,7 @@
 
 using platform::Value;
 
-void BKRoomListPage::loadBKRoomListRadioType(int page, std::string_view radioType) {
-    load("page", page, radioType);
-}
+void BKRoomListPage::loadBKRoomListRadioType(int page, std::string_view radioType) { load("page", page, radioType); }
 
 void BKRoomListPage::loadTotalBKRoomListRadioType(int pages, std::string_view radioType) {
     load("tpage", pages, radioType);

@@ -52,10 +52,12 @@ void FNMyCollectionViewController::loadView() {
     m_groupbuyButton = Button::make({kHalf, 0, kHalf, kButtonHeight});
     m_groupbuyButton->setTitleForState(kTopicPageTitle, ControlStates::Normal);
     m_slidLabel = View::make({0, kButtonHeight, kHalf, 1});
-    auto pages = View::make({0, kButtonHeight + 1, root->bounds().size.width, root->bounds().size.height - kButtonHeight - 1});
+    auto pages =
+        View::make({0, kButtonHeight + 1, root->bounds().size.width, root->bounds().size.height - kButtonHeight - 1});
     m_nibScrollView = ScrollView::make(pages->bounds());
     pages->addSubview(m_nibScrollView);
-    m_pageControl = PageControl::make({0, pages->bounds().size.height - kDotsHeight, pages->bounds().size.width, kDotsHeight});
+    m_pageControl =
+        PageControl::make({0, pages->bounds().size.height - kDotsHeight, pages->bounds().size.width, kDotsHeight});
     pages->addSubview(m_pageControl);
     root->addSubview(pages);
     root->addSubview(m_couponButton);
@@ -175,14 +177,17 @@ void FNMyCollectionViewController::couponButtonAction() { showPage(0); }
 void FNMyCollectionViewController::groupbuyButtonAction() { showPage(1); }
 
 void FNMyCollectionViewController::btnActionShow() {
-    if (m_currentPage == 0) couponButtonAction();
-    else groupbuyButtonAction();
+    if (m_currentPage == 0)
+        couponButtonAction();
+    else
+        groupbuyButtonAction();
 }
 
 void FNMyCollectionViewController::scrollViewDidEndDecelerating(ScrollView& scrollView) {
     const double width = scrollView.frame().size.width;
     if (width <= 0) return;
-    const int page = std::clamp(static_cast<int>(std::floor((scrollView.contentOffset().x - width / 2) / width)) + 1, 0, 1);
+    const int page =
+        std::clamp(static_cast<int>(std::floor((scrollView.contentOffset().x - width / 2) / width)) + 1, 0, 1);
     m_pageControl->setCurrentPage(page);
     m_currentPage = page;
     m_pageControlUsed = false;
@@ -202,8 +207,8 @@ void FNMyCollectionViewController::rightBtnAction() {
     auto recent = screenInterface<IRecentVisitView>(screen, "IRecentVisitView");
     if (!recent) return;
     std::weak_ptr<ViewController> weak = screen;
-    screen->navigationItem().setLeftBarButtonItem(
-        custom::leftBarItemSyleButtonWithTitleTargetAction(*screen, "", nullptr, [weak](const std::shared_ptr<Control>&) {
+    screen->navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
+        *screen, "", nullptr, [weak](const std::shared_ptr<Control>&) {
             if (auto s = weak.lock()) custom::backAction(*s);
         }));
     recent->updateView();

@@ -41,7 +41,9 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    unsigned supportedInterfaceOrientations() const override { return platform::ui::InterfaceOrientationMask::Portrait; }
+    unsigned supportedInterfaceOrientations() const override {
+        return platform::ui::InterfaceOrientationMask::Portrait;
+    }
     std::string className() const override { return "FNMyCollectionViewController"; }
 
     void addBasicView();

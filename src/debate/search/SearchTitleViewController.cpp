@@ -13,16 +13,15 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
-#include "shell/room/RoomEntry.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/bars/JBInfoBarManager.h"
+#include "shell/room/RoomEntry.h"
 
 using namespace platform::ui;
 
 namespace {
 
 constexpr const char* kResultCellId = "TitleSearchResultCell";
-
 
 std::shared_ptr<Room> copyOf(const Room& found) {
     auto room = std::make_shared<Room>();
@@ -59,7 +58,9 @@ public:
     std::shared_ptr<BriskoCellView> tiles[kPerRow];
 };
 
-std::shared_ptr<SearchTitleViewController> SearchTitleViewController::make() { return std::make_shared<SearchTitleViewController>(); }
+std::shared_ptr<SearchTitleViewController> SearchTitleViewController::make() {
+    return std::make_shared<SearchTitleViewController>();
+}
 
 SearchTitleViewController::SearchTitleViewController()
     : KeywordSearchController({kTitle, kPlaceholder, kTooShort, kMinimumLength, kPerRow, kResultRowHeight,
@@ -98,13 +99,14 @@ void SearchTitleViewController::loadBKRoomListDidReceiveJsonData(BKRoomList& lis
     platform::logf("topic search reply: {}", text);
 }
 
-void SearchTitleViewController::loadBKRoomListDidFailWithError(BKRoomList& list, const std::optional<std::string>& error) {
+void SearchTitleViewController::loadBKRoomListDidFailWithError(BKRoomList& list,
+                                                               const std::optional<std::string>& error) {
     if (&list != m_roomlist.get()) return;
     searchFailed("topic search", error);
 }
 
 void SearchTitleViewController::loadBKRoomListDidFinishLoadingWithResult(BKRoomList& list,
-                                                                       const std::optional<std::string>& error) {
+                                                                         const std::optional<std::string>& error) {
     if (&list != m_roomlist.get()) return;
     std::optional<std::string> toast;
     if (error && *error == kNothingFound) toast = kNoResults;

@@ -21,7 +21,8 @@ BKActivityTableViewCell::BKActivityTableViewCell(TableViewCellStyle style, std::
     : TableViewCell(style, std::move(reuseIdentifier)) {}
 
 void BKActivityTableViewCell::setActivityWithInfo(const platform::Value& info) {
-    m_bgImageView->setImageWithURLPlaceholderImage(info.get("pic").stringValue(), Image::imageNamed("BriskoAdDefault.png"));
+    m_bgImageView->setImageWithURLPlaceholderImage(info.get("pic").stringValue(),
+                                                   Image::imageNamed("BriskoAdDefault.png"));
     const std::string status = info.get("status").stringValue();
     if (status == "0") {
         m_stateImageView->setImage(Image::imageNamed("BriskoSoonBegin.png"));

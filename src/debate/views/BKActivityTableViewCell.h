@@ -11,8 +11,8 @@
 
 class BKActivityTableViewCell : public platform::ui::TableViewCell {
 public:
-    static std::shared_ptr<BKActivityTableViewCell> initWithStyleReuseIdentifier(
-        platform::ui::TableViewCellStyle style, std::string reuseIdentifier);
+    static std::shared_ptr<BKActivityTableViewCell> initWithStyleReuseIdentifier(platform::ui::TableViewCellStyle style,
+                                                                                 std::string reuseIdentifier);
     BKActivityTableViewCell(platform::ui::TableViewCellStyle style, std::string reuseIdentifier);
 
     // "pic": the picture's address; "status": "0" about to begin, "1" or "2" live, anything

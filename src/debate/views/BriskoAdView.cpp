@@ -33,20 +33,22 @@ BriskoAdView::BriskoAdView(const Rect& frame) : View(frame) {}
 BriskoAdView::~BriskoAdView() { stop(); }
 
 std::shared_ptr<BriskoAdView> BriskoAdView::initWithFrameDelegateAdItems(
-    const Rect& frame, const std::shared_ptr<BriskoAdViewDelegate>& delegate, std::vector<std::shared_ptr<BriskoAd>> items) {
+    const Rect& frame, const std::shared_ptr<BriskoAdViewDelegate>& delegate,
+    std::vector<std::shared_ptr<BriskoAd>> items) {
     auto pager = std::make_shared<BriskoAdView>(frame);
     pager->m_ads = std::move(items);
     pager->buildPages(true);
     const double pagesWidth = kDotPitch * static_cast<double>(pager->pageCount());
-    pager->m_pageControl->setFrame(Rect{frame.width() - 10 - pagesWidth, frame.height() + 5 - kPageControlHeight,
-                                        pagesWidth, kPageControlHeight});
+    pager->m_pageControl->setFrame(
+        Rect{frame.width() - 10 - pagesWidth, frame.height() + 5 - kPageControlHeight, pagesWidth, kPageControlHeight});
     pager->addNewTaskButtonIfNeeded();
     pager->scheduleSwitch();
     pager->m_delegate = delegate;
     return pager;
 }
 
-std::shared_ptr<BriskoAdView> BriskoAdView::initWithFrameAdItems(const Rect& frame, std::vector<std::string> pictureUrls) {
+std::shared_ptr<BriskoAdView> BriskoAdView::initWithFrameAdItems(const Rect& frame,
+                                                                 std::vector<std::string> pictureUrls) {
     auto pager = std::make_shared<BriskoAdView>(frame);
     pager->m_urls = std::move(pictureUrls);
     pager->buildPages(false);
@@ -133,13 +135,14 @@ void BriskoAdView::addNewTaskButtonIfNeeded() {
         ControlEvent::TouchUpInside);
     addSubview(m_touchBtn);
 
-    m_shakeTimer = platform::Timer::scheduled(platform::secondsToNanos(kShakeSeconds), true, [weak](platform::Timer& timer) {
-        if (auto self = weak.lock()) {
-            self->shakeNewTaskBtn();
-        } else {
-            timer.invalidate();
-        }
-    });
+    m_shakeTimer =
+        platform::Timer::scheduled(platform::secondsToNanos(kShakeSeconds), true, [weak](platform::Timer& timer) {
+            if (auto self = weak.lock()) {
+                self->shakeNewTaskBtn();
+            } else {
+                timer.invalidate();
+            }
+        });
     m_shakeTimer->fire();
 }
 

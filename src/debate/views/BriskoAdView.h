@@ -20,7 +20,7 @@ namespace platform::ui {
 class Button;
 class Control;
 class PageControl;
-}
+}  // namespace platform::ui
 
 class BriskoAd;
 
@@ -32,9 +32,9 @@ public:
     static constexpr const char* kLoginFirstText = " 请先登录...";
 
     // The hall's pager: captions, the delegate, and the new-task button for a new user.
-    static std::shared_ptr<BriskoAdView> initWithFrameDelegateAdItems(const platform::ui::Rect& frame,
-                                                                      const std::shared_ptr<BriskoAdViewDelegate>& delegate,
-                                                                      std::vector<std::shared_ptr<BriskoAd>> items);
+    static std::shared_ptr<BriskoAdView> initWithFrameDelegateAdItems(
+        const platform::ui::Rect& frame, const std::shared_ptr<BriskoAdViewDelegate>& delegate,
+        std::vector<std::shared_ptr<BriskoAd>> items);
     // The past-debate screen's pager: pictures from the addresses only.
     static std::shared_ptr<BriskoAdView> initWithFrameAdItems(const platform::ui::Rect& frame,
                                                               std::vector<std::string> pictureUrls);

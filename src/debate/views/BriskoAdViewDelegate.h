@@ -15,4 +15,3 @@ public:
     virtual void pushToRoom(const std::shared_ptr<Brisko>& /*topic*/) {}
     virtual void goToNewTaskView() {}
 };
-

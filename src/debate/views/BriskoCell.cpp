@@ -3,7 +3,7 @@
 using namespace platform::ui;
 
 std::shared_ptr<BriskoCell> BriskoCell::initWithStyleReuseIdentifier(TableViewCellStyle style,
-                                                                    std::string reuseIdentifier) {
+                                                                     std::string reuseIdentifier) {
     auto cell = std::make_shared<BriskoCell>(style, std::move(reuseIdentifier));
     cell->setSelectionStyle(TableViewCellSelectionStyle::None);
     cell->m_leftView = BriskoCellView::initWithFrame(Rect{0, 0, 160, 170});

@@ -67,7 +67,8 @@ void BriskoCellView::build() {
     m_playNumLabel->setTextAlignment(TextAlignment::Center);
     m_playNumBg->addSubview(m_playNumLabel);
 
-    m_titleLabel = label(Rect{(bounds().size.width - 138) / 2, bounds().size.height - kTitleHeight, 138, kTitleHeight}, 10);
+    m_titleLabel =
+        label(Rect{(bounds().size.width - 138) / 2, bounds().size.height - kTitleHeight, 138, kTitleHeight}, 10);
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_titleLabel->setText("Brisko标题");
     addSubview(m_titleLabel);
@@ -105,7 +106,9 @@ void BriskoCellView::setBrisko(const std::shared_ptr<Brisko>& topic) {
     if (!topic) return;
     m_room = topic->room;
     m_numLabel->setText(topic->roomId);
-    if (m_room) m_liveImageView->setImageWithURLPlaceholderImage(m_room->bkIconUrl(), Image::imageNamed("BriskoListDefault.png"));
+    if (m_room)
+        m_liveImageView->setImageWithURLPlaceholderImage(m_room->bkIconUrl(),
+                                                         Image::imageNamed("BriskoListDefault.png"));
     m_titleLabel->setText(topic->title);
     m_playNumLabel->setText(topic->playNum < 1000 ? std::to_string(topic->playNum) : "999+");
     m_button->setTag(m_room ? static_cast<int>(m_room->roomId()) : 0);

@@ -12,7 +12,7 @@ class Button;
 class ImageView;
 class Label;
 class WebImageView;
-}
+}  // namespace platform::ui
 
 class Brisko;
 class Room;

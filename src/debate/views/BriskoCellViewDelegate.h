@@ -11,4 +11,3 @@ public:
     virtual ~BriskoCellViewDelegate() = default;
     virtual void pushToRoom(const std::shared_ptr<Brisko>& /*topic*/) {}
 };
-

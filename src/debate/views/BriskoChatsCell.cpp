@@ -36,7 +36,7 @@ bool followDefault() { return platform::UserDefaults::standard().boolForKey(kFol
 
 Size nameSize(const std::string& text) {
     return TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(text, Font::systemFontOfSize(12), {1200, 25},
-                                                                  LineBreakMode::WordWrapping);
+                                                                   LineBreakMode::WordWrapping);
 }
 
 // Runs `fn` on the cell on the main thread: at once there, else queued.
@@ -87,7 +87,7 @@ void BriskoCellGiftView::setGiftCount(int32_t count) {
 // ---- BriskoCellBottomView --------------------------------------------------------------
 
 std::shared_ptr<BriskoCellBottomView> BriskoCellBottomView::initWithFrameSelectHandler(const Rect& frame,
-                                                                                     BriskoSelectHandler handler) {
+                                                                                       BriskoSelectHandler handler) {
     auto view = std::make_shared<BriskoCellBottomView>(frame);
     view->m_handler = std::move(handler);
     auto background = ImageView::make({0, 0, kWidth, kHeight});
@@ -100,7 +100,8 @@ std::shared_ptr<BriskoCellBottomView> BriskoCellBottomView::initWithFrameSelectH
     std::weak_ptr<BriskoCellBottomView> weak = std::static_pointer_cast<BriskoCellBottomView>(view->shared_from_this());
     for (const auto& button : {view->m_atBtn, view->m_shareBtn, view->m_supportBtn}) {
         button->addTarget(
-            view, [weak](const std::shared_ptr<Control>& sender) {
+            view,
+            [weak](const std::shared_ptr<Control>& sender) {
                 if (auto self = weak.lock()) self->btnAction(sender->tag());
             },
             ControlEvent::TouchUpInside);
@@ -127,7 +128,7 @@ BriskoCellBottomView::BriskoCellBottomView(const Rect& frame) : View(frame) {
 void BriskoCellBottomView::updateFollowFollowType(int32_t count, int32_t type) {
     if (count != -1) m_atCountLabel->setText(fmt::format("{}", count));
     m_followType = type;
-    const char* picture = type == 0 ? "cellBtnFollow@2x.png"
+    const char* picture = type == 0   ? "cellBtnFollow@2x.png"
                           : type == 1 ? "cellBtnFollowed@2x.png"
                           : type == 2 ? "cellBtnBothFollow@2x.png"
                                       : nullptr;
@@ -161,7 +162,7 @@ std::string BriskoChatsCell::getImageNameWith(int32_t level) {
 
 Size BriskoChatsCell::measureContent(const std::string& text) {
     return TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(text, Font::systemFontOfSize(14), {210, 1000},
-                                                                  LineBreakMode::CharWrapping);
+                                                                   LineBreakMode::CharWrapping);
 }
 
 BriskoChatsCell::BriskoChatsCell(TableViewCellStyle style, std::string reuseIdentifier)
@@ -434,46 +435,47 @@ void BriskoChatsCell::setMessage(std::shared_ptr<BriskoChatMessage> message) {
         return x;
     };
     switch (m.showType) {
-    case 1: {
-        const Size text = measureContent(m.messageContent);
-        m_contentLabel->setText(m.messageContent);
-        const double x = placeBubble(text.width + 24, text.height + 24);
-        m_contentLabel->setFrame({x + 12, kBubbleTop + 12, text.width, text.height});
-        m_imageView->cancelCurrentImageLoad();
-        m_imageView->setFrame({});
-        m_maskButton->setFrame({});
-        contentBottom = text.height + 67;
-        break;
-    }
-    case 2: {
-        const double x = placeBubble(picW + 18, picH + 14);
-        m_imageView->setFrame({x + 9, kBubbleTop + 7, picW, picH});
-        m_imageView->setImageWithURLPlaceholderImage(m.messageContent, Image::imageNamed("timeline_image_loading.png"));
-        m_maskButton->setFrame(m_imageView->frame());
-        m_contentLabel->setHidden(true);
-        contentBottom = kBubbleTop + picH + 14 + 7;
-        break;
-    }
-    case 3: {
-        const Size text = measureContent(m.messageContent);
-        m_contentLabel->setText(m.messageContent);
-        m_bubbleImageView->setFrame({});
-        const double x = own ? bubbleLeft - text.width - 12 : bubbleLeft + 12;
-        m_contentLabel->setFrame({x, kBubbleTop + 12, text.width, text.height});
-        m_imageView->cancelCurrentImageLoad();
-        m_imageView->setFrame({});
-        m_maskButton->setFrame({});
-        contentBottom = text.height + 65;
-        break;
-    }
-    default:
-        m_contentLabel->setText("");
-        m_contentLabel->setHidden(true);
-        m_bubbleImageView->setHidden(true);
-        m_imageView->cancelCurrentImageLoad();
-        m_imageView->setFrame({});
-        m_maskButton->setFrame({});
-        break;
+        case 1: {
+            const Size text = measureContent(m.messageContent);
+            m_contentLabel->setText(m.messageContent);
+            const double x = placeBubble(text.width + 24, text.height + 24);
+            m_contentLabel->setFrame({x + 12, kBubbleTop + 12, text.width, text.height});
+            m_imageView->cancelCurrentImageLoad();
+            m_imageView->setFrame({});
+            m_maskButton->setFrame({});
+            contentBottom = text.height + 67;
+            break;
+        }
+        case 2: {
+            const double x = placeBubble(picW + 18, picH + 14);
+            m_imageView->setFrame({x + 9, kBubbleTop + 7, picW, picH});
+            m_imageView->setImageWithURLPlaceholderImage(m.messageContent,
+                                                         Image::imageNamed("timeline_image_loading.png"));
+            m_maskButton->setFrame(m_imageView->frame());
+            m_contentLabel->setHidden(true);
+            contentBottom = kBubbleTop + picH + 14 + 7;
+            break;
+        }
+        case 3: {
+            const Size text = measureContent(m.messageContent);
+            m_contentLabel->setText(m.messageContent);
+            m_bubbleImageView->setFrame({});
+            const double x = own ? bubbleLeft - text.width - 12 : bubbleLeft + 12;
+            m_contentLabel->setFrame({x, kBubbleTop + 12, text.width, text.height});
+            m_imageView->cancelCurrentImageLoad();
+            m_imageView->setFrame({});
+            m_maskButton->setFrame({});
+            contentBottom = text.height + 65;
+            break;
+        }
+        default:
+            m_contentLabel->setText("");
+            m_contentLabel->setHidden(true);
+            m_bubbleImageView->setHidden(true);
+            m_imageView->cancelCurrentImageLoad();
+            m_imageView->setFrame({});
+            m_maskButton->setFrame({});
+            break;
     }
 
     m_levelImageView->setImage(Image::imageNamed(getImageNameWith(m.level)));

@@ -20,9 +20,11 @@
 // (tag, user id, user name): 1 reply with a mention, 2 share, 3 follow.
 using BriskoSelectHandler = std::function<void(int tag, const std::string& userIdx, const std::string& userName)>;
 // (full-size picture address, picture view).
-using BriskoShowImageHandler = std::function<void(const std::string& url, const std::shared_ptr<platform::ui::View>& imageView)>;
+using BriskoShowImageHandler =
+    std::function<void(const std::string& url, const std::shared_ptr<platform::ui::View>& imageView)>;
 // (user id, user name, avatar address).
-using BriskoAvatarHandler = std::function<void(const std::string& userIdx, const std::string& userName, const std::string& avatarUrl)>;
+using BriskoAvatarHandler =
+    std::function<void(const std::string& userIdx, const std::string& userName, const std::string& avatarUrl)>;
 
 // The coin badge of a post: hidden at 0, else "×n".
 class BriskoCellGiftView : public platform::ui::View {
@@ -47,7 +49,7 @@ public:
     static constexpr double kHeight = 35;
 
     static std::shared_ptr<BriskoCellBottomView> initWithFrameSelectHandler(const platform::ui::Rect& frame,
-                                                                          BriskoSelectHandler handler);
+                                                                            BriskoSelectHandler handler);
     explicit BriskoCellBottomView(const platform::ui::Rect& frame);
     std::string className() const override { return "BriskoCellBottomView"; }
 

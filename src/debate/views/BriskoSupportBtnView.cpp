@@ -25,21 +25,23 @@ Size measured(const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<BriskoSupportBtnView> BriskoSupportBtnView::initWithFrameSelectHandler(const Rect& frame, SelectHandler handler) {
+std::shared_ptr<BriskoSupportBtnView> BriskoSupportBtnView::initWithFrameSelectHandler(const Rect& frame,
+                                                                                       SelectHandler handler) {
     auto bar = std::make_shared<BriskoSupportBtnView>(frame);
     bar->m_handler = std::move(handler);
     bar->build();
     std::weak_ptr<View> weak = bar;
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoVoteCount, bar.get(), [weak](const platform::Notification& n) {
-        auto self = std::static_pointer_cast<BriskoSupportBtnView>(weak.lock());
-        if (!self) return;
-        const auto& red = n.userInfo["nRed"];
-        const auto& blue = n.userInfo["nBlue"];
-        self->setSegments(blue.intValue(), red.intValue());
-        self->m_leftCoutLabel->setText(blue.isString() ? blue.stringValue() : fmt::format("{}", blue.intValue()));
-        self->m_rightCoutLabel->setText(red.isString() ? red.stringValue() : fmt::format("{}", red.intValue()));
-        self->sizeLabels();
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        notification::kBriskoVoteCount, bar.get(), [weak](const platform::Notification& n) {
+            auto self = std::static_pointer_cast<BriskoSupportBtnView>(weak.lock());
+            if (!self) return;
+            const auto& red = n.userInfo["nRed"];
+            const auto& blue = n.userInfo["nBlue"];
+            self->setSegments(blue.intValue(), red.intValue());
+            self->m_leftCoutLabel->setText(blue.isString() ? blue.stringValue() : fmt::format("{}", blue.intValue()));
+            self->m_rightCoutLabel->setText(red.isString() ? red.stringValue() : fmt::format("{}", red.intValue()));
+            self->sizeLabels();
+        });
     bar->m_observing = true;
     return bar;
 }
@@ -137,26 +139,31 @@ void BriskoSupportBtnView::updateVoteBlueVoteRed(int32_t blue, int32_t red) {
 }
 
 void BriskoSupportBtnView::showGzLogo(int32_t side) {
-    if (side == 1) m_gzVoteLogo->setFrame({m_leftCoutLabel->frame().maxX() + 1, 0.5, 24, 24});
-    else if (side == 2) m_gzVoteLogo->setFrame({m_rightCoutLabel->frame().minX() - 25, 0.5, 24, 24});
-    else m_gzVoteLogo->setFrame({});
+    if (side == 1)
+        m_gzVoteLogo->setFrame({m_leftCoutLabel->frame().maxX() + 1, 0.5, 24, 24});
+    else if (side == 2)
+        m_gzVoteLogo->setFrame({m_rightCoutLabel->frame().minX() - 25, 0.5, 24, 24});
+    else
+        m_gzVoteLogo->setFrame({});
 }
 
 void BriskoSupportBtnView::hideUI() {
     m_btn->setTitleForState(kPrompt, ControlStates::Normal);
-    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_leftIV, m_rightIV, m_leftSupportIV, m_rightSupportIV,
-                                                                       m_leftCoutLabel, m_rightCoutLabel})
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{
+             m_leftIV, m_rightIV, m_leftSupportIV, m_rightSupportIV, m_leftCoutLabel, m_rightCoutLabel})
         v->setHidden(true);
 }
 
 void BriskoSupportBtnView::showUI() {
     m_btn->setTitleForState("", ControlStates::Normal);
-    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{m_leftIV, m_rightIV, m_leftSupportIV, m_rightSupportIV,
-                                                                       m_leftCoutLabel, m_rightCoutLabel})
+    for (const auto& v : std::initializer_list<std::shared_ptr<View>>{
+             m_leftIV, m_rightIV, m_leftSupportIV, m_rightSupportIV, m_leftCoutLabel, m_rightCoutLabel})
         v->setHidden(false);
 }
 
-void BriskoSupportBtnView::updateTitile(const std::string& title) { m_btn->setTitleForState(title, ControlStates::Normal); }
+void BriskoSupportBtnView::updateTitile(const std::string& title) {
+    m_btn->setTitleForState(title, ControlStates::Normal);
+}
 
 void BriskoSupportBtnView::btnAction() {
     auto keep = shared_from_this();

@@ -20,7 +20,8 @@ public:
     static constexpr const char* kPrompt = "点击选择支持的观点";
     using SelectHandler = std::function<void(const std::shared_ptr<platform::ui::Button>&)>;
 
-    static std::shared_ptr<BriskoSupportBtnView> initWithFrameSelectHandler(const platform::ui::Rect& frame, SelectHandler handler);
+    static std::shared_ptr<BriskoSupportBtnView> initWithFrameSelectHandler(const platform::ui::Rect& frame,
+                                                                            SelectHandler handler);
     explicit BriskoSupportBtnView(const platform::ui::Rect& frame) : View(frame) {}
     ~BriskoSupportBtnView() override;
     std::string className() const override { return "BriskoSupportBtnView"; }

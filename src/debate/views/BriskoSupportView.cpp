@@ -56,7 +56,8 @@ std::shared_ptr<BriskoSupportView> BriskoSupportView::initWithFrame(const Rect& 
     return panel;
 }
 
-std::shared_ptr<BriskoSupportView> BriskoSupportView::initWithFrameSupportHandler(const Rect& frame, SupportHandler handler) {
+std::shared_ptr<BriskoSupportView> BriskoSupportView::initWithFrameSupportHandler(const Rect& frame,
+                                                                                  SupportHandler handler) {
     auto panel = std::make_shared<BriskoSupportView>(frame);
     panel->m_handler = std::move(handler);
     std::weak_ptr<View> weak = panel;
@@ -70,8 +71,10 @@ std::shared_ptr<BriskoSupportView> BriskoSupportView::initWithFrameSupportHandle
         platform::logf("BriskoSupportView: coin bag nNum {}", n.userInfo["nNum"].intValue());
         self->showHeld(n.userInfo["pCount"]);
         const int result = n.userInfo["pVoteResult"].intValue();
-        if (result == -1) Toast::showText("购买失败,币不足");
-        else if (result == 1) Toast::showText("购买成功");
+        if (result == -1)
+            Toast::showText("购买失败,币不足");
+        else if (result == 1)
+            Toast::showText("购买成功");
     });
     panel->m_observing = true;
     panel->build();
@@ -152,12 +155,14 @@ void BriskoSupportView::buildSideUser(double x, std::shared_ptr<ImageView>& avat
 
 void BriskoSupportView::showHeld(const platform::Value& count) {
     const int held = count.intValue();
-    const std::string text = held <= 0 ? std::string("0") : (count.isString() ? count.stringValue() : fmt::format("{}", held));
+    const std::string text =
+        held <= 0 ? std::string("0") : (count.isString() ? count.stringValue() : fmt::format("{}", held));
     m_propLabel->setText(fmt::format("您拥有用于投票的幸运亲亲道具:{}个", text));
     m_propCount = std::max(held, 0);
 }
 
-void BriskoSupportView::updateSupportInfoRedTitleBlueTitle(const std::optional<std::string>& red, const std::optional<std::string>& blue) {
+void BriskoSupportView::updateSupportInfoRedTitleBlueTitle(const std::optional<std::string>& red,
+                                                           const std::optional<std::string>& blue) {
     m_leftTitleLabel->setText(fmt::format("蓝方：{}", blue.value_or("")));
     m_rightTitleLabel->setText(fmt::format("红方：{}", red.value_or("")));
 }

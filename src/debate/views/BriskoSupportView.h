@@ -37,7 +37,8 @@ public:
     // Tags: 0 blue vote, 1 red vote, 3 the "如何获取？" link, 4 fold.
     using SupportHandler = std::function<void(int tag)>;
 
-    static std::shared_ptr<BriskoSupportView> initWithFrameSupportHandler(const platform::ui::Rect& frame, SupportHandler handler);
+    static std::shared_ptr<BriskoSupportView> initWithFrameSupportHandler(const platform::ui::Rect& frame,
+                                                                          SupportHandler handler);
     // The views alone, without handler or observers.
     static std::shared_ptr<BriskoSupportView> initWithFrame(const platform::ui::Rect& frame);
     explicit BriskoSupportView(const platform::ui::Rect& frame) : View(frame) {}
@@ -45,7 +46,8 @@ public:
     std::string className() const override { return "BriskoSupportView"; }
 
     // "" for an absent title.
-    void updateSupportInfoRedTitleBlueTitle(const std::optional<std::string>& red, const std::optional<std::string>& blue);
+    void updateSupportInfoRedTitleBlueTitle(const std::optional<std::string>& red,
+                                            const std::optional<std::string>& blue);
     void btnAction(int tag);
     int32_t propCount() const { return m_propCount; }
     void setPropCount(int32_t count) { m_propCount = count; }
@@ -88,14 +90,16 @@ class BriskoPropView : public platform::ui::View, public platform::ui::TextField
 public:
     // Tag 1 confirm, 2 cancel, with the field's count (0 when it holds no number).
     using SelectHandler = std::function<void(int tag, int count)>;
-    static std::shared_ptr<BriskoPropView> initWithFrameSelectHandler(const platform::ui::Rect& frame, SelectHandler handler);
+    static std::shared_ptr<BriskoPropView> initWithFrameSelectHandler(const platform::ui::Rect& frame,
+                                                                      SelectHandler handler);
     explicit BriskoPropView(const platform::ui::Rect& frame) : View(frame) {}
     ~BriskoPropView() override;
     std::string className() const override { return "BriskoPropView"; }
 
     void textChanged();
     void btnAction(int tag);
-    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field, platform::ui::Range range,
+    bool textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                 platform::ui::Range range,
                                                                  const std::string& text) override;
     const std::shared_ptr<platform::ui::TextField>& textField() const { return m_textField; }
     const std::shared_ptr<platform::ui::Label>& countLabel() const { return m_countLabel; }

@@ -7,7 +7,8 @@
 
 using namespace platform::ui;
 
-std::shared_ptr<BriskoToolBarView> BriskoToolBarView::initWithFrameCloseHandler(const Rect& frame, CloseHandler handler) {
+std::shared_ptr<BriskoToolBarView> BriskoToolBarView::initWithFrameCloseHandler(const Rect& frame,
+                                                                                CloseHandler handler) {
     auto bar = std::make_shared<BriskoToolBarView>(frame);
     bar->m_handler = std::move(handler);
     bar->loadAtView();
@@ -54,7 +55,8 @@ void BriskoToolBarView::loadAtView() {
     for (const auto& button : {m_selBtn, m_closeBtn}) {
         button->addAction(
             [weak](const std::shared_ptr<Control>& sender) {
-                if (auto self = std::static_pointer_cast<BriskoToolBarView>(weak.lock())) self->closeAction(sender->tag());
+                if (auto self = std::static_pointer_cast<BriskoToolBarView>(weak.lock()))
+                    self->closeAction(sender->tag());
             },
             ControlEvent::TouchUpInside);
     }
@@ -73,4 +75,6 @@ void BriskoToolBarView::setIsShowAt(bool show) {
     m_closeBtn->setFrame(f);
 }
 
-void BriskoToolBarView::setSelBtnTitle(const std::string& title) { m_selBtn->setTitleForState(title, ControlStates::Normal); }
+void BriskoToolBarView::setSelBtnTitle(const std::string& title) {
+    m_selBtn->setTitleForState(title, ControlStates::Normal);
+}

@@ -17,7 +17,8 @@
 class BriskoToolBarView : public platform::ui::View {
 public:
     using CloseHandler = std::function<void(int tag)>;
-    static std::shared_ptr<BriskoToolBarView> initWithFrameCloseHandler(const platform::ui::Rect& frame, CloseHandler handler);
+    static std::shared_ptr<BriskoToolBarView> initWithFrameCloseHandler(const platform::ui::Rect& frame,
+                                                                        CloseHandler handler);
     explicit BriskoToolBarView(const platform::ui::Rect& frame) : View(frame) {}
     std::string className() const override { return "BriskoToolBarView"; }
 

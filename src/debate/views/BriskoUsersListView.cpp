@@ -27,8 +27,8 @@ bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) 
 
 // ---- Row -------------------------------------------------------------------------------------
 
-std::shared_ptr<BriskoUserListCell> BriskoUserListCell::initWithStyleReuseIdentifier(TableViewCellStyle style,
-                                                                                     const std::string& reuseIdentifier) {
+std::shared_ptr<BriskoUserListCell> BriskoUserListCell::initWithStyleReuseIdentifier(
+    TableViewCellStyle style, const std::string& reuseIdentifier) {
     auto cell = std::make_shared<BriskoUserListCell>(style, reuseIdentifier);
     cell->build();
     return cell;
@@ -58,7 +58,8 @@ void BriskoUserListCell::build() {
 }
 
 void BriskoUserListCell::setU(const BriskoChatsUser& user) {
-    if (m_hasUser && m_user.userIdx == user.userIdx && m_user.userName == user.userName && m_user.avatarUrl == user.avatarUrl)
+    if (m_hasUser && m_user.userIdx == user.userIdx && m_user.userName == user.userName &&
+        m_user.avatarUrl == user.avatarUrl)
         return;
     m_user = user;
     m_hasUser = true;
@@ -79,7 +80,8 @@ void BriskoUserListCell::setU(const BriskoChatsUser& user) {
     const std::string idText = "ID:" + user.userIdx;
     m_idLabel->setFont(idFont);
     m_idLabel->setText(idText);
-    const Size id = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(idText, idFont, {300, 20}, LineBreakMode::WordWrapping);
+    const Size id =
+        TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(idText, idFont, {300, 20}, LineBreakMode::WordWrapping);
     m_idLabel->setFrame({70, 30, id.width, id.height});
 }
 
@@ -205,7 +207,8 @@ int BriskoUsersListView::tableViewNumberOfRowsInSection(TableView& /*tableView*/
     return static_cast<int>(m_userArr.size());
 }
 
-std::shared_ptr<TableViewCell> BriskoUsersListView::tableViewCellForRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> BriskoUsersListView::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                                   const IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<BriskoUserListCell>(tableView.dequeueReusableCellWithIdentifier("Cell"));
     if (!cell) cell = BriskoUserListCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "Cell");
     if (indexPath.row >= 0 && static_cast<size_t>(indexPath.row) < m_userArr.size())

@@ -23,7 +23,7 @@
 class BriskoUserListCell : public platform::ui::TableViewCell {
 public:
     static std::shared_ptr<BriskoUserListCell> initWithStyleReuseIdentifier(platform::ui::TableViewCellStyle style,
-                                                                             const std::string& reuseIdentifier);
+                                                                            const std::string& reuseIdentifier);
     BriskoUserListCell(platform::ui::TableViewCellStyle style, std::string reuseIdentifier);
     std::string className() const override { return "BriskoUserListCell"; }
 
@@ -74,10 +74,13 @@ public:
 
     // TableViewDataSource / TableViewDelegate
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(platform::ui::TableView& tableView,
-                                                                               const platform::ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override { return 50; }
-    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
+        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
+    double tableViewHeightForRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override {
+        return 50;
+    }
+    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
+                                          const platform::ui::IndexPath& indexPath) override;
     // TextFieldDelegate
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 

@@ -1,7 +1,7 @@
 #include "debate/views/BriskoVoiceButton.h"
 
-#include "debate/DebateNotifications.h"
 #include "core/models/BriskoChatMessage.h"
+#include "debate/DebateNotifications.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -26,7 +26,6 @@
 using namespace platform::ui;
 
 namespace {
-
 
 // Every live bubble hears both notifications. One observer per notification serves them all,
 // so that making a bubble costs the same however many the lists already hold.
@@ -72,8 +71,10 @@ private:
             for (const auto& weak : targets)
                 if (auto bubble = weak.lock()) fn(*bubble);
         };
-        if (platform::RunLoop::isMainThread()) run();
-        else platform::dispatch::async(platform::dispatch::mainQueue(), std::move(run));
+        if (platform::RunLoop::isMainThread())
+            run();
+        else
+            platform::dispatch::async(platform::dispatch::mainQueue(), std::move(run));
     }
 
     std::mutex m_mutex;
@@ -123,7 +124,8 @@ BriskoVoiceButton::~BriskoVoiceButton() {
 void BriskoVoiceButton::observe() {
     std::weak_ptr<BriskoVoiceButton> weak = std::static_pointer_cast<BriskoVoiceButton>(shared_from_this());
     m_playBtn->addTarget(
-        shared_from_this(), [weak](const std::shared_ptr<Control>&) {
+        shared_from_this(),
+        [weak](const std::shared_ptr<Control>&) {
             if (auto self = weak.lock()) self->playBtnAction();
         },
         ControlEvent::TouchUpInside);
@@ -138,7 +140,9 @@ void BriskoVoiceButton::observe() {
 
 double BriskoVoiceButton::widthForSeconds(double s) { return s <= 2 ? 100 : 100 + 71.02105641158123 * std::log10(s); }
 
-double BriskoVoiceButton::rightAlignedXForSeconds(double s) { return s <= 2 ? 174 : 179 - 77.08811219403849 * std::log10(s); }
+double BriskoVoiceButton::rightAlignedXForSeconds(double s) {
+    return s <= 2 ? 174 : 179 - 77.08811219403849 * std::log10(s);
+}
 
 void BriskoVoiceButton::setVoice(std::shared_ptr<BriskoChatMessage> voice) {
     m_voice = std::move(voice);
@@ -155,7 +159,9 @@ void BriskoVoiceButton::setVoice(std::shared_ptr<BriskoChatMessage> voice) {
         m_playBtn->setBackgroundImageForState(picture->stretchableImageWithLeftCapWidthTopCapHeight(20, 19),
                                               ControlStates::Normal);
     m_voiceTimeLabel->setTextColor(hexChangeFloat(own ? "000000" : m_fromType == 2 ? "b37503" : "5ca128"));
-    m_playVoiceImageName = own ? "ASelfVoiceNodePlaying" : m_fromType == 2 ? "AMasterVoiceNodePlaying" : "OtherVoiceNodePlaying";
+    m_playVoiceImageName = own               ? "ASelfVoiceNodePlaying"
+                           : m_fromType == 2 ? "AMasterVoiceNodePlaying"
+                                             : "OtherVoiceNodePlaying";
     showPicture(3);
     m_isSelfReadImageView->setHidden(m.isSelfRead);
     setNeedsLayout();
@@ -266,13 +272,15 @@ void BriskoVoiceButton::playingFinish() {
     platform::NotificationCenter::defaultCenter().post(notification::kHideSelfUnread, m_voiceURL);
 }
 
-void BriskoVoiceButton::audioPlayerDidFinishPlayingSuccessfully(platform::media::AudioPlayer& /*player*/, bool /*flag*/) {
+void BriskoVoiceButton::audioPlayerDidFinishPlayingSuccessfully(platform::media::AudioPlayer& /*player*/,
+                                                                bool /*flag*/) {
     auto keep = shared_from_this();  // the delegate may drop the bubble from its lists
     if (auto d = delegate()) d->voiceButtonDidFinishPlayingSuccessfully(*this, true);
     playingFinish();
 }
 
-void BriskoVoiceButton::audioPlayerDecodeErrorDidOccur(platform::media::AudioPlayer& /*player*/, const std::string& error) {
+void BriskoVoiceButton::audioPlayerDecodeErrorDidOccur(platform::media::AudioPlayer& /*player*/,
+                                                       const std::string& error) {
     auto keep = shared_from_this();
     platform::logf("BriskoVoiceButton: decode error: {}", error);
     playingFinish();

@@ -23,7 +23,7 @@ class ActivityIndicatorView;
 class Button;
 class ImageView;
 class Label;
-}
+}  // namespace platform::ui
 
 class BriskoVoiceButton : public platform::ui::View, public platform::media::AudioPlayerDelegate {
 public:

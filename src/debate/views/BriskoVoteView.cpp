@@ -33,8 +33,9 @@ std::shared_ptr<BriskoVoteView> BriskoVoteView::make(const Rect& frame) {
     return popup;
 }
 
-std::shared_ptr<BriskoVoteView> BriskoVoteView::initWithFrameFinalTimeTimestamp(const Rect& frame, const std::string& finalTime,
-                                                                               double timestamp) {
+std::shared_ptr<BriskoVoteView> BriskoVoteView::initWithFrameFinalTimeTimestamp(const Rect& frame,
+                                                                                const std::string& finalTime,
+                                                                                double timestamp) {
     auto popup = make(frame);
     popup->startWithFinalTimeTimestamp(finalTime, timestamp);
     return popup;
@@ -154,21 +155,24 @@ void BriskoVoteView::saveTime() {
 void BriskoVoteView::becomefirst() {
     const auto saved = platform::UserDefaults::standard().dateForKey(kDateKey);
     if (!saved) return;
-    const auto away = std::chrono::duration_cast<std::chrono::seconds>(*saved - platform::Clock::current().wall()).count();
+    const auto away =
+        std::chrono::duration_cast<std::chrono::seconds>(*saved - platform::Clock::current().wall()).count();
     m_residueTime += static_cast<int32_t>(away);
 }
 
 void BriskoVoteView::supportBlueOrRed(int tag) {
     if (m_timeOut) {
         m_timeOutAlert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "温馨提示", "投票已经结束，您不能再进行投票", std::dynamic_pointer_cast<BriskoVoteView>(shared_from_this()), "知道了");
+            "温馨提示", "投票已经结束，您不能再进行投票", std::dynamic_pointer_cast<BriskoVoteView>(shared_from_this()),
+            "知道了");
         m_timeOutAlert->show();
         return;
     }
     const std::string side = tag == 1 ? "1" : "2";
     auto keep = shared_from_this();
     platform::NotificationCenter::defaultCenter().post(
-        notification::kBriskoChatsFinalVote, std::any(platform::Value::dictionary({{side, fmt::format("{}", m_topicID)}})));
+        notification::kBriskoChatsFinalVote,
+        std::any(platform::Value::dictionary({{side, fmt::format("{}", m_topicID)}})));
     closeVote();
     Toast::showText("恭喜你投票成功！");
 }

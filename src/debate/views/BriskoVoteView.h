@@ -18,7 +18,8 @@ class BriskoVoteView : public platform::ui::View, public IBriskoVoteView, public
 public:
     static std::shared_ptr<BriskoVoteView> make(const platform::ui::Rect& frame);
     static std::shared_ptr<BriskoVoteView> initWithFrameFinalTimeTimestamp(const platform::ui::Rect& frame,
-                                                                           const std::string& finalTime, double timestamp);
+                                                                           const std::string& finalTime,
+                                                                           double timestamp);
     explicit BriskoVoteView(const platform::ui::Rect& frame) : View(frame) {}
     ~BriskoVoteView() override;
     std::string className() const override { return "BriskoVoteView"; }

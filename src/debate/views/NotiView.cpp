@@ -35,7 +35,9 @@ void NotiView::showRecording(double width) {
     const double h = frame().size.height;
     setFrame({(width - 122) / 2, -h, 122, h});
     auto overlay = std::static_pointer_cast<NotiView>(shared_from_this());
-    View::animateWithDurationAnimations(0.4, [overlay, width, h] { overlay->setFrame({(width - 122) / 2, 30, 122, h}); });
+    View::animateWithDurationAnimations(0.4, [overlay, width, h] {
+        overlay->setFrame({(width - 122) / 2, 30, 122, h});
+    });
 }
 
 void NotiView::slideAway() {
@@ -50,7 +52,8 @@ void NotiView::setPowerValue(int level) {
     m_vociceImageView->setImage(Image::imageNamed(fmt::format("{}{:03d}@2x.png", "recordVoice", level)));
 }
 
-std::shared_ptr<BriskoProgressView> BriskoProgressView::initWithFrameTitle(const Rect& frame, const std::string& title) {
+std::shared_ptr<BriskoProgressView> BriskoProgressView::initWithFrameTitle(const Rect& frame,
+                                                                           const std::string& title) {
     auto view = std::make_shared<BriskoProgressView>(frame);
     const Point centre{frame.size.width / 2, frame.size.height / 2 + 5};
     auto background = ImageView::make({centre.x - 115, centre.y - 40.5, 230, 81});

@@ -43,7 +43,8 @@ private:
 
 class BriskoProgressView : public platform::ui::View {
 public:
-    static std::shared_ptr<BriskoProgressView> initWithFrameTitle(const platform::ui::Rect& frame, const std::string& title);
+    static std::shared_ptr<BriskoProgressView> initWithFrameTitle(const platform::ui::Rect& frame,
+                                                                  const std::string& title);
     explicit BriskoProgressView(const platform::ui::Rect& frame) : View(frame) {}
     std::string className() const override { return "BriskoProgressView"; }
 

@@ -19,7 +19,8 @@ constexpr double kHud = 270;
 constexpr double kDefaultHeight = 98;
 
 void warn(const std::string& message) {
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("Warning", message, nullptr, "OK", {})->show();
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("Warning", message, nullptr, "OK", {})
+        ->show();
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ std::shared_ptr<VoiceRecorderView> VoiceRecorderView::build(const Rect& frame, b
     view->m_btnCancel->setTitleForState("取消", ControlStates::Normal);
     std::weak_ptr<VoiceRecorderView> weak = view;
     view->m_btnCancel->addTarget(
-        view, [weak](const std::shared_ptr<Control>&) {
+        view,
+        [weak](const std::shared_ptr<Control>&) {
             if (auto self = weak.lock()) self->cancelled();
         },
         ControlEvent::TouchUpInside);
@@ -68,12 +70,15 @@ std::shared_ptr<VoiceRecorderView> VoiceRecorderView::build(const Rect& frame, b
 
 std::shared_ptr<VoiceRecorderView> VoiceRecorderView::initWithFrame(const Rect& frame) { return build(frame, true); }
 std::shared_ptr<VoiceRecorderView> VoiceRecorderView::init() { return build({}, false); }
-std::shared_ptr<VoiceRecorderView> VoiceRecorderView::initWithWidth(double width) { return initWithFrame({0, 0, width, kDefaultHeight}); }
+std::shared_ptr<VoiceRecorderView> VoiceRecorderView::initWithWidth(double width) {
+    return initWithFrame({0, 0, width, kDefaultHeight});
+}
 std::shared_ptr<VoiceRecorderView> VoiceRecorderView::initWithParentView(const std::shared_ptr<View>& parent) {
     return initWithFrame(parent ? parent->bounds() : Rect{});
 }
 
-std::shared_ptr<VoiceRecorderView> VoiceRecorderView::initWithTitleDetailIcon(const std::string& title, const std::string& detail,
+std::shared_ptr<VoiceRecorderView> VoiceRecorderView::initWithTitleDetailIcon(const std::string& title,
+                                                                              const std::string& detail,
                                                                               std::shared_ptr<Image> icon) {
     auto view = initWithFrame({0, 0, 300, kDefaultHeight});
     view->m_titleLabel->setText(title);
@@ -96,8 +101,8 @@ void VoiceRecorderView::layoutSubviews() {
 
 void VoiceRecorderView::resize() {
     const double w = frame().size.width;
-    const Size text = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(m_detailLabel->text(), m_detailLabel->font(),
-                                                                              {w - 120, 90}, m_detailLabel->lineBreakMode());
+    const Size text = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(
+        m_detailLabel->text(), m_detailLabel->font(), {w - 120, 90}, m_detailLabel->lineBreakMode());
     const double h = std::max(20.0, text.height);
     Rect f = frame();
     f.size.height = h + 78;
@@ -117,7 +122,9 @@ void VoiceRecorderView::setWidth(double width) {
     resize();
 }
 
-void VoiceRecorderView::setCancelButtonTitle(const std::string& title) { m_btnCancel->setTitleForState(title, ControlStates::Normal); }
+void VoiceRecorderView::setCancelButtonTitle(const std::string& title) {
+    m_btnCancel->setTitleForState(title, ControlStates::Normal);
+}
 
 void VoiceRecorderView::startForFilePath(const std::string& path) {
     m_recordTime = 0;
@@ -188,7 +195,8 @@ void VoiceRecorderView::meterTick() {
 void VoiceRecorderView::commitRecording() {
     if (m_recorder) m_recorder->stop();
     stopTimer();
-    if (auto d = delegate()) d->voiceRecorderViewDidFinishRecordingFilePathSeconds(*this, m_recorderFilePath, m_recordTime);
+    if (auto d = delegate())
+        d->voiceRecorderViewDidFinishRecordingFilePathSeconds(*this, m_recorderFilePath, m_recordTime);
     setAlpha(0);
     setNeedsDisplay();
 }

@@ -20,8 +20,8 @@ class VoiceRecorderView;
 class VoiceRecorderViewDelegate {
 public:
     virtual ~VoiceRecorderViewDelegate() = default;
-    virtual void voiceRecorderViewDidFinishRecordingFilePathSeconds(VoiceRecorderView& /*view*/, const std::string& /*path*/,
-                                                                    float /*seconds*/) {}
+    virtual void voiceRecorderViewDidFinishRecordingFilePathSeconds(VoiceRecorderView& /*view*/,
+                                                                    const std::string& /*path*/, float /*seconds*/) {}
     virtual void voiceRecordCancelledByUser(VoiceRecorderView& /*view*/) {}
 };
 
@@ -35,7 +35,8 @@ public:
     static std::shared_ptr<VoiceRecorderView> init();
     static std::shared_ptr<VoiceRecorderView> initWithWidth(double width);
     static std::shared_ptr<VoiceRecorderView> initWithParentView(const std::shared_ptr<platform::ui::View>& parent);
-    static std::shared_ptr<VoiceRecorderView> initWithTitleDetailIcon(const std::string& title, const std::string& detail,
+    static std::shared_ptr<VoiceRecorderView> initWithTitleDetailIcon(const std::string& title,
+                                                                      const std::string& detail,
                                                                       std::shared_ptr<platform::ui::Image> icon);
     explicit VoiceRecorderView(const platform::ui::Rect& frame) : View(frame) {}
     ~VoiceRecorderView() override;

@@ -7,7 +7,8 @@
 
 #include <thread>
 
-std::shared_ptr<BriskoVoiceRecording> BriskoVoiceRecording::make(std::filesystem::path pcmPath, std::filesystem::path mp3Path) {
+std::shared_ptr<BriskoVoiceRecording> BriskoVoiceRecording::make(std::filesystem::path pcmPath,
+                                                                 std::filesystem::path mp3Path) {
     return std::make_shared<BriskoVoiceRecording>(std::move(pcmPath), std::move(mp3Path));
 }
 
@@ -79,6 +80,7 @@ void BriskoVoiceRecording::stopAndConvert(std::function<void(bool ok, const std:
     }).detach();
 }
 
-void BriskoVoiceRecording::audioRecorderDidFinishRecordingSuccessfully(platform::media::AudioRecorder& /*recorder*/, bool /*flag*/) {
+void BriskoVoiceRecording::audioRecorderDidFinishRecordingSuccessfully(platform::media::AudioRecorder& /*recorder*/,
+                                                                       bool /*flag*/) {
     if (m_onStopped) m_onStopped();
 }

@@ -29,7 +29,9 @@ struct LameCloser {
     }
 };
 
-uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 struct WaveFormat {
@@ -42,7 +44,8 @@ struct WaveFormat {
 // Leaves `f` at the start of the sound data.
 bool readHeader(FILE* f, WaveFormat& format, std::string& error) {
     unsigned char riff[12];
-    if (std::fread(riff, 1, 12, f) != 12 || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    if (std::fread(riff, 1, 12, f) != 12 || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
         error = "not a WAVE file";
         return false;
     }
@@ -132,11 +135,10 @@ bool encode(const std::filesystem::path& wave, const std::filesystem::path& mp3,
         left -= frames;
         int bytes;
         if (frames > 0) {
-            bytes = channels == 1
-                        ? lame_encode_buffer(lame.get(), pcm.data(), pcm.data(), static_cast<int>(frames), buffer.data(),
-                                             static_cast<int>(buffer.size()))
-                        : lame_encode_buffer_interleaved(lame.get(), pcm.data(), static_cast<int>(frames), buffer.data(),
-                                                         static_cast<int>(buffer.size()));
+            bytes = channels == 1 ? lame_encode_buffer(lame.get(), pcm.data(), pcm.data(), static_cast<int>(frames),
+                                                       buffer.data(), static_cast<int>(buffer.size()))
+                                  : lame_encode_buffer_interleaved(lame.get(), pcm.data(), static_cast<int>(frames),
+                                                                   buffer.data(), static_cast<int>(buffer.size()));
         } else {
             bytes = lame_encode_flush(lame.get(), buffer.data(), static_cast<int>(buffer.size()));
         }
@@ -144,7 +146,8 @@ bool encode(const std::filesystem::path& wave, const std::filesystem::path& mp3,
             error = "LAME failed (" + std::to_string(bytes) + ")";
             return false;
         }
-        if (bytes > 0 && std::fwrite(buffer.data(), 1, static_cast<size_t>(bytes), out.get()) != static_cast<size_t>(bytes)) {
+        if (bytes > 0 &&
+            std::fwrite(buffer.data(), 1, static_cast<size_t>(bytes), out.get()) != static_cast<size_t>(bytes)) {
             error = "cannot write " + mp3.string();
             return false;
         }

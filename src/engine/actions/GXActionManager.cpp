@@ -4,8 +4,8 @@
 #include "engine/base_nodes/GXNode.h"
 #include "engine/support/gxArray.h"
 
-#include <cstdlib>
 #include <uthash.h>
+#include <cstdlib>
 
 namespace gx {
 

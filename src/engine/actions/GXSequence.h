@@ -21,9 +21,8 @@ public:
     // create(a, b, c, nullptr): the actions up to the first null, chained from the left. A
     // single action is paired with an extra action; null when the first action is null.
     template <typename... Actions>
-    static GXSequence* create(GXFiniteTimeAction* first, Actions... rest)
-        requires(std::is_convertible_v<Actions, GXFiniteTimeAction*> && ...)
-    {
+    static GXSequence* create(GXFiniteTimeAction* first,
+                              Actions... rest) requires(std::is_convertible_v<Actions, GXFiniteTimeAction*>&&...) {
         return createWithList({first, static_cast<GXFiniteTimeAction*>(rest)...});
     }
     // Null for a null or empty array, or one holding anything but finite-time actions.

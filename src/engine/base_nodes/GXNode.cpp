@@ -525,8 +525,8 @@ GXAffineTransform GXNode::nodeToParentTransform() {
     m_sTransform = affineTransformMake(cy * m_fScaleX, sy * m_fScaleX, -sx * m_fScaleY, cx * m_fScaleY, x, y);
 
     if (needsSkew) {
-        const GXAffineTransform skew = affineTransformMake(1.0f, std::tan(m_fSkewY * kDegToRad),
-                                                           std::tan(m_fSkewX * kDegToRad), 1.0f, 0.0f, 0.0f);
+        const GXAffineTransform skew =
+            affineTransformMake(1.0f, std::tan(m_fSkewY * kDegToRad), std::tan(m_fSkewX * kDegToRad), 1.0f, 0.0f, 0.0f);
         m_sTransform = affineTransformConcat(skew, m_sTransform);
         if (!m_obAnchorPointInPoints.equals(GXPointZero)) {
             m_sTransform = affineTransformTranslate(m_sTransform, -ax, -ay);

@@ -94,8 +94,8 @@ void GXDrawNode::ensureCapacity(unsigned int count) {
     m_uBufferCapacity = capacity;
 }
 
-void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxColor4F& fillColor,
-                             float borderWidth, const gxColor4F& borderColor) {
+void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxColor4F& fillColor, float borderWidth,
+                             const gxColor4F& borderColor) {
     if (verts == nullptr || count < 2) return;
 
     struct Extrude {

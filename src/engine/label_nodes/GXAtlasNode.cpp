@@ -1,7 +1,7 @@
 #include "engine/label_nodes/GXAtlasNode.h"
 
-#include "engine/GXMacros.h"
 #include "engine/GXDirector.h"
+#include "engine/GXMacros.h"
 #include "engine/platform/GXCommon.h"
 #include "engine/shaders/GXGLProgram.h"
 #include "engine/shaders/GXShaderCache.h"
@@ -69,8 +69,8 @@ void GXAtlasNode::draw() {
     m_pShaderProgram->use();
     m_pShaderProgram->setUniformsForBuiltins();
     setCachedBlendFunc(m_tBlendFunc.src, m_tBlendFunc.dst);
-    const float colour[4] = {m_tDisplayedColor.r / 255.0f, m_tDisplayedColor.g / 255.0f,
-                             m_tDisplayedColor.b / 255.0f, m_cDisplayedOpacity / 255.0f};
+    const float colour[4] = {m_tDisplayedColor.r / 255.0f, m_tDisplayedColor.g / 255.0f, m_tDisplayedColor.b / 255.0f,
+                             m_cDisplayedOpacity / 255.0f};
     m_pShaderProgram->setUniformFloat4v(m_nUniformColor, colour, 1);
     m_pTextureAtlas->drawNumberOfQuads(m_uQuadsToDraw, 0);
 }
@@ -110,9 +110,7 @@ void GXAtlasNode::setTextureAtlas(GXTextureAtlas* textureAtlas) {
     m_pTextureAtlas = textureAtlas;
 }
 
-GXTexture2D* GXAtlasNode::getTexture() {
-    return m_pTextureAtlas != nullptr ? m_pTextureAtlas->getTexture() : nullptr;
-}
+GXTexture2D* GXAtlasNode::getTexture() { return m_pTextureAtlas != nullptr ? m_pTextureAtlas->getTexture() : nullptr; }
 
 void GXAtlasNode::setTexture(GXTexture2D* texture) {
     if (m_pTextureAtlas == nullptr) return;

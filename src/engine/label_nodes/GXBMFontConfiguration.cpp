@@ -1,8 +1,8 @@
 #include "engine/label_nodes/GXBMFontConfiguration.h"
 
-#include "engine/GXMacros.h"
 #include "engine/GXDictionary.h"
 #include "engine/GXDirector.h"
+#include "engine/GXMacros.h"
 #include "engine/platform/GXCommon.h"
 #include "engine/platform/GXFileUtils.h"
 
@@ -231,8 +231,8 @@ void GXBMFontConfiguration::parseKerningEntry(const std::string& line) {
         return;
     }
     auto* element = new gxKerningHashElement();
-    element->key = static_cast<int>((static_cast<unsigned int>(*first) << 16) |
-                                    (static_cast<unsigned int>(*second) & 0xFFFFu));
+    element->key =
+        static_cast<int>((static_cast<unsigned int>(*first) << 16) | (static_cast<unsigned int>(*second) & 0xFFFFu));
     element->amount = static_cast<int>(*amount);
     HASH_ADD_INT(m_pKerningDictionary, key, element);
 }

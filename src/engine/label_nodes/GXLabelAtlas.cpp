@@ -1,7 +1,7 @@
 #include "engine/label_nodes/GXLabelAtlas.h"
 
-#include "engine/GXMacros.h"
 #include "engine/GXDirector.h"
+#include "engine/GXMacros.h"
 #include "engine/textures/GXTexture2D.h"
 #include "engine/textures/GXTextureAtlas.h"
 #include "engine/textures/GXTextureCache.h"
@@ -57,8 +57,7 @@ void GXLabelAtlas::updateAtlasValues() {
     if (texture == nullptr) return;
 
     // Only as many quads as the atlas holds (its growth can fail when memory runs out).
-    const auto n = static_cast<unsigned int>(
-        std::min<size_t>(m_sString.size(), m_pTextureAtlas->getCapacity()));
+    const auto n = static_cast<unsigned int>(std::min<size_t>(m_sString.size(), m_pTextureAtlas->getCapacity()));
     const float textureWide = static_cast<float>(texture->getPixelsWide());
     const float textureHigh = static_cast<float>(texture->getPixelsHigh());
     float itemWidthInPixels = static_cast<float>(m_uItemWidth);

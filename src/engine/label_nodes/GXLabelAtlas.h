@@ -22,10 +22,10 @@ public:
                                 unsigned int itemHeight, unsigned int startCharMap);
 
     // The map is loaded through the texture cache. A null text is the empty text.
-    bool initWithString(const char* string, const char* charMapFile, unsigned int itemWidth,
-                        unsigned int itemHeight, unsigned int startCharMap);
-    bool initWithString(const char* string, GXTexture2D* texture, unsigned int itemWidth,
-                        unsigned int itemHeight, unsigned int startCharMap);
+    bool initWithString(const char* string, const char* charMapFile, unsigned int itemWidth, unsigned int itemHeight,
+                        unsigned int startCharMap);
+    bool initWithString(const char* string, GXTexture2D* texture, unsigned int itemWidth, unsigned int itemHeight,
+                        unsigned int startCharMap);
 
     void updateAtlasValues() override;
     void setString(const char* label) override;

@@ -1,8 +1,8 @@
 #include "engine/label_nodes/GXLabelBMFont.h"
 
-#include "engine/GXMacros.h"
 #include "engine/GXArray.h"
 #include "engine/GXDirector.h"
+#include "engine/GXMacros.h"
 #include "engine/platform/GXCommon.h"
 #include "engine/sprites/GXSprite.h"
 #include "engine/support/gxUTF8.h"
@@ -201,10 +201,9 @@ void GXLabelBMFont::createFontChars() {
         fontChar->setTextureRect(rect, false, rect.size);
 
         const int64_t yOffset = lineHeight - definition->yOffset;
-        const GXPoint fontPos(
-            static_cast<float>(nextFontPositionX + definition->xOffset) + definition->rect.size.width * 0.5f +
-                static_cast<float>(kerning),
-            static_cast<float>(nextFontPositionY + yOffset) - rect.size.height * 0.5f * scale);
+        const GXPoint fontPos(static_cast<float>(nextFontPositionX + definition->xOffset) +
+                                  definition->rect.size.width * 0.5f + static_cast<float>(kerning),
+                              static_cast<float>(nextFontPositionY + yOffset) - rect.size.height * 0.5f * scale);
         fontChar->setPosition(GXPoint(fontPos.x / scale, fontPos.y / scale));
 
         nextFontPositionX += definition->xAdvance + kerning;

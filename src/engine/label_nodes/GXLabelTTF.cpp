@@ -1,7 +1,7 @@
 #include "engine/label_nodes/GXLabelTTF.h"
 
-#include "engine/GXMacros.h"
 #include "engine/GXDirector.h"
+#include "engine/GXMacros.h"
 #include "engine/shaders/GXShaderCache.h"
 #include "engine/textures/GXTexture2D.h"
 

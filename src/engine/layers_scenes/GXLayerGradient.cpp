@@ -56,8 +56,8 @@ void GXLayerGradient::updateColor() {
     };
     for (int i = 0; i < 4; ++i) {
         const float w = weights[i];
-        m_pSquareColors[i] = gxColor4F{E.r + (S.r - E.r) * w, E.g + (S.g - E.g) * w, E.b + (S.b - E.b) * w,
-                                       E.a + (S.a - E.a) * w};
+        m_pSquareColors[i] =
+            gxColor4F{E.r + (S.r - E.r) * w, E.g + (S.g - E.g) * w, E.b + (S.b - E.b) * w, E.a + (S.a - E.a) * w};
     }
 }
 

@@ -27,9 +27,7 @@ constexpr float kDegreesToRadians = 0.01745329252f;
 constexpr float kRadiansToDegrees = 57.29578f;
 
 // A fresh value in [-1, 1).
-inline float randomMinus1To1() {
-    return static_cast<float>(std::rand()) * (1.0f / 2147483648.0f) * 2.0f - 1.0f;
-}
+inline float randomMinus1To1() { return static_cast<float>(std::rand()) * (1.0f / 2147483648.0f) * 2.0f - 1.0f; }
 
 inline float clamp01(float v) { return std::min(1.0f, std::max(0.0f, v)); }
 
@@ -90,7 +88,8 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     m_tEndColor = {floatFor(dictionary, "finishColorRed"), floatFor(dictionary, "finishColorGreen"),
                    floatFor(dictionary, "finishColorBlue"), floatFor(dictionary, "finishColorAlpha")};
     m_tEndColorVar = {floatFor(dictionary, "finishColorVarianceRed"), floatFor(dictionary, "finishColorVarianceGreen"),
-                      floatFor(dictionary, "finishColorVarianceBlue"), floatFor(dictionary, "finishColorVarianceAlpha")};
+                      floatFor(dictionary, "finishColorVarianceBlue"),
+                      floatFor(dictionary, "finishColorVarianceAlpha")};
 
     m_fStartSize = floatFor(dictionary, "startParticleSize");
     m_fStartSizeVar = floatFor(dictionary, "startParticleSizeVariance");
@@ -98,8 +97,8 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     m_fEndSizeVar = floatFor(dictionary, "finishParticleSizeVariance");
 
     setPosition(floatFor(dictionary, "sourcePositionx"), floatFor(dictionary, "sourcePositiony"));
-    m_tPosVar = GXPoint(floatFor(dictionary, "sourcePositionVariancex"),
-                        floatFor(dictionary, "sourcePositionVariancey"));
+    m_tPosVar =
+        GXPoint(floatFor(dictionary, "sourcePositionVariancex"), floatFor(dictionary, "sourcePositionVariancey"));
 
     m_fStartSpin = floatFor(dictionary, "rotationStart");
     m_fStartSpinVar = floatFor(dictionary, "rotationStartVariance");
@@ -314,9 +313,8 @@ void GXParticleSystem::initParticle(tGXParticle* particle) {
         const float startRadius = modeB.startRadius + modeB.startRadiusVar * randomMinus1To1();
         const float endRadius = modeB.endRadius + modeB.endRadiusVar * randomMinus1To1();
         particle->modeB.radius = startRadius;
-        particle->modeB.deltaRadius = modeB.endRadius == kGXParticleStartRadiusEqualToEndRadius
-                                          ? 0.0f
-                                          : perSecond(startRadius, endRadius, life);
+        particle->modeB.deltaRadius =
+            modeB.endRadius == kGXParticleStartRadiusEqualToEndRadius ? 0.0f : perSecond(startRadius, endRadius, life);
         particle->modeB.angle = a;
         particle->modeB.degreesPerSecond =
             (modeB.rotatePerSecond + modeB.rotatePerSecondVar * randomMinus1To1()) * kDegreesToRadians;
@@ -450,9 +448,7 @@ void GXParticleSystem::updateBlendFunc() {
     }
 }
 
-bool GXParticleSystem::isBlendAdditive() {
-    return m_tBlendFunc.src == GL_SRC_ALPHA && m_tBlendFunc.dst == GL_ONE;
-}
+bool GXParticleSystem::isBlendAdditive() { return m_tBlendFunc.src == GL_SRC_ALPHA && m_tBlendFunc.dst == GL_ONE; }
 
 void GXParticleSystem::setBlendAdditive(bool additive) {
     if (additive) {

@@ -207,8 +207,8 @@ void GXParticleSystemQuad::initTexCoordsWithRect(const GXRect& pointRect) {
         if (atlas == nullptr) return;
         quads = atlas->getQuads();
         first = m_uAtlasIndex;
-        end = static_cast<unsigned int>(
-            std::min<unsigned long>(static_cast<unsigned long>(m_uAtlasIndex) + m_uTotalParticles, atlas->getCapacity()));
+        end = static_cast<unsigned int>(std::min<unsigned long>(
+            static_cast<unsigned long>(m_uAtlasIndex) + m_uTotalParticles, atlas->getCapacity()));
     } else {
         quads = m_pQuads;
         end = std::min(m_uTotalParticles, m_uAllocatedParticles);

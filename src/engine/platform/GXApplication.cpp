@@ -44,9 +44,9 @@ GXLanguageCode GXApplication::languageForLocale(std::string_view locale) {
     static constexpr struct {
         const char* code;
         GXLanguageCode language;
-    } kCodes[] = {{"zh", kLanguageChinese}, {"en", kLanguageEnglish},   {"fr", kLanguageFrench},
-                  {"it", kLanguageItalian}, {"de", kLanguageGerman},    {"es", kLanguageSpanish},
-                  {"nl", kLanguageDutch},   {"ru", kLanguageRussian},   {"ko", kLanguageKorean},
+    } kCodes[] = {{"zh", kLanguageChinese},  {"en", kLanguageEnglish},   {"fr", kLanguageFrench},
+                  {"it", kLanguageItalian},  {"de", kLanguageGerman},    {"es", kLanguageSpanish},
+                  {"nl", kLanguageDutch},    {"ru", kLanguageRussian},   {"ko", kLanguageKorean},
                   {"ja", kLanguageJapanese}, {"hu", kLanguageHungarian}, {"pt", kLanguagePortuguese},
                   {"ar", kLanguageArabic}};
     for (const auto& entry : kCodes) {

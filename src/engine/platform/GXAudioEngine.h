@@ -1,9 +1,9 @@
 #pragma once
 // The simple audio engine's shared front: background music and sound effects over the
 // platform's audio players (MP3 or WAVE files). Without a sound device the players do not
-// open; the front then stays quiet and keeps working. The front is made on first use on the heap and is never destroyed by static
-// destruction, so code that runs at process exit (the engine application's destructor) can
-// still reach it; end() deletes it. Main thread only.
+// open; the front then stays quiet and keeps working. The front is made on first use on the heap and is never destroyed
+// by static destruction, so code that runs at process exit (the engine application's destructor) can still reach it;
+// end() deletes it. Main thread only.
 
 #include <map>
 #include <memory>

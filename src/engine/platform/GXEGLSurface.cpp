@@ -89,10 +89,22 @@ bool GXEGLSurface::setUp(int width, int height, std::string* error) {
         return false;
     }
     m_display = display;
-    const EGLint configAttributes[] = {EGL_RED_SIZE,     8, EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,    8, EGL_ALPHA_SIZE,      8,
-                                       EGL_DEPTH_SIZE,   24, EGL_STENCIL_SIZE,   8,
-                                       EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+    const EGLint configAttributes[] = {EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_ALPHA_SIZE,
+                                       8,
+                                       EGL_DEPTH_SIZE,
+                                       24,
+                                       EGL_STENCIL_SIZE,
+                                       8,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_SURFACE_TYPE,
+                                       EGL_PBUFFER_BIT,
                                        EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;
@@ -252,10 +264,18 @@ void GXEGLSurface::feed(Phase phase, int num, const int ids[], const float xs[],
     std::vector<float> yv(ys, ys + num);
     GXEGLView* view = GXEGLView::sharedOpenGLView();
     switch (phase) {
-        case Phase::Began: view->handleTouchesBegin(num, idv.data(), xv.data(), yv.data()); break;
-        case Phase::Moved: view->handleTouchesMove(num, idv.data(), xv.data(), yv.data()); break;
-        case Phase::Ended: view->handleTouchesEnd(num, idv.data(), xv.data(), yv.data()); break;
-        case Phase::Cancelled: view->handleTouchesCancel(num, idv.data(), xv.data(), yv.data()); break;
+        case Phase::Began:
+            view->handleTouchesBegin(num, idv.data(), xv.data(), yv.data());
+            break;
+        case Phase::Moved:
+            view->handleTouchesMove(num, idv.data(), xv.data(), yv.data());
+            break;
+        case Phase::Ended:
+            view->handleTouchesEnd(num, idv.data(), xv.data(), yv.data());
+            break;
+        case Phase::Cancelled:
+            view->handleTouchesCancel(num, idv.data(), xv.data(), yv.data());
+            break;
     }
 }
 

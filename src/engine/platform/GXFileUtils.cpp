@@ -126,8 +126,7 @@ std::string GXFileUtils::getPathForFilename(const std::string& fileName, const s
     return getFullPathForDirectoryAndFilename(searchPath + filePath + resolutionDirectory, file);
 }
 
-std::string GXFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                            const std::string& fileName) {
+std::string GXFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName) {
     std::string path = directory + fileName;
     return isFileExist(path) ? path : std::string();
 }
@@ -213,7 +212,9 @@ void GXFileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     if (!hasRoot) m_searchPathArray.push_back(m_strDefaultResRootPath);
 }
 
-void GXFileUtils::addSearchPath(const char* path) { m_searchPathArray.push_back(normalizeSearchPath(path ? path : "")); }
+void GXFileUtils::addSearchPath(const char* path) {
+    m_searchPathArray.push_back(normalizeSearchPath(path ? path : ""));
+}
 
 void GXFileUtils::removeSearchPath(const char* path) {
     const std::string normalized = normalizeSearchPath(path ? path : "");

@@ -76,8 +76,7 @@ public:
     virtual std::string getNewFilename(const char* fileName);
     virtual std::string getPathForFilename(const std::string& fileName, const std::string& resolutionDirectory,
                                            const std::string& searchPath);
-    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
-                                                           const std::string& fileName);
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& fileName);
 
 protected:
     GXFileUtils() = default;

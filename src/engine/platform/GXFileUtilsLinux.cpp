@@ -56,8 +56,8 @@ bool GXFileUtilsLinux::isFileExist(const std::string& path) {
 
 std::string GXFileUtilsLinux::getFullPathForDirectoryAndFilename(const std::string& directory,
                                                                  const std::string& fileName) {
-    const std::string path = (directory.empty() || directory[0] != '/' ? m_bundlePath : std::string()) + directory +
-                             fileName;
+    const std::string path =
+        (directory.empty() || directory[0] != '/' ? m_bundlePath : std::string()) + directory + fileName;
     return isRegularFile(path) ? path : std::string();
 }
 

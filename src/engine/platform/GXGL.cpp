@@ -17,8 +17,8 @@ bool loadGLExtensions() {
         reinterpret_cast<PFNGLDELETEVERTEXARRAYSOESPROC>(eglGetProcAddress("glDeleteVertexArraysOES"));
     glMapBufferOESProc = reinterpret_cast<PFNGLMAPBUFFEROESPROC>(eglGetProcAddress("glMapBufferOES"));
     glUnmapBufferOESProc = reinterpret_cast<PFNGLUNMAPBUFFEROESPROC>(eglGetProcAddress("glUnmapBufferOES"));
-    return glBindVertexArrayOESProc && glGenVertexArraysOESProc && glDeleteVertexArraysOESProc &&
-           glMapBufferOESProc && glUnmapBufferOESProc;
+    return glBindVertexArrayOESProc && glGenVertexArraysOESProc && glDeleteVertexArraysOESProc && glMapBufferOESProc &&
+           glUnmapBufferOESProc;
 }
 
 void drainGLErrors() {

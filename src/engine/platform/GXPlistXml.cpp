@@ -116,7 +116,8 @@ bool writeDictionary(tinyxml2::XMLPrinter& out, GXDictionary* dict, int depth) {
     GXDICT_FOREACH(dict, element) {
         GXObject* object = element->getObject();
         if (object == nullptr || element->getStrKeyLength() > kMaxPlistKeyLength) continue;
-        if (!dynamic_cast<GXDictionary*>(object) && !dynamic_cast<GXString*>(object) && !dynamic_cast<GXArray*>(object)) {
+        if (!dynamic_cast<GXDictionary*>(object) && !dynamic_cast<GXString*>(object) &&
+            !dynamic_cast<GXArray*>(object)) {
             continue;
         }
         out.OpenElement("key");
@@ -175,8 +176,9 @@ std::optional<std::string> plistXmlFromDictionary(GXDictionary* dict) {
     if (dict == nullptr) return std::nullopt;
     tinyxml2::XMLPrinter out;
     out.PushHeader(false, true);
-    out.PushUnknown("DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+    out.PushUnknown(
+        "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     out.OpenElement("plist");
     out.PushAttribute("version", "1.0");
     if (!writeDictionary(out, dict, 1)) return std::nullopt;

@@ -64,7 +64,8 @@ bool GXSAXParser::parse(const char* fileName) {
     unsigned char* buffer = GXFileUtils::sharedFileUtils()->getFileData(fileName, "rt", &size);
     if (buffer == nullptr) return false;
     bool ok = false;
-    if (size > 0 && size <= 0xFFFFFFFFul) ok = parse(reinterpret_cast<const char*>(buffer), static_cast<unsigned>(size));
+    if (size > 0 && size <= 0xFFFFFFFFul)
+        ok = parse(reinterpret_cast<const char*>(buffer), static_cast<unsigned>(size));
     delete[] buffer;
     return ok;
 }

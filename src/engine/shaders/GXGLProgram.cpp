@@ -16,7 +16,7 @@ namespace gx {
 namespace {
 
 const char* const kUniformNames[GXGLProgram::kUniform_MAX] = {
-    kUniformPMatrix_s,  kUniformMVMatrix_s, kUniformMVPMatrix_s, kUniformTime_s,
+    kUniformPMatrix_s, kUniformMVMatrix_s, kUniformMVPMatrix_s, kUniformTime_s,
     kUniformSinTime_s, kUniformCosTime_s,  kUniformRandom01_s,  kUniformSampler_s};
 
 constexpr const char* kShaderHeader =
@@ -86,8 +86,8 @@ bool GXGLProgram::isLinked() const {
 
 void GXGLProgram::locateBuiltinUniforms() {
     for (int i = 0; i < kUniform_MAX; ++i) m_uUniforms[i] = glGetUniformLocation(m_uProgram, kUniformNames[i]);
-    m_bUsesTime = m_uUniforms[kUniformTime] != -1 || m_uUniforms[kUniformSinTime] != -1 ||
-                  m_uUniforms[kUniformCosTime] != -1;
+    m_bUsesTime =
+        m_uUniforms[kUniformTime] != -1 || m_uUniforms[kUniformSinTime] != -1 || m_uUniforms[kUniformCosTime] != -1;
     use();
     setUniformInt(m_uUniforms[kUniformSampler], 0);
 }

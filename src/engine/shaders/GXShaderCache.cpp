@@ -159,9 +159,9 @@ void main() {
 )";
 
 const char* const kKeys[kShaderType_MAX] = {
-    kShader_PositionTextureColor,  kShader_PositionTextureColorAlphaTest, kShader_PositionColor,
-    kShader_PositionTexture,       kShader_PositionTexture_uColor,        kShader_PositionTextureA8Color,
-    kShader_Position_uColor,       kShader_PositionLengthTexureColor,     kShader_ControlSwitch};
+    kShader_PositionTextureColor, kShader_PositionTextureColorAlphaTest, kShader_PositionColor,
+    kShader_PositionTexture,      kShader_PositionTexture_uColor,        kShader_PositionTextureA8Color,
+    kShader_Position_uColor,      kShader_PositionLengthTexureColor,     kShader_ControlSwitch};
 
 }  // namespace
 
@@ -197,10 +197,10 @@ void GXShaderCache::loadDefaultShader(GXGLProgram* program, int type) {
         case kShaderType_PositionTextureColorAlphaTest:
         case kShaderType_PositionTextureA8Color:
         case kShaderType_ControlSwitch: {
-            const char* frag = type == kShaderType_PositionTextureColor ? kPositionTextureColorFrag
+            const char* frag = type == kShaderType_PositionTextureColor            ? kPositionTextureColorFrag
                                : type == kShaderType_PositionTextureColorAlphaTest ? kPositionTextureColorAlphaTestFrag
-                               : type == kShaderType_PositionTextureA8Color ? kPositionTextureA8ColorFrag
-                                                                           : kControlSwitchFrag;
+                               : type == kShaderType_PositionTextureA8Color        ? kPositionTextureA8ColorFrag
+                                                                                   : kControlSwitchFrag;
             program->initWithSources(kPositionTextureColorVert, frag);
             program->bindAttribute(kAttributeNamePosition, kVertexAttrib_Position);
             program->bindAttribute(kAttributeNameColor, kVertexAttrib_Color);

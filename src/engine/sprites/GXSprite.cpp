@@ -110,7 +110,9 @@ bool GXSprite::initWithTexture(GXTexture2D* texture, const GXRect& rect, bool ro
     return true;
 }
 
-bool GXSprite::initWithTexture(GXTexture2D* texture, const GXRect& rect) { return initWithTexture(texture, rect, false); }
+bool GXSprite::initWithTexture(GXTexture2D* texture, const GXRect& rect) {
+    return initWithTexture(texture, rect, false);
+}
 
 bool GXSprite::initWithTexture(GXTexture2D* texture) {
     if (texture == nullptr) return false;

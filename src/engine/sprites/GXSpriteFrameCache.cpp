@@ -107,10 +107,9 @@ void GXSpriteFrameCache::addSpriteFramesWithDictionary(GXDictionary* dictionary,
                     target->release();
                 }
             }
-            frame->initWithTexture(texture,
-                                   GXRect(textureRect.origin.x, textureRect.origin.y, spriteSize.width,
-                                          spriteSize.height),
-                                   rotated, spriteOffset, sourceSize);
+            frame->initWithTexture(
+                texture, GXRect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height),
+                rotated, spriteOffset, sourceSize);
         }
         m_pSpriteFrames->setObject(frame, name);
         frame->release();

@@ -4,8 +4,8 @@
 namespace gx {
 
 struct gx_timeval {
-    long tv_sec;   // seconds
-    int tv_usec;   // microseconds
+    long tv_sec;  // seconds
+    int tv_usec;  // microseconds
 };
 
 class GXTime {

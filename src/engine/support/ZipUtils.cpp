@@ -46,7 +46,9 @@ void buildKeystream(unsigned int* v, unsigned int n, const unsigned int key[4]) 
         sum += kDelta;
         const unsigned int e = (sum >> 2) & 3;
         unsigned int p;
-        auto mx = [&]() { return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z)); };
+        auto mx = [&]() {
+            return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
+        };
         for (p = 0; p < n - 1; ++p) {
             y = v[p + 1];
             z = v[p] += mx();

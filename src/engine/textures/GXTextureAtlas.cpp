@@ -30,8 +30,7 @@ GXTextureAtlas::~GXTextureAtlas() {
 }
 
 GXTextureAtlas* GXTextureAtlas::create(GXTexture2D* texture, unsigned int capacity) {
-    return gxCreateWith(new GXTextureAtlas(),
-                        [&](GXTextureAtlas* a) { return a->initWithTexture(texture, capacity); });
+    return gxCreateWith(new GXTextureAtlas(), [&](GXTextureAtlas* a) { return a->initWithTexture(texture, capacity); });
 }
 
 bool GXTextureAtlas::initWithTexture(GXTexture2D* texture, unsigned int capacity) {

@@ -51,11 +51,16 @@ struct V2Row {
     const GXPVRPixelFormatInfo* info;
 };
 const V2Row kV2Rows[] = {
-    {kPVR2TexturePixelFormat_BGRA_8888, &kPixelFormats[0]}, {kPVR2TexturePixelFormat_RGBA_8888, &kPixelFormats[1]},
-    {kPVR2TexturePixelFormat_RGBA_4444, &kPixelFormats[2]}, {kPVR2TexturePixelFormat_RGBA_5551, &kPixelFormats[3]},
-    {kPVR2TexturePixelFormat_RGB_565, &kPixelFormats[4]},   {kPVR2TexturePixelFormat_RGB_888, &kPixelFormats[5]},
-    {kPVR2TexturePixelFormat_A_8, &kPixelFormats[6]},       {kPVR2TexturePixelFormat_I_8, &kPixelFormats[7]},
-    {kPVR2TexturePixelFormat_AI_88, &kPixelFormats[8]},     {kPVR2TexturePixelFormat_PVRTC_2BPP_RGBA, &kPixelFormats[9]},
+    {kPVR2TexturePixelFormat_BGRA_8888, &kPixelFormats[0]},
+    {kPVR2TexturePixelFormat_RGBA_8888, &kPixelFormats[1]},
+    {kPVR2TexturePixelFormat_RGBA_4444, &kPixelFormats[2]},
+    {kPVR2TexturePixelFormat_RGBA_5551, &kPixelFormats[3]},
+    {kPVR2TexturePixelFormat_RGB_565, &kPixelFormats[4]},
+    {kPVR2TexturePixelFormat_RGB_888, &kPixelFormats[5]},
+    {kPVR2TexturePixelFormat_A_8, &kPixelFormats[6]},
+    {kPVR2TexturePixelFormat_I_8, &kPixelFormats[7]},
+    {kPVR2TexturePixelFormat_AI_88, &kPixelFormats[8]},
+    {kPVR2TexturePixelFormat_PVRTC_2BPP_RGBA, &kPixelFormats[9]},
     {kPVR2TexturePixelFormat_PVRTC_4BPP_RGBA, &kPixelFormats[10]},
 };
 
@@ -174,7 +179,8 @@ bool GXTexturePVR::unpackV3Data(const unsigned char* data, unsigned int dataLeng
     if (data == nullptr || dataLength < kPVRHeaderLength) return false;
     if (readU32(data) != 0x03525650u) return false;
     GXConfiguration* configuration = GXConfiguration::sharedConfiguration();
-    const uint64_t pixelFormat = static_cast<uint64_t>(readU32(data + 8)) | static_cast<uint64_t>(readU32(data + 12)) << 32;
+    const uint64_t pixelFormat = static_cast<uint64_t>(readU32(data + 8)) | static_cast<uint64_t>(readU32(data + 12))
+                                                                                << 32;
     const size_t rows = configuration->supportsPVRTC() ? std::size(kV3Rows) : 9;
     m_pPixelFormatInfo = nullptr;
     for (size_t i = 0; i < rows; ++i) {
@@ -213,7 +219,8 @@ bool GXTexturePVR::createGLTexture() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glGenTextures(1, &m_uName);
     bindCachedTexture2D(m_uName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_uNumberOfMipmaps == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    m_uNumberOfMipmaps == 1 ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

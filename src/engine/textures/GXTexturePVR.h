@@ -46,7 +46,9 @@ public:
     bool hasPremultipliedAlpha() const { return m_bHasPremultipliedAlpha; }
     bool isForcePremultipliedAlpha() const { return m_bForcePremultipliedAlpha; }
     unsigned int getNumberOfMipmaps() const { return m_uNumberOfMipmaps; }
-    unsigned int getMipmapLength(unsigned int level) const { return level < m_uNumberOfMipmaps ? m_asMipmaps[level].len : 0; }
+    unsigned int getMipmapLength(unsigned int level) const {
+        return level < m_uNumberOfMipmaps ? m_asMipmaps[level].len : 0;
+    }
     GXTexture2DPixelFormat getFormat() const { return m_eFormat; }
     bool isRetainName() const { return m_bRetainName; }
     void setRetainName(bool retainName) { m_bRetainName = retainName; }

@@ -30,13 +30,11 @@ GXTMXLayer::~GXTMXLayer() {
 }
 
 GXTMXLayer* GXTMXLayer::create(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerInfo* layerInfo, GXTMXMapInfo* mapInfo) {
-    return gxCreateWith(new GXTMXLayer(), [&](GXTMXLayer* layer) {
-        return layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo);
-    });
+    return gxCreateWith(new GXTMXLayer(),
+                        [&](GXTMXLayer* layer) { return layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo); });
 }
 
-bool GXTMXLayer::initWithTilesetInfo(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerInfo* layerInfo,
-                                     GXTMXMapInfo* mapInfo) {
+bool GXTMXLayer::initWithTilesetInfo(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerInfo* layerInfo, GXTMXMapInfo* mapInfo) {
     if (layerInfo == nullptr || mapInfo == nullptr) return false;
     const GXSize size = layerInfo->m_tLayerSize;
     const unsigned int total = layerInfo->cellCount();
@@ -114,15 +112,14 @@ void GXTMXLayer::setupTiles() {
 }
 
 void GXTMXLayer::parseInternalProperties() {
-    auto* vertexz = m_pProperties != nullptr ? dynamic_cast<GXString*>(m_pProperties->objectForKey("gx_vertexz"))
-                                             : nullptr;
+    auto* vertexz =
+        m_pProperties != nullptr ? dynamic_cast<GXString*>(m_pProperties->objectForKey("gx_vertexz")) : nullptr;
     if (vertexz == nullptr) return;
     if (vertexz->getString() == "automatic") {
         m_bUseAutomaticVertexZ = true;
         auto* alphaFunc = dynamic_cast<GXString*>(m_pProperties->objectForKey("gx_alpha_func"));
         const float alphaFuncValue = alphaFunc != nullptr ? alphaFunc->floatValue() : 0.0f;
-        GXGLProgram* program =
-            GXShaderCache::sharedShaderCache()->programForKey(kShader_PositionTextureColorAlphaTest);
+        GXGLProgram* program = GXShaderCache::sharedShaderCache()->programForKey(kShader_PositionTextureColorAlphaTest);
         setShaderProgram(program);
         if (program != nullptr) {
             program->use();

@@ -65,7 +65,8 @@ void GXTMXTiledMap::buildWithMapInfo(GXTMXMapInfo* mapInfo) {
             addChild(child, idx, idx);
             const GXSize& childSize = child->getContentSize();
             const GXSize& current = getContentSize();
-            setContentSize(GXSize(std::max(current.width, childSize.width), std::max(current.height, childSize.height)));
+            setContentSize(
+                GXSize(std::max(current.width, childSize.width), std::max(current.height, childSize.height)));
         }
         ++idx;
     }

@@ -89,8 +89,7 @@ void GXTMXLayerInfo::setProperties(GXDictionary* properties) {
 }
 
 unsigned int GXTMXLayerInfo::cellCount() const {
-    const uint64_t cells =
-        static_cast<uint64_t>(tmxCellCount(m_tLayerSize.width)) * tmxCellCount(m_tLayerSize.height);
+    const uint64_t cells = static_cast<uint64_t>(tmxCellCount(m_tLayerSize.width)) * tmxCellCount(m_tLayerSize.height);
     return cells <= kTMXMaxLayerCells ? static_cast<unsigned int>(cells) : 0;
 }
 
@@ -267,9 +266,9 @@ void GXTMXMapInfo::startElement(void*, const char* name, const char** atts) {
         layer->m_tLayerSize = GXSize(toFloat(valueForKey(atts, "width")), toFloat(valueForKey(atts, "height")));
         layer->m_bVisible = valueForKey(atts, "visible") != "0";
         const std::string opacity = valueForKey(atts, "opacity");
-        layer->m_cOpacity = opacity.empty() ? 255
-                                            : static_cast<unsigned char>(
-                                                  truncToInt(std::strtod(opacity.c_str(), nullptr) * 255.0));
+        layer->m_cOpacity = opacity.empty()
+                                ? 255
+                                : static_cast<unsigned char>(truncToInt(std::strtod(opacity.c_str(), nullptr) * 255.0));
         layer->m_tOffset = GXPoint(toFloat(valueForKey(atts, "x")), toFloat(valueForKey(atts, "y")));
         m_pLayers->addObject(layer);
         layer->release();
@@ -345,7 +344,8 @@ void GXTMXMapInfo::startElement(void*, const char* name, const char** atts) {
                 if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups)) target = group->getProperties();
                 break;
             case kTMXParentObject:
-                if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups)) target = lastOf<GXDictionary>(group->getObjects());
+                if (auto* group = lastOf<GXTMXObjectGroup>(m_pObjectGroups))
+                    target = lastOf<GXDictionary>(group->getObjects());
                 break;
             case kTMXParentTile:
                 target = dynamic_cast<GXDictionary*>(m_pTileProperties->objectForKey(static_cast<int>(m_uParentGID)));
@@ -401,16 +401,16 @@ void GXTMXMapInfo::endData() {
     const unsigned int cells = layer != nullptr ? layer->cellCount() : 0;
 
     unsigned char* bytes = nullptr;
-    const int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(m_sCurrentString.data()),
-                                           static_cast<unsigned int>(std::min<size_t>(m_sCurrentString.size(), UINT_MAX)),
-                                           &bytes);
+    const int decodedLength =
+        base64Decode(reinterpret_cast<const unsigned char*>(m_sCurrentString.data()),
+                     static_cast<unsigned int>(std::min<size_t>(m_sCurrentString.size(), UINT_MAX)), &bytes);
     if (bytes == nullptr) return;
     size_t length = static_cast<size_t>(decodedLength);
 
     if ((m_nLayerAttribs & (kTMXLayerAttribGzip | kTMXLayerAttribZlib)) != 0) {
         unsigned char* inflated = nullptr;
-        const ssize_t inflatedLength = ZipUtils::gxInflateMemoryWithHint(
-            bytes, static_cast<ssize_t>(length), &inflated, static_cast<ssize_t>(cells) * 4);
+        const ssize_t inflatedLength = ZipUtils::gxInflateMemoryWithHint(bytes, static_cast<ssize_t>(length), &inflated,
+                                                                         static_cast<ssize_t>(cells) * 4);
         delete[] bytes;
         if (inflated == nullptr) return;
         bytes = inflated;

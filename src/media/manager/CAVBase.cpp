@@ -2,10 +2,6 @@
 
 #include "media/util/AVUtil.h"
 
-void CAVBase::SetDeleteTime() {
-    m_dwDeleteTime = AVGetTickCount();
-}
+void CAVBase::SetDeleteTime() { m_dwDeleteTime = AVGetTickCount(); }
 
-uint32_t CAVBase::GetDeleteTimeSpan() {
-    return AVGetTickCount() - m_dwDeleteTime;
-}
+uint32_t CAVBase::GetDeleteTimeSpan() { return AVGetTickCount() - m_dwDeleteTime; }

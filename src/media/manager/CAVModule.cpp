@@ -18,11 +18,9 @@ template <typename T>
 void Zero(T& record) {
     std::memset(static_cast<void*>(&record), 0, sizeof(T));
 }
-} // namespace
+}  // namespace
 
-IAVManager* CreateAVModule() {
-    return new (std::nothrow) CAVModule();
-}
+IAVManager* CreateAVModule() { return new (std::nothrow) CAVModule(); }
 
 CAVModule::CAVModule() {
     Zero(m_baseInfo);
@@ -32,12 +30,9 @@ CAVModule::CAVModule() {
     AVTrace("AVModule New\r\n");
 }
 
-CAVModule::~CAVModule() {
-    Close();
-}
+CAVModule::~CAVModule() { Close(); }
 
-bool CAVModule::Init(IAVStatus* pStatus, const TBASEINFO* pBase, const _TVIDEOINFO* pVideo,
-                     const _TAUDIOINFO* pAudio) {
+bool CAVModule::Init(IAVStatus* pStatus, const TBASEINFO* pBase, const _TVIDEOINFO* pVideo, const _TAUDIOINFO* pAudio) {
     AV_ASSERT(pStatus != nullptr && pBase != nullptr && pVideo != nullptr && pAudio != nullptr);
     std::lock_guard<std::recursive_mutex> op(m_opLock);
     AVTrace("TBASEINFO %d, TVIDEOINFO %d, TAUDIOINFO %d %d\r\n", static_cast<int>(sizeof(TBASEINFO)),
@@ -113,9 +108,9 @@ bool CAVModule::AddUser(int32_t user) {
     auto* output = new COutput(user, m_pStatus);
     output->InitVideo(m_videoInfo);
     output->InitAudio(m_audioInfo);
-    AVTrace("out video init %d %d %d %d %d %d %d %d", m_videoInfo.nReserved, m_videoInfo.nWidth,
-            m_videoInfo.nHeight, m_videoInfo.nFrameRate, m_videoInfo.nBitCount, m_videoInfo.nVideoRate,
-            m_videoInfo.bVideoOpen ? 1 : 0, m_videoInfo.nCodecType);
+    AVTrace("out video init %d %d %d %d %d %d %d %d", m_videoInfo.nReserved, m_videoInfo.nWidth, m_videoInfo.nHeight,
+            m_videoInfo.nFrameRate, m_videoInfo.nBitCount, m_videoInfo.nVideoRate, m_videoInfo.bVideoOpen ? 1 : 0,
+            m_videoInfo.nCodecType);
     output->CreatePlayThread(m_nPlayPeriod);
     bool inserted;
     {
@@ -178,13 +173,9 @@ void CAVModule::SetUserOpen(int32_t user, bool bVideo, bool bOpen) {
     if (IAVSocket* transport = m_pTransport.load()) transport->SetAVStatus(static_cast<uint32_t>(user), video, audio);
 }
 
-void CAVModule::SetUserVideoOpen(int32_t user, bool bOpen) {
-    SetUserOpen(user, true, bOpen);
-}
+void CAVModule::SetUserVideoOpen(int32_t user, bool bOpen) { SetUserOpen(user, true, bOpen); }
 
-void CAVModule::SetUserAudioOpen(int32_t user, bool bOpen) {
-    SetUserOpen(user, false, bOpen);
-}
+void CAVModule::SetUserAudioOpen(int32_t user, bool bOpen) { SetUserOpen(user, false, bOpen); }
 
 int32_t CAVModule::GetAudioFrameSize() {
     std::lock_guard<std::recursive_mutex> op(m_opLock);
@@ -205,9 +196,7 @@ void CAVModule::Stop() {
     for (COutput* output : outputs) output->Stop();
 }
 
-void CAVModule::Release() {
-    delete this;
-}
+void CAVModule::Release() { delete this; }
 
 void CAVModule::Close() {
     std::lock_guard<std::recursive_mutex> op(m_opLock);

@@ -10,16 +10,12 @@
 namespace {
 constexpr int kPcmSpare = 1024;  // room after the PCM frame for the unit's other bytes
 
-void PutWord(uint8_t* p, int32_t value) {
-    std::memcpy(p, &value, sizeof(value));
-}
-} // namespace
+void PutWord(uint8_t* p, int32_t value) { std::memcpy(p, &value, sizeof(value)); }
+}  // namespace
 
 COutput::COutput(int32_t nUserID, IAVStatus* pStatus) : m_nUserID(nUserID), m_pStatus(pStatus) {}
 
-COutput::~COutput() {
-    Close();
-}
+COutput::~COutput() { Close(); }
 
 bool COutput::InitVideo(const _TVIDEOINFO& videoInfo) {
     if (m_pVideoOut != nullptr) m_pVideoOut->Release();
@@ -38,8 +34,8 @@ bool COutput::InitAudio(const _TAUDIOINFO& audioInfo) {
     if (m_pAudioOut != nullptr) m_pAudioOut->Release();
     m_pAudioOut = CreateAudioOut();
     if (m_pAudioOut == nullptr) return false;
-    if (!m_pAudioOut->Init(audioInfo.nCodecType, audioInfo.nSampleRate, audioInfo.nChannels,
-                           audioInfo.nBitsPerSample, m_nUserID)) {
+    if (!m_pAudioOut->Init(audioInfo.nCodecType, audioInfo.nSampleRate, audioInfo.nChannels, audioInfo.nBitsPerSample,
+                           m_nUserID)) {
         return false;
     }
     m_nPcmFrameSize = m_pAudioOut->GetFrameSize();

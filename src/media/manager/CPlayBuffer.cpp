@@ -7,6 +7,4 @@ CPlayBuffer::CPlayBuffer(uint32_t dwTime, const uint8_t* pBytes, int nLength) : 
     m_pBuffer = new CBuffer(pBytes, static_cast<uint32_t>(nLength));
 }
 
-CPlayBuffer::~CPlayBuffer() {
-    delete m_pBuffer;
-}
+CPlayBuffer::~CPlayBuffer() { delete m_pBuffer; }

@@ -10,18 +10,16 @@
 #include <mutex>
 
 namespace {
-constexpr int kDropAbove = 100;  // queued video units that start drop mode
-constexpr int kDropUntil = 30;   // ... and that end it
+constexpr int kDropAbove = 100;         // queued video units that start drop mode
+constexpr int kDropUntil = 30;          // ... and that end it
 constexpr uint32_t kAudioSilence = 40;  // ms past an audio interval before video runs free
 constexpr uint32_t kVideoLead = 100;    // ms a frame may lead the audio being heard
 constexpr auto kStopWait = std::chrono::milliseconds(110);
-constexpr uint32_t kIdleRest = 1000;    // ms the loop rests with nothing queued (a unit wakes it)
-constexpr uint32_t kPlayedMargin = 2;   // ms after a buffer's end for the player to count it
-} // namespace
+constexpr uint32_t kIdleRest = 1000;   // ms the loop rests with nothing queued (a unit wakes it)
+constexpr uint32_t kPlayedMargin = 2;  // ms after a buffer's end for the player to count it
+}  // namespace
 
-CPlayThread::CPlayThread() {
-    AVTrace("CPlayThread start... %o\r\n", this);
-}
+CPlayThread::CPlayThread() { AVTrace("CPlayThread start... %o\r\n", this); }
 
 CPlayThread::~CPlayThread() {
     Kill();
@@ -148,8 +146,8 @@ uint32_t CPlayThread::VideoDelay(uint32_t now) {
         // buffer it plays (a period when it cannot say), or when the pacing ends. A new
         // audio unit wakes the loop.
         const int32_t played = m_pOutput != nullptr ? m_pOutput->GetAudioPlayedIn() : -1;
-        const uint32_t look = played >= 0 ? static_cast<uint32_t>(played) + kPlayedMargin
-                                          : static_cast<uint32_t>(m_nPeriod.load());
+        const uint32_t look =
+            played >= 0 ? static_cast<uint32_t>(played) + kPlayedMargin : static_cast<uint32_t>(m_nPeriod.load());
         return std::min(look, m_dwLastAudioTick + paced + 1 - now);
     }
     if (m_dwLastVideoTime == 0) return 0;

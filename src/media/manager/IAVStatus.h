@@ -23,8 +23,8 @@ public:
     virtual void OnRelease() = 0;
     // A decoded audio unit: a 32-bit PCM frame size, the PCM frame, and when the unit had
     // other bytes a 32-bit count and those bytes. On the user's play thread.
-    virtual void OnOutputAudioData(int32_t user, uint32_t levelsLow, uint32_t levelsHigh, int reserved1,
-                                   int reserved2, int reserved3, const uint8_t* buffer, int length) = 0;
+    virtual void OnOutputAudioData(int32_t user, uint32_t levelsLow, uint32_t levelsHigh, int reserved1, int reserved2,
+                                   int reserved3, const uint8_t* buffer, int length) = 0;
     virtual void OnInputAuidoData(const uint8_t* bytes, int length) = 0;
 
 protected:

@@ -5,9 +5,7 @@
 namespace {
 
 // Type 0 audio, 1 video; 0 for any other type.
-uint16_t CommandOfType(int type) {
-    return type == 0 ? AV_UDP_SEND_P2S_AUDIO : type == 1 ? AV_UDP_SEND_P2S_VIDEO : 0;
-}
+uint16_t CommandOfType(int type) { return type == 0 ? AV_UDP_SEND_P2S_AUDIO : type == 1 ? AV_UDP_SEND_P2S_VIDEO : 0; }
 
 }  // namespace
 
@@ -44,9 +42,7 @@ void CAVSocketManager::InsertUser(uint32_t user) {
     if (m_pUDPThread != nullptr) m_pUDPThread->InsertUser(user);
 }
 
-bool CAVSocketManager::DeleteUser(uint32_t user) {
-    return m_pUDPThread != nullptr && m_pUDPThread->DeleteUser(user);
-}
+bool CAVSocketManager::DeleteUser(uint32_t user) { return m_pUDPThread != nullptr && m_pUDPThread->DeleteUser(user); }
 
 void CAVSocketManager::Stop() {
     if (m_pUDPThread != nullptr) m_pUDPThread->Stop();

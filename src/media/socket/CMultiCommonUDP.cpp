@@ -1,15 +1,14 @@
 #include "media/socket/CMultiCommonUDP.h"
 
+#include "base/CBuffer.h"
 #include "media/socket/UDPHead.h"
 #include "media/util/AVUtil.h"
-#include "base/CBuffer.h"
 
 #include <netinet/in.h>
 
 #include <mutex>
 
-CMultiCommonUDP::CMultiCommonUDP()
-    : m_dwLastLoginResultTick(AVGetTickCount()), m_dwLastServerTick(AVGetTickCount()) {}
+CMultiCommonUDP::CMultiCommonUDP() : m_dwLastLoginResultTick(AVGetTickCount()), m_dwLastServerTick(AVGetTickCount()) {}
 
 CMultiCommonUDP::~CMultiCommonUDP() {
     AVTrace("CUDPSocket release 8 %o\r\n", this);
@@ -90,8 +89,8 @@ int CMultiCommonUDP::SendQueue() {
             if (m_SendList.GetCount() == 0) break;
             packet = static_cast<CBuffer*>(m_SendList.RemoveHead());
         }
-        result = SendData(packet->GetBuffer(), static_cast<int>(packet->GetBufferLen()), m_nServerPort,
-                          m_dwServerAddr1);
+        result =
+            SendData(packet->GetBuffer(), static_cast<int>(packet->GetBufferLen()), m_nServerPort, m_dwServerAddr1);
         delete packet;
         if (result < 0) return result;
         m_dwLastSendTick = AVGetTickCount();

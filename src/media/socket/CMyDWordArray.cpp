@@ -52,7 +52,8 @@ void CMyDWordArray::RemoveAt(int nIndex, int nCount) {
     AV_ASSERT(nCount >= 0);
     AV_ASSERT(nIndex + nCount <= m_nSize);
     const int after = m_nSize - (nIndex + nCount);
-    if (after > 0) std::memmove(m_pData + nIndex, m_pData + nIndex + nCount, static_cast<size_t>(after) * sizeof(uint32_t));
+    if (after > 0)
+        std::memmove(m_pData + nIndex, m_pData + nIndex + nCount, static_cast<size_t>(after) * sizeof(uint32_t));
     m_nSize -= nCount;
 }
 

@@ -1,7 +1,7 @@
 #include "media/socket/CRestartCandidates.h"
 
-#include "media/socket/UDPHead.h"
 #include "base/CBuffer.h"
+#include "media/socket/UDPHead.h"
 
 #include <algorithm>
 

@@ -29,8 +29,8 @@ uint32_t IndexOf(const CBuffer& b) { return Get32(b.GetBuffer() + 16); }
 // A queued reliable message answered by `head`: same sequence number, packet count and
 // index, and the given command.
 bool Answers(const CBuffer& queued, const UDPHead& head, uint32_t command) {
-    return SeqOf(queued) == head.dwSeq && CountOf(queued) == head.dwPackCount &&
-           IndexOf(queued) == head.dwPackIndex && CommandOf(queued) == command;
+    return SeqOf(queued) == head.dwSeq && CountOf(queued) == head.dwPackCount && IndexOf(queued) == head.dwPackIndex &&
+           CommandOf(queued) == command;
 }
 
 }  // namespace
@@ -94,9 +94,8 @@ int CUDPSocket::SendToServer(const CBuffer& packet) {
 // ---- login, keep-alive, figures --------------------------------------------------------
 
 void CUDPSocket::SendLogin() {
-    const UDPPacketPtr packet =
-        MakeLoginPacket(BaseHead(NextControlSeq()), m_bOnMicrophone, static_cast<uint32_t>(m_nRoundTrip.load()),
-                        GetLossRate());
+    const UDPPacketPtr packet = MakeLoginPacket(BaseHead(NextControlSeq()), m_bOnMicrophone,
+                                                static_cast<uint32_t>(m_nRoundTrip.load()), GetLossRate());
     m_dwLoginSendTick = AVGetTickCount();
     SendToServer(*packet);
 }
@@ -307,21 +306,33 @@ int CUDPSocket::OnServerData(CBuffer* pBuffer, uint32_t, uint32_t) {
     UDPHead head;
     const bool hasHead = UDPHead::Read(data, length, head);
     switch (command) {
-        case AV_UDP_SEND_S2P_LOGIN_RESULT: OnLoginResult(data, length); break;
+        case AV_UDP_SEND_S2P_LOGIN_RESULT:
+            OnLoginResult(data, length);
+            break;
         case AV_UDP_SEND_P2S_AUDIO_FEC:
         case AV_UDP_SEND_P2S_AUDIO_FEC_EX:
         case AV_UDP_SEND_P2S_VIDEO:
         case AV_UDP_SEND_P2S_AUDIO:
-        case AV_UDP_SEND_P2S_AUDIO_EX: OnAVPacket(data, length); break;
-        case AV_UDP_ACK: OnAck(data, length); break;
-        case AV_UDP_SEND_S2P_RELOGIN: SendLogin(); break;
-        case AV_UDP_RESEND: OnResendRequest(head); break;
+        case AV_UDP_SEND_P2S_AUDIO_EX:
+            OnAVPacket(data, length);
+            break;
+        case AV_UDP_ACK:
+            OnAck(data, length);
+            break;
+        case AV_UDP_SEND_S2P_RELOGIN:
+            SendLogin();
+            break;
+        case AV_UDP_RESEND:
+            OnResendRequest(head);
+            break;
         case AV_UDP_VIDEO_OPEN:
         case AV_UDP_AUDIO_OPEN:
             OnOpenFlag(data, length);
             SendAck(head);
             break;
-        case AV_UDP_AV_STATUS_LIST: OnAVStatusList(data, length); break;
+        case AV_UDP_AV_STATUS_LIST:
+            OnAVStatusList(data, length);
+            break;
         case AV_UDP_AV_STATUS:
             OnAVStatus(data, length);
             SendAck(head);
@@ -334,13 +345,16 @@ int CUDPSocket::OnServerData(CBuffer* pBuffer, uint32_t, uint32_t) {
             DoUpdatePeerServerInfo(data, length);
             SendAck(head);
             break;
-        case AV_UDP_SEND_S2P_USER_RATE: OnUserRate(data, length); break;
+        case AV_UDP_SEND_S2P_USER_RATE:
+            OnUserRate(data, length);
+            break;
         case AV_UDP_SEND_S2P_LOSS_RATE: {
             double loss = 0;
             if (ReadLossRate(data, length, loss)) m_dServerLoss = loss;
             break;
         }
-        default: return -2;
+        default:
+            return -2;
     }
     (void)hasHead;  // every command above but 151 passed the head check
     return 0;
@@ -545,8 +559,8 @@ void CUDPSocket::SendAVUnit(const uint8_t* bytes, int length, uint16_t command, 
     if (alternate) command = AV_UDP_SEND_P2S_AUDIO_EX;
     UDPHead base = BaseHead(alternate ? NextAltSeq() : NextDataSeq());
     if (time != 0) base.dwTime = time;
-    for (UDPPacketPtr& packet : MakeMediaPackets(command, base, bytes, static_cast<size_t>(length),
-                                                 static_cast<size_t>(m_nUDPPckLen)))
+    for (UDPPacketPtr& packet :
+         MakeMediaPackets(command, base, bytes, static_cast<size_t>(length), static_cast<size_t>(m_nUDPPckLen)))
         QueueMediaPacket(std::move(packet), command);
 }
 
@@ -611,8 +625,8 @@ void CUDPSocket::FlushHistory() {
 
 void CUDPSocket::AddHistory(std::unique_ptr<CBuffer> copy) {
     const uint16_t command = CommandOf(*copy);
-    auto& history = (command == AV_UDP_SEND_P2S_AUDIO_EX || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX) ? m_HistoryB
-                                                                                                      : m_HistoryA;
+    auto& history =
+        (command == AV_UDP_SEND_P2S_AUDIO_EX || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX) ? m_HistoryB : m_HistoryA;
     history.push_back(std::move(copy));
     const uint32_t keep = m_nServerDelay + 5000;
     while (history.size() > 1 && TimeOf(*history.back()) - TimeOf(*history.front()) > keep) history.pop_front();
@@ -641,7 +655,8 @@ void CUDPSocket::HandleInjected() {
         const uint8_t* data = datagram->GetBuffer();
         const size_t length = datagram->GetBufferLen();
         const int command = CheckServerDatagram(data, length);
-        if (command == AV_UDP_SEND_P2S_AUDIO_FEC || command == AV_UDP_SEND_P2S_VIDEO || command == AV_UDP_SEND_P2S_AUDIO)
+        if (command == AV_UDP_SEND_P2S_AUDIO_FEC || command == AV_UDP_SEND_P2S_VIDEO ||
+            command == AV_UDP_SEND_P2S_AUDIO)
             OnAVPacket(data, length);
     }
 }

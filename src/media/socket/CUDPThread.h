@@ -88,13 +88,13 @@ private:
 
     std::unique_ptr<CUDPSocket> m_pSocket;
     std::atomic<CUDPSocket*> m_pInputSocket{nullptr};  // owned; freed with the thread
-    std::mutex m_InputMutex;                          // creation and re-pointing of the input socket
+    std::mutex m_InputMutex;                           // creation and re-pointing of the input socket
     std::atomic<bool> m_bOnMicrophone{false};
     std::atomic<uint32_t> m_nMode{0};
     std::atomic<int> m_nPeriod{kDefaultPeriod};
     std::atomic<IAVSocketMessage*> m_pSink{nullptr};
 
-    int m_hWake = -1;  // eventfd that ends a wait for readable sockets (stop, queued datagrams)
+    int m_hWake = -1;                         // eventfd that ends a wait for readable sockets (stop, queued datagrams)
     std::atomic<bool> m_bWakePending{false};  // the eventfd was written since the last pass
     std::mutex m_WaitMutex;
     std::condition_variable m_Wake;

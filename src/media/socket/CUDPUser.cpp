@@ -1,8 +1,8 @@
 #include "media/socket/CUDPUser.h"
 
+#include "base/CBuffer.h"
 #include "media/socket/CUDPSocket.h"
 #include "media/util/AVUtil.h"
-#include "base/CBuffer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,7 +18,9 @@ uint32_t SeqOf(const CBuffer* b) { return Get32(b->GetBuffer() + 8); }
 uint32_t CountOf(const CBuffer* b) { return Get32(b->GetBuffer() + 12); }
 uint32_t IndexOf(const CBuffer* b) { return Get32(b->GetBuffer() + 16); }
 uint32_t LengthOf(const CBuffer* b) { return b->GetBufferLen(); }
-bool IsParity(uint16_t command) { return command == AV_UDP_SEND_P2S_AUDIO_FEC || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX; }
+bool IsParity(uint16_t command) {
+    return command == AV_UDP_SEND_P2S_AUDIO_FEC || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX;
+}
 bool IsAlternate(uint16_t command) {
     return command == AV_UDP_SEND_P2S_AUDIO_EX || command == AV_UDP_SEND_P2S_AUDIO_FEC_EX;
 }
@@ -150,7 +152,8 @@ bool CUDPUser::FindDisagreements(const UDPHead& h, const CMyPtrList& list, const
         const auto* e = static_cast<const CBuffer*>(list.GetPrev(position));
         const uint32_t seq = SeqOf(e);
         if (seq == h.dwSeq) {
-            if (TimeOf(e) != h.dwTime || CountOf(e) != h.dwPackCount || CommandOf(e) != h.wCommandID) against.push_back(seq);
+            if (TimeOf(e) != h.dwTime || CountOf(e) != h.dwPackCount || CommandOf(e) != h.wCommandID)
+                against.push_back(seq);
             continue;
         }
         if (CommandOf(e) == h.wCommandID && near(TimeOf(e), h.dwTime)) against.push_back(seq);
@@ -322,7 +325,8 @@ uint32_t CUDPUser::NextWorkDelay(uint32_t now) const {
             asked = true;
         }
     }
-    if (asked) atLocal(std::max(Since(m_dwLastReSendCheck + kRecheckPeriod, now), Since(oldest + RepeatInterval() + 1, now)));
+    if (asked)
+        atLocal(std::max(Since(m_dwLastReSendCheck + kRecheckPeriod, now), Since(oldest + RepeatInterval() + 1, now)));
     if (m_bFecDirty && m_bHasFec && m_pOwner->IsFecOn()) atLocal(Since(m_dwLastFecTick + kFecPeriod, now));
     if (m_Held.Size() >= kRestartPackets) atLocal(Since(m_dwLastStreamTick + kRestartQuiet, now));
     return static_cast<uint32_t>(delay);
@@ -410,11 +414,13 @@ int CUDPUser::FindGaps(CMyPtrList& list, Key& mark, bool alternate) {
         const uint32_t cs = SeqOf(cur), ns = SeqOf(next);
         bool more = true;
         if (cs == ns) {
-            for (uint32_t i = IndexOf(cur) + 1; more && i < IndexOf(next); ++i) more = request(*next, ns, CountOf(next), i);
+            for (uint32_t i = IndexOf(cur) + 1; more && i < IndexOf(next); ++i)
+                more = request(*next, ns, CountOf(next), i);
         } else {
             more = headOf(next);
             for (uint32_t s = cs + 1; more && s != ns; ++s) more = request(*next, s, 0, 0);
-            for (uint32_t i = IndexOf(cur) + 1; more && i < CountOf(cur); ++i) more = request(*cur, cs, CountOf(cur), i);
+            for (uint32_t i = IndexOf(cur) + 1; more && i < CountOf(cur); ++i)
+                more = request(*cur, cs, CountOf(cur), i);
         }
         next = cur;
     }

@@ -25,14 +25,14 @@ public:
     static constexpr int kMaxUnitPackets = 50;
     static constexpr int kMaxListPackets = 1000;
     static constexpr int kMaxRequestsPerPass = 9;
-    static constexpr uint32_t kGapAge = 20;        // media ms before a gap is asked for
+    static constexpr uint32_t kGapAge = 20;         // media ms before a gap is asked for
     static constexpr uint32_t kRecheckPeriod = 20;  // ms between checks of the re-send lists
     // A request unanswered for a quarter of the play delay (but at least a round trip and
     // kRepeatMargin, and at least kMinRepeat) is made again, so that a lost answer is asked
     // for a few times while the unit can still play.
     static constexpr uint32_t kMinRepeat = 40;
     static constexpr uint32_t kRepeatMargin = 20;
-    static constexpr uint32_t kFecPeriod = 30;      // ms between parity recoveries
+    static constexpr uint32_t kFecPeriod = 30;  // ms between parity recoveries
     // The window a packet must fit once the stream runs: its time at most kAheadWindow ms
     // after the media clock and kBehindWindow ms before it, its sequence number after the
     // last unit played (a used number with a newer time is a replay) and at most kSeqWindow

@@ -34,13 +34,13 @@ enum : uint16_t {
 
 namespace udp {
 constexpr size_t kHeadLen = 28;
-constexpr size_t kPacketLen = 1024;           // longest media packet
-constexpr size_t kMediaHeadLen = 29;          // head + other-length byte
+constexpr size_t kPacketLen = 1024;                           // longest media packet
+constexpr size_t kMediaHeadLen = 29;                          // head + other-length byte
 constexpr size_t kMediaPayload = kPacketLen - kMediaHeadLen;  // 995
 constexpr size_t kMaxOtherLen = 254;
 constexpr size_t kRecvBufferLen = 20480;
-constexpr size_t kMinDatagram = 20;           // shorter datagrams are dropped unread
-constexpr size_t kFecHeadLen = 60;            // parity packet up to its XOR bytes
+constexpr size_t kMinDatagram = 20;  // shorter datagrams are dropped unread
+constexpr size_t kFecHeadLen = 60;   // parity packet up to its XOR bytes
 constexpr size_t kFecMinLen = 61;
 constexpr uint16_t kFecMaxProtected = 900;
 constexpr size_t kLoginLen = 68;
@@ -55,8 +55,8 @@ constexpr size_t kProbeLen = 9;
 
 inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 inline double GetDouble(const uint8_t* p) {
     const uint64_t bits = static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);

@@ -123,8 +123,8 @@ UDPPacketPtr MakeAckPacket(const UDPHead& received, uint32_t ownUser, uint32_t o
 
 // ---- media ----------------------------------------------------------------------------
 
-std::vector<UDPPacketPtr> MakeMediaPackets(uint16_t command, const UDPHead& base, const uint8_t* unit,
-                                           size_t length, size_t packetLen) {
+std::vector<UDPPacketPtr> MakeMediaPackets(uint16_t command, const UDPHead& base, const uint8_t* unit, size_t length,
+                                           size_t packetLen) {
     std::vector<UDPPacketPtr> packets;
     if (unit == nullptr || length == 0 || packetLen <= kMediaHeadLen || packetLen > 0xFFFF) return packets;
     const size_t slice = packetLen - kMediaHeadLen;
@@ -132,8 +132,8 @@ std::vector<UDPPacketPtr> MakeMediaPackets(uint16_t command, const UDPHead& base
     packets.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         const size_t n = std::min(slice, length - i * slice);
-        UDPPacketPtr packet = NewPacket(n + kMediaHeadLen, command, base, static_cast<uint32_t>(count),
-                                        static_cast<uint32_t>(i));
+        UDPPacketPtr packet =
+            NewPacket(n + kMediaHeadLen, command, base, static_cast<uint32_t>(count), static_cast<uint32_t>(i));
         std::memcpy(packet->GetBuffer() + kMediaHeadLen, unit + i * slice, n);
         packets.push_back(std::move(packet));
     }
@@ -192,7 +192,9 @@ int CheckServerDatagram(const uint8_t* data, size_t length) {
     if (length < kHeadLen) return -1;
     size_t minimum;
     switch (command) {
-        case AV_UDP_SEND_S2P_LOGIN_RESULT: minimum = kLoginResultMin; break;
+        case AV_UDP_SEND_S2P_LOGIN_RESULT:
+            minimum = kLoginResultMin;
+            break;
         case AV_UDP_SEND_P2S_AUDIO_FEC:
         case AV_UDP_SEND_P2S_AUDIO_FEC_EX: {
             UDPFecPacket fec;
@@ -200,21 +202,36 @@ int CheckServerDatagram(const uint8_t* data, size_t length) {
         }
         case AV_UDP_SEND_P2S_VIDEO:
         case AV_UDP_SEND_P2S_AUDIO:
-        case AV_UDP_SEND_P2S_AUDIO_EX: minimum = kMediaHeadLen; break;
-        case AV_UDP_ACK: minimum = kAckLen; break;
+        case AV_UDP_SEND_P2S_AUDIO_EX:
+            minimum = kMediaHeadLen;
+            break;
+        case AV_UDP_ACK:
+            minimum = kAckLen;
+            break;
         case AV_UDP_SEND_S2P_RELOGIN:
         case AV_UDP_RESEND:
-        case AV_UDP_SEND_S2P_USER_RATE: minimum = kHeadLen; break;
+        case AV_UDP_SEND_S2P_USER_RATE:
+            minimum = kHeadLen;
+            break;
         case AV_UDP_VIDEO_OPEN:
-        case AV_UDP_AUDIO_OPEN: minimum = 29; break;
+        case AV_UDP_AUDIO_OPEN:
+            minimum = 29;
+            break;
         case AV_UDP_AV_STATUS_LIST: {
             std::vector<UDPAVStatusRecord> records;
             return ReadAVStatusList(data, length, records) ? command : -1;
         }
-        case AV_UDP_AV_STATUS: minimum = 37; break;
-        case AV_UDP_SEND_S2P_REMOVE_USER: minimum = 32; break;
-        case AV_UDP_SEND_S2P_PEER_SERVER: minimum = 56; break;
-        default: return -1;
+        case AV_UDP_AV_STATUS:
+            minimum = 37;
+            break;
+        case AV_UDP_SEND_S2P_REMOVE_USER:
+            minimum = 32;
+            break;
+        case AV_UDP_SEND_S2P_PEER_SERVER:
+            minimum = 56;
+            break;
+        default:
+            return -1;
     }
     return length >= minimum ? command : -1;
 }

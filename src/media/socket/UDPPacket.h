@@ -4,8 +4,8 @@
 // index themselves. Readers check the command's minimum length before touching any fixed
 // offset and return false for a datagram that does not pass.
 
-#include "media/socket/UDPHead.h"
 #include "base/CBuffer.h"
+#include "media/socket/UDPHead.h"
 
 #include <memory>
 #include <vector>
@@ -15,14 +15,14 @@ using UDPPacketPtr = std::unique_ptr<CBuffer>;
 // Entry of a resend request (the 28 bytes after the request's head): the head of the
 // packet next to the gap with byte 0 replaced by the stream flag.
 struct UDPResendEntry {
-    uint8_t bAlternate = 0;    // 1 = alternate stream
-    uint8_t bLengthHigh = 0;   // high byte of that packet's length
+    uint8_t bAlternate = 0;   // 1 = alternate stream
+    uint8_t bLengthHigh = 0;  // high byte of that packet's length
     uint16_t wCommandID = 0;
     uint32_t dwTick = 0;       // when the request was made
     uint32_t dwSeq = 0;        // the missing sequence number
     uint32_t dwPackCount = 0;  // 0 when the whole unit is missing
     uint32_t dwPackIndex = 0;
-    uint32_t dwUserID = 0;     // sender of the stream
+    uint32_t dwUserID = 0;  // sender of the stream
     uint32_t dwRoomID = 0;
 
     static bool Read(const uint8_t* data, size_t length, UDPResendEntry& out);
@@ -51,8 +51,8 @@ UDPPacketPtr MakeAckPacket(const UDPHead& received, uint32_t ownUser, uint32_t o
 
 // Splits a unit into packets of at most `packetLen` bytes (29-byte lead, other length 0),
 // all of one sequence number and time; none for an empty unit.
-std::vector<UDPPacketPtr> MakeMediaPackets(uint16_t command, const UDPHead& base, const uint8_t* unit,
-                                           size_t length, size_t packetLen = udp::kPacketLen);
+std::vector<UDPPacketPtr> MakeMediaPackets(uint16_t command, const UDPHead& base, const uint8_t* unit, size_t length,
+                                           size_t packetLen = udp::kPacketLen);
 // One packet of payload and other bytes (count 1, index 0). Other bytes beyond 254 are left
 // out. Null when the packet would exceed `packetLen`.
 UDPPacketPtr MakeContentPacket(uint16_t command, const UDPHead& base, const uint8_t* payload, size_t length,
@@ -73,15 +73,15 @@ UDPPacketPtr MakeFecPacket(uint16_t command, const UDPHead& base, const uint8_t*
 int CheckServerDatagram(const uint8_t* data, size_t length);
 
 struct UDPLoginResult {
-    bool bFec = false;             // header byte 12
-    uint8_t nStatus = 0;           // 0 accepted
+    bool bFec = false;    // header byte 12
+    uint8_t nStatus = 0;  // 0 accepted
     bool bKeepHistory = false;
     uint32_t nServerDelay = 0;
     uint32_t nMode = 0;
     double dServerLoss = 0;
     bool bHasInputServer = false;  // mode 1, exactly 93 bytes, key index 0 to 79
     uint32_t nKeyIndex = 0;
-    uint8_t scrambled[20] = {};    // input server address text and port, scrambled
+    uint8_t scrambled[20] = {};  // input server address text and port, scrambled
 };
 bool ReadLoginResult(const uint8_t* data, size_t length, UDPLoginResult& out);
 
@@ -112,7 +112,7 @@ struct UDPPeerServer {
     uint32_t nKeyIndex = 0;
     bool bKeyValid = false;  // 0 to 79
     uint8_t scrambled[20] = {};
-    uint32_t nMode = 0;      // taken even when the key is refused
+    uint32_t nMode = 0;  // taken even when the key is refused
 };
 bool ReadPeerServer(const uint8_t* data, size_t length, UDPPeerServer& out);
 
@@ -141,7 +141,7 @@ struct UDPFecPacket {
     UDPHead head;
     uint32_t dwSeq[3] = {};
     uint32_t dwTime[3] = {};
-    uint16_t wLength[3] = {};  // length − 28 of each protected packet
+    uint16_t wLength[3] = {};        // length − 28 of each protected packet
     const uint8_t* pData = nullptr;  // bytes 28 … L − 1 of the XOR
     size_t nDataLen = 0;
 };

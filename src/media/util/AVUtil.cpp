@@ -10,9 +10,7 @@
 
 #include <pthread.h>
 
-uint32_t AVGetTickCount() {
-    return static_cast<uint32_t>(static_cast<uint64_t>(platform::Clock::nowMs()));
-}
+uint32_t AVGetTickCount() { return static_cast<uint32_t>(static_cast<uint64_t>(platform::Clock::nowMs())); }
 
 void AVSleep(uint32_t milliseconds) {
     if (milliseconds == 0) return;

@@ -30,27 +30,27 @@ int convertFrame(const AVFrame* pFrame, int16_t* pPCM) {
     const int nSamples = pFrame->nb_samples;
     if (nChannels <= 0 || nSamples < 0 || nChannels * nSamples > kPCMSamples) return -1;
     switch (pFrame->format) {
-    case AV_SAMPLE_FMT_FLTP:
-        for (int c = 0; c < nChannels; ++c) {
-            const auto* pIn = reinterpret_cast<const float*>(pFrame->extended_data[c]);
-            for (int i = 0; i < nSamples; ++i) pPCM[i * nChannels + c] = floatToS16(pIn[i]);
-        }
-        return nChannels * nSamples;
-    case AV_SAMPLE_FMT_S16P:
-        for (int c = 0; c < nChannels; ++c) {
-            const auto* pIn = reinterpret_cast<const int16_t*>(pFrame->extended_data[c]);
-            for (int i = 0; i < nSamples; ++i) pPCM[i * nChannels + c] = pIn[i];
-        }
-        return nChannels * nSamples;
-    case AV_SAMPLE_FMT_S16:
-        std::memcpy(pPCM, pFrame->extended_data[0], static_cast<size_t>(nChannels * nSamples) * sizeof(int16_t));
-        return nChannels * nSamples;
-    default:
-        return -1;
+        case AV_SAMPLE_FMT_FLTP:
+            for (int c = 0; c < nChannels; ++c) {
+                const auto* pIn = reinterpret_cast<const float*>(pFrame->extended_data[c]);
+                for (int i = 0; i < nSamples; ++i) pPCM[i * nChannels + c] = floatToS16(pIn[i]);
+            }
+            return nChannels * nSamples;
+        case AV_SAMPLE_FMT_S16P:
+            for (int c = 0; c < nChannels; ++c) {
+                const auto* pIn = reinterpret_cast<const int16_t*>(pFrame->extended_data[c]);
+                for (int i = 0; i < nSamples; ++i) pPCM[i * nChannels + c] = pIn[i];
+            }
+            return nChannels * nSamples;
+        case AV_SAMPLE_FMT_S16:
+            std::memcpy(pPCM, pFrame->extended_data[0], static_cast<size_t>(nChannels * nSamples) * sizeof(int16_t));
+            return nChannels * nSamples;
+        default:
+            return -1;
     }
 }
 
-} // namespace
+}  // namespace
 
 int AACDecoder_SampleRateIndex(unsigned int nSampleRate) {
     for (int i = 0; i < 13; ++i) {
@@ -78,12 +78,12 @@ void AACDecoder_MakeHEConfig(unsigned int nSampleRate, unsigned char aConfig[kAA
     };
     put(aCore[0], 8);
     put(aCore[1], 8);
-    put(0x2b7, 11);                                                    // sync extension
-    put(5, 5);                                                         // SBR
-    put(1, 1);                                                         // present
+    put(0x2b7, 11);  // sync extension
+    put(5, 5);       // SBR
+    put(1, 1);       // present
     put(static_cast<unsigned int>(AACDecoder_SampleRateIndex(nSampleRate)), 4);
-    put(0x548, 11);                                                    // sync extension
-    put(0, 1);                                                         // no parametric stereo
+    put(0x548, 11);  // sync extension
+    put(0, 1);       // no parametric stereo
     put(0, kAACHEConfigBytes * 8 - nCount);
     for (int i = 0; i < kAACHEConfigBytes; ++i)
         aConfig[i] = static_cast<unsigned char>(nBits >> (8 * (kAACHEConfigBytes - 1 - i)));
@@ -165,6 +165,4 @@ void AACDecoder_Close(AACDecoderContext* pContext) {
     delete pContext;
 }
 
-int AACDecoder_GetFrameSize(AACDecoderContext* pContext) {
-    return pContext == nullptr ? 0 : pContext->nFrameBytes;
-}
+int AACDecoder_GetFrameSize(AACDecoderContext* pContext) { return pContext == nullptr ? 0 : pContext->nFrameBytes; }

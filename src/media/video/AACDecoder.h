@@ -15,10 +15,10 @@ struct AVPacket;
 struct AACDecoderContext {
     AVCodecContext* hDecoder = nullptr;
     int nFlags = 0;
-    AVPacket* pInput = nullptr;     // input handed to the decoder
-    AVFrame* pFrame = nullptr;      // decoded planar samples
-    int16_t aPCM[16384] = {};       // interleaved PCM of the last frame
-    int nFrameBytes = 0;            // 4096 for raw framing, 2048 x channels for LOAS
+    AVPacket* pInput = nullptr;  // input handed to the decoder
+    AVFrame* pFrame = nullptr;   // decoded planar samples
+    int16_t aPCM[16384] = {};    // interleaved PCM of the last frame
+    int nFrameBytes = 0;         // 4096 for raw framing, 2048 x channels for LOAS
 };
 
 // Position of the rate in the sampling-frequency table of MPEG-4 audio; 0 when absent.

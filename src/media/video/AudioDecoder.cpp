@@ -1,8 +1,6 @@
 #include "media/video/AudioDecoder.h"
 
-AudioDecoder::~AudioDecoder() {
-    Close();
-}
+AudioDecoder::~AudioDecoder() { Close(); }
 
 bool AudioDecoder::Open(unsigned int nSampleRate, int nChannels) {
     Close();
@@ -22,9 +20,7 @@ bool AudioDecoder::Restart(unsigned int nSampleRate, int nChannels) {
     return true;
 }
 
-void AudioDecoder::Release() {
-    delete this;
-}
+void AudioDecoder::Release() { delete this; }
 
 void AudioDecoder::Close() {
     m_bOpened = false;
@@ -32,6 +28,4 @@ void AudioDecoder::Close() {
     m_pContext = nullptr;
 }
 
-int AudioDecoder::GetFrameSize() {
-    return AACDecoder_GetFrameSize(m_pContext);
-}
+int AudioDecoder::GetFrameSize() { return AACDecoder_GetFrameSize(m_pContext); }

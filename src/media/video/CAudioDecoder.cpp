@@ -8,21 +8,15 @@
 
 namespace {
 
-IAudioDecoder* createMP3() {
-    return new (std::nothrow) CMP3Dec();
-}
-IAudioDecoder* createAACRaw() {
-    return new (std::nothrow) AudioDecoder(0);
-}
-IAudioDecoder* createAACLoas() {
-    return new (std::nothrow) AudioDecoder(1);
-}
+IAudioDecoder* createMP3() { return new (std::nothrow) CMP3Dec(); }
+IAudioDecoder* createAACRaw() { return new (std::nothrow) AudioDecoder(0); }
+IAudioDecoder* createAACLoas() { return new (std::nothrow) AudioDecoder(1); }
 
 using DecoderFactory = IAudioDecoder* (*)();
-constexpr DecoderFactory kDecoderTable[8] = {createMP3, createAACRaw, nullptr, nullptr,
+constexpr DecoderFactory kDecoderTable[8] = {createMP3, createAACRaw, nullptr,       nullptr,
                                              nullptr,   createAACRaw, createAACLoas, nullptr};
 
-} // namespace
+}  // namespace
 
 CAudioDecoder::CAudioDecoder(int nCodecType) : m_nCodecType(nCodecType) {
     if (nCodecType >= 0 && nCodecType < 8 && kDecoderTable[nCodecType] != nullptr) {

@@ -18,11 +18,9 @@ uint32_t readLE32(const unsigned char* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-int16_t readLE16(const unsigned char* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
+int16_t readLE16(const unsigned char* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
 
-} // namespace
+}  // namespace
 
 bool CCamOut::Open(const _TVIDEOINFO& videoInfo) {
     m_videoInfo = videoInfo;
@@ -50,8 +48,8 @@ bool CCamOut::Open(const _TVIDEOINFO& videoInfo) {
 int CCamOut::decodeOnce(const unsigned char* pInBuffer, int nInBufferLength) {
     int nWidth = 0;
     int nHeight = 0;
-    const int r = m_videoDecoder.Decode(pInBuffer, nInBufferLength, m_workBuffer.data(), m_nWorkSize, &nWidth,
-                                        &nHeight);
+    const int r =
+        m_videoDecoder.Decode(pInBuffer, nInBufferLength, m_workBuffer.data(), m_nWorkSize, &nWidth, &nHeight);
     if (r != 0) return r;
     // A call without a picture, or with a picture of another size than the stream's, has
     // nothing that could be shown.
@@ -100,10 +98,6 @@ bool CCamOut::DecodeData(const unsigned char* pInBuffer, int nInBufferLength, un
     return true;
 }
 
-void CCamOut::Release() {
-    delete this;
-}
+void CCamOut::Release() { delete this; }
 
-IVideoOut* CreateCamOut() {
-    return new (std::nothrow) CCamOut();
-}
+IVideoOut* CreateCamOut() { return new (std::nothrow) CCamOut(); }

@@ -16,9 +16,7 @@ void silentReport(const char*, va_list) {}
 // so starting one decoder would disturb any other decoding in the process (other users'
 // play threads, voice-post playback). All calls into the library take the process-wide
 // decoder lock; a unit's decoding is a few microseconds.
-std::mutex& libraryLock() {
-    return platform::media::LameLibrary::decoderLock();
-}
+std::mutex& libraryLock() { return platform::media::LameLibrary::decoderLock(); }
 
 // Kilobits per second by version (0 MPEG-1, 1 MPEG-2 and 2.5) and bitrate index.
 constexpr int kBitrates[2][16] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
@@ -26,7 +24,7 @@ constexpr int kBitrates[2][16] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160,
 // Sample rates of MPEG-1; MPEG-2 halves them, MPEG-2.5 quarters them.
 constexpr int kRates[4] = {44100, 48000, 32000, 0};
 
-} // namespace
+}  // namespace
 
 bool CMP3Dec::ReadFrameHeader(const unsigned char* p, size_t nLength, FrameInfo& info) {
     if (p == nullptr || nLength < 4) return false;
@@ -47,9 +45,7 @@ bool CMP3Dec::ReadFrameHeader(const unsigned char* p, size_t nLength, FrameInfo&
     return info.nLength > 4;
 }
 
-CMP3Dec::~CMP3Dec() {
-    Close();
-}
+CMP3Dec::~CMP3Dec() { Close(); }
 
 bool CMP3Dec::Open(unsigned int nSampleRate, int nChannels) {
     Close();
@@ -93,8 +89,8 @@ int CMP3Dec::decodeFrame(const unsigned char* pData, size_t nLength, unsigned ch
     return n * nChannels * 2;
 }
 
-int CMP3Dec::decodeUnit(const unsigned char* pData, size_t nTotal, unsigned char* pOut, int nOutCapacity,
-                        int* pDecoded, int* pFrames) {
+int CMP3Dec::decodeUnit(const unsigned char* pData, size_t nTotal, unsigned char* pOut, int nOutCapacity, int* pDecoded,
+                        int* pFrames) {
     size_t at = 0;
     int nWritten = 0;
     *pDecoded = 0;
@@ -159,9 +155,7 @@ bool CMP3Dec::Restart(unsigned int nSampleRate, int nChannels) {
     return true;
 }
 
-void CMP3Dec::Release() {
-    delete this;
-}
+void CMP3Dec::Release() { delete this; }
 
 void CMP3Dec::Close() {
     if (m_bOpened) {

@@ -6,11 +6,9 @@ namespace {
 using DecoderFactory = IVideoDecoder0* (*)();
 constexpr DecoderFactory kDecoderTable[] = {CreateX264Decode, CreateX264Decode, CreateX264Decode};
 constexpr int kDecoderCount = sizeof(kDecoderTable) / sizeof(kDecoderTable[0]);
-} // namespace
+}  // namespace
 
-CVideoDecoder::~CVideoDecoder() {
-    Close();
-}
+CVideoDecoder::~CVideoDecoder() { Close(); }
 
 bool CVideoDecoder::Create(int nCodecType) {
     Close();
@@ -39,6 +37,4 @@ int CVideoDecoder::Decode(const unsigned char* pInBuffer, int nInBufferLength, u
     }
 }
 
-IVideoDecoder0* CVideoDecoder::GetDecoder() {
-    return m_pDecoder;
-}
+IVideoDecoder0* CVideoDecoder::GetDecoder() { return m_pDecoder; }

@@ -5,11 +5,9 @@
 namespace {
 constexpr int kFrameHeaderBytes = 12;
 constexpr int kTrailerBytes = 2;
-} // namespace
+}  // namespace
 
-CX264Decode::~CX264Decode() {
-    H264Decoder_Close(m_hDecoder);
-}
+CX264Decode::~CX264Decode() { H264Decoder_Close(m_hDecoder); }
 
 bool CX264Decode::Init(int /*nWidth*/, int /*nHeight*/) {
     H264Decoder_Close(m_hDecoder);
@@ -17,9 +15,7 @@ bool CX264Decode::Init(int /*nWidth*/, int /*nHeight*/) {
     return m_hDecoder != nullptr;
 }
 
-void* CX264Decode::GetHandle() {
-    return m_hDecoder;
-}
+void* CX264Decode::GetHandle() { return m_hDecoder; }
 
 int CX264Decode::Decode(const unsigned char* pInBuffer, int nInBufferLength, unsigned char* pOutBuffer,
                         int nOutBufferLength, int* pWidth, int* pHeight) {
@@ -28,8 +24,8 @@ int CX264Decode::Decode(const unsigned char* pInBuffer, int nInBufferLength, uns
     if (m_hDecoder == nullptr) return -1;
     if (pInBuffer == nullptr || nInBufferLength < kFrameHeaderBytes + kTrailerBytes) return -1;
     return H264Decoder_Decode(m_hDecoder, pInBuffer + kFrameHeaderBytes,
-                              nInBufferLength - kFrameHeaderBytes - kTrailerBytes, pOutBuffer, nOutBufferLength,
-                              pWidth, pHeight);
+                              nInBufferLength - kFrameHeaderBytes - kTrailerBytes, pOutBuffer, nOutBufferLength, pWidth,
+                              pHeight);
 }
 
 void CX264Decode::Release() {
@@ -38,6 +34,4 @@ void CX264Decode::Release() {
     delete this;
 }
 
-IVideoDecoder0* CreateX264Decode() {
-    return new (std::nothrow) CX264Decode();
-}
+IVideoDecoder0* CreateX264Decode() { return new (std::nothrow) CX264Decode(); }

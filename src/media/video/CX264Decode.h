@@ -14,8 +14,8 @@ public:
 
     bool Init(int nWidth, int nHeight) override;
     void* GetHandle() override;
-    int Decode(const unsigned char* pInBuffer, int nInBufferLength, unsigned char* pOutBuffer,
-               int nOutBufferLength, int* pWidth, int* pHeight) override;
+    int Decode(const unsigned char* pInBuffer, int nInBufferLength, unsigned char* pOutBuffer, int nOutBufferLength,
+               int* pWidth, int* pHeight) override;
     void Release() override;
 
 private:

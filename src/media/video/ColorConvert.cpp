@@ -17,16 +17,13 @@ constexpr std::array<uint8_t, kChunk / 2> kNeutral = [] {
     return a;
 }();
 
-inline uint8_t clampToByte(int16_t v) {
-    return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+inline uint8_t clampToByte(int16_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // One output row of nCount pixels from its luma row and the per-pixel chroma terms.
 // All sums are taken in 16 bits and wrap there, as 16-bit vector lanes do. The colours are
 // computed into three planes first and interleaved afterwards: both loops vectorise.
-inline void convertRow(const uint8_t* __restrict pY, const int16_t* __restrict pRV,
-                       const int16_t* __restrict pGUV, const int16_t* __restrict pBU, int nCount,
-                       uint8_t* __restrict pOut) {
+inline void convertRow(const uint8_t* __restrict pY, const int16_t* __restrict pRV, const int16_t* __restrict pGUV,
+                       const int16_t* __restrict pBU, int nCount, uint8_t* __restrict pOut) {
     alignas(32) uint8_t aR[kChunk];
     alignas(32) uint8_t aG[kChunk];
     alignas(32) uint8_t aB[kChunk];
@@ -45,8 +42,8 @@ inline void convertRow(const uint8_t* __restrict pY, const int16_t* __restrict p
 }
 
 // Chroma terms for nPairs chroma samples, each spread over its two pixels.
-inline void chromaTerms(const uint8_t* __restrict pU, const uint8_t* __restrict pV, int nPairs,
-                        int16_t* __restrict pRV, int16_t* __restrict pGUV, int16_t* __restrict pBU) {
+inline void chromaTerms(const uint8_t* __restrict pU, const uint8_t* __restrict pV, int nPairs, int16_t* __restrict pRV,
+                        int16_t* __restrict pGUV, int16_t* __restrict pBU) {
     for (int i = 0; i < nPairs; ++i) {
         const int16_t u = static_cast<int16_t>(pU[i] - 128);
         const int16_t v = static_cast<int16_t>(pV[i] - 128);
@@ -62,7 +59,7 @@ inline void chromaTerms(const uint8_t* __restrict pU, const uint8_t* __restrict 
     }
 }
 
-} // namespace
+}  // namespace
 
 // Thirty-two pixels at a time with AVX2, then sixteen with SSSE3: the same 16-bit
 // arithmetic in vector lanes (products and sums wrap as the scalar code's do; the pack
@@ -105,8 +102,10 @@ struct ChromaTerms16 {
 CORVINA_TARGET_SSSE3 inline ChromaTerms16 chromaTerms16(const uint8_t* pU, const uint8_t* pV) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(128);
-    const __m128i u = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pU)), zero), bias);
-    const __m128i v = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pV)), zero), bias);
+    const __m128i u =
+        _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pU)), zero), bias);
+    const __m128i v =
+        _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pV)), zero), bias);
     const __m128i rv = _mm_mullo_epi16(v, _mm_set1_epi16(102));
     const __m128i guv = _mm_sub_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(-52)), _mm_mullo_epi16(u, _mm_set1_epi16(25)));
     const __m128i bu = _mm_mullo_epi16(u, _mm_set1_epi16(129));
@@ -128,7 +127,9 @@ CORVINA_TARGET_SSSE3 inline __m128i colour16(__m128i yLo, __m128i yHi, const __m
 
 // Interleaves sixteen R, G and B bytes into 48 bytes R, G, B, R, G, B, ...
 CORVINA_TARGET_SSSE3 inline void storeRGB16(__m128i r, __m128i g, __m128i b, uint8_t* pOut) {
-    const auto mask = [](int j, int c) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks[j][c].data())); };
+    const auto mask = [](int j, int c) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks[j][c].data()));
+    };
     for (int j = 0; j < 3; ++j) {
         const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(r, mask(j, 0)), _mm_shuffle_epi8(g, mask(j, 1))),
                                          _mm_shuffle_epi8(b, mask(j, 2)));
@@ -172,10 +173,10 @@ struct ChromaTerms32 {
 
 CORVINA_TARGET_AVX2 inline ChromaTerms32 chromaTerms32(const uint8_t* pU, const uint8_t* pV) {
     const __m256i bias = _mm256_set1_epi16(128);
-    const __m256i u = _mm256_sub_epi16(
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pU))), bias);
-    const __m256i v = _mm256_sub_epi16(
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pV))), bias);
+    const __m256i u =
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pU))), bias);
+    const __m256i v =
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pV))), bias);
     const __m256i rv = _mm256_mullo_epi16(v, _mm256_set1_epi16(102));
     const __m256i guv =
         _mm256_sub_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(-52)), _mm256_mullo_epi16(u, _mm256_set1_epi16(25)));
@@ -207,9 +208,9 @@ CORVINA_TARGET_AVX2 inline void storeRGB32(__m256i r, __m256i g, __m256i b, uint
         for (int c = 0; c < 3; ++c) {
             const __m256i x = colours[c];
             // Register 0: pixels 0..15 in both lanes; 1: as loaded; 2: pixels 16..31 in both.
-            const __m256i spread = j == 0 ? _mm256_permute2x128_si256(x, x, 0x00)
-                                 : j == 1 ? x
-                                          : _mm256_permute2x128_si256(x, x, 0x11);
+            const __m256i spread = j == 0   ? _mm256_permute2x128_si256(x, x, 0x00)
+                                   : j == 1 ? x
+                                            : _mm256_permute2x128_si256(x, x, 0x11);
             const __m256i mask = _mm256_setr_m128i(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks[kLanes[j][0]][c].data())),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks[kLanes[j][1]][c].data())));
@@ -222,15 +223,14 @@ CORVINA_TARGET_AVX2 inline void storeRGB32(__m256i r, __m256i g, __m256i b, uint
 CORVINA_TARGET_AVX2 inline void convertRow32(const uint8_t* pY, const ChromaTerms32& t, uint8_t* pOut) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k74 = _mm256_set1_epi16(74);
-    const __m256i y =
-        _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pY)), _mm256_set1_epi8(16));
+    const __m256i y = _mm256_subs_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pY)), _mm256_set1_epi8(16));
     const __m256i yLo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(y, zero), k74);
     const __m256i yHi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(y, zero), k74);
     storeRGB32(colour32(yLo, yHi, t.rv), colour32(yLo, yHi, t.guv), colour32(yLo, yHi, t.bu), pOut);
 }
 
-CORVINA_TARGET_AVX2 int convertRowPairAVX2(const uint8_t* pY0, const uint8_t* pY1, const uint8_t* pU,
-                                           const uint8_t* pV, int nWidth, uint8_t* pOut0, uint8_t* pOut1) {
+CORVINA_TARGET_AVX2 int convertRowPairAVX2(const uint8_t* pY0, const uint8_t* pY1, const uint8_t* pU, const uint8_t* pV,
+                                           int nWidth, uint8_t* pOut0, uint8_t* pOut1) {
     int x = 0;
     for (; x + 32 <= nWidth; x += 32) {
         const ChromaTerms32 t = chromaTerms32(pU + x / 2, pV + x / 2);
@@ -286,9 +286,9 @@ void convertPicture(const unsigned char* pYUV, int nWidth, int nHeight, unsigned
         }
         if (bHasChroma && hasSSSE3()) {
             const auto out = [&](int nAt) { return rowOut(nAt) + static_cast<size_t>(nDone) * 3; };
-            nDone += convertRowPairSSSE3(pYRow + nDone, bPair ? pYRow + nWidth + nDone : nullptr,
-                                         pURowStart + nDone / 2, pVRowStart + nDone / 2, nWidth - nDone, out(nRow),
-                                         bPair ? out(nRow + 1) : nullptr);
+            nDone +=
+                convertRowPairSSSE3(pYRow + nDone, bPair ? pYRow + nWidth + nDone : nullptr, pURowStart + nDone / 2,
+                                    pVRowStart + nDone / 2, nWidth - nDone, out(nRow), bPair ? out(nRow + 1) : nullptr);
         }
 #endif
         for (int x0 = nDone; x0 < nWidth; x0 += kChunk) {
@@ -308,14 +308,13 @@ void convertPicture(const unsigned char* pYUV, int nWidth, int nHeight, unsigned
             }
             convertRow(pYRow + x0, aRV, aGUV, aBU, nCount, rowOut(nRow) + static_cast<size_t>(x0) * 3);
             if (bPair) {
-                convertRow(pYRow + nWidth + x0, aRV, aGUV, aBU, nCount,
-                           rowOut(nRow + 1) + static_cast<size_t>(x0) * 3);
+                convertRow(pYRow + nWidth + x0, aRV, aGUV, aBU, nCount, rowOut(nRow + 1) + static_cast<size_t>(x0) * 3);
             }
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 void YUV420PToRGB24(const unsigned char* pYUV, int nWidth, int nHeight, unsigned char* pRGB) {
     convertPicture(pYUV, nWidth, nHeight, pRGB, false);

@@ -22,13 +22,11 @@ void copyPlane(const uint8_t* pSrc, int nSrcStride, int nRowBytes, int nRows, ui
 // Copies the frame's three planes into pOut in the shared planar layout.
 void copyPicture(const AVFrame* pFrame, int nWidth, int nHeight, uint8_t* pOut) {
     copyPlane(pFrame->data[0], pFrame->linesize[0], nWidth, nHeight, pOut);
-    copyPlane(pFrame->data[1], pFrame->linesize[1], nWidth / 2, nHeight / 2,
-              pOut + YUV420PUOffset(nWidth, nHeight));
-    copyPlane(pFrame->data[2], pFrame->linesize[2], nWidth / 2, nHeight / 2,
-              pOut + YUV420PVOffset(nWidth, nHeight));
+    copyPlane(pFrame->data[1], pFrame->linesize[1], nWidth / 2, nHeight / 2, pOut + YUV420PUOffset(nWidth, nHeight));
+    copyPlane(pFrame->data[2], pFrame->linesize[2], nWidth / 2, nHeight / 2, pOut + YUV420PVOffset(nWidth, nHeight));
 }
 
-} // namespace
+}  // namespace
 
 H264DecoderContext* H264Decoder_Open() {
     auto* pContext = new (std::nothrow) H264DecoderContext();
@@ -63,8 +61,8 @@ H264DecoderContext* H264Decoder_Open() {
     return pContext;
 }
 
-int H264Decoder_Decode(H264DecoderContext* pContext, const unsigned char* pData, int nSize,
-                       unsigned char* pOut, int nOutLength, int* pWidth, int* pHeight) {
+int H264Decoder_Decode(H264DecoderContext* pContext, const unsigned char* pData, int nSize, unsigned char* pOut,
+                       int nOutLength, int* pWidth, int* pHeight) {
     if (pWidth != nullptr) *pWidth = 0;
     if (pHeight != nullptr) *pHeight = 0;
     if (pContext == nullptr || pContext->pCodecCtx == nullptr) return -1;

@@ -9,8 +9,8 @@ public:
     virtual bool Open(const _TVIDEOINFO& videoInfo) = 0;
     // unit: 12-byte frame header, H.264 data, 2 trailer bytes. pOutBuffer must hold at
     // least nWidth * nHeight * 3 bytes.
-    virtual bool DecodeData(const unsigned char* pInBuffer, int nInBufferLength,
-                            unsigned char* pOutBuffer, int nOutBufferLength) = 0;
+    virtual bool DecodeData(const unsigned char* pInBuffer, int nInBufferLength, unsigned char* pOutBuffer,
+                            int nOutBufferLength) = 0;
     // Deletes the object.
     virtual void Release() = 0;
 

@@ -75,10 +75,14 @@ void alert(const std::string& title, const std::string& message, const std::stri
 
 std::string noticeKind(int tosex) {
     switch (tosex) {
-    case 10: return "推广奖励";
-    case 11: return "系统通知";
-    case 12: return "获奖通知";
-    default: return {};
+        case 10:
+            return "推广奖励";
+        case 11:
+            return "系统通知";
+        case 12:
+            return "获奖通知";
+        default:
+            return {};
     }
 }
 
@@ -141,8 +145,8 @@ void OffChatViewController::setBuddy(std::shared_ptr<OffMsgListItem> buddy) {
 void OffChatViewController::viewDidLoad() {
     custom::SetSubViewExternNone(*this);
     std::weak_ptr<OffChatViewController> weak = self();
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", self(), [weak](const auto&) {
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", self(), [weak](const auto&) {
             if (auto s = weak.lock()) custom::backAction(*s);
         }));
     setEditingMode(false);
@@ -167,12 +171,13 @@ void OffChatViewController::viewDidLoad() {
     };
     m_visitTokens.push_back(center.addObserver(notification::kDisplayNewChatMessage, this, arrival));
     m_visitTokens.push_back(center.addObserver(notification::kDisplayOffChatMessage, this, arrival));
-    m_visitTokens.push_back(center.addObserver(notification::kDoGetMessageRec, this, [weak](const platform::Notification& n) {
-        const platform::Value receipt = n.userInfo;
-        onMain([weak, receipt] {
-            if (auto s = weak.lock()) s->onReceipt(receipt);
-        });
-    }));
+    m_visitTokens.push_back(
+        center.addObserver(notification::kDoGetMessageRec, this, [weak](const platform::Notification& n) {
+            const platform::Value receipt = n.userInfo;
+            onMain([weak, receipt] {
+                if (auto s = weak.lock()) s->onReceipt(receipt);
+            });
+        }));
     center.addObserver(notification::kOffListUsersStatus, this, [weak](const platform::Notification& n) {
         const auto* states = n.objectAs<platform::Value>();
         const platform::Value copy = states != nullptr ? *states : platform::Value();
@@ -232,8 +237,10 @@ void OffChatViewController::buildTitleView() {
 
 void OffChatViewController::setStatusLine() {
     if (!m_anthorName) return;
-    if (isSystemConversation()) m_anthorName->setText({});
-    else m_anthorName->setText(m_buddy->state != 0 ? "在线" : "离线");
+    if (isSystemConversation())
+        m_anthorName->setText({});
+    else
+        m_anthorName->setText(m_buddy->state != 0 ? "在线" : "离线");
 }
 
 std::shared_ptr<OffChatFaicalView> OffChatViewController::bubbleFor(const BriskoChatMessage& message, bool own) const {
@@ -246,8 +253,10 @@ std::shared_ptr<OffChatFaicalView> OffChatViewController::bubbleFor(const Brisko
     return bubble;
 }
 
-void OffChatViewController::append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble) {
-    m_rowHeights.push_back(bubble && !isFixedHeight(*message) ? bubbleRowHeight(*bubble) : estimatedRowHeight(*message));
+void OffChatViewController::append(std::shared_ptr<BriskoChatMessage> message,
+                                   std::shared_ptr<OffChatFaicalView> bubble) {
+    m_rowHeights.push_back(bubble && !isFixedHeight(*message) ? bubbleRowHeight(*bubble)
+                                                              : estimatedRowHeight(*message));
     m_wholeChatArray.push_back(std::move(message));
     m_allVoiceBtnArray.push_back(std::move(bubble));
 }
@@ -274,15 +283,16 @@ void OffChatViewController::loadHistory() {
     std::weak_ptr<OffChatViewController> weak = self();
     const int64_t uid = userId();
     const int64_t partner = m_buddy ? m_buddy->fromUid : 0;
-    platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::High), [weak, uid, partner] {
-        PDataBase store;
-        store.open();
-        auto rows = store.getChatMessageListByUidFromUid(uid, partner);
-        store.close();
-        onMain([weak, rows = std::move(rows)]() mutable {
-            if (auto s = weak.lock()) s->applyHistory(std::move(rows));
-        });
-    });
+    platform::dispatch::async(platform::dispatch::globalQueue(platform::dispatch::Priority::High),
+                              [weak, uid, partner] {
+                                  PDataBase store;
+                                  store.open();
+                                  auto rows = store.getChatMessageListByUidFromUid(uid, partner);
+                                  store.close();
+                                  onMain([weak, rows = std::move(rows)]() mutable {
+                                      if (auto s = weak.lock()) s->applyHistory(std::move(rows));
+                                  });
+                              });
 }
 
 void OffChatViewController::applyHistory(std::vector<BriskoChatMessage> rows) {
@@ -575,9 +585,10 @@ void OffChatViewController::sendMassage(const std::string& text) {
         PDataBase store;
         store.open();
         const int64_t row =
-            store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-                userId(), m_buddy->fromUid, 1, kSendingStored, m_buddy->fromSex, text, message->date, m_buddy->roomid,
-                std::string(), message->userName, m_buddy->strFromNickName);
+            store
+                .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                    userId(), m_buddy->fromUid, 1, kSendingStored, m_buddy->fromSex, text, message->date,
+                    m_buddy->roomid, std::string(), message->userName, m_buddy->strFromNickName);
         store.close();
         message->Id = static_cast<int32_t>(row);  // so that deleting it reaches its stored row
     }
@@ -631,10 +642,11 @@ void OffChatViewController::onArrival(const std::shared_ptr<BriskoChatMessage>& 
     PDataBase store;
     store.open();
     const int64_t row =
-        store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-            userId(), m_buddy->fromUid, 0, message->fromsex, message->tosex, message->messageContent, message->date,
-            static_cast<int32_t>(message->roomidx), message->imageUrl, m_buddy->strFromNickName,
-            UserStatus::getGlobalUserStatus()->nickname().value_or(""));
+        store
+            .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                userId(), m_buddy->fromUid, 0, message->fromsex, message->tosex, message->messageContent, message->date,
+                static_cast<int32_t>(message->roomidx), message->imageUrl, m_buddy->strFromNickName,
+                UserStatus::getGlobalUserStatus()->nickname().value_or(""));
     store.close();
     message->Id = static_cast<int32_t>(row);
     append(message, bubbleFor(*message, false));
@@ -686,7 +698,8 @@ std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndex
     if (row < 0 || row >= count) return TableViewCell::make(TableViewCellStyle::Default, "");
     if (isNoticeRow(row)) {
         const auto& message = *m_wholeChatArray[static_cast<size_t>(count - 1 - row)];
-        auto cell = std::dynamic_pointer_cast<OffMsgClassCell>(tableView.dequeueReusableCellWithIdentifier("OffMessageCell"));
+        auto cell =
+            std::dynamic_pointer_cast<OffMsgClassCell>(tableView.dequeueReusableCellWithIdentifier("OffMessageCell"));
         if (!cell) {
             cell = OffMsgClassCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "OffMessageCell");
             auto line = View::make({{0, 60}, {320, 1}});
@@ -711,7 +724,8 @@ std::shared_ptr<TableViewCell> OffChatViewController::tableViewCellForRowAtIndex
     const auto bubble = bubbleAt(static_cast<size_t>(row));
     // Measured only now: the table lays out again once this pass of placing cells is over.
     if (tableView.rectForRowAtIndexPath(indexPath).size.height != m_rowHeights[static_cast<size_t>(row)]) queueRefine();
-    auto cell = std::dynamic_pointer_cast<OffChatMessageCell>(tableView.dequeueReusableCellWithIdentifier("MessageCell"));
+    auto cell =
+        std::dynamic_pointer_cast<OffChatMessageCell>(tableView.dequeueReusableCellWithIdentifier("MessageCell"));
     if (!cell) cell = OffChatMessageCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, "MessageCell");
     cell->setMessage(message);
     auto content = cell->contentView();
@@ -759,14 +773,17 @@ void OffChatViewController::openNotice(int row) {
         m_systemView->setTextContent(message.imageUrl.empty() ? std::nullopt : std::optional(message.imageUrl));
         navigation->pushViewControllerAnimated(m_systemView, true);
     } else if (kind == "获奖通知") {
-        if (m_webCon) m_webCon->setLoadUrl(message.imageUrl);
-        else m_webCon = webViewController::init(message.imageUrl);
+        if (m_webCon)
+            m_webCon->setLoadUrl(message.imageUrl);
+        else
+            m_webCon = webViewController::init(message.imageUrl);
         navigation->pushViewControllerAnimated(m_webCon, true);
         center.post(notification::kLoadWeb);
     }
 }
 
-void OffChatViewController::tableViewCommitEditingStyleForRowAtIndexPath(TableView& tableView, TableViewCellEditingStyle,
+void OffChatViewController::tableViewCommitEditingStyleForRowAtIndexPath(TableView& tableView,
+                                                                         TableViewCellEditingStyle,
                                                                          const IndexPath& indexPath) {
     const int row = indexPath.row;
     const int count = static_cast<int>(m_wholeChatArray.size());

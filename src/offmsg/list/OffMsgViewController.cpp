@@ -133,25 +133,30 @@ void OffMsgViewController::viewDidLoad() {
 
     auto menuButton = Button::make(Rect{0, 0, 44, 44});
     menuButton->setImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
-    menuButton->addAction([](const std::shared_ptr<Control>&) {
-        if (auto app = AppDelegate::shared(); app && app->menuController()) app->menuController()->showLeftController(true);
-    }, ControlEvent::TouchUpInside);
+    menuButton->addAction(
+        [](const std::shared_ptr<Control>&) {
+            if (auto app = AppDelegate::shared(); app && app->menuController())
+                app->menuController()->showLeftController(true);
+        },
+        ControlEvent::TouchUpInside);
     navigationItem().setLeftBarButtonItem(BarButtonItem::initWithCustomView(menuButton));
     if (!UserStatus::getGlobalUserStatus()->isCheck()) {
         auto searchButton = Button::make(Rect{0, 0, 44, 44});
         searchButton->setImageForState(Image::imageNamed("nav_search_icon.png"), ControlStates::Normal);
-        searchButton->addAction([weak](const std::shared_ptr<Control>&) {
-            auto me = weak.lock();
-            if (!me) return;
-            JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
-            JBInfoBarManager::sharedManager().hideInfoBarAtOnce();
-            hideBars();
-            auto search = ScreenRegistry::makeViewController("SearchRoom");
-            auto nav = me->navigationController();
-            if (!search || !nav) return;
-            search->setHidesBottomBarWhenPushed(true);
-            nav->pushViewControllerAnimated(search, true);
-        }, ControlEvent::TouchUpInside);
+        searchButton->addAction(
+            [weak](const std::shared_ptr<Control>&) {
+                auto me = weak.lock();
+                if (!me) return;
+                JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
+                JBInfoBarManager::sharedManager().hideInfoBarAtOnce();
+                hideBars();
+                auto search = ScreenRegistry::makeViewController("SearchRoom");
+                auto nav = me->navigationController();
+                if (!search || !nav) return;
+                search->setHidesBottomBarWhenPushed(true);
+                nav->pushViewControllerAnimated(search, true);
+            },
+            ControlEvent::TouchUpInside);
         navigationItem().setRightBarButtonItem(BarButtonItem::initWithCustomView(searchButton));
     }
     // The community news (pushed and system messages, room invitations) beside the search.
@@ -199,9 +204,11 @@ void OffMsgViewController::viewDidLoad() {
     center.addObserver(notification::kDisplayHangeRoomMessage, this, [onMain](const platform::Notification& n) {
         std::string text = "无挂机房间";
         auto& defaults = platform::UserDefaults::standard();
-        const bool fromDefaults = !defaults.objectForKey("hangeRoom").isNull() && !defaults.objectForKey("hangeState").isNull();
+        const bool fromDefaults =
+            !defaults.objectForKey("hangeRoom").isNull() && !defaults.objectForKey("hangeState").isNull();
         if (!fromDefaults) {
-            if (auto message = n.userInfo["object"].object<BriskoChatMessage>(); message && message->msgType == 1 && message->uid > 10)
+            if (auto message = n.userInfo["object"].object<BriskoChatMessage>();
+                message && message->msgType == 1 && message->uid > 10)
                 text = fmt::format("您挂机于:{}房间", message->uid);
         }
         onMain([text, fromDefaults](OffMsgViewController& me) {
@@ -215,8 +222,7 @@ void OffMsgViewController::viewDidLoad() {
     center.addObserver(notification::kEnterForeground, this, [onMain](const platform::Notification&) {
         onMain([](OffMsgViewController& me) {
             custom::addProgressingViewWithMessage(me, "加载中，请稍后...");
-            std::weak_ptr<OffMsgViewController> weakMe =
-                me.self();
+            std::weak_ptr<OffMsgViewController> weakMe = me.self();
             const int32_t uid = static_cast<int32_t>(ownId());
             platform::dispatch::async(platform::dispatch::globalQueue(), [weakMe, uid] {
                 auto& manager = OffChatSocketManager::shareManager();
@@ -255,9 +261,11 @@ void OffMsgViewController::viewDidLoad() {
     m_loginToolView->addSubview(loginText);
     auto loginButton = Button::make(Rect{245, 7, 65, 30});
     loginButton->setImageForState(Image::imageNamed("registerLoginBtn"), ControlStates::Normal);
-    loginButton->addAction([weak](const std::shared_ptr<Control>&) {
-        if (auto me = weak.lock()) me->showRegLoginView();
-    }, ControlEvent::TouchUpInside);
+    loginButton->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto me = weak.lock()) me->showRegLoginView();
+        },
+        ControlEvent::TouchUpInside);
     m_loginToolView->addSubview(loginButton);
     root->addSubview(m_loginToolView);
 
@@ -276,7 +284,8 @@ void OffMsgViewController::viewWillAppear(bool) {
         if (auto root = app->rootViewController()) root->showSScustomTab();
     }
     // The login bar keeps to the bottom of the screen as the tab bar controller sizes it.
-    m_loginToolView->setFrame(Rect{0, view()->frame().size.height - kBottomButtonHeight, kScreenWidth, kBottomButtonHeight});
+    m_loginToolView->setFrame(
+        Rect{0, view()->frame().size.height - kBottomButtonHeight, kScreenWidth, kBottomButtonHeight});
     PDataBase db;
     db.open();
     auto status = UserStatus::getGlobalUserStatus();
@@ -290,9 +299,11 @@ void OffMsgViewController::viewWillAppear(bool) {
             m_openOffmsgBtn = Button::make(Rect{0, height - kBottomButtonHeight, kScreenWidth, kBottomButtonHeight});
             m_openOffmsgBtn->setImageForState(Image::imageNamed("openOffMsgBtn"), ControlStates::Normal);
             std::weak_ptr<OffMsgViewController> weak = self();
-            m_openOffmsgBtn->addAction([weak](const std::shared_ptr<Control>&) {
-                if (auto me = weak.lock()) me->RegisterOffMsg();
-            }, ControlEvent::TouchUpInside);
+            m_openOffmsgBtn->addAction(
+                [weak](const std::shared_ptr<Control>&) {
+                    if (auto me = weak.lock()) me->RegisterOffMsg();
+                },
+                ControlEvent::TouchUpInside);
             view()->addSubview(m_openOffmsgBtn);
         }
         m_openOffmsgBtn->setHidden(false);
@@ -319,9 +330,10 @@ void OffMsgViewController::viewWillAppear(bool) {
 void OffMsgViewController::restartStatusTimer() {
     if (m_statusTimer) m_statusTimer->invalidate();
     std::weak_ptr<OffMsgViewController> weak = self();
-    m_statusTimer = platform::Timer::scheduled(platform::secondsToNanos(kStatusInterval), true, [weak](platform::Timer&) {
-        if (auto me = weak.lock()) me->getUerStatus();
-    });
+    m_statusTimer =
+        platform::Timer::scheduled(platform::secondsToNanos(kStatusInterval), true, [weak](platform::Timer&) {
+            if (auto me = weak.lock()) me->getUerStatus();
+        });
 }
 
 void OffMsgViewController::closeOffMsgStatusAndHeartTimer() {
@@ -358,7 +370,8 @@ void OffMsgViewController::readOffMessages() {
     PDataBase db;
     db.open();
     m_listArray.clear();
-    for (auto& row : db.getoffMsgListByUid(ownId())) m_listArray.push_back(std::make_shared<OffMsgListItem>(std::move(row)));
+    for (auto& row : db.getoffMsgListByUid(ownId()))
+        m_listArray.push_back(std::make_shared<OffMsgListItem>(std::move(row)));
     postUnreadCount(unreadSum());
     showEmptyPicture(m_listArray.empty());
     m_allVoiceBtnArray.clear();
@@ -421,9 +434,8 @@ void OffMsgViewController::reloadUIWithMessageStatus(BriskoChatMessage message, 
         row->content = message.messageContent;
         row->strTime = message.date;
         if (online) row->state = 1;
-        db.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(own, message.fromId, row->content, row->strTime,
-                                                                         row->unReadCount,
-                                                                         static_cast<int32_t>(message.roomidx));
+        db.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(
+            own, message.fromId, row->content, row->strTime, row->unReadCount, static_cast<int32_t>(message.roomidx));
         m_listArray.erase(m_listArray.begin() + static_cast<std::ptrdiff_t>(index));
         m_allVoiceBtnArray.erase(m_allVoiceBtnArray.begin() + static_cast<std::ptrdiff_t>(index));
         m_listArray.insert(m_listArray.begin(), row);
@@ -474,22 +486,24 @@ void OffMsgViewController::showCloseOffMsgButton() {
         m_closeOffMsgBtn = Button::make(place);
         m_closeOffMsgBtn->setImageForState(Image::imageNamed("closeOffMsgBtn"), ControlStates::Normal);
         std::weak_ptr<OffMsgViewController> weak = self();
-        m_closeOffMsgBtn->addAction([weak](const std::shared_ptr<Control>&) {
-            auto me = weak.lock();
-            if (!me) return;
-            auto settings = ScreenRegistry::makeViewController("SetView", TableViewStyle::Grouped);
-            auto nav = me->navigationController();
-            if (!settings || !nav) return;
-            settings->setHidesBottomBarWhenPushed(true);
-            nav->pushViewControllerAnimated(settings, true);
-        }, ControlEvent::TouchUpInside);
+        m_closeOffMsgBtn->addAction(
+            [weak](const std::shared_ptr<Control>&) {
+                auto me = weak.lock();
+                if (!me) return;
+                auto settings = ScreenRegistry::makeViewController("SetView", TableViewStyle::Grouped);
+                auto nav = me->navigationController();
+                if (!settings || !nav) return;
+                settings->setHidesBottomBarWhenPushed(true);
+                nav->pushViewControllerAnimated(settings, true);
+            },
+            ControlEvent::TouchUpInside);
         view()->addSubview(m_closeOffMsgBtn);
     }
     m_closeOffMsgBtn->setHidden(false);
     m_closeOffMsgBtn->setFrame(Rect{place.origin.x, height, place.size.width, place.size.height});
     auto button = m_closeOffMsgBtn;
-    View::animateWithDurationDelayOptionsAnimationsCompletion(0.5, 2.0, 0, [button, place] { button->setFrame(place); },
-                                                              nullptr);
+    View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.5, 2.0, 0, [button, place] { button->setFrame(place); }, nullptr);
     if (m_closeTimer) m_closeTimer->invalidate();
     std::weak_ptr<OffMsgViewController> weak = self();
     m_closeTimer = platform::Timer::scheduled(platform::secondsToNanos(300.0), false, [weak](platform::Timer&) {
@@ -504,7 +518,11 @@ void OffMsgViewController::hideCloseOffMsgButton() {
     auto button = m_closeOffMsgBtn;
     auto frame = button->frame();
     View::animateWithDurationAnimationsCompletion(
-        0.3, [button, frame] { button->setFrame(Rect{frame.origin.x, frame.origin.y + frame.size.height, frame.size.width, frame.size.height}); },
+        0.3,
+        [button, frame] {
+            button->setFrame(
+                Rect{frame.origin.x, frame.origin.y + frame.size.height, frame.size.width, frame.size.height});
+        },
         [button](bool) { button->setHidden(true); });
 }
 
@@ -533,14 +551,17 @@ void OffMsgViewController::showTopViewWithContent(const std::string& text) {
     banner->setAlpha(0);
     view()->addSubview(banner);
     std::weak_ptr<OffMsgViewController> weak = self();
-    View::animateWithDurationAnimationsCompletion(0.3, [banner] { banner->setAlpha(1); }, [banner, weak](bool) {
-        View::animateWithDurationDelayOptionsAnimationsCompletion(1.0, 1.5, 0, [banner] { banner->setAlpha(0); },
-                                                                  [banner, weak](bool) {
-                                                                      banner->removeFromSuperview();
-                                                                      auto me = weak.lock();
-                                                                      if (me && me->m_topView == banner) me->m_topView.reset();
-                                                                  });
-    });
+    View::animateWithDurationAnimationsCompletion(
+        0.3, [banner] { banner->setAlpha(1); },
+        [banner, weak](bool) {
+            View::animateWithDurationDelayOptionsAnimationsCompletion(
+                1.0, 1.5, 0, [banner] { banner->setAlpha(0); },
+                [banner, weak](bool) {
+                    banner->removeFromSuperview();
+                    auto me = weak.lock();
+                    if (me && me->m_topView == banner) me->m_topView.reset();
+                });
+        });
 }
 
 void OffMsgViewController::updateOffState() {
@@ -607,7 +628,7 @@ void OffMsgViewController::deleteRowAt(int row) {
     if (static_cast<std::size_t>(row) < m_allVoiceBtnArray.size())
         m_allVoiceBtnArray.erase(m_allVoiceBtnArray.begin() + row);
     m_offMsgTableView->deleteRowsAtIndexPathsWithRowAnimation({IndexPath::indexPathForRowInSection(row, 0)},
-                                                               TableViewRowAnimation::Fade);
+                                                              TableViewRowAnimation::Fade);
     if (m_listArray.empty()) showEmptyPicture(true);
     const int sum = unreadSum();
     postUnreadCount(sum);
@@ -619,8 +640,9 @@ int OffMsgViewController::tableViewNumberOfRowsInSection(TableView&, int) {
 }
 
 std::shared_ptr<TableViewCell> OffMsgViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                     const IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<OffMsgClassCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+                                                                                    const IndexPath& indexPath) {
+    auto cell =
+        std::dynamic_pointer_cast<OffMsgClassCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) cell = OffMsgClassCell::initWithStyleReuseIdentifier(TableViewCellStyle::Default, kCellIdentifier);
     const auto row = static_cast<std::size_t>(indexPath.row);
     if (row >= m_listArray.size()) return cell;
@@ -636,7 +658,8 @@ std::shared_ptr<TableViewCell> OffMsgViewController::tableViewCellForRowAtIndexP
     }
     auto subviews = content->subviews();
     for (const auto& sub : subviews) {
-        if (sub->className() == "OffChatFaicalView" || sub->className() == "BriskoVoiceButton") sub->removeFromSuperview();
+        if (sub->className() == "OffChatFaicalView" || sub->className() == "BriskoVoiceButton")
+            sub->removeFromSuperview();
     }
     if (row < m_allVoiceBtnArray.size()) content->addSubview(m_allVoiceBtnArray[row]);
     return cell;

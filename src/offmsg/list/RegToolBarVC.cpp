@@ -20,9 +20,11 @@ void RegToolBarVC::viewDidLoad() {
     m_regLoginButn = Button::make(Rect{245, 7, 65, 30});
     m_regLoginButn->setImageForState(Image::imageNamed("registerLoginBtn"), ControlStates::Normal);
     std::weak_ptr<RegToolBarVC> weak = std::static_pointer_cast<RegToolBarVC>(shared_from_this());
-    m_regLoginButn->addAction([weak](const std::shared_ptr<Control>&) {
-        if (auto me = weak.lock()) me->clickRegLoginButn();
-    }, ControlEvent::TouchUpInside);
+    m_regLoginButn->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto me = weak.lock()) me->clickRegLoginButn();
+        },
+        ControlEvent::TouchUpInside);
     root->addSubview(m_regLoginButn);
 }
 

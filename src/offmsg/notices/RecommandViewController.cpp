@@ -26,13 +26,15 @@ std::shared_ptr<RecommandViewController> RecommandViewController::init() {
 
 RecommandViewController::RecommandViewController() = default;
 
-RecommandViewController::~RecommandViewController() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+RecommandViewController::~RecommandViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
 
 void RecommandViewController::viewDidLoad() {
     custom::customTitle(*this, "推广奖励");
     std::weak_ptr<ViewController> weak = shared_from_this();
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", shared_from_this(), [weak](const auto&) {
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", shared_from_this(), [weak](const auto&) {
             if (auto self = weak.lock()) custom::backAction(*self);
         }));
     view()->setBackgroundColor(Color::whiteColor());
@@ -58,9 +60,10 @@ void RecommandViewController::drawSratchCompent() {
     m_textView->setEditable(false);
     m_textView->setFont(Font::systemFontOfSize(16));
     m_textView->setTextColor(hexChangeFloat("333333"));
-    m_textView->setText(fmt::format("{} 您好:\n\n 您成功完成一次推广操作，可获取包括7天体验VIP,专属Brisko印章等道具奖励，"
-                                    "赶快点击刮刮卡查看获得的奖励吧。",
-                                    name));
+    m_textView->setText(
+        fmt::format("{} 您好:\n\n 您成功完成一次推广操作，可获取包括7天体验VIP,专属Brisko印章等道具奖励，"
+                    "赶快点击刮刮卡查看获得的奖励吧。",
+                    name));
     root->addSubview(m_textView);
 
     m_cardView = ImageView::make({{0, h / 6}, {w, h / 2}});
@@ -98,7 +101,8 @@ void RecommandViewController::notiDrawFinish() {
     store.insertScratchFlagSetScratchState(m_cellRow, 1);
     store.close();
     AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-        "", fmt::format("恭喜你获得推广奖励:{}。奖励已发送到你的包裹，你可以登录{}PC端查看", m_msgContent, kPcPlatformName),
+        "",
+        fmt::format("恭喜你获得推广奖励:{}。奖励已发送到你的包裹，你可以登录{}PC端查看", m_msgContent, kPcPlatformName),
         nullptr, "确定")
         ->show();
     m_alreadySrach = 1;

@@ -20,17 +20,17 @@ void SystemViewController::setTextContent(std::optional<std::string> text) {
 }
 
 std::string SystemViewController::shownText(const std::optional<std::string>& text) {
-    const std::string notice = text ? *text
-                                    : std::string("2013年11月26日，") + kProductName +
-                                          "已初步完成，即日开始演示，力争良好的用户体验！";
+    const std::string notice =
+        text ? *text
+             : std::string("2013年11月26日，") + kProductName + "已初步完成，即日开始演示，力争良好的用户体验！";
     return fmt::format("{} 您好:\n\n{}", UserStatus::getGlobalUserStatus()->username().value_or(""), notice);
 }
 
 void SystemViewController::viewDidLoad() {
     custom::customTitle(*this, "系统通知");
     std::weak_ptr<ViewController> weak = shared_from_this();
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", shared_from_this(), [weak](const auto&) {
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", shared_from_this(), [weak](const auto&) {
             if (auto self = weak.lock()) custom::backAction(*self);
         }));
     view()->setBackgroundColor(Color::whiteColor());

@@ -49,15 +49,16 @@ std::shared_ptr<webViewController> webViewController::init(const std::string& ur
 void webViewController::viewDidLoad() {
     custom::customTitle(*this, "获奖通知");
     std::weak_ptr<ViewController> weak = shared_from_this();
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", shared_from_this(), [weak](const auto&) {
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", shared_from_this(), [weak](const auto&) {
             if (auto self = weak.lock()) custom::backAction(*self);
         }));
     if (m_webView) view()->addSubview(m_webView);
     if (m_indicator) view()->addSubview(m_indicator);
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kLoadWeb, this, [this](const platform::Notification&) {
-        if (platform::RunLoop::isMainThread()) loadWeb();
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kLoadWeb, this,
+                                                              [this](const platform::Notification&) {
+                                                                  if (platform::RunLoop::isMainThread()) loadWeb();
+                                                              });
 }
 
 void webViewController::loadWeb() {

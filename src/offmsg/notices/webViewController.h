@@ -15,7 +15,6 @@ class ActivityIndicatorView;
 
 class webViewController : public platform::ui::ViewController {
 public:
-
     static std::shared_ptr<webViewController> init(const std::string& url);
     webViewController();
     ~webViewController() override;

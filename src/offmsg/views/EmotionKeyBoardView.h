@@ -33,7 +33,8 @@ public:
     const std::shared_ptr<platform::ui::ScrollView>& scrollView() const { return m_scrollView; }
 
     // Fills page `page` with keys of `size`, in `view`.
-    void loadEmotionKeyBoardSizeWithView(int page, platform::ui::Size size, const std::shared_ptr<platform::ui::View>& view);
+    void loadEmotionKeyBoardSizeWithView(int page, platform::ui::Size size,
+                                         const std::shared_ptr<platform::ui::View>& view);
     // A key tap: reports the key's face code.
     void btnAction(const std::shared_ptr<platform::ui::Button>& key);
     // Keeps the page dots on the page shown.

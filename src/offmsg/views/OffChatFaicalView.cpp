@@ -76,9 +76,8 @@ void OffChatFaicalView::assembleMessageAtIndex(const std::string& text, int, int
             for (int unit = 0; unit < units; ++unit) {
                 if (!wrap()) return;
                 const std::string shown = unit == 0 ? character : std::string();
-                const Size size =
-                    TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(shown, font, {kLineWidth, 40},
-                                                                            LineBreakMode::WordWrapping);
+                const Size size = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(shown, font, {kLineWidth, 40},
+                                                                                          LineBreakMode::WordWrapping);
                 auto label = Label::make();
                 label->setBackgroundColor(Color::clearColor());
                 label->setFont(font);

@@ -80,18 +80,18 @@ void OffChatMessageCell::setViewFrame(const Rect& frame) {
         m_indicatorView->setFrame(mark);
         m_msgNotSendImageView->setFrame(mark);
         switch (m_message->sendType) {
-        case 1:
-            m_indicatorView->startAnimating();
-            m_msgNotSendImageView->setHidden(true);
-            break;
-        case 2:
-            m_indicatorView->stopAnimating();
-            m_msgNotSendImageView->setHidden(false);
-            break;
-        default:
-            m_indicatorView->stopAnimating();
-            m_msgNotSendImageView->setHidden(true);
-            break;
+            case 1:
+                m_indicatorView->startAnimating();
+                m_msgNotSendImageView->setHidden(true);
+                break;
+            case 2:
+                m_indicatorView->stopAnimating();
+                m_msgNotSendImageView->setHidden(false);
+                break;
+            default:
+                m_indicatorView->stopAnimating();
+                m_msgNotSendImageView->setHidden(true);
+                break;
         }
     } else {
         m_indicatorView->stopAnimating();

@@ -84,17 +84,22 @@ std::shared_ptr<OffMsgClassCell> OffMsgClassCell::initWithStyleReuseIdentifier(T
     cell->m_imageView->setImage(offchatpictures::avatarPlaceholder());
     content->addSubview(cell->m_imageView);
 
-    cell->m_titleLabel = label({{70, 8}, {150, 20}}, Font::systemFontOfSize(15), Color::blackColor(), TextAlignment::Left);
+    cell->m_titleLabel =
+        label({{70, 8}, {150, 20}}, Font::systemFontOfSize(15), Color::blackColor(), TextAlignment::Left);
     cell->m_titleLabel->setNumberOfLines(1);
     content->addSubview(cell->m_titleLabel);
-    cell->m_roomLabel = label({{220, 8}, {90, 20}}, Font::systemFontOfSize(12), Color::grayColor(), TextAlignment::Right);
+    cell->m_roomLabel =
+        label({{220, 8}, {90, 20}}, Font::systemFontOfSize(12), Color::grayColor(), TextAlignment::Right);
     content->addSubview(cell->m_roomLabel);
-    cell->m_contentLabel = label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
+    cell->m_contentLabel =
+        label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
     cell->m_contentLabel->setHidden(true);
     content->addSubview(cell->m_contentLabel);
-    cell->m_timeLabel = label({{170, 34}, {140, 16}}, Font::systemFontOfSize(11), Color::grayColor(), TextAlignment::Right);
+    cell->m_timeLabel =
+        label({{170, 34}, {140, 16}}, Font::systemFontOfSize(11), Color::grayColor(), TextAlignment::Right);
     content->addSubview(cell->m_timeLabel);
-    cell->m_sysLabel = label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
+    cell->m_sysLabel =
+        label({{70, 32}, {150, 18}}, Font::systemFontOfSize(13), Color::grayColor(), TextAlignment::Left);
     content->addSubview(cell->m_sysLabel);
 
     cell->m_notReadBtn = ImageView::make();
@@ -179,8 +184,10 @@ void OffMsgClassCell::startLookup() {
 
 void OffMsgClassCell::parserUpdateJsonData(const ReplyEnvelope& reply) {
     if (!reply.isSuccess()) return;
-    if (reply.root()["hasPhoto"].stringValue() == "1") didDownloadAvatar("http://" + reply.root()["photo"].stringValue());
-    else didFailerDownloadAvatar();
+    if (reply.root()["hasPhoto"].stringValue() == "1")
+        didDownloadAvatar("http://" + reply.root()["photo"].stringValue());
+    else
+        didFailerDownloadAvatar();
 }
 
 void OffMsgClassCell::didDownloadAvatar(const std::string& url) {

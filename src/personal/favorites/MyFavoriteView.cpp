@@ -14,10 +14,10 @@ using namespace platform::ui;
 void MyFavoriteView::viewDidLoad() {
     RoomTileList::viewDidLoad();
     std::weak_ptr<MyFavoriteView> weak = std::static_pointer_cast<MyFavoriteView>(shared_from_this());
-    auto button = custom::leftLoginSyleButtonWithTitleTargetAction(*this, kBackToHall, shared_from_this(),
-                                                                   [weak](const auto&) {
-                                                                       if (auto list = weak.lock()) list->rightBtnAction();
-                                                                   });
+    auto button =
+        custom::leftLoginSyleButtonWithTitleTargetAction(*this, kBackToHall, shared_from_this(), [weak](const auto&) {
+            if (auto list = weak.lock()) list->rightBtnAction();
+        });
     margin::setRightBarButtonItem(navigationItem(), button);
 }
 
@@ -37,8 +37,8 @@ void MyFavoriteView::loadMyFavoriteRooms(int64_t userId) {
     m_currentUserId = userId;
     if (!m_favoriteRoomlist) {
         m_favoriteRoomlist = std::make_shared<RoomList>();
-        m_favoriteRoomlist->setDelegate(std::static_pointer_cast<RoomListDelegate>(
-            std::static_pointer_cast<MyFavoriteView>(shared_from_this())));
+        m_favoriteRoomlist->setDelegate(
+            std::static_pointer_cast<RoomListDelegate>(std::static_pointer_cast<MyFavoriteView>(shared_from_this())));
     }
     m_favoriteRoomlist->loadFavoriteRooms(userId);
 }
@@ -53,7 +53,8 @@ void MyFavoriteView::loadRoomListDidReceiveJsonData(RoomList&, const std::string
     platform::logf("MyFavoriteView: favourites reply {}", json);
 }
 
-void MyFavoriteView::loadRoomListDidFinishLoadingWithResult(RoomList& list, const std::optional<std::string>& errorMsg) {
+void MyFavoriteView::loadRoomListDidFinishLoadingWithResult(RoomList& list,
+                                                            const std::optional<std::string>& errorMsg) {
     custom::removeProgressingView(*this);
     if (errorMsg) {
         Toast::showText(*errorMsg);

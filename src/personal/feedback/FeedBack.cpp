@@ -37,12 +37,12 @@ void FeedBack::viewDidLoad() {
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     m_feedLabel->setNumberOfLines(0);
     m_feedTextView->setCornerRadius(6);
-    m_feedTextView->setDelegate(std::static_pointer_cast<TextViewDelegate>(
-        std::static_pointer_cast<FeedBack>(shared_from_this())));
+    m_feedTextView->setDelegate(
+        std::static_pointer_cast<TextViewDelegate>(std::static_pointer_cast<FeedBack>(shared_from_this())));
     custom::customTitle(*this, "反馈意见");
     std::weak_ptr<FeedBack> weak = std::static_pointer_cast<FeedBack>(shared_from_this());
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", nullptr, [weak](const auto&) {
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {
             if (auto s = weak.lock()) custom::backAction(*s);
         }));
     navigationItem().setRightBarButtonItem(BarButtonItem::initWithTitleStyleTargetAction(

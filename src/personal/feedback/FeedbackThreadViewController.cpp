@@ -33,9 +33,7 @@ namespace {
 constexpr const char* kLoadingEndTag = "feedbackLoadingEnd";
 constexpr double kContactHeight = 40;
 
-bool digitsOnly(const std::string& text) {
-    return text.find_first_not_of("0123456789") == std::string::npos;
-}
+bool digitsOnly(const std::string& text) { return text.find_first_not_of("0123456789") == std::string::npos; }
 
 double keyboardDuration(const platform::Notification& notification) {
     const Value duration = notification.userInfo[Keyboard::AnimationDurationUserInfoKey];
@@ -75,16 +73,17 @@ void FeedbackThreadViewController::viewDidLoad() {
     setAutomaticallyAdjustsScrollViewInsets(false);
     custom::customTitle(*this, "用户反馈");
     std::weak_ptr<FeedbackThreadViewController> weak = self();
-    navigationItem().setLeftBarButtonItem(custom::leftBarItemSyleButtonWithTitleTargetAction(
-        *this, "", nullptr, [weak](const auto&) {
+    navigationItem().setLeftBarButtonItem(
+        custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "", nullptr, [weak](const auto&) {
             if (auto s = weak.lock()) s->backToPrevious();
         }));
     // The plain feedback form, for a longer text.
-    navigationItem().setRightBarButtonItem(custom::leftLoginSyleButtonWithTitleTargetAction(
-        *this, kFormTitle, nullptr, [weak](const auto&) {
+    navigationItem().setRightBarButtonItem(
+        custom::leftLoginSyleButtonWithTitleTargetAction(*this, kFormTitle, nullptr, [weak](const auto&) {
             auto s = weak.lock();
             auto form = ScreenRegistry::makeViewController("FeedBack");
-            if (s && form && s->navigationController()) s->navigationController()->pushViewControllerAnimated(form, true);
+            if (s && form && s->navigationController())
+                s->navigationController()->pushViewControllerAnimated(form, true);
         }));
     view()->setBackgroundColor(Color::colorWithPatternImage(Image::imageNamed("messages_tableview_background")));
     setupTableView();
@@ -347,8 +346,8 @@ int FeedbackThreadViewController::tableViewNumberOfRowsInSection(TableView&, int
     return static_cast<int>(m_feedbackData.arrayValue().size()) + 2;
 }
 
-std::shared_ptr<TableViewCell> FeedbackThreadViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                            const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> FeedbackThreadViewController::tableViewCellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
     const Value entry = entryAt(indexPath.row);
     const bool staff = entry["type"].stringValue() == "dev_reply";
     const char* identifier = staff ? kLeftCellId : kRightCellId;
@@ -382,7 +381,9 @@ void FeedbackThreadViewController::scrollViewDidEndDraggingWillDecelerate(Scroll
 
 void FeedbackThreadViewController::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) { startFetch(); }
 
-bool FeedbackThreadViewController::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return m_reloading; }
+bool FeedbackThreadViewController::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) {
+    return m_reloading;
+}
 
 std::optional<platform::WallTime> FeedbackThreadViewController::refreshTableHeaderDataSourceLastUpdated(
     RefreshTableHeaderView&) {
@@ -394,8 +395,8 @@ bool FeedbackThreadViewController::textFieldShouldReturn(TextField&) {
     return true;
 }
 
-bool FeedbackThreadViewController::textFieldShouldChangeCharactersInRangeReplacementString(TextField& field, Range,
-                                                                                          const std::string& replacement) {
+bool FeedbackThreadViewController::textFieldShouldChangeCharactersInRangeReplacementString(
+    TextField& field, Range, const std::string& replacement) {
     if (&field == m_phoneField.get() || &field == m_qqField.get()) return digitsOnly(replacement);
     return true;
 }

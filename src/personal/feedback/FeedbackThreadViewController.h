@@ -20,7 +20,7 @@
 namespace platform::ui {
 class RefreshTableHeaderView;
 class TableView;
-}
+}  // namespace platform::ui
 
 namespace platform::ui {
 class Button;

@@ -60,15 +60,14 @@ std::string FollowRequest::passwordDigest(const std::string& password, int digit
 
 std::string FollowRequest::plainValue(const std::string& actingId, const std::string& targetId,
                                       const std::string& password, int digit) {
-    const std::string plain =
-        fmt::format("uid={}&tuid={}&pwd={}", actingId, targetId, passwordDigest(password, digit));
+    const std::string plain = fmt::format("uid={}&tuid={}&pwd={}", actingId, targetId, passwordDigest(password, digit));
     return withDigit(platform::base64Encode(plain, platform::Base64Lines::Wrap64Crlf), digit);
 }
 
 std::string FollowRequest::address(const std::string& actingId, const std::string& targetId,
                                    const std::string& password, bool cancel, int digit) {
-    std::string url = ServiceRoots::webRoot() + kPath + "?url=" +
-                      platform::percentEscape(plainValue(actingId, targetId, password, digit));
+    std::string url = ServiceRoots::webRoot() + kPath +
+                      "?url=" + platform::percentEscape(plainValue(actingId, targetId, password, digit));
     if (cancel) url += std::string("&action=") + kCancelAction;
     return url;
 }
@@ -81,19 +80,17 @@ platform::http::CallPtr FollowRequest::send(const std::string& targetId, const s
                                             const std::string& password, bool cancel, Completion done) {
     auto request = platform::http::get(address(actingId, targetId, password, cancel, nextDigit()));
     request.timeout = std::chrono::seconds(kTimeoutSeconds);
-    return platform::http::start(
-        std::move(request),
-        {.onFailure =
-             [done](const std::string& error) {
-                 platform::logf("follow request failed: {}", error);
-                 if (done) done(Outcome::Failed);
-             },
-         .digest = platform::http::readWith<Outcome>(
-             [](const platform::http::Response&, const std::string& body) {
-                 platform::logf("follow reply: {}", body);
-                 return readReply(body);
-             },
-             [done](const platform::http::Response&, Outcome& outcome) {
-                 if (done) done(outcome);
-             })});
+    return platform::http::start(std::move(request), {.onFailure =
+                                                          [done](const std::string& error) {
+                                                              platform::logf("follow request failed: {}", error);
+                                                              if (done) done(Outcome::Failed);
+                                                          },
+                                                      .digest = platform::http::readWith<Outcome>(
+                                                          [](const platform::http::Response&, const std::string& body) {
+                                                              platform::logf("follow reply: {}", body);
+                                                              return readReply(body);
+                                                          },
+                                                          [done](const platform::http::Response&, Outcome& outcome) {
+                                                              if (done) done(outcome);
+                                                          })});
 }

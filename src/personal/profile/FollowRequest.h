@@ -38,8 +38,8 @@ public:
     // hp: the 34 characters of the lower-case MD5 of `password` with the digit.
     static std::string passwordDigest(const std::string& password, int digit);
     // v before escaping: the Base64 text with the digit.
-    static std::string plainValue(const std::string& actingId, const std::string& targetId,
-                                  const std::string& password, int digit);
+    static std::string plainValue(const std::string& actingId, const std::string& targetId, const std::string& password,
+                                  int digit);
     // The whole address under the web root, escaped.
     static std::string address(const std::string& actingId, const std::string& targetId, const std::string& password,
                                bool cancel, int digit);

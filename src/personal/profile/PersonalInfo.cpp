@@ -123,15 +123,17 @@ void PersonalInfo::buildHeader() {
     m_userFaceImageView->setCornerRadius(3);
     m_userFaceImageView->setMasksToBounds(true);
     auto placeholder = Image::imageNamed("main_head_profile.png");
-    if (m_userFaceUrl.empty()) m_userFaceImageView->setImage(placeholder);
-    else m_userFaceImageView->setImageWithURLPlaceholderImage(m_userFaceUrl, placeholder);
+    if (m_userFaceUrl.empty())
+        m_userFaceImageView->setImage(placeholder);
+    else
+        m_userFaceImageView->setImageWithURLPlaceholderImage(m_userFaceUrl, placeholder);
     m_parallaxScrollView->addSubview(m_userFaceFrame);
     m_parallaxScrollView->addSubview(m_userFaceImageView);
     // Only the signed-in user's own avatar reacts, and not a guest's.
     const auto status = UserStatus::getGlobalUserStatus();
     if (!m_selfId.empty() && m_selfId == status->userid().value_or("") && !isGuest()) {
-        for (const std::shared_ptr<View>& target : {std::static_pointer_cast<View>(m_userFaceFrame),
-                                                    std::static_pointer_cast<View>(m_userFaceImageView)}) {
+        for (const std::shared_ptr<View>& target :
+             {std::static_pointer_cast<View>(m_userFaceFrame), std::static_pointer_cast<View>(m_userFaceImageView)}) {
             target->setUserInteractionEnabled(true);
             target->addGestureRecognizer(TapGestureRecognizer::make([weak](const auto&) {
                 if (auto screen = weak.lock()) screen->modifyUserFaceAction();
@@ -206,12 +208,16 @@ void PersonalInfo::buildValueViews() {
     m_txtScreenName->setEnabled(false);
 
     using Action = void (PersonalInfo::*)();
-    const std::map<std::pair<int, int>, Action> actions = {
-        {{1, 0}, &PersonalInfo::modifyGenderAction}, {{1, 1}, &PersonalInfo::modifyBirthdayAction},
-        {{1, 2}, &PersonalInfo::modifyAreaAction},   {{2, 0}, nullptr},
-        {{2, 1}, nullptr},                           {{2, 2}, nullptr},
-        {{2, 3}, &PersonalInfo::modifyRechargeAction}, {{2, 4}, nullptr},
-        {{3, 0}, &PersonalInfo::changePswAction},    {{3, 1}, &PersonalInfo::accountManageAction}};
+    const std::map<std::pair<int, int>, Action> actions = {{{1, 0}, &PersonalInfo::modifyGenderAction},
+                                                           {{1, 1}, &PersonalInfo::modifyBirthdayAction},
+                                                           {{1, 2}, &PersonalInfo::modifyAreaAction},
+                                                           {{2, 0}, nullptr},
+                                                           {{2, 1}, nullptr},
+                                                           {{2, 2}, nullptr},
+                                                           {{2, 3}, &PersonalInfo::modifyRechargeAction},
+                                                           {{2, 4}, nullptr},
+                                                           {{3, 0}, &PersonalInfo::changePswAction},
+                                                           {{3, 1}, &PersonalInfo::accountManageAction}};
     for (const auto& [at, action] : actions) {
         if (at.first >= static_cast<int>(m_dataList.size())) continue;
         auto button = Button::make(kValueFrame);
@@ -229,7 +235,8 @@ void PersonalInfo::buildValueViews() {
     const auto status = UserStatus::getGlobalUserStatus();
     if (auto name = valueButton(2, 0)) name->setTitleForState(status->username().value_or(""), ControlStates::Normal);
     if (auto id = valueButton(2, 1)) id->setTitleForState(status->userid().value_or(""), ControlStates::Normal);
-    if (auto coins = valueButton(2, 3)) coins->setImageForState(Image::imageNamed("rechargeBtn.png"), ControlStates::Normal);
+    if (auto coins = valueButton(2, 3))
+        coins->setImageForState(Image::imageNamed("rechargeBtn.png"), ControlStates::Normal);
 }
 
 std::shared_ptr<Button> PersonalInfo::valueButton(int section, int row) const {
@@ -432,14 +439,15 @@ std::shared_ptr<TableViewCell> PersonalInfo::tableViewCellForRowAtIndexPath(Tabl
     const auto& titles = m_dataList[static_cast<size_t>(indexPath.section)];
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(titles.size())) return cell;
     cell->textLabel()->setText(titles[static_cast<size_t>(indexPath.row)]);
-    std::shared_ptr<View> value = indexPath.section == 0 ? std::static_pointer_cast<View>(m_txtScreenName)
-                                                         : std::static_pointer_cast<View>(
-                                                               valueButton(indexPath.section, indexPath.row));
+    std::shared_ptr<View> value = indexPath.section == 0
+                                      ? std::static_pointer_cast<View>(m_txtScreenName)
+                                      : std::static_pointer_cast<View>(valueButton(indexPath.section, indexPath.row));
     if (value) {
         value->removeFromSuperview();
         cell->contentView()->addSubview(value);
     }
-    const bool marked = indexPath.section == 0 || (indexPath.section == 1 && indexPath.row == 1) || indexPath.section == 3;
+    const bool marked =
+        indexPath.section == 0 || (indexPath.section == 1 && indexPath.row == 1) || indexPath.section == 3;
     if (rowsEnabled() && marked) cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
     return cell;
 }

@@ -32,7 +32,7 @@ struct BKUser;
 namespace platform::ui {
 class ActionSheet;
 class TableView;
-}
+}  // namespace platform::ui
 
 namespace platform::ui {
 class Button;

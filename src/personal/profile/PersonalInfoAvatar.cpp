@@ -47,13 +47,16 @@ void PersonalInfo::modifyUserFaceAction() {
         presentPicker(ImagePickerSourceType::PhotoLibrary);
         return;
     }
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", kNoPhotoAccess, nullptr, "关闭")->show();
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", kNoPhotoAccess, nullptr, "关闭")
+        ->show();
 }
 
 void PersonalInfo::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
     if (sheet.tag() != kSourceSheetTag || index == sheet.cancelButtonIndex()) return;
-    if (index == 0) presentPicker(ImagePickerSourceType::PhotoLibrary);
-    else if (index == 1) presentPicker(ImagePickerSourceType::Camera);
+    if (index == 0)
+        presentPicker(ImagePickerSourceType::PhotoLibrary);
+    else if (index == 1)
+        presentPicker(ImagePickerSourceType::Camera);
 }
 
 void PersonalInfo::presentPicker(ImagePickerSourceType source) {
@@ -143,23 +146,23 @@ void PersonalInfo::saveAvatar(const std::string& key) {
         std::move(request),
         {.onFailure = [](const std::string& error) { platform::logf("PersonalInfo: avatar save failed: {}", error); },
          .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& json) {
-                 auto screen = weak.lock();
-                 if (!screen) return;
-                 const auto& reply = json.json;
-                 if (!reply) {
-                     Toast::showText(kAvatarSaveFailed);
-                     return;
-                 }
-                 if (!reply->isDictionary()) return;
-                 if ((*reply)["ret"].stringValue() != "1") {
-                     Toast::showText(kAvatarSaveFailed);
-                     return;
-                 }
-                 screen->m_userFaceChanged = false;
-                 auto status = UserStatus::getGlobalUserStatus();
-                 status->setFaceImageUrl(std::nullopt);
-                 status->setFaceImageUrl("http://" + (*reply)["path"].stringValue());
-             })});
+             auto screen = weak.lock();
+             if (!screen) return;
+             const auto& reply = json.json;
+             if (!reply) {
+                 Toast::showText(kAvatarSaveFailed);
+                 return;
+             }
+             if (!reply->isDictionary()) return;
+             if ((*reply)["ret"].stringValue() != "1") {
+                 Toast::showText(kAvatarSaveFailed);
+                 return;
+             }
+             screen->m_userFaceChanged = false;
+             auto status = UserStatus::getGlobalUserStatus();
+             status->setFaceImageUrl(std::nullopt);
+             status->setFaceImageUrl("http://" + (*reply)["path"].stringValue());
+         })});
 }
 
 // Level page ---------------------------------------------------------------------------

@@ -23,7 +23,9 @@ using namespace platform::ui;
 
 namespace {
 
-std::string queryValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
+std::string queryValue(std::string_view text) {
+    return platform::percentEscape(text, platform::kUrlReservedCharacters);
+}
 
 }  // namespace
 
@@ -91,33 +93,32 @@ void showFellowOrFansViewController::getFellowOrFansDateFromUserIdxAnd(const std
         std::move(request),
         {.onFailure = [](const std::string& error) { platform::logf("fans and follows list failed: {}", error); },
          // The list is read on the HTTP client's thread.
-         .digest = platform::http::readJson(
-             [weak](const platform::http::Response&, platform::http::JsonReply& json) {
-                 auto screen = weak.lock();
-                 if (!screen) return;
-                 const auto& reply = json.json;
-                 if (!reply) {
-                     Toast::showText(kListFailed);
-                     return;
+         .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& json) {
+             auto screen = weak.lock();
+             if (!screen) return;
+             const auto& reply = json.json;
+             if (!reply) {
+                 Toast::showText(kListFailed);
+                 return;
+             }
+             if (!reply->isArray()) return;
+             screen->m_dataListArray.clear();
+             for (const auto& item : reply->arrayValue()) {
+                 if (!item.isDictionary()) {
+                     platform::log("fans and follows list: an entry that is not an object is skipped");
+                     continue;
                  }
-                 if (!reply->isArray()) return;
-                 screen->m_dataListArray.clear();
-                 for (const auto& item : reply->arrayValue()) {
-                     if (!item.isDictionary()) {
-                         platform::log("fans and follows list: an entry that is not an object is skipped");
-                         continue;
-                     }
-                     auto entry = std::make_shared<BCFanFellowEntity>();
-                     entry->uid = item["uid"].stringValue();
-                     entry->PhotoUrl = item["PhotoUrl"].stringValue();
-                     entry->uidx = item["uidx"].stringValue();
-                     entry->isConcern = item["isConcern"].stringValue();
-                     entry->nickName = item["nickname"].stringValue();
-                     entry->myConcern = "1";
-                     screen->m_dataListArray.push_back(std::move(entry));
-                 }
-                 screen->m_tableView->reloadData();
-             })});
+                 auto entry = std::make_shared<BCFanFellowEntity>();
+                 entry->uid = item["uid"].stringValue();
+                 entry->PhotoUrl = item["PhotoUrl"].stringValue();
+                 entry->uidx = item["uidx"].stringValue();
+                 entry->isConcern = item["isConcern"].stringValue();
+                 entry->nickName = item["nickname"].stringValue();
+                 entry->myConcern = "1";
+                 screen->m_dataListArray.push_back(std::move(entry));
+             }
+             screen->m_tableView->reloadData();
+         })});
 }
 
 int showFellowOrFansViewController::tableViewNumberOfRowsInSection(TableView&, int) {
@@ -128,9 +129,10 @@ double showFellowOrFansViewController::tableViewHeightForRowAtIndexPath(TableVie
     return kRowHeight;
 }
 
-std::shared_ptr<TableViewCell> showFellowOrFansViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                             const IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<BCFansFellowCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+std::shared_ptr<TableViewCell> showFellowOrFansViewController::tableViewCellForRowAtIndexPath(
+    TableView& tableView, const IndexPath& indexPath) {
+    auto cell =
+        std::dynamic_pointer_cast<BCFansFellowCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (!cell) {
         std::weak_ptr<showFellowOrFansViewController> weak = self();
         cell = BCFansFellowCell::initWithStyleReuseIdentifierSelectHandler(
@@ -146,7 +148,8 @@ std::shared_ptr<TableViewCell> showFellowOrFansViewController::tableViewCellForR
     return cell;
 }
 
-void showFellowOrFansViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView, const IndexPath& indexPath) {
+void showFellowOrFansViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView,
+                                                                      const IndexPath& indexPath) {
     tableView.deselectRowAtIndexPathAnimated(indexPath, true);
     if (indexPath.row < 0 || indexPath.row >= static_cast<int>(m_dataListArray.size())) return;
     const auto& entry = *m_dataListArray[static_cast<size_t>(indexPath.row)];
@@ -195,15 +198,17 @@ void showFellowOrFansViewController::request(bool follow, const std::string& tar
     }
     std::erase_if(m_followCalls, [](const auto& call) { return call->isFinished() || call->isCancelled(); });
     std::weak_ptr<showFellowOrFansViewController> weak = self();
-    m_followCalls.push_back(FollowRequest::send(
-        targetId, myId, pwd, !follow, [weak, follow, done](FollowRequest::Outcome outcome) {
+    m_followCalls.push_back(
+        FollowRequest::send(targetId, myId, pwd, !follow, [weak, follow, done](FollowRequest::Outcome outcome) {
             auto screen = weak.lock();
             const bool taken = outcome == FollowRequest::Outcome::Succeeded;
             if (done) done(taken);
             if (!screen) return;
             if (taken) {
-                if (follow) screen->followUserSuccessed();
-                else screen->cancelFollowUserSuccessed();
+                if (follow)
+                    screen->followUserSuccessed();
+                else
+                    screen->cancelFollowUserSuccessed();
                 screen->m_tableView->reloadData();
             } else if (outcome == FollowRequest::Outcome::Refused) {
                 Toast::showText(kFollowFailed);

@@ -98,10 +98,11 @@ void SetView::viewDidLoad() {
     custom::customTitle(*this, kTitle);
     if (!m_isFromMenuView) {
         std::weak_ptr<SetView> weak = self();
-        margin::setLeftBarButtonItem(
-            navigationItem(), custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "返回", self(), [weak](const auto&) {
-                if (auto screen = weak.lock()) custom::backAction(*screen);
-            }));
+        margin::setLeftBarButtonItem(navigationItem(), custom::leftBarItemSyleButtonWithTitleTargetAction(
+                                                           *this, "返回", self(), [weak](const auto&) {
+                                                               if (auto screen = weak.lock())
+                                                                   custom::backAction(*screen);
+                                                           }));
     }
     auto status = UserStatus::getGlobalUserStatus();
     if (status->userid()) m_loginUserId = parseUserId(status->userid());
@@ -132,19 +133,25 @@ double SetView::tableViewHeightForFooterInSection(TableView&, int) { return 0; }
 
 bool SetView::initialState(int tag) const {
     switch (tag) {
-    case kOffMessageTag: {
-        PDataBase store;
-        store.open();
-        const bool on = store.getIsRegisterByUid(m_loginUserId) == 1;
-        store.close();
-        return on;
-    }
-    case kReceiveMsgTag: return m_setAttribute.receiveMsg;
-    case kSoundTag: return m_setAttribute.msgSound;
-    case kShakeTag: return m_setAttribute.msgShake;
-    case kRoomVideoTag: return m_setAttribute.roomVideo;
-    case kRoomVoiceTag: return m_setAttribute.roomVoice;
-    default: return false;
+        case kOffMessageTag: {
+            PDataBase store;
+            store.open();
+            const bool on = store.getIsRegisterByUid(m_loginUserId) == 1;
+            store.close();
+            return on;
+        }
+        case kReceiveMsgTag:
+            return m_setAttribute.receiveMsg;
+        case kSoundTag:
+            return m_setAttribute.msgSound;
+        case kShakeTag:
+            return m_setAttribute.msgShake;
+        case kRoomVideoTag:
+            return m_setAttribute.roomVideo;
+        case kRoomVoiceTag:
+            return m_setAttribute.roomVoice;
+        default:
+            return false;
     }
 }
 
@@ -192,30 +199,36 @@ void SetView::tableViewDidSelectRowAtIndexPath(TableView& tableView, const Index
 void SetView::switchViewChanged(Switch& control) {
     const bool on = control.isOn();
     switch (control.tag()) {
-    case kRoomVideoTag:
-    case kRoomVoiceTag:
-        (control.tag() == kRoomVideoTag ? m_setAttribute.roomVideo : m_setAttribute.roomVoice) = on;
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", kReenterRoom, nullptr, "确定")
-            ->show();
-        break;
-    case kOffMessageTag: {
-        auto status = UserStatus::getGlobalUserStatus();
-        const int64_t uid = parseUserId(status->userid());
-        if (!status->isLogin() || status->isGuest() || !status->userid()) {
-            Toast::showText(kNeedLogin);
-        } else {
-            changeOffMessageRegistration(uid, on);
+        case kRoomVideoTag:
+        case kRoomVoiceTag:
+            (control.tag() == kRoomVideoTag ? m_setAttribute.roomVideo : m_setAttribute.roomVoice) = on;
+            AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", kReenterRoom, nullptr,
+                                                                                      "确定")
+                ->show();
+            break;
+        case kOffMessageTag: {
+            auto status = UserStatus::getGlobalUserStatus();
+            const int64_t uid = parseUserId(status->userid());
+            if (!status->isLogin() || status->isGuest() || !status->userid()) {
+                Toast::showText(kNeedLogin);
+            } else {
+                changeOffMessageRegistration(uid, on);
+            }
+            platform::UserDefaults::standard().synchronize();
+            break;
         }
-        platform::UserDefaults::standard().synchronize();
-        break;
-    }
-    case kReceiveMsgTag:
-        m_setAttribute.receiveMsg = on;
-        updateClientRecordForIos();
-        break;
-    case kSoundTag: m_setAttribute.msgSound = on; break;
-    case kShakeTag: m_setAttribute.msgShake = on; break;
-    default: break;
+        case kReceiveMsgTag:
+            m_setAttribute.receiveMsg = on;
+            updateClientRecordForIos();
+            break;
+        case kSoundTag:
+            m_setAttribute.msgSound = on;
+            break;
+        case kShakeTag:
+            m_setAttribute.msgShake = on;
+            break;
+        default:
+            break;
     }
     storeSetAttribute();
 }

@@ -1,6 +1,7 @@
 #include "personal/share/AppearViewController.h"
 
 #include "core/session/ServiceRoots.h"
+#include "core/util/Additions.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/Utf16.h"
-#include "core/util/Additions.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenRegistry.h"
 
@@ -115,7 +115,7 @@ void AppearViewController::loadView() {
     m_sendBtn->setBackgroundImageForState(Image::imageNamed("shareBtn.png"), ControlStates::Normal);
 
     static constexpr std::array<const char*, 5> kIcons = {"sns_icon_1.png", "sns_icon_2.png", "sns_icon_3.png",
-                                                         "sns_icon_4.png", "unlock.png"};
+                                                          "sns_icon_4.png", "unlock.png"};
     std::array<std::shared_ptr<Button>, 5> buttons;
     for (size_t i = 0; i < kIcons.size(); ++i) {
         buttons[i] = Button::make({12 + static_cast<double>(i) * 56, 196, kButtonSize, kButtonSize});
@@ -222,7 +222,8 @@ void AppearViewController::platButton(const std::shared_ptr<Button>& sender) {
     endEditing();
     const int tag = sender->tag();
     if (tag >= 1 && tag <= 4) selectButton(sender, tag);
-    const platform::Value cancelled = platform::UserDefaults::standard().objectForKey(tag == 1 ? kCancelSina : kCancelTen);
+    const platform::Value cancelled =
+        platform::UserDefaults::standard().objectForKey(tag == 1 ? kCancelSina : kCancelTen);
     switch (tag) {
         case kPlatSinaWeibo:
             if (!m_sina) break;
@@ -237,13 +238,18 @@ void AppearViewController::platButton(const std::shared_ptr<Button>& sender) {
             if ((cancelled.isNull() || (cancelled.isString() && cancelled.string() == "YES")) && m_hasSelected)
                 tecentLogin();
             break;
-        case kPlatWeChatSession: m_scene = services::SendMessageToWXReq::WXSceneSession; break;
-        case kPlatWeChatTimeline: m_scene = services::SendMessageToWXReq::WXSceneTimeline; break;
+        case kPlatWeChatSession:
+            m_scene = services::SendMessageToWXReq::WXSceneSession;
+            break;
+        case kPlatWeChatTimeline:
+            m_scene = services::SendMessageToWXReq::WXSceneTimeline;
+            break;
         case kUnbindTag:
             if (auto list = ScreenRegistry::makeViewController("AuthorViewController"))
                 presentViewControllerAnimatedCompletion(list, true);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -301,10 +307,14 @@ void AppearViewController::sendWbContent(const std::shared_ptr<Button>&) {
     setSendContentUrlPlat(m_wbContent, m_imagUrl, m_platType);
 
     switch (m_platType) {
-        case kPlatSinaWeibo: sendSina(); break;
+        case kPlatSinaWeibo:
+            sendSina();
+            break;
         case kPlatTencentWeibo:
-            if (m_teXunWb && m_teXunWb->isAuthValid()) sendTenXunWb();
-            else if (m_hasSelected) tecentLogin();
+            if (m_teXunWb && m_teXunWb->isAuthValid())
+                sendTenXunWb();
+            else if (m_hasSelected)
+                tecentLogin();
             break;
         case kPlatWeChatSession:
         case kPlatWeChatTimeline: {
@@ -317,7 +327,9 @@ void AppearViewController::sendWbContent(const std::shared_ptr<Button>&) {
             if (m_scene == wanted) sendLinkContent();
             break;
         }
-        default: noPlatformAlert(); break;
+        default:
+            noPlatformAlert();
+            break;
     }
 }
 
@@ -332,10 +344,10 @@ void AppearViewController::sendSina() {
     }
     // Not authorised: the log-in starts and the request goes out at once.
     if (!authorised) m_sina->logIn();
-    m_sina->requestWithURL(kSinaUploadUrl,
-                           platform::Value::dictionary({{"status", platform::Value(m_wbContent)},
-                                                        {"url", platform::Value(m_imagUrl)}}),
-                           "POST", delegate);
+    m_sina->requestWithURL(
+        kSinaUploadUrl,
+        platform::Value::dictionary({{"status", platform::Value(m_wbContent)}, {"url", platform::Value(m_imagUrl)}}),
+        "POST", delegate);
 }
 
 void AppearViewController::fetchPicture(std::function<void(std::string)> send) {
@@ -376,15 +388,14 @@ void AppearViewController::sendTenXunWb() {
         if (!s || !s->m_teXunWb) return;
         auto delegate = std::static_pointer_cast<services::TencentWeiboDelegate>(s);
         if (!picture.empty()) {
-            s->m_teXunWb->requestWithParams(
-                platform::Value::dictionary({{"format", platform::Value("json")},
-                                             {"content", platform::Value(content)},
-                                             {"pic", platform::Value::bytes(picture)}}),
-                "t/add_pic", "POST", delegate);
+            s->m_teXunWb->requestWithParams(platform::Value::dictionary({{"format", platform::Value("json")},
+                                                                         {"content", platform::Value(content)},
+                                                                         {"pic", platform::Value::bytes(picture)}}),
+                                            "t/add_pic", "POST", delegate);
         } else {
-            s->m_teXunWb->requestWithParams(
-                platform::Value::dictionary({{"format", platform::Value("json")}, {"content", platform::Value(content)}}),
-                "t/add", "POST", delegate);
+            s->m_teXunWb->requestWithParams(platform::Value::dictionary({{"format", platform::Value("json")},
+                                                                         {"content", platform::Value(content)}}),
+                                            "t/add", "POST", delegate);
         }
     });
 }
@@ -409,7 +420,7 @@ void AppearViewController::textViewDidBeginEditing(TextView&) {
 }
 
 bool AppearViewController::textViewShouldChangeTextInRangeReplacementText(TextView& view, Range range,
-                                                                         const std::string& text) {
+                                                                          const std::string& text) {
     const auto changed = Utf16::replace(view.text(), range, text);
     if (!changed) return false;
     const long remaining = kMaxLength - static_cast<long>(Utf16::length(*changed));
@@ -461,27 +472,35 @@ void AppearViewController::sinaweiboDidLogOut(services::SinaWeibo& weibo) {
     setDefault(kCancelSina, "YES");
 }
 
-void AppearViewController::requestDidFinishLoadingWithResult(services::SinaWeiboRequest& request, const platform::Value&) {
-    if (endsWith(request.url(), kSinaUpdate)) alert("提示", "发送微博成功！", "确定");
-    else if (endsWith(request.url(), kSinaUploadUrl)) alert("提示", "发送新浪微博成功！", "确定");
-    else return;
+void AppearViewController::requestDidFinishLoadingWithResult(services::SinaWeiboRequest& request,
+                                                             const platform::Value&) {
+    if (endsWith(request.url(), kSinaUpdate))
+        alert("提示", "发送微博成功！", "确定");
+    else if (endsWith(request.url(), kSinaUploadUrl))
+        alert("提示", "发送新浪微博成功！", "确定");
+    else
+        return;
     setShareSucceeded(true);
 }
 
 void AppearViewController::requestDidFailWithError(services::SinaWeiboRequest& request, const std::string& error) {
     platform::logf("AppearViewController: Sina Weibo request failed: {}", error);
-    if (endsWith(request.url(), kSinaUpdate)) alert("提示", "发送微博失败！", "确定");
-    else if (endsWith(request.url(), kSinaUploadUrl)) alert("提示", "发送微博成图片失败！", "确定");
-    else return;
+    if (endsWith(request.url(), kSinaUpdate))
+        alert("提示", "发送微博失败！", "确定");
+    else if (endsWith(request.url(), kSinaUploadUrl))
+        alert("提示", "发送微博成图片失败！", "确定");
+    else
+        return;
     setShareSucceeded(false);
 }
 
 void AppearViewController::tencentWeiboDidAuthorize(services::TencentWeibo& weibo) {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.setObjectForKey(platform::Value::dictionary({{"TAccokenKey", platform::Value(weibo.accessToken())},
-                                                          {"TExpirationKey", platform::Value(fmt::format("{:f}", weibo.expireTime()))},
-                                                          {"TUserKey", platform::Value(weibo.openId())}}),
-                             "TWeiboAuthData");
+    defaults.setObjectForKey(
+        platform::Value::dictionary({{"TAccokenKey", platform::Value(weibo.accessToken())},
+                                     {"TExpirationKey", platform::Value(fmt::format("{:f}", weibo.expireTime()))},
+                                     {"TUserKey", platform::Value(weibo.openId())}}),
+        "TWeiboAuthData");
     defaults.synchronize();
     setDefault(kCancelTen, "NO");
 }

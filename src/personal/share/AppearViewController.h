@@ -119,11 +119,14 @@ public:
     void tencentWeiboDidAuthorize(platform::services::TencentWeibo& weibo) override;
     void tencentWeiboAuthorizeDidCancel(platform::services::TencentWeibo& weibo) override;
     void tencentWeiboDidRefreshAuthorize(platform::services::TencentWeibo& weibo) override;
-    void tencentWeiboRefreshAuthorizeDidFail(platform::services::TencentWeibo& weibo, const std::string& error) override;
+    void tencentWeiboRefreshAuthorizeDidFail(platform::services::TencentWeibo& weibo,
+                                             const std::string& error) override;
     void tencentWeiboAuthorizeDidFailWithError(platform::services::TencentWeibo& weibo,
                                                const std::string& error) override;
-    void tencentWeiboRequestDidReceiveRawData(platform::services::TencentWeibo& weibo, const std::string& data) override;
-    void tencentWeiboRequestDidFailWithError(platform::services::TencentWeibo& weibo, const std::string& error) override;
+    void tencentWeiboRequestDidReceiveRawData(platform::services::TencentWeibo& weibo,
+                                              const std::string& data) override;
+    void tencentWeiboRequestDidFailWithError(platform::services::TencentWeibo& weibo,
+                                             const std::string& error) override;
 
 private:
     std::shared_ptr<AppearViewController> self();
@@ -153,6 +156,7 @@ private:
     std::shared_ptr<platform::ui::View> m_contentView;
     std::shared_ptr<platform::ui::TextView> m_shareView;
     std::shared_ptr<platform::ui::Label> m_shareTitle, m_shareTheme, m_byteCount;
-    std::shared_ptr<platform::ui::Button> m_sendBtn, m_sinaBtn, m_tenBtn, m_weiBtn, m_weFriBtn, m_unLockBtn, m_closeButton;
+    std::shared_ptr<platform::ui::Button> m_sendBtn, m_sinaBtn, m_tenBtn, m_weiBtn, m_weFriBtn, m_unLockBtn,
+        m_closeButton;
     std::vector<std::shared_ptr<platform::ui::Button>> m_btnArray;
 };

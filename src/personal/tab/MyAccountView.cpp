@@ -26,7 +26,6 @@ constexpr double kLeft = 20;
 constexpr double kCaptionWidth = 80;
 constexpr double kRowHeight = 36;
 
-
 int64_t sessionUserId() {
     const std::string id = UserStatus::getGlobalUserStatus()->userid().value_or("");
     int64_t uid = 0;
@@ -36,7 +35,9 @@ int64_t sessionUserId() {
 
 }  // namespace
 
-std::shared_ptr<MyAccountView> MyAccountView::self() { return std::static_pointer_cast<MyAccountView>(shared_from_this()); }
+std::shared_ptr<MyAccountView> MyAccountView::self() {
+    return std::static_pointer_cast<MyAccountView>(shared_from_this());
+}
 
 void MyAccountView::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
@@ -44,9 +45,11 @@ void MyAccountView::loadView() {
     const double width = root->bounds().size.width;
     const Color captionColor = FileHelperAPI::colorWithHexString1("#a5a5a5");
     const Color valueColor = FileHelperAPI::colorWithHexString1("#474747");
-    const std::pair<std::shared_ptr<Label>*, std::shared_ptr<Label>*> rows[] = {
-        {&m_nameLabel, &m_nameContent}, {&m_numberLabel, &m_numberContent}, {&m_levelLabel, &m_levelContent},
-        {&m_pointLabel, &m_pointContent}, {&m_goldLabel, &m_goldContent}};
+    const std::pair<std::shared_ptr<Label>*, std::shared_ptr<Label>*> rows[] = {{&m_nameLabel, &m_nameContent},
+                                                                                {&m_numberLabel, &m_numberContent},
+                                                                                {&m_levelLabel, &m_levelContent},
+                                                                                {&m_pointLabel, &m_pointContent},
+                                                                                {&m_goldLabel, &m_goldContent}};
     const char* captions[] = {"帐号:", "用户号:", "等级:", "积分:", "金币:"};
     double y = 20;
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -92,8 +95,8 @@ void MyAccountView::updateView() {
     try {
         auto status = UserStatus::getGlobalUserStatus();
         if (!status->isLogin()) {
-            AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", nullptr, "取消",
-                                                                                      {"登录"})
+            AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", nullptr,
+                                                                                      "取消", {"登录"})
                 ->show();
             return;
         }
@@ -162,9 +165,7 @@ void MyAccountView::updateUserInfoDidFinishUpdateWithResult(BKUser&, const std::
 
 // Payment -------------------------------------------------------------------------------
 
-std::string MyAccountView::paymentAddress(const std::string& page) {
-    return ServiceKeys::paymentAddress(page);
-}
+std::string MyAccountView::paymentAddress(const std::string& page) { return ServiceKeys::paymentAddress(page); }
 
 void MyAccountView::btn_Recharge() { openPayment(kRechargeButton, true); }
 
@@ -188,6 +189,8 @@ void MyAccountView::openPayment(const char* buttonName, bool rechargeButton) {
     }
     if (!status->username()) return;
     const bool coins = rechargeButton && status->isVIP();
-    if (delegate) delegate->pushTorechargeTitle(paymentAddress(coins ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage), coins ? "充值" : "VIP");
+    if (delegate)
+        delegate->pushTorechargeTitle(paymentAddress(coins ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage),
+                                      coins ? "充值" : "VIP");
     m_currentUserId = 0;
 }

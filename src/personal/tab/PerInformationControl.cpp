@@ -27,7 +27,9 @@ constexpr double kSegmentWidth = 80;
 constexpr double kSegmentHeight = 30;
 }  // namespace
 
-PerInformationControl::~PerInformationControl() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
+PerInformationControl::~PerInformationControl() {
+    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
+}
 
 std::shared_ptr<PerInformationControl> PerInformationControl::self() {
     return std::static_pointer_cast<PerInformationControl>(shared_from_this());
@@ -94,25 +96,26 @@ std::shared_ptr<ViewController> PerInformationControl::controllerForSegIndex(int
     if (auto cached = cachedController(index)) return cached;
     std::shared_ptr<ViewController> child;
     switch (index) {
-    case 0: {
-        auto favorites = MyFavoriteView::make();
-        favorites->setDelegate(std::static_pointer_cast<MyFavoriteViewDelegate>(self()));
-        child = favorites;
-        break;
-    }
-    case 1: {
-        auto recent = RecentVisitView::make();
-        recent->setDelegate(std::static_pointer_cast<RecentVisitViewDelegate>(self()));
-        child = recent;
-        break;
-    }
-    case 2: {
-        auto account = MyAccountView::make();
-        account->setDelegate(std::static_pointer_cast<MyAccountViewDelegate>(self()));
-        child = account;
-        break;
-    }
-    default: return nullptr;
+        case 0: {
+            auto favorites = MyFavoriteView::make();
+            favorites->setDelegate(std::static_pointer_cast<MyFavoriteViewDelegate>(self()));
+            child = favorites;
+            break;
+        }
+        case 1: {
+            auto recent = RecentVisitView::make();
+            recent->setDelegate(std::static_pointer_cast<RecentVisitViewDelegate>(self()));
+            child = recent;
+            break;
+        }
+        case 2: {
+            auto account = MyAccountView::make();
+            account->setDelegate(std::static_pointer_cast<MyAccountViewDelegate>(self()));
+            child = account;
+            break;
+        }
+        default:
+            return nullptr;
     }
     child->view()->setTag(kChildTagBase + index);
     // A child of the tab, so that the rooms it enters are pushed on the tab's navigation.
@@ -141,8 +144,8 @@ void PerInformationControl::showInformationView(int index) {
     }
 
     if (!UserStatus::getGlobalUserStatus()->isLogin()) {
-        auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "您未登录！", self(),
-                                                                                           "取消", {"登录"});
+        auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "提示", "您未登录！", self(), "取消", {"登录"});
         alert->setTag(kLoginAlertTag);
         alert->show();
         // The body is built again at the next showing.
@@ -227,12 +230,12 @@ void PerInformationControl::pushToLoginViewController(const std::string& buttonN
 }
 
 void PerInformationControl::loginSuccess() {
-    const bool coins = m_whichBtnClickTitle == MyAccountView::kRechargeButton && UserStatus::getGlobalUserStatus()->isVIP();
+    const bool coins =
+        m_whichBtnClickTitle == MyAccountView::kRechargeButton && UserStatus::getGlobalUserStatus()->isVIP();
     std::vector<std::string> page = {
         ServiceKeys::paymentAddress(coins ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage), coins ? "充值" : "VIP"};
     std::weak_ptr<PerInformationControl> weak = self();
-    platform::RunLoop::main().performAfter(
-        platform::secondsToNanos(kLoginPageDelay), [weak, page] {
-            if (auto screen = weak.lock()) screen->pushTorechargeView(page);
-        });
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLoginPageDelay), [weak, page] {
+        if (auto screen = weak.lock()) screen->pushTorechargeView(page);
+    });
 }

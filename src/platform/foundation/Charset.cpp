@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Utf8.h"
 
-#include <cerrno>
 #include <fmt/format.h>
 #include <iconv.h>
+#include <cerrno>
 
 namespace platform {
 
@@ -31,8 +31,8 @@ public:
 
 private:
     static iconv_t invalid() { return reinterpret_cast<iconv_t>(-1); }
-    iconv_t m_cd[kEncodings][2] = {{invalid(), invalid()}, {invalid(), invalid()},
-                                   {invalid(), invalid()}, {invalid(), invalid()}};
+    iconv_t m_cd[kEncodings][2] = {
+        {invalid(), invalid()}, {invalid(), invalid()}, {invalid(), invalid()}, {invalid(), invalid()}};
 };
 
 thread_local Converters t_converters;
@@ -52,7 +52,8 @@ std::optional<std::string> convert(std::string_view in, TextEncoding enc, bool t
     for (;;) {
         char* dst = out.data() + used;
         size_t dstLeft = out.size() - used;
-        const size_t r = srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft) : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        const size_t r =
+            srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft) : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
         const int err = errno;
         used = out.size() - dstLeft;
         if (r != static_cast<size_t>(-1)) {
@@ -69,7 +70,9 @@ std::optional<std::string> convert(std::string_view in, TextEncoding enc, bool t
                                 ? fmt::format("invalid {} sequence at byte {}", encodingName(enc), at)
                                 : fmt::format("text at byte {} has no {} form or is not UTF-8", at, encodingName(enc)));
         }
-        if (err == EINVAL) return failWith(fmt::format("cut {} sequence at byte {}", toUtf8Direction ? encodingName(enc) : "UTF-8", at));
+        if (err == EINVAL)
+            return failWith(
+                fmt::format("cut {} sequence at byte {}", toUtf8Direction ? encodingName(enc) : "UTF-8", at));
         return failWith(fmt::format("conversion failed at byte {}", at));
     }
     out.resize(used);
@@ -79,10 +82,14 @@ std::optional<std::string> convert(std::string_view in, TextEncoding enc, bool t
 
 const char* encodingName(TextEncoding encoding) {
     switch (encoding) {
-        case TextEncoding::Utf8: return "UTF-8";
-        case TextEncoding::Gbk: return "GBK";
-        case TextEncoding::Gb2312: return "GB2312";
-        case TextEncoding::Gb18030: return "GB18030";
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Gbk:
+            return "GBK";
+        case TextEncoding::Gb2312:
+            return "GB2312";
+        case TextEncoding::Gb18030:
+            return "GB18030";
     }
     return "UTF-8";
 }

@@ -37,8 +37,7 @@ Nanos SystemClock::monotonic() const {
 
 WallTime SystemClock::wall() const { return std::chrono::system_clock::now(); }
 
-std::cv_status SystemClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                                      Nanos deadline) {
+std::cv_status SystemClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Nanos deadline) {
     const auto until = std::chrono::steady_clock::time_point(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(deadline));
     return cv.wait_until(lock, until);
@@ -99,8 +98,7 @@ void ManualClock::wakeAll() {
     m_idle.notify_all();
 }
 
-std::cv_status ManualClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                                      Nanos deadline) {
+std::cv_status ManualClock::waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Nanos deadline) {
     bool timedOut = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);

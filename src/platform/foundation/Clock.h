@@ -49,8 +49,7 @@ class SystemClock final : public Clock {
 public:
     Nanos monotonic() const override;
     WallTime wall() const override;
-    std::cv_status waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                             Nanos deadline) override;
+    std::cv_status waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Nanos deadline) override;
 };
 
 // A clock that moves only when told. Waiters blocked in waitUntil() are woken on every
@@ -62,8 +61,7 @@ public:
 
     Nanos monotonic() const override;
     WallTime wall() const override;
-    std::cv_status waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                             Nanos deadline) override;
+    std::cv_status waitUntil(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, Nanos deadline) override;
 
     void advance(Nanos by);
     void setMonotonic(Nanos to);  // only forwards

@@ -13,7 +13,7 @@ constexpr std::string_view kSupported = "yMdHhmsSaE";
 constexpr std::array<const char*, 7> kShortWeekdays = {"周日", "周一", "周二", "周三", "周四", "周五", "周六"};
 constexpr std::array<const char*, 7> kLongWeekdays = {"星期日", "星期一", "星期二", "星期三",
                                                       "星期四", "星期五", "星期六"};
-constexpr std::array<const char*, 7> kEnglishLong = {"Sunday", "Monday", "Tuesday", "Wednesday",
+constexpr std::array<const char*, 7> kEnglishLong = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                      "Thursday", "Friday", "Saturday"};
 constexpr std::array<const char*, 7> kEnglishShort = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
@@ -113,27 +113,47 @@ std::string DateFormatter::format(Date date) const {
     std::string out;
     for (const Token& t : m_tokens) {
         switch (t.field) {
-            case 0: out += t.literal; break;
+            case 0:
+                out += t.literal;
+                break;
             case 'y': {
                 const int year = tm.tm_year + 1900;
-                if (t.count == 2) appendPadded(out, ((year % 100) + 100) % 100, 2);
-                else appendPadded(out, year, t.count);
+                if (t.count == 2)
+                    appendPadded(out, ((year % 100) + 100) % 100, 2);
+                else
+                    appendPadded(out, year, t.count);
                 break;
             }
-            case 'M': appendPadded(out, tm.tm_mon + 1, t.count); break;
-            case 'd': appendPadded(out, tm.tm_mday, t.count); break;
-            case 'H': appendPadded(out, tm.tm_hour, t.count); break;
-            case 'h': appendPadded(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, t.count); break;
-            case 'm': appendPadded(out, tm.tm_min, t.count); break;
-            case 's': appendPadded(out, tm.tm_sec, t.count); break;
+            case 'M':
+                appendPadded(out, tm.tm_mon + 1, t.count);
+                break;
+            case 'd':
+                appendPadded(out, tm.tm_mday, t.count);
+                break;
+            case 'H':
+                appendPadded(out, tm.tm_hour, t.count);
+                break;
+            case 'h':
+                appendPadded(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, t.count);
+                break;
+            case 'm':
+                appendPadded(out, tm.tm_min, t.count);
+                break;
+            case 's':
+                appendPadded(out, tm.tm_sec, t.count);
+                break;
             case 'S': {
                 char digits[10];
                 std::snprintf(digits, sizeof digits, "%09lld", nanos);
                 for (int k = 0; k < t.count; ++k) out += k < 9 ? digits[k] : '0';
                 break;
             }
-            case 'a': out += tm.tm_hour < 12 ? "上午" : "下午"; break;
-            case 'E': out += t.count >= 4 ? kLongWeekdays[tm.tm_wday] : kShortWeekdays[tm.tm_wday]; break;
+            case 'a':
+                out += tm.tm_hour < 12 ? "上午" : "下午";
+                break;
+            case 'E':
+                out += t.count >= 4 ? kLongWeekdays[tm.tm_wday] : kShortWeekdays[tm.tm_wday];
+                break;
         }
     }
     return out;
@@ -151,9 +171,12 @@ std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) c
             continue;
         }
         if (t.field == 'a') {
-            if (consume(text, "上午") || consume(text, "AM") || consume(text, "am")) pm = 0;
-            else if (consume(text, "下午") || consume(text, "PM") || consume(text, "pm")) pm = 1;
-            else return std::nullopt;
+            if (consume(text, "上午") || consume(text, "AM") || consume(text, "am"))
+                pm = 0;
+            else if (consume(text, "下午") || consume(text, "PM") || consume(text, "pm"))
+                pm = 1;
+            else
+                return std::nullopt;
             continue;
         }
         if (t.field == 'E') {
@@ -173,7 +196,8 @@ std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) c
         // A number that touches another number ("yyyyMMdd") has exactly its width.
         const bool abutting = (k + 1 < m_tokens.size() && isNumeric(m_tokens[k + 1].field)) ||
                               (k > 0 && isNumeric(m_tokens[k - 1].field));
-        const size_t maxDigits = abutting ? static_cast<size_t>(t.count) : (t.field == 'S' ? 9 : (t.field == 'y' ? 6 : 4));
+        const size_t maxDigits =
+            abutting ? static_cast<size_t>(t.count) : (t.field == 'S' ? 9 : (t.field == 'y' ? 6 : 4));
         const size_t minDigits = abutting ? static_cast<size_t>(t.count) : 1;
         size_t n = 0;
         long long v = 0;
@@ -194,15 +218,25 @@ std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) c
                     year = static_cast<int>(v);
                 }
                 break;
-            case 'M': month = static_cast<int>(v); break;
-            case 'd': day = static_cast<int>(v); break;
-            case 'H': hour = static_cast<int>(v); break;
+            case 'M':
+                month = static_cast<int>(v);
+                break;
+            case 'd':
+                day = static_cast<int>(v);
+                break;
+            case 'H':
+                hour = static_cast<int>(v);
+                break;
             case 'h':
                 hour = static_cast<int>(v);
                 twelveHour = true;
                 break;
-            case 'm': minute = static_cast<int>(v); break;
-            case 's': second = static_cast<int>(v); break;
+            case 'm':
+                minute = static_cast<int>(v);
+                break;
+            case 's':
+                second = static_cast<int>(v);
+                break;
             case 'S':
                 nanos = v;
                 for (size_t z = n; z < 9; ++z) nanos *= 10;
@@ -217,8 +251,8 @@ std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) c
     } else if (pm == 1 && hour < 12) {
         hour += 12;
     }
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
-        minute > 59 || second > 59)
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59)
         return std::nullopt;
     std::tm tm{};
     tm.tm_year = year - 1900;

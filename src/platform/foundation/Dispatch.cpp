@@ -122,7 +122,6 @@ public:
     }
 
 private:
-
     void work() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {

@@ -1,11 +1,11 @@
 #include "platform/foundation/Files.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
-#include <mutex>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 namespace platform {
 
@@ -41,9 +41,7 @@ std::optional<std::string> readFile(const std::filesystem::path& path, std::stri
     return out;
 }
 
-std::string atomicTempPrefix(const std::filesystem::path& path) {
-    return "." + path.filename().string() + ".tmp-";
-}
+std::string atomicTempPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + ".tmp-"; }
 
 void setBeforeRenameHookForTesting(std::function<bool(const std::filesystem::path&)> hook) {
     std::lock_guard<std::mutex> lock(g_hookMutex);

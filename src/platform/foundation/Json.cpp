@@ -201,8 +201,10 @@ private:
             return true;
         }
         Value& top = m_stack.back();
-        if (top.isArray()) top.append(std::move(v));
-        else top.set(m_keys.back(), std::move(v));
+        if (top.isArray())
+            top.append(std::move(v));
+        else
+            top.set(m_keys.back(), std::move(v));
         return true;
     }
 
@@ -219,13 +221,21 @@ template <typename Writer>
 void write(Writer& w, const Value& v) {
     switch (v.type()) {
         case Value::Type::Null:
-        case Value::Type::Object: w.Null(); break;
-        case Value::Type::Bool: w.Bool(v.boolValue()); break;
-        case Value::Type::Integer: w.Int64(v.longLongValue()); break;
+        case Value::Type::Object:
+            w.Null();
+            break;
+        case Value::Type::Bool:
+            w.Bool(v.boolValue());
+            break;
+        case Value::Type::Integer:
+            w.Int64(v.longLongValue());
+            break;
         case Value::Type::Real: {
             const double d = v.doubleValue();
-            if (std::isfinite(d)) w.Double(d);
-            else w.Null();
+            if (std::isfinite(d))
+                w.Double(d);
+            else
+                w.Null();
             break;
         }
         case Value::Type::String: {
@@ -275,7 +285,7 @@ std::optional<Value> Value::fromJson(std::string_view text, std::string* error) 
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, builder);
     if (result.IsError()) {
         if (error != nullptr) {
-            const char* what = builder.tooDeep()    ? "nesting too deep"
+            const char* what = builder.tooDeep()   ? "nesting too deep"
                                : builder.tooBig()  ? "number too big for a double"
                                : builder.tooMany() ? "too many elements"
                                                    : rapidjson::GetParseError_En(result.Code());

@@ -40,9 +40,7 @@ bool secretName(std::string_view name) {
 
 namespace {
 bool keyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
-bool endsValue(char c) {
-    return std::string_view("&;# \t\r\n\"',<>)]}").find(c) != std::string_view::npos;
-}
+bool endsValue(char c) { return std::string_view("&;# \t\r\n\"',<>)]}").find(c) != std::string_view::npos; }
 }  // namespace
 
 std::string maskedLine(std::string_view line) {
@@ -128,9 +126,8 @@ bool LogCapture::contains(std::string_view text) const { return count(text) > 0;
 
 size_t LogCapture::count(std::string_view text) const {
     std::lock_guard<std::mutex> guard(m_state->mutex);
-    return static_cast<size_t>(std::count_if(m_state->lines.begin(), m_state->lines.end(), [&](const std::string& l) {
-        return l.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(m_state->lines.begin(), m_state->lines.end(),
+                                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 void LogCapture::clear() {

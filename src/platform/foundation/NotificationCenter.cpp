@@ -39,9 +39,9 @@ struct NotificationCenter::State {
 
     // Removes the observers of `name` matching `pred`. Caller holds `mutex`.
     template <typename Pred>
-    void removeFrom(std::unordered_map<std::string, std::shared_ptr<const ObserverList>, NameHash,
-                                       std::equal_to<>>::iterator it,
-                    Pred pred) {
+    void removeFrom(
+        std::unordered_map<std::string, std::shared_ptr<const ObserverList>, NameHash, std::equal_to<>>::iterator it,
+        Pred pred) {
         auto kept = std::make_shared<ObserverList>();
         kept->reserve(it->second->size());
         for (const auto& o : *it->second) {

@@ -88,7 +88,10 @@ public:
     static const void* senderOf(const T& object) {
         if constexpr (std::is_pointer_v<T>) {
             return static_cast<const void*>(object);
-        } else if constexpr (requires { typename T::element_type; object.get(); }) {
+        } else if constexpr (requires {
+                                 typename T::element_type;
+                                 object.get();
+                             }) {
             return static_cast<const void*>(object.get());
         } else {
             return nullptr;

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Log.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace platform::paths {
 
@@ -84,8 +84,10 @@ long clearCacheFolder(std::string_view name) {
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         std::error_code rm;
         fs::remove_all(entry.path(), rm);
-        if (rm) logf("Cannot remove {}: {}", entry.path().string(), rm.message());
-        else ++removed;
+        if (rm)
+            logf("Cannot remove {}: {}", entry.path().string(), rm.message());
+        else
+            ++removed;
     }
     return removed;
 }

@@ -23,7 +23,8 @@ std::string percentEscape(std::string_view text, std::string_view alsoEscape = {
 
 // `utf8` converted to `encoding` first (GB18030 for the old form posts); nullopt when the
 // text cannot be converted.
-std::optional<std::string> percentEscape(std::string_view utf8, TextEncoding encoding, std::string_view alsoEscape = {});
+std::optional<std::string> percentEscape(std::string_view utf8, TextEncoding encoding,
+                                         std::string_view alsoEscape = {});
 
 // Replaces every %XX and reads the bytes in `encoding`, giving UTF-8. Fails on a broken
 // escape ("%4", "%zz") or bytes that are not valid text in the encoding. '+' stays '+'.

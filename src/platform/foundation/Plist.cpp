@@ -9,11 +9,11 @@
 #include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
+#include <fmt/format.h>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <limits>
 #include <mutex>
 
@@ -153,10 +153,12 @@ std::string xmlSafe(std::string_view s) {
     while (pos < s.size()) {
         const size_t start = pos;
         const auto cp = nextCodePoint(s, pos);
-        const bool ok = cp && (*cp >= 0x20 || *cp == '\t' || *cp == '\n' || *cp == '\r') && *cp != 0xFFFE &&
-                        *cp != 0xFFFF;
-        if (ok) out.append(s.substr(start, pos - start));
-        else appendUtf8(out, 0xFFFD);
+        const bool ok =
+            cp && (*cp >= 0x20 || *cp == '\t' || *cp == '\n' || *cp == '\r') && *cp != 0xFFFE && *cp != 0xFFFF;
+        if (ok)
+            out.append(s.substr(start, pos - start));
+        else
+            appendUtf8(out, 0xFFFD);
     }
     return out;
 }
@@ -169,15 +171,20 @@ bool writable(const Value& v) { return !v.isNull() && !v.isObject(); }
 void writeValue(xmlTextWriterPtr w, const Value& v) {
     switch (v.type()) {
         case Value::Type::Null:
-        case Value::Type::Object: break;
+        case Value::Type::Object:
+            break;
         case Value::Type::Bool:
             xmlTextWriterStartElement(w, X(v.boolValue() ? "true" : "false"));
             xmlTextWriterEndElement(w);
             break;
-        case Value::Type::Integer: xmlTextWriterWriteElement(w, X("integer"), X(v.stringValue())); break;
+        case Value::Type::Integer:
+            xmlTextWriterWriteElement(w, X("integer"), X(v.stringValue()));
+            break;
         case Value::Type::Real: {
             const double d = v.doubleValue();
-            std::string text = std::isnan(d) ? "nan" : std::isinf(d) ? (d > 0 ? "+infinity" : "-infinity") : v.stringValue();
+            std::string text = std::isnan(d)   ? "nan"
+                               : std::isinf(d) ? (d > 0 ? "+infinity" : "-infinity")
+                                               : v.stringValue();
             xmlTextWriterWriteElement(w, X("real"), X(text));
             break;
         }
@@ -191,7 +198,9 @@ void writeValue(xmlTextWriterPtr w, const Value& v) {
             xmlTextWriterWriteElement(w, X("data"), X(base64Encode(b.data(), b.size())));
             break;
         }
-        case Value::Type::Date: xmlTextWriterWriteElement(w, X("date"), X(formatIso8601(*v.dateValue()))); break;
+        case Value::Type::Date:
+            xmlTextWriterWriteElement(w, X("date"), X(formatIso8601(*v.dateValue())));
+            break;
         case Value::Type::Array:
             xmlTextWriterStartElement(w, X("array"));
             for (const Value& item : v.arrayValue())
@@ -264,7 +273,8 @@ std::string Value::toPlist() const {
     xmlTextWriterPtr w = xmlNewTextWriterMemory(buffer, 0);
     xmlTextWriterSetIndent(w, 1);
     xmlTextWriterSetIndentString(w, X("\t"));
-    if (writable(*this)) writeValue(w, *this);
+    if (writable(*this))
+        writeValue(w, *this);
     else {
         // A property list always holds one value: an empty dictionary stands for nothing.
         xmlTextWriterStartElement(w, X("dict"));

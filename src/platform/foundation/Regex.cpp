@@ -37,7 +37,8 @@ const Regex::Group& Regex::Match::operator[](size_t i) const {
     return i < groups.size() ? groups[i] : kNone;
 }
 
-Regex::Regex(std::shared_ptr<const Code> code, std::string pattern) : m_code(std::move(code)), m_pattern(std::move(pattern)) {}
+Regex::Regex(std::shared_ptr<const Code> code, std::string pattern)
+    : m_code(std::move(code)), m_pattern(std::move(pattern)) {}
 
 std::optional<Regex> Regex::compile(std::string_view pattern, unsigned options, std::string* error) {
     uint32_t flags = PCRE2_UTF | PCRE2_UCP;
@@ -130,9 +131,9 @@ std::string Regex::replace(std::string_view subject, std::string_view replacemen
     out.resize(subject.size() + replacement.size() + 64);
     for (int attempt = 0; attempt < 2; ++attempt) {
         PCRE2_SIZE size = out.size();
-        const int rc = pcre2_substitute(m_code->code, S(subject), subject.size(), 0, flags, nullptr, m_code->context,
-                                        S(replacement), replacement.size(),
-                                        reinterpret_cast<PCRE2_UCHAR*>(out.data()), &size);
+        const int rc =
+            pcre2_substitute(m_code->code, S(subject), subject.size(), 0, flags, nullptr, m_code->context,
+                             S(replacement), replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &size);
         if (rc >= 0) {
             out.resize(size);
             return out;

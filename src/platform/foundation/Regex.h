@@ -17,7 +17,7 @@ public:
     enum Options : unsigned {
         None = 0,
         CaseInsensitive = 1u << 0,
-        Multiline = 1u << 1,   // ^ and $ at every line
+        Multiline = 1u << 1,  // ^ and $ at every line
         DotMatchesAll = 1u << 2,
     };
 
@@ -36,7 +36,8 @@ public:
     };
 
     // nullopt, with the reason and position when asked, for an invalid pattern.
-    static std::optional<Regex> compile(std::string_view pattern, unsigned options = None, std::string* error = nullptr);
+    static std::optional<Regex> compile(std::string_view pattern, unsigned options = None,
+                                        std::string* error = nullptr);
 
     // Searches anywhere in the subject. A subject that is not valid UTF-8 never matches.
     bool matches(std::string_view subject) const;

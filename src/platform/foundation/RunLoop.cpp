@@ -3,9 +3,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoopWaitHook.h"
 
+#include <pthread.h>
 #include <atomic>
 #include <deque>
-#include <pthread.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -131,7 +131,6 @@ std::shared_ptr<RunLoop>& mainHolder() {
 thread_local std::shared_ptr<RunLoop> t_loop;
 
 constexpr Nanos kMinRepeatInterval = std::chrono::microseconds(100);
-
 
 bool onOwnerThread(const RunLoop::State& state) {
     return state.isMain ? RunLoop::isMainThread() : state.owner == std::this_thread::get_id();

@@ -43,7 +43,7 @@ public:
     static RunLoop& main();
     static RunLoop& current();  // the main loop on the main thread
     static bool isMainThread();
-    bool isCurrent() const;     // is the calling thread this loop's thread?
+    bool isCurrent() const;  // is the calling thread this loop's thread?
 
     // Queues `task` to run on the loop's next turn, in the order queued. Any thread.
     void perform(Task task);

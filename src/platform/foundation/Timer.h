@@ -23,8 +23,7 @@ public:
 
     // Schedules on the calling thread's run loop (RunLoop::current()). A repeating
     // interval below 0.1 ms is raised to 0.1 ms.
-    static std::shared_ptr<Timer> scheduled(Nanos interval, bool repeats, Callback callback,
-                                            std::any userInfo = {});
+    static std::shared_ptr<Timer> scheduled(Nanos interval, bool repeats, Callback callback, std::any userInfo = {});
 
     // Runs the callback now, on the calling thread, without changing the schedule of a
     // repeating timer; a one-shot timer is invalidated afterwards. Does nothing once invalid.

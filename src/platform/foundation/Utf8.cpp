@@ -112,8 +112,10 @@ std::string sanitizeUtf8(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t start = pos;
-        if (nextCodePoint(text, pos)) out.append(text.substr(start, pos - start));
-        else appendUtf8(out, 0xFFFD);
+        if (nextCodePoint(text, pos))
+            out.append(text.substr(start, pos - start));
+        else
+            appendUtf8(out, 0xFFFD);
     }
     return out;
 }

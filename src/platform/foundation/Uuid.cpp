@@ -1,8 +1,8 @@
 #include "platform/foundation/Uuid.h"
 
+#include <openssl/rand.h>
 #include <array>
 #include <cstdint>
-#include <openssl/rand.h>
 #include <random>
 
 namespace platform {

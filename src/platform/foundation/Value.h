@@ -100,11 +100,10 @@ public:
     Value(std::nullptr_t) {}
     Value(bool b) : m_data(b) {}
     template <typename T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    Value(T i) : m_data(static_cast<int64_t>(i)) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) Value(T i)
+        : m_data(static_cast<int64_t>(i)) {}
     template <typename T>
-        requires std::is_floating_point_v<T>
-    Value(T d) : m_data(static_cast<double>(d)) {}
+    requires std::is_floating_point_v<T> Value(T d) : m_data(static_cast<double>(d)) {}
     Value(const char* s) : m_data(std::string(s != nullptr ? s : "")) {}
     Value(std::string s) : m_data(std::move(s)) {}
     Value(std::string_view s) : m_data(std::string(s)) {}
@@ -175,8 +174,7 @@ public:
     const Value& operator[](const char* key) const { return get(key); }
     const Value& at(size_t index) const;
     template <typename I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    const Value& operator[](I index) const {
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) const Value& operator[](I index) const {
         return index < 0 ? null() : at(static_cast<size_t>(index));
     }
     bool contains(std::string_view key) const;

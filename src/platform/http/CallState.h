@@ -2,8 +2,8 @@
 // Inside the HTTP client: the shared state of one call, and the two steps the request
 // queue uses to create a call now and start it later.
 
-#include "platform/http/Http.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/http/Http.h"
 
 #include <atomic>
 #include <condition_variable>

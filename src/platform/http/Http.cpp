@@ -27,8 +27,7 @@ std::string encodeText(std::string_view text, TextEncoding encoding) {
 
 std::string Response::header(std::string_view name) const {
     for (const auto& [k, v] : headers) {
-        if (k.size() == name.size() &&
-            std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
+        if (k.size() == name.size() && std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
                 return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
             }))
             return v;
@@ -39,8 +38,10 @@ std::string Response::header(std::string_view name) const {
 JsonReply JsonReply::read(std::string body) {
     JsonReply reply;
     reply.json = Value::fromJson(body, &reply.error);
-    if (reply.json) reply.error.clear();
-    else if (reply.error.empty()) reply.error = "not JSON";
+    if (reply.json)
+        reply.error.clear();
+    else if (reply.error.empty())
+        reply.error = "not JSON";
     reply.body = std::move(body);
     return reply;
 }
@@ -100,10 +101,11 @@ std::string multipartBody(const Fields& fields, const std::vector<FilePart>& fil
     }
     for (const FilePart& file : files) {
         body += delimiter;
-        body += "Content-Disposition: form-data; name=\"" + encodeText(file.fieldName, encoding) +
-                "\"; filename=\"" + encodeText(file.fileName, encoding) + "\"\r\n";
-        body += "Content-Type: " + (file.contentType.empty() ? std::string("application/octet-stream")
-                                                             : file.contentType) + "\r\n\r\n";
+        body += "Content-Disposition: form-data; name=\"" + encodeText(file.fieldName, encoding) + "\"; filename=\"" +
+                encodeText(file.fileName, encoding) + "\"\r\n";
+        body +=
+            "Content-Type: " + (file.contentType.empty() ? std::string("application/octet-stream") : file.contentType) +
+            "\r\n\r\n";
         body += file.data;
         body += "\r\n";
     }

@@ -76,8 +76,7 @@ struct FilePart {
 // converted is logged and escaped as its UTF-8 bytes.
 std::string queryString(const Fields& fields, TextEncoding encoding = TextEncoding::Utf8);
 // `url` followed by '?' (or '&' when it already has a query) and the query string.
-std::string urlWithQuery(std::string_view url, const Fields& fields,
-                         TextEncoding encoding = TextEncoding::Utf8);
+std::string urlWithQuery(std::string_view url, const Fields& fields, TextEncoding encoding = TextEncoding::Utf8);
 
 Request get(std::string_view url, const Fields& query = {}, TextEncoding encoding = TextEncoding::Utf8);
 // A form post: the query string as body, "application/x-www-form-urlencoded".

@@ -2,8 +2,8 @@
 // handle. Callers hand it requests and cancellations through a small command queue and
 // wake it with curl_multi_wakeup; results travel back to each caller's run loop.
 
-#include "platform/http/Http.h"
 #include "platform/http/CallState.h"
+#include "platform/http/Http.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ProgramEnd.h"
@@ -63,7 +63,7 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     curl_slist* connectTo = nullptr;  // the confinement's mapping, when one is set
-    Response head;              // the head being received / received
+    Response head;                    // the head being received / received
     bool headDelivered = false;
     std::string body;
     uint64_t received = 0;
@@ -259,8 +259,9 @@ private:
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-        const long timeoutMs = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(r.timeout > Nanos::zero() ? r.timeout : kDefaultTimeout).count());
+        const long timeoutMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     r.timeout > Nanos::zero() ? r.timeout : kDefaultTimeout)
+                                                     .count());
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, timeoutMs));
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, timeoutMs));
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, r.verifyCertificates ? 1L : 0L);
@@ -393,7 +394,8 @@ private:
 
     void complete(Transfer& t, CURLcode result) {
         if (t.tooLarge) {
-            fail(t.state, fmt::format("{}: over {} bytes from {}", kReplyTooLarge, bodyBound(t.head), t.state->request.url));
+            fail(t.state,
+                 fmt::format("{}: over {} bytes from {}", kReplyTooLarge, bodyBound(t.head), t.state->request.url));
             return;
         }
         if (result != CURLE_OK) {
@@ -465,7 +467,7 @@ private:
     // thread is not running, so that thread reads it without the lock.
     CURLM* m_multi = nullptr;
     std::deque<std::shared_ptr<Call::State>> m_toAdd, m_toRemove;
-    bool m_stopping = false;  // under m_mutex
+    bool m_stopping = false;                                           // under m_mutex
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> m_transfers;  // worker thread only
     std::thread m_thread;
 };

@@ -30,8 +30,7 @@ struct RequestQueue::State : std::enable_shared_from_this<RequestQueue::State> {
     }
 
     void ended(Call::State* call) {
-        running.erase(std::remove_if(running.begin(), running.end(),
-                                     [&](const auto& s) { return s.get() == call; }),
+        running.erase(std::remove_if(running.begin(), running.end(), [&](const auto& s) { return s.get() == call; }),
                       running.end());
         if (cancelling) return;
         pump();
@@ -71,8 +70,7 @@ void RequestQueue::cancelAll() {
 }
 
 size_t RequestQueue::waitingCount() const {
-    return std::count_if(m_state->waiting.begin(), m_state->waiting.end(),
-                         [](const auto& s) { return !s->cancelled; });
+    return std::count_if(m_state->waiting.begin(), m_state->waiting.end(), [](const auto& s) { return !s->cancelled; });
 }
 
 size_t RequestQueue::runningCount() const { return m_state->running.size(); }

@@ -16,10 +16,12 @@ namespace platform::media {
 class AudioDecoder {
 public:
     struct Result {
-        AudioFormat format;           // 16-bit, the stream's rate and channels
-        std::vector<int16_t> samples; // interleaved
-        std::string error;            // set when decoding stopped early
-        size_t frames() const { return format.channels > 0 ? samples.size() / static_cast<size_t>(format.channels) : 0; }
+        AudioFormat format;            // 16-bit, the stream's rate and channels
+        std::vector<int16_t> samples;  // interleaved
+        std::string error;             // set when decoding stopped early
+        size_t frames() const {
+            return format.channels > 0 ? samples.size() / static_cast<size_t>(format.channels) : 0;
+        }
     };
 
     // Longest sound decoded; the rest of a longer stream is dropped with an error.

@@ -14,7 +14,9 @@ struct AudioFormat {
     int bitsPerChannel = 16;
     uint32_t formatFlags = kSignedIntegerPacked;
 
-    static AudioFormat pcm16(double rate, int channels) { return AudioFormat{rate, channels, 16, kSignedIntegerPacked}; }
+    static AudioFormat pcm16(double rate, int channels) {
+        return AudioFormat{rate, channels, 16, kSignedIntegerPacked};
+    }
 
     int bytesPerFrame() const { return channels * bitsPerChannel / 8; }
     // Signed 16-bit packed samples, one or two channels, a sane rate.
@@ -25,7 +27,8 @@ struct AudioFormat {
     // Seconds of sound in `bytes` bytes of this format (0 for an unusable format).
     double secondsOf(uint64_t bytes) const {
         const int frame = bytesPerFrame();
-        return frame > 0 && sampleRate > 0 ? static_cast<double>(bytes / static_cast<uint64_t>(frame)) / sampleRate : 0.0;
+        return frame > 0 && sampleRate > 0 ? static_cast<double>(bytes / static_cast<uint64_t>(frame)) / sampleRate
+                                           : 0.0;
     }
 };
 

@@ -188,9 +188,7 @@ void AudioPlayer::setNumberOfLoops(int loops) {
     m_loops = loops;
 }
 
-double AudioPlayer::duration() const {
-    return static_cast<double>(m_sound.frames()) / m_sound.format.sampleRate;
-}
+double AudioPlayer::duration() const { return static_cast<double>(m_sound.frames()) / m_sound.format.sampleRate; }
 
 double AudioPlayer::currentTime() const {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -14,11 +14,11 @@ namespace platform::media {
 
 struct AudioQueue::State {
     std::mutex mutex;
-    std::condition_variable wake;       // work for the queue's thread
+    std::condition_variable wake;  // work for the queue's thread
     std::condition_variable callbackDone;
     std::shared_ptr<AudioSink> sink;
     Callback callback;
-    AudioQueue* owner = nullptr;        // cleared by dispose
+    AudioQueue* owner = nullptr;  // cleared by dispose
     std::list<AudioQueueBuffer> buffers;
     std::deque<AudioQueueBuffer*> pending;   // enqueued, not yet on the sink
     std::deque<AudioQueueBuffer*> inFlight;  // on the sink, not yet finished
@@ -54,9 +54,7 @@ struct AudioQueue::State {
         }
     }
     // The time the queue's thread must next look at the sink: when its oldest buffer ends.
-    std::optional<Nanos> nextLook() const {
-        return inFlight.empty() ? std::nullopt : sink->nextCompletion();
-    }
+    std::optional<Nanos> nextLook() const { return inFlight.empty() ? std::nullopt : sink->nextCompletion(); }
     // After buffers were handed to the sink or playback resumed (under the lock): whether the
     // resting thread must look at the sink earlier than it planned to. It is not woken per
     // buffer, and the caller wakes it after unlocking, so that it does not block on the lock.
@@ -136,9 +134,7 @@ std::unique_ptr<AudioQueue> AudioQueue::newOutput(const AudioFormat& format, Cal
     return queue;
 }
 
-AudioQueue::~AudioQueue() {
-    dispose();
-}
+AudioQueue::~AudioQueue() { dispose(); }
 
 AudioQueueBuffer* AudioQueue::allocateBuffer(uint32_t capacity) {
     std::lock_guard<std::mutex> lock(m_state->mutex);

@@ -25,8 +25,8 @@
 namespace platform::media {
 
 struct AudioQueueBuffer {
-    std::vector<uint8_t> audioData;   // capacity = audioData.size()
-    uint32_t audioDataByteSize = 0;   // bytes to play, set by the owner before enqueueing
+    std::vector<uint8_t> audioData;  // capacity = audioData.size()
+    uint32_t audioDataByteSize = 0;  // bytes to play, set by the owner before enqueueing
     uint32_t capacity() const { return static_cast<uint32_t>(audioData.size()); }
 };
 

@@ -88,13 +88,9 @@ void AudioSession::interrupt(int type) {
                                              Value::dictionary({{InterruptionTypeKey, Value(type)}}));
 }
 
-void AudioSession::beginInterruption() {
-    interrupt(InterruptionTypeBegan);
-}
+void AudioSession::beginInterruption() { interrupt(InterruptionTypeBegan); }
 
-void AudioSession::endInterruption() {
-    interrupt(InterruptionTypeEnded);
-}
+void AudioSession::endInterruption() { interrupt(InterruptionTypeEnded); }
 
 void AudioSession::reset() {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -23,9 +23,7 @@ std::shared_ptr<AudioStreamer> AudioStreamer::make(std::string url) {
 
 AudioStreamer::AudioStreamer(std::string url) : m_url(std::move(url)) {}
 
-AudioStreamer::~AudioStreamer() {
-    teardown();
-}
+AudioStreamer::~AudioStreamer() { teardown(); }
 
 void AudioStreamer::teardown() {
     http::CallPtr call;
@@ -80,22 +78,27 @@ void AudioStreamer::start() {
     setStateLocked(State::WaitingForData);
     std::weak_ptr<AudioStreamer> weakSelf = weak_from_this();
     m_call = http::start(http::get(m_url), {
-        .onData = [weakSelf](std::string_view chunk) {
-            if (auto self = weakSelf.lock()) self->onData(chunk);
-        },
-        .onFailure = [weakSelf](const std::string& error) {
-            if (auto self = weakSelf.lock()) {
-                logf("Audio: streaming {} failed: {}", self->m_url, error);
-                self->onEnd(false);
-            }
-        },
-        .onFinish = [weakSelf](const http::Response& r, const std::string&) {
-            if (auto self = weakSelf.lock()) {
-                if (r.status != 200) logf("Audio: streaming {} answered {}", self->m_url, r.status);
-                self->onEnd(r.status == 200);
-            }
-        },
-    });
+                                               .onData =
+                                                   [weakSelf](std::string_view chunk) {
+                                                       if (auto self = weakSelf.lock()) self->onData(chunk);
+                                                   },
+                                               .onFailure =
+                                                   [weakSelf](const std::string& error) {
+                                                       if (auto self = weakSelf.lock()) {
+                                                           logf("Audio: streaming {} failed: {}", self->m_url, error);
+                                                           self->onEnd(false);
+                                                       }
+                                                   },
+                                               .onFinish =
+                                                   [weakSelf](const http::Response& r, const std::string&) {
+                                                       if (auto self = weakSelf.lock()) {
+                                                           if (r.status != 200)
+                                                               logf("Audio: streaming {} answered {}", self->m_url,
+                                                                    r.status);
+                                                           self->onEnd(r.status == 200);
+                                                       }
+                                                   },
+                                           });
 }
 
 bool AudioStreamer::decodeLocked(size_t wantSamples) {

@@ -40,7 +40,10 @@ public:
     bool isPlaying() const { return state() == State::Playing; }
     bool isPaused() const { return state() == State::Paused; }
     bool isWaiting() const { return state() == State::WaitingForData; }
-    bool isIdle() const { const State s = state(); return s == State::Initialized || s == State::Stopped; }
+    bool isIdle() const {
+        const State s = state();
+        return s == State::Initialized || s == State::Stopped;
+    }
     double progress() const;  // seconds played
 
     // Longest stream kept (bytes of MP3); a longer one ends with an error.

@@ -20,9 +20,7 @@ std::shared_ptr<MoviePlayerController> MoviePlayerController::make(std::string c
 MoviePlayerController::MoviePlayerController(std::string contentURL)
     : m_url(std::move(contentURL)), m_view(ui::View::make()) {}
 
-MoviePlayerController::~MoviePlayerController() {
-    RunLoop::main().cancelPerforms(this, kEndCall);
-}
+MoviePlayerController::~MoviePlayerController() { RunLoop::main().cancelPerforms(this, kEndCall); }
 
 void MoviePlayerController::setContentURL(std::string url) {
     stop();
@@ -127,8 +125,6 @@ void MoviePlayerController::loadFailed() {
     finish(FinishReason::PlaybackError);
 }
 
-void MoviePlayerController::userExited() {
-    finish(FinishReason::UserExited);
-}
+void MoviePlayerController::userExited() { finish(FinishReason::UserExited); }
 
 }  // namespace platform::media

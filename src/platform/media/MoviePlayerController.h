@@ -28,7 +28,12 @@ public:
 
     enum class PlaybackState { Stopped = 0, Playing = 1, Paused = 2, Interrupted = 3 };
     enum class FinishReason { PlaybackEnded = 0, PlaybackError = 1, UserExited = 2 };
-    enum LoadState : unsigned { LoadStateUnknown = 0, LoadStatePlayable = 1, LoadStatePlaythroughOK = 2, LoadStateStalled = 4 };
+    enum LoadState : unsigned {
+        LoadStateUnknown = 0,
+        LoadStatePlayable = 1,
+        LoadStatePlaythroughOK = 2,
+        LoadStateStalled = 4
+    };
     enum class ControlStyle { None = 0, Embedded = 1, Fullscreen = 2, Default = 1 };
     enum class SourceType { Unknown = 0, File = 1, Streaming = 2 };
 
@@ -82,8 +87,8 @@ private:
     unsigned m_loadState = LoadStateUnknown;
     double m_duration = 0;
     double m_initialTime = 0;
-    double m_position = 0;     // seconds at m_since
-    Nanos m_since{0};          // clock time playing resumed
+    double m_position = 0;  // seconds at m_since
+    Nanos m_since{0};       // clock time playing resumed
     bool m_prepared = false;
     bool m_airPlay = false;
     bool m_fullscreen = false;

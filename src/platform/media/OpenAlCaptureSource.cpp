@@ -9,9 +9,7 @@
 
 namespace platform::media {
 
-OpenAlCaptureSource::~OpenAlCaptureSource() {
-    close();
-}
+OpenAlCaptureSource::~OpenAlCaptureSource() { close(); }
 
 bool OpenAlCaptureSource::open(double sampleRate, int channels) {
     if (m_device != nullptr || (channels != 1 && channels != 2) || sampleRate < 1000 || sampleRate > 192000) {

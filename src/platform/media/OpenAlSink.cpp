@@ -8,9 +8,7 @@
 
 namespace platform::media {
 
-OpenAlSink::~OpenAlSink() {
-    close();
-}
+OpenAlSink::~OpenAlSink() { close(); }
 
 bool OpenAlSink::open(const AudioFormat& format) {
     if (m_open || !format.isPlayable() || !OpenAlDevice::shared().available()) return false;
@@ -71,8 +69,7 @@ std::optional<Nanos> OpenAlSink::nextCompletion() {
     const int left = m_queuedFrames.front() - offset;
     const double seconds = (left > 0 ? left : 0) / m_format.sampleRate;
     // OpenAL reports no events: wake a little after the buffer's expected end.
-    return Clock::now() + secondsToNanos(seconds) +
-           std::chrono::milliseconds(2);
+    return Clock::now() + secondsToNanos(seconds) + std::chrono::milliseconds(2);
 }
 
 void OpenAlSink::pause() {

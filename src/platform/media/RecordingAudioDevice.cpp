@@ -8,9 +8,7 @@ std::shared_ptr<RecordingAudioDevice> RecordingAudioDevice::install(Pace pace, b
     return device;
 }
 
-void RecordingAudioDevice::uninstall() {
-    AudioSink::setFactory(nullptr);
-}
+void RecordingAudioDevice::uninstall() { AudioSink::setFactory(nullptr); }
 
 std::shared_ptr<AudioSink> RecordingAudioDevice::makeSink() {
     auto sink = std::make_shared<RecordingAudioSink>(m_pace, m_available);

@@ -25,8 +25,7 @@ void RecordingAudioSink::finishHead() {
 void RecordingAudioSink::submit(const uint8_t* data, size_t size) {
     const AudioFormat format = this->format();
     const double seconds = format.secondsOf(size);
-    m_pending.push_back(Pending{std::vector<uint8_t>(data, data + size),
-                                secondsToNanos(seconds)});
+    m_pending.push_back(Pending{std::vector<uint8_t>(data, data + size), secondsToNanos(seconds)});
     if (m_pace == Pace::AsFastAsPossible) {
         finishHead();
         return;
@@ -71,9 +70,7 @@ void RecordingAudioSink::resume() {
     m_running = true;
 }
 
-void RecordingAudioSink::flush() {
-    m_pending.clear();
-}
+void RecordingAudioSink::flush() { m_pending.clear(); }
 
 void RecordingAudioSink::close() {
     m_pending.clear();

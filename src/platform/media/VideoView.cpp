@@ -15,9 +15,7 @@
 
 namespace platform::media {
 
-std::shared_ptr<VideoView> VideoView::make(const ui::Rect& frame) {
-    return std::make_shared<VideoView>(frame);
-}
+std::shared_ptr<VideoView> VideoView::make(const ui::Rect& frame) { return std::make_shared<VideoView>(frame); }
 
 namespace {
 bool fits(size_t length, int width, int height, int bytesPerPixel) {
@@ -37,7 +35,8 @@ bool VideoView::takePicture(std::vector<uint8_t>& rgb, int width, int height) {
 
 bool VideoView::setPicture(const uint8_t* pixels, size_t length, int width, int height, int bytesPerPixel,
                            RowOrder order) {
-    if (pixels == nullptr || (bytesPerPixel != 3 && bytesPerPixel != 4) || !fits(length, width, height, bytesPerPixel)) {
+    if (pixels == nullptr || (bytesPerPixel != 3 && bytesPerPixel != 4) ||
+        !fits(length, width, height, bytesPerPixel)) {
         return false;
     }
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -135,7 +134,8 @@ std::shared_ptr<ui::Image> VideoView::drawnContent() const {
     pixels.width = m_drawWidth;
     pixels.height = m_drawHeight;
     pixels.data.reserve(static_cast<size_t>(m_drawWidth) * static_cast<size_t>(m_drawHeight));
-    for (size_t i = 0; i + 2 < m_drawing.size(); i += 3) pixels.data.push_back({m_drawing[i], m_drawing[i + 1], m_drawing[i + 2], 255});
+    for (size_t i = 0; i + 2 < m_drawing.size(); i += 3)
+        pixels.data.push_back({m_drawing[i], m_drawing[i + 1], m_drawing[i + 2], 255});
     if (pixels.data.size() != static_cast<size_t>(m_drawWidth) * static_cast<size_t>(m_drawHeight)) return nullptr;
     return ui::Image::imageWithPixels(std::move(pixels));
 }

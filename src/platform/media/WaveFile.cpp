@@ -83,9 +83,7 @@ std::string WaveFile::header(const AudioFormat& format, uint32_t dataSize) {
     return h;
 }
 
-WaveFile::~WaveFile() {
-    finish();
-}
+WaveFile::~WaveFile() { finish(); }
 
 bool WaveFile::open(const std::filesystem::path& path, const AudioFormat& format) {
     finish();

@@ -22,7 +22,8 @@ void AdBannerView::loadRequest() {
             self->m_hasAd = true;
             if (d) d->adViewDidReceiveAd(*self);
         } else if (d) {
-            d->adViewDidFailToReceiveAdWithError(*self, answer ? (*answer)["error"].stringValue() : "Ads are not available");
+            d->adViewDidFailToReceiveAdWithError(*self,
+                                                 answer ? (*answer)["error"].stringValue() : "Ads are not available");
         }
     });
 }

@@ -64,8 +64,9 @@ void FeedbackClient::get() {
 }
 
 void FeedbackClient::showFeedback(const std::string& controllerName, const std::string& appKey) {
-    ServiceScript::shared().record("feedback", "showFeedback",
-                                   Value::dictionary({{"controller", Value(controllerName)}, {"appKey", Value(appKey)}}));
+    ServiceScript::shared().record(
+        "feedback", "showFeedback",
+        Value::dictionary({{"controller", Value(controllerName)}, {"appKey", Value(appKey)}}));
 }
 
 void FeedbackClient::reset() {

@@ -4,11 +4,12 @@
 
 namespace platform::services {
 
-void MobClick::startWithAppkeyReportPolicyChannelId(const std::string& appKey, int reportPolicy, const std::string& channelId) {
-    ServiceScript::shared().record("analytics", "start",
-                                   Value::dictionary({{"appKey", Value(appKey)},
-                                                      {"reportPolicy", Value(reportPolicy)},
-                                                      {"channelId", Value(channelId)}}));
+void MobClick::startWithAppkeyReportPolicyChannelId(const std::string& appKey, int reportPolicy,
+                                                    const std::string& channelId) {
+    ServiceScript::shared().record(
+        "analytics", "start",
+        Value::dictionary(
+            {{"appKey", Value(appKey)}, {"reportPolicy", Value(reportPolicy)}, {"channelId", Value(channelId)}}));
 }
 
 void MobClick::setAppVersion(const std::string& version) {
@@ -16,7 +17,8 @@ void MobClick::setAppVersion(const std::string& version) {
 }
 
 void MobClick::setCrashReportEnabled(bool enabled) {
-    ServiceScript::shared().record("analytics", "setCrashReportEnabled", Value::dictionary({{"enabled", Value(enabled)}}));
+    ServiceScript::shared().record("analytics", "setCrashReportEnabled",
+                                   Value::dictionary({{"enabled", Value(enabled)}}));
 }
 
 void MobClick::event(const std::string& eventId) {

@@ -11,7 +11,8 @@ namespace platform::services {
 
 class MobClick {
 public:
-    static void startWithAppkeyReportPolicyChannelId(const std::string& appKey, int reportPolicy, const std::string& channelId);
+    static void startWithAppkeyReportPolicyChannelId(const std::string& appKey, int reportPolicy,
+                                                     const std::string& channelId);
     static void setAppVersion(const std::string& version);
     static void setCrashReportEnabled(bool enabled);
     static void event(const std::string& eventId);

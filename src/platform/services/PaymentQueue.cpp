@@ -17,13 +17,9 @@ PaymentQueue& PaymentQueue::defaultQueue() {
     return *queue;
 }
 
-bool PaymentQueue::canMakePayments() {
-    return ServiceScript::shared().flag("store", "canMakePayments", false);
-}
+bool PaymentQueue::canMakePayments() { return ServiceScript::shared().flag("store", "canMakePayments", false); }
 
-std::string PaymentQueue::nextIdentifier() {
-    return "1000000" + std::to_string(++m_counter);
-}
+std::string PaymentQueue::nextIdentifier() { return "1000000" + std::to_string(++m_counter); }
 
 void PaymentQueue::deliver(const std::vector<std::shared_ptr<PaymentTransaction>>& transactions) {
     if (transactions.empty()) return;
@@ -48,11 +44,13 @@ void PaymentQueue::addTransactionObserver(const std::shared_ptr<PaymentTransacti
     RunLoop::main().perform([this, weak, generation, waiting = m_transactions] {
         auto o = weak.lock();
         if (!o || generation != m_generation) return;
-        const bool stillObserving = std::any_of(m_observers.begin(), m_observers.end(),
-                                                [&](const std::weak_ptr<PaymentTransactionObserver>& w) { return w.lock() == o; });
+        const bool stillObserving =
+            std::any_of(m_observers.begin(), m_observers.end(),
+                        [&](const std::weak_ptr<PaymentTransactionObserver>& w) { return w.lock() == o; });
         std::vector<std::shared_ptr<PaymentTransaction>> unfinished;
         for (const auto& t : waiting) {
-            if (std::find(m_transactions.begin(), m_transactions.end(), t) != m_transactions.end()) unfinished.push_back(t);
+            if (std::find(m_transactions.begin(), m_transactions.end(), t) != m_transactions.end())
+                unfinished.push_back(t);
         }
         if (stillObserving && !unfinished.empty()) o->paymentQueueUpdatedTransactions(*this, unfinished);
     });
@@ -69,7 +67,8 @@ void PaymentQueue::removeTransactionObserver(const std::shared_ptr<PaymentTransa
 void PaymentQueue::addPayment(const Payment& payment) {
     auto& script = ServiceScript::shared();
     script.record("store", "addPayment",
-                  Value::dictionary({{"productIdentifier", Value(payment.productIdentifier)}, {"quantity", Value(payment.quantity)}}));
+                  Value::dictionary({{"productIdentifier", Value(payment.productIdentifier)},
+                                     {"quantity", Value(payment.quantity)}}));
     auto transaction = std::make_shared<PaymentTransaction>(nextIdentifier(), payment);
     m_transactions.push_back(transaction);
     const uint64_t generation = m_generation;
@@ -88,13 +87,15 @@ void PaymentQueue::settle(const std::shared_ptr<PaymentTransaction>& transaction
     if (!outcome) outcome = script.take("store", "payment");
     const std::string state = outcome ? (*outcome)["state"].stringValue() : "failed";
     if (state == "purchased" || state == "restored") {
-        transaction->m_state = state == "purchased" ? PaymentTransaction::State::Purchased : PaymentTransaction::State::Restored;
+        transaction->m_state =
+            state == "purchased" ? PaymentTransaction::State::Purchased : PaymentTransaction::State::Restored;
         transaction->m_receipt = (*outcome)["receipt"].stringValue();
     } else {
         transaction->m_state = PaymentTransaction::State::Failed;
         transaction->m_error = state == "cancelled" ? "cancelled"
-                               : outcome && !(*outcome)["error"].stringValue().empty() ? (*outcome)["error"].stringValue()
-                                                                                        : kNotAvailable;
+                               : outcome && !(*outcome)["error"].stringValue().empty()
+                                   ? (*outcome)["error"].stringValue()
+                                   : kNotAvailable;
     }
     deliver({transaction});
 }
@@ -105,8 +106,9 @@ void PaymentQueue::finishTransaction(const std::shared_ptr<PaymentTransaction>& 
         log("Store: a transaction still being purchased cannot be finished");
         return;
     }
-    ServiceScript::shared().record("store", "finishTransaction",
-                                   Value::dictionary({{"transactionIdentifier", Value(transaction->transactionIdentifier())}}));
+    ServiceScript::shared().record(
+        "store", "finishTransaction",
+        Value::dictionary({{"transactionIdentifier", Value(transaction->transactionIdentifier())}}));
     std::erase(m_transactions, transaction);
 }
 

@@ -21,8 +21,8 @@ namespace platform::services {
 class PaymentTransactionObserver {
 public:
     virtual ~PaymentTransactionObserver() = default;
-    virtual void paymentQueueUpdatedTransactions(PaymentQueue& /*queue*/,
-                                                 const std::vector<std::shared_ptr<PaymentTransaction>>& /*transactions*/) {}
+    virtual void paymentQueueUpdatedTransactions(
+        PaymentQueue& /*queue*/, const std::vector<std::shared_ptr<PaymentTransaction>>& /*transactions*/) {}
     virtual void paymentQueueRestoreCompletedTransactionsFailedWithError(PaymentQueue& /*queue*/,
                                                                          const std::string& /*error*/) {}
     virtual void paymentQueueRestoreCompletedTransactionsFinished(PaymentQueue& /*queue*/) {}
@@ -41,8 +41,8 @@ public:
     const std::vector<std::shared_ptr<PaymentTransaction>>& transactions() const { return m_transactions; }
 
     // Tests: a transaction left unfinished by an earlier run of the program.
-    std::shared_ptr<PaymentTransaction> addUnfinishedTransaction(const Payment& payment, PaymentTransaction::State state,
-                                                                 std::string receipt);
+    std::shared_ptr<PaymentTransaction> addUnfinishedTransaction(const Payment& payment,
+                                                                 PaymentTransaction::State state, std::string receipt);
     // Tests: an empty queue without observers.
     void reset();
 

@@ -17,7 +17,8 @@ class PaymentTransaction {
 public:
     enum class State { Purchasing = 0, Purchased = 1, Failed = 2, Restored = 3 };
 
-    PaymentTransaction(std::string identifier, Payment payment) : m_identifier(std::move(identifier)), m_payment(std::move(payment)) {}
+    PaymentTransaction(std::string identifier, Payment payment)
+        : m_identifier(std::move(identifier)), m_payment(std::move(payment)) {}
 
     const std::string& transactionIdentifier() const { return m_identifier; }
     const Payment& payment() const { return m_payment; }

@@ -44,8 +44,6 @@ void ProductsRequest::start() {
     });
 }
 
-void ProductsRequest::cancel() {
-    m_cancelled = true;
-}
+void ProductsRequest::cancel() { m_cancelled = true; }
 
 }  // namespace platform::services

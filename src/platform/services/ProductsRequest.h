@@ -34,7 +34,8 @@ class ProductsRequest;
 class ProductsRequestDelegate {
 public:
     virtual ~ProductsRequestDelegate() = default;
-    virtual void productsRequestDidReceiveResponse(ProductsRequest& /*request*/, const ProductsResponse& /*response*/) {}
+    virtual void productsRequestDidReceiveResponse(ProductsRequest& /*request*/, const ProductsResponse& /*response*/) {
+    }
     virtual void requestDidFailWithError(ProductsRequest& /*request*/, const std::string& /*error*/) {}
     virtual void requestDidFinish(ProductsRequest& /*request*/) {}
 };

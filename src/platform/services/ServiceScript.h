@@ -27,7 +27,7 @@ namespace platform::services {
 struct ServiceCall {
     std::string service;  // "store", "sina", "tencentWeibo", "qq", "wechat", "analytics", ...
     std::string operation;
-    Value arguments;      // a dictionary of what was passed
+    Value arguments;  // a dictionary of what was passed
 };
 
 class ServiceScript {

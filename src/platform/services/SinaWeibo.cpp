@@ -8,12 +8,12 @@ namespace platform::services {
 
 SinaWeibo::SinaWeibo(std::string appKey, std::string appSecret, std::string redirectURI,
                      std::weak_ptr<SinaWeiboDelegate> delegate)
-    : m_appKey(std::move(appKey)), m_appSecret(std::move(appSecret)), m_redirectURI(std::move(redirectURI)),
+    : m_appKey(std::move(appKey)),
+      m_appSecret(std::move(appSecret)),
+      m_redirectURI(std::move(redirectURI)),
       m_delegate(std::move(delegate)) {}
 
-bool SinaWeibo::isAuthorizeExpired() const {
-    return Clock::current().wall() >= m_expirationDate;
-}
+bool SinaWeibo::isAuthorizeExpired() const { return Clock::current().wall() >= m_expirationDate; }
 
 void SinaWeibo::logIn() {
     auto& script = ServiceScript::shared();
@@ -25,14 +25,17 @@ void SinaWeibo::logIn() {
         if (!self) return;
         auto delegate = self->m_delegate.lock();
         if (!answer || answer->dictionaryValue().contains("error")) {
-            if (delegate) delegate->sinaweiboLogInDidFailWithError(*self, answer ? (*answer)["error"].stringValue() : kNotAvailable);
+            if (delegate)
+                delegate->sinaweiboLogInDidFailWithError(*self,
+                                                         answer ? (*answer)["error"].stringValue() : kNotAvailable);
         } else if ((*answer)["cancel"].boolValue()) {
             if (delegate) delegate->sinaweiboLogInDidCancel(*self);
         } else {
             self->m_accessToken = (*answer)["accessToken"].stringValue();
             self->m_userID = (*answer)["userID"].stringValue();
             self->m_refreshToken = (*answer)["refreshToken"].stringValue();
-            self->m_expirationDate = Clock::current().wall() + std::chrono::seconds((*answer)["expiresIn"].longLongValue());
+            self->m_expirationDate =
+                Clock::current().wall() + std::chrono::seconds((*answer)["expiresIn"].longLongValue());
             if (delegate) delegate->sinaweiboDidLogIn(*self);
         }
     });
@@ -62,7 +65,8 @@ std::shared_ptr<SinaWeiboRequest> SinaWeibo::requestWithURL(const std::string& p
     auto& script = ServiceScript::shared();
     auto request = std::make_shared<SinaWeiboRequest>(path, std::move(params), httpMethod);
     script.record("sina", "request",
-                  Value::dictionary({{"url", Value(request->url())}, {"params", request->params()}, {"method", Value(httpMethod)}}));
+                  Value::dictionary(
+                      {{"url", Value(request->url())}, {"params", request->params()}, {"method", Value(httpMethod)}}));
     const auto answer = isLoggedIn() ? script.take("sina", path) : std::nullopt;
     RunLoop::main().perform([request, delegate, answer] {
         auto d = delegate.lock();

@@ -38,7 +38,10 @@ class SinaWeiboRequest {
 public:
     static constexpr const char* kApiRoot = "https://api.weibo.com/2/";
     SinaWeiboRequest(std::string path, Value params, std::string method)
-        : m_url(std::string(kApiRoot) + path), m_path(std::move(path)), m_params(std::move(params)), m_method(std::move(method)) {}
+        : m_url(std::string(kApiRoot) + path),
+          m_path(std::move(path)),
+          m_params(std::move(params)),
+          m_method(std::move(method)) {}
     const std::string& url() const { return m_url; }
     const std::string& path() const { return m_path; }
     const Value& params() const { return m_params; }
@@ -78,7 +81,8 @@ public:
     void logIn();
     void logOut();
     void removeAuthData();
-    std::shared_ptr<SinaWeiboRequest> requestWithURL(const std::string& path, Value params, const std::string& httpMethod,
+    std::shared_ptr<SinaWeiboRequest> requestWithURL(const std::string& path, Value params,
+                                                     const std::string& httpMethod,
                                                      std::weak_ptr<SinaWeiboRequestDelegate> delegate);
     // An address handed back by the log-in page; true when it is this client's.
     bool handleOpenURL(const std::string& url);

@@ -10,7 +10,8 @@ bool TencentOAuth::authorize(const std::vector<std::string>& permissions, bool i
     auto& script = ServiceScript::shared();
     Value::Array perms;
     for (const auto& p : permissions) perms.emplace_back(p);
-    script.record("qq", "authorize", Value::dictionary({{"permissions", Value(std::move(perms))}, {"inSafari", Value(inSafari)}}));
+    script.record("qq", "authorize",
+                  Value::dictionary({{"permissions", Value(std::move(perms))}, {"inSafari", Value(inSafari)}}));
     const auto answer = script.take("qq", "authorize");
     std::weak_ptr<TencentOAuth> weakSelf = weak_from_this();
     RunLoop::main().perform([weakSelf, answer] {
@@ -26,7 +27,8 @@ bool TencentOAuth::authorize(const std::vector<std::string>& permissions, bool i
         } else {
             self->m_accessToken = (*answer)["accessToken"].stringValue();
             self->m_openId = (*answer)["openId"].stringValue();
-            self->m_expirationDate = Clock::current().wall() + std::chrono::seconds((*answer)["expiresIn"].longLongValue());
+            self->m_expirationDate =
+                Clock::current().wall() + std::chrono::seconds((*answer)["expiresIn"].longLongValue());
             if (d) d->tencentDidLogin();
         }
     });

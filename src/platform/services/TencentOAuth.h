@@ -17,7 +17,7 @@
 namespace platform::services {
 
 struct APIResponse {
-    int retCode = 0;          // 0 success
+    int retCode = 0;  // 0 success
     std::string errorMsg;
     Value jsonResponse;
 };

@@ -10,9 +10,7 @@
 namespace platform::services {
 
 namespace {
-double wallSeconds() {
-    return std::chrono::duration<double>(Clock::current().wall().time_since_epoch()).count();
-}
+double wallSeconds() { return std::chrono::duration<double>(Clock::current().wall().time_since_epoch()).count(); }
 
 // Hands an answer to the main run loop, where nothing happens once the client is gone:
 // `onError(weibo, delegate, text)` when there is no answer or it holds an error, otherwise
@@ -33,9 +31,7 @@ void answerOnMain(std::weak_ptr<TencentWeibo> weakSelf, std::weak_ptr<TencentWei
 }
 }  // namespace
 
-bool TencentWeibo::isAuthValid() const {
-    return !m_accessToken.empty() && m_expireTime > wallSeconds();
-}
+bool TencentWeibo::isAuthValid() const { return !m_accessToken.empty() && m_expireTime > wallSeconds(); }
 
 void TencentWeibo::cancelAuth() {
     ServiceScript::shared().record("tencentWeibo", "cancelAuth");
@@ -81,8 +77,9 @@ void TencentWeibo::refreshAuth(std::weak_ptr<TencentWeiboDelegate> delegate) {
 void TencentWeibo::requestWithParams(Value params, const std::string& apiName, const std::string& httpMethod,
                                      std::weak_ptr<TencentWeiboDelegate> delegate) {
     auto& script = ServiceScript::shared();
-    script.record("tencentWeibo", "request",
-                  Value::dictionary({{"api", Value(apiName)}, {"params", std::move(params)}, {"method", Value(httpMethod)}}));
+    script.record(
+        "tencentWeibo", "request",
+        Value::dictionary({{"api", Value(apiName)}, {"params", std::move(params)}, {"method", Value(httpMethod)}}));
     answerOnMain(
         weak_from_this(), std::move(delegate), isAuthValid() ? script.take("tencentWeibo", apiName) : std::nullopt,
         [](TencentWeibo& self, TencentWeiboDelegate* d, const std::string& error) {

@@ -22,9 +22,7 @@ bool WXApi::registerApp(const std::string& appId) {
     return !appId.empty();
 }
 
-bool WXApi::isWXAppInstalled() {
-    return ServiceScript::shared().flag("wechat", "installed", false);
-}
+bool WXApi::isWXAppInstalled() { return ServiceScript::shared().flag("wechat", "installed", false); }
 
 bool WXApi::sendReq(const SendMessageToWXReq& req) {
     auto& script = ServiceScript::shared();
@@ -50,7 +48,7 @@ bool WXApi::handleOpenURL(const std::string& url, const std::shared_ptr<WXApiDel
     if (auto request = script.take("wechat", "request")) {
         BaseReq req;
         const std::string kind = (*request)["kind"].stringValue();
-        req.kind = kind == "getMessage" ? BaseReq::Kind::GetMessage
+        req.kind = kind == "getMessage"    ? BaseReq::Kind::GetMessage
                    : kind == "showMessage" ? BaseReq::Kind::ShowMessage
                                            : BaseReq::Kind::Launch;
         req.message.title = (*request)["title"].stringValue();
@@ -66,8 +64,6 @@ bool WXApi::handleOpenURL(const std::string& url, const std::shared_ptr<WXApiDel
     return true;
 }
 
-void WXApi::reset() {
-    state() = WeChatState();
-}
+void WXApi::reset() { state() = WeChatState(); }
 
 }  // namespace platform::services

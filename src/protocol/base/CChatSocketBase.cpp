@@ -6,19 +6,19 @@
 #include "protocol/base/HostAddress.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 
 #include <new>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -31,8 +31,8 @@ bool connectWithTimeout(int fd, const sockaddr_in& address, std::chrono::steady_
         connected = true;
     } else if (errno == EINPROGRESS) {
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd p{fd, POLLOUT, 0};
             const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -281,10 +281,10 @@ void CChatSocketBase::ReleaseDescriptor() {
 }
 
 void CChatSocketBase::WriteRequestHead(CBuffer* pBuffer, uint32_t dwCommandID) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        platform::Clock::current().wall().time_since_epoch());
-    WriteMsgHead(pBuffer->GetBuffer(), MsgHead{pBuffer->GetBufferLen(), dwCommandID,
-                                               static_cast<uint32_t>(seconds.count()), 0});
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch());
+    WriteMsgHead(pBuffer->GetBuffer(),
+                 MsgHead{pBuffer->GetBufferLen(), dwCommandID, static_cast<uint32_t>(seconds.count()), 0});
 }
 
 uint32_t CChatSocketBase::CurrentSequence() {

@@ -100,14 +100,14 @@ private:
 
     std::mutex m_callbackLock;
     SocketMessageCallback m_lpSocketMessage = nullptr;
-    std::mutex m_sendLock;            // one whole message and its number at a time; the queue
+    std::mutex m_sendLock;  // one whole message and its number at a time; the queue
     std::condition_variable m_sendWake;
-    uint32_t m_nSequence = 0;         // guarded by m_sendLock
+    uint32_t m_nSequence = 0;                            // guarded by m_sendLock
     std::deque<std::vector<unsigned char>> m_sendQueue;  // guarded by m_sendLock
-    size_t m_nQueuedBytes = 0;        // guarded by m_sendLock
-    bool m_bWriterStop = false;       // guarded by m_sendLock
-    bool m_bWriterIdle = true;        // guarded by m_sendLock: nothing queued or being sent
-    int m_nDescriptor = -1;           // the open descriptor, closed once the threads have ended
+    size_t m_nQueuedBytes = 0;                           // guarded by m_sendLock
+    bool m_bWriterStop = false;                          // guarded by m_sendLock
+    bool m_bWriterIdle = true;                           // guarded by m_sendLock: nothing queued or being sent
+    int m_nDescriptor = -1;                              // the open descriptor, closed once the threads have ended
     std::thread m_hReceiveThread;
     std::thread m_hWriterThread;
 };

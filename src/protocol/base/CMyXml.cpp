@@ -13,8 +13,7 @@ namespace {
 std::string buildRecord(const char* open, const char* close, const std::vector<std::string>& tags,
                         const std::vector<std::string>& values, int nCount) {
     std::string out = open;
-    const size_t count = std::min({nCount < 0 ? size_t{0} : static_cast<size_t>(nCount), tags.size(),
-                                   values.size()});
+    const size_t count = std::min({nCount < 0 ? size_t{0} : static_cast<size_t>(nCount), tags.size(), values.size()});
     for (size_t i = 0; i < count; ++i) {
         out += '<';
         out += tags[i];

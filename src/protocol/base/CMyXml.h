@@ -32,11 +32,11 @@ public:
     std::string GetNodeText(const char* szXPath);
 
     // "<Log><tag>value</tag>...</Log>" of the first nCount pairs (values copied verbatim).
-    static std::string BuildLogXml(const std::vector<std::string>& tags,
-                                   const std::vector<std::string>& values, int nCount);
+    static std::string BuildLogXml(const std::vector<std::string>& tags, const std::vector<std::string>& values,
+                                   int nCount);
     // The same between "<voice><head>" and "</head></voice>".
-    static std::string BuildVoiceXml(const std::vector<std::string>& tags,
-                                     const std::vector<std::string>& values, int nCount);
+    static std::string BuildVoiceXml(const std::vector<std::string>& tags, const std::vector<std::string>& values,
+                                     int nCount);
 
 private:
     std::vector<xmlNodePtr> Evaluate(const char* szXPath);

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Charset.h"
 
+#include <strings.h>
 #include <optional>
 #include <string_view>
-#include <strings.h>
 
 namespace {
 
@@ -73,8 +73,8 @@ int CodeConvert(const char* szFrom, const char* szTo, const char* pIn, size_t nI
     return -1;
 }
 
-int CodeConvertByChar(const char* szFrom, const char* szTo, const char* pIn, size_t nInLen,
-                      std::string& strOut, size_t nMinOut) {
+int CodeConvertByChar(const char* szFrom, const char* szTo, const char* pIn, size_t nInLen, std::string& strOut,
+                      size_t nMinOut) {
     strOut.clear();
     if (pIn == nullptr) return -1;
     std::string piece;

@@ -14,5 +14,5 @@ int CodeConvert(const char* szFrom, const char* szTo, const char* pIn, size_t nI
 // Tolerant conversion, one character at a time: each byte, else each pair of bytes, that
 // converts is kept; a byte that forms no character either way is dropped. 0 when the output
 // is not empty, -1 when it is. Meant for short texts.
-int CodeConvertByChar(const char* szFrom, const char* szTo, const char* pIn, size_t nInLen,
-                      std::string& strOut, size_t nMinOut = 1200);
+int CodeConvertByChar(const char* szFrom, const char* szTo, const char* pIn, size_t nInLen, std::string& strOut,
+                      size_t nMinOut = 1200);

@@ -8,8 +8,8 @@
 struct MsgHead {
     uint32_t dwMessageLength;  // total bytes, header included
     uint32_t dwCommandID;
-    uint32_t dwTime;           // seconds since 1970 when the sender built the message
-    uint32_t dwSequence;       // request number, or 0
+    uint32_t dwTime;      // seconds since 1970 when the sender built the message
+    uint32_t dwSequence;  // request number, or 0
 };
 static_assert(sizeof(MsgHead) == 16);
 
@@ -26,8 +26,8 @@ constexpr int WM_RECONNECT = 1146;
 using SocketMessageCallback = void (*)(int nMessage, int nArg0, int nArg1, void* pObject);
 
 inline uint32_t ReadUInt32LE(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 inline void WriteUInt32LE(unsigned char* p, uint32_t v) {

@@ -60,8 +60,8 @@ CLoginSocket::~CLoginSocket() {
     delete m_pLoginResult;
 }
 
-void CLoginSocket::SetLoginInfo(const char* szServerType, const char* szUser, const char* szPassword,
-                                int nClientType, const char* szHDSerial, const char* szReferrerID) {
+void CLoginSocket::SetLoginInfo(const char* szServerType, const char* szUser, const char* szPassword, int nClientType,
+                                const char* szHDSerial, const char* szReferrerID) {
     std::lock_guard lock(m_infoLock);
     m_sServerType = szServerType != nullptr ? szServerType : "";
     m_sUser = szUser != nullptr ? szUser : "";
@@ -110,12 +110,12 @@ int CLoginSocket::SocketWork(CBuffer* pBuffer) {
     const MsgHead head = ReadMsgHead(pBuffer->GetBuffer());
     platform::logf("CLoginSocket::Work(CBuffer *pBuffer) command:{:#x}", head.dwCommandID);
     switch (head.dwCommandID) {
-    case LOGIN_CMD_ACCOUNT:
-        return OnAccount(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
-    case LOGIN_CMD_RESULT:
-        return OnLoginResult(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
-    default:
-        return -1;
+        case LOGIN_CMD_ACCOUNT:
+            return OnAccount(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
+        case LOGIN_CMD_RESULT:
+            return OnLoginResult(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
+        default:
+            return -1;
     }
 }
 

@@ -23,13 +23,13 @@ struct _TLoginResult {
     int32_t nPubCash;
     int32_t nPlatIdx;
     char szRegTime[56];
-    char szNickName[32];      // UTF-8
-    char szRefName[32];       // UTF-8
+    char szNickName[32];  // UTF-8
+    char szRefName[32];   // UTF-8
     char szRefHeadURL[128];
-    int32_t nRefRoomID;       // 0 or less: no referral room
-    char szRefRoomName[32];   // UTF-8
-    char szRefRoomDXIP[20];   // dotted IPv4, first carrier network
-    char szRefRoomWTIP[20];   // the same, second carrier network
+    int32_t nRefRoomID;      // 0 or less: no referral room
+    char szRefRoomName[32];  // UTF-8
+    char szRefRoomDXIP[20];  // dotted IPv4, first carrier network
+    char szRefRoomWTIP[20];  // the same, second carrier network
     int32_t nRefRoomPort;
 };
 
@@ -72,8 +72,8 @@ private:
     std::string m_sHDSerial;
     std::string m_sReferrerID;
     int m_nClientType = 0;
-    std::string m_sUserNumber;     // receive thread only
+    std::string m_sUserNumber;       // receive thread only
     bool m_bResultReceived = false;  // receive thread only
     std::mutex m_resultLock;
-    _TLoginResult* m_pLoginResult;   // guarded by m_resultLock
+    _TLoginResult* m_pLoginResult;  // guarded by m_resultLock
 };

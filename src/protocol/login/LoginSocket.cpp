@@ -29,13 +29,12 @@ int LoginSocket_SetCallback(SocketMessageCallback lpSocketMessage) {
 }
 
 int LoginSocket_ConnectServer(const char* szIP, int nPort) {
-    return g_loginSocket.callExclusive(-1, [&](CLoginSocket& client) {
-        return client.ConnectServer(szIP, nPort) ? 0 : -1;
-    });
+    return g_loginSocket.callExclusive(
+        -1, [&](CLoginSocket& client) { return client.ConnectServer(szIP, nPort) ? 0 : -1; });
 }
 
-void LoginSocket_SetLoginInfo(const char* szServerType, const char* szUser, const char* szPassword,
-                              int nClientType, const char* szHDSerial, const char* szReferrerID) {
+void LoginSocket_SetLoginInfo(const char* szServerType, const char* szUser, const char* szPassword, int nClientType,
+                              const char* szHDSerial, const char* szReferrerID) {
     g_loginSocket.call(0, [&](CLoginSocket& client) {
         client.SetLoginInfo(szServerType, szUser, szPassword, nClientType, szHDSerial, szReferrerID);
         return 0;

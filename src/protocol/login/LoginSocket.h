@@ -9,8 +9,8 @@
 // and wait for its receive thread before they return, so they must not be called from inside
 // the callback.
 
-#include "protocol/login/CLoginSocket.h"
 #include "protocol/base/MsgHead.h"
+#include "protocol/login/CLoginSocket.h"
 
 // Deletes an existing client (as Uninit does), then makes a new one. 0.
 int LoginSocket_Init();
@@ -20,8 +20,8 @@ int LoginSocket_Uninit();
 int LoginSocket_SetCallback(SocketMessageCallback lpSocketMessage);
 // 0 connected; -1 when the connect failed or there is no client.
 int LoginSocket_ConnectServer(const char* szIP, int nPort);
-void LoginSocket_SetLoginInfo(const char* szServerType, const char* szUser, const char* szPassword,
-                              int nClientType, const char* szHDSerial, const char* szReferrerID);
+void LoginSocket_SetLoginInfo(const char* szServerType, const char* szUser, const char* szPassword, int nClientType,
+                              const char* szHDSerial, const char* szReferrerID);
 void LoginSocket_Login();
 // 1 when the record was copied; 0 without client (or without a record to copy into).
 int LoginSocket_GetLoginResult(_TLoginResult* pResult);

@@ -43,12 +43,12 @@ void WriteOffMsgTail(unsigned char* p, const _TOffMsgTail& tail);
 // One arrival of codes 565 and 2053. Texts UTF-8; fields a handler does not set stay 0/empty.
 struct _TOffChatMessage {
     int nFromSex = 0;
-    int nToSex = 0;          // for a system notice: the notice type
-    std::string sGiftName;   // for a system notice: the address of its page
-    std::string sUnit;       // for a system notice: a one-character text
+    int nToSex = 0;         // for a system notice: the notice type
+    std::string sGiftName;  // for a system notice: the address of its page
+    std::string sUnit;      // for a system notice: a one-character text
     std::string sTime;
-    std::string sMsg;        // chat text, decimal gift count or notice text
-    int nSeconds = 0;        // length of a voice message
+    std::string sMsg;  // chat text, decimal gift count or notice text
+    int nSeconds = 0;  // length of a voice message
     int nMsgType = 0;
     int nToID = 0;
     std::string sToName;
@@ -56,7 +56,7 @@ struct _TOffChatMessage {
     std::string sFromName;
     int nRoomIdx = 0;
     std::string sRoomName;
-    int nType = 0;           // 2 chat or system notice, 3 gift, or a stored message's kind
+    int nType = 0;  // 2 chat or system notice, 3 gift, or a stored message's kind
 };
 
 // Hang-up notice (code 0x1319364).
@@ -75,11 +75,11 @@ struct _TSendReceipt {
 };
 
 // Report codes (nArg0, nArg1, record).
-constexpr int AV_TEXT_TALK = 565;                 // (1, 0, _TOffChatMessage) live chat, gift and system notices
-constexpr int OFFCHAT_MSG_STORED = 2053;          // (1, 0, _TOffChatMessage) stored message after login
-constexpr int OFFCHAT_MSG_HANGUP = 0x1319364;     // (1, 0, _THangUpRoom)
-constexpr int OFFCHAT_MSG_STATUS = 0x1319365;     // (1, 0, char[] zero-terminated)
-constexpr int OFFCHAT_MSG_RECEIPT = 0x1319500;    // (nRet, nSerialNumber, _TSendReceipt)
+constexpr int AV_TEXT_TALK = 565;               // (1, 0, _TOffChatMessage) live chat, gift and system notices
+constexpr int OFFCHAT_MSG_STORED = 2053;        // (1, 0, _TOffChatMessage) stored message after login
+constexpr int OFFCHAT_MSG_HANGUP = 0x1319364;   // (1, 0, _THangUpRoom)
+constexpr int OFFCHAT_MSG_STATUS = 0x1319365;   // (1, 0, char[] zero-terminated)
+constexpr int OFFCHAT_MSG_RECEIPT = 0x1319500;  // (nRet, nSerialNumber, _TSendReceipt)
 
 // Frees a record reported with the code nMessage, by the type the code carries; false
 // (nothing freed) for a code no handler reports.
@@ -88,7 +88,7 @@ bool FreeOffChatRecord(int nMessage, void* pObject);
 // Command IDs.
 constexpr uint32_t OFFCHAT_CMD_NOTICE = 9;
 constexpr uint32_t OFFCHAT_CMD_CHAT = 0x235;
-constexpr uint32_t OFFCHAT_CMD_LOGIN = 0x805;     // login request; stored message arrival
+constexpr uint32_t OFFCHAT_CMD_LOGIN = 0x805;  // login request; stored message arrival
 constexpr uint32_t OFFCHAT_CMD_LUXURY_GIFT = 0x2401;
 constexpr uint32_t OFFCHAT_CMD_GIFT = 0x102301;
 constexpr uint32_t OFFCHAT_CMD_FIRE_ITEM = 0x220218;

@@ -56,10 +56,18 @@ std::string escaped(const std::string& value) {
     out.reserve(value.size() + 16);
     for (char c : value) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        default: out += c; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+                break;
         }
     }
     return out;
@@ -81,10 +89,9 @@ void encodeTailName(char (&field)[32]) {
 std::string COffChatSocket::BuildChatXml(const _TChatFontInfo& chatInfo) {
     std::string text;
     if (CodeConvert("UTF-8", "GBK", chatInfo.sCharContent.data(), chatInfo.sCharContent.size(), text, 1200) != 0 &&
-        CodeConvertByChar("UTF-8", "GBK", chatInfo.sCharContent.data(), chatInfo.sCharContent.size(), text,
-                          1200) != 0)
+        CodeConvertByChar("UTF-8", "GBK", chatInfo.sCharContent.data(), chatInfo.sCharContent.size(), text, 1200) != 0)
         text.clear();
-    const std::vector<std::string> tags = {"Fr", "Fa", "B", "I", "U", "FC", "Tx",
+    const std::vector<std::string> tags = {"Fr", "Fa", "B",  "I",  "U",  "FC", "Tx",
                                            "Tp", "To", "CF", "CT", "Ft", "Fs", "Rp"};
     const std::vector<std::string> values = {
         Base64Encode(utf8ToGbk(chatInfo.sFromName)),

@@ -9,8 +9,8 @@
 // report after they return) and wait for its receive thread, so they must not be called from
 // inside the callback.
 
-#include "protocol/offline/COffChatSocket.h"
 #include "protocol/base/MsgHead.h"
+#include "protocol/offline/COffChatSocket.h"
 #include "protocol/room/TChatFontInfo.h"
 
 // Deletes the existing client, if any, then makes a new one. 0.

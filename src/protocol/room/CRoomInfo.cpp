@@ -1,8 +1,8 @@
 #include "protocol/room/CRoomInfo.h"
 
-#include "platform/foundation/Log.h"
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cstring>
@@ -203,7 +203,9 @@ void CRoomInfo::SetServer(const char* szIP, int nPort, int nSide, int nIndex) {
 
 namespace {
 bool nextServerLocked(CRoomInfo& room) {
-    const TAVServer* pList = room.m_nCurSide == 1 ? room.m_tDxServer : room.m_nCurSide == 2 ? room.m_tWtServer : nullptr;
+    const TAVServer* pList = room.m_nCurSide == 1   ? room.m_tDxServer
+                             : room.m_nCurSide == 2 ? room.m_tWtServer
+                                                    : nullptr;
     if (pList == nullptr || room.m_nCurIndex < 1 || room.m_nCurIndex > 10) return false;
     const TAVServer& entry = pList[room.m_nCurIndex - 1];
     if (entry.szIP[0] == '\0' || entry.nPort == 0) return false;

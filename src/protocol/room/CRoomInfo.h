@@ -83,15 +83,15 @@ public:
     std::map<std::string, CVoiceInfoPtr> m_mapVoice;    // kept empty
     std::list<CVoiceInfoPtr> m_listVoice;               // the last post list, in arrival order
     std::list<CUserInfo*> m_listMacList;                // the microphone queue; not owned
-    int m_tVideo1[5] = {};   // type, width, height, frame rate, rate
-    int m_tAudio1[7] = {};   // type, sample rate, channels, bits, rate, bit rate, block
+    int m_tVideo1[5] = {};                              // type, width, height, frame rate, rate
+    int m_tAudio1[7] = {};                              // type, sample rate, channels, bits, rate, bit rate, block
     int m_tVideo2[5] = {};
     int m_tAudio2[7] = {};
     _TBriskoInfo m_tBriskoInfo{};
     TAVServer m_tDxServer[10]{};
     TAVServer m_tWtServer[10]{};
-    int m_nCurSide = 0;    // 1 first carrier, 2 second carrier, 0 none
-    int m_nCurIndex = 0;   // counted from 1
+    int m_nCurSide = 0;   // 1 first carrier, 2 second carrier, 0 none
+    int m_nCurIndex = 0;  // counted from 1
     int m_nCurAVPort = 0;
     int m_bBlockSysInfo = 0;
     int m_nVisitorPrivate = 0;

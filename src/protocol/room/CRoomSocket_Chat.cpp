@@ -1,12 +1,12 @@
 // Chat lines, gifts, coins, loudspeakers, room notices and fireworks.
 
-#include "platform/foundation/Log.h"
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
+#include "platform/foundation/Log.h"
 #include "protocol/base/CMyXml.h"
+#include "protocol/base/StringUtil.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomSocketUtil.h"
-#include "protocol/base/StringUtil.h"
 
 #include <libxml/tree.h>
 
@@ -84,36 +84,42 @@ int CRoomSocket::DoConferItemMultiNew(Msg p, uint32_t n) {
     const int cash = ReadI32(p, 48), score = ReadI32(p, 52);
     const int me = MyUserID();
     switch (result) {
-    case 1:
-        if (from == me) {
-            {
-                CAutoLock lock(&RoomRecordLock());
-                m_pMyUserInfo->m_nUserCash = cash;
-            }
-            Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
-        } else if (to == me) {
-            {
-                CAutoLock lock(&RoomRecordLock());
-                if (index < 10000 || index > 20000)
-                    m_pMyUserInfo->m_nScore = score;
-                else
+        case 1:
+            if (from == me) {
+                {
+                    CAutoLock lock(&RoomRecordLock());
                     m_pMyUserInfo->m_nUserCash = cash;
+                }
+                Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
+            } else if (to == me) {
+                {
+                    CAutoLock lock(&RoomRecordLock());
+                    if (index < 10000 || index > 20000)
+                        m_pMyUserInfo->m_nScore = score;
+                    else
+                        m_pMyUserInfo->m_nUserCash = cash;
+                }
+                Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
             }
-            Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
-        }
-        break;
-    case -1:
-        {
+            break;
+        case -1: {
             CAutoLock lock(&RoomRecordLock());
             m_pMyUserInfo->m_nUserCash = cash;
         }
-        Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
-        PostText(WM_NOTIFY_SYSINFO, 0, 0, "您的币不足，请充值!");
-        break;
-    case -2: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!"); break;
-    case -3: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
-    case -4: PostText(WM_NOTIFY_SYSINFO, 0, 0, "不能赠送道具给游客!"); break;
-    default: break;
+            Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
+            PostText(WM_NOTIFY_SYSINFO, 0, 0, "您的币不足，请充值!");
+            break;
+        case -2:
+            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!");
+            break;
+        case -3:
+            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!");
+            break;
+        case -4:
+            PostText(WM_NOTIFY_SYSINFO, 0, 0, "不能赠送道具给游客!");
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -138,24 +144,30 @@ int CRoomSocket::DoConferItemMultiLuxurious(Msg p, uint32_t n) {
     g.sAdvice = GbkToUtf8(FixedText(p, n, 172, 100));
     g.nToPlatformID = ReadI32(p, 276);
     g.nFromPlatformID = ReadI32(p, 288);
-    platform::logf(" nFromUserID = {}\n nItemIndex = {}\n nItemNum = {}\n sFromUserName = {}\n sToUserName = {}"
-                   "\n nToUserID = {}\n nSendNum = {}\n sSendTime = {}\n nSerialNum = {}\n sAdvice = {}",
-                   g.nFromUserID, g.nItemIndex, g.nItemNum, g.sFromUserName, g.sToUserName, g.nToUserID,
-                   g.nSendNum, g.sSendTime, g.nSerialNum, g.sAdvice);
+    platform::logf(
+        " nFromUserID = {}\n nItemIndex = {}\n nItemNum = {}\n sFromUserName = {}\n sToUserName = {}"
+        "\n nToUserID = {}\n nSendNum = {}\n sSendTime = {}\n nSerialNum = {}\n sAdvice = {}",
+        g.nFromUserID, g.nItemIndex, g.nItemNum, g.sFromUserName, g.sToUserName, g.nToUserID, g.nSendNum, g.sSendTime,
+        g.nSerialNum, g.sAdvice);
     const bool fromMe = g.nFromUserID == me;
     switch (result) {
-    case 1:
-        if (fromMe) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
-        if (g.nToUserID == me) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
-        Post(WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0, std::move(pGift));
-        break;
-    case -1:
-        if (fromMe) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
-        PostText(WM_NOTIFY_SYSINFO, 0, 0, fromMe ? "您的币不足,请充值!" : "");
-        break;
-    case -2: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!"); break;
-    case -3: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
-    default: break;
+        case 1:
+            if (fromMe) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
+            if (g.nToUserID == me) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
+            Post(WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0, std::move(pGift));
+            break;
+        case -1:
+            if (fromMe) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
+            PostText(WM_NOTIFY_SYSINFO, 0, 0, fromMe ? "您的币不足,请充值!" : "");
+            break;
+        case -2:
+            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!");
+            break;
+        case -3:
+            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!");
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -194,13 +206,21 @@ int CRoomSocket::DoCoinChange(Msg p, uint32_t n) {
     {
         CAutoLock lock(&RoomRecordLock());
         switch (type) {
-        case 1: case 5: m_pMyUserInfo->m_nUserCash = low; break;
-        case 2: case 6: m_pMyUserInfo->m_nScore = score; break;
-        case 4: case 7:
-            m_pMyUserInfo->m_nUserCash = low;
-            m_pMyUserInfo->m_nScore = score;
-            break;
-        default: break;
+            case 1:
+            case 5:
+                m_pMyUserInfo->m_nUserCash = low;
+                break;
+            case 2:
+            case 6:
+                m_pMyUserInfo->m_nScore = score;
+                break;
+            case 4:
+            case 7:
+                m_pMyUserInfo->m_nUserCash = low;
+                m_pMyUserInfo->m_nScore = score;
+                break;
+            default:
+                break;
         }
     }
     Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
@@ -356,8 +376,8 @@ int CRoomSocket::DoConferFireItem(Msg p, uint32_t n) {
         tail = "(" + roomText + ")财运滚滚!";
     }
     const std::string notice = picture + "<FONT COLOR=\"#a5a5a5\">" + roomName + "(" + roomText + ")：</FONT> <BR>" +
-                               fromName + "(" + IntToString(from) + ")<BR>" + "为房间\"" + roomName + "(" +
-                               roomText + ")" + "\"" + sentence + "<BR>" + tail;
+                               fromName + "(" + IntToString(from) + ")<BR>" + "为房间\"" + roomName + "(" + roomText +
+                               ")" + "\"" + sentence + "<BR>" + tail;
     // The dividend of the red notice to the user: twice the amount shared by the count (none
     // for the sender, none from the god of wealth below manager level 50, none for a count of 0).
     int level = 0;
@@ -366,8 +386,7 @@ int CRoomSocket::DoConferFireItem(Msg p, uint32_t n) {
         level = m_pMyUserInfo->m_nManagerLevel;
     }
     long long dividend = 0;
-    if (count != 0 && from != MyUserID() && (index != 510 || level >= 50))
-        dividend = 2LL * amount / count;
+    if (count != 0 && from != MyUserID() && (index != 510 || level >= 50)) dividend = 2LL * amount / count;
     platform::logf("firework dividend = {}", dividend);
     auto pFont = std::make_unique<_TChatFontInfo>();
     pFont->sCharContent = notice;

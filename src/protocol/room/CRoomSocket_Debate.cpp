@@ -1,14 +1,14 @@
 // Debate messages: posts, topic details and updates, post lists, votes, follows, lucky bags
 // and levels, both ways.
 
-#include "platform/foundation/Log.h"
-#include "protocol/base/Base64.h"
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
+#include "platform/foundation/Log.h"
+#include "protocol/base/Base64.h"
 #include "protocol/base/CMyXml.h"
+#include "protocol/base/StringUtil.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomSocketUtil.h"
-#include "protocol/base/StringUtil.h"
 
 #include <libxml/tree.h>
 
@@ -91,41 +91,46 @@ int CRoomSocket::DoTalkVoice(Msg p, uint32_t n) {
     CMyXml xml;
     if (!xml.LoadXml(text.c_str())) return 0;
     switch (ReadI32(p, 16)) {
-    case 1: {
-        auto pVoice = std::make_unique<CVoiceInfo>();
-        if (xml.SelectNodes("//head")) {
-            xml.NextNode(1);
-            while (const xmlNode* head = xml.NextNode(0)) ReadPost(head, *pVoice, false);
-        }
-        Post(ROOM_MSG_DEBATE_POST, 1, 0, std::move(pVoice));
-        break;
-    }
-    case 2: {
-        auto pList = std::make_unique<std::list<CVoiceInfoPtr>>();
-        if (xml.SelectNodes("//A/voice/head")) {
-            xml.NextNode(1);
-            while (const xmlNode* head = xml.NextNode(0)) {
-                auto v = std::make_shared<CVoiceInfo>();
-                v->m_nTopicID = ToInt(ChildText(head, "topicID"));
-                v->m_nVoiceIndex = ToInt(ChildText(head, "index"));
-                v->m_nParent = ToInt(ChildText(head, "parent"));
-                v->m_bIsRead = ChildText(head, "isread") == "1";
-                v->m_nCash = ToInt(ChildText(head, "cash"));
-                v->m_nLevel = ToInt(ChildText(head, "level"));
-                v->m_sUserID = ChildText(head, "name");
-                v->m_sUserName = ChildText(head, "title");
-                v->m_sUrl = ChildText(head, "date");
-                v->m_sDate = ChildText(head, "time1");
-                v->m_sTime2 = ChildText(head, "time2");
-                pList->push_back(std::move(v));
+        case 1: {
+            auto pVoice = std::make_unique<CVoiceInfo>();
+            if (xml.SelectNodes("//head")) {
+                xml.NextNode(1);
+                while (const xmlNode* head = xml.NextNode(0)) ReadPost(head, *pVoice, false);
             }
+            Post(ROOM_MSG_DEBATE_POST, 1, 0, std::move(pVoice));
+            break;
         }
-        Post(ROOM_MSG_DEBATE_POSTS, 1, 0, std::move(pList));
-        break;
-    }
-    case 4: TopicUpdate(xml); break;
-    case 5: Post(ROOM_MSG_DEBATE_CLOSED, 1, 0); break;
-    default: break;
+        case 2: {
+            auto pList = std::make_unique<std::list<CVoiceInfoPtr>>();
+            if (xml.SelectNodes("//A/voice/head")) {
+                xml.NextNode(1);
+                while (const xmlNode* head = xml.NextNode(0)) {
+                    auto v = std::make_shared<CVoiceInfo>();
+                    v->m_nTopicID = ToInt(ChildText(head, "topicID"));
+                    v->m_nVoiceIndex = ToInt(ChildText(head, "index"));
+                    v->m_nParent = ToInt(ChildText(head, "parent"));
+                    v->m_bIsRead = ChildText(head, "isread") == "1";
+                    v->m_nCash = ToInt(ChildText(head, "cash"));
+                    v->m_nLevel = ToInt(ChildText(head, "level"));
+                    v->m_sUserID = ChildText(head, "name");
+                    v->m_sUserName = ChildText(head, "title");
+                    v->m_sUrl = ChildText(head, "date");
+                    v->m_sDate = ChildText(head, "time1");
+                    v->m_sTime2 = ChildText(head, "time2");
+                    pList->push_back(std::move(v));
+                }
+            }
+            Post(ROOM_MSG_DEBATE_POSTS, 1, 0, std::move(pList));
+            break;
+        }
+        case 4:
+            TopicUpdate(xml);
+            break;
+        case 5:
+            Post(ROOM_MSG_DEBATE_CLOSED, 1, 0);
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -137,49 +142,54 @@ int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
     CMyXml xml;
     if (!xml.LoadXml(text.c_str())) return 0;
     switch (ReadI32(p, 16)) {
-    case 5: Post(ROOM_MSG_DEBATE_CLOSED, 1, 0); break;
-    case 4: TopicUpdate(xml); break;
-    case 0: {
-        auto pTopic = std::make_unique<_TBriskoInfo>();
-        std::memset(pTopic.get(), 0, sizeof(_TBriskoInfo));
-        _TBriskoInfo& t = *pTopic;
-        if (xml.SelectNodes("//topic")) {
-            xml.NextNode(1);
-            while (const xmlNode* topic = xml.NextNode(0)) SetField(t.szServerTime, ChildText(topic, "time"));
-        }
-        if (xml.SelectNodes("//topic/head")) {
-            xml.NextNode(1);
-            while (const xmlNode* head = xml.NextNode(0)) {
-                t.nIndex = ToInt(ChildText(head, "voiceindex"));
-                t.nUserIdx = ToInt(ChildText(head, "useridx"));
-                t.nTopicID = ToInt(ChildText(head, "topicID"));
-                SetField(t.szTitle, DecodeGbkBase64(ChildText(head, "title")));
-                SetField(t.szName, DecodeGbkBase64(ChildText(head, "userusername")));
-                SetField(t.szTitleBlues, DecodeGbkBase64(ChildText(head, "tip1")));
-                SetField(t.szTitleReds, DecodeGbkBase64(ChildText(head, "tip2")));
-                t.nVoteBlue = ToInt(ChildText(head, "vote1"));
-                t.nVoteRed = ToInt(ChildText(head, "vote2"));
-                t.nVoteTime = ToInt(ChildText(head, "votetime"));
-                SetField(t.szTime1, ChildText(head, "time1"));
-                SetField(t.szTime2, ChildText(head, "time2"));
-                platform::logf("{} {} {} {}", t.szTitleBlues, t.szTitleReds, t.nVoteRed, t.nVoteBlue);
+        case 5:
+            Post(ROOM_MSG_DEBATE_CLOSED, 1, 0);
+            break;
+        case 4:
+            TopicUpdate(xml);
+            break;
+        case 0: {
+            auto pTopic = std::make_unique<_TBriskoInfo>();
+            std::memset(pTopic.get(), 0, sizeof(_TBriskoInfo));
+            _TBriskoInfo& t = *pTopic;
+            if (xml.SelectNodes("//topic")) {
+                xml.NextNode(1);
+                while (const xmlNode* topic = xml.NextNode(0)) SetField(t.szServerTime, ChildText(topic, "time"));
             }
-        }
-        if (xml.SelectNodes("//topic/voteInfo")) {
-            xml.NextNode(1);
-            while (const xmlNode* vote = xml.NextNode(0)) {
-                t.nMyVote = ToInt(ChildText(vote, "nMyVote"));
-                t.nGZVote = ToInt(ChildText(vote, "nGZVote"));
-                t.nIsVote = ToInt(ChildText(vote, "nIsVote"));
-                platform::logf("-------------------New cf----------------{}", t.nMyVote);
-                platform::logf("-------------------New cf----------------{}", t.nGZVote);
-                platform::logf("-------------------New cf----------------{}", t.nIsVote);
+            if (xml.SelectNodes("//topic/head")) {
+                xml.NextNode(1);
+                while (const xmlNode* head = xml.NextNode(0)) {
+                    t.nIndex = ToInt(ChildText(head, "voiceindex"));
+                    t.nUserIdx = ToInt(ChildText(head, "useridx"));
+                    t.nTopicID = ToInt(ChildText(head, "topicID"));
+                    SetField(t.szTitle, DecodeGbkBase64(ChildText(head, "title")));
+                    SetField(t.szName, DecodeGbkBase64(ChildText(head, "userusername")));
+                    SetField(t.szTitleBlues, DecodeGbkBase64(ChildText(head, "tip1")));
+                    SetField(t.szTitleReds, DecodeGbkBase64(ChildText(head, "tip2")));
+                    t.nVoteBlue = ToInt(ChildText(head, "vote1"));
+                    t.nVoteRed = ToInt(ChildText(head, "vote2"));
+                    t.nVoteTime = ToInt(ChildText(head, "votetime"));
+                    SetField(t.szTime1, ChildText(head, "time1"));
+                    SetField(t.szTime2, ChildText(head, "time2"));
+                    platform::logf("{} {} {} {}", t.szTitleBlues, t.szTitleReds, t.nVoteRed, t.nVoteBlue);
+                }
             }
+            if (xml.SelectNodes("//topic/voteInfo")) {
+                xml.NextNode(1);
+                while (const xmlNode* vote = xml.NextNode(0)) {
+                    t.nMyVote = ToInt(ChildText(vote, "nMyVote"));
+                    t.nGZVote = ToInt(ChildText(vote, "nGZVote"));
+                    t.nIsVote = ToInt(ChildText(vote, "nIsVote"));
+                    platform::logf("-------------------New cf----------------{}", t.nMyVote);
+                    platform::logf("-------------------New cf----------------{}", t.nGZVote);
+                    platform::logf("-------------------New cf----------------{}", t.nIsVote);
+                }
+            }
+            Post(ROOM_MSG_DEBATE_TOPIC, 1, 0, std::move(pTopic));
+            break;
         }
-        Post(ROOM_MSG_DEBATE_TOPIC, 1, 0, std::move(pTopic));
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
     return 0;
 }
@@ -225,72 +235,81 @@ int CRoomSocket::OnTalkBagInfo(Msg p, uint32_t n) {
 
 int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
     const auto code = static_cast<int>(dwCommandID);
-    const uint32_t need = dwCommandID == ROOM_CMD_TALK_FINAL_VOTE_START                            ? 16
+    const uint32_t need = dwCommandID == ROOM_CMD_TALK_FINAL_VOTE_START                                  ? 16
                           : dwCommandID == ROOM_CMD_TALK_VOTE || dwCommandID == ROOM_CMD_TALK_VOTE_FINAL ? 20
-                                                                                                     : 36;
+                                                                                                         : 36;
     if (n < need) return -1;
     switch (dwCommandID) {
-    case ROOM_CMD_TALK_VOTE:
-        platform::logf("押注返回包 {}", ReadI32(p, 16));
-        Post(code, ReadI32(p, 16), 0);
-        break;
-    case ROOM_CMD_TALK_VOTE_COUNTS:
-        platform::logf("刷新红蓝方的票数 nRed：{} nBlue：{}", ReadI32(p, 28), ReadI32(p, 24));
-        Post(code, ReadI32(p, 24), ReadI32(p, 28));
-        break;
-    case ROOM_CMD_TALK_FINAL_VOTE_START:
-        platform::log("---------------开始最终投票----------");
-        Post(code, 1, 0);
-        break;
-    case ROOM_CMD_TALK_VOTE_FINAL: Post(code, ReadI32(p, 16), 0); break;
-    case ROOM_CMD_TALK_RESULT: {
-        platform::logf(" 1蓝赢 2 红赢  result:{}", ReadI32(p, 16));
-        auto r = std::make_unique<_TTalkValues4>();
-        *r = {{ReadI32(p, 16), ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32)}};
-        Post(code, 1, 0, std::move(r));
-        break;
-    }
-    case ROOM_CMD_TALK_FANS: {
-        platform::log("刷新与某个用户的关注信息 返回包");
-        const int result = ReadI32(p, 16);
-        platform::logf("{} {} {} {}", result, ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32));
-        if (result == -1)
-            Post(code, -1, 0);
-        else if (result == 1)
-            PostText(code, ReadI32(p, 28), ReadI32(p, 32), IntToString(ReadI32(p, 24)));
-        break;
-    }
-    case ROOM_CMD_TALK_FANS_INFO:
-        platform::logf(" nAtNum:{} nFan:{}", ReadI32(p, 32), ReadI32(p, 16));
-        PostText(code, ReadI32(p, 32), ReadI32(p, 16), IntToString(ReadI32(p, 28)));
-        break;
-    case ROOM_CMD_TALK_USER_VALUES: PostText(code, ReadI32(p, 20), ReadI32(p, 32), IntToString(ReadI32(p, 24))); break;
-    case ROOM_CMD_TALK_COIN_BAG: {
-        const int result = ReadI32(p, 16);
-        if (result == -1) {
-            platform::log("-----OnTalkCoinBag  币不足");
-            Post(code, -1, 0);
-        } else if (result == 1) {
-            platform::logf("----OnTalkCoinBag  购买成功  sUid:{}", ReadI32(p, 24));
-            PostText(code, 1, ReadI32(p, 32), IntToString(ReadI32(p, 24)));
-        } else {
-            platform::logf("  nResult:{}  num:{}", result, ReadI32(p, 32));
+        case ROOM_CMD_TALK_VOTE:
+            platform::logf("押注返回包 {}", ReadI32(p, 16));
+            Post(code, ReadI32(p, 16), 0);
+            break;
+        case ROOM_CMD_TALK_VOTE_COUNTS:
+            platform::logf("刷新红蓝方的票数 nRed：{} nBlue：{}", ReadI32(p, 28), ReadI32(p, 24));
+            Post(code, ReadI32(p, 24), ReadI32(p, 28));
+            break;
+        case ROOM_CMD_TALK_FINAL_VOTE_START:
+            platform::log("---------------开始最终投票----------");
+            Post(code, 1, 0);
+            break;
+        case ROOM_CMD_TALK_VOTE_FINAL:
+            Post(code, ReadI32(p, 16), 0);
+            break;
+        case ROOM_CMD_TALK_RESULT: {
+            platform::logf(" 1蓝赢 2 红赢  result:{}", ReadI32(p, 16));
+            auto r = std::make_unique<_TTalkValues4>();
+            *r = {{ReadI32(p, 16), ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32)}};
+            Post(code, 1, 0, std::move(r));
+            break;
         }
-        break;
-    }
-    case ROOM_CMD_TALK_VALUE: Post(code, ReadI32(p, 32), 0); break;
-    case ROOM_CMD_TALK_LEVEL: {
-        auto r = std::make_unique<_TTalkValues4>();
-        *r = {{ReadI32(p, 20), ReadI32(p, 32), ReadI32(p, 24), ReadI32(p, 28)}};
-        Post(code, 1, 0, std::move(r));
-        break;
-    }
-    case ROOM_CMD_TALK_FAN_COUNT:
-        platform::logf("  粉丝数: {}", ReadI32(p, 32));
-        Post(code, ReadI32(p, 32), 0);
-        break;
-    case ROOM_CMD_TALK_HOST_FANS: Post(code, ReadI32(p, 32), 0); break;
-    default: break;
+        case ROOM_CMD_TALK_FANS: {
+            platform::log("刷新与某个用户的关注信息 返回包");
+            const int result = ReadI32(p, 16);
+            platform::logf("{} {} {} {}", result, ReadI32(p, 24), ReadI32(p, 28), ReadI32(p, 32));
+            if (result == -1)
+                Post(code, -1, 0);
+            else if (result == 1)
+                PostText(code, ReadI32(p, 28), ReadI32(p, 32), IntToString(ReadI32(p, 24)));
+            break;
+        }
+        case ROOM_CMD_TALK_FANS_INFO:
+            platform::logf(" nAtNum:{} nFan:{}", ReadI32(p, 32), ReadI32(p, 16));
+            PostText(code, ReadI32(p, 32), ReadI32(p, 16), IntToString(ReadI32(p, 28)));
+            break;
+        case ROOM_CMD_TALK_USER_VALUES:
+            PostText(code, ReadI32(p, 20), ReadI32(p, 32), IntToString(ReadI32(p, 24)));
+            break;
+        case ROOM_CMD_TALK_COIN_BAG: {
+            const int result = ReadI32(p, 16);
+            if (result == -1) {
+                platform::log("-----OnTalkCoinBag  币不足");
+                Post(code, -1, 0);
+            } else if (result == 1) {
+                platform::logf("----OnTalkCoinBag  购买成功  sUid:{}", ReadI32(p, 24));
+                PostText(code, 1, ReadI32(p, 32), IntToString(ReadI32(p, 24)));
+            } else {
+                platform::logf("  nResult:{}  num:{}", result, ReadI32(p, 32));
+            }
+            break;
+        }
+        case ROOM_CMD_TALK_VALUE:
+            Post(code, ReadI32(p, 32), 0);
+            break;
+        case ROOM_CMD_TALK_LEVEL: {
+            auto r = std::make_unique<_TTalkValues4>();
+            *r = {{ReadI32(p, 20), ReadI32(p, 32), ReadI32(p, 24), ReadI32(p, 28)}};
+            Post(code, 1, 0, std::move(r));
+            break;
+        }
+        case ROOM_CMD_TALK_FAN_COUNT:
+            platform::logf("  粉丝数: {}", ReadI32(p, 32));
+            Post(code, ReadI32(p, 32), 0);
+            break;
+        case ROOM_CMD_TALK_HOST_FANS:
+            Post(code, ReadI32(p, 32), 0);
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -298,14 +317,25 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
 // --- Requests -----------------------------------------------------------------------------
 
 void CRoomSocket::SendTalkMessage(const CVoiceInfo& v) {
-    const std::vector<std::string> tags{"topicID", "voiceindex", "parent", "useruseridx", "userusername",
-                                        "url", "txt", "date", "seconds", "width", "height", "type",
-                                        "AtUseridx", "AtUserName", "image"};
+    const std::vector<std::string> tags{"topicID", "voiceindex", "parent",    "useruseridx", "userusername",
+                                        "url",     "txt",        "date",      "seconds",     "width",
+                                        "height",  "type",       "AtUseridx", "AtUserName",  "image"};
     const std::vector<std::string> values{
-        IntToString(v.m_nTopicID), IntToString(v.m_nVoiceIndex), IntToString(v.m_nParent), EscapeXml(v.m_sUserID),
-        Base64Encode(Utf8ToGbk(v.m_sUserName)), EscapeXml(v.m_sUrl), Base64Encode(v.m_sTxt), EscapeXml(v.m_sDate),
-        EscapeXml(v.m_sSeconds), IntToString(v.m_nWidth), IntToString(v.m_nHeight), IntToString(v.m_nType),
-        EscapeXml(v.m_sAtUserID), Base64Encode(Utf8ToGbk(v.m_sAtUserName)), EscapeXml(v.m_sImage),
+        IntToString(v.m_nTopicID),
+        IntToString(v.m_nVoiceIndex),
+        IntToString(v.m_nParent),
+        EscapeXml(v.m_sUserID),
+        Base64Encode(Utf8ToGbk(v.m_sUserName)),
+        EscapeXml(v.m_sUrl),
+        Base64Encode(v.m_sTxt),
+        EscapeXml(v.m_sDate),
+        EscapeXml(v.m_sSeconds),
+        IntToString(v.m_nWidth),
+        IntToString(v.m_nHeight),
+        IntToString(v.m_nType),
+        EscapeXml(v.m_sAtUserID),
+        Base64Encode(Utf8ToGbk(v.m_sAtUserName)),
+        EscapeXml(v.m_sImage),
     };
     const std::string xml = CMyXml::BuildVoiceXml(tags, values, static_cast<int>(tags.size()));
     platform::log("--------------sSendData:" + xml);
@@ -328,13 +358,13 @@ struct Field {
 };
 }  // namespace
 
-#define DEBATE_REQUEST(command, length, ...)                                   \
-    do {                                                                       \
-        CBuffer buffer(length);                                                \
-        WriteRequestHead(&buffer, command);                                    \
-        for (const Field& f : std::initializer_list<Field>{__VA_ARGS__})       \
-            WriteI32(buffer.GetBuffer(), f.offset, f.value);                   \
-        SendRequest(buffer, false);                                            \
+#define DEBATE_REQUEST(command, length, ...)                             \
+    do {                                                                 \
+        CBuffer buffer(length);                                          \
+        WriteRequestHead(&buffer, command);                              \
+        for (const Field& f : std::initializer_list<Field>{__VA_ARGS__}) \
+            WriteI32(buffer.GetBuffer(), f.offset, f.value);             \
+        SendRequest(buffer, false);                                      \
     } while (0)
 
 void CRoomSocket::LoadMoreTalkMessage(int nTopicID, int nStart, int nEnd) {

@@ -1,13 +1,13 @@
 // Entering a room: room key, enter requests and replies, media server addresses and the
 // carrier probe, media configuration, own balance, and the answer to the server's ping.
 
-#include "platform/foundation/Log.h"
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
+#include "platform/foundation/Log.h"
 #include "protocol/base/CMyXml.h"
+#include "protocol/base/StringUtil.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomSocketUtil.h"
-#include "protocol/base/StringUtil.h"
 
 #include <arpa/inet.h>
 #include <libxml/tree.h>
@@ -150,25 +150,33 @@ int CRoomSocket::EnterServerResponse(Msg p, uint32_t n) {
     if (n != 160) return -1;
     const uint8_t result = p[16];
     switch (result) {
-    case 0: {
-        platform::log("LoginSuccess.");
-        int nBlock = 0;
-        {
-            CAutoLock lock(&RoomRecordLock());
-            m_bVPAllowed = p[37] != 0;
-            m_pRoomInfo->m_bBlockSysInfo = p[18] != '0' ? 1 : 0;
-            m_pRoomInfo->m_nVisitorPrivate = ReadI32(p, 144) == 0x30 ? 0 : 1;
-            nBlock = m_pRoomInfo->m_bBlockSysInfo;
+        case 0: {
+            platform::log("LoginSuccess.");
+            int nBlock = 0;
+            {
+                CAutoLock lock(&RoomRecordLock());
+                m_bVPAllowed = p[37] != 0;
+                m_pRoomInfo->m_bBlockSysInfo = p[18] != '0' ? 1 : 0;
+                m_pRoomInfo->m_nVisitorPrivate = ReadI32(p, 144) == 0x30 ? 0 : 1;
+                nBlock = m_pRoomInfo->m_bBlockSysInfo;
+            }
+            platform::log("LoginSuccess 111.");
+            Post(WM_ENTERROOM_SUCCESS, nBlock, 0);
+            platform::log("LoginSuccess 222.");
+            break;
         }
-        platform::log("LoginSuccess 111.");
-        Post(WM_ENTERROOM_SUCCESS, nBlock, 0);
-        platform::log("LoginSuccess 222.");
-        break;
-    }
-    case 2: Post(WM_MULTIROOM_PWDERROR, 0, 0); break;
-    case 9: Post(WM_ROOM_CLOSED, 9, 0); break;
-    case 11: Post(WM_ENTERROOM_FAILED, 11, ReadI32(p, 92)); break;
-    default: Post(WM_ENTERROOM_FAILED, result, 0); break;
+        case 2:
+            Post(WM_MULTIROOM_PWDERROR, 0, 0);
+            break;
+        case 9:
+            Post(WM_ROOM_CLOSED, 9, 0);
+            break;
+        case 11:
+            Post(WM_ENTERROOM_FAILED, 11, ReadI32(p, 92));
+            break;
+        default:
+            Post(WM_ENTERROOM_FAILED, result, 0);
+            break;
     }
     return 0;
 }

@@ -1,12 +1,12 @@
 // Kicks, room settings, audio states, the private microphone and the user search answer.
 
-#include "platform/foundation/Log.h"
-#include "protocol/base/Base64.h"
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
+#include "platform/foundation/Log.h"
+#include "protocol/base/Base64.h"
+#include "protocol/base/StringUtil.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomSocketUtil.h"
-#include "protocol/base/StringUtil.h"
 
 #include <cstring>
 #include <memory>

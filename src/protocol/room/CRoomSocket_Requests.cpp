@@ -4,15 +4,15 @@
 // Values that go into an XML record are escaped (&, <, >) so that every receiver can read
 // the record; texts cut to a fixed field are cut on a character boundary.
 
+#include "base/CAutoLock.h"
+#include "base/CMutex.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "protocol/base/Base64.h"
-#include "base/CAutoLock.h"
-#include "base/CMutex.h"
 #include "protocol/base/CMyXml.h"
+#include "protocol/base/StringUtil.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomSocketUtil.h"
-#include "protocol/base/StringUtil.h"
 
 #include <chrono>
 #include <cstring>
@@ -33,8 +33,8 @@ struct Own {
 
 // The local time text: 24 characters, a newline and a zero byte.
 std::string LocalTimeText() {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        platform::Clock::current().wall().time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch());
     const std::time_t now = static_cast<std::time_t>(seconds.count());
     char text[64] = {};
     if (::ctime_r(&now, text) == nullptr) return std::string(24, ' ') + "\n";
@@ -85,16 +85,17 @@ void WriteFireItemSender(unsigned char* b, const Own& own, const std::string& fr
 }
 }  // namespace
 
-#define OWN_VALUES()                                            \
-    Own own;                                                    \
-    {                                                           \
-        CAutoLock ownLock(&RoomRecordLock());                   \
-        own = OwnValues(*m_pMyUserInfo, *m_pRoomInfo);          \
+#define OWN_VALUES()                                   \
+    Own own;                                           \
+    {                                                  \
+        CAutoLock ownLock(&RoomRecordLock());          \
+        own = OwnValues(*m_pMyUserInfo, *m_pRoomInfo); \
     }
 
 void CRoomSocket::SendMessage(const _TChatFontInfo& f, int nPrivate) {
     platform::log("SendMessage");
-    const std::vector<std::string> tags{"Fr", "Fa", "B", "I", "U", "FC", "Tx", "Tp", "To", "CF", "CT", "Ft", "Fs", "Rp"};
+    const std::vector<std::string> tags{"Fr", "Fa", "B",  "I",  "U",  "FC", "Tx",
+                                        "Tp", "To", "CF", "CT", "Ft", "Fs", "Rp"};
     const std::vector<std::string> values{
         Base64Encode(Utf8ToGbk(f.sFromName)),
         EscapeXml(f.sFa),
@@ -130,7 +131,7 @@ void CRoomSocket::SendMessage(const _TChatFontInfo& f, int nPrivate) {
 void CRoomSocket::SendBroadCast(const _TChatFontInfo& f, const std::string& strMessage, const std::string& strSenderID,
                                 int nPlatform, int nFlag) {
     OWN_VALUES();
-    const std::vector<std::string> tags{"Fr", "Fa", "B", "I", "U", "FC", "Tx", "Rd", "To",
+    const std::vector<std::string> tags{"Fr", "Fa", "B",  "I",  "U",  "FC",   "Tx",  "Rd", "To",
                                         "CF", "CT", "Ft", "Fs", "Rt", "PFID", "FID", "ER"};
     const std::vector<std::string> values{
         Base64Encode(Utf8ToGbk(f.sFromName)),

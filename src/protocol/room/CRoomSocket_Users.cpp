@@ -1,14 +1,14 @@
 // Room information, the user list, users entering and leaving, microphones and
 // administrators.
 
-#include "platform/foundation/Log.h"
-#include "protocol/base/Base64.h"
 #include "base/CAutoLock.h"
 #include "base/CMutex.h"
+#include "platform/foundation/Log.h"
+#include "protocol/base/Base64.h"
 #include "protocol/base/CMyXml.h"
+#include "protocol/base/StringUtil.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomSocketUtil.h"
-#include "protocol/base/StringUtil.h"
 
 #include <libxml/tree.h>
 #include <zlib.h>

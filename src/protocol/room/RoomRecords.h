@@ -8,9 +8,9 @@
 
 // One entry of a media server list.
 struct TAVServer {
-    char szIP[20];   // dotted address, NUL-padded; at most 19 characters are kept
+    char szIP[20];  // dotted address, NUL-padded; at most 19 characters are kept
     int nPort;
-    int nValid;      // 1 once filled
+    int nValid;  // 1 once filled
 };
 
 // The debate topic of a room. Texts are UTF-8, zero-filled, cut to their field.
@@ -38,12 +38,12 @@ struct _TBriskoInfo {
 struct _TAVTempPost {
     uint8_t nKind;
     int nValue;
-    char szcon[1000];   // UTF-8, NUL-terminated, at most 999 bytes
+    char szcon[1000];  // UTF-8, NUL-terminated, at most 999 bytes
 };
 
 // Lucky-gift winnings (code 1139): the payload bytes as they arrive.
 struct _TAVOddsRes {
-    int32_t nValues1[11];   // [3] gift index, [4] sender, [7]..[10] times won 10/50/100/500
+    int32_t nValues1[11];  // [3] gift index, [4] sender, [7]..[10] times won 10/50/100/500
     char szText[20];
     int32_t nValues2[10];
 };
@@ -63,7 +63,7 @@ struct _TSearchUserInfo {
     int nRet;
     int nIdx;
     int nValue;
-    char sNickName[50];   // UTF-8, zero-padded; a 50-byte name has no terminator
+    char sNickName[50];  // UTF-8, zero-padded; a 50-byte name has no terminator
     int nValue2;
     int nValue3;
 };

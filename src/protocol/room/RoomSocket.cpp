@@ -13,7 +13,7 @@ namespace {
 
 ClientHolder<CRoomSocket> g_roomSocket([](CRoomSocket& client) { client.Stop(); });
 std::atomic<int> g_nSPInfo{-1};
-std::mutex g_spProbeLock;                    // one probe at a time
+std::mutex g_spProbeLock;  // one probe at a time
 
 // Runs `action` on the client; `fallback` without one.
 template <typename Action, typename Result>
@@ -23,7 +23,12 @@ Result withClient(Action&& action, Result fallback) {
 
 template <typename Action>
 int forward(Action&& action) {
-    return withClient([&](CRoomSocket& s) { action(s); return 0; }, -1);
+    return withClient(
+        [&](CRoomSocket& s) {
+            action(s);
+            return 0;
+        },
+        -1);
 }
 
 std::string text(const char* sz) { return sz != nullptr ? std::string(sz) : std::string(); }
@@ -69,13 +74,11 @@ int RoomSocket_SetGuestLogin(int bGuest) {
 
 int RoomSocket_ConnectServer(const char* szServerIP, int nPort) {
     // Not while Init or Uninit stops a client: a connection made then would outlive the stop.
-    return g_roomSocket.callExclusive(
-        -1, [&](CRoomSocket& s) {
-            char szAddress[128] = {};
-            if (szServerIP != nullptr && std::strlen(szServerIP) < sizeof(szAddress))
-                std::strcpy(szAddress, szServerIP);
-            return s.ConnectServer(szAddress, nPort) ? 0 : -1;
-        });
+    return g_roomSocket.callExclusive(-1, [&](CRoomSocket& s) {
+        char szAddress[128] = {};
+        if (szServerIP != nullptr && std::strlen(szServerIP) < sizeof(szAddress)) std::strcpy(szAddress, szServerIP);
+        return s.ConnectServer(szAddress, nPort) ? 0 : -1;
+    });
 }
 
 int RoomSocket_GetSPInfo() {
@@ -134,9 +137,10 @@ int RoomSocket_SendMessage(const _TChatFontInfo& tFont, int nPrivate, int /*nIgn
     });
 }
 
-int RoomSocket_SendBroadCast(const _TChatFontInfo& tFont, const char* szMessage, const char* szSenderID,
-                             int nPlatform, int nFlag) {
-    return forward([&](CRoomSocket& s) { s.SendBroadCast(tFont, text(szMessage), text(szSenderID), nPlatform, nFlag); });
+int RoomSocket_SendBroadCast(const _TChatFontInfo& tFont, const char* szMessage, const char* szSenderID, int nPlatform,
+                             int nFlag) {
+    return forward(
+        [&](CRoomSocket& s) { s.SendBroadCast(tFont, text(szMessage), text(szSenderID), nPlatform, nFlag); });
 }
 
 int RoomSocket_SendTempPost(const char* szNotice, int nFlag) {

@@ -43,8 +43,8 @@ int RoomSocket_GetMacList(std::list<CUserInfo*>& listMac);
 int RoomSocket_GetVoiceList(std::list<CVoiceInfoPtr>& listVoice);
 
 int RoomSocket_SendMessage(const _TChatFontInfo& tFont, int nPrivate, int nIgnored);
-int RoomSocket_SendBroadCast(const _TChatFontInfo& tFont, const char* szMessage, const char* szSenderID,
-                             int nPlatform, int nFlag);
+int RoomSocket_SendBroadCast(const _TChatFontInfo& tFont, const char* szMessage, const char* szSenderID, int nPlatform,
+                             int nFlag);
 int RoomSocket_SendTempPost(const char* szNotice, int nFlag);
 int RoomSocket_SendColourBar(int nColourBarID, int nToUserID);
 int RoomSocket_SendHangupMsg(int nState);

@@ -51,8 +51,7 @@ void postLine(std::string_view name, const std::string& line) {
 
 // The sender's or receiver's entry of the room's user list with "IS_PRIVATE_MESSAGE".
 platform::Value personRecord(const std::string& userId, int privateFlag) {
-    platform::Value record =
-        UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, userId);
+    platform::Value record = UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, userId);
     if (!record.isDictionary()) record = platform::Value(platform::Value::Dictionary());
     record.set("IS_PRIVATE_MESSAGE", std::to_string(privateFlag));
     return record;
@@ -90,7 +89,8 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
     text = *filtered;
 
     const std::string senderLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, shownName);
-    std::string textPiece = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", AnchorSendRoad::facesOf(text));
+    std::string textPiece =
+        fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>", AnchorSendRoad::facesOf(text));
 
     if (messageType == 0) {
         platform::log("--------------------------显示公聊信息");
@@ -135,7 +135,8 @@ void AnchorChatLines::displaySystemInfo(const std::optional<std::string>& text) 
         "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;line-height:20px;\"/><font "
         "style=\"color:#7d899f;font-size:12px;\"> {}</font>",
         *text));
-    if (m_screen.inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false)) postLine(notification::kGiftInfoMessage, html);
+    if (m_screen.inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false))
+        postLine(notification::kGiftInfoMessage, html);
     if (m_screen.isPrivateChat()) postLine(notification::kPrivateMessage, html);
     postLine(notification::kPublicMessage, html);
 }
@@ -158,13 +159,12 @@ void AnchorChatLines::displayBroadcastMessageBroadcastType(std::shared_ptr<_TCha
         UserStatus::getGlobalUserStatus()->roomUser(UserStatus::RoomUserMap::OnlineUsers, fromId);
     const std::string userLink = MessageUtil::formatUser2HtmlUserIdUserName(&sender, fromId, fromName);
     const std::string kindPiece = MessageUtil::formatBroadcast2HtmlByBroadcastType(broadcastType);
-    const std::string textPiece =
-        fmt::format("<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", AnchorSendRoad::facesOf(text));
-    const std::string line =
-        broadcastType == 11
-            ? fmt::format("{}{}<BR>", kindPiece, textPiece)
-            : fmt::format("{}{}{} {}<BR>", kindPiece, userLink, "<font style=\"color:#7d899f;font-size:12px;\">:</font>",
-                          textPiece);
+    const std::string textPiece = fmt::format(
+        "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>", AnchorSendRoad::facesOf(text));
+    const std::string line = broadcastType == 11
+                                 ? fmt::format("{}{}<BR>", kindPiece, textPiece)
+                                 : fmt::format("{}{}{} {}<BR>", kindPiece, userLink,
+                                               "<font style=\"color:#7d899f;font-size:12px;\">:</font>", textPiece);
     postLine(notification::kBroadcastMessage, line);
     postLine(notification::kPublicMessage, line);
 }
@@ -188,7 +188,8 @@ void AnchorChatLines::updateLoginUserInfo() {
     status->setUserCash(static_cast<int64_t>(me.m_nUserCash));
     status->setUserScore(static_cast<int64_t>(me.m_nScore));
     platform::NotificationCenter::defaultCenter().post(
-        notification::kUpdateUserCash, platform::Value::array({platform::Value(status->userCash()), platform::Value(status->userScore())}));
+        notification::kUpdateUserCash,
+        platform::Value::array({platform::Value(status->userCash()), platform::Value(status->userScore())}));
 }
 
 void AnchorChatLines::updateUserRoomInfo() {
@@ -215,16 +216,18 @@ void AnchorChatLines::giftEventStatisticsEventType(const platform::Value& dic, i
         const auto gifts = status->gifts();
         if (position < 0 || static_cast<size_t>(position) >= gifts.size() || !gifts[position]) return;
         const Gift& gift = *gifts[position];
-        const char* eventId = eventType == 0 ? "ConferItem" : eventType == 1 ? "ConferItemLuxurious" : "ConferItemUnknown";
+        const char* eventId = eventType == 0   ? "ConferItem"
+                              : eventType == 1 ? "ConferItemLuxurious"
+                                               : "ConferItemUnknown";
         const std::string count = std::to_string(dic["GIFT_NUM"].intValue());
         platform::services::MobClick::eventAttributes(
             eventId, platform::Value::dictionary({{"giftName", platform::Value(gift.itemname.value_or(""))},
                                                   {"giftCount", platform::Value(count)}}));
         // The statistics report is a request of the main run loop.
-        platform::RunLoop::main().perform([userId = status->userid().value_or(""), toUserId = dic["TO_USER_ID"].stringValue(),
-                                           index = gift.index.value_or(""), count] {
-            EventCount::conferItemWithUserIdxToUserIdxItemIdxNum(userId, toUserId, index, count);
-        });
+        platform::RunLoop::main().perform(
+            [userId = status->userid().value_or(""), toUserId = dic["TO_USER_ID"].stringValue(),
+             index = gift.index.value_or(""),
+             count] { EventCount::conferItemWithUserIdxToUserIdxItemIdxNum(userId, toUserId, index, count); });
         platform::logf("giftEventStatistics {}...", count);
     } catch (const std::exception&) {
         platform::log("giftEventStatistics error...");

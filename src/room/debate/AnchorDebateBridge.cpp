@@ -65,7 +65,8 @@ public:
     explicit AnchorDebateAdapter(std::weak_ptr<AnchorView> owner) : m_owner(std::move(owner)) {}
     void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
                                                             const ui::ImagePickerMediaInfo& info) override {
-        if (auto s = m_owner.lock()) s->debateBridge().photoPicked(picker, info.editedImage ? info.editedImage : info.originalImage);
+        if (auto s = m_owner.lock())
+            s->debateBridge().photoPicked(picker, info.editedImage ? info.editedImage : info.originalImage);
     }
     void imagePickerControllerDidCancel(ui::ImagePickerController& picker) override {
         if (auto s = m_owner.lock()) s->debateBridge().photoCancelled(picker);
@@ -88,7 +89,7 @@ void AnchorDebateBridge::observeDebateRequests() {
 // ---- the delegate -----------------------------------------------------------------------
 
 std::optional<int> AnchorDebateBridge::BriskoChatsSendVoiceMessage(IBriskoChatsController&,
-                                                           const std::shared_ptr<BriskoChatMessage>& message) {
+                                                                   const std::shared_ptr<BriskoChatMessage>& message) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
@@ -99,7 +100,7 @@ std::optional<int> AnchorDebateBridge::BriskoChatsSendVoiceMessage(IBriskoChatsC
 }
 
 void AnchorDebateBridge::BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(IBriskoChatsController&, int32_t topicId,
-                                                                       int32_t startIndex, int32_t endIndex) {
+                                                                               int32_t startIndex, int32_t endIndex) {
     platform::logf("topic:{}   sIndex:{}  eIndex:{}", topicId, startIndex, endIndex);
     loadMoreBriskoMessageStartIndexEndIndex(topicId, startIndex, endIndex);
 }
@@ -155,12 +156,13 @@ void AnchorDebateBridge::photoPicked(ui::ViewController& picker, const std::shar
 }
 
 void AnchorDebateBridge::photoCancelled(ui::ViewController& picker) {
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController())) debate->setIsSendIng(false);
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+        debate->setIsSendIng(false);
     picker.dismissViewControllerAnimatedCompletion(true);
 }
 
 void AnchorDebateBridge::BriskoChatsShowBigImageViewImageView(IBriskoChatsController&, const std::string& url,
-                                                      const std::shared_ptr<ui::View>&) {
+                                                              const std::shared_ptr<ui::View>&) {
     ui::Photo photo;
     photo.url = url;
     auto browser = ui::PhotoBrowser::make({photo});
@@ -168,7 +170,7 @@ void AnchorDebateBridge::BriskoChatsShowBigImageViewImageView(IBriskoChatsContro
 }
 
 std::optional<int> AnchorDebateBridge::BriskoChatsDoTalkVoteTopicIDUserIDVote(IBriskoChatsController&, int32_t topicId,
-                                                                      int32_t userId, int32_t vote) {
+                                                                              int32_t userId, int32_t vote) {
     return DoTalkVoteWithTopicIdUserIDNVote(topicId, userId, vote);
 }
 
@@ -180,7 +182,8 @@ void AnchorDebateBridge::BriskoChatsUpdateFollowID(IBriskoChatsController&, int6
     DoGetTalkFansInfoWithUserID(static_cast<int32_t>(userId));
 }
 
-void AnchorDebateBridge::BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string&, const std::string& avatarUrl) {
+void AnchorDebateBridge::BriskodidSelectedUserUserNameAvatarUrl(int64_t userId, const std::string&,
+                                                                const std::string& avatarUrl) {
     auto status = UserStatus::getGlobalUserStatus();
     if (status->isCheck()) return;
     auto screen = ScreenRegistry::makeViewController("PersonalInfo");
@@ -212,37 +215,41 @@ void AnchorDebateBridge::BriskoChatsSowProp(IBriskoChatsController&) {
         if (tag != 1 || !s) return -1;
         return DoTalkCoinBagNBagIdx(count, kPropBagIndex);
     });
-    m_screen.presentViewControllerAnimatedCompletion(ui::NavigationController::initWithRootViewController(screen), true);
+    m_screen.presentViewControllerAnimatedCompletion(ui::NavigationController::initWithRootViewController(screen),
+                                                     true);
 }
 
 void AnchorDebateBridge::briskoChatsControllerHandlerWithTypeUserID(int type, int64_t value) {
     CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("DoUpdateTalkLevel:{}", value);
     switch (type) {
-    case 2: DoUpdateTalkLevel(static_cast<int32_t>(value)); break;
-    case 3: {
-        auto popup = ScreenRegistry::makeView("BriskoVoteView", m_screen.view()->bounds());
-        auto vote = std::dynamic_pointer_cast<IBriskoVoteView>(popup);
-        if (!vote) {
-            platform::log("BriskoVoteView: no vote popup");
+        case 2:
+            DoUpdateTalkLevel(static_cast<int32_t>(value));
+            break;
+        case 3: {
+            auto popup = ScreenRegistry::makeView("BriskoVoteView", m_screen.view()->bounds());
+            auto vote = std::dynamic_pointer_cast<IBriskoVoteView>(popup);
+            if (!vote) {
+                platform::log("BriskoVoteView: no vote popup");
+                break;
+            }
+            const auto info = bkRoomInfo();
+            double timestamp = 0;
+            if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
+                timestamp = debate->timestamp();
+            vote->startWithFinalTimeTimestamp(info ? info->time2 : std::string(), timestamp);
+            vote->setTopicID(static_cast<int32_t>(value));
+            m_screen.view()->addSubview(popup);
             break;
         }
-        const auto info = bkRoomInfo();
-        double timestamp = 0;
-        if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
-            timestamp = debate->timestamp();
-        vote->startWithFinalTimeTimestamp(info ? info->time2 : std::string(), timestamp);
-        vote->setTopicID(static_cast<int32_t>(value));
-        m_screen.view()->addSubview(popup);
-        break;
-    }
-    case 4: {
-        auto app = AppDelegate::shared();
-        auto window = m_screen.view()->window();
-        if (app && app->appCon() && window) window->addSubview(app->appCon()->view());
-        break;
-    }
-    default: break;
+        case 4: {
+            auto app = AppDelegate::shared();
+            auto window = m_screen.view()->window();
+            if (app && app->appCon() && window) window->addSubview(app->appCon()->view());
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -270,13 +277,15 @@ void AnchorDebateBridge::briskoChatsControllerShowGuide() {
     if (m_screen.isFromMenuView()) {
         if (auto menu = app->menuController()) {
             menu->showLeftController(false);
-            if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
+            if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController()))
+                left->backToHall();
         }
     }
     // A debate hall made now opens the guide as it loads (and clears the flag); one already
     // made is asked.
     bar->selectedAtIndex(IRootViewController::kDebateTab);
-    if (defaults.boolForKey("showNewTask")) platform::NotificationCenter::defaultCenter().post(notification::kShowNewTask);
+    if (defaults.boolForKey("showNewTask"))
+        platform::NotificationCenter::defaultCenter().post(notification::kShowNewTask);
 }
 
 // ---- the requests -----------------------------------------------------------------------
@@ -325,7 +334,9 @@ int AnchorDebateBridge::DoGetTalkFansInfoWithUserID(int32_t userId) { return Roo
 
 int AnchorDebateBridge::DoTalkFansWithUserID(int32_t userId) { return RoomSocket_DoTalkFans(userId); }
 
-int AnchorDebateBridge::DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex) { return RoomSocket_DoTalkCoinBag(count, bagIndex); }
+int AnchorDebateBridge::DoTalkCoinBagNBagIdx(int32_t count, int32_t bagIndex) {
+    return RoomSocket_DoTalkCoinBag(count, bagIndex);
+}
 
 int AnchorDebateBridge::DoGetBagInfo() { return RoomSocket_DoGetBagInfo(); }
 
@@ -343,8 +354,9 @@ void AnchorDebateBridge::briskoFinalvote(const platform::Notification& notificat
     const auto& entry = dic->dictionaryValue().entryAt(0);
     int topic = 0, side = 0;
     const platform::Value& value = entry.second;
-    const bool topicOk = value.isString() ? parseInt(value.stringValue(), topic)
-                                          : (value.isInteger() ? (topic = static_cast<int>(value.intValue()), true) : false);
+    const bool topicOk = value.isString()
+                             ? parseInt(value.stringValue(), topic)
+                             : (value.isInteger() ? (topic = static_cast<int>(value.intValue()), true) : false);
     if (!parseInt(entry.first, side) || !topicOk) {
         platform::log("briskoFinalvote: not a vote");
         return;

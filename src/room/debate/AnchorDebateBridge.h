@@ -119,7 +119,8 @@ public:
     void updateEndVotePrize(const platform::Value& dic);
     // The debate screen's message for a post of the room client (nullopt: a poster id that is
     // no number). `store` is an open local store for the played-post look-up.
-    static std::optional<std::shared_ptr<BriskoChatMessage>> briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store);
+    static std::optional<std::shared_ptr<BriskoChatMessage>> briskoMessageFromPost(const CVoiceInfo& post,
+                                                                                   PDataBase& store);
     // The current debate record (set by the debate state), its status and start time.
     std::shared_ptr<BriskoRoomInfo> bkRoomInfo() const;
     void setBkRoomInfo(std::shared_ptr<BriskoRoomInfo> info);

@@ -13,15 +13,14 @@
 //   0x1319340 (result)                               updateVoteResult
 //   0x1319341 (blue, red)                            "brisko.updateVoteCount" {"nRed", "nBlue"}
 //   0x1319342                                        "brisko.startFinalVOte"
-//   0x1319344 (_TTalkValues4)                        "brisko.updateendVoteCount" {"voteBlues", "voteReds", "winSide", "gzVote"}
-//   0x1319345 (arg0, arg1, user text)                "brisko.updatefollow" {"nToUseridx", "nType"}
-//   0x1319346 (arg0, arg1, user text)                "brisko.updateAtRel" {"uid", "nAtNum", "nFan"}
-//   0x1319347 (arg0, arg1, user text)                "brisko.updateLuckyPrize" {"nNum", "nAdddNum", "userID"}
-//   0x1319348 (result, count, text)                  "brisko.coinbag" {"pVoteResult", "nNum", "pCount"}
-//   0x1319349 (value)                                updateEndVotePrize {"nAdddNum"}
-//   0x1319350 (count)                                "brisko.coinbagInfo" {"bagNum"}
-//   0x1319351 (_TTalkValues4)                        "brisko.level" {"nLevel", "nAdddNum", "nNow", "nFull"}
-//   0x1319354, 0x1319355 (count)                     DoUpdateGangzhuFans {"nAdddNum"}
+//   0x1319344 (_TTalkValues4)                        "brisko.updateendVoteCount" {"voteBlues", "voteReds", "winSide",
+//   "gzVote"} 0x1319345 (arg0, arg1, user text)                "brisko.updatefollow" {"nToUseridx", "nType"} 0x1319346
+//   (arg0, arg1, user text)                "brisko.updateAtRel" {"uid", "nAtNum", "nFan"} 0x1319347 (arg0, arg1, user
+//   text)                "brisko.updateLuckyPrize" {"nNum", "nAdddNum", "userID"} 0x1319348 (result, count, text)
+//   "brisko.coinbag" {"pVoteResult", "nNum", "pCount"} 0x1319349 (value) updateEndVotePrize {"nAdddNum"} 0x1319350
+//   (count)                                "brisko.coinbagInfo" {"bagNum"} 0x1319351 (_TTalkValues4) "brisko.level"
+//   {"nLevel", "nAdddNum", "nNow", "nFull"} 0x1319354, 0x1319355 (count)                     DoUpdateGangzhuFans
+//   {"nAdddNum"}
 // 1331 (typed notice) and 0x1319343 (the final vote's echo) have no row.
 
 #include "room/debate/AnchorDebateBridge.h"
@@ -99,70 +98,91 @@ int64_t masterOfRoom() {
 bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const platform::Value& record) {
     const auto text = [&record]() { return record.isString() ? record.string() : std::string(); };
     switch (code) {
-    case ROOM_MSG_DEBATE_TOPIC:
-    case ROOM_MSG_DEBATE_TOPIC_UPDATE:
-        if (const auto info = record.object<_TBriskoInfo>()) displayBriskoInfo(*info);
-        return true;
-    case ROOM_MSG_DEBATE_POST:
-        if (const auto post = record.object<CVoiceInfo>()) displayNewBriskoMessage(*post);
-        return true;
-    case ROOM_MSG_DEBATE_POSTS: displayMoreBriskoVoiceMessage(); return true;
-    case ROOM_MSG_DEBATE_CLOSED: m_screen.onMain([](AnchorView& s) { s.debateBridge().closeBrisko(); }); return true;
-    case ROOM_MSG_DEBATE_POST_COUNTS:
-        if (const auto res = record.object<_TTalkValues9>()) gangzhuRes(*res);
-        return true;
-    case ROOM_MSG_DEBATE_STATE:
-        setBriskoStatus(arg0);
-        updateRealTimeBriskoStatus(arg0);
-        return true;
-    default: break;
+        case ROOM_MSG_DEBATE_TOPIC:
+        case ROOM_MSG_DEBATE_TOPIC_UPDATE:
+            if (const auto info = record.object<_TBriskoInfo>()) displayBriskoInfo(*info);
+            return true;
+        case ROOM_MSG_DEBATE_POST:
+            if (const auto post = record.object<CVoiceInfo>()) displayNewBriskoMessage(*post);
+            return true;
+        case ROOM_MSG_DEBATE_POSTS:
+            displayMoreBriskoVoiceMessage();
+            return true;
+        case ROOM_MSG_DEBATE_CLOSED:
+            m_screen.onMain([](AnchorView& s) { s.debateBridge().closeBrisko(); });
+            return true;
+        case ROOM_MSG_DEBATE_POST_COUNTS:
+            if (const auto res = record.object<_TTalkValues9>()) gangzhuRes(*res);
+            return true;
+        case ROOM_MSG_DEBATE_STATE:
+            setBriskoStatus(arg0);
+            updateRealTimeBriskoStatus(arg0);
+            return true;
+        default:
+            break;
     }
     switch (static_cast<uint32_t>(code)) {
-    case ROOM_CMD_TALK_VOTE: m_screen.onMain([arg0](AnchorView& s) { s.debateBridge().updateVoteResult(arg0); }); return true;
-    case ROOM_CMD_TALK_VOTE_COUNTS:
-        relay(notification::kBriskoVoteCount, platform::Value::dictionary({{"nRed", number(arg1)}, {"nBlue", number(arg0)}}));
-        return true;
-    case ROOM_CMD_TALK_FINAL_VOTE_START: relay(notification::kBriskoStartFinalVote); return true;
-    case ROOM_CMD_TALK_RESULT:
-        if (const auto r = record.object<_TTalkValues4>())
-            relay(notification::kBriskoEndVoteCount,
-                  platform::Value::dictionary({{"voteBlues", number(r->nValues[0])}, {"voteReds", number(r->nValues[1])},
-                                               {"winSide", number(r->nValues[2])}, {"gzVote", number(r->nValues[3])}}));
-        return true;
-    case ROOM_CMD_TALK_FANS:
-        if (arg0 != -1)
-            relay(notification::kBriskoUpdateFollow, platform::Value::dictionary({{"nToUseridx", platform::Value(text())}, {"nType", number(arg0)}}));
-        return true;
-    case ROOM_CMD_TALK_FANS_INFO:
-        relay(notification::kBriskoUpdateAtRel,
-              platform::Value::dictionary({{"uid", platform::Value(text())}, {"nAtNum", number(arg1)}, {"nFan", number(arg0)}}));
-        return true;
-    case ROOM_CMD_TALK_USER_VALUES:
-        relay(notification::kBriskoLuckyPrize,
-              platform::Value::dictionary({{"nNum", number(arg0)}, {"nAdddNum", number(arg1)}, {"userID", platform::Value(text())}}));
-        return true;
-    case ROOM_CMD_TALK_COIN_BAG:
-        relay(notification::kBriskoCoinBag, platform::Value::dictionary({{"pVoteResult", number(arg0)}, {"nNum", number(arg1)},
-                                                             {"pCount", platform::Value(text())}}));
-        return true;
-    case ROOM_CMD_TALK_VALUE: {
-        const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
-        m_screen.onMain([dic](AnchorView& s) { s.debateBridge().updateEndVotePrize(dic); });
-        return true;
-    }
-    case ROOM_CMD_TALK_BAG_INFO: relay(notification::kBriskoCoinBagInfo, platform::Value::dictionary({{"bagNum", number(arg0)}})); return true;
-    case ROOM_CMD_TALK_LEVEL:
-        if (const auto r = record.object<_TTalkValues4>())
-            relay(notification::kBriskoLevel, platform::Value::dictionary({{"nLevel", number(r->nValues[0])}, {"nAdddNum", number(r->nValues[1])},
-                                                               {"nNow", number(r->nValues[2])}, {"nFull", number(r->nValues[3])}}));
-        return true;
-    case ROOM_CMD_TALK_FAN_COUNT:
-    case ROOM_CMD_TALK_HOST_FANS: {
-        const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
-        m_screen.onMain([dic](AnchorView& s) { s.debateBridge().DoUpdateGangzhuFans(dic); });
-        return true;
-    }
-    default: return false;
+        case ROOM_CMD_TALK_VOTE:
+            m_screen.onMain([arg0](AnchorView& s) { s.debateBridge().updateVoteResult(arg0); });
+            return true;
+        case ROOM_CMD_TALK_VOTE_COUNTS:
+            relay(notification::kBriskoVoteCount,
+                  platform::Value::dictionary({{"nRed", number(arg1)}, {"nBlue", number(arg0)}}));
+            return true;
+        case ROOM_CMD_TALK_FINAL_VOTE_START:
+            relay(notification::kBriskoStartFinalVote);
+            return true;
+        case ROOM_CMD_TALK_RESULT:
+            if (const auto r = record.object<_TTalkValues4>())
+                relay(notification::kBriskoEndVoteCount,
+                      platform::Value::dictionary({{"voteBlues", number(r->nValues[0])},
+                                                   {"voteReds", number(r->nValues[1])},
+                                                   {"winSide", number(r->nValues[2])},
+                                                   {"gzVote", number(r->nValues[3])}}));
+            return true;
+        case ROOM_CMD_TALK_FANS:
+            if (arg0 != -1)
+                relay(notification::kBriskoUpdateFollow,
+                      platform::Value::dictionary({{"nToUseridx", platform::Value(text())}, {"nType", number(arg0)}}));
+            return true;
+        case ROOM_CMD_TALK_FANS_INFO:
+            relay(notification::kBriskoUpdateAtRel,
+                  platform::Value::dictionary(
+                      {{"uid", platform::Value(text())}, {"nAtNum", number(arg1)}, {"nFan", number(arg0)}}));
+            return true;
+        case ROOM_CMD_TALK_USER_VALUES:
+            relay(notification::kBriskoLuckyPrize,
+                  platform::Value::dictionary(
+                      {{"nNum", number(arg0)}, {"nAdddNum", number(arg1)}, {"userID", platform::Value(text())}}));
+            return true;
+        case ROOM_CMD_TALK_COIN_BAG:
+            relay(notification::kBriskoCoinBag,
+                  platform::Value::dictionary(
+                      {{"pVoteResult", number(arg0)}, {"nNum", number(arg1)}, {"pCount", platform::Value(text())}}));
+            return true;
+        case ROOM_CMD_TALK_VALUE: {
+            const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
+            m_screen.onMain([dic](AnchorView& s) { s.debateBridge().updateEndVotePrize(dic); });
+            return true;
+        }
+        case ROOM_CMD_TALK_BAG_INFO:
+            relay(notification::kBriskoCoinBagInfo, platform::Value::dictionary({{"bagNum", number(arg0)}}));
+            return true;
+        case ROOM_CMD_TALK_LEVEL:
+            if (const auto r = record.object<_TTalkValues4>())
+                relay(notification::kBriskoLevel, platform::Value::dictionary({{"nLevel", number(r->nValues[0])},
+                                                                               {"nAdddNum", number(r->nValues[1])},
+                                                                               {"nNow", number(r->nValues[2])},
+                                                                               {"nFull", number(r->nValues[3])}}));
+            return true;
+        case ROOM_CMD_TALK_FAN_COUNT:
+        case ROOM_CMD_TALK_HOST_FANS: {
+            const platform::Value dic = platform::Value::dictionary({{"nAdddNum", number(arg0)}});
+            m_screen.onMain([dic](AnchorView& s) { s.debateBridge().DoUpdateGangzhuFans(dic); });
+            return true;
+        }
+        default:
+            return false;
     }
 }
 
@@ -202,30 +222,42 @@ void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<Br
     }
     auto debate = debateOf(m_screen.briskoChatController());
     switch (m_bkStatus.load()) {
-    case 1:
-        if (debate) debate->briskoWillStart();
-        break;
-    case 2: briskoBegin(); break;
-    case 3:
-        briskoBegin();
-        if (debate) debate->briskoWillEnd();
-        break;
-    case 4:
-        if (debate) debate->briskoDidFinish();
-        break;
-    default: break;
+        case 1:
+            if (debate) debate->briskoWillStart();
+            break;
+        case 2:
+            briskoBegin();
+            break;
+        case 3:
+            briskoBegin();
+            if (debate) debate->briskoWillEnd();
+            break;
+        case 4:
+            if (debate) debate->briskoDidFinish();
+            break;
+        default:
+            break;
     }
 }
 
 void AnchorDebateBridge::updateRealTimeBriskoStatus(int status) {
     m_bkStatus = status;
     switch (status) {
-    case 1: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskowillStarts(); }); break;
-    case 2: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoBegin(); }); break;
-    case 3: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoTimeOver(); }); break;
-    case 0:
-    case 4: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoEnd(); }); break;
-    default: break;
+        case 1:
+            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskowillStarts(); });
+            break;
+        case 2:
+            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoBegin(); });
+            break;
+        case 3:
+            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoTimeOver(); });
+            break;
+        case 0:
+        case 4:
+            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoEnd(); });
+            break;
+        default:
+            break;
     }
 }
 
@@ -254,7 +286,8 @@ void AnchorDebateBridge::briskoBegin() {
     if (debate && master >= 0) debate->setMasterID(master);
     if (debate) debate->briskoDidStart();
     const auto room = UserStatus::getGlobalUserStatus()->enterRoom();
-    if (const auto& title = m_screen.briskoTitleLabel()) title->setText(fmt::format("{}杠题:【{}】", room ? room->roomId() : 0, info->title));
+    if (const auto& title = m_screen.briskoTitleLabel())
+        title->setText(fmt::format("{}杠题:【{}】", room ? room->roomId() : 0, info->title));
     if (const auto& titleBg = m_screen.briskoTitleBg()) titleBg->setHidden(false);
     bool moved = false;
     {
@@ -287,20 +320,29 @@ void AnchorDebateBridge::briskoEnd() {
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoDidFinish();
 }
 
-std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMessageFromPost(const CVoiceInfo& post, PDataBase& store) {
+std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMessageFromPost(const CVoiceInfo& post,
+                                                                                            PDataBase& store) {
     int64_t uid = 0;
     if (!toInt64(post.m_sUserID, uid)) return std::nullopt;
     auto m = std::make_shared<BriskoChatMessage>();
     m->messageContent = post.m_sTxt;
     switch (post.m_nType) {
-    case 1: m->showType = 0; break;
-    case 2: m->showType = 1; break;
-    case 3: m->showType = 2; break;
-    case 1000:
-        m->showType = 3;
-        m->messageContent = "该条信息已被杠主删除!";
-        break;
-    default: m->showType = post.m_sTxt.empty() ? 0 : 1; break;
+        case 1:
+            m->showType = 0;
+            break;
+        case 2:
+            m->showType = 1;
+            break;
+        case 3:
+            m->showType = 2;
+            break;
+        case 1000:
+            m->showType = 3;
+            m->messageContent = "该条信息已被杠主删除!";
+            break;
+        default:
+            m->showType = post.m_sTxt.empty() ? 0 : 1;
+            break;
     }
     m->fromType = 2;
     m->isGangzhu = post.m_bGZ;
@@ -331,10 +373,10 @@ std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMess
         m->isSelfRead = true;
     } else {
         int64_t own = 0;
-        m->isSelfRead = toInt64(me, own) &&
-                        !store.getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(own, m->roomidx, m->topicID, m->index, uid,
-                                                                                   m->voiceURL)
-                             .empty();
+        m->isSelfRead = toInt64(me, own) && !store
+                                                 .getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(
+                                                     own, m->roomidx, m->topicID, m->index, uid, m->voiceURL)
+                                                 .empty();
     }
     return m;
 }
@@ -384,10 +426,17 @@ void AnchorDebateBridge::closeBrisko() {
 
 void AnchorDebateBridge::updateVoteResult(int result) {
     switch (result) {
-    case 1: ui::Toast::showText("支持成功，谢谢您的参与"); break;
-    case -1: ui::Toast::showText("支持失败,包裹数不足"); break;
-    case -3: ui::Toast::showText("押注时间已过。只能杠题开始到结束三分钟前支持"); break;
-    default: break;
+        case 1:
+            ui::Toast::showText("支持成功，谢谢您的参与");
+            break;
+        case -1:
+            ui::Toast::showText("支持失败,包裹数不足");
+            break;
+        case -3:
+            ui::Toast::showText("押注时间已过。只能杠题开始到结束三分钟前支持");
+            break;
+        default:
+            break;
     }
 }
 

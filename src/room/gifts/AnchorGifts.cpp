@@ -66,7 +66,8 @@ bool isMe(const std::string& id) {
 }
 
 MarqueeText marqueeText(std::string content, const char* colour, double size) {
-    return MarqueeText{std::move(content), FileHelperAPI::colorWithHexString1(colour), ui::Font::fontWithNameSize("Arial", size)};
+    return MarqueeText{std::move(content), FileHelperAPI::colorWithHexString1(colour),
+                       ui::Font::fontWithNameSize("Arial", size)};
 }
 
 // The content of a gift marquee: the picture (20 × 20; an empty dictionary without one) and
@@ -113,11 +114,16 @@ ui::Color AnchorGifts::colorWithHexString(std::string_view text) { return FileHe
 
 std::string AnchorGifts::platformName(int code) {
     switch (code) {
-    case 2: return "Lumara";
-    case 3: return "Tessiva";
-    case 9: return "Orvelle";
-    case 11: return "Kestrin";
-    default: return "Vemora";
+        case 2:
+            return "Lumara";
+        case 3:
+            return "Tessiva";
+        case 9:
+            return "Orvelle";
+        case 11:
+            return "Kestrin";
+        default:
+            return "Vemora";
     }
 }
 
@@ -134,7 +140,9 @@ void AnchorGifts::cancelMarquees() {
     m_marqueeHold.hold->cancel();
 }
 
-void AnchorGifts::markItemConfigForReload() { UserStatus::getGlobalUserStatus()->testAndSetUpdateItemConfigXmlStatus(2, 1); }
+void AnchorGifts::markItemConfigForReload() {
+    UserStatus::getGlobalUserStatus()->testAndSetUpdateItemConfigXmlStatus(2, 1);
+}
 
 // Displays ------------------------------------------------------------------------------------
 
@@ -189,8 +197,10 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
 
     const std::string unit = gift->unitname.value_or("");
     const std::string line = fmt::format(
-        "{} <font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font>{} <font style=\"color:#333333;font-size:12px;\">{}</font>{}"
-        "<font style=\"color:#333333;font-size:12px;\">{}{}, 共</font><font style=\"color:f13737;font-size:12px;\">{}</font>"
+        "{} <font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font>{} <font "
+        "style=\"color:#333333;font-size:12px;\">{}</font>{}"
+        "<font style=\"color:#333333;font-size:12px;\">{}{}, 共</font><font "
+        "style=\"color:f13737;font-size:12px;\">{}</font>"
         "<font style=\"color:#333333;font-size:12px;\">{}</font><BR>",
         MessageUtil::formatUser2HtmlUserIdUserName(anonymous ? nullptr : &sender, fromId, shownSender),
         MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, shownReceiver), gift->itemname.value_or(""),
@@ -203,9 +213,10 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
 
 void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> record) {
     if (!record) return;
-    platform::logf("WM_ADD_ITEMMESSAGE_LUXURIOUS: index {}, count {}, from {} ({}), to {} ({}), platforms {} {}, time {}",
-                   record->nItemIndex, record->nSendNum, record->nFromUserID, record->sFromUserName, record->nToUserID,
-                   record->sToUserName, record->nFromPlatformID, record->nToPlatformID, record->sSendTime);
+    platform::logf(
+        "WM_ADD_ITEMMESSAGE_LUXURIOUS: index {}, count {}, from {} ({}), to {} ({}), platforms {} {}, time {}",
+        record->nItemIndex, record->nSendNum, record->nFromUserID, record->sFromUserName, record->nToUserID,
+        record->sToUserName, record->nFromPlatformID, record->nToPlatformID, record->sSendTime);
     const std::string fromId = std::to_string(record->nFromUserID);
     const std::string toId = std::to_string(record->nToUserID);
     const std::string fromName = record->sFromUserName;
@@ -245,8 +256,10 @@ void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> recor
                                                             {"GIFT_NAME", gift->itemname.value_or("")}});
         postGiftMarquee(std::move(info), index, giftsMap, root);
         const std::string line = fmt::format(
-            "<SPAN><font style=\"color:#808080;font-size:12px;\">{}</font><font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
-            "<font style=\"color:#808080;font-size:12px;\">{}</font> <font style=\"color:#333333; font-size:12px; \">{}</font>{}"
+            "<SPAN><font style=\"color:#808080;font-size:12px;\">{}</font><font "
+            "style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
+            "<font style=\"color:#808080;font-size:12px;\">{}</font> <font style=\"color:#333333; font-size:12px; "
+            "\">{}</font>{}"
             "<font style=\"color:#333333;font-size:12px;\">{}</font><BR>",
             senderHtml, receiverHtml, gift->itemname.value_or(""),
             MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root), countText);
@@ -264,15 +277,18 @@ void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> recor
     const auto known = [](int code) { return code == 1 || code == 2 || code == 3 || code == 9 || code == 11; };
     if (known(fromPlatform) && known(toPlatform)) {
         center.post(notification::kWorldPropsMarquee, std::any(),
-                    platform::Value::dictionary({{"content", fmt::format("[{}]{}({})送给[{}]{}({})一{}{}", fromPlatformName,
-                                                                         shownSender, fromId, toPlatformName, shownReceiver,
-                                                                         toId, counter, propName)}}));
+                    platform::Value::dictionary(
+                        {{"content", fmt::format("[{}]{}({})送给[{}]{}({})一{}{}", fromPlatformName, shownSender,
+                                                 fromId, toPlatformName, shownReceiver, toId, counter, propName)}}));
     }
     const std::string picture = MessageUtil::formatWorldProps2HtmlByGiftIndexGiftRootUrl(index, root);
     const std::string head = fmt::format(
-        "<SPAN><font style=\"color:#808080;font-size:12px;\">[{}]{}({})</font><font style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
-        "<font style=\"color:#808080;font-size:12px;\">[{}]{}({})</font> <font style=\"color:#333333; font-size:12px; \">一{}{}</font>{}</font>"
-        "<span onClick=\"touchHttp('openOrCloseWorldPropsAnimation')\"><font style=\"color:#197fef;font-size:12px;\"><u>打开/关闭动画</u></font></span>",
+        "<SPAN><font style=\"color:#808080;font-size:12px;\">[{}]{}({})</font><font "
+        "style=\"color:#bdc2ca;font-size:12px;\"> 送给 </font></SPAN>"
+        "<font style=\"color:#808080;font-size:12px;\">[{}]{}({})</font> <font style=\"color:#333333; font-size:12px; "
+        "\">一{}{}</font>{}</font>"
+        "<span onClick=\"touchHttp('openOrCloseWorldPropsAnimation')\"><font "
+        "style=\"color:#197fef;font-size:12px;\"><u>打开/关闭动画</u></font></span>",
         fromPlatformName, senderHtml, fromId, toPlatformName, receiverHtml, toId, counter, propName, picture);
     const std::string timeHtml = MessageUtil::escapeHtml(sendTime);
     std::string line;
@@ -308,7 +324,7 @@ void postMarquee(platform::Value info, FileHelperAPI::Image picture) {
 // follows the download (without a picture when it fails), unless the room was left meanwhile;
 // the event thread never waits for the network.
 void AnchorGifts::postGiftMarquee(platform::Value info, int index, std::shared_ptr<const platform::Value> giftsMap,
-                                 const std::string& root) {
+                                  const std::string& root) {
     if (auto cached = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root, false)) {
         postMarquee(std::move(info), std::move(cached));
         return;
@@ -339,7 +355,8 @@ void AnchorGifts::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
     const bool listed = poster.isDictionary();
     const std::string who = MessageUtil::formatUser2HtmlUserIdUserName(
         listed ? &poster : nullptr, posterId,
-        listed && poster.contains("USER_NAME") ? std::optional<std::string>(poster["USER_NAME"].stringValue()) : std::nullopt);
+        listed && poster.contains("USER_NAME") ? std::optional<std::string>(poster["USER_NAME"].stringValue())
+                                               : std::nullopt);
     postLine(notification::kPublicMessage,
              fmt::format("<IMG SRC='announcement.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
                          "<font style=\"color:#7d899f;font-size:12px;\">{} -- [</font>{}"
@@ -352,7 +369,8 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
     const int index = record->nValues1[3];
     const std::string senderId = std::to_string(record->nValues1[4]);
     const int64_t prize = record->nValues1[6];
-    const std::array<int64_t, 4> wins{record->nValues1[7], record->nValues1[8], record->nValues1[9], record->nValues1[10]};
+    const std::array<int64_t, 4> wins{record->nValues1[7], record->nValues1[8], record->nValues1[9],
+                                      record->nValues1[10]};
     record.reset();
     constexpr std::array<const char*, 4> kTiers{"10倍", "50倍", "100倍", "500倍"};
 
@@ -366,7 +384,8 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
     const std::string itemName = gift ? gift->itemname.value_or("") : std::string();
     auto& center = platform::NotificationCenter::defaultCenter();
     const auto prizeMarquee = [&center](std::string content) {
-        center.post(notification::kBriskoPropMarquee, std::any(), platform::Value::dictionary({{"content", std::move(content)}}));
+        center.post(notification::kBriskoPropMarquee, std::any(),
+                    platform::Value::dictionary({{"content", std::move(content)}}));
     };
 
     const auto me = status->userid();
@@ -377,10 +396,12 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
         }
         for (size_t i = 0; i < wins.size(); ++i)
             if (wins[i] >= 1)
-                prizeMarquee(fmt::format("用户{}送出的{}带来了好运，获赠{}奖金{}次!", senderId, itemName, kTiers[i], wins[i]));
+                prizeMarquee(
+                    fmt::format("用户{}送出的{}带来了好运，获赠{}奖金{}次!", senderId, itemName, kTiers[i], wins[i]));
         postLine(notification::kPublicMessage,
                  fmt::format("<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
-                             "<font style=\"color:#7d899f;font-size:12px;\"> 恭喜用户{}送出{}共中奖{}次,所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
+                             "<font style=\"color:#7d899f;font-size:12px;\"> "
+                             "恭喜用户{}送出{}共中奖{}次,所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
                              senderId, itemName, totalWins, totalWins * price));
         return;
     }
@@ -391,11 +412,13 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
         return;
     }
     for (size_t i = 0; i < wins.size(); ++i)
-        if (wins[i] >= 1) prizeMarquee(fmt::format("您送出的{}带来了好运，获赠{}奖金{}次!", itemName, kTiers[i], wins[i]));
-    const std::string line =
-        fmt::format("<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
-                    "<font style=\"color:#7d899f;font-size:12px;\"> 您送出{}共中奖{},您所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
-                    itemName, totalWins, prize);
+        if (wins[i] >= 1)
+            prizeMarquee(fmt::format("您送出的{}带来了好运，获赠{}奖金{}次!", itemName, kTiers[i], wins[i]));
+    const std::string line = fmt::format(
+        "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
+        "<font style=\"color:#7d899f;font-size:12px;\"> "
+        "您送出{}共中奖{},您所得到奖金共{}币!送出幸运礼品，礼金翻倍来~！</font><BR>",
+        itemName, totalWins, prize);
     postLine(notification::kPrivateMessage, line);
     postLine(notification::kPublicMessage, line);
 }
@@ -407,7 +430,8 @@ void AnchorGifts::startMarquees() {
     m_pmOperationQueue = std::make_unique<platform::OperationQueue>(1);
     m_worldPropsPMOperationQueue = std::make_unique<platform::OperationQueue>(1);
     const auto observe = [this](const char* name, void (AnchorGifts::*handler)(const platform::Notification&)) {
-        m_screen.observeOnMain(name, [handler](AnchorView& s, const platform::Notification& n) { (s.gifts().*handler)(n); });
+        m_screen.observeOnMain(name,
+                               [handler](AnchorView& s, const platform::Notification& n) { (s.gifts().*handler)(n); });
     };
     observe(notification::kGiftMarquee, &AnchorGifts::showGiftMarquee);
     observe(notification::kBriskoPropMarquee, &AnchorGifts::showBriskoPMarquee);
@@ -444,14 +468,16 @@ void AnchorGifts::showGiftMarquee(const platform::Notification& notification) {
 
 void AnchorGifts::showBriskoPMarquee(const platform::Notification& notification) {
     if (!notification.userInfo.contains("content")) return;
-    const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
+    const int seconds =
+        PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
     queueMarquee(m_pmOperationQueue.get(), seconds,
                  [notification](AnchorGifts& s) { s.showBriskoPMarqueeOnMainThread(notification); });
 }
 
 void AnchorGifts::showWorldPropsPMarquee(const platform::Notification& notification) {
     if (!notification.userInfo.contains("content")) return;
-    const int seconds = PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
+    const int seconds =
+        PMarquee::calculateShowWidthByImageShowTextsList(std::nullopt, prizeMarqueeContent(notification.userInfo));
     queueMarquee(m_worldPropsPMOperationQueue.get(), seconds,
                  [notification](AnchorGifts& s) { s.showWorldPropsPMarqueeOnMainThread(notification); });
 }

@@ -46,9 +46,11 @@ namespace {
 
 constexpr const char* kLoggedInElsewhere = " 您的帐号在另一地点重复登录，请退出房间后重新进入房间";
 constexpr const char* kTargetLeft = "聊天对象离开了房间!";
-constexpr const char* kFireworksNoCoins = "<font style=\"color:7d899f;font-size:12px;\">发送烟花财神失败,您的币不足，请充值!</font>";
+constexpr const char* kFireworksNoCoins =
+    "<font style=\"color:7d899f;font-size:12px;\">发送烟花财神失败,您的币不足，请充值!</font>";
 constexpr const char* kGiftNoCoins = "<font style=\"color:#7d899f;font-size:12px;\">您的币不足，请充值!</font>";
-constexpr const char* kGiftTargetLeft = "<font style=\"color:7d899f;font-size:12px;\">赠送失败，你的赠与对象离开了聊天室!</font>";
+constexpr const char* kGiftTargetLeft =
+    "<font style=\"color:7d899f;font-size:12px;\">赠送失败，你的赠与对象离开了聊天室!</font>";
 constexpr const char* kLoudSpeakerNoCoins = "<font style=\"color:7d899f;font-size:12px;\">您的币不足，请充值!</font>";
 constexpr int64_t kLoudSpeakerPrice = 5000;
 
@@ -90,7 +92,8 @@ AnchorSendRoad::AnchorSendRoad(AnchorView& screen) : m_screen(screen) {}
 void AnchorSendRoad::observeSendNotifications() {
     CORVINA_ASSERT_MAIN_THREAD();
     const auto observe = [this](const char* name, void (AnchorSendRoad::*handler)(const platform::Notification&)) {
-        m_screen.observeOnMain(name, [handler](AnchorView& s, const platform::Notification& n) { (s.sendRoad().*handler)(n); });
+        m_screen.observeOnMain(
+            name, [handler](AnchorView& s, const platform::Notification& n) { (s.sendRoad().*handler)(n); });
     };
     observe(notification::kSendPublicChatMessage, &AnchorSendRoad::receiveNotificationOfSendChatMessage);
     observe(notification::kSendTempPost, &AnchorSendRoad::receiveNotificationOfSendTempPostMessage);
@@ -113,13 +116,16 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
         return;
     }
     const platform::Value info = notification.userInfo;
-    if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") && !m_screen.isPrivateChat())
+    if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") &&
+        !m_screen.isPrivateChat())
         m_screen.onMain([](AnchorView& s) { s.segmentAction(s.segment_left_btn()); });
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
             s.chatLines().displaySystemInfo(desc);
-            if (s.whichTool() != 0) s.restoreViewLocation();
-            else s.restoreSendMessageLocation();
+            if (s.whichTool() != 0)
+                s.restoreViewLocation();
+            else
+                s.restoreSendMessageLocation();
         });
         return;
     }
@@ -143,16 +149,17 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
             m_screen.chatLines().displaySystemInfo(std::string(kTargetLeft));
             return;
         }
-        sendChatMessage(content, senderName, std::atoi(me.c_str()), toUserName, info["TO_USER_ID"].intValue(), isPrivate);
+        sendChatMessage(content, senderName, std::atoi(me.c_str()), toUserName, info["TO_USER_ID"].intValue(),
+                        isPrivate);
 
         // The echo: the user's own text is escaped like every other user's before markup.
         const std::string senderPart = MessageUtil::formatUser2HtmlUserIdUserName(&sender, me, std::string("您"));
         const std::string targetPart = MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, toUserName);
         const std::string textPart = fmt::format("<font style=\"color:#333333;font-size:15px;\">{}</font>",
                                                  facesOf(MessageUtil::escapeHtml(content.value_or(""))));
-        const std::string line =
-            fmt::format("<SPAN STYLE=\" line-height:20px;word-wrap:break-word\">{} {} {} {} {} {}</SPAN><BR>", senderPart, kTo,
-                        targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
+        const std::string line = fmt::format(
+            "<SPAN STYLE=\" line-height:20px;word-wrap:break-word\">{} {} {} {} {} {}</SPAN><BR>", senderPart, kTo,
+            targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
         if (mine && toUserId != "-1") postLine(notification::kPrivateMessage, line);
         postLine(notification::kPublicMessage, line);
         m_screen.restoreSendMessageLocation();
@@ -161,8 +168,9 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
     }
 }
 
-int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName, int fromUserId,
-                                const std::optional<std::string>& toUserName, int toUserId, bool isPrivateMessage) {
+int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, const std::string& fromUserName,
+                                    int fromUserId, const std::optional<std::string>& toUserName, int toUserId,
+                                    bool isPrivateMessage) {
     if (fromUserId < 1 || !text || !toUserName) return -2;
     _TChatFontInfo font;
     font.sToName = *toUserName;
@@ -190,7 +198,8 @@ void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification&
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+            postLine(notification::kPublicMessage,
+                     MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
@@ -255,7 +264,8 @@ void AnchorSendRoad::receiveNotificationOfSendColourBar(const platform::Notifica
     const platform::Value info = notification.userInfo;
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView&) {
-            postLine(notification::kPublicMessage, MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
+            postLine(notification::kPublicMessage,
+                     MessageUtil::formatSystemMessage2Html(fmt::format("系统提示:{}", desc)));
         });
         return;
     }
@@ -270,10 +280,11 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
     try {
         const auto& bars = UserStatus::getGlobalUserStatus()->colourBars();
         const int64_t position = info["COLOUR_BAR_POSITION"].longLongValue();
-        if (position < 0 || position >= static_cast<int64_t>(bars.size()) || !bars[static_cast<size_t>(position)]) return;
+        if (position < 0 || position >= static_cast<int64_t>(bars.size()) || !bars[static_cast<size_t>(position)])
+            return;
         const ColourBar& bar = *bars[static_cast<size_t>(position)];
-        platform::logf("colourBar index: {}, title: {}, imageName: {}, imageName2: {}", position, bar.title, bar.imageName,
-                       bar.imageName2);
+        platform::logf("colourBar index: {}, title: {}, imageName: {}, imageName2: {}", position, bar.title,
+                       bar.imageName, bar.imageName2);
         const std::string toUserId = info["TO_USER_ID"].stringValue();
         RoomSocket_SendColourBar(bar.colourBarId, info["TO_USER_ID"].intValue());
         const std::string me = ownId();
@@ -281,7 +292,8 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
         const platform::Value target = personEntry(toUserId, 0);
         const std::string senderPart =
             MessageUtil::formatUser2HtmlUserIdUserName(&sender, me, sender["USER_NAME"].stringValue());
-        const std::string targetPart = MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, textOf(info, "TO_USER_NAME"));
+        const std::string targetPart =
+            MessageUtil::formatUser2HtmlUserIdUserName(&target, toUserId, textOf(info, "TO_USER_NAME"));
         postLine(notification::kPublicMessage,
                  fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
                              MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
@@ -364,8 +376,8 @@ void AnchorSendRoad::sendWorldProps() {
     });
     dialog->setSendBlock([](const std::string& platformCode, const std::string& userId, const std::string& nickName,
                             const std::string& text, int kind) {
-        RoomSocket_SendWorldProps(kind == 0 ? 2001 : 2002, text.c_str(), platform::Value(userId).intValue(), nickName.c_str(),
-                                  platform::Value(platformCode).intValue(), 1);
+        RoomSocket_SendWorldProps(kind == 0 ? 2001 : 2002, text.c_str(), platform::Value(userId).intValue(),
+                                  nickName.c_str(), platform::Value(platformCode).intValue(), 1);
     });
     dialog->setCloseBlock([weak] {
         if (auto s = weak.lock()) {
@@ -392,7 +404,8 @@ void AnchorSendRoad::searchUserByUserIdPlatformId(const std::string& userId, con
 // where it is written.
 void AnchorSendRoad::worldPropsAnimationShow(int kind) {
     m_screen.onMain([kind](AnchorView& s) {
-        if (s.isInBackGround() || !s.side().shouldShowWorldPropsAnimation() || !s.isInRoomView() || s.isLandscape()) return;
+        if (s.isInBackGround() || !s.side().shouldShowWorldPropsAnimation() || !s.isInRoomView() || s.isLandscape())
+            return;
         IBKWorldPropsView::worldPropsAnimationShow(kind);
     });
 }

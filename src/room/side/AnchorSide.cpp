@@ -113,13 +113,13 @@ void AnchorSide::setUpSideActions() {
     m_shouldShowWorldPropsAnimation = true;
     std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     // Registered for the screen, which removes its observers when it leaves the room.
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kPopShareGui, &m_screen,
-                                                              [weak](const platform::Notification&) {
-        auto s = weak.lock();
-        if (!s) return;
-        // Posted by the debate screen on the main thread; moved there should it come from elsewhere.
-        platform::RunLoop::main().perform([s = std::move(s)] { s->side().presentShareGui(); });
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        notification::kPopShareGui, &m_screen, [weak](const platform::Notification&) {
+            auto s = weak.lock();
+            if (!s) return;
+            // Posted by the debate screen on the main thread; moved there should it come from elsewhere.
+            platform::RunLoop::main().perform([s = std::move(s)] { s->side().presentShareGui(); });
+        });
 }
 
 // Favourites --------------------------------------------------------------------------------
@@ -144,7 +144,8 @@ void AnchorSide::createFavoriteRoomDidFinishLoadingWithResult(const std::optiona
     }
     if (m_favouriteToast) ui::Toast::showText("收藏房间成功!");
     UserStatus::getGlobalUserStatus()->setNeedUpdateFavoriteRoomList(true);
-    if (const auto& collect = m_screen.collectButton()) collect->setImageForState(ui::Image::imageNamed("RN_Collectioned"), ui::ControlStates::Normal);
+    if (const auto& collect = m_screen.collectButton())
+        collect->setImageForState(ui::Image::imageNamed("RN_Collectioned"), ui::ControlStates::Normal);
 }
 
 // Recharge and VIP pages ----------------------------------------------------------------------

@@ -62,14 +62,14 @@ bool AnchorStage::isInWifi() { return platform::Reachability::shared().isWiFi();
 
 void AnchorStage::updateAudioButton() {
     if (m_screen.audioButton())
-        m_screen.audioButton()->setImageForState(ui::Image::imageNamed(g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"),
-                                        ui::ControlStates::Normal);
+        m_screen.audioButton()->setImageForState(
+            ui::Image::imageNamed(g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"), ui::ControlStates::Normal);
 }
 
 void AnchorStage::updateVideoButton() {
     if (m_screen.videoButton())
-        m_screen.videoButton()->setImageForState(ui::Image::imageNamed(g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"),
-                                        ui::ControlStates::Normal);
+        m_screen.videoButton()->setImageForState(
+            ui::Image::imageNamed(g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"), ui::ControlStates::Normal);
 }
 
 void AnchorStage::switchAudio(bool open) {
@@ -202,9 +202,14 @@ void AnchorStage::interruption(const platform::Notification& notification) {
     const platform::Value& type = notification.userInfo[Session::InterruptionTypeKey];
     if (type.isNull()) return;
     switch (type.intValue()) {
-    case Session::InterruptionTypeBegan: closeRoomAudioWhenBkStartPlay(); break;
-    case Session::InterruptionTypeEnded: endInterruption(); break;
-    default: break;
+        case Session::InterruptionTypeBegan:
+            closeRoomAudioWhenBkStartPlay();
+            break;
+        case Session::InterruptionTypeEnded:
+            endInterruption();
+            break;
+        default:
+            break;
     }
 }
 
@@ -250,8 +255,7 @@ void AnchorStage::observeRoomAudioVideo() {
     observe(notification::kCloseRoomAudioWhenBkStartPlay, &AnchorStage::closeRoomAudioWhenBkStartPlay);
     observe(notification::kOpenRoomAudioWhenBkStopPlay, &AnchorStage::openRoomAudioWhenBkStopPlay);
     center.addObserver(notification::kRecorderPlayerAction, &m_screen, [](const platform::Notification&) {});
-    center.addObserver(platform::media::AudioSession::InterruptionNotification, &m_screen,
-                       [onMain](const platform::Notification& n) {
-                           onMain([n](AnchorStage& stage) { stage.interruption(n); });
-                       });
+    center.addObserver(
+        platform::media::AudioSession::InterruptionNotification, &m_screen,
+        [onMain](const platform::Notification& n) { onMain([n](AnchorStage& stage) { stage.interruption(n); }); });
 }

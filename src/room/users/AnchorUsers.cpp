@@ -113,7 +113,8 @@ void AnchorUsers::displayAdminsList() {
         std::map<std::string, CUserInfo*> copy;
         RoomSocket_GetAdminList(copy);
         for (const auto& [id, user] : copy)
-            if (user != nullptr && roomusers::userIdNumber(user->m_sID)) users.set(user->m_sID, roomusers::adminRecord(*user));
+            if (user != nullptr && roomusers::userIdNumber(user->m_sID))
+                users.set(user->m_sID, roomusers::adminRecord(*user));
     }
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::Admins, Value(std::move(users)));
 }
@@ -121,15 +122,16 @@ void AnchorUsers::displayAdminsList() {
 void AnchorUsers::displayMacList() {
     CMutex* roomData = g_pRoomDataMutex;
     if (roomData == nullptr) return;
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                            platform::Clock::current().wall().time_since_epoch()).count();
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
     Value::Dictionary users;
     {
         CAutoLock lock(roomData);
         std::list<CUserInfo*> copy;
         RoomSocket_GetMacList(copy);
         for (const CUserInfo* user : copy)
-            if (user != nullptr && roomusers::userIdNumber(user->m_sID)) users.set(user->m_sID, roomusers::macRecord(*user, now));
+            if (user != nullptr && roomusers::userIdNumber(user->m_sID))
+                users.set(user->m_sID, roomusers::macRecord(*user, now));
     }
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::MacUsers, Value(std::move(users)));
 }
@@ -143,7 +145,8 @@ void AnchorUsers::displayOnlineUsersList() {
         std::map<std::string, CUserInfo*> copy;
         RoomSocket_GetUserList(copy);
         for (const auto& [id, user] : copy)
-            if (user != nullptr && roomusers::userIdNumber(user->m_sID)) users.set(user->m_sID, roomusers::onlineRecord(*user));
+            if (user != nullptr && roomusers::userIdNumber(user->m_sID))
+                users.set(user->m_sID, roomusers::onlineRecord(*user));
     }
     const std::string count = countText(users.size());
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(std::move(users)));

@@ -62,10 +62,10 @@ void AccountManager::loadView() {
 void AccountManager::viewDidLoad() {
     custom::customTitle(*this, kTitle);
     std::weak_ptr<AccountManager> weak = self();
-    margin::setLeftBarButtonItem(navigationItem(),
-                                 custom::leftBarItemSyleButtonWithTitleTargetAction(*this, "返回", self(), [weak](const auto&) {
-                                     if (auto screen = weak.lock()) custom::backAction(*screen);
-                                 }));
+    margin::setLeftBarButtonItem(navigationItem(), custom::leftBarItemSyleButtonWithTitleTargetAction(
+                                                       *this, "返回", self(), [weak](const auto&) {
+                                                           if (auto screen = weak.lock()) custom::backAction(*screen);
+                                                       }));
     const Color background = custom::setViewControlBackGroundColor(*this);
     view()->setBackgroundColor(background);
     m_tableView->setBackgroundColor(background);
@@ -176,7 +176,8 @@ bool AccountManager::tableViewCanEditRowAtIndexPath(TableView&, const IndexPath&
     return indexPath.section == 0;
 }
 
-TableViewCellEditingStyle AccountManager::tableViewEditingStyleForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+TableViewCellEditingStyle AccountManager::tableViewEditingStyleForRowAtIndexPath(TableView&,
+                                                                                 const IndexPath& indexPath) {
     return indexPath.section == 0 ? TableViewCellEditingStyle::Delete : TableViewCellEditingStyle::None;
 }
 
@@ -232,10 +233,18 @@ void AccountManager::autoLoginFailed(int code) {
 void AccountManager::doLoginResult(int code) {
     custom::removeProgressingView(*this);
     switch (code) {
-        case 0: backToHall(true); break;
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
+        case 0:
+            backToHall(true);
+            break;
+        case 1:
+            Toast::showText("您的帐号或密码有误，请重试");
+            break;
+        case 3:
+            Toast::showText(" 您的IP被封...");
+            break;
+        case 5:
+            Toast::showText(" 登录失败...");
+            break;
         default:
             // Another refusal of the login server: the indicator goes, no text is shown.
             platform::logf("login refused with code {}", code);
@@ -268,8 +277,7 @@ void AccountManager::backToHall(bool delayed) {
         return;
     }
     custom::removeProgressingView(*this);
-    platform::RunLoop::main().performAfter(
-        platform::secondsToNanos(kBackToHallDelay), go);
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(kBackToHallDelay), go);
 }
 
 // Deleting ------------------------------------------------------------------------------

@@ -25,7 +25,8 @@ public:
     explicit HangupBar(const platform::ui::Rect& frame);
 
     // "<room>(<title>)" over "挂机中...", the room icon; slides the bar in when hidden.
-    void showHangupBarRoomNameRoomID(const std::optional<std::string>& iconURL, const std::string& roomName, int roomID);
+    void showHangupBarRoomNameRoomID(const std::optional<std::string>& iconURL, const std::string& roomName,
+                                     int roomID);
     void hideBarAtOnce();
     // The exit button's action.
     void closePressed();

@@ -2,6 +2,7 @@
 
 #include "core/CoreNotifications.h"
 #include "core/models/OffMsgListItem.h"
+#include "core/session/FileHelperAPI.h"
 #include "core/store/PDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/http/Reachability.h"
@@ -9,12 +10,11 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
-#include "core/session/FileHelperAPI.h"
-#include "platform/ui/controllers/NavigationController.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
@@ -35,10 +35,12 @@ void setUpHallBar(ViewController& screen) {
     }
     auto menuButton = Button::make({0, 0, 44, 44});
     menuButton->setBackgroundImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
-    menuButton->addAction([](const std::shared_ptr<Control>&) {
-        auto app = AppDelegate::shared();
-        if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
-    }, ControlEvent::TouchUpInside);
+    menuButton->addAction(
+        [](const std::shared_ptr<Control>&) {
+            auto app = AppDelegate::shared();
+            if (auto menu = app ? app->menuController() : nullptr) menu->showLeftController(true);
+        },
+        ControlEvent::TouchUpInside);
     auto left = BarButtonItem::initWithCustomView(menuButton);
     left->setStyle(BarButtonItem::Style::Bordered);
     screen.navigationItem().setLeftBarButtonItem(left);
@@ -82,7 +84,8 @@ void postUnreadOfflineMessages(const UserStatus::Session& session) {
             Value::Dictionary info;
             info.set("UnReadcount", Value(std::to_string(sum)));
             info.set("readedCount", Value("0"));
-            platform::NotificationCenter::defaultCenter().post(notification::kOffChatNewMessage, {}, Value(std::move(info)));
+            platform::NotificationCenter::defaultCenter().post(notification::kOffChatNewMessage, {},
+                                                               Value(std::move(info)));
         }
     }
     store.close();
@@ -90,10 +93,17 @@ void postUnreadOfflineMessages(const UserStatus::Session& session) {
 
 void toastAutoLoginFailure(int code) {
     switch (code) {
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
-        default: break;
+        case 1:
+            Toast::showText("您的帐号或密码有误，请重试");
+            break;
+        case 3:
+            Toast::showText(" 您的IP被封...");
+            break;
+        case 5:
+            Toast::showText(" 登录失败...");
+            break;
+        default:
+            break;
     }
 }
 

@@ -25,8 +25,10 @@ std::shared_ptr<platform::ui::Image> imageWithNameType(std::string_view name, st
     return platform::ui::Image::imageWithContentsOfFile(platform::paths::bundleFile(file));
 }
 
-std::shared_ptr<platform::ui::Image> imageWithNameTypeLiftCapWidthTopCapHeight(std::string_view name, std::string_view type,
-                                                                                double leftCapWidth, double topCapHeight) {
+std::shared_ptr<platform::ui::Image> imageWithNameTypeLiftCapWidthTopCapHeight(std::string_view name,
+                                                                               std::string_view type,
+                                                                               double leftCapWidth,
+                                                                               double topCapHeight) {
     auto image = imageWithNameType(name, type);
     return image ? image->stretchableImageWithLeftCapWidthTopCapHeight(leftCapWidth, topCapHeight) : nullptr;
 }

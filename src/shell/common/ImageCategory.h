@@ -19,8 +19,10 @@ std::string getImageType(std::string_view text);
 // The bundle file "<name>.<type>"; nullptr when it is missing or cannot be read.
 std::shared_ptr<platform::ui::Image> imageWithNameType(std::string_view name, std::string_view type);
 // The same, stretchable with the given left cap width and top cap height.
-std::shared_ptr<platform::ui::Image> imageWithNameTypeLiftCapWidthTopCapHeight(std::string_view name, std::string_view type,
-                                                                                double leftCapWidth, double topCapHeight);
+std::shared_ptr<platform::ui::Image> imageWithNameTypeLiftCapWidthTopCapHeight(std::string_view name,
+                                                                               std::string_view type,
+                                                                               double leftCapWidth,
+                                                                               double topCapHeight);
 // Type "png".
 std::shared_ptr<platform::ui::Image> imageWithName(std::string_view name);
 

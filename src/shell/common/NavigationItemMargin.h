@@ -14,7 +14,9 @@ namespace margin {
 
 inline constexpr double kMarginSpace = -9;
 
-void setLeftBarButtonItem(platform::ui::NavigationItem& item, const std::shared_ptr<platform::ui::BarButtonItem>& button);
-void setRightBarButtonItem(platform::ui::NavigationItem& item, const std::shared_ptr<platform::ui::BarButtonItem>& button);
+void setLeftBarButtonItem(platform::ui::NavigationItem& item,
+                          const std::shared_ptr<platform::ui::BarButtonItem>& button);
+void setRightBarButtonItem(platform::ui::NavigationItem& item,
+                           const std::shared_ptr<platform::ui::BarButtonItem>& button);
 
 }  // namespace margin

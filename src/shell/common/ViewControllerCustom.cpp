@@ -5,21 +5,21 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Reachability.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/views/Animation.h"
+#include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/text/Font.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/controls/ImageView.h"
-#include "platform/ui/controls/Label.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/alerts/ProgressHUD.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/ImageView.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Animation.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/NavigationItemMargin.h"
 
@@ -31,13 +31,18 @@ using namespace platform::ui;
 
 const char* const kAgreementTitle = "Vemora软件使用规则";
 const char* const kAgreementRules =
-    "1、房间内禁止表演或播放色情、低俗的动作或影音。\n2、禁止表演脱衣舞等具有挑逗性的表现形式。\n3、禁止模拟模仿各种色情动作、声音或带有诱惑性，挑逗性表演的行为。\n4、禁止传播一夜情、换妻、性虐待等的有害信息。\n5、禁止播放或使用粗口、低俗的、暴力、恶意谩骂侮辱或威胁他人。\n6、禁止在房间做高危动作。（包括：晃动管制刀具、枪支、高仿真枪支）。\n7、禁止做危害他人身体或者自身身体的行为。\n8、禁止在房间内传播毒品色情及传销等。\n9、禁止其他违反中华人民共和国相关法律的行为。\n10、Vemora软件使用24小时视频监控，用户一旦被发现违规，将按规定被禁止使用本软件。";
+    "1、房间内禁止表演或播放色情、低俗的动作或影音。\n2、禁止表演脱衣舞等具有挑逗性的表现形式。\n3、禁止模拟模仿各种色"
+    "情动作、声音或带有诱惑性，挑逗性表演的行为。\n4、禁止传播一夜情、换妻、性虐待等的有害信息。\n5、禁止播放或使用粗口"
+    "、低俗的、暴力、恶意谩骂侮辱或威胁他人。\n6、禁止在房间做高危动作。（包括：晃动管制刀具、枪支、高仿真枪支）。\n7、"
+    "禁止做危害他人身体或者自身身体的行为。\n8、禁止在房间内传播毒品色情及传销等。\n9、禁止其他违反中华人民共和国相关法"
+    "律的行为。\n10、Vemora软件使用24小时视频监控，用户一旦被发现违规，将按规定被禁止使用本软件。";
 
 namespace {
 
 bool fromSeven() { return Device::currentDevice().systemVersionNumber() >= 7.0; }
 
-std::shared_ptr<BarButtonItem> wrap(const std::shared_ptr<Button>& button, const std::shared_ptr<void>& target, Action action) {
+std::shared_ptr<BarButtonItem> wrap(const std::shared_ptr<Button>& button, const std::shared_ptr<void>& target,
+                                    Action action) {
     button->addTarget(target, std::move(action), ControlEvent::TouchUpInside);
     auto item = BarButtonItem::initWithCustomView(button);
     item->setStyle(BarButtonItem::Style::Bordered);
@@ -62,7 +67,8 @@ std::shared_ptr<Button> titledButton(const Rect& frame, const std::string& title
 void addIndicator(const std::shared_ptr<View>& guard, const std::shared_ptr<View>& host, const std::string& message,
                   double lift) {
     if (!guard || !host) return;
-    if (auto tagged = guard->viewWithTag(kProgressViewTag); tagged && !std::dynamic_pointer_cast<ProgressHUD>(tagged)) return;
+    if (auto tagged = guard->viewWithTag(kProgressViewTag); tagged && !std::dynamic_pointer_cast<ProgressHUD>(tagged))
+        return;
     auto hud = std::make_shared<ProgressHUD>(host->bounds());
     hud->setLabelText(message);
     hud->setTag(kProgressViewTag);
@@ -97,8 +103,8 @@ const std::shared_ptr<AlertViewDelegate>& agreementAlertDelegate() {
 }
 
 void showAgreement(ViewController& controller, int tag) {
-    auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(kAgreementTitle, kAgreementRules,
-                                                                                           nullptr, "", {"同意", "不同意"});
+    auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        kAgreementTitle, kAgreementRules, nullptr, "", {"同意", "不同意"});
     alert->setTag(tag);
     // A screen that answers alerts itself hears the buttons (and passes tags from 200 on
     // back to the shared answer); for any other screen the shared answer hears them.
@@ -115,7 +121,8 @@ void showAgreement(ViewController& controller, int tag) {
 // Bar buttons ---------------------------------------------------------------------------
 
 std::shared_ptr<BarButtonItem> leftBarItemSyleButtonWithTitleTargetAction(ViewController&, const std::string& title,
-                                                                          const std::shared_ptr<void>& target, Action action) {
+                                                                          const std::shared_ptr<void>& target,
+                                                                          Action action) {
     auto button = titledButton({0, 0, 44, 44}, title, 13);
     button->setBackgroundImageForState(Image::imageNamed("back.png"), ControlStates::Normal);
     button->setTitleForState(title, ControlStates::Highlighted);
@@ -127,22 +134,24 @@ std::shared_ptr<BarButtonItem> leftBarItemSyleButtonWithTitleTargetAction(ViewCo
 }
 
 std::shared_ptr<BarButtonItem> leftLoginSyleButtonWithTitleTargetAction(ViewController&, const std::string& title,
-                                                                        const std::shared_ptr<void>& target, Action action) {
+                                                                        const std::shared_ptr<void>& target,
+                                                                        Action action) {
     const Font font = Font::systemFontOfSize(13);
-    const double textWidth =
-        TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(title, font, {TextMetrics::kUnlimited, 30},
-                                                                LineBreakMode::TruncatingTail)
-            .width;
+    const double textWidth = TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode(
+                                 title, font, {TextMetrics::kUnlimited, 30}, LineBreakMode::TruncatingTail)
+                                 .width;
     auto button = titledButton({0, 0, std::max(textWidth + 10, 49.0), 30}, title, 13);
     if (auto image = Image::imageNamed("btn_title.png"))
-        button->setBackgroundImageForState(image->stretchableImageWithLeftCapWidthTopCapHeight(5, 5), ControlStates::Normal);
+        button->setBackgroundImageForState(image->stretchableImageWithLeftCapWidthTopCapHeight(5, 5),
+                                           ControlStates::Normal);
     button->setTitleEdgeInsets({-1, 0, 0, 0});
     lightTitleColours(*button);
     return wrap(button, target, std::move(action));
 }
 
 std::shared_ptr<BarButtonItem> rightBarItemStyleButtonWithTitleTargetAction(ViewController&, const std::string& title,
-                                                                            const std::shared_ptr<void>& target, Action action) {
+                                                                            const std::shared_ptr<void>& target,
+                                                                            Action action) {
     auto button = titledButton({0, 0, 44, 44}, title, 13);
     button->setBackgroundImageForState(Image::imageNamed("nav_search.png"), ControlStates::Normal);
     button->setTitleEdgeInsets({-1, 0, 0, 0});
@@ -150,7 +159,8 @@ std::shared_ptr<BarButtonItem> rightBarItemStyleButtonWithTitleTargetAction(View
     return wrap(button, target, std::move(action));
 }
 
-std::shared_ptr<BarButtonItem> rightNormalBarItemStyleButtonWithTitleTargetAction(ViewController&, const std::string& title,
+std::shared_ptr<BarButtonItem> rightNormalBarItemStyleButtonWithTitleTargetAction(ViewController&,
+                                                                                  const std::string& title,
                                                                                   const std::shared_ptr<void>& target,
                                                                                   Action action) {
     auto button = titledButton({0, 0, 43, 44}, title, 12);
@@ -256,8 +266,8 @@ bool connectedToNetWork(ViewController&) {
 }
 
 void showMsgBox(ViewController&) {
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("网络连接", "对不起，网络连接失败，请检查网络",
-                                                                              nullptr, "确定")
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+        "网络连接", "对不起，网络连接失败，请检查网络", nullptr, "确定")
         ->show();
 }
 

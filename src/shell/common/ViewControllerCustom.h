@@ -8,8 +8,8 @@
 // Main thread, except showIsAgreeProvisonToPushAnthor, which moves itself there.
 
 #include "platform/ui/controls/BarButtonItem.h"
-#include "platform/ui/views/Color.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/views/Color.h"
 
 #include <memory>
 #include <string>
@@ -39,14 +39,20 @@ extern const char* const kAgreementRules;
 // touch-up-inside while `target` lives (a null target: always).
 using Action = platform::ui::Control::Action;
 // 44 × 44 on "back.png", title truncated at its tail, system font 13.
-std::shared_ptr<BarButtonItem> leftBarItemSyleButtonWithTitleTargetAction(ViewController& controller, const std::string& title,
-                                                                          const std::shared_ptr<void>& target, Action action);
+std::shared_ptr<BarButtonItem> leftBarItemSyleButtonWithTitleTargetAction(ViewController& controller,
+                                                                          const std::string& title,
+                                                                          const std::shared_ptr<void>& target,
+                                                                          Action action);
 // As wide as the title in system font 13 plus 10 (at least 49), 30 high, on "btn_title.png".
-std::shared_ptr<BarButtonItem> leftLoginSyleButtonWithTitleTargetAction(ViewController& controller, const std::string& title,
-                                                                        const std::shared_ptr<void>& target, Action action);
+std::shared_ptr<BarButtonItem> leftLoginSyleButtonWithTitleTargetAction(ViewController& controller,
+                                                                        const std::string& title,
+                                                                        const std::shared_ptr<void>& target,
+                                                                        Action action);
 // 44 × 44 on "nav_search.png".
-std::shared_ptr<BarButtonItem> rightBarItemStyleButtonWithTitleTargetAction(ViewController& controller, const std::string& title,
-                                                                            const std::shared_ptr<void>& target, Action action);
+std::shared_ptr<BarButtonItem> rightBarItemStyleButtonWithTitleTargetAction(ViewController& controller,
+                                                                            const std::string& title,
+                                                                            const std::shared_ptr<void>& target,
+                                                                            Action action);
 // 43 × 44, no background, the "online_btn.png" icon at −20, 0 inside the button.
 std::shared_ptr<BarButtonItem> rightNormalBarItemStyleButtonWithTitleTargetAction(ViewController& controller,
                                                                                   const std::string& title,

@@ -44,13 +44,14 @@ void GuideStepView::startHint(const Rect& hand, const Rect& handSecond) {
     m_handFirst = hand;
     m_handSecond = handSecond;
     std::weak_ptr<View> weak = weak_from_this();
-    m_hintTimer = platform::Timer::scheduled(platform::secondsToNanos(kHintInterval), true, [weak](platform::Timer& timer) {
-        if (auto self = std::static_pointer_cast<GuideStepView>(weak.lock())) {
-            self->pulse();
-        } else {
-            timer.invalidate();
-        }
-    });
+    m_hintTimer =
+        platform::Timer::scheduled(platform::secondsToNanos(kHintInterval), true, [weak](platform::Timer& timer) {
+            if (auto self = std::static_pointer_cast<GuideStepView>(weak.lock())) {
+                self->pulse();
+            } else {
+                timer.invalidate();
+            }
+        });
     m_hintTimer->fire();
 }
 

@@ -40,7 +40,8 @@ public:
 protected:
     // Builds the common frame with the dot at `dot` and the hand moving between `hand` and
     // `handSecond`, and starts the hint timer.
-    void buildFrame(const platform::ui::Rect& dot, const platform::ui::Rect& hand, const platform::ui::Rect& handSecond);
+    void buildFrame(const platform::ui::Rect& dot, const platform::ui::Rect& hand,
+                    const platform::ui::Rect& handSecond);
     // A new hint timer (fired once at once) pulsing the hand between these places; the
     // previous one is stopped.
     void startHint(const platform::ui::Rect& hand, const platform::ui::Rect& handSecond);

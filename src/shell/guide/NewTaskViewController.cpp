@@ -56,8 +56,9 @@ std::shared_ptr<NewTaskViewController> NewTaskViewController::initWithNibNameBun
 }
 
 NewTaskViewController::~NewTaskViewController() {
-    for (GuideStepView* page : {static_cast<GuideStepView*>(m_stepOne.get()), static_cast<GuideStepView*>(m_stepTwo.get()),
-                                static_cast<GuideStepView*>(m_stepThree.get())}) {
+    for (GuideStepView* page :
+         {static_cast<GuideStepView*>(m_stepOne.get()), static_cast<GuideStepView*>(m_stepTwo.get()),
+          static_cast<GuideStepView*>(m_stepThree.get())}) {
         if (page) page->stopTimers();
     }
     if (m_avAudioPlayer) m_avAudioPlayer->stop();
@@ -236,23 +237,27 @@ void NewTaskViewController::getNewTaskGuideAward() {
     // The values are letters and digits; escaping them anyway keeps odd ones from breaking
     // the address.
     const std::string password = status->isGuest() ? m_newPwd : std::string();
-    const std::string url = ServiceRoots::webRoot() + kAwardPath + "?useridx=" +
-                            platform::percentEscape(status->userid().value_or(""), "&=+?#") +
+    const std::string url = ServiceRoots::webRoot() + kAwardPath +
+                            "?useridx=" + platform::percentEscape(status->userid().value_or(""), "&=+?#") +
                             "&password=" + platform::percentEscape(password, "&=+?#") +
                             "&OpenUID=" + platform::percentEscape(EventCount::getDeviceUdid(), "&=+?#");
     platform::logf("usrlStr = {}", platform::maskedAddress(url));
     http::Request request = http::get(url);
     request.timeout = std::chrono::seconds(10);
     auto me = self();
-    m_awardCall = http::start(std::move(request), {
-        .onFailure = [me](const std::string& error) {
-            custom::removeProgressingView(*me);
-            platform::logf("Error message = {}", error);
-            Toast::showText(kAwardFailed);
-            me->quit();
-        },
-        .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) { me->handleAwardReply(reply); }),
-    });
+    m_awardCall = http::start(std::move(request),
+                              {
+                                  .onFailure =
+                                      [me](const std::string& error) {
+                                          custom::removeProgressingView(*me);
+                                          platform::logf("Error message = {}", error);
+                                          Toast::showText(kAwardFailed);
+                                          me->quit();
+                                      },
+                                  .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) {
+                                      me->handleAwardReply(reply);
+                                  }),
+                              });
 }
 
 void NewTaskViewController::handleAwardReply(const http::JsonReply& json) {
@@ -284,7 +289,8 @@ void NewTaskViewController::handleAwardReply(const http::JsonReply& json) {
         if (!m_quit) showAlert(kVipAlertTag, "", kVipMessage, "参与欢乐Brisko");
         return;
     }
-    showAlert(kNewAccountAlertTag, "", "您的新帐号为:" + m_newUserName + ",密码为:" + m_newPwd + ",赶快去Brisko房间玩个痛快吧",
+    showAlert(kNewAccountAlertTag, "",
+              "您的新帐号为:" + m_newUserName + ",密码为:" + m_newPwd + ",赶快去Brisko房间玩个痛快吧",
               "登录新号参与欢乐Brisko");
 }
 
@@ -300,14 +306,18 @@ void NewTaskViewController::levelUpToThree() {
     http::Request request = http::get(base + platform::percentEscape(u));
     request.timeout = std::chrono::seconds(10);
     auto me = self();
-    m_levelUpCall = http::start(std::move(request), {
-        .onFailure = [me](const std::string& error) {
-            platform::logf("error = {}", error);
-            custom::removeProgressingView(*me);
-            me->quit();
-        },
-        .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) { me->handleLevelUpReply(reply); }),
-    });
+    m_levelUpCall = http::start(std::move(request),
+                                {
+                                    .onFailure =
+                                        [me](const std::string& error) {
+                                            platform::logf("error = {}", error);
+                                            custom::removeProgressingView(*me);
+                                            me->quit();
+                                        },
+                                    .digest = http::readJson([me](const http::Response&, http::JsonReply& reply) {
+                                        me->handleLevelUpReply(reply);
+                                    }),
+                                });
 }
 
 void NewTaskViewController::handleLevelUpReply(http::JsonReply& json) {

@@ -85,8 +85,8 @@ void UserGuidePopView::hidePopView() {
     auto animation = Animation::animationWithKeyPath("transform.scale");
     animation->setFromValue(1.0);
     animation->setToValue(0.0);
-    animation->setDelegate(std::static_pointer_cast<AnimationDelegate>(
-        std::static_pointer_cast<UserGuidePopView>(shared_from_this())));
+    animation->setDelegate(
+        std::static_pointer_cast<AnimationDelegate>(std::static_pointer_cast<UserGuidePopView>(shared_from_this())));
     animation->setDuration(m_backwardAnimationDuration);
     animation->setTimingFunctionWithControlPoints(0.4, 0.15, 0.5, -0.7);
     m_hiding = std::static_pointer_cast<UserGuidePopView>(shared_from_this());

@@ -89,7 +89,8 @@ void WZGuideViewController::viewDidLoad() {
             m_enterButton->setShowsTouchWhenHighlighted(true);
             m_enterButton->addAction(
                 [weak](const std::shared_ptr<Control>&) {
-                    if (auto self = std::static_pointer_cast<WZGuideViewController>(weak.lock())) self->pressEnterButton();
+                    if (auto self = std::static_pointer_cast<WZGuideViewController>(weak.lock()))
+                        self->pressEnterButton();
                 },
                 ControlEvent::TouchUpInside);
             page->addSubview(m_enterButton);

@@ -1,30 +1,30 @@
 #include "shell/login/LoginViewController.h"
 
 #include "core/login/AutoLogin.h"
-#include "core/store/PDataBase.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/text/Font.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/text/Font.h"
 #include "platform/ui/text/Utf16.h"
 #include "shell/ShellNotifications.h"
+#include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginResultDelivery.h"
 #include "shell/login/RegisterViewController.h"
-#include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>
 
@@ -50,9 +50,12 @@ std::string wallText(std::chrono::system_clock::time_point t) {
 }
 
 // A value escaped for one query field (UTF-8), reserved characters included.
-std::string escapedValue(std::string_view text) { return platform::percentEscape(text, platform::kUrlReservedCharacters); }
+std::string escapedValue(std::string_view text) {
+    return platform::percentEscape(text, platform::kUrlReservedCharacters);
+}
 
-std::string oauthQuery(std::string_view openid, std::string_view token, std::string_view nickname, std::string_view gender) {
+std::string oauthQuery(std::string_view openid, std::string_view token, std::string_view nickname,
+                       std::string_view gender) {
     return fmt::format("platid=01&openid={}&token={}&nickname={}&gender={}", openid, token, nickname, gender);
 }
 
@@ -125,9 +128,9 @@ void LoginViewController::loadView() {
     m_QQImageView->setImage(Image::imageNamed("login_qq.png"));
     m_SINAImageView = ImageView::make({180, 360, 60, 60});
     m_SINAImageView->setImage(Image::imageNamed("login_sina.png"));
-    for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>>{
-             m_cancelButton, m_welCome, m_username, m_password, m_loginButton, m_registerButton, m_textLable, m_QQImageView,
-             m_SINAImageView})
+    for (const std::shared_ptr<View>& v :
+         std::initializer_list<std::shared_ptr<View>>{m_cancelButton, m_welCome, m_username, m_password, m_loginButton,
+                                                      m_registerButton, m_textLable, m_QQImageView, m_SINAImageView})
         root->addSubview(v);
     setView(root);
 }
@@ -179,11 +182,13 @@ void LoginViewController::viewDidLoad() {
     // second client) and the registration screens' news.
     m_sinaweibo = std::make_shared<services::SinaWeibo>(kSinaAppKey, kSinaAppSecret, kSinaRedirectURI);
     m_sinaweibo->setDelegate(std::static_pointer_cast<services::SinaWeiboDelegate>(self()));
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kRegisteSuccess, this, [weak](const platform::Notification&) {
-        platform::RunLoop::main().perform([weak] {
-            if (auto screen = weak.lock()) screen->registeSuccess();
-        });
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kRegisteSuccess, this,
+                                                              [weak](const platform::Notification&) {
+                                                                  platform::RunLoop::main().perform([weak] {
+                                                                      if (auto screen = weak.lock())
+                                                                          screen->registeSuccess();
+                                                                  });
+                                                              });
 
     // Step 5: a trial VIP account saved last is offered again.
     PDataBase store;
@@ -279,9 +284,15 @@ void LoginViewController::doLoginResult(int code) {
             if (auto d = delegate()) d->loginSuccess();
             break;
         }
-        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
-        case 3: Toast::showText(" 您的IP被封..."); break;
-        case 5: Toast::showText(" 登录失败..."); break;
+        case 1:
+            Toast::showText("您的帐号或密码有误，请重试");
+            break;
+        case 3:
+            Toast::showText(" 您的IP被封...");
+            break;
+        case 5:
+            Toast::showText(" 登录失败...");
+            break;
         default:
             // Another refusal of the login server: the indicator goes, no text is shown.
             platform::logf("login refused with code {}", code);
@@ -299,10 +310,11 @@ void LoginViewController::SINASingleTap() {
 }
 
 void LoginViewController::sinaweiboDidLogIn(services::SinaWeibo& weibo) {
-    platform::logf("sinaweiboDidLogIn userID = {} accesstoken = {} expirationDate = {} refresh_token = {}", weibo.userID(),
-                   masked(weibo.accessToken()), wallText(weibo.expirationDate()), masked(weibo.refreshToken()));
-    weibo.requestWithURL("users/show.json", platform::Value::dictionary({{"uid", platform::Value(weibo.userID())}}), "GET",
-                         std::static_pointer_cast<services::SinaWeiboRequestDelegate>(self()));
+    platform::logf("sinaweiboDidLogIn userID = {} accesstoken = {} expirationDate = {} refresh_token = {}",
+                   weibo.userID(), masked(weibo.accessToken()), wallText(weibo.expirationDate()),
+                   masked(weibo.refreshToken()));
+    weibo.requestWithURL("users/show.json", platform::Value::dictionary({{"uid", platform::Value(weibo.userID())}}),
+                         "GET", std::static_pointer_cast<services::SinaWeiboRequestDelegate>(self()));
     custom::addProgressingViewWithMessage(*this, "登录中");
 }
 
@@ -312,7 +324,8 @@ void LoginViewController::sinaweiboLogInDidFailWithError(services::SinaWeibo&, c
     platform::logf("sinaweiboLogInDidFailWithError = {}", error);
 }
 
-void LoginViewController::requestDidFinishLoadingWithResult(services::SinaWeiboRequest& request, const platform::Value& result) {
+void LoginViewController::requestDidFinishLoadingWithResult(services::SinaWeiboRequest& request,
+                                                            const platform::Value& result) {
     custom::removeProgressingView(*this);
     const std::string_view suffix = "users/show.json";
     const std::string& url = request.url();
@@ -324,8 +337,8 @@ void LoginViewController::requestDidFinishLoadingWithResult(services::SinaWeiboR
     const std::string page = ServiceRoots::oauthHost() + kSinaAuthPath + "?";
     const std::string& token = m_sinaweibo ? m_sinaweibo->accessToken() : std::string();
     const std::string& uid = m_sinaweibo ? m_sinaweibo->userID() : std::string();
-    requestOAuthPage(page + oauthQuery(uid, token, nickname, gender), page + oauthQuery(uid, masked(token), nickname, gender),
-                     kSinaLogin);
+    requestOAuthPage(page + oauthQuery(uid, token, nickname, gender),
+                     page + oauthQuery(uid, masked(token), nickname, gender), kSinaLogin);
 }
 
 void LoginViewController::requestDidFailWithError(services::SinaWeiboRequest& request, const std::string& error) {
@@ -352,8 +365,8 @@ void LoginViewController::tencentDidLogin() {
     platform::logf("tencentDidLogIn userID = {} accesstoken = {} localid = {}", m_tencentOAuth->openId(),
                    masked(m_tencentOAuth->accessToken()), m_tencentOAuth->appId());
     if (!m_tencentOAuth->getUserInfo()) {
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("api调用失败", "可能授权已过期，请重新获取",
-                                                                                  nullptr, "OK")
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "api调用失败", "可能授权已过期，请重新获取", nullptr, "OK")
             ->show();
     }
 }
@@ -366,7 +379,8 @@ void LoginViewController::tencentDidLogout() { platform::log("退出登录成功
 
 void LoginViewController::getUserInfoResponse(const services::APIResponse& response) {
     if (response.retCode != 0) {
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("操作失败", response.errorMsg, nullptr, "我知道啦")
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("操作失败", response.errorMsg,
+                                                                                  nullptr, "我知道啦")
             ->show();
     } else if (m_tencentOAuth) {
         platform::logf("response = {}", response.jsonResponse.toJson());
@@ -391,12 +405,11 @@ void LoginViewController::requestOAuthPage(const std::string& url, const std::st
     request.timeout = kOAuthTimeout;
     std::weak_ptr<LoginViewController> weak = self();
     m_oauthCall = platform::http::start(
-        std::move(request),
-        {.onFailure = [](const std::string& error) { platform::logf("Error message = {}", error); },
-         .digest = platform::http::readJson(
-             [weak, kind](const platform::http::Response&, platform::http::JsonReply& reply) {
-                 if (auto screen = weak.lock()) screen->oauthReply(reply, kind);
-             })});
+        std::move(request), {.onFailure = [](const std::string& error) { platform::logf("Error message = {}", error); },
+                             .digest = platform::http::readJson(
+                                 [weak, kind](const platform::http::Response&, platform::http::JsonReply& reply) {
+                                     if (auto screen = weak.lock()) screen->oauthReply(reply, kind);
+                                 })});
 }
 
 void LoginViewController::oauthReply(const platform::http::JsonReply& reply, int kind) {

@@ -99,7 +99,8 @@ public:
     void sinaweiboDidLogIn(platform::services::SinaWeibo& weibo) override;
     void sinaweiboLogInDidCancel(platform::services::SinaWeibo& weibo) override;
     void sinaweiboLogInDidFailWithError(platform::services::SinaWeibo& weibo, const std::string& error) override;
-    void requestDidFinishLoadingWithResult(platform::services::SinaWeiboRequest& request, const platform::Value& result) override;
+    void requestDidFinishLoadingWithResult(platform::services::SinaWeiboRequest& request,
+                                           const platform::Value& result) override;
     void requestDidFailWithError(platform::services::SinaWeiboRequest& request, const std::string& error) override;
     // TencentSessionDelegate.
     void tencentDidLogin() override;

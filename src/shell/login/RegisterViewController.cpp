@@ -4,16 +4,18 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/text/Font.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Font.h"
 #include "shell/ScreenRegistry.h"
 
 using namespace platform::ui;
 
-std::shared_ptr<RegisterViewController> RegisterViewController::make() { return std::make_shared<RegisterViewController>(); }
+std::shared_ptr<RegisterViewController> RegisterViewController::make() {
+    return std::make_shared<RegisterViewController>();
+}
 
 void RegisterViewController::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());

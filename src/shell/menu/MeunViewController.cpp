@@ -4,6 +4,7 @@
 #include "core/session/FileHelperAPI.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
 #include "core/web/ServiceKeys.h"
 #include "platform/foundation/Log.h"
@@ -30,8 +31,8 @@
 #include "shell/IMyFavoriteView.h"
 #include "shell/INewAccountChangePwdView.h"
 #include "shell/IPersonalInfo.h"
-#include "shell/IRechargeView.h"
 #include "shell/IRecentVisitView.h"
+#include "shell/IRechargeView.h"
 #include "shell/IRootViewController.h"
 #include "shell/ISetView.h"
 #include "shell/ScreenRegistry.h"
@@ -40,7 +41,6 @@
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
-#include "core/web/PRequest.h"
 
 #include <fmt/format.h>
 
@@ -257,7 +257,8 @@ void MeunViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView, 
             if (indexPath.row == 1) showFeedback();
             if (indexPath.row == 2) showAboutMe();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -325,7 +326,8 @@ void MeunViewController::showRecentVisits() {
 
 std::string MeunViewController::rechargeAddress() {
     // A VIP buys coins; anybody else becomes a VIP.
-    return ServiceKeys::paymentAddress(UserStatus::getGlobalUserStatus()->isVIP() ? ServiceKeys::kCoinsPage : ServiceKeys::kVipPage);
+    return ServiceKeys::paymentAddress(UserStatus::getGlobalUserStatus()->isVIP() ? ServiceKeys::kCoinsPage
+                                                                                  : ServiceKeys::kVipPage);
 }
 
 void MeunViewController::showTrialPasswordPopup() {
@@ -442,7 +444,8 @@ void MeunViewController::getFaceImage() {
                                         UserStatus::getGlobalUserStatus()->userid().value_or(""));
     if (m_faceRequest) m_faceRequest->disconnect();
     m_faceRequest = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
-        url, "GET", platform::Value(), PRequest::kPostDataForm, {}, std::static_pointer_cast<PRequestDeletegate>(self()));
+        url, "GET", platform::Value(), PRequest::kPostDataForm, {},
+        std::static_pointer_cast<PRequestDeletegate>(self()));
     m_faceRequest->connect();
 }
 

@@ -49,7 +49,8 @@ public:
     // (a recharge screen) was shown.
     static std::string rechargeAddress();
     static void showTrialPasswordPopup();
-    static void loadRechargeWebLater(const std::shared_ptr<platform::ui::ViewController>& screen, const std::string& url);
+    static void loadRechargeWebLater(const std::shared_ptr<platform::ui::ViewController>& screen,
+                                     const std::string& url);
     ~MeunViewController() override;
 
     // The header and the list.
@@ -81,7 +82,9 @@ public:
     int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
     std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
         platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override { return false; }
+    bool tableViewCanEditRowAtIndexPath(platform::ui::TableView&, const platform::ui::IndexPath&) override {
+        return false;
+    }
     double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
                                             const platform::ui::IndexPath& indexPath) override;
     std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& tableView,

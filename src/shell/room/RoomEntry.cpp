@@ -46,7 +46,8 @@ std::shared_ptr<IOnlineUsers> panelOf(const std::shared_ptr<ViewController>& pan
 }
 
 int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -295,7 +296,8 @@ void RoomEntry::pushKeptScreen(const std::shared_ptr<ViewController>& screen) {
 
 void RoomEntry::passMenuFlag(const std::shared_ptr<ViewController>& screen) const {
     if (!m_roomScreenFromMenuView) return;
-    if (auto anchor = screenInterface<IAnchorView>(screen, "IAnchorView")) anchor->setIsFromMenuView(*m_roomScreenFromMenuView);
+    if (auto anchor = screenInterface<IAnchorView>(screen, "IAnchorView"))
+        anchor->setIsFromMenuView(*m_roomScreenFromMenuView);
 }
 
 // Leaving --------------------------------------------------------------------------------
@@ -311,8 +313,8 @@ void RoomEntry::leaveEnteredRoom() {
     if (!entered) return;
     long seconds = 0;
     if (const auto& since = status->enterRoomDate())
-        seconds = static_cast<long>(
-            std::llabs(std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall() - *since).count()));
+        seconds = static_cast<long>(std::llabs(
+            std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall() - *since).count()));
     EventCount::onlineTime(seconds);
     EventCount::liveBKOnlineTimeRoomIdx(seconds, fmt::format("{}", entered->roomId()));
     if (auto kept = status->hangupAnchorView()) {
@@ -433,10 +435,11 @@ void RoomEntry::showInviteRoomMsgBar() {
     if (name.empty() || room == 0) return;
     platform::NotificationCenter::defaultCenter().post(
         notification::kNewInviteCommunityMsg,
-        Value::dictionary({{"USER_NAME", Value(name)},
-                           {"HEAD_PICURL", Value(head)},
-                           {"ROOM_ID", Value(static_cast<int64_t>(room))},
-                           {"MSG_TEXT", Value(fmt::format("亲,我是{},来 {}({})房间,我等你吆", name, roomName, room))}}));
+        Value::dictionary(
+            {{"USER_NAME", Value(name)},
+             {"HEAD_PICURL", Value(head)},
+             {"ROOM_ID", Value(static_cast<int64_t>(room))},
+             {"MSG_TEXT", Value(fmt::format("亲,我是{},来 {}({})房间,我等你吆", name, roomName, room))}}));
     defaults.setObjectForKey(Value(now), kShowInviteRoomMsgDate);
 }
 
@@ -445,8 +448,8 @@ void RoomEntry::showHangupRoomMsgBar() {
     if (!entered || entered->roomId() <= 0) return;
     platform::NotificationCenter::defaultCenter().post(
         notification::kHangupRoomMsg, Value::dictionary({{"ROOM_NAME", Value(entered->title())},
-                                           {"ROOM_ICONURL", Value(entered->iconUrl())},
-                                           {"ROOM_ID", Value(static_cast<int64_t>(entered->roomId()))}}));
+                                                         {"ROOM_ICONURL", Value(entered->iconUrl())},
+                                                         {"ROOM_ID", Value(static_cast<int64_t>(entered->roomId()))}}));
 }
 
 // The panel --------------------------------------------------------------------------------

@@ -31,7 +31,8 @@ namespace {
 constexpr double kBadgeHeight = 18;
 constexpr double kBadgeLabelHeight = 15;
 // The badge's left edge: over the right half of the offline tab's item.
-constexpr double kBadgeX = SSCustomTabBarView::kWidth / IRootViewController::kTabCount * IRootViewController::kOffMsgTab + 38;
+constexpr double kBadgeX =
+    SSCustomTabBarView::kWidth / IRootViewController::kTabCount * IRootViewController::kOffMsgTab + 38;
 constexpr double kBadgeY = 2;
 
 std::shared_ptr<ViewController> tabScreen(const char* name) {
@@ -61,8 +62,8 @@ void RootViewController::viewDidLoad() {
                      "tab_personal_unselect.png", "tab_more_unselect.png"};
     m_theSelectedIconList = {"tab_hall_select.png", "tab_debate_select.png", "tab_community_select.png",
                              "tab_personal_select.png", "tab_more_select.png"};
-    m_tabBarView =
-        SSCustomTabBarView::initWithTitleListIconListSelectedIconList(m_theTitleList, m_theIconList, m_theSelectedIconList);
+    m_tabBarView = SSCustomTabBarView::initWithTitleListIconListSelectedIconList(m_theTitleList, m_theIconList,
+                                                                                 m_theSelectedIconList);
     auto self = std::dynamic_pointer_cast<RootViewController>(shared_from_this());
     m_tabBarView->setDelegate(std::static_pointer_cast<SSCustomTabBarViewDelegate>(self));
     const Size bar = m_tabBarView->frame().size;

@@ -32,8 +32,8 @@ public:
     static constexpr const char* kInviteTitle = "邀请消息";
 
     // The screens of the tabs, by registry name, in the bar's order.
-    static constexpr const char* kTabScreens[kTabCount] = {"HallViewControl", "BriskoViewController",
-                                                           "OffMsgViewController", "PerInformationControl", "MoreControl"};
+    static constexpr const char* kTabScreens[kTabCount] = {
+        "HallViewControl", "BriskoViewController", "OffMsgViewController", "PerInformationControl", "MoreControl"};
 
     // With its tab screens made by name.
     static std::shared_ptr<RootViewController> make();

@@ -14,10 +14,9 @@
 
 class SSCustomTabBarItemView : public platform::ui::Button {
 public:
-    static std::shared_ptr<SSCustomTabBarItemView> initWithFrameTitleImageHightImage(const platform::ui::Rect& frame,
-                                                                                     const std::string& title,
-                                                                                     std::shared_ptr<platform::ui::Image> image,
-                                                                                     std::shared_ptr<platform::ui::Image> hightImage);
+    static std::shared_ptr<SSCustomTabBarItemView> initWithFrameTitleImageHightImage(
+        const platform::ui::Rect& frame, const std::string& title, std::shared_ptr<platform::ui::Image> image,
+        std::shared_ptr<platform::ui::Image> hightImage);
     explicit SSCustomTabBarItemView(const platform::ui::Rect& frame);
 
     void selectState(bool selected);

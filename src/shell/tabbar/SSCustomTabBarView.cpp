@@ -1,12 +1,12 @@
 #include "shell/tabbar/SSCustomTabBarView.h"
 
 #include "core/CoreNotifications.h"
-#include "core/store/PDataBase.h"
 #include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/images/Image.h"
 #include "shell/common/ImageCategory.h"
 
 #include <algorithm>
@@ -28,7 +28,8 @@ SSCustomTabBarView::SSCustomTabBarView() : View({0, 0, kWidth, kHeight}) {}
 SSCustomTabBarView::~SSCustomTabBarView() = default;
 
 std::shared_ptr<SSCustomTabBarView> SSCustomTabBarView::initWithTitleListIconListSelectedIconList(
-    const std::vector<std::string>& titles, const std::vector<std::string>& icons, const std::vector<std::string>& selectedIcons) {
+    const std::vector<std::string>& titles, const std::vector<std::string>& icons,
+    const std::vector<std::string>& selectedIcons) {
     auto bar = std::make_shared<SSCustomTabBarView>();
     bar->m_num = static_cast<int>(titles.size());
     bar->m_currentSelectedIndex = 0;
@@ -50,14 +51,14 @@ std::shared_ptr<SSCustomTabBarView> SSCustomTabBarView::initWithTitleListIconLis
     std::weak_ptr<SSCustomTabBarView> weak = bar;
     for (int i = 0; i < n; ++i) {
         const auto index = static_cast<size_t>(i);
-        auto item = SSCustomTabBarItemView::initWithFrameTitleImageHightImage({i * w, 0, w, kHeight}, titles[index],
-                                                                              iconNamed(icons, index),
-                                                                              iconNamed(selectedIcons, index));
+        auto item = SSCustomTabBarItemView::initWithFrameTitleImageHightImage(
+            {i * w, 0, w, kHeight}, titles[index], iconNamed(icons, index), iconNamed(selectedIcons, index));
         item->selectState(i == 0);
         item->setTag(kItemTagBase + i);
         item->addAction(
             [weak](const std::shared_ptr<Control>& sender) {
-                if (auto self = weak.lock()) self->selectedItem(std::dynamic_pointer_cast<SSCustomTabBarItemView>(sender));
+                if (auto self = weak.lock())
+                    self->selectedItem(std::dynamic_pointer_cast<SSCustomTabBarItemView>(sender));
             },
             ControlEvent::TouchUpInside);
         bar->addSubview(item);
@@ -85,7 +86,8 @@ void SSCustomTabBarView::selectedItem(const std::shared_ptr<SSCustomTabBarItemVi
         store.close();
         platform::Value::Dictionary info;
         for (const auto& [key, value] : row) info.set(key, platform::Value(value));
-        platform::NotificationCenter::defaultCenter().post(notification::kDisplayHangeRoomMessage, std::any(), platform::Value(std::move(info)));
+        platform::NotificationCenter::defaultCenter().post(notification::kDisplayHangeRoomMessage, std::any(),
+                                                           platform::Value(std::move(info)));
     }
     selectedAtIndex(index);
 }

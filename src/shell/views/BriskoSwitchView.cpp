@@ -16,8 +16,8 @@ Color hex(std::string_view text) { return Color::fromHexString(text).value_or(Co
 BriskoSwitchView::BriskoSwitchView(const Rect& frame) : View(frame) {}
 
 std::shared_ptr<BriskoSwitchView> BriskoSwitchView::initWithFrameTitleArrayWidth(const Rect& frame,
-                                                                                const std::vector<std::string>& titles,
-                                                                                double width) {
+                                                                                 const std::vector<std::string>& titles,
+                                                                                 double width) {
     auto strip = std::make_shared<BriskoSwitchView>(frame);
     strip->m_width = width;
     strip->m_height = frame.size.height;
@@ -41,9 +41,11 @@ std::shared_ptr<BriskoSwitchView> BriskoSwitchView::initWithFrameTitleArrayWidth
         button->titleLabel()->setFont(Font::systemFontOfSize(12));
         button->setTitleColorForState(hex(i == 0 ? kSelectedColor : kNormalColor), ControlStates::Normal);
         button->setShowsTouchWhenHighlighted(true);
-        button->addAction([weak](const std::shared_ptr<Control>& sender) {
-            if (auto self = weak.lock()) self->btnAction(std::static_pointer_cast<Button>(sender));
-        }, ControlEvent::TouchUpInside);
+        button->addAction(
+            [weak](const std::shared_ptr<Control>& sender) {
+                if (auto self = weak.lock()) self->btnAction(std::static_pointer_cast<Button>(sender));
+            },
+            ControlEvent::TouchUpInside);
         scroll->addSubview(button);
         strip->m_buttons.push_back(button);
     }

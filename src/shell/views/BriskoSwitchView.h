@@ -28,8 +28,8 @@ public:
     static constexpr double kSlideSeconds = 0.3;
 
     static std::shared_ptr<BriskoSwitchView> initWithFrameTitleArrayWidth(const platform::ui::Rect& frame,
-                                                                         const std::vector<std::string>& titles,
-                                                                         double width);
+                                                                          const std::vector<std::string>& titles,
+                                                                          double width);
     explicit BriskoSwitchView(const platform::ui::Rect& frame);
 
     // Not held.

@@ -35,7 +35,8 @@ std::shared_ptr<CheckPickerPanel> CheckPickerPanel::initWithFrame(const Rect& fr
     panel->m_titleView->setBackgroundColor(kBarColor);
     panel->addSubview(panel->m_titleView);
 
-    panel->m_listView = TableView::make({0, kTitleHeight, w, std::max(0.0, h - 2 * kTitleHeight)}, TableViewStyle::Plain);
+    panel->m_listView =
+        TableView::make({0, kTitleHeight, w, std::max(0.0, h - 2 * kTitleHeight)}, TableViewStyle::Plain);
     panel->m_listView->setDataSource(panel);
     panel->m_listView->setDelegate(panel);
     panel->addSubview(panel->m_listView);
@@ -44,9 +45,11 @@ std::shared_ptr<CheckPickerPanel> CheckPickerPanel::initWithFrame(const Rect& fr
     panel->m_confirm->setTitleForState(kConfirmTitle, ControlStates::Normal);
     panel->m_confirm->setBackgroundColor(kBarColor);
     std::weak_ptr<CheckPickerPanel> weak = panel;
-    panel->m_confirm->addAction([weak](const std::shared_ptr<Control>&) {
-        if (auto self = weak.lock()) self->fadeOut();
-    }, ControlEvent::TouchUpInside);
+    panel->m_confirm->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = weak.lock()) self->fadeOut();
+        },
+        ControlEvent::TouchUpInside);
     panel->addSubview(panel->m_confirm);
 
     panel->m_overlayView = std::make_shared<Control>(Screen::mainScreen().bounds());
@@ -100,7 +103,8 @@ int CheckPickerPanel::tableViewNumberOfRowsInSection(TableView&, int section) {
     return source ? source->checkPickerPanelNumberOfRowsInSection(*this, section) : 0;
 }
 
-std::shared_ptr<TableViewCell> CheckPickerPanel::tableViewCellForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> CheckPickerPanel::tableViewCellForRowAtIndexPath(TableView&,
+                                                                                const IndexPath& indexPath) {
     std::shared_ptr<TableViewCell> cell;
     if (auto source = m_datasource.lock()) cell = source->checkPickerPanelCellForIndexPath(*this, indexPath);
     // A data source that gives rows gives their cells; an empty one stands in otherwise.

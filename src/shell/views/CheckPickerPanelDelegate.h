@@ -24,7 +24,7 @@ public:
     virtual void checkPickerPanelDidSelectIndexPath(CheckPickerPanel& /*panel*/,
                                                     const platform::ui::IndexPath& /*indexPath*/) {}
     virtual double checkPickerPanelHeightForRowAtIndexPath(CheckPickerPanel& /*panel*/,
-                                                          const platform::ui::IndexPath& /*indexPath*/) {
+                                                           const platform::ui::IndexPath& /*indexPath*/) {
         return 0;
     }
     virtual void checkPickerPanelCancel(CheckPickerPanel& /*panel*/) {}

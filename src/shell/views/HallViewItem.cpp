@@ -46,12 +46,16 @@ std::shared_ptr<HallViewItem> HallViewItem::initWithFrame(const Rect& frame) {
 
     item->m_button = Button::make({0, 0, frame.size.width, frame.size.height});
     std::weak_ptr<HallViewItem> weak = item;
-    item->m_button->addAction([weak](const std::shared_ptr<Control>&) {
-        if (auto self = weak.lock()) self->showBackground();
-    }, ControlEvent::TouchDown);
-    item->m_button->addAction([weak](const std::shared_ptr<Control>& sender) {
-        if (auto self = weak.lock()) self->goToRoom(std::static_pointer_cast<Button>(sender));
-    }, ControlEvent::TouchUpInside);
+    item->m_button->addAction(
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = weak.lock()) self->showBackground();
+        },
+        ControlEvent::TouchDown);
+    item->m_button->addAction(
+        [weak](const std::shared_ptr<Control>& sender) {
+            if (auto self = weak.lock()) self->goToRoom(std::static_pointer_cast<Button>(sender));
+        },
+        ControlEvent::TouchUpInside);
     item->addSubview(item->m_button);
     item->bringSubviewToFront(item->m_button);
     return item;

@@ -230,7 +230,8 @@ void KeywordSearchController::showResults() { m_table->reloadData(); }
 
 void KeywordSearchController::readFromDataBase() {
     m_type = 0;
-    m_havesearchedArray = m_database ? storedWords(*m_database, currentUid(), kHistoryCount) : std::vector<std::string>{};
+    m_havesearchedArray =
+        m_database ? storedWords(*m_database, currentUid(), kHistoryCount) : std::vector<std::string>{};
     if (m_table) m_table->reloadData();
 }
 
@@ -314,8 +315,10 @@ std::shared_ptr<TableViewCell> KeywordSearchController::historyCell(TableView& t
                     auto me = lockSearch(weak);
                     auto b = std::dynamic_pointer_cast<Button>(sender);
                     if (!me || !b) return;
-                    if (side == 0) me->leftRoomIdDidSelsect(b);
-                    else me->rightRoomIdDidSelect(b);
+                    if (side == 0)
+                        me->leftRoomIdDidSelsect(b);
+                    else
+                        me->rightRoomIdDidSelect(b);
                 },
                 ControlEvent::TouchUpInside);
             content->addSubview(button);

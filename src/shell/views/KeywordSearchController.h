@@ -47,12 +47,12 @@ public:
     struct Setup {
         const char* title;
         const char* placeholder;
-        const char* tooShort;           // the toast for a word shorter than minimumLength
-        int minimumLength;              // in UTF-16 units
-        int perRow;                     // result tiles a row
+        const char* tooShort;  // the toast for a word shorter than minimumLength
+        int minimumLength;     // in UTF-16 units
+        int perRow;            // result tiles a row
         double resultRowHeight;
         const char* historyCellId;
-        bool tintSearchBar;             // the bar itself takes the field colour too
+        bool tintSearchBar;  // the bar itself takes the field colour too
     };
 
     explicit KeywordSearchController(Setup setup);
@@ -62,7 +62,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
-    unsigned supportedInterfaceOrientations() const override { return platform::ui::InterfaceOrientationMask::Portrait; }
+    unsigned supportedInterfaceOrientations() const override {
+        return platform::ui::InterfaceOrientationMask::Portrait;
+    }
 
     // The back button: taps on results stop counting, the screen pops.
     void backAction();
@@ -92,7 +94,7 @@ public:
                                             const platform::ui::IndexPath& indexPath) override;
     double tableViewHeightForHeaderInSection(platform::ui::TableView& tableView, int section) override;
     std::shared_ptr<platform::ui::View> tableViewViewForHeaderInSection(platform::ui::TableView& tableView,
-                                                                         int section) override;
+                                                                        int section) override;
     void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
                                           const platform::ui::IndexPath& indexPath) override;
 

@@ -19,7 +19,8 @@ LGUIPlaceHolderTextView::~LGUIPlaceHolderTextView() {
 
 void LGUIPlaceHolderTextView::observe() {
     m_token = platform::NotificationCenter::defaultCenter().addObserver(
-        TextDidChangeNotification, static_cast<const void*>(this), this, [this](const platform::Notification&) { redraw(); });
+        TextDidChangeNotification, static_cast<const void*>(this), this,
+        [this](const platform::Notification&) { redraw(); });
 }
 
 void LGUIPlaceHolderTextView::setPlaceholder(std::string placeholder) {
@@ -76,6 +77,6 @@ void LGUIPlaceHolderTextView::drawRect(const Rect& rect) {
 void LGUIPlaceHolderTextView::describeProperties(std::string& out) const {
     TextView::describeProperties(out);
     if (m_drawn)
-        out += fmt::format(" placeholder=\"{}\"@({},{},{},{})", m_drawn->text, m_drawn->rect.origin.x, m_drawn->rect.origin.y,
-                           m_drawn->rect.size.width, m_drawn->rect.size.height);
+        out += fmt::format(" placeholder=\"{}\"@({},{},{},{})", m_drawn->text, m_drawn->rect.origin.x,
+                           m_drawn->rect.origin.y, m_drawn->rect.size.width, m_drawn->rect.size.height);
 }

@@ -79,7 +79,8 @@ void MAlertView::build(const std::string& title, const std::optional<std::string
         m_rightBtn = makeButton({left + width + 10, buttonTop, width, buttonHeight}, rightTitle, rgb(87, 135, 173));
     } else {
         const double width = 160;
-        m_rightBtn = makeButton({(alertWidth() - width) / 2, buttonTop, width, buttonHeight}, rightTitle, rgb(87, 135, 173));
+        m_rightBtn =
+            makeButton({(alertWidth() - width) / 2, buttonTop, width, buttonHeight}, rightTitle, rgb(87, 135, 173));
     }
     std::weak_ptr<MAlertView> weak = std::static_pointer_cast<MAlertView>(shared_from_this());
     if (m_leftBtn) {
@@ -136,7 +137,8 @@ void MAlertView::willMoveToSuperview(View* newSuperview) {
     }
     setTransform(AffineTransform::makeRotation(-1.0 / (2 * std::numbers::pi)));
     const Size size = window->bounds().size;
-    const Rect target{(size.width - alertWidth()) / 2, (size.height - alertHeight()) / 2 - 50, alertWidth(), alertHeight()};
+    const Rect target{(size.width - alertWidth()) / 2, (size.height - alertHeight()) / 2 - 50, alertWidth(),
+                      alertHeight()};
     View::animateWithDurationDelayOptionsAnimationsCompletion(
         kAnimationTime, 0, kCurveEaseIn,
         [this, target] {

@@ -24,8 +24,9 @@ public:
     // `content` and `leftTitle` may be absent; the caller keeps its own reference to the
     // text field to read it in a block.
     static std::shared_ptr<MAlertView> initWithTitleContentTextLeftButtonTitleRightButtonTitleTextField(
-        const std::string& title, const std::optional<std::string>& content, const std::optional<std::string>& leftTitle,
-        const std::string& rightTitle, const std::shared_ptr<platform::ui::TextField>& textField);
+        const std::string& title, const std::optional<std::string>& content,
+        const std::optional<std::string>& leftTitle, const std::string& rightTitle,
+        const std::shared_ptr<platform::ui::TextField>& textField);
     MAlertView();
 
     void setLeftBlock(Block block) { m_leftBlock = std::move(block); }
@@ -54,8 +55,9 @@ public:
     void didMoveToSuperview() override;
 
 private:
-    void build(const std::string& title, const std::optional<std::string>& content, const std::optional<std::string>& leftTitle,
-               const std::string& rightTitle, const std::shared_ptr<platform::ui::TextField>& textField);
+    void build(const std::string& title, const std::optional<std::string>& content,
+               const std::optional<std::string>& leftTitle, const std::string& rightTitle,
+               const std::shared_ptr<platform::ui::TextField>& textField);
     // The animated removal: the dimming view goes at once, the card when the exit ends.
     void leaveAnimated();
 

@@ -73,8 +73,8 @@ void PopupViewController::viewDidUnload() {
 }
 
 void PopupViewController::setTitleMessageLeftButtonNameRightButtonName(std::string title, std::string message,
-                                                                         std::string leftButtonName,
-                                                                         std::string rightButtonName) {
+                                                                       std::string leftButtonName,
+                                                                       std::string rightButtonName) {
     m_myTitle = std::move(title);
     m_myMessage = std::move(message);
     m_myLeftButtonName = std::move(leftButtonName);
@@ -85,7 +85,8 @@ void PopupViewController::setTitleMessageLeftButtonNameRightButtonName(std::stri
 void PopupViewController::writeTexts() {
     if (m_titleLabel) m_titleLabel->setText(m_myTitle);
     if (m_messageLabel) m_messageLabel->setText(m_myMessage);
-    for (const auto& [button, name] : {std::pair{m_leftButton, &m_myLeftButtonName}, std::pair{m_rightButton, &m_myRightButtonName}}) {
+    for (const auto& [button, name] :
+         {std::pair{m_leftButton, &m_myLeftButtonName}, std::pair{m_rightButton, &m_myRightButtonName}}) {
         if (!button) continue;
         button->setTitleForState(*name, ControlStates::Normal);
         button->setTitleForState(*name, ControlStates::Selected);

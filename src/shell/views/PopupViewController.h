@@ -20,8 +20,8 @@ public:
     // and gets the same layout.
     static std::shared_ptr<PopupViewController> initWithNibNameBundle(const std::string& nibName = kNibName);
 
-    void setTitleMessageLeftButtonNameRightButtonName(std::string title, std::string message, std::string leftButtonName,
-                                                      std::string rightButtonName);
+    void setTitleMessageLeftButtonNameRightButtonName(std::string title, std::string message,
+                                                      std::string leftButtonName, std::string rightButtonName);
     void setDelegate(const std::shared_ptr<PopupViewControllerDelegate>& delegate) { m_delegate = delegate; }
 
     void leftButtonClick(const std::shared_ptr<platform::ui::Button>& sender);

@@ -2,7 +2,6 @@
 // What the payment-result pop-up tells its owner: which of its two buttons was pressed. The
 // owner tells its cases apart by the pressed button's title.
 
-
 #include <memory>
 
 namespace platform::ui {

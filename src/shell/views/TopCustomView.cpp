@@ -30,5 +30,6 @@ void TopCustomView::drawRect(const Rect& rect) {
 }
 
 void TopCustomView::describeProperties(std::string& out) const {
-    out += fmt::format(" bottomLine=({},{})-({},{}) red", m_line.first.x, m_line.first.y, m_line.second.x, m_line.second.y);
+    out += fmt::format(" bottomLine=({},{})-({},{}) red", m_line.first.x, m_line.first.y, m_line.second.x,
+                       m_line.second.y);
 }

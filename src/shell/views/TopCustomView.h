@@ -10,7 +10,8 @@
 
 class TopCustomView : public platform::ui::View {
 public:
-    static std::shared_ptr<TopCustomView> initWithFrameWithContentText(const platform::ui::Rect& frame, const std::string& text);
+    static std::shared_ptr<TopCustomView> initWithFrameWithContentText(const platform::ui::Rect& frame,
+                                                                       const std::string& text);
     explicit TopCustomView(const platform::ui::Rect& frame);
 
     const std::shared_ptr<platform::ui::Label>& contentLabel() const { return m_label; }

@@ -53,7 +53,8 @@ void WDActionSheet::build() {
         m_numPicker->setTag(kPickerTag);
         auto self = std::static_pointer_cast<WDActionSheet>(shared_from_this());
         m_numPicker->setDelegate(std::shared_ptr<PickerViewDelegate>(self, static_cast<PickerViewDelegate*>(this)));
-        m_numPicker->setDataSource(std::shared_ptr<PickerViewDataSource>(self, static_cast<PickerViewDataSource*>(this)));
+        m_numPicker->setDataSource(
+            std::shared_ptr<PickerViewDataSource>(self, static_cast<PickerViewDataSource*>(this)));
         m_backGroundView->addSubview(m_numPicker);
     }
 

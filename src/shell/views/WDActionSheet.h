@@ -21,7 +21,8 @@ public:
     static constexpr int kPickerTag = 1002;
     static constexpr double kPanelHeight = 220;
 
-    static std::shared_ptr<WDActionSheet> initWithArrayWithHandle(std::optional<std::vector<std::string>> array, Handle handle);
+    static std::shared_ptr<WDActionSheet> initWithArrayWithHandle(std::optional<std::vector<std::string>> array,
+                                                                  Handle handle);
     WDActionSheet();
 
     void showInView(const std::shared_ptr<platform::ui::View>& view);

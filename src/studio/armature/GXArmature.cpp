@@ -221,7 +221,8 @@ void GXArmature::detachBone(GXBone* bone, bool recursion) {
     bone->attachToArmature(nullptr);
     bone->unlinkFromParentBone(recursion);
     if (m_topBoneList->containsObject(bone)) m_topBoneList->removeObject(bone);
-    if (m_boneDictionary->objectForKey(bone->boneName()) == bone) m_boneDictionary->removeObjectForKey(bone->boneName());
+    if (m_boneDictionary->objectForKey(bone->boneName()) == bone)
+        m_boneDictionary->removeObjectForKey(bone->boneName());
     removeChild(bone, true);
     bone->release();
 }
@@ -312,7 +313,8 @@ GXAffineTransform GXArmature::nodeToParentTransform() {
         const GXAffineTransform skew = affineTransformMake(1.0f, std::tan(m_fSkewY * kDegToRadF),
                                                            std::tan(m_fSkewX * kDegToRadF), 1.0f, 0.0f, 0.0f);
         m_sTransform = affineTransformConcat(skew, m_sTransform);
-        if (!m_obAnchorPointInPoints.equals(GXPointZero)) m_sTransform = affineTransformTranslate(m_sTransform, -ax, -ay);
+        if (!m_obAnchorPointInPoints.equals(GXPointZero))
+            m_sTransform = affineTransformTranslate(m_sTransform, -ax, -ay);
     }
     if (m_bAdditionalTransformDirty) {
         m_sTransform = affineTransformConcat(m_sTransform, m_sAdditionalTransform);
@@ -406,7 +408,8 @@ void GXArmature::draw() {
             const bool blendDiffers = !sameBlend(blend, m_blendFunc);
             if (m_textureAtlas != nullptr && (atlas != m_textureAtlas || blendDiffers)) flush(m_textureAtlas);
             m_textureAtlas = atlas;
-            if (atlas->getTotalQuads() == atlas->getCapacity() && !atlas->resizeCapacity(std::max(atlas->getCapacity() * 2, 4u))) {
+            if (atlas->getTotalQuads() == atlas->getCapacity() &&
+                !atlas->resizeCapacity(std::max(atlas->getCapacity() * 2, 4u))) {
                 // Out of memory: this frame's drawing ends here.
                 return;
             }

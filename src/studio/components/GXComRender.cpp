@@ -107,7 +107,8 @@ bool GXComRender::serializeArmature(const std::string& path, const char* action)
     }
     if (extension == ".GXB") {
         unsigned long size = 0;
-        std::unique_ptr<unsigned char[]> bytes(gx::GXFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
+        std::unique_ptr<unsigned char[]> bytes(
+            gx::GXFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &size));
         if (bytes == nullptr || size == 0) return false;
         GxbLoader loader;
         if (!loader.load(bytes.get(), size) || loader.getRoot() == nullptr) return false;

@@ -155,20 +155,17 @@ void Button::setCapInsets(const GXRect& capInsets) {
 
 void Button::setCapInsetsNormalRenderer(const GXRect& capInsets) {
     m_capInsetsNormal = capInsets;
-    if (m_bScale9Enabled)
-        static_cast<extension::GXScale9Sprite*>(m_pButtonNormalRenderer)->setCapInsets(capInsets);
+    if (m_bScale9Enabled) static_cast<extension::GXScale9Sprite*>(m_pButtonNormalRenderer)->setCapInsets(capInsets);
 }
 
 void Button::setCapInsetsPressedRenderer(const GXRect& capInsets) {
     m_capInsetsPressed = capInsets;
-    if (m_bScale9Enabled)
-        static_cast<extension::GXScale9Sprite*>(m_pButtonClickedRenderer)->setCapInsets(capInsets);
+    if (m_bScale9Enabled) static_cast<extension::GXScale9Sprite*>(m_pButtonClickedRenderer)->setCapInsets(capInsets);
 }
 
 void Button::setCapInsetsDisabledRenderer(const GXRect& capInsets) {
     m_capInsetsDisabled = capInsets;
-    if (m_bScale9Enabled)
-        static_cast<extension::GXScale9Sprite*>(m_pButtonDisableRenderer)->setCapInsets(capInsets);
+    if (m_bScale9Enabled) static_cast<extension::GXScale9Sprite*>(m_pButtonDisableRenderer)->setCapInsets(capInsets);
 }
 
 void Button::setScale9Enabled(bool enabled) {
@@ -231,8 +228,7 @@ void Button::setAnchorPoint(const GXPoint& anchor) {
     m_pButtonNormalRenderer->setAnchorPoint(anchor);
     m_pButtonClickedRenderer->setAnchorPoint(anchor);
     m_pButtonDisableRenderer->setAnchorPoint(anchor);
-    m_pTitleRenderer->setPosition(
-        GXPoint(m_size.width * (0.5f - anchor.x), m_size.height * (0.5f - anchor.y)));
+    m_pTitleRenderer->setPosition(GXPoint(m_size.width * (0.5f - anchor.x), m_size.height * (0.5f - anchor.y)));
 }
 
 const GXSize& Button::getContentSize() { return m_normalTextureSize; }
@@ -273,8 +269,7 @@ void Button::showNormalState() {
             m_pButtonNormalRenderer->stopAllActions();
             m_pButtonClickedRenderer->stopAllActions();
             runScaleTo(m_pButtonNormalRenderer, m_fNormalTextureScaleXInSize, m_fNormalTextureScaleYInSize);
-            scaleRenderer(m_pButtonClickedRenderer, m_fPressedTextureScaleXInSize,
-                          m_fPressedTextureScaleYInSize);
+            scaleRenderer(m_pButtonClickedRenderer, m_fPressedTextureScaleXInSize, m_fPressedTextureScaleYInSize);
         }
     } else if (m_bScale9Enabled) {
         applyColorAndOpacityToRenderer();

@@ -44,8 +44,7 @@ std::array<GXSprite*, 5> CheckBox::allRenderers() const {
 // ---- Textures ----
 
 void CheckBox::loadTextures(const char* backGround, const char* backGroundSelected, const char* cross,
-                            const char* backGroundDisabled, const char* frontCrossDisabled,
-                            int resourceType) {
+                            const char* backGroundDisabled, const char* frontCrossDisabled, int resourceType) {
     loadTextureBackGround(backGround, resourceType);
     loadTextureBackGroundSelected(backGroundSelected, resourceType);
     loadTextureFrontCross(cross, resourceType);
@@ -58,8 +57,8 @@ void CheckBox::loadTextureBackGround(const char* file, int resourceType) {
 }
 
 void CheckBox::loadTextureBackGroundSelected(const char* file, int resourceType) {
-    loadInto(m_pBackGroundSelectedBoxRenderer, &m_backGroundSelectedFileName, &m_eBackGroundSelectedTexType,
-             file, resourceType);
+    loadInto(m_pBackGroundSelectedBoxRenderer, &m_backGroundSelectedFileName, &m_eBackGroundSelectedTexType, file,
+             resourceType);
 }
 
 void CheckBox::loadTextureFrontCross(const char* file, int resourceType) {
@@ -67,13 +66,13 @@ void CheckBox::loadTextureFrontCross(const char* file, int resourceType) {
 }
 
 void CheckBox::loadTextureBackGroundDisabled(const char* file, int resourceType) {
-    loadInto(m_pBackGroundBoxDisabledRenderer, &m_backGroundDisabledFileName, &m_eBackGroundDisabledTexType,
-             file, resourceType);
+    loadInto(m_pBackGroundBoxDisabledRenderer, &m_backGroundDisabledFileName, &m_eBackGroundDisabledTexType, file,
+             resourceType);
 }
 
 void CheckBox::loadTextureFrontCrossDisabled(const char* file, int resourceType) {
-    loadInto(m_pFrontCrossDisabledRenderer, &m_frontCrossDisabledFileName, &m_eFrontCrossDisabledTexType,
-             file, resourceType);
+    loadInto(m_pFrontCrossDisabledRenderer, &m_frontCrossDisabledFileName, &m_eFrontCrossDisabledTexType, file,
+             resourceType);
 }
 
 void CheckBox::loadInto(GXSprite* sprite, std::string* name, int* type, const char* file, int resourceType) {
@@ -121,15 +120,13 @@ void CheckBox::addEventListenerCheckBox(GXObject* target, SEL_SelectedStateEvent
 
 void CheckBox::selectedEvent() {
     if (m_pSelectedStateEventListener != nullptr && m_pfnSelectedStateEventSelector != nullptr) {
-        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this,
-                                                                          CHECKBOX_STATE_EVENT_SELECTED);
+        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this, CHECKBOX_STATE_EVENT_SELECTED);
     }
 }
 
 void CheckBox::unselectedEvent() {
     if (m_pSelectedStateEventListener != nullptr && m_pfnSelectedStateEventSelector != nullptr) {
-        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this,
-                                                                          CHECKBOX_STATE_EVENT_UNSELECTED);
+        (m_pSelectedStateEventListener->*m_pfnSelectedStateEventSelector)(this, CHECKBOX_STATE_EVENT_UNSELECTED);
     }
 }
 
@@ -230,13 +227,10 @@ void CheckBox::copyOwnProperties(Widget* model) {
     auto* other = dynamic_cast<CheckBox*>(model);
     if (other == nullptr) return;
     loadTextureBackGround(other->m_backGroundFileName.c_str(), other->m_eBackGroundTexType);
-    loadTextureBackGroundSelected(other->m_backGroundSelectedFileName.c_str(),
-                                  other->m_eBackGroundSelectedTexType);
+    loadTextureBackGroundSelected(other->m_backGroundSelectedFileName.c_str(), other->m_eBackGroundSelectedTexType);
     loadTextureFrontCross(other->m_frontCrossFileName.c_str(), other->m_eFrontCrossTexType);
-    loadTextureBackGroundDisabled(other->m_backGroundDisabledFileName.c_str(),
-                                  other->m_eBackGroundDisabledTexType);
-    loadTextureFrontCrossDisabled(other->m_frontCrossDisabledFileName.c_str(),
-                                  other->m_eFrontCrossDisabledTexType);
+    loadTextureBackGroundDisabled(other->m_backGroundDisabledFileName.c_str(), other->m_eBackGroundDisabledTexType);
+    loadTextureFrontCrossDisabled(other->m_frontCrossDisabledFileName.c_str(), other->m_eFrontCrossDisabledTexType);
     setSelectedState(other->m_bIsSelected);
 }
 

@@ -160,18 +160,17 @@ bool GXScale9Sprite::updateWithBatchNode(GXSpriteBatchNode* batchNode, const GXR
     slices[kBottom] = GXRect(l, t + h, w, b);
     slices[kBottomRight] = GXRect(l + w, t + h, r, b);
 
-    GXSprite** parts[kPartCount] = {&m_centre, &m_top,      &m_bottom,     &m_left,       &m_right,
+    GXSprite** parts[kPartCount] = {&m_centre,  &m_top,      &m_bottom,     &m_left,       &m_right,
                                     &m_topLeft, &m_topRight, &m_bottomLeft, &m_bottomRight};
     for (int i = 0; i < kPartCount; ++i) {
         const GXRect& slice = slices[i];
         // A source stored turned by a quarter in the texture: the slice (x, y, w, h) lies at
         // (x0 + height − y − h, y0 + x) there and keeps its own width and height.
-        const GXRect inTexture =
-            m_bSpriteFrameRotated
-                ? GXRect(source.origin.x + source.size.height - slice.origin.y - slice.size.height,
-                         source.origin.y + slice.origin.x, slice.size.width, slice.size.height)
-                : GXRect(source.origin.x + slice.origin.x, source.origin.y + slice.origin.y, slice.size.width,
-                         slice.size.height);
+        const GXRect inTexture = m_bSpriteFrameRotated
+                                     ? GXRect(source.origin.x + source.size.height - slice.origin.y - slice.size.height,
+                                              source.origin.y + slice.origin.x, slice.size.width, slice.size.height)
+                                     : GXRect(source.origin.x + slice.origin.x, source.origin.y + slice.origin.y,
+                                              slice.size.width, slice.size.height);
         auto* part = new GXSprite();
         part->initWithTexture(texture, inTexture, m_bSpriteFrameRotated);
         m_scale9Image->addChild(part, kPartZOrder[i], kPartTag[i]);
@@ -228,8 +227,8 @@ void GXScale9Sprite::updatePositions() {
     const float leftWidth = m_bottomLeft->getContentSize().width;
     const float bottomHeight = m_bottomLeft->getContentSize().height;
 
-    for (GXSprite* part : {m_topLeft, m_top, m_topRight, m_left, m_centre, m_right, m_bottomLeft, m_bottom,
-                           m_bottomRight}) {
+    for (GXSprite* part :
+         {m_topLeft, m_top, m_topRight, m_left, m_centre, m_right, m_bottomLeft, m_bottom, m_bottomRight}) {
         part->setAnchorPoint(GXPointZero);
     }
     m_bottomLeft->setPosition(GXPoint(0.0f, 0.0f));
@@ -271,9 +270,10 @@ void GXScale9Sprite::updateCapInset() {
     } else {
         const float w = m_spriteRect.size.width;
         const float h = m_spriteRect.size.height;
-        insets = m_bSpriteFrameRotated
-                     ? GXRect(m_insetBottom, m_insetLeft, w - m_insetRight - m_insetLeft, h - m_insetTop - m_insetBottom)
-                     : GXRect(m_insetLeft, m_insetTop, w - m_insetLeft - m_insetRight, h - m_insetTop - m_insetBottom);
+        insets =
+            m_bSpriteFrameRotated
+                ? GXRect(m_insetBottom, m_insetLeft, w - m_insetRight - m_insetLeft, h - m_insetTop - m_insetBottom)
+                : GXRect(m_insetLeft, m_insetTop, w - m_insetLeft - m_insetRight, h - m_insetTop - m_insetBottom);
     }
     setCapInsets(insets);
 }

@@ -24,9 +24,7 @@ void UIGXLabelAtlas::draw() {
     GXLabelAtlas::draw();
 }
 
-void UIGXLabelAtlas::updateDisplayedOpacity(unsigned char parentOpacity) {
-    GXAtlasNode::setOpacity(parentOpacity);
-}
+void UIGXLabelAtlas::updateDisplayedOpacity(unsigned char parentOpacity) { GXAtlasNode::setOpacity(parentOpacity); }
 
 // ---- LabelAtlas ----
 
@@ -48,10 +46,9 @@ void LabelAtlas::setProperties(const std::string& stringValue, const std::string
     m_strStartCharMap = startCharMap;
     const auto start = static_cast<signed char>(startCharMap.empty() ? '\0' : startCharMap[0]);
     // Negative sizes are no sizes: the map then does not load and nothing is drawn.
-    m_pLabelAtlasRenderer->initWithString(stringValue.c_str(), charMapFile.c_str(),
-                                          static_cast<unsigned int>(itemWidth > 0 ? itemWidth : 0),
-                                          static_cast<unsigned int>(itemHeight > 0 ? itemHeight : 0),
-                                          static_cast<unsigned int>(static_cast<int>(start)));
+    m_pLabelAtlasRenderer->initWithString(
+        stringValue.c_str(), charMapFile.c_str(), static_cast<unsigned int>(itemWidth > 0 ? itemWidth : 0),
+        static_cast<unsigned int>(itemHeight > 0 ? itemHeight : 0), static_cast<unsigned int>(static_cast<int>(start)));
     // Initialising the map resets the renderer's colour; the widget's stays in force.
     pushColorAndOpacityToNode(m_pLabelAtlasRenderer);
     refreshAnchorPoint();
@@ -106,8 +103,8 @@ Widget* LabelAtlas::newCloneInstance() { return LabelAtlas::create(); }
 void LabelAtlas::copyOwnProperties(Widget* model) {
     auto* other = dynamic_cast<LabelAtlas*>(model);
     if (other == nullptr) return;
-    setProperties(other->m_strStringValue, other->m_strCharMapFileName, other->m_nItemWidth,
-                  other->m_nItemHeight, other->m_strStartCharMap);
+    setProperties(other->m_strStringValue, other->m_strCharMapFileName, other->m_nItemWidth, other->m_nItemHeight,
+                  other->m_strStartCharMap);
 }
 
 }  // namespace gx::ui

@@ -33,8 +33,8 @@ public:
 
     // The map file goes through the texture cache; the first byte of `startCharMap` (read as
     // a signed byte) is the map's first character. Null texts count as empty.
-    void setProperties(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
-                       int itemHeight, const std::string& startCharMap);
+    void setProperties(const std::string& stringValue, const std::string& charMapFile, int itemWidth, int itemHeight,
+                       const std::string& startCharMap);
     void setStringValue(const std::string& value);
     const char* getStringValue();
     UIGXLabelAtlas* getAtlasRenderer() const { return m_pLabelAtlasRenderer; }

@@ -27,8 +27,7 @@ void LabelBMFont::setFntFile(const char* fileName) {
     GXNodeRGBA::removeChild(m_pLabelBMFontRenderer, true);
     createRenderer();
     // A file that does not load leaves the fresh renderer without a font: it lays out nothing.
-    m_pLabelBMFontRenderer->initWithString("", m_strFntFileName.c_str(), -1.0f, kGXTextAlignmentLeft,
-                                           GXPointZero);
+    m_pLabelBMFontRenderer->initWithString("", m_strFntFileName.c_str(), -1.0f, kGXTextAlignmentLeft, GXPointZero);
     // The widget's colour and opacity carry over to the fresh renderer.
     pushColorAndOpacityToNode(m_pLabelBMFontRenderer);
     refreshAnchorPoint();

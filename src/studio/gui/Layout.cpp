@@ -113,7 +113,8 @@ void Layout::supplyMissingLayoutParameter(Widget* child) {
 
 void Layout::setLayoutType(LayoutType type) {
     m_eLayoutType = type;
-    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) supplyMissingLayoutParameter(widgetAt(m_widgetChildren, i));
+    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i)
+        supplyMissingLayoutParameter(widgetAt(m_widgetChildren, i));
     m_bDoLayoutDirty = true;
 }
 
@@ -227,7 +228,8 @@ void Layout::doRelative() {
                 const auto found = byName.find(parameter->getRelativeToName());
                 if (found != byName.end()) partner = found->second;
             }
-            const bool againstPartner = align >= RELATIVE_LOCATION_ABOVE_LEFTALIGN && align <= RELATIVE_LOCATION_BELOW_RIGHTALIGN;
+            const bool againstPartner =
+                align >= RELATIVE_LOCATION_ABOVE_LEFTALIGN && align <= RELATIVE_LOCATION_BELOW_RIGHTALIGN;
             if (againstPartner && partner != nullptr) {
                 auto* partnerParameter =
                     dynamic_cast<RelativeLayoutParameter*>(partner->getLayoutParameter(LAYOUT_PARAMETER_RELATIVE));
@@ -579,7 +581,8 @@ void Layout::setStencilClippingSize() {
     const GXPoint rect[] = {GXPointZero, GXPoint(m_size.width, 0.0f), GXPoint(m_size.width, m_size.height),
                             GXPoint(0.0f, m_size.height)};
     m_pClippingStencil->clear();
-    m_pClippingStencil->drawPolygon(rect, 4, gxColor4F{0.0f, 1.0f, 0.0f, 1.0f}, 0.0f, gxColor4F{0.0f, 0.0f, 0.0f, 0.0f});
+    m_pClippingStencil->drawPolygon(rect, 4, gxColor4F{0.0f, 1.0f, 0.0f, 1.0f}, 0.0f,
+                                    gxColor4F{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
 const GXRect& Layout::getClippingRect() {

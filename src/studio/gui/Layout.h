@@ -131,7 +131,6 @@ public:
     void copyOwnProperties(Widget* model) override;
 
 protected:
-
     void supplyMissingLayoutParameter(Widget* child);
     void addBackGroundImage();
     void setStencilClippingSize();

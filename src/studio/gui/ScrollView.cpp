@@ -76,7 +76,9 @@ unsigned int ScrollView::getChildrenCount() const { return m_pInnerContainer->ge
 void ScrollView::removeChild(GXNode* child) { m_pInnerContainer->removeChild(child); }
 void ScrollView::removeChild(GXNode* child, bool cleanup) { m_pInnerContainer->removeChild(child, cleanup); }
 void ScrollView::removeAllChildren() { m_pInnerContainer->removeAllChildren(); }
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { m_pInnerContainer->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    m_pInnerContainer->removeAllChildrenWithCleanup(cleanup);
+}
 Widget* ScrollView::getChildByName(const char* name) { return m_pInnerContainer->getChildByName(name); }
 void ScrollView::addNode(GXNode* node) { m_pInnerContainer->addNode(node); }
 void ScrollView::addNode(GXNode* node, int zOrder) { m_pInnerContainer->addNode(node, zOrder); }

@@ -288,25 +288,25 @@ void Slider::showDisabledState() {
 }
 
 void Slider::applyColorToRenderer() {
-    for (GXNode* node : {m_pBarRenderer, m_pProgressBarRenderer, static_cast<GXNode*>(m_pSlidBallNormalRenderer),
-                         static_cast<GXNode*>(m_pSlidBallPressedRenderer),
-                         static_cast<GXNode*>(m_pSlidBallDisabledRenderer)}) {
+    for (GXNode* node :
+         {m_pBarRenderer, m_pProgressBarRenderer, static_cast<GXNode*>(m_pSlidBallNormalRenderer),
+          static_cast<GXNode*>(m_pSlidBallPressedRenderer), static_cast<GXNode*>(m_pSlidBallDisabledRenderer)}) {
         pushColorToNode(node);
     }
 }
 
 void Slider::applyOpacityToRenderer() {
-    for (GXNode* node : {m_pBarRenderer, m_pProgressBarRenderer, static_cast<GXNode*>(m_pSlidBallNormalRenderer),
-                         static_cast<GXNode*>(m_pSlidBallPressedRenderer),
-                         static_cast<GXNode*>(m_pSlidBallDisabledRenderer)}) {
+    for (GXNode* node :
+         {m_pBarRenderer, m_pProgressBarRenderer, static_cast<GXNode*>(m_pSlidBallNormalRenderer),
+          static_cast<GXNode*>(m_pSlidBallPressedRenderer), static_cast<GXNode*>(m_pSlidBallDisabledRenderer)}) {
         pushOpacityToNode(node);
     }
 }
 
 void Slider::applyColorAndOpacityToRenderer() {
-    for (GXNode* node : {m_pBarRenderer, m_pProgressBarRenderer, static_cast<GXNode*>(m_pSlidBallNormalRenderer),
-                         static_cast<GXNode*>(m_pSlidBallPressedRenderer),
-                         static_cast<GXNode*>(m_pSlidBallDisabledRenderer)}) {
+    for (GXNode* node :
+         {m_pBarRenderer, m_pProgressBarRenderer, static_cast<GXNode*>(m_pSlidBallNormalRenderer),
+          static_cast<GXNode*>(m_pSlidBallPressedRenderer), static_cast<GXNode*>(m_pSlidBallDisabledRenderer)}) {
         pushColorAndOpacityToNode(node);
     }
 }

@@ -82,7 +82,8 @@ void Widget::setSize(const GXSize& size) {
     m_size = m_bIgnoreSize ? getContentSize() : m_customSize;
     if (m_bRunning) {
         const GXSize parent = parentSize();
-        m_sizePercent = GXPoint(fraction(m_customSize.width, parent.width), fraction(m_customSize.height, parent.height));
+        m_sizePercent =
+            GXPoint(fraction(m_customSize.width, parent.width), fraction(m_customSize.height, parent.height));
     }
     onSizeChanged();
 }
@@ -155,7 +156,8 @@ void Widget::updateSizeAndPosition(const GXSize& parentSize) {
 }
 
 void Widget::onSizeChanged() {
-    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i) widgetAt(m_widgetChildren, i)->updateSizeAndPosition(m_size);
+    for (unsigned int i = 0; i < m_widgetChildren->count(); ++i)
+        widgetAt(m_widgetChildren, i)->updateSizeAndPosition(m_size);
 }
 
 float Widget::getLeftInParent() { return getPosition().x - getAnchorPoint().x * m_size.width; }

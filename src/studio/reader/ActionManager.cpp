@@ -29,8 +29,7 @@ std::string ActionManager::fileKey(const std::string& fileName) {
     return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
 }
 
-void ActionManager::loadActionsFromJson(const char* fileName, const rapidjson::Value& animation,
-                                        gx::GXObject* root) {
+void ActionManager::loadActionsFromJson(const char* fileName, const rapidjson::Value& animation, gx::GXObject* root) {
     JsonFieldHelper* json = JsonFieldHelper::sharedInstance();
     gx::GXArray* actions = gx::GXArray::create();
     const int count = json->getArrayCount(animation, "actionlist");

@@ -63,7 +63,8 @@ void ActionNode::initFromJson(const rapidjson::Value& object, gx::GXObject* root
         };
         if (json->hasMember(entry, "positionx")) {
             auto* frame = new ActionMoveFrame();
-            frame->setPosition(gx::GXPoint(json->getFloatValue(entry, "positionx"), json->getFloatValue(entry, "positiony")));
+            frame->setPosition(
+                gx::GXPoint(json->getFloatValue(entry, "positionx"), json->getFloatValue(entry, "positiony")));
             add(frame);
         }
         if (json->hasMember(entry, "scalex")) {
@@ -196,7 +197,8 @@ gx::GXSpawn* ActionNode::rebuildAction() {
             } else {
                 ActionFrame* previous = frameAt(list, i - 1);
                 const float duration =
-                    static_cast<float>(static_cast<double>(frame->getFrameIndex()) - previous->getFrameIndex()) * m_unitTime;
+                    static_cast<float>(static_cast<double>(frame->getFrameIndex()) - previous->getFrameIndex()) *
+                    m_unitTime;
                 action = frame->getAction(duration, previous);
             }
             if (action != nullptr) actions->addObject(action);

@@ -37,7 +37,8 @@ struct ColourDefaults {
 ColourDefaults colourDefaults(gx::ui::Layout* layout) {
     if (dynamic_cast<gx::ui::PageView*>(layout) != nullptr) return {{150, 150, 100}, {255, 255, 255}, {255, 150, 100}};
     if (dynamic_cast<gx::ui::ListView*>(layout) != nullptr) return {{150, 150, 255}, {255, 255, 255}, {150, 150, 255}};
-    if (dynamic_cast<gx::ui::ScrollView*>(layout) != nullptr) return {{255, 150, 100}, {255, 255, 255}, {255, 150, 100}};
+    if (dynamic_cast<gx::ui::ScrollView*>(layout) != nullptr)
+        return {{255, 150, 100}, {255, 255, 255}, {255, 150, 100}};
     return {{150, 200, 255}, {255, 255, 255}, {150, 200, 255}};
 }
 
@@ -98,9 +99,10 @@ void LayoutReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson::Val
     layout->setBackGroundImageColor(jsonColor(options, "colorR", "colorG", "colorB", gx::gxWHITE));
     layout->setBackGroundImageOpacity(lowByte(json->getIntValue(options, "opacity", 255)));
     if (scale9) {
-        layout->setBackGroundImageCapInsets(gx::GXRect(
-            json->getFloatValue(options, "capInsetsX"), json->getFloatValue(options, "capInsetsY"),
-            json->getFloatValue(options, "capInsetsWidth", 1.0f), json->getFloatValue(options, "capInsetsHeight", 1.0f)));
+        layout->setBackGroundImageCapInsets(gx::GXRect(json->getFloatValue(options, "capInsetsX"),
+                                                       json->getFloatValue(options, "capInsetsY"),
+                                                       json->getFloatValue(options, "capInsetsWidth", 1.0f),
+                                                       json->getFloatValue(options, "capInsetsHeight", 1.0f)));
     }
     layout->setLayoutType(static_cast<gx::ui::LayoutType>(json->getIntValue(options, "layoutType")));
     applyJsonColorAndAnchor(layout, options);
@@ -188,8 +190,8 @@ void ScrollViewReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson:
     auto* view = dynamic_cast<gx::ui::ScrollView*>(widget);
     if (view == nullptr) return;
     JsonFieldHelper* json = JsonFieldHelper::sharedInstance();
-    view->setInnerContainerSize(
-        gx::GXSize(json->getFloatValue(options, "innerWidth", 200.0f), json->getFloatValue(options, "innerHeight", 200.0f)));
+    view->setInnerContainerSize(gx::GXSize(json->getFloatValue(options, "innerWidth", 200.0f),
+                                           json->getFloatValue(options, "innerHeight", 200.0f)));
     view->setDirection(jsonDirection(options, 1.0f));
     view->setBounceEnabled(json->getBoolValue(options, "bounceEnable"));
     applyJsonColorAndAnchor(view, options);

@@ -21,11 +21,32 @@ namespace {
 // The classes the reader registers once more; the factory keeps each name's first entry, so
 // this changes nothing.
 const char* const kReRegisteredNames[] = {
-    "ButtonReader", "CheckBoxReader", "SliderReader", "ImageViewReader", "LoadingBarReader",
-    "LabelAtlasReader", "LabelReader", "LabelBMFontReader", "TextFieldReader", "LayoutReader",
-    "PageViewReader", "ScrollViewReader", "ListViewReader", "Button", "CheckBox", "ImageView",
-    "Label", "LabelAtlas", "LabelBMFont", "LoadingBar", "Slider", "TextField", "Layout",
-    "ListView", "PageView", "ScrollView",
+    "ButtonReader",
+    "CheckBoxReader",
+    "SliderReader",
+    "ImageViewReader",
+    "LoadingBarReader",
+    "LabelAtlasReader",
+    "LabelReader",
+    "LabelBMFontReader",
+    "TextFieldReader",
+    "LayoutReader",
+    "PageViewReader",
+    "ScrollViewReader",
+    "ListViewReader",
+    "Button",
+    "CheckBox",
+    "ImageView",
+    "Label",
+    "LabelAtlas",
+    "LabelBMFont",
+    "LoadingBar",
+    "Slider",
+    "TextField",
+    "Layout",
+    "ListView",
+    "PageView",
+    "ScrollView",
 };
 
 // atoi's reading: white space, a sign, the leading digits; saturates instead of overflowing.
@@ -97,8 +118,8 @@ WidgetPropertiesReader* GUIReader::createReaderForVersion(const char* version) c
 }
 
 void GUIReader::recordFileDesignSize(const char* fileName, const gx::GXSize& size) {
-    gx::GXString* text = gx::GXString::createWithFormat("{%f,%f}", static_cast<double>(size.width),
-                                                        static_cast<double>(size.height));
+    gx::GXString* text =
+        gx::GXString::createWithFormat("{%f,%f}", static_cast<double>(size.width), static_cast<double>(size.height));
     m_fileDesignSizes->setObject(text, fileName != nullptr ? fileName : "");
 }
 

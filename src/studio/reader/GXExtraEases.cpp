@@ -33,9 +33,7 @@ float quinticInOut(float t) {
     if (x < 1.0f) return 0.5f * std::pow(x, 5.0f);
     return 0.5f * std::pow(x - 2.0f, 5.0f) + 1.0f;
 }
-float circleIn(float t) {
-    return static_cast<float>(-(std::sqrt(1.0 - static_cast<double>(t) * t) - 1.0));
-}
+float circleIn(float t) { return static_cast<float>(-(std::sqrt(1.0 - static_cast<double>(t) * t) - 1.0)); }
 float circleOut(float t) { return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f)); }
 float circleInOut(float t) {
     const double x = static_cast<double>(t) * 2.0;
@@ -47,12 +45,12 @@ float circleInOut(float t) {
 }  // namespace
 
 // The four operations of a curve ease whose reverse is an ease of the same class.
-#define GX_EXTRA_EASE_IMPL(Name, curve)                                                                  \
-    Name* Name::create(gx::GXActionInterval* action) {                                                   \
-        return gx::gxCreateWith(new Name(), [&](Name* e) { return e->initWithAction(action); });          \
-    }                                                                                                    \
-    gx::GXObject* Name::copyWithZone(gx::GXCopyZone* zone) { return copyEase<Name>(zone); }               \
-    void Name::update(float time) { gx::GXActionEase::update(curve(time)); }                             \
+#define GX_EXTRA_EASE_IMPL(Name, curve)                                                          \
+    Name* Name::create(gx::GXActionInterval* action) {                                           \
+        return gx::gxCreateWith(new Name(), [&](Name* e) { return e->initWithAction(action); }); \
+    }                                                                                            \
+    gx::GXObject* Name::copyWithZone(gx::GXCopyZone* zone) { return copyEase<Name>(zone); }      \
+    void Name::update(float time) { gx::GXActionEase::update(curve(time)); }                     \
     gx::GXActionEase* Name::reverse() { return Name::create(m_pInner != nullptr ? m_pInner->reverse() : nullptr); }
 
 GX_EXTRA_EASE_IMPL(GXEaseQuadraticActionIn, quadraticIn)
@@ -73,8 +71,7 @@ GX_EXTRA_EASE_IMPL(GXEaseCircleActionInOut, circleInOut)
 #undef GX_EXTRA_EASE_IMPL
 
 GXEaseBezierAction* GXEaseBezierAction::create(gx::GXActionInterval* action) {
-    return gx::gxCreateWith(new GXEaseBezierAction(),
-                            [&](GXEaseBezierAction* e) { return e->initWithAction(action); });
+    return gx::gxCreateWith(new GXEaseBezierAction(), [&](GXEaseBezierAction* e) { return e->initWithAction(action); });
 }
 
 gx::GXObject* GXEaseBezierAction::copyWithZone(gx::GXCopyZone* zone) {
@@ -86,8 +83,8 @@ gx::GXObject* GXEaseBezierAction::copyWithZone(gx::GXCopyZone* zone) {
 void GXEaseBezierAction::update(float time) {
     const float t = time;
     const float u = 1.0f - t;
-    const float value = m_p0 * std::pow(u, 3.0f) + 3.0f * m_p1 * t * u * u + 3.0f * m_p2 * t * t * u +
-                        m_p3 * std::pow(t, 3.0f);
+    const float value =
+        m_p0 * std::pow(u, 3.0f) + 3.0f * m_p1 * t * u * u + 3.0f * m_p2 * t * t * u + m_p3 * std::pow(t, 3.0f);
     gx::GXActionEase::update(value);
 }
 

@@ -10,13 +10,13 @@
 namespace gx::extension {
 
 // Declares one ease class: its creator (null for a null action), copy, curve and reverse.
-#define GX_EXTRA_EASE_CLASS(Name)                              \
-    class Name : public gx::GXActionEase {                     \
-    public:                                                    \
-        static Name* create(gx::GXActionInterval* action);     \
+#define GX_EXTRA_EASE_CLASS(Name)                                  \
+    class Name : public gx::GXActionEase {                         \
+    public:                                                        \
+        static Name* create(gx::GXActionInterval* action);         \
         gx::GXObject* copyWithZone(gx::GXCopyZone* zone) override; \
-        void update(float time) override;                      \
-        gx::GXActionEase* reverse() override;                  \
+        void update(float time) override;                          \
+        gx::GXActionEase* reverse() override;                      \
     };
 
 // t²

@@ -24,11 +24,11 @@ namespace {
 // The editor's default font.
 constexpr const char* kDefaultFontName = "微软雅黑";
 
+using binarysupport::forEachChild;
+using binarysupport::loadResource;
 using readersupport::hasBoth;
 using readersupport::json;
 using readersupport::lowByte;
-using binarysupport::forEachChild;
-using binarysupport::loadResource;
 
 int alignment(int value) { return readersupport::textAlignment(value); }
 
@@ -55,11 +55,11 @@ std::string upperExtension(const std::string& name) {
 
 }  // namespace
 
-#define GX_LEAF_READER_INSTANCE(Name)                                     \
-    Name* Name::sharedInstance() {                                        \
-        static Name* const instance = new Name();                         \
-        return instance;                                                  \
-    }                                                                     \
+#define GX_LEAF_READER_INSTANCE(Name)             \
+    Name* Name::sharedInstance() {                \
+        static Name* const instance = new Name(); \
+        return instance;                          \
+    }                                             \
     gx::GXObject* Name::createInstance() { return sharedInstance(); }
 
 GX_LEAF_READER_INSTANCE(ButtonReader)
@@ -138,7 +138,8 @@ void SliderReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson::Val
         loadJsonResource(options, "barFileNameData", [&](const char* f, int t) { slider->loadBarTexture(f, t); });
         if (scale9) slider->setSize(gx::GXSize(length, slider->getSize().height));
         loadJsonResource(options, "ballNormalData", [&](const char* f, int t) { slider->loadBallTextureNormal(f, t); });
-        loadJsonResource(options, "ballPressedData", [&](const char* f, int t) { slider->loadBallTexturePressed(f, t); });
+        loadJsonResource(options, "ballPressedData",
+                         [&](const char* f, int t) { slider->loadBallTexturePressed(f, t); });
         loadJsonResource(options, "ballDisabledData",
                          [&](const char* f, int t) { slider->loadBallTextureDisabled(f, t); });
         slider->setPercent(json()->getIntValue(options, "percent"));
@@ -194,7 +195,8 @@ void LabelAtlasReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson:
         const char* path = json()->getStringValue(map, "path");
         const std::string mapFile = path != nullptr ? GUIReader::sharedInstance()->fileDirectory() + path : "";
         atlas->setProperties(json()->getStringValue(options, "stringValue", "0123456789"), mapFile,
-                             json()->getIntValue(options, "itemWidth", 24), json()->getIntValue(options, "itemHeight", 32),
+                             json()->getIntValue(options, "itemWidth", 24),
+                             json()->getIntValue(options, "itemHeight", 32),
                              json()->getStringValue(options, "startCharMap", ""));
     }
     applyJsonColorAndAnchor(widget, options);
@@ -477,8 +479,8 @@ void LabelAtlasReader::applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loa
         }
     });
     if (atlas != nullptr && mapType == 0) {
-        atlas->setProperties(stringValue, mapFile, readersupport::cutToInt(itemWidth), readersupport::cutToInt(itemHeight),
-                             startCharMap);
+        atlas->setProperties(stringValue, mapFile, readersupport::cutToInt(itemWidth),
+                             readersupport::cutToInt(itemHeight), startCharMap);
     }
     endBinaryCommon(widget);
 }

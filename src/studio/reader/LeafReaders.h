@@ -8,16 +8,16 @@
 
 namespace gx::extension {
 
-#define GX_LEAF_READER_CLASS(Name)                                                                \
-    class Name : public WidgetReader {                                                            \
-    public:                                                                                       \
-        static Name* sharedInstance();                                                            \
-        static gx::GXObject* createInstance();                                                    \
-        void applyJsonOptions(gx::ui::Widget* widget, const rapidjson::Value& options) override;  \
+#define GX_LEAF_READER_CLASS(Name)                                                                     \
+    class Name : public WidgetReader {                                                                 \
+    public:                                                                                            \
+        static Name* sharedInstance();                                                                 \
+        static gx::GXObject* createInstance();                                                         \
+        void applyJsonOptions(gx::ui::Widget* widget, const rapidjson::Value& options) override;       \
         void applyBinaryOptions(gx::ui::Widget* widget, GxbLoader* loader, GxbNode* options) override; \
-                                                                                                  \
-    protected:                                                                                    \
-        Name() = default;                                                                         \
+                                                                                                       \
+    protected:                                                                                         \
+        Name() = default;                                                                              \
     };
 
 GX_LEAF_READER_CLASS(ButtonReader)

@@ -59,11 +59,13 @@ void loadJsonResource(const rapidjson::Value& options, const char* key, const st
 // The nine-slice insets from "capInsetsX/Y/Width/Height" (0 when absent).
 inline gx::GXRect capInsets(const rapidjson::Value& options) {
     return gx::GXRect(json()->getFloatValue(options, "capInsetsX"), json()->getFloatValue(options, "capInsetsY"),
-                      json()->getFloatValue(options, "capInsetsWidth"), json()->getFloatValue(options, "capInsetsHeight"));
+                      json()->getFloatValue(options, "capInsetsWidth"),
+                      json()->getFloatValue(options, "capInsetsHeight"));
 }
 
 // A colour from three channel keys, each `fallback` when absent, cut to its low byte.
-inline gx::gxColor3B colour(const rapidjson::Value& options, const char* r, const char* g, const char* b, int fallback) {
+inline gx::gxColor3B colour(const rapidjson::Value& options, const char* r, const char* g, const char* b,
+                            int fallback) {
     return gx::gxColor3B{lowByte(json()->getIntValue(options, r, fallback)),
                          lowByte(json()->getIntValue(options, g, fallback)),
                          lowByte(json()->getIntValue(options, b, fallback))};

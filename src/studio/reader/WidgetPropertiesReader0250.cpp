@@ -156,7 +156,8 @@ void WidgetPropertiesReader0250::setButtonProps(gx::ui::Widget* widget, const ra
         if (json()->hasMember(options, "fontSize")) {
             button->setTitleFontSize(static_cast<float>(json()->getIntValue(options, "fontSize")));
         }
-        if (json()->hasMember(options, "fontName")) button->setTitleFontName(json()->getStringValue(options, "fontName", ""));
+        if (json()->hasMember(options, "fontName"))
+            button->setTitleFontName(json()->getStringValue(options, "fontName", ""));
     }
     setColorProps(widget, options);
 }

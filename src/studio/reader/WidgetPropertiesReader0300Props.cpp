@@ -69,11 +69,12 @@ void WidgetPropertiesReader0300::setWidgetProps(gx::ui::Widget* widget, const ra
         case 1: {
             gx::ui::LinearLayoutParameter* linear = gx::ui::LinearLayoutParameter::create();
             linear->setGravity(enumFrom<gx::ui::LinearGravity>(json()->getIntValue(parameter, "gravity"),
-                                                                gx::ui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
+                                                               gx::ui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
             made = linear;
             break;
         }
-        default: return;
+        default:
+            return;
     }
     made->setMargin(gx::ui::LayoutMargin(
         json()->getFloatValue(parameter, "marginLeft"), json()->getFloatValue(parameter, "marginTop"),
@@ -114,7 +115,8 @@ void WidgetPropertiesReader0300::setButtonProps(gx::ui::Widget* widget, const ra
         if (json()->hasMember(options, "fontSize")) {
             button->setTitleFontSize(static_cast<float>(json()->getIntValue(options, "fontSize")));
         }
-        if (json()->hasMember(options, "fontName")) button->setTitleFontName(json()->getStringValue(options, "fontName", ""));
+        if (json()->hasMember(options, "fontName"))
+            button->setTitleFontName(json()->getStringValue(options, "fontName", ""));
     }
     setColorProps(widget, options);
 }

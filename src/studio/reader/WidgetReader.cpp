@@ -27,7 +27,7 @@ void applyJsonLayoutParameter(gx::ui::Widget* widget, const rapidjson::Value& pa
         case 1: {
             gx::ui::LinearLayoutParameter* linear = gx::ui::LinearLayoutParameter::create();
             linear->setGravity(enumFrom<gx::ui::LinearGravity>(json->getIntValue(parameter, "gravity"),
-                                                                gx::ui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
+                                                               gx::ui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
             made = linear;
             break;
         }
@@ -40,11 +40,12 @@ void applyJsonLayoutParameter(gx::ui::Widget* widget, const rapidjson::Value& pa
             made = relative;
             break;
         }
-        default: return;
+        default:
+            return;
     }
-    made->setMargin(gx::ui::LayoutMargin(json->getFloatValue(parameter, "marginLeft"), json->getFloatValue(parameter, "marginTop"),
-                                         json->getFloatValue(parameter, "marginRight"),
-                                         json->getFloatValue(parameter, "marginDown")));
+    made->setMargin(gx::ui::LayoutMargin(
+        json->getFloatValue(parameter, "marginLeft"), json->getFloatValue(parameter, "marginTop"),
+        json->getFloatValue(parameter, "marginRight"), json->getFloatValue(parameter, "marginDown")));
     widget->setLayoutParameter(made);
 }
 
@@ -66,8 +67,8 @@ void WidgetReader::applyJsonOptions(gx::ui::Widget* widget, const rapidjson::Val
         enumFrom<gx::ui::PositionType>(json->getIntValue(options, "positionType"), gx::ui::POSITION_PERCENT));
     widget->setSizePercent(
         gx::GXPoint(json->getFloatValue(options, "sizePercentX"), json->getFloatValue(options, "sizePercentY")));
-    widget->setPositionPercent(
-        gx::GXPoint(json->getFloatValue(options, "positionPercentX"), json->getFloatValue(options, "positionPercentY")));
+    widget->setPositionPercent(gx::GXPoint(json->getFloatValue(options, "positionPercentX"),
+                                           json->getFloatValue(options, "positionPercentY")));
     widget->setSize(gx::GXSize(json->getFloatValue(options, "width"), json->getFloatValue(options, "height")));
     widget->setTag(json->getIntValue(options, "tag"));
     widget->setActionTag(json->getIntValue(options, "actiontag"));
@@ -89,7 +90,8 @@ void WidgetReader::applyJsonColorAndAnchor(gx::ui::Widget* widget, const rapidjs
     if (widget == nullptr) return;
     JsonFieldHelper* json = JsonFieldHelper::sharedInstance();
     widget->setOpacity(lowByte(json->getIntValue(options, "opacity", 255)));
-    if (json->hasMember(options, "colorR") && json->hasMember(options, "colorG") && json->hasMember(options, "colorB")) {
+    if (json->hasMember(options, "colorR") && json->hasMember(options, "colorG") &&
+        json->hasMember(options, "colorB")) {
         widget->setColor(gx::gxColor3B{lowByte(json->getIntValue(options, "colorR")),
                                        lowByte(json->getIntValue(options, "colorG")),
                                        lowByte(json->getIntValue(options, "colorB"))});
@@ -137,9 +139,12 @@ std::string WidgetReader::binaryResourcePath(GxbLoader* loader, const GxbNode* r
     const std::string name = nameNode != nullptr ? nameNode->getValue(*loader) : "";
     if (name.size() < 3) return {};
     switch (resourceType) {
-        case 0: return GUIReader::sharedInstance()->fileDirectory() + name;
-        case 1: return name;
-        default: return {};
+        case 0:
+            return GUIReader::sharedInstance()->fileDirectory() + name;
+        case 1:
+            return name;
+        default:
+            return {};
     }
 }
 
@@ -156,13 +161,15 @@ void WidgetReader::applyBinaryLayoutParameter(gx::ui::Widget* widget, GxbLoader*
         if (key == "type") {
             type = valueToInt(value);
         } else if (key == "gravity") {
-            linear->setGravity(enumFrom<gx::ui::LinearGravity>(valueToInt(value), gx::ui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
+            linear->setGravity(
+                enumFrom<gx::ui::LinearGravity>(valueToInt(value), gx::ui::LINEAR_GRAVITY_CENTER_HORIZONTAL));
         } else if (key == "relativeName") {
             relative->setRelativeName(value);
         } else if (key == "relativeToName") {
             relative->setRelativeToName(value);
         } else if (key == "align") {
-            relative->setAlign(enumFrom<gx::ui::RelativeAlign>(valueToInt(value), gx::ui::RELATIVE_LOCATION_BELOW_RIGHTALIGN));
+            relative->setAlign(
+                enumFrom<gx::ui::RelativeAlign>(valueToInt(value), gx::ui::RELATIVE_LOCATION_BELOW_RIGHTALIGN));
         } else if (key == "marginLeft") {
             margin.left = valueToFloat(value);
         } else if (key == "marginTop") {
@@ -316,9 +323,12 @@ std::string WidgetReader::jsonResourcePath(const rapidjson::Value& resource, int
     const char* path = json->getStringValue(resource, "path");
     if (path == nullptr) return {};
     switch (resourceType) {
-        case 0: return GUIReader::sharedInstance()->fileDirectory() + path;
-        case 1: return path;
-        default: return {};
+        case 0:
+            return GUIReader::sharedInstance()->fileDirectory() + path;
+        case 1:
+            return path;
+        default:
+            return {};
     }
 }
 

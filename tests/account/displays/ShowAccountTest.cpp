@@ -40,9 +40,17 @@ struct ShowAccountTest : ScreenTest {
 
 TEST(AccountLevelNames, DiffersFromTheProfileTable) {
     const std::vector<std::tuple<int, const char*, const char*>> cases = {
-        {10, "普通用户", "普通用户"}, {11, "vip", "VIP1"}, {12, "", "VIP2"},     {14, "", "VIP5"},
-        {21, "1星主持", "1星主持"},   {26, "超级主持", "超级主持"},             {30, "大亨", "大亨"},
-        {36, "代理", "代理"},         {200, "", "财主"},  {300, "超管", "超管"}, {500, "巡管", "巡管"},
+        {10, "普通用户", "普通用户"},
+        {11, "vip", "VIP1"},
+        {12, "", "VIP2"},
+        {14, "", "VIP5"},
+        {21, "1星主持", "1星主持"},
+        {26, "超级主持", "超级主持"},
+        {30, "大亨", "大亨"},
+        {36, "代理", "代理"},
+        {200, "", "财主"},
+        {300, "超管", "超管"},
+        {500, "巡管", "巡管"},
     };
     for (const auto& [level, here, there] : cases) {
         EXPECT_EQ(ShowAccountViewController::getStatusGender(level, 1), here) << level;

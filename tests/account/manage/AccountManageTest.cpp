@@ -3,8 +3,8 @@
 #include "account/manage/AccountBindingViewController.h"
 #include "account/manage/AuthorCell.h"
 #include "account/manage/AuthorViewController.h"
-#include "account/password/ChangePasswordViewController.h"
 #include "account/manage/NewAccountManageViewController.h"
+#include "account/password/ChangePasswordViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentWeibo.h"
@@ -74,8 +74,9 @@ struct AccountManageTest : ScreenTest {
 TEST_F(AccountManageTest, PasswordRowDecidesWhoMayChange) {
     auto screen = openManage();
     ASSERT_EQ(screen->tableViewNumberOfRowsInSection(*screen->tableView(), 0), 3);
-    EXPECT_EQ(screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(0, 0))->textLabel()->text(),
-              "修改密码");
+    EXPECT_EQ(
+        screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(0, 0))->textLabel()->text(),
+        "修改密码");
     // Every row lies below the navigation bar, where a tap reaches it.
     for (int row = 0; row < 3; ++row)
         EXPECT_TRUE(platform::ui::UiTesting::isHittable(
@@ -117,9 +118,8 @@ TEST_F(AccountManageTest, SwitchingAccountsLeavesTheHungUpRoomFirst) {
     UserStatus::getGlobalUserStatus()->setHangupAnchorView(std::make_shared<ViewController>());
     auto screen = openManage();
     std::vector<std::string> seen;
-    platform::NotificationCenter::defaultCenter().addObserver("QuitMyHangUpRoom", this, [&](const auto&) {
-        seen.push_back(navigation->topViewController()->className());
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "QuitMyHangUpRoom", this, [&](const auto&) { seen.push_back(navigation->topViewController()->className()); });
     select(screen, 1);
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     EXPECT_EQ(seen, std::vector<std::string>{"NewAccountManageViewController"});
@@ -140,8 +140,9 @@ TEST_F(AccountManageTest, SwitchingAccountsLeavesTheHungUpRoomFirst) {
 TEST_F(AccountManageTest, TheBindingRowOpensTheBindingScreen) {
     signIn("alice");
     auto screen = openManage();
-    EXPECT_EQ(screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(2, 0))->textLabel()->text(),
-              "帐号绑定");
+    EXPECT_EQ(
+        screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(2, 0))->textLabel()->text(),
+        "帐号绑定");
     select(screen, 2);
     EXPECT_TRUE(std::dynamic_pointer_cast<AccountBindingViewController>(navigation->topViewController()));
 }
@@ -191,14 +192,19 @@ TEST_F(AccountManageTest, AuthorisationListButtonsFollowTheirKeys) {
 TEST_F(AccountManageTest, SinaLoginOnTheBindingScreenIsKept) {
     auto& script = services::ServiceScript::shared();
     script.push("sina", "logIn",
-                Value::dictionary({{"accessToken", Value("T0K3N")}, {"userID", Value("42")},
-                                   {"expiresIn", Value(int64_t{3600})}, {"refreshToken", Value("R3FR3SH")}}));
+                Value::dictionary({{"accessToken", Value("T0K3N")},
+                                   {"userID", Value("42")},
+                                   {"expiresIn", Value(int64_t{3600})},
+                                   {"refreshToken", Value("R3FR3SH")}}));
     auto screen = AccountBindingViewController::make();
     navigation->pushViewControllerAnimated(screen, false);
     drain();
     EXPECT_EQ(screen->sinaweibo()->appKey(), AccountBindingViewController::kAppKey);
     auto rowText = [&](int row) {
-        return screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0))->textLabel()->text();
+        return screen->tableView()
+            ->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0))
+            ->textLabel()
+            ->text();
     };
     EXPECT_EQ(rowText(0), "QQ帐号                 未绑定");
     EXPECT_EQ(rowText(1), "新浪微博帐号        未绑定");

@@ -66,30 +66,30 @@ protected:
     void send(Form form, const std::string& password) {
         const size_t before = changeRequests();
         switch (form) {
-        case Form::Change: {
-            auto screen = pushChange();
-            screen->oldPasswordTextField()->setText(kOld);
-            screen->newPasswordTextField()->setText(password);
-            screen->againNewPasswordTextField()->setText(password);
-            screen->makeSureAction();
-            kept = screen;
-            break;
-        }
-        case Form::AfterRecharge: {
-            auto screen = pushAfterRecharge();
-            screen->newPasswordTextField()->setText(password);
-            screen->againNewPasswordTextField()->setText(password);
-            screen->makeSureAction();
-            kept = screen;
-            break;
-        }
-        case Form::Popup: {
-            auto popup = showPopup();
-            popup->pwdTextField()->setText(password);
-            popup->useAccountBtnClick();
-            kept = popup;
-            break;
-        }
+            case Form::Change: {
+                auto screen = pushChange();
+                screen->oldPasswordTextField()->setText(kOld);
+                screen->newPasswordTextField()->setText(password);
+                screen->againNewPasswordTextField()->setText(password);
+                screen->makeSureAction();
+                kept = screen;
+                break;
+            }
+            case Form::AfterRecharge: {
+                auto screen = pushAfterRecharge();
+                screen->newPasswordTextField()->setText(password);
+                screen->againNewPasswordTextField()->setText(password);
+                screen->makeSureAction();
+                kept = screen;
+                break;
+            }
+            case Form::Popup: {
+                auto popup = showPopup();
+                popup->pwdTextField()->setText(password);
+                popup->useAccountBtnClick();
+                kept = popup;
+                break;
+            }
         }
         ASSERT_TRUE(runUntil([&] { return changeRequests() > before && !platform::http::runningRequests(); }));
         drain();
@@ -164,7 +164,8 @@ TEST_F(PasswordChangeTest, RepliesShowTheirTextsOnEachForm) {
             }
             EXPECT_EQ(UserStatus::getGlobalUserStatus()->password(), kOld);
             EXPECT_EQ(savedPassword(), std::nullopt);
-            EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(NewAccountChangePwdView::kHaveChanged7DayVipPwd));
+            EXPECT_FALSE(
+                platform::UserDefaults::standard().boolForKey(NewAccountChangePwdView::kHaveChanged7DayVipPwd));
         }
     }
 }
@@ -174,23 +175,23 @@ TEST_F(PasswordChangeTest, RefusedConnectionShowsTheFailure) {
     for (Form form : {Form::Change, Form::Popup}) {
         dismissToasts();
         switch (form) {
-        case Form::Change: {
-            auto screen = pushChange();
-            screen->oldPasswordTextField()->setText(kOld);
-            screen->newPasswordTextField()->setText("new456");
-            screen->againNewPasswordTextField()->setText("new456");
-            screen->makeSureAction();
-            EXPECT_TRUE(toastShows("修改失败..."));
-            EXPECT_TRUE(runUntil([&] { return indicator(*screen) == nullptr; }));
-            break;
-        }
-        default: {
-            auto popup = showPopup();
-            popup->pwdTextField()->setText("new456");
-            popup->useAccountBtnClick();
-            EXPECT_TRUE(toastShows(" 修改失败"));
-            break;
-        }
+            case Form::Change: {
+                auto screen = pushChange();
+                screen->oldPasswordTextField()->setText(kOld);
+                screen->newPasswordTextField()->setText("new456");
+                screen->againNewPasswordTextField()->setText("new456");
+                screen->makeSureAction();
+                EXPECT_TRUE(toastShows("修改失败..."));
+                EXPECT_TRUE(runUntil([&] { return indicator(*screen) == nullptr; }));
+                break;
+            }
+            default: {
+                auto popup = showPopup();
+                popup->pwdTextField()->setText("new456");
+                popup->useAccountBtnClick();
+                EXPECT_TRUE(toastShows(" 修改失败"));
+                break;
+            }
         }
     }
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->password(), kOld);
@@ -353,7 +354,7 @@ TEST_F(PasswordChangeTest, ALargeReplyIsReadOffTheMainLoop) {
     drain();
     EXPECT_GT(turns, 10u);
     EXPECT_EQ(*result, PasswordChange::Result::Refused);
-    EXPECT_LT(longest, parse / 2) << "parse " << std::chrono::duration<double, std::milli>(parse).count() << " ms, pause "
-                                  << std::chrono::duration<double, std::milli>(longest).count() << " ms, " << turns
-                                  << " turns";
+    EXPECT_LT(longest, parse / 2) << "parse " << std::chrono::duration<double, std::milli>(parse).count()
+                                  << " ms, pause " << std::chrono::duration<double, std::milli>(longest).count()
+                                  << " ms, " << turns << " turns";
 }

@@ -2,14 +2,14 @@
 // redirects to the result address the test sets) and the login server.
 #include "account/register/RegisterTestSupport.h"
 
+#include "account/displays/ShowAccountViewController.h"
 #include "account/password/RechargChangePswViewController.h"
 #include "account/payment/RechargeView.h"
-#include "account/displays/ShowAccountViewController.h"
 #include "core/web/ServiceKeys.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Base64.h"
-#include "platform/ui/web/PageDocument.h"
 #include "platform/ui/views/PopupPresenter.h"
+#include "platform/ui/web/PageDocument.h"
 #include "shell/views/PopupViewController.h"
 
 using namespace platform::ui;
@@ -47,8 +47,8 @@ protected:
         screen.rechargeWeb()->tapLinkAtIndex(0);
         std::shared_ptr<PopupViewController> popup;
         runUntil([&] {
-            popup = std::dynamic_pointer_cast<PopupViewController>(
-                PopupPresenter::popupViewController(std::static_pointer_cast<ViewController>(screen.shared_from_this())));
+            popup = std::dynamic_pointer_cast<PopupViewController>(PopupPresenter::popupViewController(
+                std::static_pointer_cast<ViewController>(screen.shared_from_this())));
             return popup != nullptr || !screen.rechargeWeb()->isLoading();
         });
         drain();
@@ -109,7 +109,8 @@ TEST_F(RechargeViewTest, PlainResultsShowTheirPopups) {
     };
     const Case cases[] = {
         {"PayResult.aspx?nStatus=0&uid=5&amount=30", {"支付失败", "充值失败", "重新充值", "返回大厅"}},
-        {"PayResult.aspx?nStatus=1&uid=5&amount=30&SuccTime=20240501", {"支付成功", "成功充值30元", "查看账户", "返回大厅"}},
+        {"PayResult.aspx?nStatus=1&uid=5&amount=30&SuccTime=20240501",
+         {"支付成功", "成功充值30元", "查看账户", "返回大厅"}},
         // Pairs before "nStatus" are not read.
         {"PayResult.aspx?amount=30&nStatus=1", {"支付成功", "成功充值元", "查看账户", "返回大厅"}},
         // A message that is not Base64 of UTF-8 shows nothing.
@@ -245,7 +246,8 @@ TEST_F(RechargeViewTest, FromTheMenuTheLeftButtonIsTheMenuUntilThePageHasHistory
 }
 
 TEST_F(RechargeViewTest, ThePageShowsTheAccountTheAmountsAndThePayLink) {
-    for (const auto& [title, heading, amount] : {std::tuple{"充值", "充值中心", "30元 = 3000币"}, std::tuple{"VIP", "开通VIP", "一年 300元"}}) {
+    for (const auto& [title, heading, amount] :
+         {std::tuple{"充值", "充值中心", "30元 = 3000币"}, std::tuple{"VIP", "开通VIP", "一年 300元"}}) {
         SCOPED_TRACE(title);
         auto screen = open(title);
         const std::string shown = screen->rechargeWeb()->shownText();
@@ -253,8 +255,10 @@ TEST_F(RechargeViewTest, ThePageShowsTheAccountTheAmountsAndThePayLink) {
             EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
         EXPECT_GT(screen->rechargeWeb()->page().height(), 300);
         if (const char* shots = std::getenv("CORVINA_SHOTS"))
-            UiTesting::writePng(std::filesystem::path(shots) / (std::string("recharge-") + (title == std::string("VIP") ? "vip" : "coins") + ".png"),
-                                navigation->view());
+            UiTesting::writePng(
+                std::filesystem::path(shots) /
+                    (std::string("recharge-") + (title == std::string("VIP") ? "vip" : "coins") + ".png"),
+                navigation->view());
         navigation->popToRootViewControllerAnimated(false);
     }
 }

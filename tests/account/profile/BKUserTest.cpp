@@ -59,7 +59,9 @@ struct Profile : ::testing::Test {
         user->setDelegate(heard);
     }
     void TearDown() override { ServiceRoots::reset(); }
-    bool waitReports(size_t n) { return runUntil([&] { return heard->reports() >= n; }); }
+    bool waitReports(size_t n) {
+        return runUntil([&] { return heard->reports() >= n; });
+    }
 };
 
 }  // namespace
@@ -67,11 +69,11 @@ struct Profile : ::testing::Test {
 TEST(ProfileRecord, ReadsEveryFieldLeniently) {
     BKUser user;
     user.password = "kept";
-    user.initWithJsonData(json(
-        R"({"id":"123","login_name":"ming","screen_name":"小明","birthday":"19900102","gender":1,)"
-        R"("province":"广东","city":"深圳","status":"s","expiration_date":"2027-01-01","frog_level":3,)"
-        R"("experience_value":40,"upgrade_requirements_value":"60","point":400,"ownscore":"7","atCount":2,)"
-        R"("fansCount":5,"tlevel":"4","tScore":90,"atState":2})"));
+    user.initWithJsonData(
+        json(R"({"id":"123","login_name":"ming","screen_name":"小明","birthday":"19900102","gender":1,)"
+             R"("province":"广东","city":"深圳","status":"s","expiration_date":"2027-01-01","frog_level":3,)"
+             R"("experience_value":40,"upgrade_requirements_value":"60","point":400,"ownscore":"7","atCount":2,)"
+             R"("fansCount":5,"tlevel":"4","tScore":90,"atState":2})"));
     EXPECT_EQ(user.uid, 123);
     EXPECT_EQ(user.loginName, "ming");
     EXPECT_EQ(user.screenName, "小明");
@@ -105,7 +107,7 @@ TEST(ProfileRecord, ReadsEveryFieldLeniently) {
 
 TEST(ProfileRecord, LevelNames) {
     const std::vector<std::pair<int, const char*>> cases = {
-        {-1, "普通用户"}, {0, "普通用户"}, {10, "普通用户"}, {11, "VIP1"},   {12, "VIP2"},   {13, "VIP3"},
+        {-1, "普通用户"}, {0, "普通用户"}, {10, "普通用户"}, {11, "VIP1"},    {12, "VIP2"},    {13, "VIP3"},
         {14, "VIP5"},     {15, ""},        {20, ""},         {21, "1星主持"}, {25, "5星主持"}, {26, "超级主持"},
         {27, ""},         {30, "大亨"},    {31, "超亨"},     {36, "代理"},    {37, ""},        {200, "财主"},
         {201, ""},        {300, "超管"},   {500, "巡管"},    {501, ""},
@@ -221,12 +223,12 @@ TEST_F(Profile, UpdateIsGb18030MultipartInOrder) {
     for (const auto& p : sent->parts) parts.emplace_back(p.name, text(p.content));
     const auto gb = [](const char* s) { return *platform::fromUtf8(s, platform::TextEncoding::Gb18030); };
     EXPECT_EQ(parts, (std::vector<std::pair<std::string, std::string>>{{"uid", "10086"},
-                                                                         {"gender", "2"},
-                                                                         {"pwd", platform::base64Encode("pw")},
-                                                                         {"name", gb("小明")},
-                                                                         {"birthday", "19900102"},
-                                                                         {"province", gb("广东")},
-                                                                         {"city", gb("深圳")}}));
+                                                                       {"gender", "2"},
+                                                                       {"pwd", platform::base64Encode("pw")},
+                                                                       {"name", gb("小明")},
+                                                                       {"birthday", "19900102"},
+                                                                       {"province", gb("广东")},
+                                                                       {"city", gb("深圳")}}));
 }
 
 // A load started while an update runs cancels the update; the reply is read as a load.

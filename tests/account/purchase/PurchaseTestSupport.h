@@ -30,7 +30,9 @@ struct StoreHeard : CBiOSStoreManagerDelegate {
         replies.push_back(r);
     }
     void requestFailWithError(const std::string&) override { events.push_back("requestFailWithError"); }
-    size_t count(const std::string& e) const { return static_cast<size_t>(std::count(events.begin(), events.end(), e)); }
+    size_t count(const std::string& e) const {
+        return static_cast<size_t>(std::count(events.begin(), events.end(), e));
+    }
 };
 
 struct PurchaseTest : ScreenTest {
@@ -69,7 +71,9 @@ struct PurchaseTest : ScreenTest {
             "store", "payment",
             platform::Value::dictionary({{"state", platform::Value(state)}, {"receipt", platform::Value(receipt)}}));
     }
-    static platform::Value lastIAP() { return platform::UserDefaults::standard().objectForKey(CBiOSStoreManager::kLastIAPKey); }
+    static platform::Value lastIAP() {
+        return platform::UserDefaults::standard().objectForKey(CBiOSStoreManager::kLastIAPKey);
+    }
     std::vector<peers::WebRequest> verifyPosts() const {
         std::vector<peers::WebRequest> out;
         for (const auto& r : peer.requests())

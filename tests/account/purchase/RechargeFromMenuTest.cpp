@@ -28,8 +28,9 @@ struct RechargeFromMenuTest : MainWindowTest {
                         {{"productIdentifier", platform::Value(CBiOSStoreManager::productIdentifierForTier(1))},
                          {"price", platform::Value(6.0)}})}),
                     true);
-        script.push("store", "payment",
-                    platform::Value::dictionary({{"state", platform::Value("purchased")}, {"receipt", platform::Value("R")}}));
+        script.push(
+            "store", "payment",
+            platform::Value::dictionary({{"state", platform::Value("purchased")}, {"receipt", platform::Value("R")}}));
     }
     ~RechargeFromMenuTest() override {
         CBiOSStoreManager::sharedInstance().releaseStore();

@@ -45,8 +45,7 @@ TEST_F(StoreManagerTest, PurchaseIsPostedAndCredited) {
     EXPECT_TRUE(PaymentQueue::defaultQueue().transactions().empty());  // finished
 
     ASSERT_TRUE(heardEvent("verifyreceiptSuccessed"));
-    EXPECT_EQ(heard->events,
-              (std::vector<std::string>{"productTranscationSuccessed", "verifyreceiptSuccessed"}));
+    EXPECT_EQ(heard->events, (std::vector<std::string>{"productTranscationSuccessed", "verifyreceiptSuccessed"}));
     EXPECT_EQ(heard->replies[0].get("lastCoin").stringValue(), "780");
     EXPECT_EQ(heard->replies[0].get("lastLevel").stringValue(), "VIP1");
     EXPECT_FALSE(lastIAP().isDictionary());
@@ -56,11 +55,12 @@ TEST_F(StoreManagerTest, PurchaseIsPostedAndCredited) {
     ASSERT_EQ(posts.size(), 1u);
     const std::string receipt = platform::base64Encode("RECEIPT-4");
     EXPECT_EQ(posts[0].method, "POST");
-    EXPECT_EQ(posts[0].form, (peers::Fields{{"userid", kUserName},
-                                            {"amount", "68"},
-                                            {"type", "1"},
-                                            {"key", platform::md5UpperHex(std::string(kUserName) + "68" + "1" + receipt)},
-                                            {"receiptdata", receipt}}));
+    EXPECT_EQ(posts[0].form,
+              (peers::Fields{{"userid", kUserName},
+                             {"amount", "68"},
+                             {"type", "1"},
+                             {"key", platform::md5UpperHex(std::string(kUserName) + "68" + "1" + receipt)},
+                             {"receiptdata", receipt}}));
     const auto paid = platform::services::ServiceScript::shared().calls("store", "addPayment");
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(paid[0].arguments.get("productIdentifier").stringValue(), CBiOSStoreManager::productIdentifierForTier(4));

@@ -30,7 +30,7 @@ TEST_F(NormalRegisterTest, FieldsAreCheckedInOrder) {
         std::string toast;
     };
     const std::vector<Case> cases = {
-        {"abcd1", "", false, "用户名格式错误"},               // 5 characters: before the password
+        {"abcd1", "", false, "用户名格式错误"},                   // 5 characters: before the password
         {"abcdefghij1234567", "abc123", true, "用户名格式错误"},  // 17
         {"abc_1234", "abc123", true, "用户名格式错误"},
         {"abc名1234", "abc123", true, "用户名格式错误"},

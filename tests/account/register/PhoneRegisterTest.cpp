@@ -3,9 +3,9 @@
 #include "RegisterTestSupport.h"
 
 #include "account/register/PhoneRegisterViewController.h"
+#include "account/register/RegisterSupport.h"
 #include "account/register/SetPasswordViewController.h"
 #include "account/register/textRegisterViewController.h"
-#include "account/register/RegisterSupport.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "shell/login/LoginViewController.h"
@@ -34,7 +34,10 @@ struct PhoneRegisterTest : RegisterTest {
         UiTesting::typeText(phone->phoneNumText(), number);
         UiTesting::tap(phone->nextStepBtn());
         std::shared_ptr<textRegisterViewController> code;
-        runUntil([&] { return (code = std::dynamic_pointer_cast<textRegisterViewController>(navigation->topViewController())) != nullptr; });
+        runUntil([&] {
+            return (code = std::dynamic_pointer_cast<textRegisterViewController>(navigation->topViewController())) !=
+                   nullptr;
+        });
         return code;
     }
     std::shared_ptr<SetPasswordViewController> toPasswordScreen(const std::string& number) {
@@ -43,7 +46,10 @@ struct PhoneRegisterTest : RegisterTest {
         UiTesting::typeText(code->registerNumber(), "123456");
         UiTesting::tap(code->nextStepBtn());
         std::shared_ptr<SetPasswordViewController> password;
-        runUntil([&] { return (password = std::dynamic_pointer_cast<SetPasswordViewController>(navigation->topViewController())) != nullptr; });
+        runUntil([&] {
+            return (password = std::dynamic_pointer_cast<SetPasswordViewController>(navigation->topViewController())) !=
+                   nullptr;
+        });
         return password;
     }
 };
@@ -71,14 +77,20 @@ TEST_F(PhoneRegisterTest, WholeFlowFromTheLoginScreen) {
     ASSERT_TRUE(hud);
     EXPECT_EQ(hud->labelText(), "正在发送...");
     std::shared_ptr<textRegisterViewController> code;
-    ASSERT_TRUE(runUntil([&] { return (code = std::dynamic_pointer_cast<textRegisterViewController>(navigation->topViewController())) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] {
+        return (code = std::dynamic_pointer_cast<textRegisterViewController>(navigation->topViewController())) !=
+               nullptr;
+    }));
     EXPECT_FALSE(indicator(*phone));
     EXPECT_EQ(code->phoneNumber(), number);
     EXPECT_EQ(code->noticeLabel()->text(), "我们已给你的手机号码13800138000发送了一\n条验证短信。");
     UiTesting::typeText(code->registerNumber(), "123456");
     ASSERT_TRUE(UiTesting::tap(code->nextStepBtn()));
     std::shared_ptr<SetPasswordViewController> password;
-    ASSERT_TRUE(runUntil([&] { return (password = std::dynamic_pointer_cast<SetPasswordViewController>(navigation->topViewController())) != nullptr; }));
+    ASSERT_TRUE(runUntil([&] {
+        return (password = std::dynamic_pointer_cast<SetPasswordViewController>(navigation->topViewController())) !=
+               nullptr;
+    }));
     EXPECT_EQ(password->authCode(), "123456");
     password->enterPassword()->setText("abc123");
     ASSERT_TRUE(UiTesting::tap(password->finishRegister()));
@@ -144,7 +156,8 @@ TEST_F(PhoneRegisterTest, NumberScreenChecksTheNumberAndTheTerms) {
     ASSERT_TRUE(UiTesting::tap(phone->checkBox()));
     EXPECT_TRUE(phone->nextStepBtn()->isEnabled());
     // The link shows the terms once the field gave up the keyboard.
-    EXPECT_EQ(phone->termsLink()->titleForState(ControlStates::Normal), std::string("“") + custom::kAgreementTitle + "”");
+    EXPECT_EQ(phone->termsLink()->titleForState(ControlStates::Normal),
+              std::string("“") + custom::kAgreementTitle + "”");
     ASSERT_TRUE(UiTesting::tap(phone->termsLink()));
     EXPECT_FALSE(phone->phoneNumText()->isFirstResponder());
     EXPECT_FALSE(UiTesting::findByClass("BlurModalView").empty());
@@ -272,9 +285,14 @@ TEST_F(PhoneRegisterTest, PasswordRules) {
         std::string toast;  // empty: sent
     };
     const std::vector<Case> cases = {
-        {"123456", "密码格式错误"}, {"abcdef", "密码格式错误"}, {"abc12", "密码格式错误"},
-        {"abc_123", "密码格式错误"}, {"abcdefghij1234567", "密码格式错误"}, {"", "请输入密码"},
-        {"abc123", ""}, {"abcdefghij123456", ""},
+        {"123456", "密码格式错误"},
+        {"abcdef", "密码格式错误"},
+        {"abc12", "密码格式错误"},
+        {"abc_123", "密码格式错误"},
+        {"abcdefghij1234567", "密码格式错误"},
+        {"", "请输入密码"},
+        {"abc123", ""},
+        {"abcdefghij123456", ""},
     };
     size_t sent = 0;
     service.script("reg", R"({"nStatus":"1"})");

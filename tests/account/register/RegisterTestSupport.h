@@ -16,8 +16,8 @@
 #include "peers/web/UserRoutes.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Md5.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
@@ -59,8 +59,11 @@ protected:
     // The login server accepts the next login as user `number`.
     void accept(const std::string& number) {
         users.setUser({number, 1, 4, "img.corvina.cn/u/1.jpg", "新用户"});
-        const peers::login::Elements account = {{"LV", "1"}, {"NM", peers::login::gbkBase64("新用户")}, {"CP", "10.0.0.8"},
-                                                {"LT", "2024-05-01 10:00:00"}, {"refRoomID", "0"}};
+        const peers::login::Elements account = {{"LV", "1"},
+                                                {"NM", peers::login::gbkBase64("新用户")},
+                                                {"CP", "10.0.0.8"},
+                                                {"LT", "2024-05-01 10:00:00"},
+                                                {"refRoomID", "0"}};
         loginServer.reply(peers::login::kRequest,
                           {peers::login::resultReply(0, number), peers::login::accountReply(account)});
     }

@@ -27,7 +27,7 @@ TEST(DemoClipTest, FolderNamesWithShellTextAreOnlyNames) {
     // `touch` on the marker file beside it.
     const fs::path marker = root / "injected";
     for (const std::string& name : {std::string("it's"), "a' ; touch '" + marker.string() + "' ; '",
-                                   "$(touch " + marker.string() + ")", std::string("-y")}) {
+                                    "$(touch " + marker.string() + ")", std::string("-y")}) {
         SCOPED_TRACE(name);
         DemoClip clip;
         std::string error;

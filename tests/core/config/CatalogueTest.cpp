@@ -1,10 +1,10 @@
 #include "ConfigTestSupport.h"
 
-#include "core/session/FileHelperAPI.h"
 #include "core/config/Gift.h"
 #include "core/config/GiftHead.h"
 #include "core/config/ItemConfigUtil.h"
 #include "core/config/ItemXmlVersion.h"
+#include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "core/session/UserStatusConfigLoader.h"
 #include "peers/web/ConfigRoutes.h"
@@ -57,12 +57,14 @@ TEST(GiftCatalogue, Gb2312DocumentWithHeadsAndA32BitVersion) {
         std::string newVer;
         int64_t version;
     };
-    for (const auto& c : std::vector<Case>{{"7", 7}, {"20140301000", INT_MAX}, {"-3000000000", INT_MIN}, {" 12abc", 12}}) {
+    for (const auto& c :
+         std::vector<Case>{{"7", 7}, {"20140301000", INT_MAX}, {"-3000000000", INT_MIN}, {" 12abc", 12}}) {
         SCOPED_TRACE(c.newVer);
         auto loader = ItemConfigUtil::make();
         auto heard = std::make_shared<CatalogueHeard>();
         loader->setDelegate(heard);
-        const std::string doc = ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"}, {"2", "掌声", "1", "2"}}, c.newVer);
+        const std::string doc =
+            ConfigRoutes::itemConfigXml({{"1", "鲜花", "1", "1"}, {"2", "掌声", "1", "2"}}, c.newVer);
         ASSERT_FALSE(isValidUtf8(doc));  // really GB2312 bytes
         ASSERT_TRUE(loader->parserXmlDataIsParserXmlFromNet(doc, false));
         EXPECT_EQ(heard->events, std::vector<std::string>{"finish:" + std::to_string(c.version) + ":2"});
@@ -78,9 +80,10 @@ TEST(GiftCatalogue, Gb2312DocumentWithHeadsAndA32BitVersion) {
 
 TEST(GiftCatalogue, TextSplitAroundEntitiesIsJoined) {
     auto loader = ItemConfigUtil::make();
-    const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><items><item><index>1</index>"
-                            "<itemname>A&amp;B&#x4E2D;C&lt;</itemname><unitname><![CDATA[x]]>y</unitname>"
-                            "<type>1</type></item></items>";
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><items><item><index>1</index>"
+        "<itemname>A&amp;B&#x4E2D;C&lt;</itemname><unitname><![CDATA[x]]>y</unitname>"
+        "<type>1</type></item></items>";
     ASSERT_TRUE(loader->parserXmlDataIsParserXmlFromNet(doc, false));
     ASSERT_EQ(loader->gifts().size(), 1u);
     EXPECT_EQ(loader->gifts()[0]->itemname, "A&B中C<");
@@ -89,10 +92,11 @@ TEST(GiftCatalogue, TextSplitAroundEntitiesIsJoined) {
 
 TEST_F(Arranging, FiltersMapsAndSortsByNumber) {
     const std::vector<Item> items = {
-        {"10", "ten", "10", "1"},  {"9", "nine", "9", "1"},     {"550", "lucky", "3", "5"}, {"502", "lucky2", "3", "6"},
-        {"510", "clover", "3", "7"}, {"822", "test", "1", "1"}, {"560", "act", "1", "1"},   {"53", "old", "1", "1"},
-        {"5", "old2", "1", "2"},   {"700", "inner", "1", "3"},  {"30", "horn", "101", "1"}, {"31", "card", "100", "1"},
-        {"40", "a", "3", "2"},     {"41", "b", "3", "10"},      {"42", "c", "3", "9"},
+        {"10", "ten", "10", "1"},    {"9", "nine", "9", "1"},     {"550", "lucky", "3", "5"},
+        {"502", "lucky2", "3", "6"}, {"510", "clover", "3", "7"}, {"822", "test", "1", "1"},
+        {"560", "act", "1", "1"},    {"53", "old", "1", "1"},     {"5", "old2", "1", "2"},
+        {"700", "inner", "1", "3"},  {"30", "horn", "101", "1"},  {"31", "card", "100", "1"},
+        {"40", "a", "3", "2"},       {"41", "b", "3", "10"},      {"42", "c", "3", "9"},
     };
     ASSERT_TRUE(loader->parserXmlDataIsParserXmlFromNet(ConfigRoutes::itemConfigXml(items, "5"), false));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"finish"});
@@ -101,10 +105,11 @@ TEST_F(Arranging, FiltersMapsAndSortsByNumber) {
     EXPECT_EQ(status->giftHeads().size(), 2u);
     EXPECT_TRUE(status->specialGiftList().empty());
     const auto& map = status->dicGiftsMap();
-    EXPECT_EQ(map.dictionaryValue().keys(), (std::vector<std::string>{"40", "502", "510", "42", "41", "9", "10", "31"}));
+    EXPECT_EQ(map.dictionaryValue().keys(),
+              (std::vector<std::string>{"40", "502", "510", "42", "41", "9", "10", "31"}));
     ASSERT_TRUE(map["502"].object<Gift>());
     EXPECT_EQ(map["502"].object<Gift>()->itemname, "lucky2");  // the later one in sorted order
-    EXPECT_EQ(status->gifts()[1]->itemname, "lucky");            // renumbered in place
+    EXPECT_EQ(status->gifts()[1]->itemname, "lucky");          // renumbered in place
 }
 
 TEST_F(Arranging, EveryItemFilteredStillFinishesWithNoGifts) {
@@ -124,7 +129,8 @@ TEST_F(Arranging, BundleCatalogue) {
     const auto& map = status->dicGiftsMap();
     EXPECT_TRUE(map.contains("502"));
     EXPECT_TRUE(map.contains("2001"));
-    for (const char* gone : {"550", "822", "560", "700", "5", "53", "30", "31"}) EXPECT_FALSE(map.contains(gone)) << gone;
+    for (const char* gone : {"550", "822", "560", "700", "5", "53", "30", "31"})
+        EXPECT_FALSE(map.contains(gone)) << gone;
     EXPECT_EQ(status->gifts().front()->itemname, "鲜花");
 }
 
@@ -140,13 +146,13 @@ TEST(GiftCatalogue, LocalFailuresAndWebCopies) {
         bool cached;  // the cache holds `doc` afterwards
     };
     const std::vector<Case> cases = {
-        {"<items><item><index>1</index>", false, {"fail:nil"}, false},             // unparseable
-        {"<items><gifthead/></items>", false, {"fail:nil"}, false},                // no item
-        {"", false, {"fail:nil"}, false},                                          // no data
-        {good, false, {"finish:3:1"}, false},                                      // local: never cached
-        {"<items><item><index>1</index>", true, {}, false},                        // web, unparseable: dropped
-        {"<catalogue/>", true, {}, false},                                         // web, no items: dropped
-        {good, true, {"finish:3:1"}, true},                                        // web, good: cached and reported
+        {"<items><item><index>1</index>", false, {"fail:nil"}, false},  // unparseable
+        {"<items><gifthead/></items>", false, {"fail:nil"}, false},     // no item
+        {"", false, {"fail:nil"}, false},                               // no data
+        {good, false, {"finish:3:1"}, false},                           // local: never cached
+        {"<items><item><index>1</index>", true, {}, false},             // web, unparseable: dropped
+        {"<catalogue/>", true, {}, false},                              // web, no items: dropped
+        {good, true, {"finish:3:1"}, true},                             // web, good: cached and reported
         {"<items><item>x</item></items>", true, {"finish:0:1"}, true},
     };
     for (const auto& c : cases) {
@@ -195,7 +201,8 @@ TEST(GiftCatalogue, VersionReplyReader) {
         void loadItemXmlVersionDidFailWithError(ItemXmlVersion&, const std::optional<std::string>& e) override {
             events.push_back(e ? "fail:text" : "fail:nil");
         }
-        void loadItemXmlVersionDidFinishLoadingWithResult(ItemXmlVersion&, const std::optional<std::string>& e) override {
+        void loadItemXmlVersionDidFinishLoadingWithResult(ItemXmlVersion&,
+                                                          const std::optional<std::string>& e) override {
             events.push_back("result:" + e.value_or("nil"));
         }
     };
@@ -223,6 +230,6 @@ TEST(GiftCatalogue, VersionReplyReader) {
     auto checker = ItemXmlVersion::make();
     checker->parserXmlDataFromLocation(ConfigRoutes::itemConfigXml({}, "20140301000"));
     EXPECT_EQ(checker->oldVersion(), 20140301000);  // the reply reader keeps 64 bits
-    checker->loadItemXmlVersionFromLocation();       // the bundle's copy
+    checker->loadItemXmlVersionFromLocation();      // the bundle's copy
     EXPECT_EQ(checker->oldVersion(), 20140301);
 }

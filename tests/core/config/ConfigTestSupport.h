@@ -5,10 +5,10 @@
 #include "core/session/UserStatusDelegate.h"
 #include "platform/foundation/Files.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace configtest {
@@ -23,7 +23,9 @@ struct Recorder : UserStatusDelegate {
     void loadBaseDataFromConfigXmlError(const std::optional<std::string>& e) override {
         events.push_back("base:" + e.value_or("nil"));
     }
-    void loadBaseDataFromConfigXmlFinish(bool finished) override { events.push_back(finished ? "finish" : "finish:NO"); }
+    void loadBaseDataFromConfigXmlFinish(bool finished) override {
+        events.push_back(finished ? "finish" : "finish:NO");
+    }
     size_t count(const std::string& e) const {
         size_t n = 0;
         for (const auto& x : events) n += x == e;

@@ -3,8 +3,8 @@
 #include "core/config/FaceConfigUtil.h"
 #include "core/config/FaceSpecial.h"
 #include "core/config/FaceSpecialConfig.h"
-#include "core/session/FileHelperAPI.h"
 #include "core/config/PFace.h"
+#include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "core/session/UserStatusConfigLoader.h"
 #include "peers/web/ConfigRoutes.h"
@@ -45,8 +45,7 @@ TEST_F(Emoticons, FacesWithAndWithoutBundlePictures) {
                                      {"2.gif", "撇嘴", "/[MRF_100002"},
                                      {"pic3.png", "色", "/[MRF_100003"},
                                      {"4.gif", "无码", ""},
-                                 }) +
-                                     "<!-- a face without a code is left out -->");
+                                 }) + "<!-- a face without a code is left out -->");
     bundle.add("1@2x.png", "png");
     bundle.add("pic3.png", "png");
     auto loader = FaceConfigUtil::make();
@@ -57,8 +56,7 @@ TEST_F(Emoticons, FacesWithAndWithoutBundlePictures) {
     EXPECT_EQ(loader->faces()[2]->fp, "pic3.png");
     ASSERT_EQ(status->faces().size(), 2u);
     EXPECT_EQ(status->faces()[0]->fn, "微笑");
-    EXPECT_EQ(status->dicFacesMap(),
-              Value::dictionary({{"/[MRF_100001", "1@2x.png"}, {"/[MRF_100003", "pic3.png"}}));
+    EXPECT_EQ(status->dicFacesMap(), Value::dictionary({{"/[MRF_100001", "1@2x.png"}, {"/[MRF_100003", "pic3.png"}}));
     EXPECT_EQ(status->dicNoImageFacesMap(), Value::dictionary({{"/[MRF_100002", "撇嘴"}}));
     EXPECT_EQ(status->faceVersion(), 0);
     EXPECT_TRUE(recorder->events.empty());
@@ -135,10 +133,10 @@ TEST_F(Emoticons, SpecialWebCopyOnlyRefreshesTheCache) {
     good.pop_back();  // stored as parsed: trimmed
     const std::vector<Case> cases = {
         {"\n  " + good + "\n\n", {}, true},  // trimmed, cached, not reported
-        {"<items><FC>", {}, false},       // unparseable: dropped
-        {"<items/>", {}, false},          // no face: dropped
-        {"\xff\xfe<items/>", {}, false},  // not UTF-8: dropped
-        {"", {"finish:9:1"}, false},      // no data: the local copy (now the cached one) again
+        {"<items><FC>", {}, false},          // unparseable: dropped
+        {"<items/>", {}, false},             // no face: dropped
+        {"\xff\xfe<items/>", {}, false},     // not UTF-8: dropped
+        {"", {"finish:9:1"}, false},         // no data: the local copy (now the cached one) again
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.served);

@@ -1,38 +1,38 @@
 // Automatic login against the loopback login, offline-message and web peers.
 #include "core/CoreNotifications.h"
-#include "core/login/AutoLogin.h"
 #include "core/config/BaseConfig.h"
-#include "core/session/DeviceIdentity.h"
+#include "core/login/AutoLogin.h"
 #include "core/login/EventCount.h"
 #include "core/login/OffChatSocketManager.h"
-#include "core/store/PDataBase.h"
-#include "core/web/InterWebView.h"
+#include "core/session/DeviceIdentity.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
+#include "core/store/PDataBase.h"
+#include "core/web/InterWebView.h"
 #include "peers/base/DroppingServer.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/LoginPeer.h"
 #include "peers/chat/OffChatPeer.h"
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/RunLoop.h"
-#include "support/Wait.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/views/Color.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/views/Color.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +74,17 @@ uint16_t closedPort() {
 }
 
 login::Elements account(const std::string& level) {
-    return {{"LV", level},       {"NM", login::gbkBase64("小明")}, {"CP", "10.0.0.8"},  {"LP", "10.0.0.9"},
-            {"LT", "2024-05-01 10:00:00"}, {"QXID", "xm"},        {"QXIDX", "4321"},   {"QXCA", "150"},
-            {"PlatID", "3"},     {"Time", "2020-01-02"},          {"refRoomID", "0"}};
+    return {{"LV", level},
+            {"NM", login::gbkBase64("小明")},
+            {"CP", "10.0.0.8"},
+            {"LP", "10.0.0.9"},
+            {"LT", "2024-05-01 10:00:00"},
+            {"QXID", "xm"},
+            {"QXIDX", "4321"},
+            {"QXCA", "150"},
+            {"PlatID", "3"},
+            {"Time", "2020-01-02"},
+            {"refRoomID", "0"}};
 }
 
 // A login server that accepts as user `number` with `level`.
@@ -119,10 +127,9 @@ struct AutoLoginTest : ::testing::Test {
         store.open();
         for (int64_t uid : {10086, 777}) store.deleteLoginByUID(uid);
         store.close();
-        platform::NotificationCenter::defaultCenter().addObserver(notification::kReconnectRoomServer, &owner,
-                                                                 [this](const platform::Notification&) {
-                                                                     recorder->note("reconnect");
-                                                                 });
+        platform::NotificationCenter::defaultCenter().addObserver(
+            notification::kReconnectRoomServer, &owner,
+            [this](const platform::Notification&) { recorder->note("reconnect"); });
     }
     // The login driver and the application outlive the case: no attempt, retry timer, toast
     // or window of this one is left for the next (a key window left behind would have the
@@ -340,7 +347,8 @@ TEST_F(AutoLoginTest, MissingAccountOrEmptyServerListFailsWithFive) {
     };
     peers::TcpPeer server;
     accept(server, "10086");
-    for (const Case& c : std::vector<Case>{{std::nullopt, "pw", true}, {"alice", std::nullopt, true}, {"alice", "pw", false}}) {
+    for (const Case& c :
+         std::vector<Case>{{std::nullopt, "pw", true}, {"alice", std::nullopt, true}, {"alice", "pw", false}}) {
         recorder->events.clear();
         log.clear();
         servers(c.withServer ? std::vector<uint16_t>{server.port()} : std::vector<uint16_t>{});
@@ -449,9 +457,9 @@ TEST_F(AutoLoginTest, RetryTimerNeverConnectsOnTheMainThread) {
     // The second server refuses at last: the failure-driven rotation goes back to the first.
     dropping.close();
     ASSERT_TRUE(silent.waitCommand(login::kRequest, 20s, 1));
-    EXPECT_EQ(connectedPorts(log), (std::vector<std::string>{std::to_string(silent.port()),
-                                                             std::to_string(dropping.port()),
-                                                             std::to_string(silent.port())}));
+    EXPECT_EQ(connectedPorts(log),
+              (std::vector<std::string>{std::to_string(silent.port()), std::to_string(dropping.port()),
+                                        std::to_string(silent.port())}));
     EXPECT_TRUE(recorder->events.empty());
     abandonAttempt();
 }
@@ -604,7 +612,7 @@ TEST_F(ActivityPageTest, WhoSeesThePage) {
         std::string user;
         bool guest;
         bool review;
-        const char* trialVip;      // "7DayVip", or nullptr
+        const char* trialVip;       // "7DayVip", or nullptr
         bool trialPasswordChanged;  // "haveChanged7DayVipPwd"
         bool shown;
     };

@@ -1,6 +1,6 @@
 // Device model name, device id and statistics reports against the web peer.
-#include "core/session/DeviceIdentity.h"
 #include "core/login/EventCount.h"
+#include "core/session/DeviceIdentity.h"
 #include "core/session/MacAddress.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UIDeviceHardware.h"
@@ -28,10 +28,10 @@ TEST(UIDeviceHardware, ModelNames) {
     };
     platform::ui::Device::currentDevice().setModel("iPhone Simulator");
     const std::vector<Case> cases = {
-        {"iPhone7,1", "iPhone 6 Plus"}, {"iPhone7,2", "iPhone 6"},   {"iPhone3,3", "iPhone 4"},
-        {"iPhone6,2", "iPhone 5S"},     {"iPod5,1", "iPod Touch 5G"}, {"iPad2,7", "iPad Mini"},
-        {"iPad4,5", "iPad Mini Retina"}, {"iPad4,9", "iPad Mini 3"},  {"iPad5,4", "iPad Air 2"},
-        {"iPad2,4", "iPad2,4"},          // not in the table: unchanged
+        {"iPhone7,1", "iPhone 6 Plus"},  {"iPhone7,2", "iPhone 6"},    {"iPhone3,3", "iPhone 4"},
+        {"iPhone6,2", "iPhone 5S"},      {"iPod5,1", "iPod Touch 5G"}, {"iPad2,7", "iPad Mini"},
+        {"iPad4,5", "iPad Mini Retina"}, {"iPad4,9", "iPad Mini 3"},   {"iPad5,4", "iPad Air 2"},
+        {"iPad2,4", "iPad2,4"},  // not in the table: unchanged
         {"x86_64", "iPhone Simulator"},  {"i386", "iPhone Simulator"}, {"", ""},
     };
     for (const Case& c : cases) {
@@ -123,17 +123,23 @@ TEST_F(Reports, AddressesCarryTheirValuesAsFormatted) {
     const std::vector<Case> cases = {
         {EventCount::firstEnterToApp, UserRoutes::kMobileInfoPath,
          "type=1&mac=" + udid + "&phone=ios&canal=90509&series=" + series},
-        {EventCount::enterToAppWithoutFirst, UserRoutes::kMobileInfoPath, "type=2&mac=" + udid + "&phone=ios&series=" + series},
+        {EventCount::enterToAppWithoutFirst, UserRoutes::kMobileInfoPath,
+         "type=2&mac=" + udid + "&phone=ios&series=" + series},
         {EventCount::login, UserRoutes::kMobileInfoPath,
          "type=4&mac=" + udid + "&idx=123&phone=ios&canal=90509&series=" + series},
-        {[] { platform::UserDefaults::standard().setObjectForKey(platform::Value("77"), "StoreID"); EventCount::openRegisterView(); },
+        {[] {
+             platform::UserDefaults::standard().setObjectForKey(platform::Value("77"), "StoreID");
+             EventCount::openRegisterView();
+         },
          UserRoutes::kMobileInfoPath, "type=5&mac=" + udid + "&phone=ios&canal=77&series=" + series},
         {EventCount::registerSuccess, UserRoutes::kMobileInfoPath,
          "type=6&mac=" + udid + "&idx=123&phone=ios&canal=77&series=" + series},
-        {EventCount::enterToRoom, UserRoutes::kMobileInfoPath, "type=7&mac=" + udid + "&idx=123&phone=ios&series=" + series},
+        {EventCount::enterToRoom, UserRoutes::kMobileInfoPath,
+         "type=7&mac=" + udid + "&idx=123&phone=ios&series=" + series},
         {[] { EventCount::onlineTime(3600); }, UserRoutes::kMobileInfoPath,
          "type=8&mac=" + udid + "&idx=123&phone=ios&time=3600&series=" + series},
-        {[] { EventCount::conferItemWithUserIdxToUserIdxItemIdxNum("1", "2", "502", "9"); }, UserRoutes::kMobileInfoPath,
+        {[] { EventCount::conferItemWithUserIdxToUserIdxItemIdxNum("1", "2", "502", "9"); },
+         UserRoutes::kMobileInfoPath,
          "idx=1&touseridx=2&itemidx=502&num=9&idx_sign=ios&touseridx_sign=web&series=" + series},
         {[] { EventCount::liveBKOnlineTimeRoomIdx(60, "86001"); }, UserRoutes::kTalkInfoPath,
          "type=1&idx=123&time=60&roomidx=86001&phone=1&series=" + series},
@@ -145,7 +151,9 @@ TEST_F(Reports, AddressesCarryTheirValuesAsFormatted) {
     size_t mobile = 0, talk = 0;
     for (const Case& c : cases) {
         c.send();
-        const size_t nth = c.path == UserRoutes::kMobileInfoPath ? mobile++ : c.path == UserRoutes::kTalkInfoPath ? talk++ : 0;
+        const size_t nth = c.path == UserRoutes::kMobileInfoPath ? mobile++
+                           : c.path == UserRoutes::kTalkInfoPath ? talk++
+                                                                 : 0;
         EXPECT_EQ(query(c.path, nth), "POST " + c.query);
     }
 }

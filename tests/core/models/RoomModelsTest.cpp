@@ -1,10 +1,10 @@
 // Room and category records from JSON, and their loaders against the loopback web server.
-#include "core/web/PRequest.h"
 #include "core/models/Room.h"
 #include "core/models/RoomClass.h"
 #include "core/models/RoomClassList.h"
 #include "core/models/RoomList.h"
 #include "core/session/ServiceRoots.h"
+#include "core/web/PRequest.h"
 
 #include "peers/web/RoomListRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
@@ -42,7 +42,8 @@ struct Heard : Base {
     std::vector<std::string> events;
     static std::string show(const std::optional<std::string>& e) { return e ? *e : "-"; }
     size_t reports() const {
-        return std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("json", 0) != 0; });
+        return std::count_if(events.begin(), events.end(),
+                             [](const std::string& e) { return e.rfind("json", 0) != 0; });
     }
 };
 
@@ -186,19 +187,42 @@ TEST_F(Models, RoomLoadersTable) {
         std::vector<int64_t> rooms;
     };
     const std::vector<Case> cases = {
-        {"category", [](RoomList& l) { l.loadDataFromNetSetRoomClassId(7, 1); }, RoomListRoutes::kRoomListPath, "GET",
-         {{"uid", "7"}, {"cid", "1"}, {"type", "2"}}, {101, 103}},
-        {"category page", [](RoomList& l) { l.loadDataFromNetSetRoomClassIdSetPageSetCount(7, 1, 2, 1); },
-         RoomListRoutes::kRoomListPath, "GET", {{"uid", "7"}, {"cid", "1"}, {"page", "2"}, {"count", "1"}, {"type", "2"}},
+        {"category",
+         [](RoomList& l) { l.loadDataFromNetSetRoomClassId(7, 1); },
+         RoomListRoutes::kRoomListPath,
+         "GET",
+         {{"uid", "7"}, {"cid", "1"}, {"type", "2"}},
+         {101, 103}},
+        {"category page",
+         [](RoomList& l) { l.loadDataFromNetSetRoomClassIdSetPageSetCount(7, 1, 2, 1); },
+         RoomListRoutes::kRoomListPath,
+         "GET",
+         {{"uid", "7"}, {"cid", "1"}, {"page", "2"}, {"count", "1"}, {"type", "2"}},
          {103}},
-        {"search by number", [](RoomList& l) { l.loadDataFromNetBySearch("102"); }, RoomListRoutes::kSearchPath, "GET",
-         {{"key", "102"}, {"type", "2"}}, {102}},
-        {"favourites", [](RoomList& l) { l.loadFavoriteRooms(8); }, RoomListRoutes::kFavoriteListPath, "GET",
-         {{"uid", "8"}, {"type", "2"}}, {}},
-        {"favourites page", [](RoomList& l) { l.loadFavoriteRoomsSetPageSetCount(8, 1, 10); },
-         RoomListRoutes::kFavoriteListPath, "GET", {{"uid", "8"}, {"page", "1"}, {"count", "10"}, {"type", "2"}}, {}},
-        {"recent visits", [](RoomList& l) { l.loadRecentVisitRoomsSetIDS(7, "103,101"); },
-         RoomListRoutes::kRecentVisitPath, "POST", {{"uid", "7"}, {"ids", "103,101"}, {"type", "2"}}, {103, 101}},
+        {"search by number",
+         [](RoomList& l) { l.loadDataFromNetBySearch("102"); },
+         RoomListRoutes::kSearchPath,
+         "GET",
+         {{"key", "102"}, {"type", "2"}},
+         {102}},
+        {"favourites",
+         [](RoomList& l) { l.loadFavoriteRooms(8); },
+         RoomListRoutes::kFavoriteListPath,
+         "GET",
+         {{"uid", "8"}, {"type", "2"}},
+         {}},
+        {"favourites page",
+         [](RoomList& l) { l.loadFavoriteRoomsSetPageSetCount(8, 1, 10); },
+         RoomListRoutes::kFavoriteListPath,
+         "GET",
+         {{"uid", "8"}, {"page", "1"}, {"count", "10"}, {"type", "2"}},
+         {}},
+        {"recent visits",
+         [](RoomList& l) { l.loadRecentVisitRoomsSetIDS(7, "103,101"); },
+         RoomListRoutes::kRecentVisitPath,
+         "POST",
+         {{"uid", "7"}, {"ids", "103,101"}, {"type", "2"}},
+         {103, 101}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +333,11 @@ TEST_F(Models, ReplyCases) {
     };
     const std::vector<Case> cases = {
         {"refusal", ServiceWebPeer::envelope("A40001", "参数错误"), {"json", "finish:参数错误"}, {101}, 1},
-        {"success without data", ServiceWebPeer::envelope("A00006", "ok"), {"json", "finish:服务器返回数据错误"}, {101}, 1},
+        {"success without data",
+         ServiceWebPeer::envelope("A00006", "ok"),
+         {"json", "finish:服务器返回数据错误"},
+         {101},
+         1},
         {"success without results", ServiceWebPeer::success(R"({"totalNumber":9})"), {"json", "finish:-"}, {101}, 9},
         {"empty results", ServiceWebPeer::success(R"({"totalNumber":0,"results":[]})"), {"json", "finish:-"}, {}, 0},
         {"not an object", "[1,2]", {"json", "fail:-"}, {101}, 1},
@@ -317,9 +345,9 @@ TEST_F(Models, ReplyCases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto list = std::make_shared<RoomList>();
-        list->initWithJsonData(json(ServiceWebPeer::success(RoomListRoutes::listData(
-                                        {RoomListRoutes::roomJson(kRooms[0])}, 1)))
-                                    .get("data"));
+        list->initWithJsonData(
+            json(ServiceWebPeer::success(RoomListRoutes::listData({RoomListRoutes::roomJson(kRooms[0])}, 1)))
+                .get("data"));
         ASSERT_EQ(ids(*list), std::vector<int64_t>{101});
         auto heard = std::make_shared<ListHeard>();
         list->setDelegate(heard);

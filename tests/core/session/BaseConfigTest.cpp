@@ -21,7 +21,9 @@ namespace {
 struct Heard : BaseConfigUtilDelegate {
     std::vector<std::string> failures;
     std::vector<std::shared_ptr<BaseConfig>> configs;
-    void loadBaseConfigXmlDidParserFailWithError(BaseConfigUtil&, const std::string& e) override { failures.push_back(e); }
+    void loadBaseConfigXmlDidParserFailWithError(BaseConfigUtil&, const std::string& e) override {
+        failures.push_back(e);
+    }
     void loadBaseConfigXmlDidParserFinishWithResult(BaseConfigUtil&, const std::shared_ptr<BaseConfig>& c) override {
         configs.push_back(c);
     }
@@ -68,8 +70,8 @@ TEST_F(BaseConfigLoading, BundleCopyWhenNothingIsCached) {
 }
 
 TEST_F(BaseConfigLoading, CachedCopyFirstAndBundleWhenTheCacheIsUnusable) {
-    ASSERT_TRUE(FileHelperAPI::saveConfigFile2LocationDirToFile(ServiceWebPeer::baseConfigXml({{"10.0.0.1", "1"}}, "2.0"),
-                                                                "baseconfig.xml"));
+    ASSERT_TRUE(FileHelperAPI::saveConfigFile2LocationDirToFile(
+        ServiceWebPeer::baseConfigXml({{"10.0.0.1", "1"}}, "2.0"), "baseconfig.xml"));
     loader->loadBaseConfigXmlFromLocation();
     ASSERT_EQ(heard->configs.size(), 1u);
     EXPECT_EQ(heard->configs[0]->lowestVer, "2.0");
@@ -92,9 +94,9 @@ TEST_F(BaseConfigLoading, PointedAtOneHostTheConfigurationsServersAndEveryAddres
     peer.setBaseConfig(ServiceWebPeer::baseConfigXml({{"127.0.0.1", "9300"}}, "1.5"));
     ServiceRoots::pointAllAt(peer.baseUrl());
     EXPECT_EQ(ServiceRoots::pinnedHost(), "127.0.0.1");
-    for (const std::string& root : {ServiceRoots::webRoot(), ServiceRoots::oauthHost(), ServiceRoots::gameHost(),
-                                    ServiceRoots::avatarRoot(), ServiceRoots::videoRoot(), ServiceRoots::shareHost(),
-                                    ServiceRoots::siteRoot() + "/"})
+    for (const std::string& root :
+         {ServiceRoots::webRoot(), ServiceRoots::oauthHost(), ServiceRoots::gameHost(), ServiceRoots::avatarRoot(),
+          ServiceRoots::videoRoot(), ServiceRoots::shareHost(), ServiceRoots::siteRoot() + "/"})
         EXPECT_EQ(root.rfind(peer.baseUrl(), 0), 0u) << root;
     loader->loadBaseConfigXmlFromLocation();
     ASSERT_EQ(heard->configs.size(), 1u);
@@ -153,11 +155,14 @@ TEST_F(BaseConfigLoading, LoginServerRules) {
         {"<LoginServerList><IP>a</IP><IP>b</IP><Port>2</Port></LoginServerList>", "b:2 ", "-"},
         {"<LoginServerList><Port>1</Port><IP>a</IP></LoginServerList>", "", "-"},
         {"<LoginServerList><IP>a</IP><Port>1</Port></LoginServerList>"
-         "<TestLoginServerList><IP>t</IP><PORT>9</PORT></TestLoginServerList>", "a:1 ", "t:9"},
+         "<TestLoginServerList><IP>t</IP><PORT>9</PORT></TestLoginServerList>",
+         "a:1 ", "t:9"},
         {"<LoginServerList><IP>a</IP><Port>1</Port></LoginServerList>"
-         "<TestLoginServerList><IP>t</IP><Port>9</Port></TestLoginServerList>", "a:1 t:9 ", "t:9"},
+         "<TestLoginServerList><IP>t</IP><Port>9</Port></TestLoginServerList>",
+         "a:1 t:9 ", "t:9"},
         {"<TestLoginServerList><IP>t</IP><Port>9</Port></TestLoginServerList>"
-         "<LoginServerList><IP>a</IP><Port>1</Port></LoginServerList>", "a:1 ", "t:9"},
+         "<LoginServerList><IP>a</IP><Port>1</Port></LoginServerList>",
+         "a:1 ", "t:9"},
         {"<LoginServerList/><IP>x</IP><Port>5</Port>", "", "-"},
         {"", "none", "-"},
     };
@@ -183,8 +188,9 @@ TEST_F(BaseConfigLoading, MalformedAndPartialDocuments) {
     EXPECT_EQ(twice->lowestVer, "2");
     EXPECT_EQ(twice->hostYu, "h");
     // Read as far as the reader gets.
-    auto cut = parseLocal("<BaseConfig><LowestVer>3</LowestVer><GuestLoginURL>g</GuestLoginURL>"
-                          "<RechargeType>1</RechargeType><HostYu>h</HostYu><Broken");
+    auto cut = parseLocal(
+        "<BaseConfig><LowestVer>3</LowestVer><GuestLoginURL>g</GuestLoginURL>"
+        "<RechargeType>1</RechargeType><HostYu>h</HostYu><Broken");
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->guestLoginUrl, "g");
     EXPECT_FALSE(parseLocal("<BaseConfig><LatestVer>1</LatestVer></BaseConfig>"));

@@ -22,7 +22,9 @@ using platform::ui::Image;
 FileHelperAPI::Image picture(int w, int h, const ui::Color& colour = ui::Color::whiteColor()) {
     return Image::imageWithColor(colour, ui::Size{static_cast<double>(w), static_cast<double>(h)});
 }
-std::string jpeg(int w, int h) { return picture(w, h, ui::Color::colorWithRedGreenBlueAlpha(200 / 255.0, 30 / 255.0, 40 / 255.0, 1))->jpegData(0.9); }
+std::string jpeg(int w, int h) {
+    return picture(w, h, ui::Color::colorWithRedGreenBlueAlpha(200 / 255.0, 30 / 255.0, 40 / 255.0, 1))->jpegData(0.9);
+}
 size_t entries(const fs::path& dir) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
@@ -129,16 +131,22 @@ TEST(FileCache, ColourTable) {
         double r, g, b, a;
     };
     const Case cases[] = {
-        {"FF8000", false, 1, 128 / 255.0, 0, 1},      {"#ff8000", false, 1, 128 / 255.0, 0, 1},
-        {"0Xff8000", false, 1, 128 / 255.0, 0, 1},     {" 0xFF8000\n", false, 1, 128 / 255.0, 0, 1},
-        {"#F80", false, 0, 0, 0, 1},                   {"#FF80001", false, 0, 0, 0, 1},
-        {"G18000", false, 0, 128 / 255.0, 0, 1},       {"80FF0000", true, 1, 0, 0, 128 / 255.0},
-        {"#80FF0000", true, 1, 0, 0, 128 / 255.0},     {"0X80ff0000", true, 1, 0, 0, 128 / 255.0},
+        {"FF8000", false, 1, 128 / 255.0, 0, 1},
+        {"#ff8000", false, 1, 128 / 255.0, 0, 1},
+        {"0Xff8000", false, 1, 128 / 255.0, 0, 1},
+        {" 0xFF8000\n", false, 1, 128 / 255.0, 0, 1},
+        {"#F80", false, 0, 0, 0, 1},
+        {"#FF80001", false, 0, 0, 0, 1},
+        {"G18000", false, 0, 128 / 255.0, 0, 1},
+        {"80FF0000", true, 1, 0, 0, 128 / 255.0},
+        {"#80FF0000", true, 1, 0, 0, 128 / 255.0},
+        {"0X80ff0000", true, 1, 0, 0, 128 / 255.0},
         {"FF0000", true, 0, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto colour = c.eight ? FileHelperAPI::colorWithHexString(c.text) : FileHelperAPI::colorWithHexString1(c.text);
+        const auto colour =
+            c.eight ? FileHelperAPI::colorWithHexString(c.text) : FileHelperAPI::colorWithHexString1(c.text);
         EXPECT_DOUBLE_EQ(colour.red(), c.r);
         EXPECT_DOUBLE_EQ(colour.green(), c.g);
         EXPECT_DOUBLE_EQ(colour.blue(), c.b);
@@ -179,7 +187,8 @@ TEST(FileCache, TransparencyIsFlattenedOntoWhite) {
     px.height = 3;
     for (int y = 0; y < px.height; ++y)
         for (int a = 0; a < px.width; ++a)
-            px.data.push_back(ui::Rgba{static_cast<uint8_t>(y * 100), static_cast<uint8_t>(255 - a), 30, static_cast<uint8_t>(a)});
+            px.data.push_back(
+                ui::Rgba{static_cast<uint8_t>(y * 100), static_cast<uint8_t>(255 - a), 30, static_cast<uint8_t>(a)});
     const std::string png = Image::imageWithPixels(px)->pngData();
     ASSERT_FALSE(png.empty());
 
@@ -199,7 +208,8 @@ TEST(FileCache, TransparencyIsFlattenedOntoWhite) {
     for (int y = 0; y < px.height; ++y) {
         for (int x = 0; x < px.width; ++x) {
             const size_t i = (static_cast<size_t>(y) * px.width + x) * 3;
-            ASSERT_EQ(flat->pixelAt(x, y), (ui::Rgba{expected[i], expected[i + 1], expected[i + 2], 255})) << x << "," << y;
+            ASSERT_EQ(flat->pixelAt(x, y), (ui::Rgba{expected[i], expected[i + 1], expected[i + 2], 255}))
+                << x << "," << y;
         }
     }
     EXPECT_EQ(flat->pixelAt(0, 0), (ui::Rgba{255, 255, 255, 255}));  // clear is white

@@ -57,7 +57,8 @@ TEST(UserStatus, ReloadStateTestAndSetAcrossThreads) {
     auto status = UserStatus::getGlobalUserStatus();
     // A reload wanted while one is running leaves it running.
     status->setUpdateItemConfigXmlStatus(UserStatus::kItemConfigReloading);
-    EXPECT_FALSE(status->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigCurrent, UserStatus::kItemConfigWanted));
+    EXPECT_FALSE(
+        status->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigCurrent, UserStatus::kItemConfigWanted));
     EXPECT_EQ(status->updateItemConfigXmlStatus(), UserStatus::kItemConfigReloading);
 
     // Two threads racing to start a reload: exactly one wins each round.
@@ -67,7 +68,8 @@ TEST(UserStatus, ReloadStateTestAndSetAcrossThreads) {
         std::latch go(1);
         auto racer = [&] {
             go.wait();
-            if (status->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigWanted, UserStatus::kItemConfigReloading))
+            if (status->testAndSetUpdateItemConfigXmlStatus(UserStatus::kItemConfigWanted,
+                                                            UserStatus::kItemConfigReloading))
                 ++winners;
         };
         std::thread a(racer), b(racer);

@@ -40,7 +40,8 @@ TEST(ColourBars, BuiltInTable) {
 TEST(WordList, ParsingRules) {
     auto parser = SensitiveCharacterXmlParser::make();
     EXPECT_FALSE(parser->strArray());
-    EXPECT_TRUE(parser->parserXmlData("<filter><string>甲</string><x>乙</x><string>丙</string><string>丁</string></filter>"));
+    EXPECT_TRUE(
+        parser->parserXmlData("<filter><string>甲</string><x>乙</x><string>丙</string><string>丁</string></filter>"));
     EXPECT_EQ(parser->strArray(), Words({"甲", "丙", "丁"}));
     parser->parserXmlData("<r><filter><string>a</string></filter><filter><string>b</string></filter></r>");
     EXPECT_EQ(parser->strArray(), Words({"b"}));
@@ -168,20 +169,23 @@ TEST(WordList, MatchingAndMaskingTable) {
         {"大家好", 1, "大家好"},
         {"卖外挂了", 11, std::nullopt},
         {"卖外挂了", 12, "卖**了"},
-        {"私服外挂", 12, "私服**"},           // the first word of the list found, not the first in the text
-        {"外挂外挂", 12, "**外挂"},           // only its first occurrence
+        {"私服外挂", 12, "私服**"},  // the first word of the list found, not the first in the text
+        {"外挂外挂", 12, "**外挂"},  // only its first occurrence
         {"xa", 12, "x*"},
-        {"有𠀀字", 12, "有***"},              // characters counted as the phone counted them
+        {"有𠀀字", 12, "有***"},  // characters counted as the phone counted them
         {std::nullopt, 0, std::nullopt},
         {"", 0, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.value_or("(none)") + " level " + std::to_string(c.level));
-        EXPECT_EQ(SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(c.text, words, c.level),
-                  c.expected);
+        EXPECT_EQ(
+            SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(c.text, words, c.level),
+            c.expected);
     }
     // An empty word in a list never matches.
-    EXPECT_EQ(SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(std::string("hi"), {""}, 1), "hi");
+    EXPECT_EQ(
+        SensitiveCharacterXmlParser::SensitiveCharacterFilterArrayFromUserPopedomLevel(std::string("hi"), {""}, 1),
+        "hi");
 }
 
 // The automaton answers as a plain search of each word in list order would, on words that

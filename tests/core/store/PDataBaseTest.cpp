@@ -1,7 +1,7 @@
 // The local store against a real SQLite file in the test's own data root.
-#include "core/store/PDataBase.h"
 #include "StoreTestSupport.h"
 #include "core/models/Room.h"
+#include "core/store/PDataBase.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
@@ -25,9 +25,10 @@ using storetest::Raw;
 namespace {
 
 const std::vector<std::string> kTables = {
-    "sharelist", "votelist", "localnotilist", "offmsgregister", "briskovoicelist", "offmessagelist",
-    "chatmessage", "offmessage", "room_class", "room", "recent_visit_room", "user", "login", "search_key_word",
-    "brisko_title_search_key_word", "set_attribute", "set_hange_room", "set_scratch_flag"};
+    "sharelist",         "votelist",       "localnotilist",   "offmsgregister",  "briskovoicelist",
+    "offmessagelist",    "chatmessage",    "offmessage",      "room_class",      "room",
+    "recent_visit_room", "user",           "login",           "search_key_word", "brisko_title_search_key_word",
+    "set_attribute",     "set_hange_room", "set_scratch_flag"};
 
 std::vector<int64_t> roomIds(const std::vector<std::shared_ptr<Room>>& rooms) {
     std::vector<int64_t> ids;
@@ -51,8 +52,9 @@ TEST_F(PDataBaseTest, FreshRootGetsEighteenTablesAndSecondInitChangesNothing) {
     std::vector<std::string> schema;
     {
         Raw raw;
-        auto tables = raw.rows("select name from sqlite_master where type = 'table' and name not like 'sqlite_%' "
-                               "order by rowid");
+        auto tables = raw.rows(
+            "select name from sqlite_master where type = 'table' and name not like 'sqlite_%' "
+            "order by rowid");
         EXPECT_EQ(tables, kTables);
         // Columns as laid out, including the spelling of rommid.
         EXPECT_EQ(raw.rows("select name from pragma_table_info('briskovoicelist')"),
@@ -165,8 +167,10 @@ TEST_F(PDataBaseTest, ReplaceAndLastRowWinsCases) {
          [](PDataBase& db) {
              const SetAttribute none = db.getSetAttributeByUID(3);
              EXPECT_TRUE(none.msgShake && none.msgSound && none.receiveMsg && none.roomVideo && none.roomVoice);
-             db.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(3, false, true, false, true, true);
-             db.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(3, true, false, true, false, true);
+             db.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(3, false, true, false, true,
+                                                                                        true);
+             db.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(3, true, false, true, false,
+                                                                                        true);
              const SetAttribute a = db.getSetAttributeByUID(3);
              EXPECT_TRUE(a.msgShake);
              EXPECT_FALSE(a.msgSound);
@@ -402,12 +406,14 @@ TEST_F(PDataBaseTest, FileFromAnOlderRunOpens) {
     fs::create_directories(PDataBase::databasePath().parent_path());
     {
         Raw raw;
-        raw.exec("CREATE TABLE room (id integer primary key autoincrement, room_id integer not null, "
-                 "title text not null, icon_url text, member_count integer not null, max_number integer not null, "
-                 "room_class_id integer not null, room_dxip text not null, room_wtip text not null, "
-                 "room_port text not null);");
-        raw.exec("CREATE TABLE offmsgregister (id integer primary key autoincrement, uid integer not null, "
-                 "isregister integer not null, issetting integer not null);");
+        raw.exec(
+            "CREATE TABLE room (id integer primary key autoincrement, room_id integer not null, "
+            "title text not null, icon_url text, member_count integer not null, max_number integer not null, "
+            "room_class_id integer not null, room_dxip text not null, room_wtip text not null, "
+            "room_port text not null);");
+        raw.exec(
+            "CREATE TABLE offmsgregister (id integer primary key autoincrement, uid integer not null, "
+            "isregister integer not null, issetting integer not null);");
         raw.exec("INSERT INTO room VALUES (3, 3, 'kept', 'i', 1, 2, 1, 'dx', 'wt', '80');");
         raw.exec("INSERT INTO offmsgregister (uid, isregister, issetting) VALUES (9, 0, 1);");
     }
@@ -438,7 +444,8 @@ TEST_F(PDataBaseTest, LookupsUseIndexes) {
         {"getIsVote", [](PDataBase& db) { db.getIsVoteRoomIDSetUidSetTopicid(1, 2, 3); }},
         {"getIsShare", [](PDataBase& db) { db.getIsShareRoomIDSetUidSetTopicid(1, 2, 3); }},
         {"getNotiTag", [](PDataBase& db) { db.getNotiTagByUidRoomIdTopicId(1, 2, 3); }},
-        {"getVoiceList", [](PDataBase& db) { db.getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(1, 2, 3, 4, 5, "u"); }},
+        {"getVoiceList",
+         [](PDataBase& db) { db.getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(1, 2, 3, 4, 5, "u"); }},
         {"getChatMessageList", [](PDataBase& db) { db.getChatMessageListByUidFromUid(2, 1); }},
         {"updateChatMessageSendState",
          [](PDataBase& db) { db.updateChatMessageSendStateByUIdAndFromIdAndDateSetFromSex(2, 1, "t", 1); }},
@@ -449,7 +456,10 @@ TEST_F(PDataBaseTest, LookupsUseIndexes) {
         {"updateMessageHasRead", [](PDataBase& db) { db.updateMessageHasReadSetType(2, 1); }},
         {"deleteMessageByMessageID", [](PDataBase& db) { db.deleteMessageByMessageID(7); }},
         {"getoffMsgList", [](PDataBase& db) { db.getoffMsgListByUid(2); }},
-        {"updateOffList", [](PDataBase& db) { db.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(2, 1, "c", "t", 0, 0); }},
+        {"updateOffList",
+         [](PDataBase& db) {
+             db.updateOffListSetFromIdSetContentSetTimeStrSetUnReadCountRoomid(2, 1, "c", "t", 0, 0);
+         }},
         {"getRoomLimitCount", [](PDataBase& db) { db.getRoomLimitCountSetRowCount(1, 10); }},
         {"getRoomByID", [](PDataBase& db) { db.getRoomByID(5); }},
         {"getUserByUID", [](PDataBase& db) { db.getUserByUID(5); }},
@@ -472,7 +482,8 @@ TEST_F(PDataBaseTest, LookupsUseIndexes) {
         EXPECT_FALSE(seen.empty()) << c.name << ": no statement reported";
         for (const auto& [sql, plan] : seen) {
             EXPECT_FALSE(plan.empty()) << c.name << ": " << sql;
-            for (const auto& step : plan) EXPECT_EQ(step.find("SCAN"), std::string::npos) << c.name << ": " << sql << " -> " << step;
+            for (const auto& step : plan)
+                EXPECT_EQ(step.find("SCAN"), std::string::npos) << c.name << ": " << sql << " -> " << step;
         }
     }
     PDataBase::setQueryPlanObserver(nullptr);

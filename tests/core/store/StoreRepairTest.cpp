@@ -36,7 +36,8 @@ Bytes readAll(const fs::path& path) {
 }
 
 void writeAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes randomBytes(size_t n, uint32_t seed) {
@@ -155,15 +156,17 @@ struct Damage {
 const std::vector<Damage> kDamage = {
     {"index root zeroed",
      [](const fs::path& file) {
-         replacePage(file, pageOf("select rootpage from sqlite_master where name = 'chatmessage_key'"), Bytes(kPage, '\0'));
+         replacePage(file, pageOf("select rootpage from sqlite_master where name = 'chatmessage_key'"),
+                     Bytes(kPage, '\0'));
      },
      true},
     {"one data page garbled",
      [](const fs::path& file) {
          // A leaf of the message table from the middle of the file.
          Raw raw;
-         const auto leaves = raw.rows("select pageno from dbstat where name = 'chatmessage' and pagetype = 'leaf' "
-                                      "order by pageno");
+         const auto leaves = raw.rows(
+             "select pageno from dbstat where name = 'chatmessage' and pagetype = 'leaf' "
+             "order by pageno");
          ASSERT_GT(leaves.size(), 10u);
          const int64_t page = std::stoll(leaves[leaves.size() / 2]);
          replacePage(file, page, randomBytes(kPage, 7));
@@ -226,7 +229,8 @@ TEST_F(PDataBaseTest, DamagedFileKeepsEveryReadableRow) {
             EXPECT_TRUE(capture.contains("moved aside as " + file.string() + ".damaged-")) << joined(capture);
         }
         if (!damage.indexesOnly && std::string(damage.name) != "directory") {
-            EXPECT_TRUE(capture.contains(std::to_string(messages.size() + conversations.size()) + " rows that still read"))
+            EXPECT_TRUE(
+                capture.contains(std::to_string(messages.size() + conversations.size()) + " rows that still read"))
                 << joined(capture);
         }
         expectRoundTrip();
@@ -283,7 +287,8 @@ TEST_F(PDataBaseTest, TwoObjectsRepairingAtOnceKeepBothRows) {
     first.close();
     second.close();
     Raw raw;
-    EXPECT_EQ(raw.rows("select uid, user_name from login order by uid"), (std::vector<std::string>{"1|first", "2|second"}));
+    EXPECT_EQ(raw.rows("select uid, user_name from login order by uid"),
+              (std::vector<std::string>{"1|first", "2|second"}));
     EXPECT_EQ(capture.count("moved aside as"), 1u) << joined(capture);
     EXPECT_EQ(asideFiles().size(), 1u);
 }
@@ -305,14 +310,16 @@ TEST_F(PDataBaseTest, RepairAfterAnotherRepairKeepsTheNewFile) {
     fs::rename(file, file.string() + ".damaged-other");
     {
         Raw other;
-        other.exec("CREATE TABLE login (id integer primary key autoincrement, user_name text not null, "
-                   "password text not null, uid integer not null, login_time integer not null);");
+        other.exec(
+            "CREATE TABLE login (id integer primary key autoincrement, user_name text not null, "
+            "password text not null, uid integer not null, login_time integer not null);");
         other.exec("INSERT INTO login VALUES (1, 'other', 'p', 1, 1);");
     }
     db.insertLoginSetNameSetPassWordSetLoginTime(2, "this", "p", 2);
     db.close();
     Raw raw;
-    EXPECT_EQ(raw.rows("select uid, user_name from login order by uid"), (std::vector<std::string>{"1|other", "2|this"}));
+    EXPECT_EQ(raw.rows("select uid, user_name from login order by uid"),
+              (std::vector<std::string>{"1|other", "2|this"}));
     EXPECT_EQ(capture.count("moved aside as"), 0u) << joined(capture);
     EXPECT_EQ(asideFiles().size(), 1u);  // only the other's
 }

@@ -148,10 +148,11 @@ TEST(PRequest, MultipartBodiesAreByteExact) {
     const std::string expected =
         kDelim + "Content-Disposition: form-data; name=\"uid\"\r\n\r\n12\r\n" + kDelim +
         "Content-Disposition: form-data; name=\"pic\"; filename=\"file.png\"\r\nContent-Type: image/png\r\n"
-        "Content-Transfer-Encoding: binary\r\n\r\n" + png + "\r\n" + kDelim +
+        "Content-Transfer-Encoding: binary\r\n\r\n" +
+        png + "\r\n" + kDelim +
         "Content-Disposition: form-data; name=\"voice\"\r\nContent-Type: content/unknown\r\n"
-        "Content-Transfer-Encoding: binary\r\n\r\n" + std::string("ID3\0\xff", 5) +
-        "\r\n--664jqnlrjquhovcypfwu93vbskgb158a17ucvicnbyuj4wp--\r\n";
+        "Content-Transfer-Encoding: binary\r\n\r\n" +
+        std::string("ID3\0\xff", 5) + "\r\n--664jqnlrjquhovcypfwu93vbskgb158a17ucvicnbyuj4wp--\r\n";
     EXPECT_EQ(r->postBody(), expected);
 
     // Over the wire: the peer receives the same bytes and the multipart type.
@@ -164,7 +165,8 @@ TEST(PRequest, MultipartBodiesAreByteExact) {
     auto got = peer.waitPath("/u.aspx");
     ASSERT_TRUE(got);
     EXPECT_EQ(got->body, expected);
-    EXPECT_EQ(got->header("Content-Type"), "multipart/form-data; boundary=664jqnlrjquhovcypfwu93vbskgb158a17ucvicnbyuj4wp");
+    EXPECT_EQ(got->header("Content-Type"),
+              "multipart/form-data; boundary=664jqnlrjquhovcypfwu93vbskgb158a17ucvicnbyuj4wp");
     ASSERT_EQ(got->parts.size(), 3u);
     EXPECT_EQ(got->parts[1].filename, "file.png");
 }
@@ -178,7 +180,8 @@ TEST(PRequest, MultipartTextInGb18030AndHeaderOverride) {
     peer.route("/r.aspx", WebReply::json("{}"));
     auto d = std::make_shared<Recorder>();
     make(peer.url("r.aspx"), "POST", Value::dictionary({{"c", "1"}}), PRequest::kPostDataMultipart, d,
-         {{"content-type", "text/plain"}, {"X-Sign", "ABC"}})->connect();
+         {{"content-type", "text/plain"}, {"X-Sign", "ABC"}})
+        ->connect();
     ASSERT_TRUE(runUntil([&] { return d->ended(); }));
     auto got = peer.waitPath("/r.aspx");
     ASSERT_TRUE(got);
@@ -306,7 +309,7 @@ TEST(PRequest, SynchronousRequest) {
     WebPeer peer;
     peer.route("/sync.aspx", WebReply::json("{\"ok\":1}"));
     auto body = PSynchronousRequest::sendRequestToUsingVerbWithParameters(peer.url("sync.aspx"), "GET",
-                                                                         Value::dictionary({{"k", "a b"}}));
+                                                                          Value::dictionary({{"k", "a b"}}));
     ASSERT_TRUE(body);
     EXPECT_EQ(*body, "{\"ok\":1}");
     auto got = peer.waitPath("/sync.aspx");
@@ -324,7 +327,7 @@ TEST(PRequest, SynchronousRequest) {
     EXPECT_EQ(got->header("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
 
     LogCapture logs;
-    EXPECT_FALSE(PSynchronousRequest::sendRequestToUsingVerbWithParameters(
-        "http://127.0.0.1:1/x", "GET"));  // nothing listens there
+    EXPECT_FALSE(PSynchronousRequest::sendRequestToUsingVerbWithParameters("http://127.0.0.1:1/x",
+                                                                           "GET"));  // nothing listens there
     EXPECT_TRUE(logs.contains("something is wrong:"));
 }

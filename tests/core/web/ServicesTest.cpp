@@ -1,10 +1,10 @@
 #include "core/CoreNotifications.h"
-#include "core/session/AKSDeviceConsole.h"
-#include "core/web/CheckVersion.h"
-#include "core/store/ClientRecord.h"
 #include "core/models/PushMessageList.h"
-#include "core/web/ReportAPI.h"
+#include "core/session/AKSDeviceConsole.h"
 #include "core/session/ServiceRoots.h"
+#include "core/store/ClientRecord.h"
+#include "core/web/CheckVersion.h"
+#include "core/web/ReportAPI.h"
 
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/Charset.h"
@@ -42,7 +42,9 @@ struct WebServices : ::testing::Test {
 
 struct RecordHeard : ClientRecordDelegate {
     std::vector<std::optional<std::string>> failures, finishes;
-    void updateClientRecordDidFailWithError(ClientRecord&, const std::optional<std::string>& e) override { failures.push_back(e); }
+    void updateClientRecordDidFailWithError(ClientRecord&, const std::optional<std::string>& e) override {
+        failures.push_back(e);
+    }
     void updateClientRecordDidFinishUpdateWithResult(ClientRecord&, const std::optional<std::string>& r) override {
         finishes.push_back(r);
     }
@@ -52,7 +54,9 @@ struct RecordHeard : ClientRecordDelegate {
 struct ListHeard : PushMessageListDelegate {
     std::vector<std::optional<std::string>> failures, finishes;
     std::vector<std::string> json;
-    void loadPushMessageListDidFailWithError(PushMessageList&, const std::optional<std::string>& e) override { failures.push_back(e); }
+    void loadPushMessageListDidFailWithError(PushMessageList&, const std::optional<std::string>& e) override {
+        failures.push_back(e);
+    }
     void loadPushMessageListDidReceiveJsonData(PushMessageList&, const std::string& j) override { json.push_back(j); }
     void loadPushMessageListDidFinishLoadingWithResult(PushMessageList&, const std::optional<std::string>& r) override {
         finishes.push_back(r);
@@ -159,7 +163,8 @@ TEST_F(WebServices, PushedMessageList) {
 
     // Two empty records; records with numbers given as texts.
     peer.route(ServiceWebPeer::kPushMessagePath,
-               WebReply::json(ServiceWebPeer::success(R"({"totalNumber":2,"results":[{},{"uid":"12","mid":"7","type":"3"}]})")));
+               WebReply::json(
+                   ServiceWebPeer::success(R"({"totalNumber":2,"results":[{},{"uid":"12","mid":"7","type":"3"}]})")));
     loader->loadDataFromNet(1);
     ASSERT_TRUE(runUntil([&] { return heard->total() > 2; }));
     EXPECT_EQ(heard->finishes.back(), std::nullopt);
@@ -194,8 +199,8 @@ TEST_F(WebServices, UserReportSendsEveryFieldInGb18030) {
     EXPECT_EQ(heard->finishes, std::vector<std::optional<std::string>>{std::nullopt});
     auto got = peer.waitPath(ServiceWebPeer::kReportPath);
     ASSERT_TRUE(got);
-    const char* names[] = {"user_id", "user_name", "user_email", "report_user_id", "report_user_name", "report_type",
-                           "report_content"};
+    const char* names[] = {"user_id",          "user_name",   "user_email",    "report_user_id",
+                           "report_user_name", "report_type", "report_content"};
     ASSERT_EQ(got->parts.size(), 7u);
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(got->parts[i].name, names[i]);
     EXPECT_EQ(got->parts[2].content, "");
@@ -229,7 +234,8 @@ TEST_F(WebServices, VersionCheckOffersNewerVersionAndOpensStore) {
         std::string data;
         bool alert;
     };
-    const std::vector<Case> cases = {{"\"V1.9\"", false}, {"\"v1.8.5\"", false}, {"\"1.10\"", false}, {"\"V1.10\"", true}};
+    const std::vector<Case> cases = {
+        {"\"V1.9\"", false}, {"\"v1.8.5\"", false}, {"\"1.10\"", false}, {"\"V1.10\"", true}};
     auto& app = ui::Application::sharedApplication();
     const size_t opened = app.openedURLs().size();  // earlier tests of the program may have opened some
     for (const auto& c : cases) {

@@ -33,7 +33,8 @@ TEST(Utilities, EscapingTable) {
     const Case cases[] = {
         {Additions::encodeAsURIComponent, "a b.c-_Z9", "a%20b%2Ec-_Z9"},
         {Additions::encodeAsURIComponent, "中", "%E4%B8%AD"},
-        {Additions::URLEncodedString, "a b!*'();:@&=+$,/?%#[]", "a%20b%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D"},
+        {Additions::URLEncodedString, "a b!*'();:@&=+$,/?%#[]",
+         "a%20b%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D"},
         {Additions::URLEncodedString, "x-y_z.~", "x-y_z.~"},
         {Additions::base64encode, "", ""},
         {Additions::base64encode, "中文", "5Lit5paH"},
@@ -69,8 +70,8 @@ TEST(Utilities, VersionOrderTable) {
         int order;
     };
     const Case cases[] = {
-        {"1.2", "1.2a5", 1}, {"1.2a5", "1.2a10", -1}, {"1.2a5", "1.2", -1}, {"1.2", "1.2", 0},
-        {"2.10", "2.9", -1}, {"1.3", "1.2a9", 1},   {"1.2a7", "1.2a7", 0},
+        {"1.2", "1.2a5", 1}, {"1.2a5", "1.2a10", -1}, {"1.2a5", "1.2", -1},  {"1.2", "1.2", 0},
+        {"2.10", "2.9", -1}, {"1.3", "1.2a9", 1},     {"1.2a7", "1.2a7", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

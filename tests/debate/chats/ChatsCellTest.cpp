@@ -34,7 +34,9 @@ struct ChatsCellTest : ScreenTest {
     std::shared_ptr<BriskoChatsCell> cell() {
         return BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
             TableViewCellStyle::Default, "AllChatCell",
-            [this](int tag, const std::string& id, const std::string& name) { calls.push_back(fmt::format("select {} {} {}", tag, id, name)); },
+            [this](int tag, const std::string& id, const std::string& name) {
+                calls.push_back(fmt::format("select {} {} {}", tag, id, name));
+            },
             [this](const std::string& url, const std::shared_ptr<View>&) { calls.push_back("image " + url); },
             [this](const std::string& id, const std::string& name, const std::string& avatar) {
                 calls.push_back(fmt::format("avatar {} {} {}", id, name, avatar));
@@ -88,8 +90,10 @@ TEST_F(ChatsCellTest, NumberBadgesAndLevels) {
         const char* picture;
         const char* text;
         double points;
-    } cases[] = {{0, "zhiding@2x.png", " ", 8},      {3, "diban@2x.png", " ", 8},
-                 {4, "gangImage@2x.png", "4杠 ", 8}, {120, "gangImage@2x.png", "120杠 ", 6.5},
+    } cases[] = {{0, "zhiding@2x.png", " ", 8},
+                 {3, "diban@2x.png", " ", 8},
+                 {4, "gangImage@2x.png", "4杠 ", 8},
+                 {120, "gangImage@2x.png", "120杠 ", 6.5},
                  {-1, "gangImage@2x.png", "-1杠 ", 8}};
     auto c = cell();
     for (const Case& k : cases) {
@@ -198,15 +202,18 @@ TEST_F(ChatsCellTest, FollowNoticesReachEveryLiveCell) {
     second->setMessage(other);
     auto& center = platform::NotificationCenter::defaultCenter();
 
-    center.post("brisko.updatefollow", std::any(), platform::Value::dictionary({{"nToUseridx", "4000"}, {"nType", "2"}}));
+    center.post("brisko.updatefollow", std::any(),
+                platform::Value::dictionary({{"nToUseridx", "4000"}, {"nType", "2"}}));
     EXPECT_EQ(toasts("关注成功！"), 2u);
     EXPECT_EQ(first->bottomView()->followType(), -1);  // another user: no bar changes
 
     center.post("brisko.updatefollow", std::any(), platform::Value::dictionary({{"nToUseridx", 2000}, {"nType", "2"}}));
     EXPECT_EQ(first->bottomView()->followType(), 2);
-    EXPECT_EQ(first->bottomView()->supportBtn()->imageForState(ControlStates::Normal)->name(), "cellBtnBothFollow@2x.png");
+    EXPECT_EQ(first->bottomView()->supportBtn()->imageForState(ControlStates::Normal)->name(),
+              "cellBtnBothFollow@2x.png");
 
-    center.post("brisko.updateAtRel", std::any(), platform::Value::dictionary({{"uid", "2000"}, {"nAtNum", 7}, {"nFan", 0}}));
+    center.post("brisko.updateAtRel", std::any(),
+                platform::Value::dictionary({{"uid", "2000"}, {"nAtNum", 7}, {"nFan", 0}}));
     EXPECT_EQ(first->bottomView()->atCountLabel()->text(), "7");
     EXPECT_EQ(first->bottomView()->followType(), 0);
 

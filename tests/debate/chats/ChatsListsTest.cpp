@@ -99,7 +99,8 @@ struct ChatsListsTest : ScreenTest {
         UserStatus::getGlobalUserStatus()->setEnterRoom(room);
         UserStatus::getGlobalUserStatus()->setUserid(kUser);
         DebateScreens::registerScreens();
-        screen = std::dynamic_pointer_cast<BriskoChatsController>(ScreenRegistry::makeViewController("BriskoChatsController"));
+        screen = std::dynamic_pointer_cast<BriskoChatsController>(
+            ScreenRegistry::makeViewController("BriskoChatsController"));
         showInNavigation(screen);
         screen->setDelegate(owner);
         screen->setVFrame({0, 64, 320, 400});
@@ -152,19 +153,32 @@ TEST_F(ChatsListsTest, RepliesJoinTheirParentsGroupInTheMyList) {
         Post reply;
         std::vector<int32_t> my;
     } cases[] = {
-        {"after the parent, before a top-level post", {{.index = 10, .at = kUser}, {.index = 11, .at = kUser}},
-         {.index = 12, .parent = 10}, {10, 12, 11}},
-        {"after the parent's replies", {{.index = 10, .at = kUser}, {.index = 11, .idx = kUser, .parent = 10}},
-         {.index = 12, .parent = 10}, {10, 11, 12}},
+        {"after the parent, before a top-level post",
+         {{.index = 10, .at = kUser}, {.index = 11, .at = kUser}},
+         {.index = 12, .parent = 10},
+         {10, 12, 11}},
+        {"after the parent's replies",
+         {{.index = 10, .at = kUser}, {.index = 11, .idx = kUser, .parent = 10}},
+         {.index = 12, .parent = 10},
+         {10, 11, 12}},
         {"at the end", {{.index = 10, .at = kUser}}, {.index = 12, .parent = 10}, {10, 12}},
-        {"own reply in the group, once", {{.index = 10, .at = kUser}, {.index = 11, .at = kUser}},
-         {.index = 12, .idx = kUser, .parent = 10}, {10, 12, 11}},
-        {"own reply to a post not listed", {{.index = 10, .at = kUser}}, {.index = 12, .idx = kUser, .parent = 9}, {10, 12}},
+        {"own reply in the group, once",
+         {{.index = 10, .at = kUser}, {.index = 11, .at = kUser}},
+         {.index = 12, .idx = kUser, .parent = 10},
+         {10, 12, 11}},
+        {"own reply to a post not listed",
+         {{.index = 10, .at = kUser}},
+         {.index = 12, .idx = kUser, .parent = 9},
+         {10, 12}},
         {"another user's reply to a post not listed", {{.index = 10, .at = kUser}}, {.index = 12, .parent = 9}, {10}},
         {"a text reply stops before a parent number above 1000",
-         {{.index = 10, .at = kUser}, {.index = 11, .idx = kUser, .parent = 1200}}, {.index = 12, .parent = 10}, {10, 12, 11}},
-        {"a voice reply goes past it", {{.index = 10, .at = kUser}, {.index = 11, .idx = kUser, .parent = 1200}},
-         {.index = 12, .showType = 0, .parent = 10}, {10, 11, 12}},
+         {{.index = 10, .at = kUser}, {.index = 11, .idx = kUser, .parent = 1200}},
+         {.index = 12, .parent = 10},
+         {10, 12, 11}},
+        {"a voice reply goes past it",
+         {{.index = 10, .at = kUser}, {.index = 11, .idx = kUser, .parent = 1200}},
+         {.index = 12, .showType = 0, .parent = 10},
+         {10, 11, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +286,9 @@ TEST_F(ChatsListsTest, PagingAsksForTheTwentyPostsBeforeTheSecond) {
 }
 
 TEST_F(ChatsListsTest, HostStatusReachesBothLists) {
-    live({{.index = 1, .at = kUser}, {.index = 2, .showType = 0, .at = kUser}, {.index = 3, .showType = 0, .at = kUser}});
+    live({{.index = 1, .at = kUser},
+          {.index = 2, .showType = 0, .at = kUser},
+          {.index = 3, .showType = 0, .at = kUser}});
     auto& center = platform::NotificationCenter::defaultCenter();
     (void)center;
     const auto& all = screen->lists().wholeChatEntries();

@@ -76,7 +76,8 @@ struct ChatsStatesTest : ScreenTest {
         UserStatus::getGlobalUserStatus()->setEnterRoom(room);
         UserStatus::getGlobalUserStatus()->setUserid("1000");
         DebateScreens::registerScreens();
-        screen = std::dynamic_pointer_cast<BriskoChatsController>(ScreenRegistry::makeViewController("BriskoChatsController"));
+        screen = std::dynamic_pointer_cast<BriskoChatsController>(
+            ScreenRegistry::makeViewController("BriskoChatsController"));
     }
 
     void present() {
@@ -134,11 +135,11 @@ TEST_F(ChatsStatesTest, VoteStateFromTheRecordOrTheStore) {
         bool counts;
         const char* title;
     } cases[] = {
-        {400, 2, 0, true, true, true, ""},                             // own vote, no local flag
-        {401, 2, 1, true, true, true, ""},                             // own vote wins over the open vote
+        {400, 2, 0, true, true, true, ""},  // own vote, no local flag
+        {401, 2, 1, true, true, true, ""},  // own vote wins over the open vote
         {400, 0, 1, true, false, false, "红蓝方胜利最终投票已经开始"},
-        {400, 0, 0, false, false, false, ""},                          // the local flag decides: none
-        {401, 0, 0, false, false, true, ""},                           // the local flag decides: voted
+        {400, 0, 0, false, false, false, ""},  // the local flag decides: none
+        {401, 0, 0, false, false, true, ""},   // the local flag decides: voted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.topicId * 100 + c.myVote * 10 + c.isVote);
@@ -259,7 +260,8 @@ TEST_F(ChatsStatesTest, JustComeFromTheRoomThreadClearsOnTheMainThread) {
     });
     roomThread.join();
     EXPECT_EQ(screen->wholeChatArray().size(), 1u);  // nothing touched off the main thread
-    ASSERT_TRUE(runUntil([&] { return screen->wholeChatArray().size() == 1u && screen->wholeChatArray()[0]->index == 1; }));
+    ASSERT_TRUE(
+        runUntil([&] { return screen->wholeChatArray().size() == 1u && screen->wholeChatArray()[0]->index == 1; }));
     EXPECT_DOUBLE_EQ(screen->timestamp(), 90.0);
 }
 

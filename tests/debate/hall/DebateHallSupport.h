@@ -4,17 +4,17 @@
 // and that live elsewhere: the room screen and its online-users panel, the past-debate screen
 // and the search container.
 
-#include "shell/ScreenTestSupport.h"
 #include "debate/DebateStandIns.h"
 #include "debate/views/BriskoCellView.h"
 #include "platform/ui/lists/TableView.h"
+#include "shell/ScreenTestSupport.h"
 
 #include "core/config/BaseConfig.h"
 #include "core/login/LoginServer.h"
 #include "core/login/OffChatSocketManager.h"
 #include "core/models/Room.h"
-#include "debate/IBriskoHistoryController.h"
 #include "core/web/PRequest.h"
+#include "debate/IBriskoHistoryController.h"
 #include "debate/hall/BriskoViewController.h"
 #include "debate/models/BKRoomListPage.h"
 #include "debate/models/Brisko.h"
@@ -29,8 +29,8 @@
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"
 #include "shell/bars/JBInfoBarManager.h"
-#include "shell/room/RoomEntry.h"
 #include "shell/guide/UserGuidePopView.h"
+#include "shell/room/RoomEntry.h"
 #include "shell/views/BriskoSwitchView.h"
 
 #include <mutex>
@@ -43,7 +43,8 @@ namespace debatehall {
 class AnchorStandIn : public platform::ui::ViewController, public IAnchorView {
 public:
     void ExitHangupRoom() override {
-        exits.push_back(platform::ui::UiTesting::findByClass("UserGuidePopView").empty() ? "left" : "left under pop-up");
+        exits.push_back(platform::ui::UiTesting::findByClass("UserGuidePopView").empty() ? "left"
+                                                                                         : "left under pop-up");
     }
     std::string className() const override { return "AnchorView"; }
     std::vector<std::string> exits;
@@ -184,8 +185,11 @@ struct DebateHallTest : ScreenTest {
     }
 
     void acceptLogin(const std::string& userNumber) {
-        const peers::login::Elements account = {{"LV", "3"}, {"NM", peers::login::gbkBase64("小明")}, {"CP", "10.0.0.8"},
-                                                {"LT", "2024-05-01 10:00:00"}, {"refRoomID", "0"}};
+        const peers::login::Elements account = {{"LV", "3"},
+                                                {"NM", peers::login::gbkBase64("小明")},
+                                                {"CP", "10.0.0.8"},
+                                                {"LT", "2024-05-01 10:00:00"},
+                                                {"refRoomID", "0"}};
         loginServer.reply(peers::login::kRequest,
                           {peers::login::resultReply(0, userNumber), peers::login::accountReply(account)});
     }
@@ -232,12 +236,12 @@ struct DebateHallTest : ScreenTest {
     // The tile of row `row` (from 1) with `tag`, made by the table's data source.
     std::shared_ptr<BriskoCellView> tile(int row, int tag) {
         auto table = hall->tableView();
-        table->scrollToRowAtIndexPathAtScrollPositionAnimated({0, row}, platform::ui::TableViewScrollPosition::Top, false);
+        table->scrollToRowAtIndexPathAtScrollPositionAnimated({0, row}, platform::ui::TableViewScrollPosition::Top,
+                                                              false);
         auto cell = table->cellForRowAtIndexPath({0, row});
         if (!cell) return nullptr;
         for (const auto& child : cell->contentView()->subviews())
             if (child->tag() == tag) return std::dynamic_pointer_cast<BriskoCellView>(child);
         return nullptr;
     }
-
 };

@@ -28,12 +28,9 @@ TEST_F(DebateHallTest, TheGuideOpensAtStartUpForANewcomerOnceOrWhenAsked) {
         size_t shown;
     };
     const Case cases[] = {
-        {"level 2", true, 2, false, false, 1},
-        {"level 3", true, 3, false, false, 0},
-        {"level 3, asked", true, 3, false, true, 1},
-        {"level 2, task finished", true, 2, true, false, 0},
-        {"level 2, asked", true, 2, false, true, 1},
-        {"signed out, asked", false, 0, false, true, 1},
+        {"level 2", true, 2, false, false, 1},       {"level 3", true, 3, false, false, 0},
+        {"level 3, asked", true, 3, false, true, 1}, {"level 2, task finished", true, 2, true, false, 0},
+        {"level 2, asked", true, 2, false, true, 1}, {"signed out, asked", false, 0, false, true, 1},
         {"signed out", false, 0, false, false, 0},
     };
     auto& defaults = platform::UserDefaults::standard();

@@ -57,9 +57,9 @@ TEST_F(DebateHallTest, AReplyForAnotherTabChangesNothing) {
     debates.setTabs({{"热门", "4"}});
     open();
     ASSERT_EQ(hall->roomArray().size(), 3u);
-    web.route(kListPath, json(peers::ServiceWebPeer::success(
-                             R"({"results":[)" + peers::DebateRoutes::topicJson(topic(77, 2)) +
-                             R"(],"totalNumber":1,"totalPage":1,"radioTypeID":"3"})")));
+    web.route(kListPath,
+              json(peers::ServiceWebPeer::success(R"({"results":[)" + peers::DebateRoutes::topicJson(topic(77, 2)) +
+                                                  R"(],"totalNumber":1,"totalPage":1,"radioTypeID":"3"})")));
     appearAgain();
     waitList(2);
     EXPECT_EQ(lastListQuery("radioTypeID"), "4");

@@ -133,7 +133,8 @@ TEST_F(DebateHallTest, WithoutAdsThePagerShowsItsStandInAndTheLastRowScrollsInto
 
     EXPECT_EQ(hall->tableView()->frame(), hall->view()->bounds());
     const int last = hall->tableView()->numberOfRowsInSection(0) - 1;
-    hall->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, last}, TableViewScrollPosition::Bottom, false);
+    hall->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, last}, TableViewScrollPosition::Bottom,
+                                                                      false);
     auto row = hall->tableView()->cellForRowAtIndexPath({0, last});
     ASSERT_TRUE(row);
     const Rect shown = hall->view()->convertRectToView(hall->view()->bounds(), nullptr);
@@ -161,8 +162,8 @@ TEST_F(DebateHallTest, TheHangUpBarIsAnnouncedOnAppearingAndAnsweredOnlyWhileVis
     signIn();
     open();
     std::vector<std::string> announced;
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kHangupRoomMsg, this,
-        [&](const platform::Notification& n) {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        notification::kHangupRoomMsg, this, [&](const platform::Notification& n) {
             auto info = n.objectAs<platform::Value>();
             announced.push_back(info ? (*info)["ROOM_ID"].stringValue() : "?");
         });

@@ -54,7 +54,8 @@ struct CommentsTest : HistoryTest {
         std::vector<std::string> out;
         auto& table = *comments->commentTableView();
         for (int r = 0; r < comments->tableViewNumberOfRowsInSection(table, 0); ++r) {
-            auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(comments->tableViewCellForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(r, 0)));
+            auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(
+                comments->tableViewCellForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(r, 0)));
             out.push_back(cell && cell->message() ? cell->message()->messageContent : "?");
         }
         return out;
@@ -177,7 +178,8 @@ TEST_F(CommentsTest, TextCommentIsSignedAddedAndTheListReloaded) {
     EXPECT_EQ(form[10].second, "1");
     // The reload names no page, replaces the list and ends at the bottom row.
     const auto requests = peer.requests();
-    const auto reload = std::find_if(requests.rbegin(), requests.rend(), [](const auto& r) { return r.queryValue("action") == "list"; });
+    const auto reload = std::find_if(requests.rbegin(), requests.rend(),
+                                     [](const auto& r) { return r.queryValue("action") == "list"; });
     ASSERT_NE(reload, requests.rend());
     EXPECT_EQ(reload->rawQuery, "action=list&topicid=305&version=1&device=1");
     EXPECT_EQ(comments->commentArray()[0]->messageContent, "好辩题");
@@ -249,7 +251,9 @@ TEST_F(CommentsTest, LatePageReplyAfterTheReloadChangesNothing) {
     history.setCommentPageDelay(2, std::chrono::milliseconds(400));
     comments->refreshTableHeaderDidTriggerRefresh(*comments->refreshHeaderView());
     typeAndSend("新评论");
-    ASSERT_TRUE(runUntil([&] { return comments->commentArray().size() == 20 && comments->commentArray()[0]->messageContent == "新评论"; }));
+    ASSERT_TRUE(runUntil([&] {
+        return comments->commentArray().size() == 20 && comments->commentArray()[0]->messageContent == "新评论";
+    }));
     ASSERT_TRUE(runUntil([&] { return comments->droppedListReplies() == 1; }));
     EXPECT_EQ(comments->commentArray().size(), 20u);
     EXPECT_EQ(comments->commentArray()[0]->messageContent, "新评论");
@@ -352,8 +356,9 @@ TEST_F(CommentsTest, PlayingACommentFramesItsSoundAndStopsOnRequest) {
     PDataBase store;
     ASSERT_TRUE(store.open());
     const auto& heard = *comments->commentArray()[0];
-    EXPECT_TRUE(store.getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(1000, heard.roomidx, heard.topicID, heard.index, 3001,
-                                                                         heard.voiceURL)
+    EXPECT_TRUE(store
+                    .getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(1000, heard.roomidx, heard.topicID,
+                                                                         heard.index, 3001, heard.voiceURL)
                     .empty());
     store.close();
 

@@ -14,7 +14,8 @@ namespace {
 std::vector<std::pair<std::string, std::string>> entries(const BriskoHistoryXMLParser& index) {
     std::vector<std::pair<std::string, std::string>> out;
     if (!index.items()) return out;
-    for (const auto& e : *index.items()) out.emplace_back(e->chatId().value_or("<none>"), e->chatDate().value_or("<none>"));
+    for (const auto& e : *index.items())
+        out.emplace_back(e->chatId().value_or("<none>"), e->chatDate().value_or("<none>"));
     return out;
 }
 
@@ -27,13 +28,15 @@ TEST(HistoryIndex, ParsesEntriesJoiningTextRuns) {
         const char* xml;
         Entries expected;
     } cases[] = {
-        {"<items><item><chatId>0</chatId><chatDate>3</chatDate></item><item><chatId>1</chatId><chatDate>9</chatDate></item>"
+        {"<items><item><chatId>0</chatId><chatDate>3</chatDate></item><item><chatId>1</chatId><chatDate>9</chatDate></"
+         "item>"
          "<item><chatId>2</chatId><chatDate>27</chatDate><other>x</other></item></items>",
          {{"0", "3"}, {"1", "9"}, {"2", "27"}}},
         // A number split by a comment arrives in two runs.
         {"<items><item><chatId>1<!---->2</chatId><chatDate>4&#x30;</chatDate></item></items>", {{"12", "40"}}},
         // An empty element keeps no whitespace from before it; a missing one stays absent.
-        {"<items>\n  <item>\n    <chatId>5</chatId>\n    <chatDate></chatDate>\n  </item>\n  <item><chatId>6</chatId></item>\n</items>",
+        {"<items>\n  <item>\n    <chatId>5</chatId>\n    <chatDate></chatDate>\n  </item>\n  "
+         "<item><chatId>6</chatId></item>\n</items>",
          {{"5", ""}, {"6", "<none>"}}},
         // A second list replaces the first; an entry outside a list is not kept.
         {"<root><item><chatId>9</chatId></item><items><item><chatId>1</chatId></item></items>"
@@ -57,9 +60,11 @@ TEST(HistoryIndex, RefusesEntitiesAndBrokenFiles) {
     EXPECT_FALSE(index->parse("<items><item><chatId>1</chatId>"));
     // An external entity is neither fetched nor expanded.
     auto withEntity = BriskoHistoryXMLParser::make();
-    withEntity->parse("<?xml version=\"1.0\"?><!DOCTYPE items [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
-                      "<items><item><chatId>&e;</chatId></item></items>");
-    for (const auto& [id, date] : entries(*withEntity)) EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
+    withEntity->parse(
+        "<?xml version=\"1.0\"?><!DOCTYPE items [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>"
+        "<items><item><chatId>&e;</chatId></item></items>");
+    for (const auto& [id, date] : entries(*withEntity))
+        EXPECT_EQ(id.find_first_not_of("0123456789"), std::string::npos) << id;
     // No "items" at all: no entries.
     auto none = BriskoHistoryXMLParser::make();
     none->parse("<list><item><chatId>1</chatId></item></list>");

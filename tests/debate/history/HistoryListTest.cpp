@@ -16,7 +16,8 @@ namespace {
 
 std::vector<Record> texts(size_t count) {
     std::vector<Record> records;
-    for (size_t i = 0; i < count; ++i) records.push_back({.useridx = 3000, .type = 2, .txt = "第" + std::to_string(i) + "条"});
+    for (size_t i = 0; i < count; ++i)
+        records.push_back({.useridx = 3000, .type = 2, .txt = "第" + std::to_string(i) + "条"});
     return records;
 }
 
@@ -29,7 +30,8 @@ TEST_F(HistoryTest, FooterAsksForTheNextPageOnlyBelowTheTotal) {
         open(topic("000"));
         ASSERT_TRUE(waitForList());
         screen->refreshFooter()->beginRefreshing();
-        ASSERT_TRUE(runUntil([&] { return screen->wholeChatArray().size() == 25 && !screen->refreshFooter()->isRefreshing(); }));
+        ASSERT_TRUE(runUntil(
+            [&] { return screen->wholeChatArray().size() == 25 && !screen->refreshFooter()->isRefreshing(); }));
         EXPECT_EQ(screen->currentPageIndex(), 2);
         EXPECT_EQ(screen->totalNumber(), total);
         const size_t before = peer.requestCount(peers::HistoryRoutes::kVoicePath);
@@ -58,7 +60,11 @@ TEST_F(HistoryTest, RowsThinTimesMarkSendersAndSizeBubbles) {
         {.useridx = 3000, .type = 2, .txt = "开场", .date = "2014-05-01 12:34:10"},
         {.useridx = kHost, .type = 2, .txt = "主持", .date = "2014-05-01 13:34:50"},
         {.useridx = 3001, .type = 2, .txt = "无时间"},
-        {.useridx = kMaster, .type = 1, .voiceurl = peer.url("files/none.mp3"), .date = "2014-05-01 12:35:00", .seconds = 150},
+        {.useridx = kMaster,
+         .type = 1,
+         .voiceurl = peer.url("files/none.mp3"),
+         .date = "2014-05-01 12:35:00",
+         .seconds = 150},
         {.useridx = 1000, .type = 1, .voiceurl = peer.url("files/none.mp3"), .seconds = 150},
         {.useridx = 3002, .type = 1, .voiceurl = peer.url("files/none.mp3"), .seconds = 2},
         {.useridx = 3003, .type = 3, .txt = "", .width = 300, .height = 240},
@@ -254,10 +260,13 @@ TEST_F(HistoryTest, StopNotificationEndsThePlayingPost) {
 }
 
 TEST_F(HistoryTest, ListFollowsTheVideoByItsIndex) {
-    history.setIndexFile("305",
-                         "<items><item><chatId>0</chatId><chatDate>1</chatDate></item><item><chatId>1</chatId><chatDate>5</chatDate></item>"
-                         "<item><chatId>2</chatId><chatDate>9</chatDate></item><item><chatId>2</chatId><chatDate>20</chatDate></item>"
-                         "<item><chatId>3</chatId><chatDate>42</chatDate></item><item><chatId>99</chatId><chatDate>50</chatDate></item></items>");
+    history.setIndexFile(
+        "305",
+        "<items><item><chatId>0</chatId><chatDate>1</chatDate></item><item><chatId>1</chatId><chatDate>5</chatDate></"
+        "item>"
+        "<item><chatId>2</chatId><chatDate>9</chatDate></item><item><chatId>2</chatId><chatDate>20</chatDate></item>"
+        "<item><chatId>3</chatId><chatDate>42</chatDate></item><item><chatId>99</chatId><chatDate>50</chatDate></"
+        "item></items>");
     history.setVoices(voices(20, {}));
     open(topic("101", "http://x/v.mp4"));
     ASSERT_TRUE(waitForList());

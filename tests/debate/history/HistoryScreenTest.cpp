@@ -55,8 +55,8 @@ TEST_F(HistoryTest, CoverFollowsTheCoverState) {
         const size_t listsBefore = peer.requestCount(peers::HistoryRoutes::kVoicePath);
         open(topic(c.state, c.video, c.audio));
         ASSERT_TRUE(runUntil([&] {
-            return peer.requestCount(peers::HistoryRoutes::kVoicePath) > listsBefore && UiTesting::findByClass("ProgressHUD").empty() &&
-                   (!c.pager || screen->adView());
+            return peer.requestCount(peers::HistoryRoutes::kVoicePath) > listsBefore &&
+                   UiTesting::findByClass("ProgressHUD").empty() && (!c.pager || screen->adView());
         }));
         EXPECT_EQ(screen->adView() != nullptr, c.pager);
         if (c.pager) {
@@ -93,7 +93,9 @@ TEST_F(HistoryTest, AdPagerTakesTheNonEmptyPicturesInOrder) {
     EXPECT_EQ(adPictures(screen->adView()), 1u);
     // Above the picture, below the strip.
     const auto& subviews = screen->view()->subviews();
-    const auto at = [&](const std::shared_ptr<View>& v) { return std::find(subviews.begin(), subviews.end(), v) - subviews.begin(); };
+    const auto at = [&](const std::shared_ptr<View>& v) {
+        return std::find(subviews.begin(), subviews.end(), v) - subviews.begin();
+    };
     EXPECT_EQ(at(screen->adView()), at(screen->bkImageView()) + 1);
 
     window.reset();
@@ -162,8 +164,8 @@ TEST_F(HistoryTest, VideoRestartsOnceAfterAnImmediateFinish) {
     auto movie = screen->moviePlayer();
     ASSERT_TRUE(movie);
     int finishes = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(MoviePlayerController::PlaybackDidFinishNotification, this,
-                                                              [&](const platform::Notification&) { ++finishes; });
+    platform::NotificationCenter::defaultCenter().addObserver(MoviePlayerController::PlaybackDidFinishNotification,
+                                                              this, [&](const platform::Notification&) { ++finishes; });
     movie->loadFinished(0.05);
     advance(0.06);
     drain();

@@ -43,7 +43,8 @@ inline std::string toneMp3(double seconds) {
     }
     const auto wave = platform::paths::temporary() / "history-tone.wav";
     const auto mp3 = platform::paths::temporary() / "history-tone.mp3";
-    platform::writeFileAtomically(wave, platform::media::WaveFile::header(platform::media::AudioFormat::pcm16(rate, 1), frames * 2) + data);
+    platform::writeFileAtomically(
+        wave, platform::media::WaveFile::header(platform::media::AudioFormat::pcm16(rate, 1), frames * 2) + data);
     if (!mp3encoder::waveToMp3(wave, mp3)) return {};
     return platform::readFile(mp3).value_or(std::string());
 }
@@ -72,9 +73,10 @@ struct HistoryTest : ScreenTest {
         ServiceRoots::setVideoRoot(peer.baseUrl());
         UserStatus::getGlobalUserStatus()->setUserid(kUser);
         UserStatus::getGlobalUserStatus()->setIsLogin(true);
-        audio = platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::AsFastAsPossible);
-        for (const char* name : {"BkHisStartPlay", "BkHisStopPlay", "StopBkComAVPlayer", "StopBkHisAVPlayer", "CloseRoomAudio",
-                                 "OpenRoomAudio", "StartComment"}) {
+        audio = platform::media::RecordingAudioDevice::install(
+            platform::media::RecordingAudioDevice::Pace::AsFastAsPossible);
+        for (const char* name : {"BkHisStartPlay", "BkHisStopPlay", "StopBkComAVPlayer", "StopBkHisAVPlayer",
+                                 "CloseRoomAudio", "OpenRoomAudio", "StartComment"}) {
             platform::NotificationCenter::defaultCenter().addObserver(
                 name, this, [this, name](const platform::Notification&) { posted.push_back(name); });
         }
@@ -113,7 +115,10 @@ struct HistoryTest : ScreenTest {
 
     // The first voice-list reply has been handled.
     bool waitForList() {
-        return runUntil([&] { return peer.requestCount(peers::HistoryRoutes::kVoicePath) > 0 && platform::ui::UiTesting::findByClass("ProgressHUD").empty(); });
+        return runUntil([&] {
+            return peer.requestCount(peers::HistoryRoutes::kVoicePath) > 0 &&
+                   platform::ui::UiTesting::findByClass("ProgressHUD").empty();
+        });
     }
 
     // `count` voice posts of others, each `seconds` long, served as MP3 files "v<i>.mp3".
@@ -122,8 +127,11 @@ struct HistoryTest : ScreenTest {
         for (size_t i = 0; i < count; ++i) {
             const std::string name = "v" + std::to_string(i) + ".mp3";
             if (!mp3.empty()) files.putFile(name, mp3);
-            records.push_back({.useridx = 2000 + static_cast<int64_t>(i), .type = 1, .username = "听众",
-                               .voiceurl = peer.url("files/" + name), .seconds = seconds});
+            records.push_back({.useridx = 2000 + static_cast<int64_t>(i),
+                               .type = 1,
+                               .username = "听众",
+                               .voiceurl = peer.url("files/" + name),
+                               .seconds = seconds});
         }
         return records;
     }
@@ -132,5 +140,7 @@ struct HistoryTest : ScreenTest {
         return std::dynamic_pointer_cast<BriskoVoiceButton>(screen->allVoiceBtnArray().at(row));
     }
 
-    size_t count(const std::string& name) const { return static_cast<size_t>(std::count(posted.begin(), posted.end(), name)); }
+    size_t count(const std::string& name) const {
+        return static_cast<size_t>(std::count(posted.begin(), posted.end(), name));
+    }
 };

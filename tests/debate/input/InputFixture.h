@@ -22,7 +22,8 @@
 
 class InputOwner : public BriskoChatsControllerDelegate {
 public:
-    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController&, const std::shared_ptr<BriskoChatMessage>& message) override {
+    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController&,
+                                                   const std::shared_ptr<BriskoChatMessage>& message) override {
         sent.push_back(message);
         return 0;
     }
@@ -81,7 +82,8 @@ struct InputTest : ScreenTest {
     ~InputTest() override { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
 
     std::shared_ptr<BriskoChatsController> makeScreen() {
-        auto s = std::dynamic_pointer_cast<BriskoChatsController>(ScreenRegistry::makeViewController("BriskoChatsController"));
+        auto s = std::dynamic_pointer_cast<BriskoChatsController>(
+            ScreenRegistry::makeViewController("BriskoChatsController"));
         showInNavigation(s);
         s->setDelegate(owner);
         s->setVFrame({0, 64, 320, 400});

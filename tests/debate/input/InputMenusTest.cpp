@@ -50,8 +50,9 @@ struct InputMenusTest : InputTest {
     InputMenusTest() {
         ServiceRoots::setShareHost("http://share.test/");
         auto& center = platform::NotificationCenter::defaultCenter();
-        center.addObserver(notification::kRightViewState, this,
-                           [this](const platform::Notification& n) { rightState.push_back(n.userInfo["state"].stringValue()); });
+        center.addObserver(notification::kRightViewState, this, [this](const platform::Notification& n) {
+            rightState.push_back(n.userInfo["state"].stringValue());
+        });
         center.addObserver(notification::kPopShareGui, this, [this](const platform::Notification&) { ++popShare; });
         screen->briskoDidStart();
     }
@@ -74,7 +75,11 @@ TEST_F(InputMenusTest, ShareRates) {
         int blue, red;
         const char* blueRate;
         const char* redRate;
-    } cases[] = {{3, 1, "75.0", "25.0"}, {2, 1, "66.7", "33.3"}, {0, 0, "0.0", "0.0"}, {1, 7, "12.5", "87.5"}, {0, 4, "0.0", "100.0"}};
+    } cases[] = {{3, 1, "75.0", "25.0"},
+                 {2, 1, "66.7", "33.3"},
+                 {0, 0, "0.0", "0.0"},
+                 {1, 7, "12.5", "87.5"},
+                 {0, 4, "0.0", "100.0"}};
     for (const auto& c : cases) {
         const auto [blue, red] = BriskoChatsInput::shareRates(c.blue, c.red);
         EXPECT_EQ(blue, c.blueRate) << c.blue << "/" << c.red;
@@ -92,7 +97,9 @@ TEST_F(InputMenusTest, TopicShareFillsTheShareScreenByPlatform) {
     const struct {
         int plat;
         const char* page;
-    } cases[] = {{3, "shares/Share_Weixin.aspx?json="}, {4, "shares/Share_Weixin.aspx?json="}, {1, "shares/Share_Weibo.aspx?json="}};
+    } cases[] = {{3, "shares/Share_Weixin.aspx?json="},
+                 {4, "shares/Share_Weixin.aspx?json="},
+                 {1, "shares/Share_Weibo.aspx?json="}};
     int posted = 0;
     for (const auto& c : cases) {
         share->setPlatType(c.plat);
@@ -135,7 +142,8 @@ TEST_F(InputMenusTest, VoicePostShareAddsTheSharerAndThePost) {
     EXPECT_EQ(popShare, 0);
     EXPECT_EQ(share->appearUrl(), "");
 
-    screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(), IndexPath::indexPathForRowInSection(1, 0));
+    screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(),
+                                                     IndexPath::indexPathForRowInSection(1, 0));
     ASSERT_EQ(screen->lists().allSelIndexPath(), 1);
     screen->lists().cellSelectAction(2, "500", "name500");
     EXPECT_EQ(popShare, 1);
@@ -175,7 +183,8 @@ TEST_F(InputMenusTest, LoggedInElsewhereItemsOnlyToast) {
     screen->setIsLoginInOtherPlace(true);
     screen->input().rneBar()->showButtonsAnimated(false);
     EXPECT_FALSE(screen->input().menuMaskBtn()->isHidden());
-    for (const auto& item : screen->input().rneBar()->buttons()) item->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    for (const auto& item : screen->input().rneBar()->buttons())
+        item->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(toasts(" 您的帐号在另一地点重复登录，请退出房间后重新进入房间"), 3u);
     EXPECT_EQ(toastCount(), 3u);
     EXPECT_EQ(popShare, 0);
@@ -205,7 +214,8 @@ TEST_F(InputMenusTest, MenuShowsWhileRunningAndOpensUpwards) {
 
 TEST_F(InputMenusTest, UserSearchTable) {
     std::vector<BriskoChatsUser> users;
-    for (const auto& [idx, name] : std::vector<std::pair<std::string, std::string>>{{"1234", "甲"}, {"12ab", "乙"}, {"312", "丙"}, {"999", "abc"}, {"1", "x"}}) {
+    for (const auto& [idx, name] : std::vector<std::pair<std::string, std::string>>{
+             {"1234", "甲"}, {"12ab", "乙"}, {"312", "丙"}, {"999", "abc"}, {"1", "x"}}) {
         BriskoChatsUser u;
         u.userIdx = idx;
         u.userName = name;
@@ -274,7 +284,8 @@ struct MentionSlideTest : InputMenusTest {
         ASSERT_TRUE(list);
         for (size_t i = 0; i < list->userArr().size(); ++i) {
             if (list->userArr()[i].userIdx != userIdx) continue;
-            list->tableViewDidSelectRowAtIndexPath(*list->tableView(), IndexPath::indexPathForRowInSection(static_cast<int>(i), 0));
+            list->tableViewDidSelectRowAtIndexPath(*list->tableView(),
+                                                   IndexPath::indexPathForRowInSection(static_cast<int>(i), 0));
             return;
         }
         FAIL() << "no row " << userIdx;
@@ -326,7 +337,8 @@ TEST_F(MentionSlideTest, MenuFirstSlidesTheSideMenuContainerUnderTheGreyOverlay)
 }
 
 TEST_F(MentionSlideTest, ReplyFirstSlidesTheTabBarControllerWithoutOverlay) {
-    screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(), IndexPath::indexPathForRowInSection(1, 0));
+    screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(),
+                                                     IndexPath::indexPathForRowInSection(1, 0));
     screen->lists().cellSelectAction(1, "1234", "name1234");
     auto bar = screen->input().bkToolbarView();
     ASSERT_TRUE(bar);
@@ -353,7 +365,8 @@ TEST_F(InputMenusTest, ScoreAppearsAndIsGoneAfterItsAnimation) {
     screen->votes().showAddScoreImgvWithScore("5");
     auto find = [&]() -> std::shared_ptr<ImageView> {
         for (const auto& sub : screen->view()->subviews())
-            if (auto v = std::dynamic_pointer_cast<ImageView>(sub); v && v->image() && v->image()->name() == "5_score") return v;
+            if (auto v = std::dynamic_pointer_cast<ImageView>(sub); v && v->image() && v->image()->name() == "5_score")
+                return v;
         return nullptr;
     };
     auto score = find();

@@ -33,8 +33,8 @@ namespace {
 
 // The server's start-time text `seconds` from the clock's now.
 std::string startIn(double seconds) {
-    const auto at = platform::Clock::current().wall() +
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    const auto at = platform::Clock::current().wall() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
     return platform::formatDate(at, "yyyy-MM-dd HH:mm:ss");
 }
 
@@ -207,8 +207,8 @@ TEST_F(PhotoTest, ACameraPictureIsScaledAndEncodedOffTheMainLoop) {
     pixels.data.resize(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
     for (int y = 0; y < pixels.height; ++y)
         for (int x = 0; x < pixels.width; ++x)
-            pixels.data[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)] =
-                {static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3), static_cast<uint8_t>((x ^ y) & 0xff), 255};
+            pixels.data[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)] = {
+                static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3), static_cast<uint8_t>((x ^ y) & 0xff), 255};
     auto picture = Image::imageWithPixels(std::move(pixels));
     uploads.setAnswer({.ret = 1, .url = "pics/big.png", .w = 640, .h = 480});
 

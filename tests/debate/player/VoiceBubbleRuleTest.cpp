@@ -63,7 +63,8 @@ struct VoiceBubbleRuleTest : HistoryTest, ::testing::WithParamInterface<Shown> {
         room->setRoomId(18);
         UserStatus::getGlobalUserStatus()->setEnterRoom(room);
         DebateScreens::registerScreens();
-        live = std::dynamic_pointer_cast<BriskoChatsController>(ScreenRegistry::makeViewController("BriskoChatsController"));
+        live = std::dynamic_pointer_cast<BriskoChatsController>(
+            ScreenRegistry::makeViewController("BriskoChatsController"));
         showInNavigation(live);
         live->setVFrame({0, 64, 320, 400});
         auto info = std::make_shared<BriskoRoomInfo>();
@@ -87,7 +88,8 @@ struct VoiceBubbleRuleTest : HistoryTest, ::testing::WithParamInterface<Shown> {
     // A text post comes first, so that no bubble is the first post (which streams).
     Opened openReplay() {
         std::vector<peers::HistoryRoutes::VoiceRecord> records{{.useridx = 3000, .type = 2, .txt = "开场"}};
-        for (const char* name : kRecordings) records.push_back({.useridx = 2000, .type = 1, .voiceurl = url(name), .seconds = 2});
+        for (const char* name : kRecordings)
+            records.push_back({.useridx = 2000, .type = 1, .voiceurl = url(name), .seconds = 2});
         history.setVoices(records);
         open(topic("000"));
         EXPECT_TRUE(waitForList());
@@ -116,9 +118,12 @@ struct VoiceBubbleRuleTest : HistoryTest, ::testing::WithParamInterface<Shown> {
 
     Opened openScreen(Shown which) {
         switch (which) {
-            case Shown::LiveDebate: return openLive();
-            case Shown::Replay: return openReplay();
-            case Shown::Comments: return openComments();
+            case Shown::LiveDebate:
+                return openLive();
+            case Shown::Replay:
+                return openReplay();
+            case Shown::Comments:
+                return openComments();
         }
         return {};
     }
@@ -168,12 +173,16 @@ TEST_P(VoiceBubbleRuleTest, PlaysOneBubbleAtATimeAndStopsOneThatCannotPlay) {
     expectAtRest(broken);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, VoiceBubbleRuleTest, ::testing::Values(Shown::LiveDebate, Shown::Replay, Shown::Comments),
+INSTANTIATE_TEST_SUITE_P(Screens, VoiceBubbleRuleTest,
+                         ::testing::Values(Shown::LiveDebate, Shown::Replay, Shown::Comments),
                          [](const ::testing::TestParamInfo<Shown>& info) {
                              switch (info.param) {
-                                 case Shown::LiveDebate: return std::string("LiveDebate");
-                                 case Shown::Replay: return std::string("Replay");
-                                 case Shown::Comments: return std::string("Comments");
+                                 case Shown::LiveDebate:
+                                     return std::string("LiveDebate");
+                                 case Shown::Replay:
+                                     return std::string("Replay");
+                                 case Shown::Comments:
+                                     return std::string("Comments");
                              }
                              return std::string("Unknown");
                          });

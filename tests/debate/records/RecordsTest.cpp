@@ -1,6 +1,7 @@
 // The debate chat message record's two JSON readers, and the room debate record built from the
 // room client's topic record.
 
+#include "base/CBuffer.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "peers/chat/RoomPeer.h"
@@ -12,7 +13,6 @@
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
-#include "base/CBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,12 +49,17 @@ TEST(BriskoChatMessage, HistoryKinds) {
         int showType;
         const char* content;
     } cases[] = {
-        {"\"1\"", true, 0, "你好"},         {"\"2\"", false, 1, ""},
-        {"\"3\"", true, 2, "你好"},         {"\"1000\"", true, 3, "这条消息被删除了!"},
+        {"\"1\"", true, 0, "你好"},
+        {"\"2\"", false, 1, ""},
+        {"\"3\"", true, 2, "你好"},
+        {"\"1000\"", true, 3, "这条消息被删除了!"},
         {"\"1000\"", false, 3, "这条消息被删除了!"},
-        {nullptr, true, 1, "你好"},         {nullptr, false, 0, ""},
-        {"null", true, 1, "你好"},          {"null", false, 0, ""},
-        {"\"5\"", true, 1, "你好"},         {"\"5\"", false, 0, ""},
+        {nullptr, true, 1, "你好"},
+        {nullptr, false, 0, ""},
+        {"null", true, 1, "你好"},
+        {"null", false, 0, ""},
+        {"\"5\"", true, 1, "你好"},
+        {"\"5\"", false, 0, ""},
     };
     for (const Case& c : cases) {
         std::string doc = "{\"topicID\":\"305\",\"useridx\":\"2002\",\"username\":\"" + b64gb("张三") +
@@ -113,10 +118,11 @@ TEST(BriskoChatMessage, Comments) {
         int showType;
     } cases[] = {{"", 1}, {" ", 1}, {"http://v/2.mp3", 0}};
     for (const Case& c : cases) {
-        auto m = BriskoChatMessage::initWithCommentDictionary(
-            json(std::string("{\"topicID\":7,\"index\":\"3\",\"useridx\":\"55\",\"username\":\"李四\",\"voiceurl\":\"") + c.url +
-                 "\",\"date\":\"2014-05-01 20:00:00\",\"seconds\":\"9\",\"level\":\"2\",\"faceurl\":\"f\",\"voicetext\":\"" +
-                 said + "\"}"));
+        auto m = BriskoChatMessage::initWithCommentDictionary(json(
+            std::string("{\"topicID\":7,\"index\":\"3\",\"useridx\":\"55\",\"username\":\"李四\",\"voiceurl\":\"") +
+            c.url +
+            "\",\"date\":\"2014-05-01 20:00:00\",\"seconds\":\"9\",\"level\":\"2\",\"faceurl\":\"f\",\"voicetext\":\"" +
+            said + "\"}"));
         ASSERT_TRUE(m);
         EXPECT_EQ(m->showType, c.showType) << c.url;
         EXPECT_EQ(m->messageContent, "说得好");
@@ -138,8 +144,8 @@ TEST(BriskoRoomInfo, SlotsKeepTheirValidPrefix) {
     t.nTopicID = 305;
     t.nUserIdx = 2002;
     // "红方" plus a cut character fills the 22-byte red slot with no NUL.
-    std::string red = "红方红方红方";                 // 18 bytes
-    red += std::string("\xe6\x96\xb9\xe6", 4);        // "方" and the first byte of another
+    std::string red = "红方红方红方";           // 18 bytes
+    red += std::string("\xe6\x96\xb9\xe6", 4);  // "方" and the first byte of another
     ASSERT_EQ(red.size(), sizeof t.szTitleReds);
     std::memcpy(t.szTitleReds, red.data(), red.size());
     std::memcpy(t.szTitleBlues, std::string(49, 'b').c_str(), 49);
@@ -168,9 +174,9 @@ TEST(BriskoRoomInfo, HandOverTest) {
         const char* time2;
         bool usable;
     } cases[] = {
-        {"2014-05", "2014-05-01 21:00:00", false},   // 7 characters
-        {"2014-05-", "2014-05-01 21:00:00", true},   // 8
-        {"2014-05-01 20:00:00", "", false},          // missing end
+        {"2014-05", "2014-05-01 21:00:00", false},  // 7 characters
+        {"2014-05-", "2014-05-01 21:00:00", true},  // 8
+        {"2014-05-01 20:00:00", "", false},         // missing end
         {"2014-05-01 20:00:00", "2014-05-01 21:00:00", true},
     };
     for (const Case& c : cases) {
@@ -185,8 +191,10 @@ TEST(BriskoRoomInfo, HandOverTest) {
 namespace {
 std::unique_ptr<_TBriskoInfo> g_topic;
 void keepTopic(int nMessage, int, int, void* pObject) {
-    if (nMessage == ROOM_MSG_DEBATE_TOPIC) g_topic.reset(static_cast<_TBriskoInfo*>(pObject));
-    else TakeRoomRecord(nMessage, pObject);
+    if (nMessage == ROOM_MSG_DEBATE_TOPIC)
+        g_topic.reset(static_cast<_TBriskoInfo*>(pObject));
+    else
+        TakeRoomRecord(nMessage, pObject);
 }
 }  // namespace
 
@@ -204,8 +212,9 @@ TEST(BriskoRoomInfo, TopicFromTheRoomClientGivesTheClockOffset) {
         client.SetRoomInfo("127.0.0.1", 1, 18, "");
         const auto frame = peers::room::debateXml(
             ROOM_CMD_TALK_ROOM_INFO, 0,
-            "<x><topic><time>" + sent + "</time><head><topicID>305</topicID><useridx>2002</useridx>"
-            "<time1>2014-05-01 20:00:00</time1><time2>2014-05-01 21:00:00</time2></head></topic></x>");
+            "<x><topic><time>" + sent +
+                "</time><head><topicID>305</topicID><useridx>2002</useridx>"
+                "<time1>2014-05-01 20:00:00</time1><time2>2014-05-01 21:00:00</time2></head></topic></x>");
         CBuffer buffer(frame.data(), static_cast<uint32_t>(frame.size()));
         client.SocketWork(&buffer);
         std::unique_ptr<_TBriskoInfo> topic = std::move(g_topic);
@@ -218,7 +227,8 @@ TEST(BriskoRoomInfo, TopicFromTheRoomClientGivesTheClockOffset) {
 }
 
 TEST(BriskoRoomInfo, OffsetOfServerTimes) {
-    const auto now = *platform::parseDate("2014-05-01 20:01:30", "yyyy-MM-dd HH:mm:ss") + std::chrono::milliseconds(700);
+    const auto now =
+        *platform::parseDate("2014-05-01 20:01:30", "yyyy-MM-dd HH:mm:ss") + std::chrono::milliseconds(700);
     EXPECT_DOUBLE_EQ(briskoClockOffset("2014-05-01 20:00:00", now), 90.0);
     EXPECT_DOUBLE_EQ(briskoClockOffset("2014-05-01 20:00:00.0", now), 90.0);
     EXPECT_DOUBLE_EQ(briskoClockOffset("2014-05-01 20:02:00", now), -30.0);

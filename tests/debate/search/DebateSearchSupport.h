@@ -4,8 +4,8 @@
 // room screen with its online-users panel, the past-debate screen, the room search page and
 // the recent-visit list.
 
-#include "shell/ScreenTestSupport.h"
 #include "debate/DebateStandIns.h"
+#include "shell/ScreenTestSupport.h"
 
 #include "debate/IBriskoHistoryController.h"
 #include "peers/web/DebateRoutes.h"

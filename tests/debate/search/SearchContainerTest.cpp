@@ -33,8 +33,12 @@ struct SearchContainerTest : DebateSearchTest {
                 container->groupbuyButton()->titleColorForState(ControlStates::Normal),
                 container->groupbuyButton()->backgroundColor().value_or(Color())};
     }
-    static std::vector<Color> roomPageLook() { return {hex("#47b0ed"), hex("#f4f5f7"), hex("#555454"), hex("#ecedef")}; }
-    static std::vector<Color> topicPageLook() { return {hex("#555454"), hex("#ecedef"), hex("#47b0ed"), hex("#f4f5f7")}; }
+    static std::vector<Color> roomPageLook() {
+        return {hex("#47b0ed"), hex("#f4f5f7"), hex("#555454"), hex("#ecedef")};
+    }
+    static std::vector<Color> topicPageLook() {
+        return {hex("#555454"), hex("#ecedef"), hex("#47b0ed"), hex("#f4f5f7")};
+    }
 
     void swipeTo(double x) {
         auto scroll = container->nibScrollView();
@@ -45,7 +49,8 @@ struct SearchContainerTest : DebateSearchTest {
 
     std::shared_ptr<Button> recentVisitButton() {
         for (const auto& item : container->navigationItem().rightBarButtonItems())
-            if (auto b = std::dynamic_pointer_cast<Button>(item->customView()); b && b->currentTitle() == "最近访问") return b;
+            if (auto b = std::dynamic_pointer_cast<Button>(item->customView()); b && b->currentTitle() == "最近访问")
+                return b;
         return nullptr;
     }
 };

@@ -89,8 +89,12 @@ TEST_F(TopicSearchTest, TheRulesOfATitleSearch) {
         std::string toast;  // empty: the search goes out
     };
     const std::vector<Case> cases = {
-        {"", "杠题至少2个字"}, {"辩", "杠题至少2个字"}, {"  ", "请输入正确的搜索字符"},
-        {"\u3000\u3000", "请输入正确的搜索字符"}, {"辩论", ""}, {"10026", ""},
+        {"", "杠题至少2个字"},
+        {"辩", "杠题至少2个字"},
+        {"  ", "请输入正确的搜索字符"},
+        {"\u3000\u3000", "请输入正确的搜索字符"},
+        {"辩论", ""},
+        {"10026", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -137,8 +141,10 @@ TEST_F(TopicSearchTest, TopicsAreGroupedLiveNotBegunOverAndNothingIsStored) {
     std::vector<Rect> frames;
     std::shared_ptr<ImageView> divider;
     for (const auto& v : cell->contentView()->subviews()) {
-        if (std::dynamic_pointer_cast<BriskoCellView>(v)) frames.push_back(v->frame());
-        else if (auto image = std::dynamic_pointer_cast<ImageView>(v)) divider = image;
+        if (std::dynamic_pointer_cast<BriskoCellView>(v))
+            frames.push_back(v->frame());
+        else if (auto image = std::dynamic_pointer_cast<ImageView>(v))
+            divider = image;
     }
     EXPECT_EQ(frames, (std::vector<Rect>{{7.5, 0, 147, 127}, {164.5, 0, 147, 127}}));
     ASSERT_NE(divider, nullptr);
@@ -212,8 +218,8 @@ TEST_F(TopicSearchTest, ALateReplyOfAnEarlierSearchChangesNothing) {
             std::unique_lock lock(mutex);
             cv.wait(lock, [&] { return released; });
         }
-        const std::string body = peers::ServiceWebPeer::success(peers::RoomListRoutes::listData(
-            {peers::DebateRoutes::topicJson(topic(slow ? 111 : 222, *key, 2))}, 1));
+        const std::string body = peers::ServiceWebPeer::success(
+            peers::RoomListRoutes::listData({peers::DebateRoutes::topicJson(topic(slow ? 111 : 222, *key, 2))}, 1));
         return peers::WebReply::json(peers::Bytes(body.begin(), body.end()));
     });
     auto release = [&] {

@@ -11,11 +11,11 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/app/Application.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/app/UiTesting.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/controls/PageControl.h"
+#include "platform/ui/images/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -48,7 +48,9 @@ struct Heard : Base {
     void loadBKRoomListDidFailWithError(Loader&, const std::optional<std::string>& e) override {
         events.push_back(e ? "fail:error" : "fail:-");
     }
-    size_t reports() const { return std::count_if(events.begin(), events.end(), [](auto& e) { return e != "json"; }); }
+    size_t reports() const {
+        return std::count_if(events.begin(), events.end(), [](auto& e) { return e != "json"; });
+    }
 };
 using PageHeard = Heard<BKRoomListPage, BKRoomListPageDelegate>;
 using SearchHeard = Heard<BKRoomList, BKRoomListDelegate>;

@@ -14,7 +14,8 @@ namespace {
 
 class PanelOwner : public VoiceRecorderViewDelegate {
 public:
-    void voiceRecorderViewDidFinishRecordingFilePathSeconds(VoiceRecorderView&, const std::string& p, float s) override {
+    void voiceRecorderViewDidFinishRecordingFilePathSeconds(VoiceRecorderView&, const std::string& p,
+                                                            float s) override {
         path = p;
         seconds = s;
         ++commits;

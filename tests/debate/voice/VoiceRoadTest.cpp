@@ -47,7 +47,8 @@ constexpr int32_t kHost = 77;
 
 class OwnerStandIn : public BriskoChatsControllerDelegate {
 public:
-    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController&, const std::shared_ptr<BriskoChatMessage>& message) override {
+    std::optional<int> BriskoChatsSendVoiceMessage(IBriskoChatsController&,
+                                                   const std::shared_ptr<BriskoChatMessage>& message) override {
         sent.push_back(message);
         return answer;
     }
@@ -104,7 +105,8 @@ std::string alertText() {
 }
 
 void dismissAlerts() {
-    while (auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert())) alert->dismissWithClickedButtonIndexAnimated(0, false);
+    while (auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()))
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
 }
 
 size_t toasts(const std::string& text) {
@@ -122,7 +124,8 @@ struct VoiceRoadTest : ScreenTest {
     std::shared_ptr<BriskoChatsController> screen;
     peers::WebPeer web;
     peers::UploadRoutes uploads{web};
-    std::shared_ptr<RecordingAudioDevice> speaker = RecordingAudioDevice::install(RecordingAudioSink::Pace::AsFastAsPossible);
+    std::shared_ptr<RecordingAudioDevice> speaker =
+        RecordingAudioDevice::install(RecordingAudioSink::Pace::AsFastAsPossible);
     std::vector<std::string> roomAudio;
 
     VoiceRoadTest() {
@@ -137,7 +140,8 @@ struct VoiceRoadTest : ScreenTest {
         ServiceRoots::setUploadHost(web.baseUrl());
         ServiceRoots::setFileRoot(web.url("files/"));
         DebateScreens::registerScreens();
-        screen = std::dynamic_pointer_cast<BriskoChatsController>(ScreenRegistry::makeViewController("BriskoChatsController"));
+        screen = std::dynamic_pointer_cast<BriskoChatsController>(
+            ScreenRegistry::makeViewController("BriskoChatsController"));
         showInNavigation(screen);
         screen->setDelegate(owner);
         screen->setVFrame({0, 64, 320, 400});
@@ -241,7 +245,8 @@ TEST_F(VoiceRoadTest, OverlayShowsLevelAndClockWhileRecording) {
     EXPECT_EQ(overlay->titleLabel()->text(), "录音中..01:05");
     EXPECT_EQ(overlay->frame().origin.y, 30);
     EXPECT_EQ(screen->voiceRoad().powerLevel(), 6);  // a half-scale tone is about −9 dB
-    screen->voiceRoad().directSpeakButn()->sendActionsForControlEvents(ControlEvent::TouchDragExit);  // ends like a release
+    screen->voiceRoad().directSpeakButn()->sendActionsForControlEvents(
+        ControlEvent::TouchDragExit);  // ends like a release
     advance(0.4);
     EXPECT_TRUE(overlay->isHidden());
     ASSERT_TRUE(runUntil([&] { return UiTesting::topAlert() != nullptr; }));
@@ -277,7 +282,8 @@ TEST_F(VoiceRoadTest, LengthChecks) {
         {"77", 120.0, 2, "", "2' 0''"},
         {"77", 120.5, 2, "录音大于120秒无法发表|录音语音内容太多", nullptr},
         {"77", 75.0, 2, "", "1' 15''"},
-        {kUser, 2.0, 3, "Brisko已经结束|Brisko结束无法发消息,请等待下个杠题,获取去其他Brisko房间参与Brisko，谢谢！", nullptr},
+        {kUser, 2.0, 3, "Brisko已经结束|Brisko结束无法发消息,请等待下个杠题,获取去其他Brisko房间参与Brisko，谢谢！",
+         nullptr},
     };
     size_t uploaded = 0;
     for (const Case& c : cases) {
@@ -392,11 +398,14 @@ TEST_F(VoiceRoadTest, UploadReplies) {
     } cases[] = {
         {"refused", [&] { uploads.setAnswer({.ret = 0, .msg = "文件太大"}); }, "网络状况不好，请检查网络|文件太大"},
         {"odd ret", [&] { uploads.setAnswer({.ret = 2}); }, "网络状况不好，请检查网络|服务器返回数据错误"},
-        {"server error", [&] { uploads.setRawReply("oops", 500); }, "网络状况不好，请检查网络|发布声音失败, 请稍后重试."},
-        {"room refuses", [&] {
+        {"server error", [&] { uploads.setRawReply("oops", 500); },
+         "网络状况不好，请检查网络|发布声音失败, 请稍后重试."},
+        {"room refuses",
+         [&] {
              uploads.setAnswer({});
              owner->answer = -1;
-         }, "网络状况不好，请检查网络|发送失败"},
+         },
+         "网络状况不好，请检查网络|发送失败"},
         {"dead service", [&] { ServiceRoots::setUploadHost(kNowhere); }, "出错了|网络连接失败, 请稍后重试."},
     };
     for (const Case& c : cases) {
@@ -424,8 +433,9 @@ TEST_F(VoiceRoadTest, TwoUploadsShareTheirProgressBoxes) {
     screen->uploadBriskoPhotoHeightWidth(Image::imageWithColor(Color::redColor(), {4, 4}), 4, 4);
     EXPECT_EQ(UiTesting::findByClass("BriskoProgressView").size(), 2u);
     std::vector<std::string> stopLoading;
-    platform::NotificationCenter::defaultCenter().addObserver("BRISKOVOICESTOPLOADING", &stopLoading,
-                                                              [&](const platform::Notification& n) { stopLoading.push_back(n.name); });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "BRISKOVOICESTOPLOADING", &stopLoading,
+        [&](const platform::Notification& n) { stopLoading.push_back(n.name); });
     ASSERT_TRUE(runUntil([&] { return !stopLoading.empty(); }));
     EXPECT_TRUE(UiTesting::findByClass("BriskoProgressView").empty());
     ASSERT_TRUE(runUntil([&] { return stopLoading.size() == 2; }));

@@ -71,8 +71,9 @@ TEST_F(PropExchangeTest, CountsTable) {
         bool sent;
         const char* toast;
     } cases[] = {
-        {"10000", true, nullptr}, {"10001", false, "您一次性最多只能兑换一万个亲亲"}, {"0", false, nullptr},
-        {"", false, nullptr},     {"-5", false, nullptr},                        {"abc", false, nullptr},
+        {"10000", true, nullptr}, {"10001", false, "您一次性最多只能兑换一万个亲亲"},
+        {"0", false, nullptr},    {"", false, nullptr},
+        {"-5", false, nullptr},   {"abc", false, nullptr},
     };
     for (const auto& c : cases) {
         sent.clear();
@@ -143,9 +144,7 @@ TEST_F(PropExchangeTest, PurchaseRepliesToast) {
 }
 
 TEST_F(PropExchangeTest, DialogSitsHigherOnAShorterScreen) {
-    const struct {
-        double height, y;
-    } cases[] = {{568, 130}, {480, 90}};
+    const struct { double height, y; } cases[] = {{568, 130}, {480, 90}};
     for (const auto& c : cases) {
         Screen::mainScreen().setSize({320, c.height});
         present();

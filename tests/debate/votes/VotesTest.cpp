@@ -1,9 +1,9 @@
 // The support bar and panel on the debate screen, votes with the test owner, the final-vote
 // popup against the manual clock, the prizes and the debate level.
 
-#include "debate/input/InputFixture.h"
 #include "debate/chats/BriskoChatsInput.h"
 #include "debate/chats/BriskoChatsVotes.h"
+#include "debate/input/InputFixture.h"
 #include "platform/ui/views/ExpandingButtonBar.h"
 
 #include "core/store/PDataBase.h"
@@ -30,8 +30,8 @@ void notify(const char* name, platform::Value info) {
 }
 
 std::string inSeconds(double seconds) {
-    const auto at = platform::Clock::current().wall() +
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    const auto at = platform::Clock::current().wall() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                            std::chrono::duration<double>(seconds));
     return platform::formatDate(at, "yyyy-MM-dd HH:mm:ss");
 }
 
@@ -44,10 +44,11 @@ bool followDefault() { return platform::UserDefaults::standard().boolForKey("Fol
 struct SupportBarTest : InputTest {
     int touches = 0;
     bool countsVisibleAtTouch = false;
-    std::shared_ptr<BriskoSupportBtnView> bar = BriskoSupportBtnView::initWithFrameSelectHandler({0, 0, 320, 26}, [this](const auto&) {
-        ++touches;
-        countsVisibleAtTouch = !bar->leftCoutLabel()->isHidden() && !bar->rightCoutLabel()->isHidden();
-    });
+    std::shared_ptr<BriskoSupportBtnView> bar =
+        BriskoSupportBtnView::initWithFrameSelectHandler({0, 0, 320, 26}, [this](const auto&) {
+            ++touches;
+            countsVisibleAtTouch = !bar->leftCoutLabel()->isHidden() && !bar->rightCoutLabel()->isHidden();
+        });
     SupportBarTest() { bar->setVFrame({0, 0, 320, 26}); }
 };
 
@@ -109,7 +110,8 @@ struct SupportPanelTest : ScreenTest {
 
 TEST_F(SupportPanelTest, ShowsHeldPropsTitlesAndUnderlinedLink) {
     std::vector<int> tags;
-    auto panel = BriskoSupportView::initWithFrameSupportHandler({0, 26, 320, 374}, [&](int tag) { tags.push_back(tag); });
+    auto panel =
+        BriskoSupportView::initWithFrameSupportHandler({0, 26, 320, 374}, [&](int tag) { tags.push_back(tag); });
     notify("brisko.coinbagInfo", platform::Value::dictionary({{"bagNum", -3}}));
     EXPECT_EQ(panel->propLabel()->text(), "您拥有用于投票的幸运亲亲道具:0个");
     EXPECT_EQ(panel->propCount(), 0);
@@ -141,8 +143,9 @@ TEST_F(SupportPanelTest, ShowsHeldPropsTitlesAndUnderlinedLink) {
         EXPECT_EQ(label->text(), "");
     }
     const std::vector<std::shared_ptr<View>> parts = {
-        panel->leftTitleLabel(), panel->leftBtn(),  panel->leftAvatar(),  panel->leftUserLabel(),  panel->rightTitleLabel(),
-        panel->rightbtn(),       panel->rightAvatar(), panel->rightUserLabel(), panel->propLabel(),     panel->linkButton()};
+        panel->leftTitleLabel(),  panel->leftBtn(),   panel->leftAvatar(),  panel->leftUserLabel(),
+        panel->rightTitleLabel(), panel->rightbtn(),  panel->rightAvatar(), panel->rightUserLabel(),
+        panel->propLabel(),       panel->linkButton()};
     for (size_t i = 0; i < parts.size(); ++i) {
         EXPECT_EQ(parts[i]->superview(), panel) << i;
         for (size_t j = i + 1; j < parts.size(); ++j)
@@ -290,7 +293,8 @@ TEST_F(VotesTest, FinalVoteOpensClosesThePanelAndAsksForThePopup) {
     ASSERT_TRUE(screen->votes().isShowSupportView());
     notify("brisko.startFinalVOte", platform::Value());
     EXPECT_TRUE(screen->votes().isFinalVote());
-    EXPECT_EQ(screen->votes().supportBtnView()->btn()->titleForState(ControlStates::Normal), "红蓝方胜利最终投票已经开始");
+    EXPECT_EQ(screen->votes().supportBtnView()->btn()->titleForState(ControlStates::Normal),
+              "红蓝方胜利最终投票已经开始");
     advance(0.3);
     drain();
     EXPECT_FALSE(screen->votes().isShowSupportView());
@@ -300,12 +304,15 @@ TEST_F(VotesTest, FinalVoteOpensClosesThePanelAndAsksForThePopup) {
     EXPECT_TRUE(screen->votes().supportBtnView()->leftCoutLabel()->isHidden());
 
     // The bet: both flags, and the counts show.
-    auto popup = std::dynamic_pointer_cast<BriskoVoteView>(ScreenRegistry::makeView("BriskoVoteView", {0, 0, 320, 400}));
+    auto popup =
+        std::dynamic_pointer_cast<BriskoVoteView>(ScreenRegistry::makeView("BriskoVoteView", {0, 0, 320, 400}));
     ASSERT_TRUE(popup);
     std::vector<platform::Value> bets;
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoChatsFinalVote, this, [&](const platform::Notification& n) {
-        if (const auto* v = n.objectAs<platform::Value>()) bets.push_back(*v);
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kBriskoChatsFinalVote, this,
+                                                              [&](const platform::Notification& n) {
+                                                                  if (const auto* v = n.objectAs<platform::Value>())
+                                                                      bets.push_back(*v);
+                                                              });
     screen->view()->addSubview(popup);
     popup->startWithFinalTimeTimestamp(inSeconds(60), 0);
     popup->setTopicID(kTopic);
@@ -320,7 +327,8 @@ TEST_F(VotesTest, FinalVoteOpensClosesThePanelAndAsksForThePopup) {
     tapBar();
     EXPECT_EQ(toasts("等待最终投票结果"), 1u);
 
-    notify("brisko.updateendVoteCount", platform::Value::dictionary({{"voteBlues", 1}, {"voteReds", 2}, {"winSide", 2}, {"gzVote", 2}}));
+    notify("brisko.updateendVoteCount",
+           platform::Value::dictionary({{"voteBlues", 1}, {"voteReds", 2}, {"winSide", 2}, {"gzVote", 2}}));
     EXPECT_EQ(info->winSide, 2);
     EXPECT_EQ(screen->votes().supportBtnView()->btn()->titleForState(ControlStates::Normal), "");
     EXPECT_NE(screen->votes().supportBtnView()->gzVoteLogo()->frame(), Rect{});
@@ -384,9 +392,9 @@ TEST_F(VotesTest, LuckyPrizeMarqueeAtOnceAndGiftsLater) {
     addPost(post("1001", 6));
     addPost(winner);
     std::vector<std::string> marquee;
-    platform::NotificationCenter::defaultCenter().addObserver("Brisko.PropMarquee", this, [&](const platform::Notification& n) {
-        marquee.push_back(n.userInfo["content"].stringValue());
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "Brisko.PropMarquee", this,
+        [&](const platform::Notification& n) { marquee.push_back(n.userInfo["content"].stringValue()); });
     notify("brisko.updateLuckyPrize", platform::Value::dictionary({{"nNum", 7}, {"nAdddNum", 2}, {"userID", 1001}}));
     EXPECT_EQ(marquee, std::vector<std::string>{"恭喜1001抢到第7杠，获得奖励：幸运亲亲X2"});
     advance(1.4);
@@ -401,8 +409,12 @@ TEST_F(VotesTest, EndVotePrizeMessageBySide) {
         int winSide;
         const char* message;
     } cases[] = {
-        {2, "由于您在Brisko活动“猫好还是狗好”中支持的红方观点:狗 赢得了大多数杠友的支持，恭喜您获得奖励道具幸运亲亲3个，已发送至包裹."},
-        {1, "由于您在Brisko活动“猫好还是狗好”中支持的蓝方观点:猫 赢得了大多数杠友的支持，恭喜您获得奖励道具幸运亲亲3个，已发送至包裹."},
+        {2,
+         "由于您在Brisko活动“猫好还是狗好”中支持的红方观点:狗 "
+         "赢得了大多数杠友的支持，恭喜您获得奖励道具幸运亲亲3个，已发送至包裹."},
+        {1,
+         "由于您在Brisko活动“猫好还是狗好”中支持的蓝方观点:猫 "
+         "赢得了大多数杠友的支持，恭喜您获得奖励道具幸运亲亲3个，已发送至包裹."},
         {0, "恭喜您在Brisko活动“猫好还是狗好”中，获得奖励道具幸运亲亲3个，已发送至包裹."},
     };
     for (const auto& c : cases) {
@@ -433,7 +445,9 @@ TEST_F(VotesTest, DisappearingCancelsTheDelayedPrizes) {
 TEST_F(VotesTest, LevelIsStoredAndAddedScoreShown) {
     auto scoreShown = [&] {
         for (const auto& sub : screen->view()->subviews())
-            if (auto v = std::dynamic_pointer_cast<ImageView>(sub); v && v->image() && v->image()->name().ends_with("_score")) return v->image()->name() == "5_score";
+            if (auto v = std::dynamic_pointer_cast<ImageView>(sub);
+                v && v->image() && v->image()->name().ends_with("_score"))
+                return v->image()->name() == "5_score";
         return false;
     };
     notify("brisko.level", platform::Value::dictionary({{"nLevel", 4}, {"nAdddNum", 0}, {"nNow", 30}, {"nFull", 100}}));
@@ -443,7 +457,8 @@ TEST_F(VotesTest, LevelIsStoredAndAddedScoreShown) {
     EXPECT_EQ(status->bkNow(), 30);
     EXPECT_EQ(status->bkFull(), 100);
     EXPECT_FALSE(scoreShown());
-    notify("brisko.level", platform::Value::dictionary({{"nLevel", "5"}, {"nAdddNum", "5"}, {"nNow", "35"}, {"nFull", "100"}}));
+    notify("brisko.level",
+           platform::Value::dictionary({{"nLevel", "5"}, {"nAdddNum", "5"}, {"nNow", "35"}, {"nFull", "100"}}));
     EXPECT_EQ(status->bkLevel(), 5);
     EXPECT_TRUE(scoreShown());
 }

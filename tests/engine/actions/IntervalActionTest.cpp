@@ -367,7 +367,7 @@ TEST_F(IntervalActionTest, CopiesCarryParametersAndTagButNoProgress) {
     };
     auto state = [](ProbeNode* n) {
         const _gxColorRGB c = n->getColor();
-        return std::vector<float>{n->getPositionX(), n->getPositionY(), n->getRotationX(), n->getRotationY(),
+        return std::vector<float>{n->getPositionX(), n->getPositionY(), n->getRotationX(),      n->getRotationY(),
                                   n->getScaleX(),    n->getScaleY(),    float(n->getOpacity()), float(c.r),
                                   float(c.g),        float(c.b)};
     };

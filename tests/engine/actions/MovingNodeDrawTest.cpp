@@ -74,8 +74,8 @@ TEST_F(MovingNodeDrawTest, SquareReadsBackWhereItsActionsPutItAfterNFrames) {
     square->setPosition(40, 240);
     scene->addChild(square);
     // One second: from x 40 to x 280, red to green.
-    square->runAction(GXSpawn::createWithTwoActions(GXMoveTo::create(1, GXPoint(280, 240)),
-                                                    GXTintTo::create(1, 0, 255, 0)));
+    square->runAction(
+        GXSpawn::createWithTwoActions(GXMoveTo::create(1, GXPoint(280, 240)), GXTintTo::create(1, 0, 255, 0)));
     m_director->runWithScene(scene);
     m_director->mainLoop();  // the scene starts; the action is resumed with it
     frames(*clock, 1);       // the action's first step shows t = 0

@@ -245,10 +245,9 @@ TEST_F(ContainerTest, StringConversionTable) {
         int i;
         double d;
         bool b;
-    } cases[] = {{"", 0, 0, false},        {"0", 0, 0, false},     {"false", 0, 0, false},
-                 {"FALSE", 0, 0, true},    {"False", 0, 0, true},  {"no", 0, 0, true},
-                 {"1", 1, 1, true},        {"yes", 0, 0, true},    {" 42abc", 42, 42, true},
-                 {"-3.75", -3, -3.75, true}, {"1e2", 1, 100, true}};
+    } cases[] = {{"", 0, 0, false},        {"0", 0, 0, false},         {"false", 0, 0, false}, {"FALSE", 0, 0, true},
+                 {"False", 0, 0, true},    {"no", 0, 0, true},         {"1", 1, 1, true},      {"yes", 0, 0, true},
+                 {" 42abc", 42, 42, true}, {"-3.75", -3, -3.75, true}, {"1e2", 1, 100, true}};
     for (const Case& c : cases) {
         GXString s(c.text);
         EXPECT_EQ(s.intValue(), c.i) << c.text;

@@ -34,9 +34,9 @@ TEST(GeometryTest, TextParserTable) {
     struct PointCase {
         const char* text;
         float x, y;
-    } points[] = {{"{3,4}", 3, 4},     {"{ 1.5 , 2 }", 1.5f, 2}, {"3,4", 0, 0},       {"{3}", 0, 0},
-                  {"{1,2,3}", 0, 0},   {"{1,}", 0, 0},           {"{,1}", 0, 0},      {"{a,b}", 0, 0},
-                  {"{1,2}tail", 1, 2}, {"}1,2{", 0, 0},          {"{{1,2}}", 0, 0},   {"", 0, 0},
+    } points[] = {{"{3,4}", 3, 4},          {"{ 1.5 , 2 }", 1.5f, 2}, {"3,4", 0, 0},     {"{3}", 0, 0},
+                  {"{1,2,3}", 0, 0},        {"{1,}", 0, 0},           {"{,1}", 0, 0},    {"{a,b}", 0, 0},
+                  {"{1,2}tail", 1, 2},      {"}1,2{", 0, 0},          {"{{1,2}}", 0, 0}, {"", 0, 0},
                   {"{-0.5,1e1}", -0.5f, 10}};
     for (const PointCase& c : points) {
         const GXPoint p = GXPointFromString(c.text);
@@ -52,8 +52,12 @@ TEST(GeometryTest, TextParserTable) {
     struct RectCase {
         const char* text;
         float x, y, w, h;
-    } rects[] = {{"{{1,2},{3,4}}", 1, 2, 3, 4},   {"{{1,2},{3,4}", 0, 0, 0, 0}, {"{{1,2}{3,4}}", 0, 0, 0, 0},
-                 {"{{1,2},{3}}", 0, 0, 0, 0},      {"}}}{", 0, 0, 0, 0},         {"{ {0, -1} , {2.5,3} }", 0, -1, 2.5f, 3},
+    } rects[] = {{"{{1,2},{3,4}}", 1, 2, 3, 4},
+                 {"{{1,2},{3,4}", 0, 0, 0, 0},
+                 {"{{1,2}{3,4}}", 0, 0, 0, 0},
+                 {"{{1,2},{3}}", 0, 0, 0, 0},
+                 {"}}}{", 0, 0, 0, 0},
+                 {"{ {0, -1} , {2.5,3} }", 0, -1, 2.5f, 3},
                  {"", 0, 0, 0, 0}};
     for (const RectCase& c : rects) expectRect(GXRectFromString(c.text), c.x, c.y, c.w, c.h, c.text);
     EXPECT_TRUE(GXRectFromString(nullptr).equals(GXRectZero));

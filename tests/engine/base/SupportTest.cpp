@@ -142,8 +142,8 @@ TEST(GXZTest, PlainEncodedAndRefusedFiles) {
         int result;
     } cases[] = {
         {"plain.gxz", gxzFile("GXZ!", 0, 2, 5000, body), 5000},
-        {"short-claim.gxz", gxzFile("GXZ!", 0, 0, 4000, body), -1},       // body inflates past the claim
-        {"long-claim.gxz", gxzFile("GXZ!", 0, 0, 6000, body), 5000},      // the real length is returned
+        {"short-claim.gxz", gxzFile("GXZ!", 0, 0, 4000, body), -1},        // body inflates past the claim
+        {"long-claim.gxz", gxzFile("GXZ!", 0, 0, 6000, body), 5000},       // the real length is returned
         {"huge-claim.gxz", gxzFile("GXZ!", 0, 0, 0x7FFFFFF0u, body), -1},  // no body inflates that far
         {"version3.gxz", gxzFile("GXZ!", 0, 3, 5000, body), -1},
         {"type1.gxz", gxzFile("GXZ!", 1, 0, 5000, body), -1},

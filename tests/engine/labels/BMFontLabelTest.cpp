@@ -178,8 +178,8 @@ TEST_F(BMFontLabelTest, DrawsAllGlyphsInOneCall) {
     label->setAnchorPoint(GXPointZero);
     label->setPosition(GXPoint(10, 10));
     EXPECT_EQ(drawFrameWith(label), 1);
-    EXPECT_EQ(rgb(10 + 4, 10 + 6), (spritetest::Rgba{255, 255, 255}));   // inside the first glyph
-    EXPECT_EQ(rgb(10 + 9, 10 + 6), (spritetest::Rgba{0, 0, 0}));         // the gap between glyphs
+    EXPECT_EQ(rgb(10 + 4, 10 + 6), (spritetest::Rgba{255, 255, 255}));  // inside the first glyph
+    EXPECT_EQ(rgb(10 + 9, 10 + 6), (spritetest::Rgba{0, 0, 0}));        // the gap between glyphs
 }
 
 }  // namespace

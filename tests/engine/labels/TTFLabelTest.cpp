@@ -22,8 +22,8 @@ TEST_F(TTFLabelTest, RendersCJKTextOntoTheScreen) {
     label->setPosition(GXPoint(20, 20));
     EXPECT_EQ(drawFrameWith(label), 1);
 
-    const std::vector<unsigned char> area = m_surface->readPixels(20, 20, static_cast<int>(size.width),
-                                                                  static_cast<int>(size.height));
+    const std::vector<unsigned char> area =
+        m_surface->readPixels(20, 20, static_cast<int>(size.width), static_cast<int>(size.height));
     int lit = 0;
     for (size_t i = 0; i < area.size(); i += 4) lit += area[i] > 128 ? 1 : 0;
     EXPECT_GT(lit, 40);

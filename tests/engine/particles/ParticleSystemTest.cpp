@@ -23,8 +23,7 @@ namespace {
 using Keys = std::map<std::string, std::string>;
 
 std::string plistText(const Keys& keys) {
-    std::string out =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
     for (const auto& [key, value] : keys) {
         out += "<key>" + key + "</key>";
         if (key == "textureFileName" || key == "textureImageData") {
@@ -112,7 +111,9 @@ protected:
         spritetest::writeText(path, plistText(keys));
         return path.string();
     }
-    GXParticleSystemQuad* load(const Keys& keys) { return GXParticleSystemQuad::create(writePlist("e.plist", keys).c_str()); }
+    GXParticleSystemQuad* load(const Keys& keys) {
+        return GXParticleSystemQuad::create(writePlist("e.plist", keys).c_str());
+    }
 
     // One director frame after `seconds` of the manual clock.
     void frame(platform::ManualClock& clock, double seconds) {
@@ -283,8 +284,8 @@ TEST_F(ParticleTest, PositionTypesDecideWhereLiveParticlesDrawAfterAMove) {
         float expectedCentreX;
     };
     const Case cases[] = {
-        {kGXPositionTypeFree, true, -50.0f},    {kGXPositionTypeRelative, true, 0.0f},
-        {kGXPositionTypeGrouped, true, 0.0f},   {kGXPositionTypeFree, false, -50.0f},
+        {kGXPositionTypeFree, true, -50.0f},      {kGXPositionTypeRelative, true, 0.0f},
+        {kGXPositionTypeGrouped, true, 0.0f},     {kGXPositionTypeFree, false, -50.0f},
         {kGXPositionTypeRelative, false, -50.0f}, {kGXPositionTypeGrouped, false, 0.0f},
     };
     for (const Case& c : cases) {

@@ -50,7 +50,7 @@ TEST_F(FileUtilsTest, SearchPathsAndResolutionDirectoriesAreTriedInOrder) {
     EXPECT_EQ(utils->getSearchPaths(), (std::vector<std::string>{"a/", abs.string() + "/", ""}));
     EXPECT_EQ(utils->getSearchResolutionsOrder(), (std::vector<std::string>{"hd/", ""}));
 
-    const std::vector<fs::path> order = {bundle / "a/img/hd/x.png", bundle / "a/img/x.png", abs / "img/hd/x.png",
+    const std::vector<fs::path> order = {bundle / "a/img/hd/x.png", bundle / "a/img/x.png",  abs / "img/hd/x.png",
                                          abs / "img/x.png",         bundle / "img/hd/x.png", bundle / "img/x.png"};
     for (const fs::path& p : order) write(p, "x");
     for (const fs::path& expected : order) {
@@ -94,7 +94,7 @@ TEST_F(FileUtilsTest, LookupDictionaryRenamesButCachesUnderTheAskedName) {
           "<key>filenames</key><dict></dict></dict></plist>");
     utils->loadFilenameLookupDictionaryFromFile("lookup.plist");
     EXPECT_EQ(utils->fullPathForFilename("a.png"), (bundle / "b.png").string());
-    EXPECT_EQ(utils->getNewFilename("c.png"), "c.png");  // an empty entry is ignored
+    EXPECT_EQ(utils->getNewFilename("c.png"), "c.png");            // an empty entry is ignored
     utils->loadFilenameLookupDictionaryFromFile("lookup2.plist");  // wrong version: kept
     EXPECT_EQ(utils->getNewFilename("a.png"), "b.png");
     EXPECT_STREQ(utils->fullPathFromRelativeFile("t.png", "maps/level1.tmx"), "maps/t.png");
@@ -173,7 +173,8 @@ TEST_F(FileUtilsTest, PropertyListsConvertValuesAsText) {
           "<key>r</key><real>0.5</real><key>d</key><data>AAAA</data><key>t</key><date>2020-01-01T00:00:00Z</date>"
           "<key>s</key><string> 中文 &amp; &lt;x&gt; </string>"
           "<key>list</key><array><integer>1</integer><data>AA==</data><dict><key>k</key><string>v</string></dict>"
-          "<array/></array><key>" + std::string(300, 'k') + "</key><string>long</string></dict></plist>");
+          "<array/></array><key>" +
+              std::string(300, 'k') + "</key><string>long</string></dict></plist>");
     gx::GXDictionary* dict = utils->createGXDictionaryWithContentsOfFile("mixed.plist");
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(dict->valueForKey("n")->getString(), "3");

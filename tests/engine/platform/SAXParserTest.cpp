@@ -40,9 +40,10 @@ bool parseText(const std::string& text, Recorder& recorder) {
 
 TEST(SAXParser, ElementsAttributesAndTextsArriveInDocumentOrder) {
     Recorder r;
-    ASSERT_TRUE(parseText("<?xml version=\"1.0\"?>\n<!-- c --><map a=\"1\" b=\"x&amp;y\"><layer/>"
-                          "<data>QUJD\nREVG</data></map>",
-                          r));
+    ASSERT_TRUE(
+        parseText("<?xml version=\"1.0\"?>\n<!-- c --><map a=\"1\" b=\"x&amp;y\"><layer/>"
+                  "<data>QUJD\nREVG</data></map>",
+                  r));
     EXPECT_EQ(r.events, (std::vector<std::string>{"<map a=1 b=x&y", "<layer", "/layer", "<data", "'QUJD\nREVG'",
                                                   "/data", "/map"}));
 }

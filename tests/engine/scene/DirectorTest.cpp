@@ -147,10 +147,8 @@ TEST_F(DirectorDrawTest, ConvertToGLFlipsTheViewIntoTheScene) {
         GXPoint scene;
     };
     const Case cases[] = {
-        {kGXDirectorProjection2D, {0, 0}, {0, 480}},
-        {kGXDirectorProjection2D, {160, 240}, {160, 240}},
-        {kGXDirectorProjection2D, {320, 480}, {320, 0}},
-        {kGXDirectorProjection3D, {0, 0}, {0, 480}},
+        {kGXDirectorProjection2D, {0, 0}, {0, 480}},     {kGXDirectorProjection2D, {160, 240}, {160, 240}},
+        {kGXDirectorProjection2D, {320, 480}, {320, 0}}, {kGXDirectorProjection3D, {0, 0}, {0, 480}},
         {kGXDirectorProjection3D, {80, 400}, {80, 80}},
     };
     for (const Case& c : cases) {
@@ -201,7 +199,7 @@ TEST_F(DirectorDrawTest, PauseDrawsFourTimesASecondWithoutStepsAndResumeCountsFr
     loop.advance(std::chrono::nanoseconds(1000000000LL / 60));
     EXPECT_EQ(node->updates, updates + 1);
     EXPECT_NEAR(node->lastDelta, 1.0f / 60.0f, 1e-4f);  // not the 11 s spent paused
-    m_director->resume();                                  // without a pause: nothing
+    m_director->resume();                               // without a pause: nothing
     caller->stopMainLoop();
 }
 

@@ -31,28 +31,36 @@ TEST_F(NodeTest, NodeToParentTransform) {
         GXAffineTransform expected;
     };
     const Case cases[] = {
-        {"anchor", [](GXNode* n) {
+        {"anchor",
+         [](GXNode* n) {
              n->setAnchorPoint(GXPoint(0.5f, 0.5f));
              n->setContentSize(GXSize(100, 50));
              n->setPosition(10, 10);
-         }, {1, 0, 0, 1, -40, -15}},
-        {"ignore anchor", [](GXNode* n) {
+         },
+         {1, 0, 0, 1, -40, -15}},
+        {"ignore anchor",
+         [](GXNode* n) {
              n->setAnchorPoint(GXPoint(0.5f, 0.5f));
              n->setContentSize(GXSize(100, 50));
              n->setPosition(10, 10);
              n->ignoreAnchorPointForPosition(true);
-         }, {1, 0, 0, 1, 10, 10}},
+         },
+         {1, 0, 0, 1, 10, 10}},
         {"rotation 90 turns clockwise", [](GXNode* n) { n->setRotation(90); }, {0, -1, 1, 0, 0, 0}},
-        {"scale", [](GXNode* n) {
+        {"scale",
+         [](GXNode* n) {
              n->setScale(2, 3);
              n->setPosition(5, 6);
-         }, {2, 0, 0, 3, 5, 6}},
+         },
+         {2, 0, 0, 3, 5, 6}},
         {"skew x 45", [](GXNode* n) { n->setSkewX(45); }, {1, 0, 1, 1, 0, 0}},
-        {"skew around the anchor", [](GXNode* n) {
+        {"skew around the anchor",
+         [](GXNode* n) {
              n->setSkewY(45);
              n->setContentSize(GXSize(10, 10));
              n->setAnchorPoint(GXPoint(1, 0));
-         }, {1, 1, 0, 1, -10, -10}},
+         },
+         {1, 1, 0, 1, -10, -10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,8 +80,7 @@ TEST_F(SchedulerTest, OrderHoldsThroughMixedInsertionsAndRemovals) {
             model.erase(model.begin() + static_cast<long>(victim));
         }
     }
-    std::stable_sort(model.begin(), model.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(model.begin(), model.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int> expected;
     for (const auto& entry : model) expected.push_back(entry.second);
     scheduler()->update(0.1f);
@@ -200,7 +199,7 @@ TEST_F(SchedulerTest, TimersFireByIntervalRepeatAndDelay) {
     };
     // Steps of 0.1 s.
     const Case cases[] = {
-        {0.0f, kGXRepeatForever, 0.0f, 5, 5},   // every frame
+        {0.0f, kGXRepeatForever, 0.0f, 5, 5},    // every frame
         {0.25f, kGXRepeatForever, 0.0f, 10, 3},  // at 0.3, 0.6, 0.9 (the elapsed restarts at each call)
         {0.0f, 0, 0.35f, 10, 1},                 // once, after the delay
         {0.1f, 2, 0.0f, 10, 3},                  // three calls, then unscheduled

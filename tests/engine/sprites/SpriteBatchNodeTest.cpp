@@ -207,9 +207,7 @@ TEST_F(SpriteBatchNodeTest, HundredSpritesOfOneSheetDrawInOneCall) {
     }
 }
 
-TEST_F(SpriteBatchNodeTest, EmptyBatchIssuesNoDrawCall) {
-    EXPECT_EQ(drawFrameWith(m_batch), 0);
-}
+TEST_F(SpriteBatchNodeTest, EmptyBatchIssuesNoDrawCall) { EXPECT_EQ(drawFrameWith(m_batch), 0); }
 
 TEST_F(SpriteBatchNodeTest, MissingTextureIsRefused) {
     EXPECT_EQ(GXSpriteBatchNode::create((m_dir / "absent.png").c_str(), 0), nullptr);

@@ -23,8 +23,8 @@ std::string real(const std::string& k, const std::string& v) { return key(k) + "
 std::string integer(const std::string& k, const std::string& v) { return key(k) + "<integer>" + v + "</integer>"; }
 std::string dict(const std::string& k, const std::string& body) { return key(k) + "<dict>" + body + "</dict>"; }
 std::string metadata(int format, const std::string& texture = "") {
-    return dict("metadata", integer("format", std::to_string(format)) +
-                                (texture.empty() ? "" : str("textureFileName", texture)));
+    return dict("metadata",
+                integer("format", std::to_string(format)) + (texture.empty() ? "" : str("textureFileName", texture)));
 }
 
 class SpriteFrameCacheTest : public spritetest::SpriteGLTest {
@@ -49,28 +49,26 @@ TEST_F(SpriteFrameCacheTest, FormatsZeroToThreeAndAliases) {
     const std::string f0 = write(
         "f0.plist",
         plist(dict("frames", dict("zero.png", real("x", "1") + real("y", "2") + real("width", "3") +
-                                                  real("height", "4") + real("offsetX", "0.5") +
-                                                  real("offsetY", "-1") + integer("originalWidth", "-30") +
-                                                  integer("originalHeight", "40")))));
+                                                  real("height", "4") + real("offsetX", "0.5") + real("offsetY", "-1") +
+                                                  integer("originalWidth", "-30") + integer("originalHeight", "40")))));
     const std::string f1 = write(
-        "f1.plist", plist(metadata(1) + dict("frames", dict("one.png", str("frame", "{{2,4},{6,8}}") +
-                                                                          str("offset", "{1,2}") +
-                                                                          str("sourceSize", "{10,12}")))));
-    const std::string f2 = write(
-        "f2.plist",
-        plist(metadata(2) +
-              dict("frames", dict("turned.png", str("frame", "{{0,0},{8,4}}") + str("offset", "{0,0}") +
-                                                    str("sourceSize", "{8,4}") + key("rotated") + "<true/>") +
-                                 dict("falsy.png", str("frame", "{{0,0},{8,4}}") + str("rotated", "0")) +
-                                 dict("empty.png", str("frame", "{{0,0},{8,4}}") + str("rotated", "")) +
-                                 dict("text.png", str("frame", "{{0,0},{8,4}}") + str("rotated", "yes")))));
+        "f1.plist",
+        plist(metadata(1) + dict("frames", dict("one.png", str("frame", "{{2,4},{6,8}}") + str("offset", "{1,2}") +
+                                                               str("sourceSize", "{10,12}")))));
+    const std::string f2 =
+        write("f2.plist",
+              plist(metadata(2) +
+                    dict("frames", dict("turned.png", str("frame", "{{0,0},{8,4}}") + str("offset", "{0,0}") +
+                                                          str("sourceSize", "{8,4}") + key("rotated") + "<true/>") +
+                                       dict("falsy.png", str("frame", "{{0,0},{8,4}}") + str("rotated", "0")) +
+                                       dict("empty.png", str("frame", "{{0,0},{8,4}}") + str("rotated", "")) +
+                                       dict("text.png", str("frame", "{{0,0},{8,4}}") + str("rotated", "yes")))));
     const std::string f3 = write(
         "f3.plist",
         plist(metadata(3) +
               dict("frames", dict("idle", str("spriteSize", "{5,6}") + str("spriteOffset", "{1,-1}") +
-                                              str("spriteSourceSize", "{7,8}") +
-                                              str("textureRect", "{{3,4},{99,99}}") + key("textureRotated") +
-                                              "<false/>" + key("aliases") +
+                                              str("spriteSourceSize", "{7,8}") + str("textureRect", "{{3,4},{99,99}}") +
+                                              key("textureRotated") + "<false/>" + key("aliases") +
                                               "<array><string>stand</string><string>wait</string></array>"))));
     const std::string sheetPng = (m_dir / "sheet.png").string();
     for (const std::string& p : {f0, f1, f2, f3}) cache->addSpriteFramesWithFile(p.c_str(), sheetPng.c_str());
@@ -116,8 +114,8 @@ TEST_F(SpriteFrameCacheTest, TextureNamesFromMetadataOrTheSheetName) {
     EXPECT_EQ(frame("a.png")->getTexture()->getPixelsWide(), 32u);
 
     // Metadata texture relative to the sheet's directory.
-    const std::string meta =
-        write("meta.plist", plist(metadata(1, "art/other.png") + dict("frames", dict("b.png", str("frame", "{{0,0},{1,1}}")))));
+    const std::string meta = write("meta.plist", plist(metadata(1, "art/other.png") +
+                                                       dict("frames", dict("b.png", str("frame", "{{0,0},{1,1}}")))));
     cache->addSpriteFramesWithFile(meta.c_str());
     ASSERT_NE(frame("b.png"), nullptr);
     EXPECT_EQ(frame("b.png")->getTexture()->getPixelsWide(), 64u);
@@ -134,9 +132,9 @@ TEST_F(SpriteFrameCacheTest, TextureNamesFromMetadataOrTheSheetName) {
 
 TEST_F(SpriteFrameCacheTest, LoadOnceFirstNameWinsRemoveAndReload) {
     const std::string sheet = write("sheet.plist", plist(dict("frames", dict("hero.png", real("width", "1")))));
-    const std::string second =
-        write("second.plist", plist(metadata(0, "sheet.png") + dict("frames", dict("hero.png", real("width", "2")) +
-                                                                         dict("villain.png", real("width", "3")))));
+    const std::string second = write(
+        "second.plist", plist(metadata(0, "sheet.png") + dict("frames", dict("hero.png", real("width", "2")) +
+                                                                            dict("villain.png", real("width", "3")))));
     cache->addSpriteFramesWithFile(sheet.c_str());
     GXSpriteFrame* hero = frame("hero.png");
     cache->addSpriteFramesWithFile(sheet.c_str());
@@ -163,8 +161,8 @@ TEST_F(SpriteFrameCacheTest, UnreadableOrUnknownSheetsAddNothing) {
     cache->addSpriteFramesWithFile(future.c_str());
     const std::string wrongKinds = write(
         "kinds.plist", plist(metadata(3, "sheet.png") +
-                             dict("frames", str("notadict", "1") +
-                                                dict("y.png", str("aliases", "notanarray") + str("textureRect", "junk")))));
+                             dict("frames", str("notadict", "1") + dict("y.png", str("aliases", "notanarray") +
+                                                                                     str("textureRect", "junk")))));
     cache->addSpriteFramesWithFile(wrongKinds.c_str());
     EXPECT_EQ(cache->frameCount(), 1u);
     ASSERT_NE(frame("y.png"), nullptr);

@@ -54,8 +54,8 @@ TEST_F(SpriteTest, TextureCoordinatesFollowTheRectangleRotationAndFlips) {
 }
 
 TEST_F(SpriteTest, FrameOffsetPlacesTheTrimmedRectangle) {
-    GXSpriteFrame* frame =
-        GXSpriteFrame::createWithTexture(solidTexture(64, 64), GXRect(0, 0, 30, 40), false, GXPoint(2, -3), GXSize(40, 50));
+    GXSpriteFrame* frame = GXSpriteFrame::createWithTexture(solidTexture(64, 64), GXRect(0, 0, 30, 40), false,
+                                                            GXPoint(2, -3), GXSize(40, 50));
     GXSprite* sprite = GXSprite::createWithSpriteFrame(frame);
     ASSERT_NE(sprite, nullptr);
     EXPECT_TRUE(sprite->getContentSize().equals(GXSize(40, 50)));

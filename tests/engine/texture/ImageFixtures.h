@@ -26,8 +26,8 @@ using Bytes = std::vector<unsigned char>;
 
 inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void put32(Bytes& b, size_t at, uint32_t v) {
@@ -71,7 +71,8 @@ inline Bytes quadrantPng() {
         for (int x = 0; x < 16; ++x) {
             unsigned char* p = &px[(static_cast<size_t>(y) * 16 + x) * 4];
             const int q = (y >= 8 ? 2 : 0) + (x >= 8 ? 1 : 0);
-            const unsigned char colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {200, 100, 50, 128}};
+            const unsigned char colors[4][4] = {
+                {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {200, 100, 50, 128}};
             std::memcpy(p, colors[q], 4);
         }
     }
@@ -144,8 +145,8 @@ struct GifFrame {
     int top = 0;
     int width = 0;
     int height = 0;
-    Bytes indices;          // rows top to bottom
-    int transparent = -1;   // colour index, or -1
+    Bytes indices;         // rows top to bottom
+    int transparent = -1;  // colour index, or -1
     bool interlaced = false;
 };
 
@@ -154,13 +155,14 @@ inline Bytes encodeGif(int screenWidth, int screenHeight, const std::vector<GifC
                        const std::vector<GifFrame>& frames) {
     Bytes out;
     int error = 0;
-    GifFileType* gif = EGifOpen(&out,
-                                [](GifFileType* g, const GifByteType* data, int n) {
-                                    auto* o = static_cast<Bytes*>(g->UserData);
-                                    o->insert(o->end(), data, data + n);
-                                    return n;
-                                },
-                                &error);
+    GifFileType* gif = EGifOpen(
+        &out,
+        [](GifFileType* g, const GifByteType* data, int n) {
+            auto* o = static_cast<Bytes*>(g->UserData);
+            o->insert(o->end(), data, data + n);
+            return n;
+        },
+        &error);
     EGifSetGifVersion(gif, true);
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(colors.size()), colors.data());
     EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, map);
@@ -288,7 +290,8 @@ inline Bytes encodeWebp(bool alpha) {
     uint8_t* out = nullptr;
     Bytes rgb;
     for (size_t i = 0; i < 16; ++i) rgb.insert(rgb.end(), {px[i * 4], px[i * 4 + 1], px[i * 4 + 2]});
-    size_t n = alpha ? WebPEncodeLosslessRGBA(px.data(), 4, 4, 16, &out) : WebPEncodeLosslessRGB(rgb.data(), 4, 4, 12, &out);
+    size_t n =
+        alpha ? WebPEncodeLosslessRGBA(px.data(), 4, 4, 16, &out) : WebPEncodeLosslessRGB(rgb.data(), 4, 4, 12, &out);
     Bytes bytes(out, out + n);
     WebPFree(out);
     return bytes;
@@ -310,8 +313,8 @@ inline Bytes pvrV2(uint32_t width, uint32_t height, uint32_t type, uint32_t data
 }
 
 // A version 3 file with `metadata` bytes of metadata and `actual` payload bytes.
-inline Bytes pvrV3(uint32_t width, uint32_t height, uint64_t format, uint32_t levels, uint32_t metadata,
-                   size_t actual, uint32_t flags = 0) {
+inline Bytes pvrV3(uint32_t width, uint32_t height, uint64_t format, uint32_t levels, uint32_t metadata, size_t actual,
+                   uint32_t flags = 0) {
     Bytes b(52 + metadata + actual, 0x3C);
     std::fill(b.begin(), b.begin() + 52, 0);
     put32(b, 0, 0x03525650u);

@@ -53,8 +53,8 @@ TEST_F(ImageTest, OpaqueAndPalettePngs) {
     EXPECT_FALSE(opaque.image->isPremultipliedAlpha());
     EXPECT_EQ(pixel(opaque.image, 1, 1)[3], 255);
 
-    Decoded palette = decode(fixtures::encodePng(2, 1, PNG_COLOR_TYPE_PALETTE, {0, 1},
-                                                 {{250, 0, 0}, {0, 0, 250}}, {255, 0}));
+    Decoded palette =
+        decode(fixtures::encodePng(2, 1, PNG_COLOR_TYPE_PALETTE, {0, 1}, {{250, 0, 0}, {0, 0, 250}}, {255, 0}));
     ASSERT_TRUE(palette.ok);
     EXPECT_TRUE(palette.image->isPremultipliedAlpha());
     EXPECT_EQ(pixel(palette.image, 0, 0)[0], 250);
@@ -157,8 +157,8 @@ TEST_F(ImageTest, GifFirstFrameOnItsScreen) {
 
 TEST_F(ImageTest, UncompressedBmps) {
     // 3×2 so that 24-bit rows carry padding: red, green, blue over white, half-clear grey, black.
-    const fixtures::Bytes px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                255, 255, 255, 255, 100, 100, 100, 128, 0, 0, 0, 255};
+    const fixtures::Bytes px = {255, 0,   0,   255, 0,   255, 0,   255, 0, 0, 255, 255,
+                                255, 255, 255, 255, 100, 100, 100, 128, 0, 0, 0,   255};
     fixtures::Bytes noAlpha = px;
     for (size_t i = 3; i < noAlpha.size(); i += 4) noAlpha[i] = 0;  // fourth byte unused
     struct Case {
@@ -393,14 +393,14 @@ TEST_F(ImageTest, TextAlignsVerticallyInItsBoxAndLeavesShadowAndStrokeMargins) {
 
     auto* shadowed = new gx::GXImage();
     shadowed->autorelease();
-    ASSERT_TRUE(shadowed->initWithStringShadowStroke("Hg", 0, 0, gx::kAlignTopLeft, "Sans", 16, 1, 1, 1, true,
-                                                     -3.7f, 2.2f, 1, 0));
+    ASSERT_TRUE(shadowed->initWithStringShadowStroke("Hg", 0, 0, gx::kAlignTopLeft, "Sans", 16, 1, 1, 1, true, -3.7f,
+                                                     2.2f, 1, 0));
     EXPECT_EQ(shadowed->getWidth(), dim.width + 3);
     EXPECT_EQ(shadowed->getHeight(), dim.height + 2);
     auto* stroked = new gx::GXImage();
     stroked->autorelease();
-    ASSERT_TRUE(stroked->initWithStringShadowStroke("Hg", 0, 0, gx::kAlignTopLeft, "Sans", 16, 1, 1, 1, false, 0,
-                                                    0, 0, 0, true, 1, 0, 0, 1.2f));
+    ASSERT_TRUE(stroked->initWithStringShadowStroke("Hg", 0, 0, gx::kAlignTopLeft, "Sans", 16, 1, 1, 1, false, 0, 0, 0,
+                                                    0, true, 1, 0, 0, 1.2f));
     EXPECT_EQ(stroked->getWidth(), dim.width + 2);
     EXPECT_EQ(stroked->getHeight(), dim.height + 2);
     auto* none = new gx::GXImage();

@@ -71,11 +71,10 @@ using ShaderTest = enginetest::TextureGLTest;
 
 TEST_F(ShaderTest, AllBuiltInProgramsLink) {
     gx::GXShaderCache* cache = gx::GXShaderCache::sharedShaderCache();
-    const char* keys[] = {gx::kShader_PositionTextureColor, gx::kShader_PositionTextureColorAlphaTest,
-                          gx::kShader_PositionColor,        gx::kShader_PositionTexture,
-                          gx::kShader_PositionTexture_uColor, gx::kShader_PositionTextureA8Color,
-                          gx::kShader_Position_uColor,      gx::kShader_PositionLengthTexureColor,
-                          gx::kShader_ControlSwitch};
+    const char* keys[] = {
+        gx::kShader_PositionTextureColor, gx::kShader_PositionTextureColorAlphaTest, gx::kShader_PositionColor,
+        gx::kShader_PositionTexture,      gx::kShader_PositionTexture_uColor,        gx::kShader_PositionTextureA8Color,
+        gx::kShader_Position_uColor,      gx::kShader_PositionLengthTexureColor,     gx::kShader_ControlSwitch};
     for (const char* key : keys) {
         gx::GXGLProgram* program = cache->programForKey(key);
         ASSERT_NE(program, nullptr) << key;

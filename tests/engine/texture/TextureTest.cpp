@@ -66,10 +66,10 @@ TEST_F(TextureTest, EveryPixelFormatUploadsWithItsRowAlignment) {
         gx::GXTexture2DPixelFormat format;
         unsigned width;
         GLint alignment;
-    } cases[] = {{gx::kGXTexture2DPixelFormat_RGB888, 3, 1},   {gx::kGXTexture2DPixelFormat_RGBA8888, 4, 8},
-                 {gx::kGXTexture2DPixelFormat_RGB565, 2, 4},   {gx::kGXTexture2DPixelFormat_RGB565, 1, 2},
-                 {gx::kGXTexture2DPixelFormat_A8, 3, 1},       {gx::kGXTexture2DPixelFormat_I8, 8, 8},
-                 {gx::kGXTexture2DPixelFormat_AI88, 2, 4},     {gx::kGXTexture2DPixelFormat_RGBA4444, 4, 8},
+    } cases[] = {{gx::kGXTexture2DPixelFormat_RGB888, 3, 1}, {gx::kGXTexture2DPixelFormat_RGBA8888, 4, 8},
+                 {gx::kGXTexture2DPixelFormat_RGB565, 2, 4}, {gx::kGXTexture2DPixelFormat_RGB565, 1, 2},
+                 {gx::kGXTexture2DPixelFormat_A8, 3, 1},     {gx::kGXTexture2DPixelFormat_I8, 8, 8},
+                 {gx::kGXTexture2DPixelFormat_AI88, 2, 4},   {gx::kGXTexture2DPixelFormat_RGBA4444, 4, 8},
                  {gx::kGXTexture2DPixelFormat_RGB5A1, 3, 2}};
     const Bytes data(64 * 4, 0x55);
     for (const Case& c : cases) {
@@ -87,10 +87,10 @@ TEST_F(TextureTest, EveryPixelFormatUploadsWithItsRowAlignment) {
 }
 
 TEST_F(TextureTest, ImagesTakeTheDefaultAlphaFormatAndTheMaximumSize) {
-    for (auto format : {gx::kGXTexture2DPixelFormat_RGBA8888, gx::kGXTexture2DPixelFormat_RGBA4444,
-                        gx::kGXTexture2DPixelFormat_RGB5A1, gx::kGXTexture2DPixelFormat_RGB565,
-                        gx::kGXTexture2DPixelFormat_A8, gx::kGXTexture2DPixelFormat_RGB888,
-                        gx::kGXTexture2DPixelFormat_I8, gx::kGXTexture2DPixelFormat_AI88}) {
+    for (auto format :
+         {gx::kGXTexture2DPixelFormat_RGBA8888, gx::kGXTexture2DPixelFormat_RGBA4444,
+          gx::kGXTexture2DPixelFormat_RGB5A1, gx::kGXTexture2DPixelFormat_RGB565, gx::kGXTexture2DPixelFormat_A8,
+          gx::kGXTexture2DPixelFormat_RGB888, gx::kGXTexture2DPixelFormat_I8, gx::kGXTexture2DPixelFormat_AI88}) {
         gx::GXTexture2D::setDefaultAlphaPixelFormat(format);
         auto* texture = new gx::GXTexture2D();
         gx::drainGLErrors();

@@ -42,14 +42,13 @@ Gids sequence(size_t n, uint32_t first = 1) {
 
 TEST_F(TMXMapInfoTest, MapAttributesAndEveryEncodingOfLayerData) {
     const Gids gids = sequence(80);
-    const std::string doc =
-        mapDocument("orthogonal", 10, 8, 32, 32,
-                    tilesetElement(1, 32, 32, "tiles.png") +
-                        layerElement("plain", 10, 8, dataElement(gids, Encoding::Base64)) +
-                        layerElement("zlib", 10, 8, dataElement(gids, Encoding::Zlib)) +
-                        layerElement("gzip", 10, 8, dataElement(gids, Encoding::Gzip)) +
-                        // After two compressed layers a plain one is still read as plain.
-                        layerElement("plain again", 10, 8, dataElement(gids, Encoding::Base64)));
+    const std::string doc = mapDocument("orthogonal", 10, 8, 32, 32,
+                                        tilesetElement(1, 32, 32, "tiles.png") +
+                                            layerElement("plain", 10, 8, dataElement(gids, Encoding::Base64)) +
+                                            layerElement("zlib", 10, 8, dataElement(gids, Encoding::Zlib)) +
+                                            layerElement("gzip", 10, 8, dataElement(gids, Encoding::Gzip)) +
+                                            // After two compressed layers a plain one is still read as plain.
+                                            layerElement("plain again", 10, 8, dataElement(gids, Encoding::Base64)));
     GXTMXMapInfo* info = parse(doc);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getOrientation(), GXTMXOrientationOrtho);
@@ -80,11 +79,10 @@ TEST_F(TMXMapInfoTest, OrientationNames) {
 
 TEST_F(TMXMapInfoTest, LayerVisibilityOpacityAndOffset) {
     const std::string data = dataElement(Gids(4, 1));
-    const std::string doc =
-        mapDocument("orthogonal", 2, 2, 8, 8,
-                    layerElement("a", 2, 2, data, " visible=\"0\" opacity=\"0.5\" x=\"3\" y=\"-2\"") +
-                        layerElement("b", 2, 2, data, " visible=\"false\" opacity=\"\"") +
-                        layerElement("c", 2, 2, data));
+    const std::string doc = mapDocument(
+        "orthogonal", 2, 2, 8, 8,
+        layerElement("a", 2, 2, data, " visible=\"0\" opacity=\"0.5\" x=\"3\" y=\"-2\"") +
+            layerElement("b", 2, 2, data, " visible=\"false\" opacity=\"\"") + layerElement("c", 2, 2, data));
     GXTMXMapInfo* info = parse(doc);
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(info->getLayers()->count(), 3u);
@@ -110,16 +108,15 @@ TEST_F(TMXMapInfoTest, BrokenLayerDataLeavesOnlyThatLayerWithoutTiles) {
         {"one symbol before the padding", "<data encoding=\"base64\">A===</data>"},
         {"zlib garbage", "<data encoding=\"base64\" compression=\"zlib\">" + goodBase64 + "</data>"},
         {"gzip garbage", "<data encoding=\"base64\" compression=\"gzip\">" + base64(Bytes(40, 0x55)) + "</data>"},
-        {"cut-off zlib stream",
-         "<data encoding=\"base64\" compression=\"zlib\">" + base64(Bytes(zlibbed.begin(), zlibbed.begin() + 6)) +
-             "</data>"},
+        {"cut-off zlib stream", "<data encoding=\"base64\" compression=\"zlib\">" +
+                                    base64(Bytes(zlibbed.begin(), zlibbed.begin() + 6)) + "</data>"},
         {"csv", "<data encoding=\"csv\">1,2,3,4</data>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string doc = mapDocument("orthogonal", 2, 2, 8, 8,
-                                            layerElement("bad", 2, 2, c.data) +
-                                                layerElement("good", 2, 2, dataElement(good, Encoding::Zlib)));
+        const std::string doc = mapDocument(
+            "orthogonal", 2, 2, 8, 8,
+            layerElement("bad", 2, 2, c.data) + layerElement("good", 2, 2, dataElement(good, Encoding::Zlib)));
         GXTMXMapInfo* info = parse(doc);
         ASSERT_NE(info, nullptr);
         ASSERT_EQ(info->getLayers()->count(), 2u);
@@ -129,11 +126,11 @@ TEST_F(TMXMapInfoTest, BrokenLayerDataLeavesOnlyThatLayerWithoutTiles) {
 }
 
 TEST_F(TMXMapInfoTest, ShortTileBlockIsZeroPaddedAndLongOneCut) {
-    const std::string doc =
-        mapDocument("orthogonal", 3, 2, 8, 8,
-                    layerElement("short", 3, 2, dataElement({7, 8}, Encoding::Gzip)) +
-                        layerElement("odd bytes", 3, 2, "<data encoding=\"base64\">" + base64(Bytes{9, 0, 0, 0, 5}) + "</data>") +
-                        layerElement("long", 3, 2, dataElement(sequence(100))));
+    const std::string doc = mapDocument(
+        "orthogonal", 3, 2, 8, 8,
+        layerElement("short", 3, 2, dataElement({7, 8}, Encoding::Gzip)) +
+            layerElement("odd bytes", 3, 2, "<data encoding=\"base64\">" + base64(Bytes{9, 0, 0, 0, 5}) + "</data>") +
+            layerElement("long", 3, 2, dataElement(sequence(100))));
     GXTMXMapInfo* info = parse(doc);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(tiles(layer(info, 0)), (Gids{7, 8, 0, 0, 0, 0}));
@@ -159,9 +156,9 @@ TEST_F(TMXMapInfoTest, TileRectanglesWithSpacingMarginAndGuards) {
         GXRect expected;
     } cases[] = {
         {5, GXRect(1, 1, 32, 32)},
-        {5 + 9, GXRect(69, 35, 32, 32)},                                   // 7 columns
+        {5 + 9, GXRect(69, 35, 32, 32)},                                                    // 7 columns
         {(5 + 9) | kTMXTileFlipHorizontal | kTMXTileFlipDiagonal, GXRect(69, 35, 32, 32)},  // flags masked
-        {4, GXRectZero},                                                   // below the first GID
+        {4, GXRectZero},                                                                    // below the first GID
         {0, GXRectZero},
     };
     for (const auto& c : cases) {
@@ -188,10 +185,12 @@ TEST_F(TMXMapInfoTest, PropertiesLandWhereTheirElementSays) {
         "  <image source=\"b.png\"/>\n"
         "  <tile id=\"3\"><properties><property name=\"kind\" value=\"wall\"/></properties></tile>\n"
         " </tileset>\n" +
-            layerElement("l", 1, 1, dataElement({1}) + "<properties><property name=\"gx_vertexz\" value=\"-3\"/></properties>") +
+            layerElement("l", 1, 1,
+                         dataElement({1}) + "<properties><property name=\"gx_vertexz\" value=\"-3\"/></properties>") +
             " <property name=\"dropped\" value=\"after the layer\"/>\n"
             " <objectgroup name=\"g\"><properties><property name=\"og\" value=\"group\"/></properties>\n"
-            "  <object name=\"o\" x=\"1\" y=\"2\"><properties><property name=\"p\" value=\"object\"/></properties></object>\n"
+            "  <object name=\"o\" x=\"1\" y=\"2\"><properties><property name=\"p\" "
+            "value=\"object\"/></properties></object>\n"
             " </objectgroup>\n");
     GXTMXMapInfo* info = parse(doc);
     ASSERT_NE(info, nullptr);
@@ -209,13 +208,13 @@ TEST_F(TMXMapInfoTest, PropertiesLandWhereTheirElementSays) {
 }
 
 TEST_F(TMXMapInfoTest, ObjectsAreFlippedToCountFromTheBottom) {
-    const std::string doc = mapDocument(
-        "orthogonal", 10, 10, 32, 32,
-        " <objectgroup name=\"g\" x=\"1.5\" y=\"0\">\n"
-        "  <object name=\"door\" type=\"exit\" x=\"40\" y=\"32\" width=\"8\" height=\"16\" gid=\"3\"/>\n"
-        "  <object name=\"nowhere\"/>\n"
-        "  <object name=\"shape\" x=\"0\" y=\"0\"><polygon points=\"0,0 10,-20 7\"/></object>\n"
-        " </objectgroup>\n");
+    const std::string doc =
+        mapDocument("orthogonal", 10, 10, 32, 32,
+                    " <objectgroup name=\"g\" x=\"1.5\" y=\"0\">\n"
+                    "  <object name=\"door\" type=\"exit\" x=\"40\" y=\"32\" width=\"8\" height=\"16\" gid=\"3\"/>\n"
+                    "  <object name=\"nowhere\"/>\n"
+                    "  <object name=\"shape\" x=\"0\" y=\"0\"><polygon points=\"0,0 10,-20 7\"/></object>\n"
+                    " </objectgroup>\n");
     GXTMXMapInfo* info = parse(doc);
     ASSERT_NE(info, nullptr);
     auto* group = static_cast<GXTMXObjectGroup*>(info->getObjectGroups()->objectAtIndex(0));
@@ -234,7 +233,8 @@ TEST_F(TMXMapInfoTest, ObjectsAreFlippedToCountFromTheBottom) {
     EXPECT_EQ(text(nowhere, "y"), "320");
     EXPECT_EQ(text(nowhere, "height"), "");
 
-    auto* points = dynamic_cast<GXArray*>(static_cast<GXDictionary*>(objects->objectAtIndex(2))->objectForKey("points"));
+    auto* points =
+        dynamic_cast<GXArray*>(static_cast<GXDictionary*>(objects->objectAtIndex(2))->objectForKey("points"));
     ASSERT_NE(points, nullptr);
     ASSERT_EQ(points->count(), 3u);
     auto* p1 = static_cast<GXDictionary*>(points->objectAtIndex(1));
@@ -296,7 +296,8 @@ TEST_F(TMXMapInfoTest, ElementsWithoutTheElementTheyReferTo) {
         " <layer name=\"empty\" width=\"0\" height=\"-4\"><data encoding=\"base64\">AQAAAA==</data></layer>\n",
         " <layer name=\"huge\" width=\"1e30\" height=\"1e30\" opacity=\"1e300\">"
         "<data encoding=\"base64\">AQAAAA==</data></layer>\n",
-        " <objectgroup name=\"far\" x=\"1e30\" y=\"nan\"><object x=\"2147483647\" y=\"-2147483648\" height=\"99999999999\"/>"
+        " <objectgroup name=\"far\" x=\"1e30\" y=\"nan\"><object x=\"2147483647\" y=\"-2147483648\" "
+        "height=\"99999999999\"/>"
         "</objectgroup>\n",
     };
     for (const char* body : bodies) {

@@ -59,12 +59,12 @@ Gids fill(size_t n, uint32_t gid) { return Gids(n, gid); }
 
 TEST_F(TMXTiledMapTest, OrthogonalCellsDrawFromTheTopRow) {
     Gids gids = fill(80, 0);
-    gids[0] = 1;                // (0, 0): the four-colour tile
-    gids[9 + 7 * 10] = 4;       // (9, 7): cyan
-    gids[2 + 3 * 10] = 2;       // (2, 3): yellow
-    GXTMXTiledMap* map = load(mapDocument("orthogonal", 10, 8, 32, 32,
-                                          tilesetElement(1, 32, 32, "tiles.png") +
-                                              layerElement("ground", 10, 8, dataElement(gids))));
+    gids[0] = 1;           // (0, 0): the four-colour tile
+    gids[9 + 7 * 10] = 4;  // (9, 7): cyan
+    gids[2 + 3 * 10] = 2;  // (2, 3): yellow
+    GXTMXTiledMap* map =
+        load(mapDocument("orthogonal", 10, 8, 32, 32,
+                         tilesetElement(1, 32, 32, "tiles.png") + layerElement("ground", 10, 8, dataElement(gids))));
     ASSERT_NE(map, nullptr);
     GXTMXLayer* layer = layerAt(map, 0);
     ASSERT_NE(layer, nullptr);
@@ -99,10 +99,10 @@ TEST_F(TMXTiledMapTest, OrthogonalCellsDrawFromTheTopRow) {
 }
 
 TEST_F(TMXTiledMapTest, IsometricAndHexagonalPositions) {
-    GXTMXTiledMap* iso = load(mapDocument("isometric", 4, 4, 64, 32,
-                                          tilesetElement(1, 32, 32, "tiles.png") +
-                                              layerElement("iso", 4, 4, dataElement(fill(16, 2), Encoding::Gzip),
-                                                           " x=\"1\" y=\"0\"")));
+    GXTMXTiledMap* iso =
+        load(mapDocument("isometric", 4, 4, 64, 32,
+                         tilesetElement(1, 32, 32, "tiles.png") +
+                             layerElement("iso", 4, 4, dataElement(fill(16, 2), Encoding::Gzip), " x=\"1\" y=\"0\"")));
     ASSERT_NE(iso, nullptr);
     GXTMXLayer* layer = layerAt(iso, 0);
     ASSERT_NE(layer, nullptr);
@@ -112,10 +112,10 @@ TEST_F(TMXTiledMapTest, IsometricAndHexagonalPositions) {
     EXPECT_TRUE(layer->getPosition().equals(GXPoint(32, -16)));  // offset of one cell along x
     EXPECT_TRUE(quadOrigin(layer, 0).equals(GXPoint(96, 96)));
 
-    GXTMXTiledMap* hex = load(mapDocument("hexagonal", 4, 2, 32, 32,
-                                          tilesetElement(1, 32, 32, "tiles.png") +
-                                              layerElement("hex", 4, 2, dataElement(fill(8, 3), Encoding::Zlib),
-                                                           " x=\"5\" y=\"5\"")));
+    GXTMXTiledMap* hex =
+        load(mapDocument("hexagonal", 4, 2, 32, 32,
+                         tilesetElement(1, 32, 32, "tiles.png") +
+                             layerElement("hex", 4, 2, dataElement(fill(8, 3), Encoding::Zlib), " x=\"5\" y=\"5\"")));
     ASSERT_NE(hex, nullptr);
     layer = layerAt(hex, 0);
     ASSERT_NE(layer, nullptr);
@@ -184,11 +184,12 @@ TEST_F(TMXTiledMapTest, LayerDrawsTheLastTilesetItUses) {
 }
 
 TEST_F(TMXTiledMapTest, ExternalTilesetDrawsWithItsFirstGid) {
-    writeText(m_dir / "set.tsx", "<tileset name=\"ext\" firstgid=\"1\" tilewidth=\"32\" tileheight=\"32\">"
-                                 "<image source=\"tiles.png\"/></tileset>");
-    GXTMXTiledMap* map = load(mapDocument("orthogonal", 1, 1, 32, 32,
-                                          " <tileset firstgid=\"65\" source=\"set.tsx\"/>\n" +
-                                              layerElement("l", 1, 1, dataElement({68}))));
+    writeText(m_dir / "set.tsx",
+              "<tileset name=\"ext\" firstgid=\"1\" tilewidth=\"32\" tileheight=\"32\">"
+              "<image source=\"tiles.png\"/></tileset>");
+    GXTMXTiledMap* map = load(
+        mapDocument("orthogonal", 1, 1, 32, 32,
+                    " <tileset firstgid=\"65\" source=\"set.tsx\"/>\n" + layerElement("l", 1, 1, dataElement({68}))));
     ASSERT_NE(map, nullptr);
     ASSERT_NE(layerAt(map, 0), nullptr);
     drawFrameWith(map);
@@ -204,8 +205,10 @@ TEST_F(TMXTiledMapTest, DepthModes) {
     } cases[] = {
         {"orthogonal", "", {0, 0, 0, 0}, false},
         {"orthogonal", "<property name=\"gx_vertexz\" value=\"-10\"/>", {-10, -10, -10, -10}, false},
-        {"orthogonal", "<property name=\"gx_vertexz\" value=\"automatic\"/><property name=\"gx_alpha_func\" value=\"0.5\"/>",
-         {-2, -2, -1, -1}, true},
+        {"orthogonal",
+         "<property name=\"gx_vertexz\" value=\"automatic\"/><property name=\"gx_alpha_func\" value=\"0.5\"/>",
+         {-2, -2, -1, -1},
+         true},
         {"isometric", "<property name=\"gx_vertexz\" value=\"automatic\"/>", {-4, -3, -3, -2}, true},
         {"hexagonal", "<property name=\"gx_vertexz\" value=\"automatic\"/>", {0, 0, 0, 0}, true},
     };
@@ -248,9 +251,9 @@ TEST_F(TMXTiledMapTest, FlippedAndTurnedTiles) {
     Gids gids;
     for (const auto& c : cases) gids.push_back(1 | c.flags);
     const int n = static_cast<int>(gids.size());
-    GXTMXTiledMap* map = load(mapDocument("orthogonal", n, 1, 32, 32,
-                                          tilesetElement(1, 32, 32, "tiles.png") +
-                                              layerElement("flips", n, 1, dataElement(gids))));
+    GXTMXTiledMap* map =
+        load(mapDocument("orthogonal", n, 1, 32, 32,
+                         tilesetElement(1, 32, 32, "tiles.png") + layerElement("flips", n, 1, dataElement(gids))));
     ASSERT_NE(map, nullptr);
     drawFrameWith(map);
     for (int i = 0; i < n; ++i) {
@@ -268,7 +271,8 @@ TEST_F(TMXTiledMapTest, LayersThatCannotBeBuiltAreLeftOut) {
     const std::string good = dataElement(fill(4, 1));
     GXTMXTiledMap* map = load(mapDocument(
         "orthogonal", 2, 2, 32, 32,
-        tilesetElement(1, 32, 32, "tiles.png") + layerElement("garbage", 2, 2, "<data encoding=\"base64\" compression=\"zlib\">AAAAAAAA</data>") +
+        tilesetElement(1, 32, 32, "tiles.png") +
+            layerElement("garbage", 2, 2, "<data encoding=\"base64\" compression=\"zlib\">AAAAAAAA</data>") +
             layerElement("csv", 2, 2, "<data encoding=\"csv\">1,1,1,1</data>") +
             layerElement("empty cells", 2, 2, dataElement(fill(4, 0))) + layerElement("no cells", 0, 0, good) +
             layerElement("good", 2, 2, good)));

@@ -58,8 +58,7 @@ private:
 };
 
 peers::RoomListRoutes::RoomEntry room(int64_t id, std::string title) {
-    return {id, std::move(title), "", "127.1.1." + std::to_string(id % 200),
-            "127.0.2.2", "8000", 500, id % 50, 3};
+    return {id, std::move(title), "", "127.1.1." + std::to_string(id % 200), "127.0.2.2", "8000", 500, id % 50, 3};
 }
 
 struct SearchRoomTest : ScreenTest {
@@ -120,7 +119,8 @@ struct SearchRoomTest : ScreenTest {
 
     static std::vector<std::string> toastTexts() {
         std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
+        for (const auto& v : UiTesting::findByClass("Toast"))
+            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
         return texts;
     }
 
@@ -202,11 +202,14 @@ TEST_F(SearchRoomTest, TheRulesOfASearch) {
         std::string toast;  // empty: the search goes out
     };
     const std::vector<Case> cases = {
-        {"12", "房间号/房间名至少3个字"}, {"音乐", "房间号/房间名至少3个字"},
-        {"   ", "请输入正确的搜索字符"},   {" \n\t", "请输入正确的搜索字符"},
+        {"12", "房间号/房间名至少3个字"},
+        {"音乐", "房间号/房间名至少3个字"},
+        {"   ", "请输入正确的搜索字符"},
+        {" \n\t", "请输入正确的搜索字符"},
         {"\u3000\u3000\u3000", "请输入正确的搜索字符"},  // full-width spaces
         {" \u00a0\u3000", "请输入正确的搜索字符"},
-        {"123", ""},                    {"音乐房", ""},
+        {"123", ""},
+        {"音乐房", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -338,11 +341,10 @@ TEST_F(SearchRoomTest, AnErrorReplyToastsItsTextAndTheHistoryShows) {
         store.insertKeyWordSetKeyWord(kUser, "old");
         store.close();
     }
-    web.route(peers::RoomListRoutes::kSearchPath,
-              [](const peers::WebRequest&) {
-                  const std::string body = peers::ServiceWebPeer::envelope("A40004", "没有找到房间");
-                  return peers::WebReply::json(peers::Bytes(body.begin(), body.end()));
-              });
+    web.route(peers::RoomListRoutes::kSearchPath, [](const peers::WebRequest&) {
+        const std::string body = peers::ServiceWebPeer::envelope("A40004", "没有找到房间");
+        return peers::WebReply::json(peers::Bytes(body.begin(), body.end()));
+    });
     open();
     searchFor("new word");
     auto toast = UiTesting::findByClass("Toast");

@@ -81,8 +81,7 @@ Bytes DefaultFrame() {
 Bytes DefaultDrawing() {
     Bytes rgb(static_cast<size_t>(kWidth) * kHeight * 3);
     for (int y = 0; y < kHeight; ++y) {
-        std::fill_n(rgb.begin() + static_cast<long>(y) * kWidth * 3, kWidth * 3,
-                    static_cast<uint8_t>(kHeight - 1 - y));
+        std::fill_n(rgb.begin() + static_cast<long>(y) * kWidth * 3, kWidth * 3, static_cast<uint8_t>(kHeight - 1 - y));
     }
     return rgb;
 }
@@ -103,9 +102,7 @@ AudioStream LoasStream() {
     return s;
 }
 
-std::string Text(const Bytes& b) {
-    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
+std::string Text(const Bytes& b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
 
 double MeanDifference(const Bytes& a, const Bytes& b) {
     if (a.size() != b.size() || a.empty()) return 1e9;
@@ -153,7 +150,8 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
     // The server relays the host's units in time order, with two other bytes on audio.
     peers::media::MediaStream stream(kUser, 99);
     std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
-    for (size_t i = 0; i < video.size(); ++i) timeline.emplace(1000 + 40 * static_cast<uint32_t>(i), std::make_pair(true, i));
+    for (size_t i = 0; i < video.size(); ++i)
+        timeline.emplace(1000 + 40 * static_cast<uint32_t>(i), std::make_pair(true, i));
     for (size_t i = 0; i < audio.payloads.size(); ++i)
         timeline.emplace(1000 + audio.unitMs * static_cast<uint32_t>(i), std::make_pair(false, i));
     for (const auto& [time, unit] : timeline) {
@@ -166,7 +164,8 @@ TEST_P(StreamTest, AHostIsSeenAndHeardInOrder) {
 
     auto output = engine->GetOutput(kUser);
     ASSERT_NE(output, nullptr);
-    ASSERT_TRUE(testsupport::runUntil([&] { return output->GetVideoPlay()->GetFrameCount() == 1 + static_cast<int>(video.size()); }));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return output->GetVideoPlay()->GetFrameCount() == 1 + static_cast<int>(video.size()); }));
     const Bytes last(reference.end() - kWidth * kHeight * 3, reference.end());
     EXPECT_TRUE(testsupport::runUntil([&] { return MeanDifference(view->drawing(), last) < 3.0; }));
 
@@ -228,7 +227,9 @@ TEST_F(EngineTest, ARefusedInitLeavesNoModuleOutputsOrDefaultFrame) {
         const char* address;
         uint32_t port;
         int32_t room, user;
-    } refused[] = {{"1.2.3.4", peer.port(), 99, 7}, {"127.0.0.1", 0, 99, 7}, {"127.0.0.1", peer.port(), 0, 7},
+    } refused[] = {{"1.2.3.4", peer.port(), 99, 7},
+                   {"127.0.0.1", 0, 99, 7},
+                   {"127.0.0.1", peer.port(), 0, 7},
                    {"127.0.0.1", peer.port(), 99, 0}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.address);

@@ -30,8 +30,7 @@ void RecordingStatus::OnOutputVideoData(int32_t, const uint8_t*, int) {
     ++m_video;
 }
 
-void RecordingStatus::OnOutputAudioData(int32_t, uint32_t, uint32_t, int, int, int, const uint8_t* buffer,
-                                        int length) {
+void RecordingStatus::OnOutputAudioData(int32_t, uint32_t, uint32_t, int, int, int, const uint8_t* buffer, int length) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_audio.emplace_back(buffer, buffer + length);
 }

@@ -33,8 +33,7 @@ public:
     int32_t GetAudioBufferCount(int32_t) override { return 0; }
     void OnDeleteOutput(int32_t) override {}
     void OnRelease() override {}
-    void OnOutputAudioData(int32_t user, uint32_t, uint32_t, int, int, int, const uint8_t* buffer,
-                           int length) override;
+    void OnOutputAudioData(int32_t user, uint32_t, uint32_t, int, int, int, const uint8_t* buffer, int length) override;
     void OnInputAuidoData(const uint8_t*, int) override {}
 
     std::vector<FlagCall> Flags();

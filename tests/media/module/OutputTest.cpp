@@ -29,9 +29,7 @@ Bytes PcmBuffer(uint8_t fill, int32_t word = kFrame, int frame = kFrame, int tra
     return b;
 }
 
-void Add(CAVOutput& out, const Bytes& b) {
-    out.AddAudio(b.data(), static_cast<int>(b.size()));
-}
+void Add(CAVOutput& out, const Bytes& b) { out.AddAudio(b.data(), static_cast<int>(b.size())); }
 
 class PlayerTest : public ::testing::Test {
 protected:

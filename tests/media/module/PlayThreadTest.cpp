@@ -76,7 +76,7 @@ public:
     std::vector<int> audio;
     std::atomic<int> buffers{0};
     std::atomic<int> playedIn{-1};  // what the player says: ms until its buffer ends
-    int playedInAsked = 0;           // guarded by mutex
+    int playedInAsked = 0;          // guarded by mutex
     std::atomic<bool> deleted{false};
     bool block = false;
     std::promise<void> entered;
@@ -113,7 +113,7 @@ TEST_F(PlayThreadTest, VideoLeadingTheHeardAudioByMoreThan100msWaits) {
         int audioRate;  // frames a second: 25 → 40 ms, 10 → 100 ms
         int arrival;    // ms after T, also the time of the pass
         bool shown;
-    } cases[] = {{3, 25, 20, true}, {3, 25, 21, false}, {1, 10, 100, true},
+    } cases[] = {{3, 25, 20, true},   {3, 25, 21, false}, {1, 10, 100, true},
                  {1, 10, 101, false}, {0, 10, 100, true}, {0, 10, 101, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.buffers << " buffers, +" << c.arrival);

@@ -7,6 +7,7 @@
 // its audio.
 
 #include "ModuleTestSupport.h"
+#include "base/CBuffer.h"
 #include "media/fixtures/MediaFixtures.h"
 #include "media/manager/COutput.h"
 #include "media/manager/CPlayThread.h"
@@ -14,7 +15,6 @@
 #include "media/socket/UDPHead.h"
 #include "peers/media/MediaPeer.h"
 #include "platform/foundation/Clock.h"
-#include "base/CBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -266,8 +266,10 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
     const Media& media = HostMedia();
     // The timeline of units: (ms from the start, video?, index).
     std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
-    for (size_t i = 0; i < media.video.size(); ++i) timeline.emplace(40 * static_cast<uint32_t>(i), std::make_pair(true, i));
-    for (size_t i = 0; i < media.audio.size(); ++i) timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
+    for (size_t i = 0; i < media.video.size(); ++i)
+        timeline.emplace(40 * static_cast<uint32_t>(i), std::make_pair(true, i));
+    for (size_t i = 0; i < media.audio.size(); ++i)
+        timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
     const auto isLost = [&](uint32_t t) {
         for (const auto& [from, to] : faults.lost)
             if (t >= from && t < to) return true;
@@ -302,14 +304,19 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
         if (forger.Ready()) {
             if (faults.replay && now == 2000) Send({forger.Replay(kStart + now)});
             if (faults.farTime && now == 4000) Send({forger.FarTime(stream.nextSeq())});
-            for (int i = 0; now % forgeEvery == 0 && i < std::max(forgedPerStep, faults.forgedPerSecond > 0 ? 1 : 0); ++i) {
+            for (int i = 0; now % forgeEvery == 0 && i < std::max(forgedPerStep, faults.forgedPerSecond > 0 ? 1 : 0);
+                 ++i) {
                 switch (faults.forgery) {
                     case Forgery::ReplayOrFarTime:
                         Send({forger.Random()() % 2 == 0 ? forger.Replay(kStart + now)
                                                          : forger.FarTime(stream.nextSeq())});
                         break;
-                    case Forgery::BitFlip: Send({forger.BitFlipped()}); break;
-                    case Forgery::Nudge: Send({forger.Nudged()}); break;
+                    case Forgery::BitFlip:
+                        Send({forger.BitFlipped()});
+                        break;
+                    case Forgery::Nudge:
+                        Send({forger.Nudged()});
+                        break;
                 }
             }
         }
@@ -320,10 +327,11 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
     const size_t videoSent = media.video.size() - lostVideo, audioSent = media.audio.size() - lostAudio;
     RecordProperty("frames", status.frames);
     RecordProperty("audio", status.audio);
-    std::printf("[ %s ] frames %d of %zu sent (%zu lost), audio %d of %zu sent (%zu lost), %u forged dropped, "
-                "%zu resend requests, %u rebuilt from parity\n",
-                faults.name, status.frames, videoSent, lostVideo, status.audio, audioSent, lostAudio,
-                socket.GetImplausibleCount(), socket.requests, socket.GetRebuiltCount());
+    std::printf(
+        "[ %s ] frames %d of %zu sent (%zu lost), audio %d of %zu sent (%zu lost), %u forged dropped, "
+        "%zu resend requests, %u rebuilt from parity\n",
+        faults.name, status.frames, videoSent, lostVideo, status.audio, audioSent, lostAudio,
+        socket.GetImplausibleCount(), socket.requests, socket.GetRebuiltCount());
     if (faults.lost.empty()) {
         EXPECT_GE(status.frames * 100, static_cast<int>(videoSent) * faults.minFrames);
         EXPECT_GE(status.audio * 100, static_cast<int>(audioSent) * faults.minAudio);
@@ -342,14 +350,13 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
 
 INSTANTIATE_TEST_SUITE_P(
     Server, StreamFaults,
-    ::testing::Values(Faults{.name = "clean"},
-                      Faults{.name = "lost_at_2s", .lost = {{2000, 2400}}},
+    ::testing::Values(Faults{.name = "clean"}, Faults{.name = "lost_at_2s", .lost = {{2000, 2400}}},
                       Faults{.name = "lost_at_4s", .lost = {{4000, 4500}}},
                       Faults{.name = "lost_often", .lost = {{1000, 1300}, {3000, 3040}, {6100, 6600}, {9000, 9072}}},
-                      Faults{.name = "replayed_sequence", .replay = true},
-                      Faults{.name = "far_time", .farTime = true},
+                      Faults{.name = "replayed_sequence", .replay = true}, Faults{.name = "far_time", .farTime = true},
                       Faults{.name = "forged_10_per_second", .replay = true, .farTime = true, .forgedPerSecond = 10},
-                      Faults{.name = "bit_flipped_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::BitFlip},
+                      Faults{
+                          .name = "bit_flipped_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::BitFlip},
                       Faults{.name = "nudged_1000_per_second", .forgedPerSecond = 1000, .forgery = Forgery::Nudge},
                       Faults{.name = "loss_5_percent",
                              .randomLoss = 0.05,

@@ -37,7 +37,8 @@ class Sink : public IAVSocketMessage {
 public:
     void OnAVData(uint32_t, int command, uint32_t time, const uint8_t* bytes, int length) override {
         if (command == 21 || command == 22)
-            units.push_back({command, time, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))});
+            units.push_back(
+                {command, time, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))});
     }
     void OnRelease() override {}
     std::vector<Unit> units;
@@ -180,7 +181,8 @@ TEST_F(PipelineTest, RepeatSpacingIsAQuarterOfThePlayDelayAtLeast40ms) {
         socket.SetBasePlayDelay(c.playDelay);
         // Two units, 20 ms apart: a whole one, then one with its middle packet lost (a
         // request for the unit at the head of the list would be dropped at once).
-        for (const auto& p : stream.video(kT + clockMs - 20, Pattern(300, static_cast<uint32_t>(c.playDelay) + 1))) Feed(p);
+        for (const auto& p : stream.video(kT + clockMs - 20, Pattern(300, static_cast<uint32_t>(c.playDelay) + 1)))
+            Feed(p);
         const auto unit = stream.video(kT + clockMs, Pattern(2500, static_cast<uint32_t>(c.playDelay)));
         Feed(unit[0]);
         Feed(unit[2]);
@@ -257,7 +259,8 @@ TEST_F(PipelineTest, LostAudioRebuiltFromParity) {
         ASSERT_EQ(sink.units.size(), c.delivered);
         for (size_t i = 1; i < sink.units.size(); ++i) EXPECT_LT(sink.units[i - 1].time, sink.units[i].time);
         const uint32_t lostTime = readHead(sent[c.lost]).time;
-        const auto rebuilt = std::find_if(sink.units.begin(), sink.units.end(), [&](const Unit& u) { return u.time == lostTime; });
+        const auto rebuilt =
+            std::find_if(sink.units.begin(), sink.units.end(), [&](const Unit& u) { return u.time == lostTime; });
         ASSERT_NE(rebuilt, sink.units.end());
         EXPECT_EQ(rebuilt->command, 22);
         EXPECT_EQ(rebuilt->bytes, sent[c.lost].substr(28));  // other-length byte, payload, other bytes
@@ -446,7 +449,9 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
         CBuffer datagram(login.data(), static_cast<uint32_t>(login.size()));
         fresh.OnServerData(&datagram, 0, 0);
         fresh.InsertUser(kUser);
-        const auto feed = [&](const Bytes& b) { fresh.OnAVPacket(reinterpret_cast<const uint8_t*>(b.data()), b.size()); };
+        const auto feed = [&](const Bytes& b) {
+            fresh.OnAVPacket(reinterpret_cast<const uint8_t*>(b.data()), b.size());
+        };
         const auto pass = [&](uint32_t ms) {
             clock->advance(std::chrono::milliseconds(ms));
             fresh.ProcessUsers();
@@ -463,15 +468,32 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                 Bytes forged = sent[20];
                 uint32_t time = start + 20 * i, seq = readHead(sent[20]).seq;
                 switch (c.forgery) {
-                    case Replayed: break;
-                    case FarTime: forged = sent.back(), time = 4000000000u, seq = readHead(forged).seq; break;
-                    case FarBehind: time = start + 20 * i - 100000; break;
-                    case FarSequence: seq = host.nextSeq() + 5000; break;
-                    case LaterThanItsSuccessor: seq = host.nextSeq(), time = start + 20 * i + 5000; break;
-                    case CopyUnderTheNextNumber: forged = sent.back(), seq = host.nextSeq(), time += 15; break;
-                    case BeforeItsPredecessor: seq = host.nextSeq(), time -= 100; break;
-                    case SameNumberOtherTime: forged = sent.back(), seq = readHead(forged).seq, time += 30; break;
-                    case Late: time = start + 20 * 20; break;
+                    case Replayed:
+                        break;
+                    case FarTime:
+                        forged = sent.back(), time = 4000000000u, seq = readHead(forged).seq;
+                        break;
+                    case FarBehind:
+                        time = start + 20 * i - 100000;
+                        break;
+                    case FarSequence:
+                        seq = host.nextSeq() + 5000;
+                        break;
+                    case LaterThanItsSuccessor:
+                        seq = host.nextSeq(), time = start + 20 * i + 5000;
+                        break;
+                    case CopyUnderTheNextNumber:
+                        forged = sent.back(), seq = host.nextSeq(), time += 15;
+                        break;
+                    case BeforeItsPredecessor:
+                        seq = host.nextSeq(), time -= 100;
+                        break;
+                    case SameNumberOtherTime:
+                        forged = sent.back(), seq = readHead(forged).seq, time += 30;
+                        break;
+                    case Late:
+                        time = start + 20 * 20;
+                        break;
                 }
                 auto* bytes = reinterpret_cast<uint8_t*>(forged.data());
                 udp::Put32(bytes + 4, time);
@@ -518,7 +540,7 @@ TEST_F(PipelineTest, UnlistedUserGetsOneReceiveOff) {
     Feed(other.audio(kT, "x")[0]);
     Feed(other.audio(kT + 20, "y")[0]);
     EXPECT_EQ(socket.GetReliableCount(), 2);  // the user-list request and one 146
-    socket.SendSafeBuffer();  // 130 first
+    socket.SendSafeBuffer();                  // 130 first
     clock->advance(1000ms);
     while (peer.countCommand(146) == 0 && socket.SendSafeBuffer() >= 0 && socket.GetReliableCount() > 0)
         if (!peer.waitCommand(146, 0, 200ms)) clock->advance(1000ms);
@@ -654,12 +676,11 @@ TEST_F(PipelineTest, PassesOnlyWhenWorkIsDuePlayAndAskAsPassesEveryMillisecond) 
         send(20 * i, stream.audio(kT + 20 * i, Pattern(40 + random() % 200, i)));
         if (i % 2 == 0) send(20 * i, stream.video(kT + 20 * i, Pattern(100 + random() % 3000, i + 7)));
     }
-    std::stable_sort(arrivals.begin(), arrivals.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(arrivals.begin(), arrivals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const uint32_t end = arrivals.back().first + 1500;
 
     struct Log {
-        std::vector<std::tuple<uint32_t, int, uint32_t>> played;          // tick, command, time
+        std::vector<std::tuple<uint32_t, int, uint32_t>> played;             // tick, command, time
         std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>> asked;  // tick, seq, count, index
     };
     const auto run = [&](bool everyMillisecond) {
@@ -712,7 +733,8 @@ TEST_F(PipelineTest, PassesOnlyWhenWorkIsDuePlayAndAskAsPassesEveryMillisecond) 
             clock->advance(std::chrono::milliseconds(at - now));
             now = at;
             for (; i < arrivals.size() && arrivals[i].first == at; ++i)
-                fresh.OnAVPacket(reinterpret_cast<const uint8_t*>(arrivals[i].second.data()), arrivals[i].second.size());
+                fresh.OnAVPacket(reinterpret_cast<const uint8_t*>(arrivals[i].second.data()),
+                                 arrivals[i].second.size());
             pass(at);
         }
         passesBefore(end);

@@ -44,8 +44,8 @@ TEST_F(SessionTest, LoginIs68BytesWithOwnNumbersAndFigures) {
     EXPECT_EQ(h.room, kRoom);
     EXPECT_EQ(h.seq, 1u);
     EXPECT_EQ(h.count, 0u);
-    EXPECT_EQ(readU32(b, 48), 1u);          // on the microphone
-    EXPECT_EQ(ReadDouble(b, 56), 1.0);      // not logged in yet: loss 1.0
+    EXPECT_EQ(readU32(b, 48), 1u);      // on the microphone
+    EXPECT_EQ(ReadDouble(b, 56), 1.0);  // not logged in yet: loss 1.0
 }
 
 TEST_F(SessionTest, AcceptedLoginRequestsUserListReliablyAndAckRemovesIt) {
@@ -211,7 +211,8 @@ TEST_F(SessionTest, ParityFollowsEveryThirdAudioPacket) {
             if (i % 2 == 0)
                 socket.SendAVUnit(U8(payload), static_cast<int>(payload.size()), AV_UDP_SEND_P2S_AUDIO, 0);
             else
-                socket.AddContentBuffer(U8(payload), static_cast<int>(payload.size()), U8("xy"), 2, AV_UDP_SEND_P2S_AUDIO);
+                socket.AddContentBuffer(U8(payload), static_cast<int>(payload.size()), U8("xy"), 2,
+                                        AV_UDP_SEND_P2S_AUDIO);
         }
         const std::string video = Pattern(10, 1);
         socket.SendAVUnit(U8(video), 10, AV_UDP_SEND_P2S_VIDEO, 0);
@@ -226,8 +227,8 @@ TEST_F(SessionTest, ParityFollowsEveryThirdAudioPacket) {
         for (size_t i = 0; i < 9; ++i) EXPECT_EQ(commandOf(got[i].bytes), order[i]) << i;
         // Parity = XOR of the three packets from offset 28, with their numbers and lengths.
         for (size_t p : {3u, 7u}) {
-            const std::string expected =
-                MediaStream::parity(c.parity, readHead(got[p].bytes), got[p - 3].bytes, got[p - 2].bytes, got[p - 1].bytes);
+            const std::string expected = MediaStream::parity(c.parity, readHead(got[p].bytes), got[p - 3].bytes,
+                                                             got[p - 2].bytes, got[p - 1].bytes);
             EXPECT_EQ(got[p].bytes, expected);
             EXPECT_EQ(readHead(got[p].bytes).seq, readHead(got[p - 1].bytes).seq + 1);
         }

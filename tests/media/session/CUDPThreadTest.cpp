@@ -98,9 +98,7 @@ TEST_F(TransportTest, LogsInAndSendsQueuedMediaOnTheNextPass) {
     EXPECT_EQ(Thread()->GetSocket()->GetSendQueueCount(), 0);
     transport->SendAVData(1, reinterpret_cast<const uint8_t*>(unit.data()), 2500);
     EXPECT_EQ(Thread()->GetSocket()->GetSendQueueCount(), 3);  // waits for the pass
-    ASSERT_TRUE(DriveUntil([n = 0](const peers::Datagram& d) mutable {
-        return commandOf(d.bytes) == 21 && ++n == 3;
-    }));
+    ASSERT_TRUE(DriveUntil([n = 0](const peers::Datagram& d) mutable { return commandOf(d.bytes) == 21 && ++n == 3; }));
 }
 
 TEST_F(TransportTest, OwnUserOnMicrophoneChangesTheLoginFlag) {

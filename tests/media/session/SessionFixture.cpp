@@ -9,7 +9,8 @@ using namespace std::chrono_literals;
 void RecordingSink::OnAVData(uint32_t user, int command, uint32_t time, const uint8_t* bytes, int length) {
     if (onData) onData(user, command);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_calls.push_back({user, command, time, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))});
+    m_calls.push_back(
+        {user, command, time, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))});
 }
 
 void RecordingSink::OnRelease() {

@@ -54,8 +54,8 @@ public:
 private:
     int Record(CBuffer* b, uint32_t address, uint32_t port, bool fromServer) {
         const auto* p = b->GetBuffer();
-        received.push_back({std::string(reinterpret_cast<const char*>(p), b->GetBufferLen()), address, port,
-                            fromServer, CheckServerDatagram(p, b->GetBufferLen())});
+        received.push_back({std::string(reinterpret_cast<const char*>(p), b->GetBufferLen()), address, port, fromServer,
+                            CheckServerDatagram(p, b->GetBufferLen())});
         return 0;
     }
 };
@@ -160,15 +160,26 @@ TEST_F(MediaSocketTest, DatagramsAreRoutedBySender) {
 }
 
 TEST_F(MediaSocketTest, TruncatedDatagramsOfEveryCommandAreDropped) {
-    struct Case { uint16_t command; size_t full; };  // full: the shortest datagram handled
-    const Case cases[] = {{AV_UDP_SEND_S2P_LOGIN_RESULT, 49}, {AV_UDP_SEND_P2S_AUDIO_FEC, 61},
-                          {AV_UDP_SEND_P2S_VIDEO, 29},      {AV_UDP_SEND_P2S_AUDIO, 29},
-                          {AV_UDP_SEND_P2S_AUDIO_EX, 29},     {AV_UDP_SEND_P2S_AUDIO_FEC_EX, 61},
-                          {AV_UDP_ACK, 32},                   {AV_UDP_SEND_S2P_RELOGIN, 28},
-                          {AV_UDP_RESEND, 28},                {AV_UDP_VIDEO_OPEN, 29},
-                          {AV_UDP_AUDIO_OPEN, 29},            {AV_UDP_AV_STATUS_LIST, 32},
-                          {AV_UDP_AV_STATUS, 37},             {AV_UDP_SEND_S2P_REMOVE_USER, 32},
-                          {AV_UDP_SEND_S2P_PEER_SERVER, 56},  {AV_UDP_SEND_S2P_USER_RATE, 28},
+    struct Case {
+        uint16_t command;
+        size_t full;
+    };  // full: the shortest datagram handled
+    const Case cases[] = {{AV_UDP_SEND_S2P_LOGIN_RESULT, 49},
+                          {AV_UDP_SEND_P2S_AUDIO_FEC, 61},
+                          {AV_UDP_SEND_P2S_VIDEO, 29},
+                          {AV_UDP_SEND_P2S_AUDIO, 29},
+                          {AV_UDP_SEND_P2S_AUDIO_EX, 29},
+                          {AV_UDP_SEND_P2S_AUDIO_FEC_EX, 61},
+                          {AV_UDP_ACK, 32},
+                          {AV_UDP_SEND_S2P_RELOGIN, 28},
+                          {AV_UDP_RESEND, 28},
+                          {AV_UDP_VIDEO_OPEN, 29},
+                          {AV_UDP_AUDIO_OPEN, 29},
+                          {AV_UDP_AV_STATUS_LIST, 32},
+                          {AV_UDP_AV_STATUS, 37},
+                          {AV_UDP_SEND_S2P_REMOVE_USER, 32},
+                          {AV_UDP_SEND_S2P_PEER_SERVER, 56},
+                          {AV_UDP_SEND_S2P_USER_RATE, 28},
                           {AV_UDP_SEND_S2P_LOSS_RATE, 20}};
     std::vector<int> expected;
     for (const Case& c : cases) {
@@ -272,7 +283,8 @@ TEST_F(MediaSocketTest, WaitingDatagramsAreReadInBoundedBatchesToTheEnd) {
     EXPECT_EQ(total, kFlood + 2);
     EXPECT_EQ(largest, CMultiCommonUDP::kRecvBound);
     ASSERT_EQ(socket.received.size(), static_cast<size_t>(kFlood + 1));  // the empty one reaches no hook
-    EXPECT_EQ(std::count_if(socket.received.begin(), socket.received.end(), [](const Received& r) { return r.fromServer; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(socket.received.begin(), socket.received.end(), [](const Received& r) { return r.fromServer; }),
+        1);
     EXPECT_EQ(socket.RecvLoop(stop), 0);
 }

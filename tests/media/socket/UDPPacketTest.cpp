@@ -44,9 +44,8 @@ TEST(UDPHead, LittleEndianLayout) {
     UDPHead head{0x0102, 0x0304, 0x05060708, 0x090A0B0C, 0x0D0E0F10, 0x11121314, 0x15161718, 0x191A1B1C};
     uint8_t bytes[28];
     head.Write(bytes);
-    const uint8_t expected[28] = {0x02, 0x01, 0x04, 0x03, 0x08, 0x07, 0x06, 0x05, 0x0C, 0x0B,
-                                  0x0A, 0x09, 0x10, 0x0F, 0x0E, 0x0D, 0x14, 0x13, 0x12, 0x11,
-                                  0x18, 0x17, 0x16, 0x15, 0x1C, 0x1B, 0x1A, 0x19};
+    const uint8_t expected[28] = {0x02, 0x01, 0x04, 0x03, 0x08, 0x07, 0x06, 0x05, 0x0C, 0x0B, 0x0A, 0x09, 0x10, 0x0F,
+                                  0x0E, 0x0D, 0x14, 0x13, 0x12, 0x11, 0x18, 0x17, 0x16, 0x15, 0x1C, 0x1B, 0x1A, 0x19};
     EXPECT_EQ(0, std::memcmp(bytes, expected, 28));
     UDPHead back;
     ASSERT_TRUE(UDPHead::Read(bytes, 28, back));
@@ -56,7 +55,10 @@ TEST(UDPHead, LittleEndianLayout) {
 }
 
 TEST(UDPPacket, UnitsSplitIntoPacketsOf995Bytes) {
-    struct Case { size_t unit; std::vector<size_t> packets; };
+    struct Case {
+        size_t unit;
+        std::vector<size_t> packets;
+    };
     for (const Case& c : {Case{995, {1024}}, Case{996, {1024, 30}}, Case{1, {30}}, Case{1990, {1024, 1024}},
                           Case{2000, {1024, 1024, 39}}, Case{0, {}}}) {
         const std::vector<uint8_t> unit = Bytes(c.unit, 3);
@@ -137,7 +139,11 @@ TEST(UDPPacket, ParityPacketIsLPlus32AndRebuildsAMissingPacket) {
 }
 
 TEST(UDPPacket, ParityAcceptance) {
-    struct Case { size_t length; uint16_t protectedLength; bool accepted; };
+    struct Case {
+        size_t length;
+        uint16_t protectedLength;
+        bool accepted;
+    };
     for (const Case& c : {Case{60, 10, false}, Case{61, 900, true}, Case{61, 901, false}, Case{200, 0, true}}) {
         for (uint16_t command : {AV_UDP_SEND_P2S_AUDIO_FEC, AV_UDP_SEND_P2S_AUDIO_FEC_EX}) {
             auto d = Datagram(command, c.length);
@@ -150,14 +156,24 @@ TEST(UDPPacket, ParityAcceptance) {
 }
 
 TEST(UDPPacket, EachCommandNeedsItsFixedFields) {
-    struct Case { uint16_t command; size_t minimum; };
-    const Case cases[] = {{AV_UDP_SEND_S2P_LOGIN_RESULT, 49}, {AV_UDP_SEND_P2S_VIDEO, 29},
-                          {AV_UDP_SEND_P2S_AUDIO, 29},        {AV_UDP_SEND_P2S_AUDIO_EX, 29},
-                          {AV_UDP_ACK, 32},                   {AV_UDP_SEND_S2P_RELOGIN, 28},
-                          {AV_UDP_RESEND, 28},                {AV_UDP_VIDEO_OPEN, 29},
-                          {AV_UDP_AUDIO_OPEN, 29},            {AV_UDP_AV_STATUS, 37},
-                          {AV_UDP_SEND_S2P_REMOVE_USER, 32},  {AV_UDP_SEND_S2P_PEER_SERVER, 56},
-                          {AV_UDP_SEND_S2P_USER_RATE, 28},    {AV_UDP_SEND_S2P_LOSS_RATE, 20},
+    struct Case {
+        uint16_t command;
+        size_t minimum;
+    };
+    const Case cases[] = {{AV_UDP_SEND_S2P_LOGIN_RESULT, 49},
+                          {AV_UDP_SEND_P2S_VIDEO, 29},
+                          {AV_UDP_SEND_P2S_AUDIO, 29},
+                          {AV_UDP_SEND_P2S_AUDIO_EX, 29},
+                          {AV_UDP_ACK, 32},
+                          {AV_UDP_SEND_S2P_RELOGIN, 28},
+                          {AV_UDP_RESEND, 28},
+                          {AV_UDP_VIDEO_OPEN, 29},
+                          {AV_UDP_AUDIO_OPEN, 29},
+                          {AV_UDP_AV_STATUS, 37},
+                          {AV_UDP_SEND_S2P_REMOVE_USER, 32},
+                          {AV_UDP_SEND_S2P_PEER_SERVER, 56},
+                          {AV_UDP_SEND_S2P_USER_RATE, 28},
+                          {AV_UDP_SEND_S2P_LOSS_RATE, 20},
                           {AV_UDP_AV_STATUS_LIST, 32}};
     for (const Case& c : cases) {
         auto d = Datagram(c.command, c.minimum);
@@ -174,7 +190,11 @@ TEST(UDPPacket, EachCommandNeedsItsFixedFields) {
 }
 
 TEST(UDPPacket, StatusListLengthMustMatchItsCount) {
-    struct Case { int16_t count; size_t length; bool accepted; };
+    struct Case {
+        int16_t count;
+        size_t length;
+        bool accepted;
+    };
     for (const Case& c : {Case{0, 32, true}, Case{1, 32, false}, Case{1, 40, true}, Case{2, 40, false},
                           Case{1, 48, false}, Case{-1, 24 + 32, false}}) {
         auto d = Datagram(AV_UDP_AV_STATUS_LIST, c.length);
@@ -194,7 +214,12 @@ TEST(UDPPacket, StatusListLengthMustMatchItsCount) {
 }
 
 TEST(UDPPacket, LoginResultAndInputServer) {
-    struct Case { size_t length; uint32_t mode; uint32_t key; bool inputServer; };
+    struct Case {
+        size_t length;
+        uint32_t mode;
+        uint32_t key;
+        bool inputServer;
+    };
     for (const Case& c : {Case{93, 1, 5, true}, Case{93, 1, 80, false}, Case{93, 0, 5, false}, Case{92, 1, 5, false},
                           Case{49, 1, 5, false}}) {
         auto d = Datagram(AV_UDP_SEND_S2P_LOGIN_RESULT, c.length);
@@ -233,7 +258,13 @@ TEST(UDPPacket, LoginResultAndInputServer) {
 
 TEST(UDPPacket, ClientMessagesHaveTheirLengthsAndFields) {
     const UDPHead base = Base(42, 777);
-    struct Case { const char* name; UDPPacketPtr packet; uint16_t command; size_t length; uint32_t packCount; };
+    struct Case {
+        const char* name;
+        UDPPacketPtr packet;
+        uint16_t command;
+        size_t length;
+        uint32_t packCount;
+    };
     UDPResendEntry entry;
     entry.bAlternate = 1;
     entry.wCommandID = AV_UDP_SEND_P2S_AUDIO;

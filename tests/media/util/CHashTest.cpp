@@ -13,9 +13,13 @@ TEST(CHash, BucketCountsAndPlacement) {
     EXPECT_EQ(CHash().GetHashTableSize(), 10);
     EXPECT_EQ(CHash(0).GetHashTableSize(), 100);
     EXPECT_EQ(CHash(30).GetHashTableSize(), 30);
-    struct Case { int key; int buckets; unsigned bucket; };
-    for (const Case& c : {Case{3, 10, 9}, Case{7, 10, 9}, Case{4, 10, 6}, Case{-1, 10, 1},
-                          Case{0x10000, 30, 0}, Case{0x10001, 30, (0x20001u) % 30}})
+    struct Case {
+        int key;
+        int buckets;
+        unsigned bucket;
+    };
+    for (const Case& c : {Case{3, 10, 9}, Case{7, 10, 9}, Case{4, 10, 6}, Case{-1, 10, 1}, Case{0x10000, 30, 0},
+                          Case{0x10001, 30, (0x20001u) % 30}})
         EXPECT_EQ(CHash::BucketOf(c.key, c.buckets), c.bucket) << c.key;
 
     CHash hash;  // keys 4 (bucket 6) and 3 (bucket 9): iteration meets 4 first

@@ -65,7 +65,22 @@ TEST(CMyPtrList, EmptyListFreesItsBlocks) {
 }
 
 TEST(CMyPtrListDeathTest, BrokenPreconditionsStop) {
-    EXPECT_DEATH({ CMyPtrList list; list.RemoveHead(); }, "m_pNodeHead != NULL.*RemoveHead");
-    EXPECT_DEATH({ CMyPtrList list(0); list.AddTail(V(0)); }, "m_nBlockSize > 0");
-    EXPECT_DEATH({ CMyPlex* chain = nullptr; CMyPlex::Create(chain, 0, 8); }, "nMax > 0 && cbElement > 0.*CMyPlex");
+    EXPECT_DEATH(
+        {
+            CMyPtrList list;
+            list.RemoveHead();
+        },
+        "m_pNodeHead != NULL.*RemoveHead");
+    EXPECT_DEATH(
+        {
+            CMyPtrList list(0);
+            list.AddTail(V(0));
+        },
+        "m_nBlockSize > 0");
+    EXPECT_DEATH(
+        {
+            CMyPlex* chain = nullptr;
+            CMyPlex::Create(chain, 0, 8);
+        },
+        "nMax > 0 && cbElement > 0.*CMyPlex");
 }

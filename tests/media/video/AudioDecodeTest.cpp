@@ -1,6 +1,6 @@
+#include "media/fixtures/MediaFixtures.h"
 #include "media/video/AACDecoder.h"
 #include "media/video/CAudioOut.h"
-#include "media/fixtures/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ AudioOutPtr makeAudioOut(int codecType, uint32_t rate, int channels) {
 
 Bytes concat(const std::vector<Bytes>& frames, size_t first, size_t count) {
     Bytes unit;
-    for (size_t i = first; i < first + count && i < frames.size(); ++i) unit.insert(unit.end(), frames[i].begin(), frames[i].end());
+    for (size_t i = first; i < first + count && i < frames.size(); ++i)
+        unit.insert(unit.end(), frames[i].begin(), frames[i].end());
     return unit;
 }
 
@@ -63,8 +64,8 @@ TEST(AudioOut, CodecTypesWithoutDecoderNeverDecode) {
 
 struct LevelCase {
     const char* name;
-    int16_t value;      // every even sample (the ones measured)
-    int16_t oddValue;   // every odd sample (not measured)
+    int16_t value;     // every even sample (the ones measured)
+    int16_t oddValue;  // every odd sample (not measured)
     uint8_t expected;
 };
 
@@ -218,7 +219,8 @@ TEST(AudioOutAAC, HEAACTypesDeliverTheirFrameSize) {
     EXPECT_EQ(AACDecoder_GetFrameSize(context), 4096);
     Bytes pcm(8192);
     for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ(AACDecoder_Decode(context, frames[i].data(), static_cast<int>(frames[i].size()), pcm.data(), 8192), 4096);
+        EXPECT_EQ(AACDecoder_Decode(context, frames[i].data(), static_cast<int>(frames[i].size()), pcm.data(), 8192),
+                  4096);
     EXPECT_EQ(AACDecoder_Decode(context, frames[5].data(), static_cast<int>(frames[5].size()), pcm.data(), 1000), 0);
     AACDecoder_Close(context);
 }
@@ -228,7 +230,9 @@ TEST(AACLayer, ConfigurationAndFraming) {
         unsigned rate;
         unsigned char config[4];
     };
-    const Case cases[] = {{44100, {0x13, 0x88, 0, 0}}, {48000, {0x13, 0x08, 0, 0}}, {32000, {0x14, 0x08, 0, 0}},
+    const Case cases[] = {{44100, {0x13, 0x88, 0, 0}},
+                          {48000, {0x13, 0x08, 0, 0}},
+                          {32000, {0x14, 0x08, 0, 0}},
                           {12345, {0x10, 0x08, 0, 0}}};
     for (const Case& c : cases) {
         unsigned char config[4] = {0xff, 0xff, 0xff, 0xff};
@@ -269,4 +273,4 @@ TEST(AACLayer, ConfigurationAndFraming) {
     }
 }
 
-} // namespace
+}  // namespace

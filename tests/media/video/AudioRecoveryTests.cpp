@@ -74,7 +74,8 @@ public:
         Played p;
         p.played = m_out->Decode(unit.data(), static_cast<int>(unit.size()), &low, &high, nullptr) == 0;
         if (p.played)
-            for (int k = 0; k < 4; ++k) p.audible += (((low >> (8 * k)) & 0xff) != 0) + (((high >> (8 * k)) & 0xff) != 0);
+            for (int k = 0; k < 4; ++k)
+                p.audible += (((low >> (8 * k)) & 0xff) != 0) + (((high >> (8 * k)) & 0xff) != 0);
         return p;
     }
 
@@ -144,9 +145,9 @@ TEST_P(AudioRecovery, AudioResumesWithinTwoUnitsAfterAnyGap) {
                 const Played p = listener.Feed(i);
                 if (at >= length + 1 && i >= 2 + shift) {
                     const size_t gap = i - at;
-                    ASSERT_TRUE(at == length + 1 ? p.resumed() : p.whole()) << s.name << ": units " << gap << " to " << gap + length - 1
-                                                     << " lost, unit " << i << " (" << at - length + 1
-                                                     << " after the gap) silent";
+                    ASSERT_TRUE(at == length + 1 ? p.resumed() : p.whole())
+                        << s.name << ": units " << gap << " to " << gap + length - 1 << " lost, unit " << i << " ("
+                        << at - length + 1 << " after the gap) silent";
                 }
             }
         }
@@ -204,16 +205,16 @@ TEST(MP3Frames, HeadersGiveLengthSamplesAndChannels) {
         int samples, channels;
     };
     const Case cases[] = {
-        {{0xff, 0xfb, 0x50, 0xc4}, true, 208, 1152, 1},   // MPEG-1, 64 kb/s, 44.1 kHz, mono
-        {{0xff, 0xfb, 0x52, 0x44}, true, 209, 1152, 2},   // the same padded, joint stereo
-        {{0xff, 0xfb, 0x58, 0xc4}, true, 288, 1152, 1},   // 32 kHz
-        {{0xff, 0xf3, 0x50, 0xc4}, true, 130, 576, 1},    // MPEG-2, 40 kb/s, 22.05 kHz
-        {{0xff, 0xfb, 0x00, 0xc4}, false, 0, 0, 0},       // free format
-        {{0xff, 0xfb, 0xf0, 0xc4}, false, 0, 0, 0},       // bad bitrate
-        {{0xff, 0xfb, 0x5c, 0xc4}, false, 0, 0, 0},       // reserved rate
-        {{0xff, 0xfd, 0x50, 0xc4}, false, 0, 0, 0},       // layer II
-        {{0xff, 0xeb, 0x50, 0xc4}, false, 0, 0, 0},       // reserved version
-        {{0xfe, 0xfb, 0x50, 0xc4}, false, 0, 0, 0},       // no sync
+        {{0xff, 0xfb, 0x50, 0xc4}, true, 208, 1152, 1},  // MPEG-1, 64 kb/s, 44.1 kHz, mono
+        {{0xff, 0xfb, 0x52, 0x44}, true, 209, 1152, 2},  // the same padded, joint stereo
+        {{0xff, 0xfb, 0x58, 0xc4}, true, 288, 1152, 1},  // 32 kHz
+        {{0xff, 0xf3, 0x50, 0xc4}, true, 130, 576, 1},   // MPEG-2, 40 kb/s, 22.05 kHz
+        {{0xff, 0xfb, 0x00, 0xc4}, false, 0, 0, 0},      // free format
+        {{0xff, 0xfb, 0xf0, 0xc4}, false, 0, 0, 0},      // bad bitrate
+        {{0xff, 0xfb, 0x5c, 0xc4}, false, 0, 0, 0},      // reserved rate
+        {{0xff, 0xfd, 0x50, 0xc4}, false, 0, 0, 0},      // layer II
+        {{0xff, 0xeb, 0x50, 0xc4}, false, 0, 0, 0},      // reserved version
+        {{0xfe, 0xfb, 0x50, 0xc4}, false, 0, 0, 0},      // no sync
     };
     for (const Case& c : cases) {
         CMP3Dec::FrameInfo info;

@@ -25,7 +25,8 @@ Rgb convertPixel(int y, int u, int v) {
 std::vector<uint8_t> planar(int w, int h, uint8_t y, uint8_t u, uint8_t v) {
     std::vector<uint8_t> p(YUV420PSize(w, h));
     std::fill(p.begin(), p.begin() + static_cast<long>(w) * h, y);
-    std::fill(p.begin() + static_cast<long>(YUV420PUOffset(w, h)), p.begin() + static_cast<long>(YUV420PVOffset(w, h)), u);
+    std::fill(p.begin() + static_cast<long>(YUV420PUOffset(w, h)), p.begin() + static_cast<long>(YUV420PVOffset(w, h)),
+              u);
     std::fill(p.begin() + static_cast<long>(YUV420PVOffset(w, h)), p.end(), v);
     return p;
 }
@@ -50,12 +51,12 @@ TEST_P(ConversionValues, UniformPictureGivesExpectedColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ConversionValues,
-                         ::testing::Values(ValueCase{16, 128, 128, {0, 0, 0}},        // black
-                                           ValueCase{0, 128, 128, {0, 0, 0}},         // below range clamps
+                         ::testing::Values(ValueCase{16, 128, 128, {0, 0, 0}},         // black
+                                           ValueCase{0, 128, 128, {0, 0, 0}},          // below range clamps
                                            ValueCase{235, 128, 128, {253, 253, 253}},  // video white
                                            ValueCase{255, 128, 128, {255, 255, 255}},
-                                           ValueCase{255, 255, 128, {255, 226, 0}},    // blue sum wraps in 16 bits
-                                           ValueCase{81, 90, 240, {253, 0, 0}},        // red
+                                           ValueCase{255, 255, 128, {255, 226, 0}},  // blue sum wraps in 16 bits
+                                           ValueCase{81, 90, 240, {253, 0, 0}},      // red
                                            ValueCase{126, 128, 128, {127, 127, 127}}),
                          [](const ::testing::TestParamInfo<ValueCase>& info) {
                              return "Y" + std::to_string(info.param.y) + "U" + std::to_string(info.param.u) + "V" +
@@ -76,7 +77,8 @@ TEST(ColorConvert, ChromaIsSharedByTwoPixelsAndTwoRows) {
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
             const int c = (row / 2) * (w / 2) + col / 2;
-            const Rgb e = convertPixel(yuv[row * w + col], yuv[YUV420PUOffset(w, h) + c], yuv[YUV420PVOffset(w, h) + c]);
+            const Rgb e =
+                convertPixel(yuv[row * w + col], yuv[YUV420PUOffset(w, h) + c], yuv[YUV420PVOffset(w, h) + c]);
             const uint8_t* p = &rgb[(row * w + col) * 3];
             ASSERT_EQ(p[0], e.r) << row << "," << col;
             ASSERT_EQ(p[1], e.g) << row << "," << col;
@@ -89,7 +91,8 @@ TEST(ColorConvert, ChromaIsSharedByTwoPixelsAndTwoRows) {
 // exactly, so AddressSanitizer sees any stray access) and fill every output pixel; the last
 // odd row and column borrow the nearest chroma, grey when there is none.
 TEST(ColorConvert, AnySizeStaysInBoundsAndFillsEveryPixel) {
-    const std::pair<int, int> sizes[] = {{1, 1}, {1, 2}, {2, 1}, {3, 3}, {7, 5}, {17, 9}, {9, 17}, {300, 1}, {513, 3}, {8, 2}};
+    const std::pair<int, int> sizes[] = {{1, 1},  {1, 2},  {2, 1},   {3, 3},   {7, 5},
+                                         {17, 9}, {9, 17}, {300, 1}, {513, 3}, {8, 2}};
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         std::vector<uint8_t> yuv(YUV420PSize(w, h));
@@ -164,4 +167,4 @@ TEST(ColorConvert, FlipSwapsRows) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
+#include "media/fixtures/MediaFixtures.h"
 #include "media/video/CCamOut.h"
 #include "media/video/H264Decoder.h"
-#include "media/fixtures/MediaFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,8 @@ TEST(VideoDecodeSolid, SolidColourWithinTolerance) {
     auto out = openCamOut();
     Bytes rgb(kFrameBytes);
     for (const Bytes& unit : units) {
-        ASSERT_TRUE(out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size())));
+        ASSERT_TRUE(
+            out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size())));
         for (size_t i = 0; i < rgb.size(); i += 3) {
             ASSERT_NEAR(rgb[i], 0x30, 6) << i;
             ASSERT_NEAR(rgb[i + 1], 0x80, 6) << i;
@@ -115,12 +116,10 @@ TEST_F(VideoDecode, GroupRulesRefuseMissingAndRepeatedFrames) {
         bool accepted;
     };
     const Step steps[] = {
-        {0, 5, 0, true},  {1, 5, 1, true},  {2, 5, 2, true},
-        {4, 5, 4, false},  // frame 3 missing
-        {4, 5, 5, false},  // every later frame of the group too
-        {0, 5, 0, false},  // index 0 of the current group again
-        {5, 6, 0, true},  {6, 6, 1, true},
-        {7, 7, 1, false},  // another group that does not start at 0
+        {0, 5, 0, true},  {1, 5, 1, true}, {2, 5, 2, true},  {4, 5, 4, false},  // frame 3 missing
+        {4, 5, 5, false},                                                       // every later frame of the group too
+        {0, 5, 0, false},                                                       // index 0 of the current group again
+        {5, 6, 0, true},  {6, 6, 1, true}, {7, 7, 1, false},  // another group that does not start at 0
         {8, 6, 3, false},
     };
     const auto aus = fixtures::splitAccessUnits(fixtures::readFile(path_));
@@ -193,8 +192,8 @@ TEST(VideoOpen, CodecTypesAndSizes) {
         int codecType, width, height;
         bool opens;
     };
-    const Case cases[] = {{0, 320, 240, true}, {1, 320, 240, true}, {2, 320, 240, true}, {3, 320, 240, false},
-                          {-1, 320, 240, false}, {0, 0, 240, false}, {0, 320, -2, false}, {0, 100000, 100000, false}};
+    const Case cases[] = {{0, 320, 240, true},   {1, 320, 240, true}, {2, 320, 240, true}, {3, 320, 240, false},
+                          {-1, 320, 240, false}, {0, 0, 240, false},  {0, 320, -2, false}, {0, 100000, 100000, false}};
     for (const Case& c : cases) {
         CamOutPtr out(static_cast<CCamOut*>(CreateCamOut()));
         EXPECT_EQ(out->Open(videoInfo(c.width, c.height, c.codecType)), c.opens)
@@ -203,7 +202,8 @@ TEST(VideoOpen, CodecTypesAndSizes) {
             // A unit on an output that failed to open gives nothing.
             Bytes unit = fixtures::videoUnit({0, 0, 0, 1, 0x09, 0xf0}, 3, 1, 0);
             Bytes rgb(kFrameBytes);
-            EXPECT_FALSE(out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size())));
+            EXPECT_FALSE(
+                out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size())));
         }
     }
 }
@@ -213,7 +213,8 @@ TEST_F(VideoDecode, TwoDecodersOnTwoThreadsMatchOne) {
         auto out = openCamOut();
         Bytes rgb(kFrameBytes);
         for (const Bytes& unit : units_) {
-            if (!out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size()))) return;
+            if (!out->DecodeData(unit.data(), static_cast<int>(unit.size()), rgb.data(), static_cast<int>(rgb.size())))
+                return;
             frames.push_back(rgb);
         }
     };
@@ -228,4 +229,4 @@ TEST_F(VideoDecode, TwoDecodersOnTwoThreadsMatchOne) {
     EXPECT_EQ(second, alone);
 }
 
-} // namespace
+}  // namespace

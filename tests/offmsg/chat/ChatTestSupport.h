@@ -113,13 +113,15 @@ struct ChatTest : ScreenTest {
         store.close();
         return rows;
     }
-    static int64_t storeRow(int64_t partnerId, int isSelf, int fromsex, const std::string& text, const std::string& date,
-                            int32_t room = kRoom, int tosex = 0, const std::string& icon = {}) {
+    static int64_t storeRow(int64_t partnerId, int isSelf, int fromsex, const std::string& text,
+                            const std::string& date, int32_t room = kRoom, int tosex = 0,
+                            const std::string& icon = {}) {
         PDataBase store;
         store.open();
         const int64_t id =
-            store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-                kUser, partnerId, isSelf, fromsex, tosex, text, date, room, icon, "a", "b");
+            store
+                .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                    kUser, partnerId, isSelf, fromsex, tosex, text, date, room, icon, "a", "b");
         store.close();
         return id;
     }

@@ -32,8 +32,9 @@ struct LongHistoryTest : ChatTest {
         store.open();
         store.doBegin();
         for (int i = 0; i < kCount; ++i)
-            store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-                kUser, kPartner, i % 2, 4, 2, textOf(i), "2024-06-01 12:00:00", kRoom, "", "a", "b");
+            store
+                .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                    kUser, kPartner, i % 2, 4, 2, textOf(i), "2024-06-01 12:00:00", kRoom, "", "a", "b");
         store.doCommit();
         store.close();
     }
@@ -51,7 +52,8 @@ struct LongHistoryTest : ChatTest {
             SCOPED_TRACE(fmt::format("row {}", row));
             if (k > 0) {
                 EXPECT_EQ(row, rows[k - 1].row + 1);
-                EXPECT_EQ(table().rectForRowAtIndexPath(rows[k]).minY(), table().rectForRowAtIndexPath(rows[k - 1]).maxY());
+                EXPECT_EQ(table().rectForRowAtIndexPath(rows[k]).minY(),
+                          table().rectForRowAtIndexPath(rows[k - 1]).maxY());
             }
             auto cell = std::dynamic_pointer_cast<OffChatMessageCell>(table().cellForRowAtIndexPath(rows[k]));
             ASSERT_TRUE(cell);

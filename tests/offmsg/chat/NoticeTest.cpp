@@ -86,7 +86,8 @@ TEST_F(NoticeTest, APromotionShowsItsCountAndItsCardIsScratchedOverThreeTouches)
     drain();
     EXPECT_FALSE(cover->superview());
     EXPECT_EQ(promotion->alreadySrach(), 1);
-    EXPECT_TRUE(alertSays(alert(), {"", "恭喜你获得推广奖励:玫瑰。奖励已发送到你的包裹，你可以登录corvinaPC端查看", "确定"}));
+    EXPECT_TRUE(
+        alertSays(alert(), {"", "恭喜你获得推广奖励:玫瑰。奖励已发送到你的包裹，你可以登录corvinaPC端查看", "确定"}));
     UiTesting::tapAlertButton(0);
 
     back();

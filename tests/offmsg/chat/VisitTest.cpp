@@ -3,8 +3,8 @@
 #include "offmsg/chat/ChatTestSupport.h"
 #include "platform/ui/lists/TableView.h"
 
-#include "core/offchat/OffChatFaceCodes.h"
 #include "core/config/PFace.h"
+#include "core/offchat/OffChatFaceCodes.h"
 #include "offmsg/views/EmotionKeyBoardView.h"
 #include "offmsg/views/OffChatMessageCell.h"
 #include "platform/foundation/Value.h"
@@ -23,8 +23,9 @@ using VisitTest = ChatTest;
 void addConversation() {
     PDataBase store;
     store.open();
-    store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-        kUser, kPartner, 2, 3, "old", "2024-06-01 11:00:00", kRoom, "", "小红");
+    store
+        .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+            kUser, kPartner, 2, 3, "old", "2024-06-01 11:00:00", kRoom, "", "小红");
     store.close();
 }
 
@@ -164,9 +165,9 @@ TEST_F(VisitTest, AConversationFromRoomZeroShowsABubblePerMessage) {
             screen->tableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0)));
         ASSERT_TRUE(cell) << "row " << row;
         const auto bubbles = platform::ui::UiTesting::findByClass("OffChatFaicalView");
-        EXPECT_TRUE(std::any_of(bubbles.begin(), bubbles.end(), [&](const auto& bubble) {
-            return bubble->superview() == cell->contentView();
-        })) << "row " << row;
+        EXPECT_TRUE(std::any_of(bubbles.begin(), bubbles.end(),
+                                [&](const auto& bubble) { return bubble->superview() == cell->contentView(); }))
+            << "row " << row;
         // The bubble lays its text out a character a label.
         std::string shown;
         for (const auto& bubble : bubbles)

@@ -14,20 +14,20 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Reachability.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenTestSupport.h"
-#include "shell/bars/JBInfoBarManager.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"
+#include "shell/bars/JBInfoBarManager.h"
+#include "shell/login/LoginViewController.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
-#include "shell/login/LoginViewController.h"
 #include "shell/views/TopCustomView.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ struct OffMsgListTest : ScreenTest {
         OffChatSocketManager::setServerAddress(offline.host(), offline.port());
         platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
         manager.setCurrentUID(-1);
-        platform::NotificationCenter::defaultCenter().addObserver("offchat.new.message", this,
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "offchat.new.message", this,
             [this](const platform::Notification& n) { unread.push_back(n.userInfo["UnReadcount"].stringValue()); });
     }
     void TearDown() override {
@@ -87,8 +88,10 @@ struct OffMsgListTest : ScreenTest {
     static void addRow(int64_t partner, int unreadCount, const std::string& time, int room = 0) {
         PDataBase store;
         store.open();
-        store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-            kUser, partner, 1, unreadCount, "hi " + std::to_string(partner), time, room, "", "p" + std::to_string(partner));
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                kUser, partner, 1, unreadCount, "hi " + std::to_string(partner), time, room, "",
+                "p" + std::to_string(partner));
     }
     std::shared_ptr<OffMsgViewController> open() {
         auto screen = OffMsgViewController::make();
@@ -242,7 +245,11 @@ TEST_F(OffMsgListTest, ArrivalsMoveOrAddTheTopRow) {
     EXPECT_EQ(screen->listArray().front()->unReadCount, 3);
     EXPECT_EQ(screen->listArray().front()->content, "new");
 
-    struct Case { const char* name; int64_t partner; int state; };
+    struct Case {
+        const char* name;
+        int64_t partner;
+        int state;
+    };
     for (const Case& c : {Case{"DISPLAY_NEWCHAT_MESSAGE", 44, 1}, Case{"DISPLAY_OFFCHAT_MESSAGE", 55, 0}}) {
         BriskoChatMessage fresh;
         fresh.fromId = static_cast<int32_t>(c.partner);
@@ -287,7 +294,8 @@ TEST_F(OffMsgListTest, StatusReplyWithoutAKeyMarksTheRowOffline) {
     EXPECT_EQ(screen->listArray()[1]->state, 1);
     Value partial;
     partial.set("1_12345_678", Value("1"));
-    std::thread poster([&] { platform::NotificationCenter::defaultCenter().post("UPDETA_OFFLISTUSERS_STATUS", partial); });
+    std::thread poster(
+        [&] { platform::NotificationCenter::defaultCenter().post("UPDETA_OFFLISTUSERS_STATUS", partial); });
     poster.join();
     ASSERT_TRUE(runUntil([&] { return screen->listArray()[1]->state == 0; }));
     EXPECT_EQ(screen->listArray()[0]->state, 1);
@@ -376,7 +384,11 @@ TEST_F(OffMsgListTest, ForegroundReconnectsOffTheMainThread) {
 }
 
 TEST_F(OffMsgListTest, CloseButtonFollowsTheUnreadSum) {
-    struct Case { int first; int second; bool shown; };
+    struct Case {
+        int first;
+        int second;
+        bool shown;
+    };
     for (const Case& c : {Case{2, 1, true}, Case{1, 1, false}}) {
         SCOPED_TRACE(c.first + c.second);
         signIn();
@@ -384,7 +396,8 @@ TEST_F(OffMsgListTest, CloseButtonFollowsTheUnreadSum) {
         {
             PDataBase store;
             store.open();
-            for (auto& row : store.getoffMsgListByUid(kUser)) store.deleteOffListUserByUidFromUidRoomId(kUser, row.fromUid, row.roomid);
+            for (auto& row : store.getoffMsgListByUid(kUser))
+                store.deleteOffListUserByUidFromUidRoomId(kUser, row.fromUid, row.roomid);
         }
         addRow(11, c.first, "2026-01-01 12:00:00");
         addRow(22, c.second, "2026-01-01 11:00:00");
@@ -408,7 +421,8 @@ TEST_F(OffMsgListTest, CloseButtonFollowsTheUnreadSum) {
         // "UnReadcount" 0 hides it as well.
         screen->showCloseOffMsgButton();
         platform::NotificationCenter::defaultCenter().post(
-            "offchat.new.message", std::any(), Value::dictionary({{"UnReadcount", Value("0")}, {"readedCount", Value("0")}}));
+            "offchat.new.message", std::any(),
+            Value::dictionary({{"UnReadcount", Value("0")}, {"readedCount", Value("0")}}));
         drain();
         advance(0.5);
         EXPECT_TRUE(screen->closeOffMsgBtn()->isHidden());
@@ -443,7 +457,10 @@ TEST_F(OffMsgListTest, HangUpBannerPrefersTheUserDefaults) {
 }
 
 TEST_F(OffMsgListTest, ReviewModeHasNoSearchButtonButTheNews) {
-    struct Case { bool review; bool button; };
+    struct Case {
+        bool review;
+        bool button;
+    };
     for (const Case& c : {Case{false, true}, Case{true, false}}) {
         UserStatus::getGlobalUserStatus()->setIsCheck(c.review);
         setRegistration(0);
@@ -565,7 +582,8 @@ TEST_F(OffMsgListTest, AGiftIntoTheOpenChatKeepsItsGiftTextEverywhere) {
     tail.unit = "个";
     tail.giftName = "玫瑰";
     offline.send(peers::offchat::giftNotice(peers::offchat::kLuxuryGift, 10, tail));
-    ASSERT_TRUE(runUntil([&] { return chat->wholeChatArray().size() == 1 && screen->listArray().front()->unReadCount == 1; }));
+    ASSERT_TRUE(
+        runUntil([&] { return chat->wholeChatArray().size() == 1 && screen->listArray().front()->unReadCount == 1; }));
     const std::string gift = "赠送给你10个玫瑰";
     EXPECT_EQ(chat->wholeChatArray()[0]->messageContent, gift);
     EXPECT_EQ(chat->wholeChatArray()[0]->fromsex, 3);

@@ -5,9 +5,9 @@
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
+#include "platform/foundation/Charset.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/Charset.h"
 #include "protocol/offline/COffChatSocket.h"
 
 using namespace offmsgtest;
@@ -41,11 +41,12 @@ struct ArrivalTest : ManagerTest {
         clearStore();
         for (const char* name : {"offchat.new.message", "DISPLAY_NEWCHAT_MESSAGE", "DISPLAY_OFFCHAT_MESSAGE",
                                  "DISPLAY_HANGEROOM_MESSAGE", "UPDETA_OFFLISTUSERS_STATUS", "DoGetMessageRec"})
-            platform::NotificationCenter::defaultCenter().addObserver(name, &owner, [this](const platform::Notification& n) {
-                platform::Value payload = n.userInfo;
-                if (const auto* states = n.objectAs<platform::Value>()) payload = *states;
-                posts.emplace_back(n.name, payload);
-            });
+            platform::NotificationCenter::defaultCenter().addObserver(
+                name, &owner, [this](const platform::Notification& n) {
+                    platform::Value payload = n.userInfo;
+                    if (const auto* states = n.objectAs<platform::Value>()) payload = *states;
+                    posts.emplace_back(n.name, payload);
+                });
         connectAndLogin();
     }
     void TearDown() override {
@@ -168,7 +169,8 @@ TEST_P(ContentTest, StoredOrPostedByStyle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContentTest, ::testing::Combine(::testing::ValuesIn(contentCases()), ::testing::Values(1, 0)),
+INSTANTIATE_TEST_SUITE_P(Cases, ContentTest,
+                         ::testing::Combine(::testing::ValuesIn(contentCases()), ::testing::Values(1, 0)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_style" +
                                     std::to_string(std::get<1>(info.param));
@@ -268,15 +270,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusTest,
                                            StatusCase{"nineCharacters", "<AB_1xxxxx>", {{"AB", "1"}}},
                                            StatusCase{"repeatedKey", "<AB_1xxxx><AB_0xxxx>", {{"AB", "0"}}},
                                            StatusCase{"shortSkipped", "<abc><CD_1xxxx>", {{"CD", "1"}}},
-                                           StatusCase{"noElement", "<ab>", {}},
-                                           StatusCase{"empty", "", {}}),
+                                           StatusCase{"noElement", "<ab>", {}}, StatusCase{"empty", "", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrivalTest, AReceiptIsPostedOnTheMainThreadWithDecimalTexts) {
     bool onMain = false;
-    platform::NotificationCenter::defaultCenter().addObserver("DoGetMessageRec", &owner, [&](const platform::Notification&) {
-        onMain = platform::RunLoop::isMainThread();
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "DoGetMessageRec", &owner, [&](const platform::Notification&) { onMain = platform::RunLoop::isMainThread(); });
     offline.send(off::receipt(1, 7, 10));
     ASSERT_TRUE(testsupport::runUntil([&] { return !posts.empty(); }));
     EXPECT_TRUE(onMain);
@@ -293,10 +293,11 @@ TEST_F(ArrivalTest, AChatFromThePeerIsStored) {
     tail.toId = static_cast<int32_t>(kUser);
     tail.roomIdx = 7001;
     std::atomic<bool> counted{false};
-    platform::NotificationCenter::defaultCenter().addObserver("offchat.new.message", &owner, [&](const platform::Notification&) {
-        counted = true;
-        platform::RunLoop::main().wakeUp();
-    });
+    platform::NotificationCenter::defaultCenter().addObserver("offchat.new.message", &owner,
+                                                              [&](const platform::Notification&) {
+                                                                  counted = true;
+                                                                  platform::RunLoop::main().wakeUp();
+                                                              });
     offline.send(off::liveChat(*platform::utf8ToGbk("<Log><Tx>hi</Tx></Log>"), tail));
     ASSERT_TRUE(testsupport::runUntil([&] { return counted.load(); }));
     manager.waitUntilEventsHandled();

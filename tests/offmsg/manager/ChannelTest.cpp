@@ -166,11 +166,11 @@ TEST_F(ChannelTest, AnEventInReviewModeLeavesTheManagerDisconnected) {
     connectAndLogin();
     std::atomic<bool> seen{false};
     int owner = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        notification::kOffChatSocketMessage, &owner, [&](const platform::Notification&) {
-            seen = true;
-            platform::RunLoop::main().wakeUp();
-        });
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kOffChatSocketMessage, &owner,
+                                                              [&](const platform::Notification&) {
+                                                                  seen = true;
+                                                                  platform::RunLoop::main().wakeUp();
+                                                              });
     status->setIsCheck(true);
     offline.send(off::statusAnswer("<AB_1xxxx>"));
     ASSERT_TRUE(testsupport::runUntil([&] { return seen.load(); }));
@@ -184,8 +184,10 @@ TEST_F(ChannelTest, ConnectAndDisconnectFromFourThreadsLeaveOneConnectionAtMost)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([this, t] {
             for (int i = 0; i < 6; ++i) {
-                if ((i + t) % 2 == 0) manager.connectToServer();
-                else manager.disConnect();
+                if ((i + t) % 2 == 0)
+                    manager.connectToServer();
+                else
+                    manager.disConnect();
             }
         });
     for (auto& thread : threads) thread.join();

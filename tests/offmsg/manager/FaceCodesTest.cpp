@@ -29,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitTest,
                                            SplitCase{"letterCodeLetter", "a[/微笑]b", {"a", "[/微笑]", "b"}},
                                            SplitCase{"openWithoutClose", "a[/微笑b", {"a[/微笑b"}},
                                            SplitCase{"closeBeforeOpen", "a]b[/x]c", {"a]b", "[/x]", "c"}},
-                                           SplitCase{"plain", "abc", {"abc"}},
-                                           SplitCase{"empty", "", {}}),
+                                           SplitCase{"plain", "abc", {"abc"}}, SplitCase{"empty", "", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FaceCodesTest : ::testing::Test {
@@ -85,8 +84,7 @@ TEST_F(FaceCodesTest, ServerToDisplayForm) {
     EXPECT_EQ(OffChatFaceCodes::convertMessage("/[MRF_100099!"), "[神秘]!");
     EXPECT_EQ(OffChatFaceCodes::convertMessage("/[MRF_100088"), "/[MRF_100088");
     EXPECT_EQ(OffChatFaceCodes::convertMessage("good /{gz /{A+B /{AAB"), "good [鼓掌] [加] /{AAB");
-    EXPECT_EQ(OffChatFaceCodes::formatFace2Html("/[MRF_100012", platform::Value(), platform::Value()),
-              "/[MRF_100012");
+    EXPECT_EQ(OffChatFaceCodes::formatFace2Html("/[MRF_100012", platform::Value(), platform::Value()), "/[MRF_100012");
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace {
 
 struct Told : OffMsgClassCellDelegate {
     std::vector<std::pair<std::string, int>> calls;
-    void OffMsgCellDidDownloadAvatarCellIndex(const std::string& url, int index) override { calls.emplace_back(url, index); }
+    void OffMsgCellDidDownloadAvatarCellIndex(const std::string& url, int index) override {
+        calls.emplace_back(url, index);
+    }
 };
 
 struct RowTest : ScreenTest {
@@ -114,8 +116,9 @@ TEST_F(RowTest, AFoundPictureIsStoredAndReported) {
     PDataBase store;
     store.open();
     store.deleteAllOffListByUid(10086);
-    store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-        10086, 20005, 1, 1, "hi", "2024-06-01 12:30:00", 7001, "", "小红");
+    store
+        .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+            10086, 20005, 1, 1, "hi", "2024-06-01 12:30:00", 7001, "", "小红");
     store.close();
     web.route(peers::UserRoutes::kPhotoPath, peers::WebReply::json(R"({"code":"A00006","hasPhoto":"1","photo":"p"})"));
     auto told = std::make_shared<Told>();

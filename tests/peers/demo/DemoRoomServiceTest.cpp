@@ -48,8 +48,8 @@ TEST_F(DemoRoomServiceTest, AGiftIsPaidAnsweredAndNoticedToTheRoom) {
     client.send(request(ROOM_CMD_GIFT, 92, {{0, 1}, {4, 1}, {24, 2001}, {44, 18}}));
     const Frame result = client.next();
     ASSERT_EQ(result.command, ROOM_CMD_GIFT);
-    EXPECT_EQ(field(result, 4), 1);      // the gift
-    EXPECT_EQ(field(result, 16), 1);     // done
+    EXPECT_EQ(field(result, 4), 1);   // the gift
+    EXPECT_EQ(field(result, 16), 1);  // done
     EXPECT_EQ(field(result, 20), 10086);
     EXPECT_EQ(field(result, 24), 2001);
     EXPECT_EQ(field(result, 32), demo::DemoRoomService::kCoins - 1800);
@@ -83,7 +83,8 @@ TEST_F(DemoRoomServiceTest, ALookUpFindsTheRoomsPeopleAndNamesOthersByNumber) {
 
 TEST_F(DemoRoomServiceTest, AWorldPropIsBroadcastBackFromTheUser) {
     const std::string advice = platform::utf8ToGbk("接招吧").value_or("");
-    client.send(request(ROOM_CMD_LUXURY_GIFT, 364, {{0, 2002}, {12, 10086}, {16, 2002}, {260, 1}, {272, 1}}, 156, advice));
+    client.send(
+        request(ROOM_CMD_LUXURY_GIFT, 364, {{0, 2002}, {12, 10086}, {16, 2002}, {260, 1}, {272, 1}}, 156, advice));
     const Frame prop = client.next();
     ASSERT_EQ(prop.command, ROOM_CMD_LUXURY_GIFT);
     ASSERT_EQ(prop.payload.size(), 364u - kHeaderSize);

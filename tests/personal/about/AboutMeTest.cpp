@@ -30,9 +30,9 @@ protected:
         const auto bundle = platform::paths::temporary() / "about-bundle";
         EXPECT_TRUE(platform::paths::ensureFolder(bundle));
         EXPECT_TRUE(platform::writeFileAtomically(
-            bundle / "Info.plist", platform::Value::dictionary({{"CFBundleShortVersionString", "1.10"},
-                                                                {"CFBundleDisplayName", "Corvina"}})
-                                       .toPlist()));
+            bundle / "Info.plist",
+            platform::Value::dictionary({{"CFBundleShortVersionString", "1.10"}, {"CFBundleDisplayName", "Corvina"}})
+                .toPlist()));
         ::setenv("CORVINA_BUNDLE", bundle.c_str(), 1);
         ServiceRoots::setWebRoot(web.baseUrl());
         PersonalScreens::registerScreens();
@@ -86,11 +86,11 @@ TEST_F(AboutMeTest, CurrentVersionIsRememberedAndAskedOnce) {
 
 TEST_F(AboutMeTest, UnusableRepliesAreFailures) {
     const std::vector<std::string> bodies = {
-        ServiceWebPeer::success("\"1.9\""),             // no leading letter
+        ServiceWebPeer::success("\"1.9\""),                      // no leading letter
         ServiceWebPeer::envelope("A00001", "失败", "\"V2.0\""),  // not a success
-        ServiceWebPeer::success(""),                    // no data
-        "<html/>",                                      // not JSON
-        "[1,2]",                                        // not an object
+        ServiceWebPeer::success(""),                             // no data
+        "<html/>",                                               // not JSON
+        "[1,2]",                                                 // not an object
     };
     for (const auto& body : bodies) {
         SCOPED_TRACE(body);

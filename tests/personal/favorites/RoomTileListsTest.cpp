@@ -14,6 +14,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
+#include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "shell/AppDelegate.h"
@@ -23,7 +24,6 @@
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
-#include "platform/ui/controllers/SideMenuController.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
@@ -123,7 +123,8 @@ struct RoomTileListsTest : ScreenTest, roomtest::RoomScreenStandIns {
 
     static std::vector<std::string> toastTexts() {
         std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
+        for (const auto& v : UiTesting::findByClass("Toast"))
+            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
         return texts;
     }
 
@@ -178,8 +179,8 @@ TEST_F(RoomTileListsTest, FavouritesFillRowsOfThreeAndTheRoomTable) {
             // Tile k of row r shows room 3r + k.
             EXPECT_EQ(tile(*list, c.rows - 1, 0)->pRoom()->roomId(), 90001 + 3 * (c.rows - 1));
         }
-        EXPECT_EQ(toastTexts(), c.rooms == 0 ? std::vector<std::string>{MyFavoriteView::kNoFavorites}
-                                             : std::vector<std::string>{});
+        EXPECT_EQ(toastTexts(),
+                  c.rooms == 0 ? std::vector<std::string>{MyFavoriteView::kNoFavorites} : std::vector<std::string>{});
         auto request = web.waitPath(RoomListRoutes::kFavoriteListPath);
         ASSERT_TRUE(request);
         EXPECT_EQ(request->queryValue("uid"), "10086");
@@ -361,8 +362,8 @@ TEST_F(RoomTileListsTest, FavouritesFailureAndRefusal) {
 
 TEST_F(RoomTileListsTest, BackToTheHallFromTheSideMenu) {
     auto menu = MeunViewController::make();
-    auto container = SideMenuController::initWithRootViewController(NavigationController::initWithRootViewController(
-        RecentVisitView::make()));
+    auto container = SideMenuController::initWithRootViewController(
+        NavigationController::initWithRootViewController(RecentVisitView::make()));
     container->setLeftViewController(menu);
     app->setLeftController(menu);
     app->setMenuController(container);

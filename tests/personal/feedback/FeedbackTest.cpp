@@ -33,7 +33,8 @@ using platform::services::ServiceScript;
 namespace {
 
 Value reply(const std::string& type, const std::string& content) {
-    return Value::dictionary({{"type", Value(type)}, {"content", Value(content)}, {"datetime", Value("2026-12-12 10:00:00")}});
+    return Value::dictionary(
+        {{"type", Value(type)}, {"content", Value(content)}, {"datetime", Value("2026-12-12 10:00:00")}});
 }
 
 // Enough long replies to fill more than the table's height.
@@ -66,11 +67,13 @@ protected:
         return std::dynamic_pointer_cast<FeedbackThreadViewController>(screen);
     }
     static std::string rowText(const std::shared_ptr<FeedbackThreadViewController>& screen, int row) {
-        auto cell = screen->tableViewCellForRowAtIndexPath(*screen->mTableView(), IndexPath::indexPathForRowInSection(row, 0));
+        auto cell =
+            screen->tableViewCellForRowAtIndexPath(*screen->mTableView(), IndexPath::indexPathForRowInSection(row, 0));
         return cell->textLabel()->text();
     }
     static std::string rowKind(const std::shared_ptr<FeedbackThreadViewController>& screen, int row) {
-        auto cell = screen->tableViewCellForRowAtIndexPath(*screen->mTableView(), IndexPath::indexPathForRowInSection(row, 0));
+        auto cell =
+            screen->tableViewCellForRowAtIndexPath(*screen->mTableView(), IndexPath::indexPathForRowInSection(row, 0));
         return cell->reuseIdentifier();
     }
     static int rows(const std::shared_ptr<FeedbackThreadViewController>& screen) {
@@ -104,8 +107,9 @@ TEST_F(FeedbackTest, GreetingsFirstThenTheThreadWithoutScrolling) {
     EXPECT_EQ(screen->refreshHeaderView()->state(), RefreshTableHeaderView::State::Normal);
     EXPECT_LE(screen->mTableView()->contentOffset().y, 0);
     // A row's height is its text wrapped at 226 points in the 14-point font, plus 60.
-    EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(*screen->mTableView(), IndexPath::indexPathForRowInSection(2, 0)),
-              FeedbackThreadViewController::rowHeightForContent(std::string(120, 'x')));
+    EXPECT_EQ(
+        screen->tableViewHeightForRowAtIndexPath(*screen->mTableView(), IndexPath::indexPathForRowInSection(2, 0)),
+        FeedbackThreadViewController::rowHeightForContent(std::string(120, 'x')));
     EXPECT_GT(FeedbackThreadViewController::rowHeightForContent(std::string(120, 'x')),
               FeedbackThreadViewController::rowHeightForContent("x"));
     EXPECT_GE(FeedbackThreadViewController::rowHeightForContent("x"), 60);
@@ -228,7 +232,8 @@ TEST_F(FeedbackTest, KeyboardMovesTheBarAndTheTable) {
     const double tableHeight = screen->mTableView()->frame().size.height;
     screen->mTextField()->becomeFirstResponder();
     drain();
-    EXPECT_EQ(screen->mToolBar()->frame().origin.y, screen->view()->bounds().size.height - Keyboard::kHeight - bar.size.height);
+    EXPECT_EQ(screen->mToolBar()->frame().origin.y,
+              screen->view()->bounds().size.height - Keyboard::kHeight - bar.size.height);
     EXPECT_EQ(screen->mTableView()->frame().size.height, tableHeight - Keyboard::kHeight);
     screen->mTextField()->resignFirstResponder();
     drain();
@@ -253,7 +258,7 @@ TEST_F(FeedbackTest, PlainFormPostsFixedValuesAndReturnEndsEditing) {
     form->sendAction();
     drain();
     ASSERT_EQ(posts().size(), 1u);
-    EXPECT_EQ(posts()[0].arguments, Value::dictionary({{"content", Value("太卡了")},
-                                                       {"age_group", Value("2")},
-                                                       {"gender", Value("female")}}));
+    EXPECT_EQ(
+        posts()[0].arguments,
+        Value::dictionary({{"content", Value("太卡了")}, {"age_group", Value("2")}, {"gender", Value("female")}}));
 }

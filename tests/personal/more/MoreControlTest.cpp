@@ -47,7 +47,7 @@ private:
 
 class MoreControlTest : public ScreenTest {
 protected:
-    static constexpr const char* kStandIns[] = {"SetView", "PersonalInfo", "NewAccountManageViewController",
+    static constexpr const char* kStandIns[] = {"SetView",      "PersonalInfo",    "NewAccountManageViewController",
                                                 "Instructions", "HallViewControl", "OffMsgViewController"};
 
     MoreControlTest() {
@@ -55,9 +55,8 @@ protected:
         // The module's own screens first: the stand-ins replace those of the same name.
         PersonalScreens::registerScreens();
         for (const char* name : kStandIns) {
-            ScreenRegistry::registerViewController(name, [n = std::string(name)] {
-                return std::make_shared<StandInScreen>(n);
-            });
+            ScreenRegistry::registerViewController(
+                name, [n = std::string(name)] { return std::make_shared<StandInScreen>(n); });
         }
         tabs = RootViewController::make();
         tabs->view();

@@ -3,8 +3,8 @@
 #include "ProfileTestSupport.h"
 
 #include "core/login/OffChatSocketManager.h"
-#include "core/util/Additions.h"
 #include "core/store/PDataBase.h"
+#include "core/util/Additions.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/OffChatPeer.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -82,7 +82,8 @@ TEST_F(AccountRowsTest, RechargeRowOpensThePaymentPageByVipState) {
         bool vip;
         std::string page, title;
     };
-    for (const auto& c : std::vector<Case>{{true, "MobilePay/Alipayway.aspx", "充值"}, {false, "MobilePay/AlipayVip.aspx", "VIP"}}) {
+    for (const auto& c :
+         std::vector<Case>{{true, "MobilePay/Alipayway.aspx", "充值"}, {false, "MobilePay/AlipayVip.aspx", "VIP"}}) {
         SCOPED_TRACE(c.title);
         openOwn("alice", c.vip);
         tapLow(screen->valueButton(2, 3));

@@ -27,7 +27,8 @@ std::shared_ptr<Image> picture(Size size, Rgba color, int band = 0) {
     for (int y = 0; y < pixels.height; ++y) {
         if (y >= band && y < pixels.height - band) continue;
         for (int x = 0; x < pixels.width; ++x)
-            pixels.data[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)] = {255, 0, 0, 255};
+            pixels.data[static_cast<size_t>(y) * static_cast<size_t>(pixels.width) + static_cast<size_t>(x)] = {255, 0,
+                                                                                                                0, 255};
     }
     return Image::imageWithPixels(std::move(pixels));
 }
@@ -178,17 +179,20 @@ TEST_F(AvatarTest, SavingUploadsThenSavesUnderOneKey) {
     ASSERT_TRUE(saveCall);
     const std::string key = upload->queryValue("key").value_or("");
     EXPECT_EQ(saveCall->method, "GET");
-    EXPECT_EQ(saveCall->query, (peers::Fields{{"act", "save"}, {"key", key}, {"x", "0"}, {"y", "0"}, {"w", "140"},
-                                              {"h", "140"}, {"size", "1"}}));
+    EXPECT_EQ(saveCall->query,
+              (peers::Fields{
+                  {"act", "save"}, {"key", key}, {"x", "0"}, {"y", "0"}, {"w", "140"}, {"h", "140"}, {"size", "1"}}));
     ASSERT_TRUE(runUntil([&] { return !screen->userFaceChanged(); }));
-    EXPECT_EQ(UserStatus::getGlobalUserStatus()->faceImageUrl(), "http://img.corvina.cn/avatar/" + key.substr(0, 8) + ".jpg");
+    EXPECT_EQ(UserStatus::getGlobalUserStatus()->faceImageUrl(),
+              "http://img.corvina.cn/avatar/" + key.substr(0, 8) + ".jpg");
 
     // The key: "<account>|01|<32 upper-case hex digits>" enciphered, a multiple of 8 bytes.
     ASSERT_EQ(key.size() % 16, 0u);
     const std::string plain = testsupport::referenceDesDecipher("4726xqzvtr", key);
     ASSERT_EQ(plain.size(), std::string("alice|01|").size() + 32);
     EXPECT_EQ(plain.substr(0, 9), "alice|01|");
-    EXPECT_TRUE(std::all_of(plain.begin() + 9, plain.end(), [](char c) { return std::isxdigit(c) && !std::islower(c); }));
+    EXPECT_TRUE(
+        std::all_of(plain.begin() + 9, plain.end(), [](char c) { return std::isxdigit(c) && !std::islower(c); }));
     EXPECT_EQ(plain.substr(9), platform::md5UpperHex("secret"));
 }
 

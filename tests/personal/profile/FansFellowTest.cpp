@@ -23,8 +23,7 @@ struct FansFellowTest : ProfileTest {
         concerns.setMember({"20002", "gang", "", "", "pw"});
         concerns.setMember({"20003", " ", "", "", "pw"});
         platform::NotificationCenter::defaultCenter().addObserver(
-            notification::kLoadFellowNumber, this,
-            [this](const platform::Notification&) { ++fellowNumbers; });
+            notification::kLoadFellowNumber, this, [this](const platform::Notification&) { ++fellowNumbers; });
     }
     ~FansFellowTest() override { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
 
@@ -61,7 +60,8 @@ TEST_F(FansFellowTest, TitleAndTypeFollowIsconcern) {
         std::string title;
         int type;
     };
-    for (const auto& c : std::vector<Case>{{"1", "关注", 0}, {"0", "粉丝", 1}, {"", "粉丝", 1}, {std::nullopt, "粉丝", 1}}) {
+    for (const auto& c :
+         std::vector<Case>{{"1", "关注", 0}, {"0", "粉丝", 1}, {"", "粉丝", 1}, {std::nullopt, "粉丝", 1}}) {
         SCOPED_TRACE(c.title + c.isconcern.value_or("(none)"));
         openList(c.isconcern);
         EXPECT_EQ(list->navigationItem().title(), c.title);
@@ -116,7 +116,7 @@ TEST_F(FansFellowTest, FollowingAFanFlipsOnlyAfterTheServiceTookIt) {
     ASSERT_EQ(imageName(row->btnShowDesc()), "fellow.png");
     UiTesting::tap(row->btnShowDesc());
     EXPECT_EQ(list->otherId(), "20001");
-    EXPECT_EQ(list->dataListArray()[0]->isConcern, "1");  // set before the request
+    EXPECT_EQ(list->dataListArray()[0]->isConcern, "1");         // set before the request
     EXPECT_EQ(imageName(cell(0)->btnShowDesc()), "fellow.png");  // not shown yet
     settle();
     EXPECT_TRUE(concerns.isFollowing("10086", "20001"));

@@ -28,7 +28,8 @@ TEST_F(FollowRequestTest, DigestCarriesTheDigitTwice) {
 }
 
 TEST_F(FollowRequestTest, DigitComesFromTheSourceModuloNine) {
-    for (const auto& [number, digit] : std::vector<std::pair<uint32_t, int>>{{0, 0}, {13, 4}, {8, 8}, {4294967295u, 3}}) {
+    for (const auto& [number, digit] :
+         std::vector<std::pair<uint32_t, int>>{{0, 0}, {13, 4}, {8, 8}, {4294967295u, 3}}) {
         FollowRequest::setNumberSource([n = number] { return n; });
         EXPECT_EQ(FollowRequest::nextDigit(), digit) << number;
     }

@@ -4,14 +4,14 @@
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
 
+#include "core/web/InterWebView.h"
 #include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/DateFormatter.h"
-#include "core/web/InterWebView.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/controls/DatePicker.h"
 #include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controls/DatePicker.h"
 #include "shell/views/WDActionSheet.h"
 #include "support/ScopedTimeZone.h"
 
@@ -141,8 +141,8 @@ TEST_F(PersonalInfoTest, AnotherUsersProfileShowsThatUserAndTheFollowState) {
     EXPECT_EQ(web.requestCount(peers::ConcernRoutes::kConcernPath), 0u);
 
     // The other states.
-    for (const auto& [state, picture] : std::vector<std::pair<int, std::string>>{
-             {0, "personInfoFollowBtn.png"}, {2, "personInfoFollowEach.png"}}) {
+    for (const auto& [state, picture] :
+         std::vector<std::pair<int, std::string>>{{0, "personInfoFollowBtn.png"}, {2, "personInfoFollowEach.png"}}) {
         shown.atState = state;
         users.setUser(shown);
         openLoaded("20001", "10086", false);
@@ -280,8 +280,11 @@ TEST_F(PersonalInfoTest, BirthdayRowText) {
         std::string text;
         bool faulty;
     };
-    const std::vector<Case> cases = {{0, "", false},        {7, "", false},         {123, "", true},
-                                     {12345, "", true},     {199001, "1990-01-", false},
+    const std::vector<Case> cases = {{0, "", false},
+                                     {7, "", false},
+                                     {123, "", true},
+                                     {12345, "", true},
+                                     {199001, "1990-01-", false},
                                      {19900101, "1990-01-01", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.birthday);
@@ -343,9 +346,9 @@ TEST_F(PersonalInfoTest, LevelProgressFigures) {
         double width;
         bool bar;
     };
-    const std::vector<Case> cases = {{1, 10, "10/20", 100, true},    {9, 500, "500/2000", 50, true},
-                                     {10, 7, "max", 200, true},      {1, 40, "40/20", 400, true},
-                                     {5, 0, "0/400", 0, true},       {11, 5, "", 0, false},
+    const std::vector<Case> cases = {{1, 10, "10/20", 100, true}, {9, 500, "500/2000", 50, true},
+                                     {10, 7, "max", 200, true},   {1, 40, "40/20", 400, true},
+                                     {5, 0, "0/400", 0, true},    {11, 5, "", 0, false},
                                      {0, 5, "", 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);

@@ -24,8 +24,8 @@
 #include "platform/ui/controls/Label.h"
 #include "shell/AppDelegate.h"
 #include "shell/INewAccountChangePwdView.h"
-#include "shell/common/ViewControllerCustom.h"
 #include "shell/IRechargeView.h"
+#include "shell/common/ViewControllerCustom.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/RootViewController.h"
 
@@ -113,9 +113,7 @@ struct ProfileTest : MainWindowFixture {
     void openLoaded(const std::string& selfId, const std::string& otherId, bool fromMenu) {
         const size_t toasts = toastTexts().size();
         open(selfId, otherId, fromMenu);
-        ASSERT_TRUE(runUntil([&] {
-            return !screen->userName()->text().empty() || toastTexts().size() > toasts;
-        }));
+        ASSERT_TRUE(runUntil([&] { return !screen->userName()->text().empty() || toastTexts().size() > toasts; }));
     }
 
     // The own profile on the web peer: load and follow passwords.

@@ -84,7 +84,8 @@ struct SetViewTest : ScreenTest {
 
     static std::vector<std::string> toastTexts() {
         std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
+        for (const auto& v : UiTesting::findByClass("Toast"))
+            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
         return texts;
     }
 
@@ -198,8 +199,10 @@ TEST_F(SetViewTest, OfflineMessagesOffCancelsFromAWorkerAndOnRegistersAgain) {
 TEST_F(SetViewTest, AGuestCannotChangeTheOfflineSwitch) {
     for (bool signedIn : {true, false}) {
         SCOPED_TRACE(signedIn);
-        if (signedIn) signIn(true);
-        else UserStatus::getGlobalUserStatus()->setIsLogin(false);
+        if (signedIn)
+            signIn(true);
+        else
+            UserStatus::getGlobalUserStatus()->setIsLogin(false);
         auto screen = open();
         flip(*screen, SetView::kOffMessageTag);
         EXPECT_EQ(toastTexts().back(), SetView::kNeedLogin);
@@ -224,13 +227,16 @@ TEST_F(SetViewTest, ClearingOfflineMessages) {
     PDataBase store;
     store.open();
     for (int64_t partner : {0, 22}) {
-        store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-            kUser, partner, 0, 2, "hi", "2026-01-01 10:00:00", 0, "", "n");
-        store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-            kUser, partner, 0, 0, 11, "hi", "2026-01-01 10:00:00", 0, "", "n", "m");
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                kUser, partner, 0, 2, "hi", "2026-01-01 10:00:00", 0, "", "n");
+        store
+            .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                kUser, partner, 0, 0, 11, "hi", "2026-01-01 10:00:00", 0, "", "n", "m");
     }
-    store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-        20002, 33, 0, 1, "other user", "2026-01-01 10:00:00", 0, "", "n");
+    store
+        .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+            20002, 33, 0, 1, "other user", "2026-01-01 10:00:00", 0, "", "n");
     store.insertScratchFlagSetScratchState(7, 1);
     store.close();
     screen->tableViewDidSelectRowAtIndexPath(*screen->tableView(), {2, 1});

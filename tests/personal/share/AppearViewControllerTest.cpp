@@ -17,8 +17,8 @@
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "shell/AppDelegate.h"
 #include "platform/ui/text/Utf16.h"
+#include "shell/AppDelegate.h"
 #include "shell/ScreenTestSupport.h"
 
 #include <fmt/format.h>
@@ -54,7 +54,8 @@ protected:
         app->setTenXWb(std::make_shared<platform::services::TencentWeibo>("572093846", "secret", "http://r"));
         ScreenRegistry::registerViewController("AuthorViewController", [] { return std::make_shared<StandIn>(); });
         PersonalScreens::registerScreens();
-        panel = std::dynamic_pointer_cast<AppearViewController>(ScreenRegistry::makeViewController("AppearViewController"));
+        panel =
+            std::dynamic_pointer_cast<AppearViewController>(ScreenRegistry::makeViewController("AppearViewController"));
         app->setAppCon(panel);
         app->setSinaweib(std::make_shared<platform::services::SinaWeibo>("2917350648", "secret", "http://r",
                                                                          std::weak_ptr<AppearViewController>(panel)));
@@ -214,7 +215,8 @@ TEST_F(AppearViewControllerTest, WithoutPageLinkTheDefaultPictureIsSent) {
     tapPlatform(1);
     send();
     ASSERT_EQ(sinaRequests().size(), 1u);
-    EXPECT_EQ(sinaRequests()[0].arguments["url"].string(), std::string(platform::services::SinaWeiboRequest::kApiRoot) + kUpload);
+    EXPECT_EQ(sinaRequests()[0].arguments["url"].string(),
+              std::string(platform::services::SinaWeiboRequest::kApiRoot) + kUpload);
     EXPECT_EQ(sinaRequests()[0].arguments["params"]["url"].string(), AppearViewController::defaultPictureUrl());
     EXPECT_EQ(sinaRequests()[0].arguments["params"]["status"].string(), AppearViewController::kDefaultText);
 }
@@ -265,7 +267,8 @@ TEST_F(AppearViewControllerTest, ExpiredSinaTokenLogsInOnlyWhenSending) {
     send();
     EXPECT_EQ(script().calls("sina", "logIn").size(), 1u);
     ASSERT_EQ(sinaRequests().size(), 1u);
-    EXPECT_EQ(sinaRequests()[0].arguments["url"].string(), std::string(platform::services::SinaWeiboRequest::kApiRoot) + kUpload);
+    EXPECT_EQ(sinaRequests()[0].arguments["url"].string(),
+              std::string(platform::services::SinaWeiboRequest::kApiRoot) + kUpload);
 }
 
 TEST_F(AppearViewControllerTest, SinaChoiceStartsLoginWhenCancelledOrNeverAsked) {
@@ -277,8 +280,10 @@ TEST_F(AppearViewControllerTest, SinaChoiceStartsLoginWhenCancelledOrNeverAsked)
         SCOPED_TRACE(c.cancelSina ? c.cancelSina : "absent");
         script().clearCalls();
         auto& defaults = platform::UserDefaults::standard();
-        if (c.cancelSina) setDefault("cancelSina", c.cancelSina);
-        else defaults.removeObjectForKey("cancelSina");
+        if (c.cancelSina)
+            setDefault("cancelSina", c.cancelSina);
+        else
+            defaults.removeObjectForKey("cancelSina");
         if (panel->hasSelected()) tapPlatform(1);  // start from nothing selected
         tapPlatform(1);
         EXPECT_EQ(script().wasCalled("sina", "logIn"), c.expectLogin);
@@ -323,7 +328,8 @@ TEST_F(AppearViewControllerTest, WeChatRefusalIsReported) {
 TEST_F(AppearViewControllerTest, TencentSendsThePictureOrTextAlone) {
     auto tencent = app->tenXWb();
     tencent->setAccessToken("tq");
-    tencent->setExpireTime(std::chrono::duration<double>(platform::Clock::current().wall().time_since_epoch()).count() + 3600);
+    tencent->setExpireTime(std::chrono::duration<double>(platform::Clock::current().wall().time_since_epoch()).count() +
+                           3600);
     setDefault("cancelTen", "NO");
     tapPlatform(2);
     script().push("tencentWeibo", "t/add_pic", Value::dictionary({{"raw", Value(R"({"msg":"ok"})")}}));
@@ -352,7 +358,9 @@ TEST_F(AppearViewControllerTest, TencentSendsThePictureOrTextAlone) {
 TEST_F(AppearViewControllerTest, AuthorisationCallbacksRecordTheState) {
     auto& defaults = platform::UserDefaults::standard();
     script().push("sina", "logIn",
-                  Value::dictionary({{"accessToken", Value("at")}, {"userID", Value("9")}, {"expiresIn", Value(3600)},
+                  Value::dictionary({{"accessToken", Value("at")},
+                                     {"userID", Value("9")},
+                                     {"expiresIn", Value(3600)},
                                      {"refreshToken", Value("rt")}}));
     setDefault("cancelSina", "YES");
     tapPlatform(1);
@@ -382,10 +390,10 @@ TEST_F(AppearViewControllerTest, AuthorisationCallbacksRecordTheState) {
 
     // A log-out from the authorisation list puts the bound account's token back.
     const auto expiry = platform::Clock::current().wall() + std::chrono::hours(1);
-    defaults.setObjectForKey(Value::dictionary({{"AccessTokenKey", Value("bound")},
-                                                {"ExpirationDateKey", Value(expiry)},
-                                                {"UserIDKey", Value("77")}}),
-                             "SinaWeiboAuthData");
+    defaults.setObjectForKey(
+        Value::dictionary(
+            {{"AccessTokenKey", Value("bound")}, {"ExpirationDateKey", Value(expiry)}, {"UserIDKey", Value("77")}}),
+        "SinaWeiboAuthData");
     app->sinaweib()->logOut();
     drain();
     EXPECT_EQ(app->sinaweib()->accessToken(), "bound");
@@ -399,8 +407,9 @@ TEST_F(AppearViewControllerTest, LogInBeforeTheFirstShowingIsRecorded) {
     app->setAppCon(fresh);
     app->setSinaweib(std::make_shared<platform::services::SinaWeibo>("2917350648", "secret", "http://r",
                                                                      std::weak_ptr<AppearViewController>(fresh)));
-    script().push("sina", "logIn",
-                  Value::dictionary({{"accessToken", Value("early")}, {"userID", Value("5")}, {"expiresIn", Value(60)}}));
+    script().push(
+        "sina", "logIn",
+        Value::dictionary({{"accessToken", Value("early")}, {"userID", Value("5")}, {"expiresIn", Value(60)}}));
     app->sinaweib()->logIn();
     drain();
     EXPECT_FALSE(fresh->isViewLoaded());

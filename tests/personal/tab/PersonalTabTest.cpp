@@ -20,8 +20,8 @@
 #include <fmt/format.h>
 #include "core/util/Additions.h"
 #include "shell/AppDelegate.h"
-#include "shell/common/ViewControllerCustom.h"
 #include "shell/IRechargeView.h"
+#include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/tabbar/RootViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
@@ -72,9 +72,9 @@ struct PersonalTabTest : ScreenTest {
         status->setUserid(std::to_string(kUser));
         status->setUsername("alice");
         status->setPassword("pw");
-        profiles.setProfile(kUser, "pw",
-                            fmt::format(R"({{"id":{},"login_name":"alice","level":{},"point":500,"ownscore":70}})", kUser,
-                                        level));
+        profiles.setProfile(
+            kUser, "pw",
+            fmt::format(R"({{"id":{},"login_name":"alice","level":{},"point":500,"ownscore":70}})", kUser, level));
     }
 
     void showTab() {
@@ -267,8 +267,9 @@ TEST_F(PersonalTabTest, AccountLoadFailures) {
 
 TEST_F(PersonalTabTest, PaymentAddressesEscapeTheirValues) {
     UserStatus::getGlobalUserStatus()->setUsername("QQ用户&x=1");
-    EXPECT_EQ(MyAccountView::paymentAddress(ServiceKeys::kVipPage),
-              fmt::format("http://pay.corvina.cn/MobilePay/AlipayVip.aspx?useridx=10086&username=QQ%E7%94%A8%E6%88%B7%26x%3D1"
-                          "&password={}&masterid=0",
-                          Additions::md5("pw")));
+    EXPECT_EQ(
+        MyAccountView::paymentAddress(ServiceKeys::kVipPage),
+        fmt::format("http://pay.corvina.cn/MobilePay/AlipayVip.aspx?useridx=10086&username=QQ%E7%94%A8%E6%88%B7%26x%3D1"
+                    "&password={}&masterid=0",
+                    Additions::md5("pw")));
 }

@@ -9,7 +9,6 @@
 #include "platform/ui/web/WebView.h"
 #include "shell/ScreenTestSupport.h"
 
-
 using namespace platform::ui;
 
 namespace {

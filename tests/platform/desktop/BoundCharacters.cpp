@@ -1,7 +1,7 @@
 #include "BoundCharacters.h"
 
-#include <gdk/gdk.h>
 #include <X11/Xlib.h>
+#include <gdk/gdk.h>
 
 BoundCharacters::BoundCharacters(const std::vector<char32_t>& characters) : m_display(XOpenDisplay(nullptr)) {
     if (m_display == nullptr) return;
@@ -30,7 +30,8 @@ bool BoundCharacters::known(const std::vector<char32_t>& characters) {
     for (char32_t c : characters) {
         GdkKeymapKey* keys = nullptr;
         gint count = 0;
-        const bool found = gdk_keymap_get_entries_for_keyval(keymap, gdk_unicode_to_keyval(c), &keys, &count) && count > 0;
+        const bool found =
+            gdk_keymap_get_entries_for_keyval(keymap, gdk_unicode_to_keyval(c), &keys, &count) && count > 0;
         g_free(keys);
         if (!found) return false;
     }

@@ -18,8 +18,8 @@
 
 #include "BoundCharacters.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
@@ -68,10 +68,12 @@ public:
             auto tile = Button::make(Rect(10 + (i % 2) * 155, 10 + (i / 2) * 110, 145, 100));
             tile->setBackgroundColor(kTileColor);
             tile->setTitleForState(fmt::format("房间 {}", i + 1), ControlStates::Normal);
-            tile->addAction([this](const std::shared_ptr<Control>&) {
-                room = std::make_shared<RoomScreen>();
-                navigationController()->pushViewControllerAnimated(room, true);
-            }, ControlEvent::TouchUpInside);
+            tile->addAction(
+                [this](const std::shared_ptr<Control>&) {
+                    room = std::make_shared<RoomScreen>();
+                    navigationController()->pushViewControllerAnimated(room, true);
+                },
+                ControlEvent::TouchUpInside);
             scroll->addSubview(tile);
             tiles.push_back(tile);
         }
@@ -89,8 +91,8 @@ bool runToolWhileBusy(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     gint status = -1;
     GError* error = nullptr;
-    const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, nullptr,
-                                  &status, &error);
+    const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                                  nullptr, &status, &error);
     if (!ran) ADD_FAILURE() << args.front() << ": " << (error != nullptr ? error->message : "cannot start");
     g_clear_error(&error);
     return ran && g_spawn_check_wait_status(status, nullptr);
@@ -104,8 +106,8 @@ bool runTool(const std::vector<std::string>& args) {
     GPid pid = 0;
     GError* error = nullptr;
     if (!g_spawn_async(nullptr, argv.data(), nullptr,
-                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid,
-                       &error)) {
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr,
+                       &pid, &error)) {
         ADD_FAILURE() << args.front() << ": " << (error != nullptr ? error->message : "cannot start");
         g_clear_error(&error);
         return false;
@@ -114,12 +116,15 @@ bool runTool(const std::vector<std::string>& args) {
         bool done = false;
         int status = -1;
     } exit;
-    g_child_watch_add(pid, [](GPid child, gint status, gpointer data) {
-        auto* e = static_cast<Exit*>(data);
-        e->done = true;
-        e->status = status;
-        g_spawn_close_pid(child);
-    }, &exit);
+    g_child_watch_add(
+        pid,
+        [](GPid child, gint status, gpointer data) {
+            auto* e = static_cast<Exit*>(data);
+            e->done = true;
+            e->status = status;
+            g_spawn_close_pid(child);
+        },
+        &exit);
     return runUntil([&] { return exit.done; }) && g_spawn_check_wait_status(exit.status, nullptr);
 }
 

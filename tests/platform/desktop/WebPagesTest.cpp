@@ -49,7 +49,8 @@ public:
     void webViewDidFailLoadWithError(WebView&, const std::string& error) override { events.push_back("fail " + error); }
     bool finished() const { return !events.empty() && events.back().starts_with("finish"); }
     bool askedFor(std::string_view part) const {
-        return std::any_of(asked.begin(), asked.end(), [&](const auto& a) { return a.first.find(part) != std::string::npos; });
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](const auto& a) { return a.first.find(part) != std::string::npos; });
     }
 };
 
@@ -107,7 +108,8 @@ TEST_F(WebPagesTest, PaymentPageLoadsAndItsResultAddressIsCaughtBeforeItLoads) {
     auto page = webView();
     const std::string coins = web.url(peers::PaymentPageRoutes::kCoinsPath);
     page->loadRequest(platform::http::get(coins));
-    ASSERT_TRUE(runUntil([&] { return recorder->finished(); })) << fmt::format("{}", fmt::join(recorder->events, " | "));
+    ASSERT_TRUE(runUntil([&] { return recorder->finished(); }))
+        << fmt::format("{}", fmt::join(recorder->events, " | "));
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"start", "finish " + coins}));
     ASSERT_NE(page->remotePage(), nullptr);
     EXPECT_EQ(host->webPages(), 1u);
@@ -127,8 +129,9 @@ TEST_F(WebPagesTest, PaymentPageLoadsAndItsResultAddressIsCaughtBeforeItLoads) {
     page->stringByEvaluatingJavaScriptFromString("document.querySelector('a[href=\"pay.aspx\"]').click()");
     ASSERT_TRUE(runUntil([&] { return recorder->askedFor(peers::PaymentPageRoutes::kResultPath); }));
     ASSERT_TRUE(runUntil([&] { return !page->isLoading(); }));
-    const auto pay = std::find_if(recorder->asked.begin(), recorder->asked.end(),
-                                  [](const auto& a) { return a.first.find(peers::PaymentPageRoutes::kPayPath) != std::string::npos; });
+    const auto pay = std::find_if(recorder->asked.begin(), recorder->asked.end(), [](const auto& a) {
+        return a.first.find(peers::PaymentPageRoutes::kPayPath) != std::string::npos;
+    });
     ASSERT_NE(pay, recorder->asked.end());
     EXPECT_EQ(pay->second, WebViewNavigationType::LinkClicked);
     EXPECT_EQ(recorder->asked.back(), std::make_pair(web.url("MobilePay/PayResult.aspx?nStatus=1&uid=5&amount=30"),
@@ -173,7 +176,8 @@ TEST_F(WebPagesTest, SynchronousScriptsAnswerWithinTheirBound) {
     ASSERT_TRUE(runUntil([&] { return recorder->finished(); }));
     constexpr int kCalls = 50;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(page->stringByEvaluatingJavaScriptFromString(fmt::format("{} + 1", i)), std::to_string(i + 1));
+    for (int i = 0; i < kCalls; ++i)
+        ASSERT_EQ(page->stringByEvaluatingJavaScriptFromString(fmt::format("{} + 1", i)), std::to_string(i + 1));
     const auto each = (std::chrono::steady_clock::now() - start) / kCalls;
     platform::logf("web pages test: a synchronous script call took {} µs",
                    std::chrono::duration_cast<std::chrono::microseconds>(each).count());
@@ -199,6 +203,8 @@ TEST_F(WebPagesTest, DrawnViewOverThePageShowsItsSnapshot) {
     auto cover = View::make(Rect(40, 100, 100, 100));
     cover->setBackgroundColor(Color(0, 0, 1, 1));
     platform::RunLoop::main().perform([&] { root->view()->addSubview(cover); });
-    ASSERT_TRUE(runUntil([&] { return page->remotePage()->pictures() > 0 && pixelAt(inside) == (Rgba{255, 0, 0, 255}); }));
+    ASSERT_TRUE(runUntil([&] {
+        return page->remotePage()->pictures() > 0 && pixelAt(inside) == (Rgba{255, 0, 0, 255});
+    }));
     EXPECT_EQ(pixelAt({60, 120}), (Rgba{0, 0, 255, 255}));
 }

@@ -45,8 +45,9 @@ TEST_F(Defaults, TypedValuesSurviveARestart) {
     d.setIntegerForKey(-12, "enterToHomePageCount");
     d.setDoubleForKey(2.5, "ratio");
     d.setObjectForKey(Value(expiry), "DATE");
-    d.setObjectForKey(Value::dictionary({{"AccessTokenKey", "tok"}, {"ExpirationDateKey", Value(expiry)}, {"UserIDKey", "42"}}),
-                      "SinaWeiboAuthData");
+    d.setObjectForKey(
+        Value::dictionary({{"AccessTokenKey", "tok"}, {"ExpirationDateKey", Value(expiry)}, {"UserIDKey", "42"}}),
+        "SinaWeiboAuthData");
     d.setObjectForKey(Value::array({"a", 1}), "list");
     d.setObjectForKey("YES", "haveread");
     d.setObjectForKey("gone", "removed");
@@ -153,7 +154,8 @@ TEST_F(Defaults, ConcurrentWritersAndSynchronize) {
 TEST(Paths, FoldersLiveUnderTheDataRoot) {
     const fs::path root = std::getenv("CORVINA_HOME");
     EXPECT_EQ(paths::dataRoot(), root);
-    for (const fs::path& p : {paths::documents(), paths::library(), paths::caches(), paths::preferences(), paths::temporary()}) {
+    for (const fs::path& p :
+         {paths::documents(), paths::library(), paths::caches(), paths::preferences(), paths::temporary()}) {
         EXPECT_TRUE(fs::is_directory(p)) << p;
         EXPECT_EQ(p.string().rfind(root.string(), 0), 0u) << p;
     }

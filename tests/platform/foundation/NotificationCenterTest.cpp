@@ -60,7 +60,7 @@ TEST(NotificationCenter, RemovalDuringDelivery) {
     });
     nc.addObserver("N", nullptr, [&](const Notification&) {
         calls += "2";
-        nc.removeObserver(third);  // removes one not yet called
+        nc.removeObserver(third);                                                  // removes one not yet called
         nc.addObserver("N", nullptr, [&](const Notification&) { calls += "L"; });  // not in this post
     });
     third = nc.addObserver("N", nullptr, [&](const Notification&) { calls += "3"; });

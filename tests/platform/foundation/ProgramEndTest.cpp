@@ -61,7 +61,8 @@ TEST(ProgramEnd, StagesRunInOrderAndTheQueuesFinishWhatTheGlobalWorkersHandThem)
     ProgramEnd::run(testsupport::kWaitBound);
     ProgramEnd::withdraw(connections);
     ProgramEnd::withdraw(services);
-    EXPECT_EQ(record.seen(), (std::vector<std::string>{"connections", "operation", "global", "handed back", "services"}));
+    EXPECT_EQ(record.seen(),
+              (std::vector<std::string>{"connections", "operation", "global", "handed back", "services"}));
     EXPECT_EQ(queue.operationCount(), 0u);
 
     // Withdrawn ends are not run again.

@@ -47,8 +47,8 @@ TEST(RunLoop, ManualClockFiresTimersAndDelayedCallsInTimeOrderEachAtItsTime) {
     loop.perform([&] { note("now"); });
 
     loop.advance(6s);
-    const std::vector<Fired> expected = {{"now", 0s},   {"delay1", 1s}, {"tick", 2s},      {"delay3", 3s},
-                                         {"tick", 4s},  {"once", 5s},   {"chained", 5500ms}, {"tick", 6s}};
+    const std::vector<Fired> expected = {{"now", 0s},  {"delay1", 1s}, {"tick", 2s},        {"delay3", 3s},
+                                         {"tick", 4s}, {"once", 5s},   {"chained", 5500ms}, {"tick", 6s}};
     EXPECT_EQ(fired, expected);
     EXPECT_EQ(Clock::now() - start, 6s);
     EXPECT_FALSE(once->isValid());
@@ -116,7 +116,8 @@ TEST(RunLoop, CancelPerformsByOwnerAndName) {
     for (const Case& c : cases) {
         std::string ran;
         auto add = [&](const void* owner, std::string name, std::string label, Nanos delay) {
-            loop.performAfter(delay, [&ran, label] { ran += (ran.empty() ? "" : " ") + label; }, owner, name);
+            loop.performAfter(
+                delay, [&ran, label] { ran += (ran.empty() ? "" : " ") + label; }, owner, name);
         };
         add(&a, "show", "a.show", 1s);
         add(&a, "hide", "a.hide", 2s);
@@ -135,7 +136,8 @@ TEST(RunLoop, CallCancelledByAnEarlierCallDueAtTheSameTimeDoesNotRun) {
     int owner = 0;
     bool secondRan = false;
     loop.performAfter(1s, [&] { loop.cancelPerforms(&owner); });
-    loop.performAfter(1s, [&] { secondRan = true; }, &owner);
+    loop.performAfter(
+        1s, [&] { secondRan = true; }, &owner);
     loop.advance(2s);
     EXPECT_FALSE(secondRan);
 }
@@ -225,7 +227,8 @@ TEST(RunLoop, HugeDelaysNeverFireAndNeverOverflow) {
     RunLoop& loop = RunLoop::main();
     bool ran = false;
     int owner = 0;
-    loop.performAfter(Nanos::max(), [&] { ran = true; }, &owner);
+    loop.performAfter(
+        Nanos::max(), [&] { ran = true; }, &owner);
     auto timer = loop.scheduleTimer(Nanos::max(), true, [&](Timer&) { ran = true; });
     EXPECT_FALSE(loop.runUntil([] { return false; }, -1s));  // a negative timeout returns at once
     loop.advance(std::chrono::hours(24 * 365));

@@ -32,7 +32,8 @@ std::string hex(std::string_view bytes) {
 
 std::string unhex(std::string_view h) {
     std::string out;
-    for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16));
+    for (size_t i = 0; i + 1 < h.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16));
     return out;
 }
 
@@ -77,13 +78,13 @@ TEST(Charset, BrokenInputFailsWithoutOverRead) {
         const char* why;
     };
     const Broken cases[] = {
-        {TextEncoding::Gbk, unhex("d6d0ce"), "cut"},          // cut lead byte at the end
+        {TextEncoding::Gbk, unhex("d6d0ce"), "cut"},  // cut lead byte at the end
         {TextEncoding::Gb18030, unhex("d6d0ce"), "cut"},
         {TextEncoding::Gb2312, unhex("d6"), "cut"},
-        {TextEncoding::Gb18030, unhex("8130"), "cut"},        // half a four-byte sequence
-        {TextEncoding::Gbk, unhex("41ff42"), "invalid"},      // stray byte
+        {TextEncoding::Gb18030, unhex("8130"), "cut"},    // half a four-byte sequence
+        {TextEncoding::Gbk, unhex("41ff42"), "invalid"},  // stray byte
         {TextEncoding::Gb18030, unhex("ff"), "invalid"},
-        {TextEncoding::Gbk, unhex("d620"), "invalid"},        // lead byte with a bad trail byte
+        {TextEncoding::Gbk, unhex("d620"), "invalid"},  // lead byte with a bad trail byte
         {TextEncoding::Utf8, unhex("e4b8"), "UTF-8"},
     };
     for (const auto& c : cases) {
@@ -112,16 +113,20 @@ TEST(Utf8, LengthsAndCuts) {
     EXPECT_EQ(truncateUtf8("中ab", 4), "中a");
     EXPECT_EQ(truncateUtf8("ab中", 4), "ab");
     EXPECT_TRUE(isValidUtf8("中文"));
-    EXPECT_FALSE(isValidUtf8("\xC0\x80"));        // overlong
-    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));    // surrogate
+    EXPECT_FALSE(isValidUtf8("\xC0\x80"));      // overlong
+    EXPECT_FALSE(isValidUtf8("\xED\xA0\x80"));  // surrogate
     EXPECT_EQ(sanitizeUtf8("a\xE4\xB8"), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 // ---- Base64 ----
 
 TEST(Base64, Rfc4648Vectors) {
-    const std::pair<std::string, std::string> vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                                           {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+    const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="},
                                                            {"foobar", "Zm9vYmFy"}};
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(base64Encode(plain), encoded);
@@ -217,8 +222,10 @@ protected:
         ::tzset();
     }
     void TearDown() override {
-        if (m_saved) ::setenv("TZ", m_saved->c_str(), 1);
-        else ::unsetenv("TZ");
+        if (m_saved)
+            ::setenv("TZ", m_saved->c_str(), 1);
+        else
+            ::unsetenv("TZ");
         ::tzset();
     }
     std::optional<std::string> m_saved;
@@ -259,7 +266,8 @@ TEST_F(DateFormats, FormatAndParseTable) {
         const auto parsed = f.parse(c.text);
         ASSERT_TRUE(parsed);
         if (c.parsedMs) {
-            EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(parsed->time_since_epoch()).count(), *c.parsedMs);
+            EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(parsed->time_since_epoch()).count(),
+                      *c.parsedMs);
         }
     }
     EXPECT_EQ(formatDate(at(1709618829), "h a"), "2 下午");
@@ -269,10 +277,14 @@ TEST_F(DateFormats, FormatAndParseTable) {
 
 TEST_F(DateFormats, UnreadableDatesFail) {
     const std::pair<const char*, const char*> cases[] = {
-        {"2024-02-30 00:00:00", "yyyy-MM-dd HH:mm:ss"}, {"2024-13-01", "yyyy-MM-dd"},
-        {"2024-03-05 24:00:00", "yyyy-MM-dd HH:mm:ss"}, {"2024-03-05 14:07", "yyyy-MM-dd HH:mm:ss"},
-        {"2024-03-05 14:07:09x", "yyyy-MM-dd HH:mm:ss"}, {"2024030514070", "yyyyMMddHHmmss"},
-        {"", "yyyy-MM-dd"},                             {"abc", "HH:mm:ss"},
+        {"2024-02-30 00:00:00", "yyyy-MM-dd HH:mm:ss"},
+        {"2024-13-01", "yyyy-MM-dd"},
+        {"2024-03-05 24:00:00", "yyyy-MM-dd HH:mm:ss"},
+        {"2024-03-05 14:07", "yyyy-MM-dd HH:mm:ss"},
+        {"2024-03-05 14:07:09x", "yyyy-MM-dd HH:mm:ss"},
+        {"2024030514070", "yyyyMMddHHmmss"},
+        {"", "yyyy-MM-dd"},
+        {"abc", "HH:mm:ss"},
         {"13:00 PM", "hh:mm a"},
     };
     for (const auto& [text, pattern] : cases) EXPECT_FALSE(parseDate(text, pattern)) << text << " / " << pattern;
@@ -343,7 +355,8 @@ TEST(LogMasking, SecretParametersOfAnAddressAreMasked) {
         const char* logged;
     } cases[] = {
         {"http://h/p?uidx=1&uid=2000&pwd=0cc175b9c0f1b6a8&udid=AB", "http://h/p?uidx=1&uid=2000&pwd=******&udid=AB"},
-        {"http://h/p?DeviceToken=abcd;Password=x#access_token=t", "http://h/p?DeviceToken=******;Password=******#access_token=******"},
+        {"http://h/p?DeviceToken=abcd;Password=x#access_token=t",
+         "http://h/p?DeviceToken=******;Password=******#access_token=******"},
         {"http://h/p?PWD=1&pwd=&token", "http://h/p?PWD=******&pwd=&token"},  // nothing to hide in the last two
         {"http://h/p?a=1&b=2&", "http://h/p?a=1&b=2&"},
         {"http://h/token=1", "http://h/token=1"},  // only parameters count
@@ -366,10 +379,12 @@ TEST(LogMasking, EveryLoggedLineHidesSecretValues) {
     } cases[] = {
         {"contentStr = <a href='http://h/paystr.aspx?uidx=1&uid=u&pwd=0cc175b9c0f1b6a8&udid=D'>充值</a>",
          "contentStr = <a href='http://h/paystr.aspx?uidx=1&uid=u&pwd=******&udid=D'>充值</a>"},
-        {"web page load: http://h/vip.aspx?uid=2&password=abc#top", "web page load: http://h/vip.aspx?uid=2&password=******#top"},
+        {"web page load: http://h/vip.aspx?uid=2&password=abc#top",
+         "web page load: http://h/vip.aspx?uid=2&password=******#top"},
         {"notificationDeviceToken: 0A1B2C3D", "notificationDeviceToken: ******"},
         {"DeviceToken = 0A1B2C3D", "DeviceToken = ******"},
-        {R"(reply {"token":"t-1","name":"x","Secret": "s 2"})", R"(reply {"token":"******","name":"x","Secret": "******"})"},
+        {R"(reply {"token":"t-1","name":"x","Secret": "s 2"})",
+         R"(reply {"token":"******","name":"x","Secret": "******"})"},
         {"pwd=a pwd=b", "pwd=****** pwd=******"},
         {"DeviceToken = ******", "DeviceToken = ******"},  // already masked
         {"password: ", "password: "},                      // nothing to hide

@@ -251,8 +251,9 @@ TEST(ValueJson, WritesDatesBytesAndNonFiniteNumbers) {
 }
 
 TEST(ValueJson, BrokenInputFailsClearly) {
-    const std::string cases[] = {"", "{", "[1,]", R"({"a":})", "tru", "[1] x", R"({"a" 1})", "\"\xff\"",
-                                 R"("\u12")", "01", "{\"a\":1,}", "[\"unterminated]", "[1e309]", "[1.5e]"};
+    const std::string cases[] = {"",           "{",        "[1,]",      R"({"a":})", "tru",        "[1] x",
+                                 R"({"a" 1})", "\"\xff\"", R"("\u12")", "01",        "{\"a\":1,}", "[\"unterminated]",
+                                 "[1e309]",    "[1.5e]"};
     for (const auto& text : cases) {
         std::string error;
         EXPECT_FALSE(Value::fromJson(text, &error)) << text;
@@ -308,8 +309,8 @@ Value sampleTree() {
         {"off", false},
         {"when", Value(Value::Date(std::chrono::seconds(1709618829)))},
         {"blob", Value(raw)},
-        {"list", Value::array({Value::dictionary({{"AccessTokenKey", "tok"}, {"ExpirationDateKey",
-                                                                              Value(Value::Date(std::chrono::seconds(0)))}}),
+        {"list", Value::array({Value::dictionary({{"AccessTokenKey", "tok"},
+                                                  {"ExpirationDateKey", Value(Value::Date(std::chrono::seconds(0)))}}),
                                Value::array(), 7})},
     });
 }
@@ -368,7 +369,9 @@ TEST(ValuePlist, LeavesOutWhatPlistsCannotHoldAndCleansText) {
     const auto back = Value::fromPlist(v.toPlist());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->dictionaryValue().keys(), (std::vector<std::string>{"ctl", "kept"}));
-    EXPECT_EQ((*back)["ctl"].string(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ((*back)["ctl"].string(),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
 }
 
 TEST(ValuePlist, BrokenInputFailsClearly) {

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -42,23 +42,43 @@ struct Recorder {
     uint64_t lastSent = 0, lastTotal = 0;
 
     http::Callbacks callbacks(std::function<void(Recorder&)> afterEach = {}) {
-        auto after = [this, afterEach] { if (afterEach) afterEach(*this); };
+        auto after = [this, afterEach] {
+            if (afterEach) afterEach(*this);
+        };
         return {
-            .onResponse = [this, after](const http::Response& r) { head = r; events.push_back("response"); after(); },
-            .onData = [this, after](std::string_view c) { chunks.emplace_back(c); events.push_back("data"); after(); },
-            .onFailure = [this, after](const std::string& e) { error = e; events.push_back("failure"); after(); },
-            .onFinish = [this, after](const http::Response& r, const std::string& b) {
-                head = r;
-                body = b;
-                events.push_back("finish");
-                after();
-            },
-            .onUploadProgress = [this](uint64_t sent, uint64_t total) { lastSent = sent; lastTotal = total; },
+            .onResponse =
+                [this, after](const http::Response& r) {
+                    head = r;
+                    events.push_back("response");
+                    after();
+                },
+            .onData =
+                [this, after](std::string_view c) {
+                    chunks.emplace_back(c);
+                    events.push_back("data");
+                    after();
+                },
+            .onFailure =
+                [this, after](const std::string& e) {
+                    error = e;
+                    events.push_back("failure");
+                    after();
+                },
+            .onFinish =
+                [this, after](const http::Response& r, const std::string& b) {
+                    head = r;
+                    body = b;
+                    events.push_back("finish");
+                    after();
+                },
+            .onUploadProgress =
+                [this](uint64_t sent, uint64_t total) {
+                    lastSent = sent;
+                    lastTotal = total;
+                },
         };
     }
-    bool ended() const {
-        return !events.empty() && (events.back() == "finish" || events.back() == "failure");
-    }
+    bool ended() const { return !events.empty() && (events.back() == "finish" || events.back() == "failure"); }
 };
 
 std::string join(const std::vector<std::string>& parts) {
@@ -93,7 +113,8 @@ TEST(Http, QueryAndFormTextsRoundTripInUtf8AndGb18030) {
         ASSERT_TRUE(gr && pr);
         const WebRequest& getReq = gr->method == "GET" ? *gr : *pr;
         const WebRequest& postReq = gr->method == "GET" ? *pr : *gr;
-        EXPECT_EQ(getReq.rawQuery.rfind(std::string("fixed=1&key%20word=") + c.escapedChinese, 0), 0u) << getReq.rawQuery;
+        EXPECT_EQ(getReq.rawQuery.rfind(std::string("fixed=1&key%20word=") + c.escapedChinese, 0), 0u)
+            << getReq.rawQuery;
         EXPECT_NE(getReq.rawQuery.find("a%26b%3Dc%2Bd%2Fe%3Ff%3Bg%3Ah%40i%24j"), std::string::npos) << getReq.rawQuery;
         ASSERT_EQ(getReq.query.size(), 3u);
         EXPECT_EQ(getReq.query[1].first, "key word");
@@ -119,15 +140,16 @@ TEST(Http, MultipartCarriesAMegabyteOfBinaryByteForByteWithFieldsInOrder) {
     std::string blob(1 << 20, '\0');
     std::mt19937 random(7);
     for (char& ch : blob) ch = static_cast<char>(random());
-    blob.replace(1000, 60, "\r\n--" + std::string(http::kMultipartBoundary.substr(0, 20)));  // boundary-like bytes inside
+    blob.replace(1000, 60,
+                 "\r\n--" + std::string(http::kMultipartBoundary.substr(0, 20)));  // boundary-like bytes inside
 
     WebPeer peer;
     peer.route("/api/index.php", WebReply::json(R"({"ret":0})"));
     Recorder rec;
-    auto call = http::start(http::multipartPost(peer.url("api/index.php"),
-                                                {{"uid", "42"}, {"name", "名字"}, {"id", "7"}},
-                                                {{"uploadedfile", "voice.mp3", "audio/mpeg", blob}}),
-                            rec.callbacks());
+    auto call =
+        http::start(http::multipartPost(peer.url("api/index.php"), {{"uid", "42"}, {"name", "名字"}, {"id", "7"}},
+                                        {{"uploadedfile", "voice.mp3", "audio/mpeg", blob}}),
+                    rec.callbacks());
     ASSERT_TRUE(runUntil([&] { return rec.ended(); }));
     ASSERT_EQ(rec.events.back(), "finish") << rec.error;
     EXPECT_EQ(rec.body, R"({"ret":0})");
@@ -298,7 +320,8 @@ TEST(Http, QueueWithOneSlotRunsInOrderAndSurvivesAFailure) {
     peer.route("/q/*", [&](const WebRequest& r) {
         const int now = ++inFlight;
         int seen = maxInFlight.load();
-        while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) {}
+        while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) {
+        }
         --inFlight;
         return WebReply::json("{\"path\":\"" + r.path + "\"}");
     });
@@ -312,10 +335,12 @@ TEST(Http, QueueWithOneSlotRunsInOrderAndSurvivesAFailure) {
     for (int i = 0; i < 5; ++i) {
         const std::string url = i == 2 ? "http://127.0.0.1:" + std::to_string(resetter.port()) + "/q/2"
                                        : peer.url("q/" + std::to_string(i));
-        queue.add(http::get(url), {
-            .onFailure = [&order, i](const std::string&) { order.push_back(std::to_string(i) + " failed"); },
-            .onFinish = [&order, i](const http::Response&, const std::string&) { order.push_back(std::to_string(i)); },
-        });
+        queue.add(http::get(url),
+                  {
+                      .onFailure = [&order, i](const std::string&) { order.push_back(std::to_string(i) + " failed"); },
+                      .onFinish = [&order, i](const http::Response&,
+                                              const std::string&) { order.push_back(std::to_string(i)); },
+                  });
     }
     EXPECT_EQ(queue.runningCount(), 1u);
     EXPECT_EQ(queue.waitingCount(), 4u);
@@ -436,8 +461,8 @@ private:
         if (client < 0) return;
         char request[4096];
         [[maybe_unused]] const ssize_t got = ::recv(client, request, sizeof(request), 0);
-        std::string out = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-                          std::to_string(bytes) + "\r\nConnection: close\r\n\r\n[";
+        std::string out = "HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+                          "\r\nContent-Length: " + std::to_string(bytes) + "\r\nConnection: close\r\n\r\n[";
         std::string piece;
         while (piece.size() < 64 * 1024) piece += "1234567,";
         for (size_t sent = 1; sent < bytes;) {
@@ -544,13 +569,13 @@ TEST(Http, JsonRepliesAreReadOffTheLoop) {
     std::optional<http::JsonReply> got;
     auto call = http::start(http::get(peer.url("rooms")),
                             {.digest = http::readJson([&](const http::Response& r, http::JsonReply& reply) {
-                                EXPECT_EQ(r.status, 200);
-                                got = std::move(reply);
-                            })});
+                                 EXPECT_EQ(r.status, 200);
+                                 got = std::move(reply);
+                             })});
     const Nanos longest = longestTurn([&] { return got.has_value(); });
     ASSERT_TRUE(got);
-    EXPECT_LT(longest, 16ms) << "longest turn " << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()
-                             << " ms";
+    EXPECT_LT(longest, 16ms) << "longest turn "
+                             << std::chrono::duration_cast<std::chrono::milliseconds>(longest).count() << " ms";
     ASSERT_TRUE(got->json) << got->error;
     EXPECT_EQ(got->body.size(), big.size());
     const Value& results = (*got->json)["data"]["results"];
@@ -561,9 +586,9 @@ TEST(Http, JsonRepliesAreReadOffTheLoop) {
     // Not JSON: the reason; over the bound: the failure, and the digest never runs.
     peer.route("/page", WebReply::text("<html>"));
     got.reset();
-    call = http::start(http::get(peer.url("page")), {.digest = http::readJson([&](const http::Response&, http::JsonReply& reply) {
-                                                         got = std::move(reply);
-                                                     })});
+    call = http::start(
+        http::get(peer.url("page")),
+        {.digest = http::readJson([&](const http::Response&, http::JsonReply& reply) { got = std::move(reply); })});
     ASSERT_TRUE(runUntil([&] { return got.has_value(); }));
     EXPECT_FALSE(got->json);
     EXPECT_FALSE(got->error.empty());
@@ -576,10 +601,11 @@ TEST(Http, JsonRepliesAreReadOffTheLoop) {
     bool read = false;
     const Nanos began = Clock::now();
     call = http::start(http::get(server.url()), {.onFailure = [&](const std::string& e) { error = e; },
-                                                 .digest = [&](const http::Response&, std::string) {
-                                                     read = true;
-                                                     return std::function<void()>();
-                                                 }});
+                                                 .digest =
+                                                     [&](const http::Response&, std::string) {
+                                                         read = true;
+                                                         return std::function<void()>();
+                                                     }});
     ASSERT_TRUE(runUntil([&] { return !error.empty(); }));
     EXPECT_LT(Clock::now() - began, 5s);
     EXPECT_LT(peakResident() - before, uint64_t{100} << 20);
@@ -594,15 +620,15 @@ TEST(Http, CancelledWhileReadingDeliversNothing) {
     std::atomic<bool> reading{false}, cancelled{false}, read{false};
     bool delivered = false;
     auto call = http::start(http::get(peer.url("rooms")), {.digest = [&](const http::Response&, std::string body) {
-                                                               reading = true;
-                                                               RunLoop::main().wakeUp();
-                                                               // Held until the loop has cancelled the call.
-                                                               while (!cancelled) std::this_thread::yield();
-                                                               http::JsonReply::read(std::move(body));
-                                                               read = true;
-                                                               RunLoop::main().wakeUp();
-                                                               return std::function<void()>([&] { delivered = true; });
-                                                           }});
+                                reading = true;
+                                RunLoop::main().wakeUp();
+                                // Held until the loop has cancelled the call.
+                                while (!cancelled) std::this_thread::yield();
+                                http::JsonReply::read(std::move(body));
+                                read = true;
+                                RunLoop::main().wakeUp();
+                                return std::function<void()>([&] { delivered = true; });
+                            }});
     ASSERT_TRUE(runUntil([&] { return reading.load(); }));
     call->cancel();
     cancelled = true;

@@ -2,10 +2,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioPlayer.h"
+#include "platform/media/MediaTestFiles.h"
 #include "platform/media/RecordingAudioDevice.h"
 #include "platform/media/SystemSound.h"
 #include "platform/media/WaveFile.h"
-#include "platform/media/MediaTestFiles.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-
 
 using namespace platform;
 using namespace platform::media;

@@ -32,13 +32,12 @@ protected:
     std::vector<AudioStreamer::State> run(const std::shared_ptr<AudioStreamer>& streamer) {
         std::vector<AudioStreamer::State> states;
         NotificationCenter::defaultCenter().addObserver(
-            AudioStreamer::StatusChangedNotification, streamer, this,
-            [&states](const Notification& n) {
+            AudioStreamer::StatusChangedNotification, streamer, this, [&states](const Notification& n) {
                 states.push_back(static_cast<AudioStreamer::State>(n.userInfo[AudioStreamer::StateKey].intValue()));
             });
         streamer->start();
-        EXPECT_TRUE(testsupport::runUntil(
-            [&] { return !states.empty() && states.back() == AudioStreamer::State::Stopped; }));
+        EXPECT_TRUE(
+            testsupport::runUntil([&] { return !states.empty() && states.back() == AudioStreamer::State::Stopped; }));
         return states;
     }
     std::shared_ptr<RecordingAudioDevice> device;
@@ -90,11 +89,11 @@ TEST(MoviePlayer, TimelineStatesAndFinishReasons) {
     std::vector<std::string> seen;
     std::vector<int> reasons;
     auto& nc = NotificationCenter::defaultCenter();
-    for (const char* name : {MoviePlayerController::PlaybackStateDidChangeNotification,
-                             MoviePlayerController::PlaybackDidFinishNotification,
-                             MoviePlayerController::LoadStateDidChangeNotification,
-                             MoviePlayerController::WillEnterFullscreenNotification,
-                             MoviePlayerController::WillExitFullscreenNotification}) {
+    for (const char* name :
+         {MoviePlayerController::PlaybackStateDidChangeNotification,
+          MoviePlayerController::PlaybackDidFinishNotification, MoviePlayerController::LoadStateDidChangeNotification,
+          MoviePlayerController::WillEnterFullscreenNotification,
+          MoviePlayerController::WillExitFullscreenNotification}) {
         nc.addObserver(name, movie, &seen, [&](const Notification& n) {
             seen.push_back(n.name);
             if (n.name == MoviePlayerController::PlaybackDidFinishNotification) {

@@ -53,7 +53,9 @@ TEST(VideoView, PngShowsTheLastFrameScaledAndUpright) {
     auto pixels = readPngRgb(path, &w, &h);
     ASSERT_EQ(w, 8);
     ASSERT_EQ(h, 4);
-    auto at = [&](int x, int y) { return std::vector<uint8_t>(&pixels[(y * 8 + x) * 3], &pixels[(y * 8 + x) * 3 + 3]); };
+    auto at = [&](int x, int y) {
+        return std::vector<uint8_t>(&pixels[(y * 8 + x) * 3], &pixels[(y * 8 + x) * 3 + 3]);
+    };
     auto colour = [](const uint8_t* c) { return std::vector<uint8_t>(c, c + 3); };
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
@@ -75,7 +77,7 @@ TEST(VideoView, DrawsThePixelUnderEachCentreAcrossSizeChanges) {
         int pictureW, pictureH, viewW, viewH;
     };
     const Case cases[] = {
-        {2, 2, 8, 4}, {5, 3, 7, 2}, {5, 3, 9, 2}, {6, 3, 9, 2}, {6, 4, 9, 2}, {7, 2, 5, 3},
+        {2, 2, 8, 4},       {5, 3, 7, 2},        {5, 3, 9, 2}, {6, 3, 9, 2}, {6, 4, 9, 2}, {7, 2, 5, 3},
         {200, 150, 64, 48}, {200, 150, 200, 61}, {3, 3, 3, 9}, {1, 1, 4, 3}, {9, 5, 1, 1},
     };
     auto view = VideoView::make(ui::Rect(0, 0, 1, 1));

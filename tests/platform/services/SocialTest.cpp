@@ -22,22 +22,37 @@ using namespace std::chrono_literals;
 namespace {
 
 // Every delegate of the outside clients, writing what it heard as lines.
-struct Heard : SinaWeiboDelegate, SinaWeiboRequestDelegate, TencentWeiboDelegate, TencentSessionDelegate,
-               WXApiDelegate, AdBannerViewDelegate, FeedbackClientDelegate {
+struct Heard : SinaWeiboDelegate,
+               SinaWeiboRequestDelegate,
+               TencentWeiboDelegate,
+               TencentSessionDelegate,
+               WXApiDelegate,
+               AdBannerViewDelegate,
+               FeedbackClientDelegate {
     std::vector<std::string> lines;
     void sinaweiboDidLogIn(SinaWeibo& w) override { lines.push_back("sina in " + w.userID()); }
     void sinaweiboDidLogOut(SinaWeibo&) override { lines.push_back("sina out"); }
     void sinaweiboLogInDidCancel(SinaWeibo&) override { lines.push_back("sina cancel"); }
-    void sinaweiboLogInDidFailWithError(SinaWeibo&, const std::string& e) override { lines.push_back("sina fail " + e); }
+    void sinaweiboLogInDidFailWithError(SinaWeibo&, const std::string& e) override {
+        lines.push_back("sina fail " + e);
+    }
     void requestDidFinishLoadingWithResult(SinaWeiboRequest& r, const Value& v) override {
         lines.push_back("sina done " + r.path() + " " + v["screen_name"].stringValue());
     }
-    void requestDidFailWithError(SinaWeiboRequest& r, const std::string&) override { lines.push_back("sina failed " + r.path()); }
+    void requestDidFailWithError(SinaWeiboRequest& r, const std::string&) override {
+        lines.push_back("sina failed " + r.path());
+    }
     void tencentWeiboDidAuthorize(TencentWeibo& w) override { lines.push_back("tw in " + w.openId()); }
     void tencentWeiboAuthorizeDidCancel(TencentWeibo&) override { lines.push_back("tw cancel"); }
-    void tencentWeiboAuthorizeDidFailWithError(TencentWeibo&, const std::string&) override { lines.push_back("tw fail"); }
-    void tencentWeiboRequestDidReceiveRawData(TencentWeibo&, const std::string& d) override { lines.push_back("tw raw " + d); }
-    void tencentWeiboRequestDidFailWithError(TencentWeibo&, const std::string&) override { lines.push_back("tw failed"); }
+    void tencentWeiboAuthorizeDidFailWithError(TencentWeibo&, const std::string&) override {
+        lines.push_back("tw fail");
+    }
+    void tencentWeiboRequestDidReceiveRawData(TencentWeibo&, const std::string& d) override {
+        lines.push_back("tw raw " + d);
+    }
+    void tencentWeiboRequestDidFailWithError(TencentWeibo&, const std::string&) override {
+        lines.push_back("tw failed");
+    }
     void tencentDidLogin() override { lines.push_back("qq in"); }
     void tencentDidNotLogin(bool cancelled) override { lines.push_back(cancelled ? "qq cancel" : "qq fail"); }
     void getUserInfoResponse(const APIResponse& r) override {
@@ -64,7 +79,9 @@ protected:
         WXApi::reset();
         FeedbackClient::sharedInstance().reset();
     }
-    bool waitLines(size_t n) { return testsupport::runUntil([&] { return heard->lines.size() >= n; }); }
+    bool waitLines(size_t n) {
+        return testsupport::runUntil([&] { return heard->lines.size() >= n; });
+    }
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
     ServiceScript& script = ServiceScript::shared();
 };
@@ -75,8 +92,9 @@ TEST_F(SocialTest, SinaWeiboLogsInWithExpiryRequestsByPathAndLogsOut) {
     ScopedManualClock clock;
     auto sina = std::make_shared<SinaWeibo>("2917350648", "secret", "http://r", heard);
     EXPECT_FALSE(sina->isAuthValid());
-    script.push("sina", "logIn",
-                Value::dictionary({{"accessToken", "T"}, {"userID", "42"}, {"expiresIn", 3600}, {"refreshToken", "R"}}));
+    script.push(
+        "sina", "logIn",
+        Value::dictionary({{"accessToken", "T"}, {"userID", "42"}, {"expiresIn", 3600}, {"refreshToken", "R"}}));
     script.push("sina", "users/show.json", Value::dictionary({{"screen_name", "微博"}}));
     sina->logIn();
     ASSERT_TRUE(waitLines(1));
@@ -92,7 +110,7 @@ TEST_F(SocialTest, SinaWeiboLogsInWithExpiryRequestsByPathAndLogsOut) {
     sina->logOut();
     ASSERT_TRUE(waitLines(4));
     EXPECT_EQ(heard->lines, (std::vector<std::string>{"sina in 42", "sina done users/show.json 微博",
-                                                       "sina failed statuses/update.json", "sina out"}));
+                                                      "sina failed statuses/update.json", "sina out"}));
     EXPECT_TRUE(sina->handleOpenURL("sinaweibosso.2917350648://response"));
     EXPECT_FALSE(sina->handleOpenURL("wx3c://x"));
     EXPECT_EQ(script.calls("sina", "request").at(1).arguments["method"].stringValue(), "POST");
@@ -118,14 +136,15 @@ TEST_F(SocialTest, WithoutAScriptEveryClientAnswersNotAvailable) {
     MobClick::eventLabel("first_enter", "90509_0");
     ASSERT_TRUE(waitLines(5));
     EXPECT_EQ(heard->lines, (std::vector<std::string>{"sina fail Sina Weibo is not available", "tw fail", "qq fail",
-                                                       "no ad", "posted Feedback is not available"}));
+                                                      "no ad", "posted Feedback is not available"}));
     EXPECT_TRUE(script.calls().empty());  // the program keeps no log
     EXPECT_TRUE(FeedbackClient::sharedInstance().topicAndReplies().arrayValue().empty());
 }
 
 TEST_F(SocialTest, TencentWeiboAuthorisesRequestsRawAndCancels) {
     auto tw = std::make_shared<TencentWeibo>("572093846", "s", "r");
-    script.push("tencentWeibo", "login", Value::dictionary({{"accessToken", "A"}, {"openId", "O"}, {"expiresIn", 100}}));
+    script.push("tencentWeibo", "login",
+                Value::dictionary({{"accessToken", "A"}, {"openId", "O"}, {"expiresIn", 100}}));
     script.push("tencentWeibo", "t/add", Value::dictionary({{"raw", R"({"msg":"ok"})"}}));
     tw->loginWithDelegate(heard);
     ASSERT_TRUE(waitLines(1));

@@ -27,7 +27,8 @@ struct StoreLog : ProductsRequestDelegate, PaymentTransactionObserver {
     }
     void requestDidFailWithError(ProductsRequest&, const std::string& e) override { events.push_back("error " + e); }
     void requestDidFinish(ProductsRequest&) override { events.push_back("finish"); }
-    void paymentQueueUpdatedTransactions(PaymentQueue& q, const std::vector<std::shared_ptr<PaymentTransaction>>& ts) override {
+    void paymentQueueUpdatedTransactions(PaymentQueue& q,
+                                         const std::vector<std::shared_ptr<PaymentTransaction>>& ts) override {
         for (const auto& t : ts) {
             events.push_back("state " + std::to_string(static_cast<int>(t->transactionState())) + " " +
                              t->payment().productIdentifier);
@@ -64,7 +65,8 @@ TEST_F(StoreTest, ScriptedPurchaseRunsPurchasingThenPurchasedWithItsReceipt) {
     script.setFlag("store", "canMakePayments", true);
     script.push("store", "catalogue",
                 Value::array({Value::dictionary({{"productIdentifier", "com.x.vindaBK.one"}, {"price", 6}})}));
-    script.push("store", "payment:com.x.vindaBK.one", Value::dictionary({{"state", "purchased"}, {"receipt", "R\x01\x02"}}));
+    script.push("store", "payment:com.x.vindaBK.one",
+                Value::dictionary({{"state", "purchased"}, {"receipt", "R\x01\x02"}}));
     ASSERT_TRUE(PaymentQueue::canMakePayments());
     auto log = std::make_shared<StoreLog>();
     PaymentQueue::defaultQueue().addTransactionObserver(log);

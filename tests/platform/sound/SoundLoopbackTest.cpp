@@ -36,8 +36,9 @@ class TonePlayer {
 public:
     TonePlayer() {
         int status = 0;
-        m_queue = AudioQueue::newOutput(AudioFormat::pcm16(kRate, 1),
-                                        [this](AudioQueue& queue, AudioQueueBuffer* buffer) { refill(queue, buffer); }, &status);
+        m_queue = AudioQueue::newOutput(
+            AudioFormat::pcm16(kRate, 1),
+            [this](AudioQueue& queue, AudioQueueBuffer* buffer) { refill(queue, buffer); }, &status);
         if (!m_queue) return;
         for (int i = 0; i < 3; ++i) refill(*m_queue, m_queue->allocateBuffer(4410 * 2));
         m_queue->start();
@@ -52,7 +53,8 @@ private:
         auto* samples = reinterpret_cast<int16_t*>(buffer->audioData.data());
         const size_t count = buffer->capacity() / 2;
         for (size_t i = 0; i < count; ++i, ++m_sample)
-            samples[i] = static_cast<int16_t>(std::lround(32767 * kAmplitude * std::sin(2 * std::numbers::pi * kTone * m_sample / kRate)));
+            samples[i] = static_cast<int16_t>(
+                std::lround(32767 * kAmplitude * std::sin(2 * std::numbers::pi * kTone * m_sample / kRate)));
         buffer->audioDataByteSize = static_cast<uint32_t>(count * 2);
         queue.enqueueBuffer(buffer);
     }
@@ -87,7 +89,8 @@ Analysis analyse(const std::vector<int16_t>& samples, double rate) {
 }
 
 TEST(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
-    const auto file = std::filesystem::temp_directory_path() / ("corvina-loopback-" + std::to_string(::getpid()) + ".wav");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("corvina-loopback-" + std::to_string(::getpid()) + ".wav");
     TonePlayer tone;
     ASSERT_TRUE(tone.playing()) << "no sound output device";
     std::string error;

@@ -21,8 +21,9 @@ std::shared_ptr<Image> testPicture(int w, int h) {
     px.height = h;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            px.data.push_back({static_cast<uint8_t>(x * 255 / std::max(1, w - 1)), static_cast<uint8_t>(y * 255 / std::max(1, h - 1)),
-                               128, static_cast<uint8_t>(x < w / 2 ? 255 : 200)});
+            px.data.push_back({static_cast<uint8_t>(x * 255 / std::max(1, w - 1)),
+                               static_cast<uint8_t>(y * 255 / std::max(1, h - 1)), 128,
+                               static_cast<uint8_t>(x < w / 2 ? 255 : 200)});
     return Image::imageWithPixels(std::move(px));
 }
 
@@ -63,8 +64,8 @@ TEST_F(ImageTest, JpegRoundTripIsCloseAndQualityChangesTheSize) {
 TEST_F(ImageTest, DamagedOrUnknownBytesGiveNoImage) {
     const std::string png = testPicture(8, 8)->pngData();
     const std::string jpg = testPicture(8, 8)->jpegData(0.8);
-    for (const std::string& bad : {std::string(), std::string("GIF89a"), png.substr(0, png.size() / 2), jpg.substr(0, 20),
-                                   std::string("\xFF\xD8\xFF\xE0garbage", 10)})
+    for (const std::string& bad : {std::string(), std::string("GIF89a"), png.substr(0, png.size() / 2),
+                                   jpg.substr(0, 20), std::string("\xFF\xD8\xFF\xE0garbage", 10)})
         EXPECT_EQ(Image::imageWithData(bad), nullptr);
 }
 
@@ -125,7 +126,8 @@ TEST_F(ImageTest, CropScaleGreyAndSolidColour) {
     px.width = 640;
     px.height = 960;
     for (int y = 0; y < 960; ++y)
-        for (int x = 0; x < 640; ++x) px.data.push_back(y < 160 || y >= 800 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255});
+        for (int x = 0; x < 640; ++x)
+            px.data.push_back(y < 160 || y >= 800 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255});
     auto tall = Image::imageWithPixels(std::move(px));
     auto square = tall->drawnInCanvas({640, 640}, Rect(0, -160, 640, 960));
     EXPECT_EQ(square->size(), (Size{640, 640}));

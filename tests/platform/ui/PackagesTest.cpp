@@ -1,15 +1,15 @@
 #include "UiTestSupport.h"
 
-#include "platform/ui/views/BlurModalView.h"
-#include "platform/ui/views/Carousel.h"
-#include "platform/ui/views/ExpandingButtonBar.h"
-#include "platform/ui/controllers/ImagePickerController.h"
-#include "platform/ui/controllers/PhotoBrowser.h"
-#include "platform/ui/views/PopoutMenu.h"
-#include "platform/ui/views/PopupPresenter.h"
 #include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/ImagePickerController.h"
+#include "platform/ui/controllers/PhotoBrowser.h"
+#include "platform/ui/views/BlurModalView.h"
+#include "platform/ui/views/Carousel.h"
+#include "platform/ui/views/ExpandingButtonBar.h"
+#include "platform/ui/views/PopoutMenu.h"
+#include "platform/ui/views/PopupPresenter.h"
 
 using namespace platform::ui;
 
@@ -22,7 +22,8 @@ public:
     std::vector<std::string> events;
     std::vector<int> selected;
     int numberOfItemsInCarousel(Carousel&) override { return 13; }
-    std::shared_ptr<View> carouselViewForItemAtIndexReusingView(Carousel&, int index, std::shared_ptr<View> view) override {
+    std::shared_ptr<View> carouselViewForItemAtIndexReusingView(Carousel&, int index,
+                                                                std::shared_ptr<View> view) override {
         if (!view) {
             ++made;
             view = View::make(Rect(0, 0, 60, 45));
@@ -33,8 +34,12 @@ public:
     int numberOfVisibleItemsInCarousel(Carousel&) override { return 4; }
     double carouselItemWidth(Carousel&) override { return 65; }
     bool carouselShouldWrap(Carousel&, bool) override { return wrap; }
-    double carouselItemAlphaForOffset(Carousel&, double offset) override { return 1 - std::min(1.0, std::fabs(offset)); }
-    void carouselCurrentItemIndexDidChange(Carousel& c) override { events.push_back("index " + std::to_string(c.currentItemIndex())); }
+    double carouselItemAlphaForOffset(Carousel&, double offset) override {
+        return 1 - std::min(1.0, std::fabs(offset));
+    }
+    void carouselCurrentItemIndexDidChange(Carousel& c) override {
+        events.push_back("index " + std::to_string(c.currentItemIndex()));
+    }
     void carouselDidEndDecelerating(Carousel&) override { events.push_back("endDecelerating"); }
     void carouselDidSelectItemAtIndex(Carousel&, int index) override { selected.push_back(index); }
 };
@@ -115,8 +120,8 @@ TEST_F(PackagesTest, ExpandingBarOpensAndClosesWithWillAndDid) {
     int videoTaps = 0;
     for (int i = 0; i < 3; ++i) buttons.push_back(Button::make(Rect(0, 0, 39, 39)));
     buttons[0]->addAction([&](const std::shared_ptr<Control>&) { ++videoTaps; }, ControlEvent::TouchUpInside);
-    auto bar = ExpandingButtonBar::make(Image::make("RN_Setting.png", {40, 40}), nullptr, Image::make("RN_Setting_EX.png", {40, 40}),
-                                        nullptr, buttons, {298, 90});
+    auto bar = ExpandingButtonBar::make(Image::make("RN_Setting.png", {40, 40}), nullptr,
+                                        Image::make("RN_Setting_EX.png", {40, 40}), nullptr, buttons, {298, 90});
     auto watcher = std::make_shared<BarWatcher>();
     bar->setDelegate(watcher);
     root->addSubview(bar);
@@ -142,7 +147,8 @@ TEST_F(PackagesTest, ExpandingBarOpensUpwardsWhenSet) {
     int taps = 0;
     for (int i = 0; i < 3; ++i) buttons.push_back(Button::make(Rect(0, 0, 36, 36)));
     buttons[2]->addAction([&](const std::shared_ptr<Control>&) { ++taps; }, ControlEvent::TouchUpInside);
-    auto bar = ExpandingButtonBar::make(Image::make("add.png", {40, 40}), nullptr, nullptr, nullptr, buttons, {282, 330});
+    auto bar =
+        ExpandingButtonBar::make(Image::make("add.png", {40, 40}), nullptr, nullptr, nullptr, buttons, {282, 330});
     bar->setOpensUpwards(true);
     root->addSubview(bar);
     bar->showButtonsAnimated(false);
@@ -165,7 +171,8 @@ public:
 TEST_F(PackagesTest, PopoutMenuSelectsItemsByIndexAndCloses) {
     std::vector<std::shared_ptr<PopoutMenuItem>> items;
     for (const char* name : {"公告", "喇叭", "聊天", "礼物", "充值"})
-        items.push_back(PopoutMenuItem::make(Image::make("bg_menuitem.png", {40, 40}), Image::make("bg_menuitem.png", {40, 40}),
+        items.push_back(PopoutMenuItem::make(Image::make("bg_menuitem.png", {40, 40}),
+                                             Image::make("bg_menuitem.png", {40, 40}),
                                              Image::make("icon.png", {20, 20}), nullptr, name));
     auto menu = PopoutMenu::make(root->bounds(), items);
     auto watcher = std::make_shared<MenuWatcher>();
@@ -191,7 +198,10 @@ class PickerWatcher : public ImagePickerControllerDelegate {
 public:
     ImagePickerMediaInfo info;
     int cancelled = 0;
-    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController&, const ImagePickerMediaInfo& i) override { info = i; }
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController&,
+                                                            const ImagePickerMediaInfo& i) override {
+        info = i;
+    }
     void imagePickerControllerDidCancel(ImagePickerController&) override { ++cancelled; }
 };
 }  // namespace

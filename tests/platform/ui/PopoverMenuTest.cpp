@@ -14,7 +14,8 @@ struct PopoverMenuTest : UiTest {
     std::shared_ptr<View> panel = View::make({20, 50, 280, 345});
     std::vector<int> chosen;
     std::shared_ptr<PopoverMenu> show(Point at, std::vector<std::string> titles = {"A", "B", "C"}) {
-        return PopoverMenu::showInViewFromPoint(panel, at, std::move(titles), [this](int row) { chosen.push_back(row); });
+        return PopoverMenu::showInViewFromPoint(panel, at, std::move(titles),
+                                                [this](int row) { chosen.push_back(row); });
     }
 };
 }  // namespace

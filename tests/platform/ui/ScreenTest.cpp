@@ -3,13 +3,13 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/text/TextField.h"
-#include "platform/ui/text/Utf16.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/Utf16.h"
 
 using namespace platform;
 using namespace platform::ui;
@@ -39,7 +39,10 @@ public:
         ok->setTitleForState("确定", ControlStates::Normal);
         std::weak_ptr<NumberScreen> weak = self;
         ok->addTarget(
-            self, [weak](const std::shared_ptr<Control>&) { if (auto s = weak.lock()) s->submit(); },
+            self,
+            [weak](const std::shared_ptr<Control>&) {
+                if (auto s = weak.lock()) s->submit();
+            },
             ControlEvent::TouchUpInside);
         view()->addSubview(ok);
         result = Label::make({20, 180, 200, 20});
@@ -119,14 +122,16 @@ TEST_F(ScreenTest, NumberEntryScreenEndToEnd) {
 
     EXPECT_TRUE(UiTesting::tap(screen->ok));
     EXPECT_EQ(screen->result->text(), "号码: 123456");
-    EXPECT_NE(UiTesting::dumpTree().find("Label frame={{20, 180}, {200, 20}} text=\"号码: 123456\""), std::string::npos);
+    EXPECT_NE(UiTesting::dumpTree().find("Label frame={{20, 180}, {200, 20}} text=\"号码: 123456\""),
+              std::string::npos);
     nc.removeObserversOf(&owner);
 }
 
 TEST_F(ScreenTest, ShouldChangeSeesUtf16RangesAndVetoes) {
     struct Filter : TextFieldDelegate {
         std::vector<std::pair<Range, std::string>> asked;
-        bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range r, const std::string& s) override {
+        bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range r,
+                                                                     const std::string& s) override {
             asked.emplace_back(r, s);
             return s != "\n" && s != "x";
         }
@@ -161,16 +166,17 @@ TEST_F(ScreenTest, AlertIndexesWithAndWithoutCancel) {
         void alertViewClickedButtonAtIndex(AlertView& a, int i) override { got.push_back(a.buttonTitleAtIndex(i)); }
     };
     auto r = std::make_shared<Recorder>();
-    auto withCancel =
-        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("t", "m", r, "取消", {"确定", "更多"});
+    auto withCancel = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("t", "m", r, "取消",
+                                                                                                {"确定", "更多"});
     EXPECT_EQ(withCancel->cancelButtonIndex(), 0);
     EXPECT_EQ(withCancel->firstOtherButtonIndex(), 1);
-    auto without = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("t", "m", r, "", {"确定", "更多"});
+    auto without =
+        AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("t", "m", r, "", {"确定", "更多"});
     EXPECT_EQ(without->cancelButtonIndex(), -1);
     EXPECT_EQ(without->firstOtherButtonIndex(), 0);
 
     withCancel->show();
-    without->show();  // on top
+    without->show();                             // on top
     EXPECT_FALSE(UiTesting::tapAlertButton(2));  // out of range: nothing happens
     EXPECT_TRUE(UiTesting::tapAlertButton(1));
     EXPECT_TRUE(UiTesting::tapAlertButton(0));

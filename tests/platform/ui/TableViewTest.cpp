@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
 
+#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
-#include "platform/ui/app/UiTesting.h"
 
 #include <fmt/format.h>
 #include <set>
@@ -222,7 +222,9 @@ class Sections : public TableViewDataSource, public TableViewDelegate {
 public:
     int numberOfSectionsInTableView(TableView&) override { return 3; }
     int tableViewNumberOfRowsInSection(TableView&, int s) override { return s + 1; }
-    std::string tableViewTitleForHeaderInSection(TableView&, int s) override { return s == 1 ? "" : "H" + std::to_string(s); }
+    std::string tableViewTitleForHeaderInSection(TableView&, int s) override {
+        return s == 1 ? "" : "H" + std::to_string(s);
+    }
     std::string tableViewTitleForFooterInSection(TableView&, int s) override { return s == 2 ? "F2" : ""; }
     double tableViewHeightForHeaderInSection(TableView&, int s) override { return s == 0 ? 30 : -1; }
     std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& t, const IndexPath& p) override {
@@ -284,7 +286,7 @@ TEST_F(TableViewTest, PullToRefreshTriggersAtTheTriggerDistanceOnly) {
         bool fires;
         double bar;  // the part of a bar lying over the table's top
     };
-    const Case cases[] = {{0, 64, false, 0}, {0, 65, true, 0},   {0, 120, true, 0},  {-25, 24, false, 0},
+    const Case cases[] = {{0, 64, false, 0},  {0, 65, true, 0},   {0, 120, true, 0}, {-25, 24, false, 0},
                           {-25, 25, true, 0}, {0, 64, false, 64}, {0, 65, true, 64}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.trigger << " " << c.pull << " " << c.bar);

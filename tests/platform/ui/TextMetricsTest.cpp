@@ -19,16 +19,16 @@ struct MeasureCase {
 TEST(TextMetrics, MeasuresCjkAsciiAndMixedText) {
     const MeasureCase cases[] = {
         {"", 14, 1000, LineBreakMode::WordWrapping, 0, 0},
-        {"abcd", 10, 1000, LineBreakMode::WordWrapping, 20, 12},          // half the size each
-        {"中文字", 10, 1000, LineBreakMode::WordWrapping, 30, 12},         // CJK: the full size
-        {"ＡＢ", 10, 1000, LineBreakMode::WordWrapping, 20, 12},           // full-width forms
+        {"abcd", 10, 1000, LineBreakMode::WordWrapping, 20, 12},    // half the size each
+        {"中文字", 10, 1000, LineBreakMode::WordWrapping, 30, 12},  // CJK: the full size
+        {"ＡＢ", 10, 1000, LineBreakMode::WordWrapping, 20, 12},    // full-width forms
         {"a中b", 14, 1000, LineBreakMode::WordWrapping, 28, 16.8},
-        {"ab\ncd", 10, 1000, LineBreakMode::WordWrapping, 10, 24},        // explicit line break
-        {"中中中中中", 14, 42, LineBreakMode::CharWrapping, 42, 33.6},     // 3 + 2 per line
-        {"aaaa bbbb", 10, 30, LineBreakMode::WordWrapping, 20, 24},       // the blank hangs
-        {"aaaa bbbb", 10, 30, LineBreakMode::CharWrapping, 30, 24},       // "aaaa b" / "bbb"
-        {"aaaaaaaaaa", 10, 20, LineBreakMode::WordWrapping, 20, 36},      // long word broken
-        {"hi 中文", 10, 20, LineBreakMode::WordWrapping, 20, 24},          // CJK breaks alone
+        {"ab\ncd", 10, 1000, LineBreakMode::WordWrapping, 10, 24},      // explicit line break
+        {"中中中中中", 14, 42, LineBreakMode::CharWrapping, 42, 33.6},  // 3 + 2 per line
+        {"aaaa bbbb", 10, 30, LineBreakMode::WordWrapping, 20, 24},     // the blank hangs
+        {"aaaa bbbb", 10, 30, LineBreakMode::CharWrapping, 30, 24},     // "aaaa b" / "bbb"
+        {"aaaaaaaaaa", 10, 20, LineBreakMode::WordWrapping, 20, 36},    // long word broken
+        {"hi 中文", 10, 20, LineBreakMode::WordWrapping, 20, 24},       // CJK breaks alone
     };
     for (const auto& c : cases) {
         const Size s = TextMetrics::measure(c.text, Font::systemFontOfSize(c.fontSize), {c.width, 1e9}, c.mode);
@@ -55,8 +55,10 @@ TEST(TextMetrics, WrapsByWordAndByCharacter) {
 TEST(TextMetrics, HeightLimitAndLegacyRounding) {
     const Font f = Font::systemFontOfSize(14);  // lines of 16.8
     // Ten CJK characters in 70 points: 5 per line, two lines; a 20-point box keeps one.
-    EXPECT_NEAR(TextMetrics::measure("一二三四五六七八九十", f, {70, 1000}, LineBreakMode::CharWrapping).height, 33.6, 1e-9);
-    EXPECT_NEAR(TextMetrics::measure("一二三四五六七八九十", f, {70, 20}, LineBreakMode::CharWrapping).height, 16.8, 1e-9);
+    EXPECT_NEAR(TextMetrics::measure("一二三四五六七八九十", f, {70, 1000}, LineBreakMode::CharWrapping).height, 33.6,
+                1e-9);
+    EXPECT_NEAR(TextMetrics::measure("一二三四五六七八九十", f, {70, 20}, LineBreakMode::CharWrapping).height, 16.8,
+                1e-9);
     EXPECT_EQ(TextMetrics::sizeWithFontConstrainedToSizeLineBreakMode("一二三四五六七八九十", f, {70, 1000},
                                                                       LineBreakMode::CharWrapping),
               (Size{70, 34}));

@@ -1,18 +1,18 @@
 // Views drawn to pictures: the pixels read back at chosen points.
 #include "UiTestSupport.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/web/WebView.h"
-#include "platform/foundation/RunLoop.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,8 +31,8 @@ protected:
         return view;
     }
     static bool near(Rgba p, Rgba q, int tolerance = 2) {
-        return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance &&
-               std::abs(p.a - q.a) <= tolerance;
+        return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance &&
+               std::abs(p.b - q.b) <= tolerance && std::abs(p.a - q.a) <= tolerance;
     }
     static bool dark(Rgba p) { return p.r < 128 && p.g < 128 && p.b < 128; }
 };
@@ -54,7 +54,9 @@ TEST_F(ViewRendererTest, RoundedBorderedView) {
     const auto picture = ViewRenderer::renderView(*tree);
     ASSERT_EQ(picture->pixels()->width, 200) << "the screen's scale 2";
     ASSERT_EQ(picture->pixels()->height, 200);
-    const auto at = [&](double x, double y) { return picture->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
+    const auto at = [&](double x, double y) {
+        return picture->pixelAt(static_cast<int>(x * 2), static_cast<int>(y * 2));
+    };
     EXPECT_EQ(at(10.5, 10.5), kWhite) << "inside the rounded corner";
     EXPECT_EQ(at(40, 11), kBlue) << "on the border";
     EXPECT_EQ(at(69, 30), kBlue) << "on the right border";
@@ -227,7 +229,8 @@ TEST_F(ViewRendererTest, RendersAreByteIdenticalAndWriteToPng) {
     std::ifstream in(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(written, first);
-    EXPECT_FALSE(UiTesting::writePng(std::filesystem::path(std::getenv("CORVINA_HOME")) / "no" / "such" / "x.png", tree));
+    EXPECT_FALSE(
+        UiTesting::writePng(std::filesystem::path(std::getenv("CORVINA_HOME")) / "no" / "such" / "x.png", tree));
 }
 
 TEST_F(ViewRendererTest, ScreenShowsAlertsOverWindows) {
@@ -239,12 +242,14 @@ TEST_F(ViewRendererTest, ScreenShowsAlertsOverWindows) {
     ASSERT_EQ(screen->pixels()->height, 1136);
     EXPECT_EQ(screen->pixelAt(320, 568), kBlue);
 
-    auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "网络连接失败", nullptr, "确定", {"重试"});
+    auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("提示", "网络连接失败",
+                                                                                           nullptr, "确定", {"重试"});
     alert->show();
     screen = ViewRenderer::renderScreen();
     EXPECT_TRUE(near(screen->pixelAt(320, 500), Rgba{247, 247, 247, 255})) << "the alert's panel in the middle";
     const Rgba around = screen->pixelAt(10, 10);
-    EXPECT_TRUE(near(around, Rgba{0, 0, 153, 255})) << "the window around it, dimmed: " << int(around.r) << "," << int(around.g) << "," << int(around.b);
+    EXPECT_TRUE(near(around, Rgba{0, 0, 153, 255}))
+        << "the window around it, dimmed: " << int(around.r) << "," << int(around.g) << "," << int(around.b);
     const std::filesystem::path path = std::filesystem::path(std::getenv("CORVINA_HOME")) / "screen.png";
     EXPECT_TRUE(UiTesting::writePng(path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
@@ -364,9 +369,10 @@ TEST_F(ViewRendererTest, TheStatusBarShowsTheTimeAndBatteryOverTheBarReachingUpB
 
 TEST_F(ViewRendererTest, WebViewsShowTheirTextFromTheScrollOffsetWithoutScripts) {
     auto web = WebView::make({0, 0, 200, 100});
-    web->loadHTMLStringBaseURL("<html><head><style>p{color:red}</style><script>var x = 1;</script></head><body>"
-                               "第一行<BR>第二行<br/>第三行 &amp; more<p>第四行</p></body></html>",
-                               "");
+    web->loadHTMLStringBaseURL(
+        "<html><head><style>p{color:red}</style><script>var x = 1;</script></head><body>"
+        "第一行<BR>第二行<br/>第三行 &amp; more<p>第四行</p></body></html>",
+        "");
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(5)));
     EXPECT_EQ(web->shownText(), "第一行\n第二行\n第三行 & more\n第四行\n");
     const double line = 19;  // 1.2 × 16 points, rounded

@@ -1,16 +1,16 @@
 // View tree, hit testing, gestures, control events and animations.
 #include "UiTestSupport.h"
 
-#include "platform/ui/views/Animation.h"
-#include "platform/ui/controls/Button.h"
-#include "platform/ui/gestures/LongPressGestureRecognizer.h"
-#include "platform/ui/gestures/PanGestureRecognizer.h"
-#include "platform/ui/views/Popup.h"
-#include "platform/ui/gestures/SwipeGestureRecognizer.h"
-#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/gestures/LongPressGestureRecognizer.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/views/Animation.h"
+#include "platform/ui/views/Popup.h"
 
 using namespace platform::ui;
 
@@ -106,20 +106,21 @@ TEST_F(ViewTest, ButtonEventsAcrossTheDragMargin) {
     auto button = Button::make({100, 100, 60, 40});
     root->addSubview(button);
     std::vector<std::string> events;
-    const std::pair<ControlEvents, const char*> names[] = {
-        {ControlEvent::TouchDown, "down"},       {ControlEvent::TouchDragExit, "exit"},
-        {ControlEvent::TouchDragEnter, "enter"}, {ControlEvent::TouchUpInside, "up inside"},
-        {ControlEvent::TouchUpOutside, "up outside"}};
+    const std::pair<ControlEvents, const char*> names[] = {{ControlEvent::TouchDown, "down"},
+                                                           {ControlEvent::TouchDragExit, "exit"},
+                                                           {ControlEvent::TouchDragEnter, "enter"},
+                                                           {ControlEvent::TouchUpInside, "up inside"},
+                                                           {ControlEvent::TouchUpOutside, "up outside"}};
     for (const auto& [e, name] : names) {
         const std::string n = name;
         button->addAction([&events, n](const std::shared_ptr<Control>&) { events.push_back(n); }, e);
     }
     int id = UiTesting::touchDown(button, {30, 20});
     EXPECT_TRUE(button->isHighlighted());
-    UiTesting::touchMove(button, id, {30, 100});   // within 70 points: still inside
-    UiTesting::touchMove(button, id, {30, 200});   // out
-    UiTesting::touchMove(button, id, {30, 30});    // back
-    UiTesting::touchMove(button, id, {200, 30});   // out again
+    UiTesting::touchMove(button, id, {30, 100});  // within 70 points: still inside
+    UiTesting::touchMove(button, id, {30, 200});  // out
+    UiTesting::touchMove(button, id, {30, 30});   // back
+    UiTesting::touchMove(button, id, {200, 30});  // out again
     UiTesting::touchUp(button, id, {200, 30});
     EXPECT_EQ(events, (std::vector<std::string>{"down", "exit", "enter", "exit", "up outside"}));
     EXPECT_FALSE(button->isHighlighted());
@@ -219,10 +220,9 @@ TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteAfterTheirTime) {
     auto v = View::make({0, 0, 10, 10});
     std::vector<std::pair<bool, int64_t>> done;
     const int64_t start = platform::Clock::nowMs();
-    View::animateWithDurationDelayOptionsAnimationsCompletion(0.3, 0.2, 0, [&] { v->setAlpha(0); },
-                                                              [&](bool finished) {
-                                                                  done.emplace_back(finished, platform::Clock::nowMs() - start);
-                                                              });
+    View::animateWithDurationDelayOptionsAnimationsCompletion(
+        0.3, 0.2, 0, [&] { v->setAlpha(0); },
+        [&](bool finished) { done.emplace_back(finished, platform::Clock::nowMs() - start); });
     EXPECT_EQ(v->alpha(), 0);  // end state at once
     advance(0.49);
     EXPECT_TRUE(done.empty());
@@ -231,8 +231,12 @@ TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteAfterTheirTime) {
 
     // Removing the animations ends them unfinished, soon after.
     done.clear();
-    View::animateWithDurationAnimationsCompletion(1.0, [&] { v->setCenter({50, 50}); },
-                                                  [&](bool finished) { done.emplace_back(finished, 0); });
+    View::animateWithDurationAnimationsCompletion(
+        1.0,
+        [&] {
+            v->setCenter({50, 50});
+        },
+        [&](bool finished) { done.emplace_back(finished, 0); });
     v->removeAllAnimations();
     EXPECT_TRUE(done.empty());
     advance(0.001);
@@ -245,7 +249,8 @@ TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteAfterTheirTime) {
     View::beginAnimationsContext("marquee");
     View::setAnimationDuration(2);
     View::setAnimationRepeatCount(3);
-    View::setAnimationDidStopHandler([&](const std::string& n, bool f) { stops.push_back(n + (f ? " done" : " cut")); });
+    View::setAnimationDidStopHandler(
+        [&](const std::string& n, bool f) { stops.push_back(n + (f ? " done" : " cut")); });
     v->setFrame({-100, 0, 10, 10});
     View::commitAnimations();
     advance(5.9);

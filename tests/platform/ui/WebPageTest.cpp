@@ -29,7 +29,8 @@ int pixelsNear(const Image& picture, Rgba want) {
     for (int y = 0; y < static_cast<int>(size.height); ++y)
         for (int x = 0; x < static_cast<int>(size.width); ++x) {
             const Rgba p = picture.pixelAt(x, y);
-            count += p.a > 200 && std::abs(p.r - want.r) < 60 && std::abs(p.g - want.g) < 60 && std::abs(p.b - want.b) < 60;
+            count +=
+                p.a > 200 && std::abs(p.r - want.r) < 60 && std::abs(p.g - want.g) < 60 && std::abs(p.b - want.b) < 60;
         }
     return count;
 }
@@ -37,10 +38,11 @@ int pixelsNear(const Image& picture, Rgba want) {
 }  // namespace
 
 TEST_F(WebPageTest, ShowsTextInItsColoursWithLineBreaksAndNoScriptOrHead) {
-    auto web = loaded("<html><head><title>页面标题</title><style>.r { color: #ff0000; }</style>"
-                      "<script>var hidden = 'script text';</script></head><body>"
-                      "<span class=\"r\">红色的字</span><br><font color=\"#0000ff\">蓝色</font> plain &amp; more"
-                      "<p>段落</p></body></html>");
+    auto web = loaded(
+        "<html><head><title>页面标题</title><style>.r { color: #ff0000; }</style>"
+        "<script>var hidden = 'script text';</script></head><body>"
+        "<span class=\"r\">红色的字</span><br><font color=\"#0000ff\">蓝色</font> plain &amp; more"
+        "<p>段落</p></body></html>");
     EXPECT_EQ(web->shownText(), "红色的字\n蓝色 plain & more\n段落\n");
     EXPECT_EQ(web->page().title(), "页面标题");
     const auto picture = ViewRenderer::renderView(*web, 1);
@@ -90,8 +92,9 @@ TEST_F(WebPageTest, ScrolledPagesDrawFromTheOffset) {
 }
 
 TEST_F(WebPageTest, PicturesResolveFromTheBundleAndMissingOnesShowAsCrossedBoxes) {
-    auto web = loaded("<body><img src='systemPrompt.png' height='20px'/>系统<img src='no-such-picture.png' width='10' "
-                      "height='10'/></body>");
+    auto web = loaded(
+        "<body><img src='systemPrompt.png' height='20px'/>系统<img src='no-such-picture.png' width='10' "
+        "height='10'/></body>");
     const auto picture = ViewRenderer::renderView(*web, 1);
     EXPECT_EQ(ViewRenderer::unresolvedPictures(), std::vector<std::string>{"no-such-picture.png"});
     EXPECT_GT(pixelsNear(*picture, {230, 60, 70, 255}), 300) << "the red badge, 20 points high";
@@ -102,7 +105,8 @@ namespace {
 class Asked : public WebViewDelegate {
 public:
     std::vector<std::pair<std::string, WebViewNavigationType>> asked;
-    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const http::Request& r, WebViewNavigationType t) override {
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const http::Request& r,
+                                                         WebViewNavigationType t) override {
         asked.emplace_back(r.url, t);
         return false;
     }
@@ -120,14 +124,17 @@ TEST_F(WebPageTest, ScriptsWriteIntoThePageAndAnswerWithItsHeightAndTitle) {
     auto web = loaded(kWritingPage, {200, 100});
     EXPECT_EQ(web->shownText(), "loaded\n") << "the page's own script ran while it loaded";
     for (int i = 1; i <= 30; ++i)
-        web->stringByEvaluatingJavaScriptFromString("Onwrite(\"<font color=\\\"#cc0000\\\">第" + std::to_string(i) + "行</font><br>\")");
+        web->stringByEvaluatingJavaScriptFromString("Onwrite(\"<font color=\\\"#cc0000\\\">第" + std::to_string(i) +
+                                                    "行</font><br>\")");
     const std::string shown = web->shownText();
     EXPECT_NE(shown.find("第30行\n"), std::string::npos);
     EXPECT_EQ(shown.find("function"), std::string::npos);
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight"),
               std::to_string(static_cast<long>(web->page().height())));
     EXPECT_DOUBLE_EQ(web->page().height(), 31 * 19 + 16);
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("OnLoad(); document.documentElement.style.webkitTouchCallout"), "none");
+    EXPECT_EQ(
+        web->stringByEvaluatingJavaScriptFromString("OnLoad(); document.documentElement.style.webkitTouchCallout"),
+        "none");
     EXPECT_EQ(web->title(), "页");
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.title = '新'; document.title"), "新");
     EXPECT_EQ(web->title(), "新");
@@ -136,8 +143,9 @@ TEST_F(WebPageTest, ScriptsWriteIntoThePageAndAnswerWithItsHeightAndTitle) {
 }
 
 TEST_F(WebPageTest, TapsRunOnclickHandlersOrFollowLinks) {
-    auto web = loaded(std::string(kWritingPage) + "<span onClick=\"touchAt('42')\"><a href=\"#\">小明</a></span> 说<br>"
-                                                  "<a href=\"http://example.invalid/x\">外链</a></body></html>",
+    auto web = loaded(std::string(kWritingPage) +
+                          "<span onClick=\"touchAt('42')\"><a href=\"#\">小明</a></span> 说<br>"
+                          "<a href=\"http://example.invalid/x\">外链</a></body></html>",
                       {200, 100});
     auto asked = std::make_shared<Asked>();
     web->setDelegate(asked);
@@ -149,6 +157,7 @@ TEST_F(WebPageTest, TapsRunOnclickHandlersOrFollowLinks) {
     EXPECT_TRUE(web->tapPageAtPoint(link->center()));
     EXPECT_FALSE(web->tapPageAtPoint({190, 90})) << "nothing there";
     const std::vector<std::pair<std::string, WebViewNavigationType>> want{
-        {"touch:at:42", WebViewNavigationType::Other}, {"http://example.invalid/x", WebViewNavigationType::LinkClicked}};
+        {"touch:at:42", WebViewNavigationType::Other},
+        {"http://example.invalid/x", WebViewNavigationType::LinkClicked}};
     EXPECT_EQ(asked->asked, want);
 }

@@ -50,8 +50,10 @@ TEST_F(WebViewPlacementTest, HiddenWindowsAndAncestorsHideThePage) {
         [&](bool on) { screen->setAlpha(on ? 0 : 1); },
         [&](bool on) { window->setHidden(on); },
         [&](bool on) {
-            if (on) web->removeFromSuperview();
-            else box->addSubview(web);
+            if (on)
+                web->removeFromSuperview();
+            else
+                box->addSubview(web);
         },
     };
     for (size_t i = 0; i < std::size(hide); ++i) {

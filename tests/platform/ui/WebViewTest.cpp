@@ -14,7 +14,8 @@ public:
     std::vector<std::pair<std::string, WebViewNavigationType>> asked;
     std::function<bool(const std::string&)> allow = [](const std::string&) { return true; };
 
-    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const http::Request& r, WebViewNavigationType t) override {
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const http::Request& r,
+                                                         WebViewNavigationType t) override {
         asked.emplace_back(r.url, t);
         const bool ok = allow(r.url);
         events.push_back((ok ? "allow " : "refuse ") + r.url);
@@ -52,9 +53,9 @@ TEST_F(WebViewTest, RefusedAddressesNeverLoadAndScriptsAreRecordedInOrder) {
     EXPECT_FALSE(web->isLoading());
     EXPECT_EQ(rec->events.back(), "finish file:///bundle/");
 
-    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString(
-                  "Onwrite(\"<span onClick=\"touchAt('1001')\">a</span><SPAN onClick=\"touchHttp('Alipay')\"><A HREF=\"#\">b</A></SPAN>"
-                  "<a href=\"page.html\">c</a>\")"),
+    EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("Onwrite(\"<span onClick=\"touchAt('1001')\">a</span><SPAN "
+                                                          "onClick=\"touchHttp('Alipay')\"><A HREF=\"#\">b</A></SPAN>"
+                                                          "<a href=\"page.html\">c</a>\")"),
               "");
     EXPECT_EQ(web->stringByEvaluatingJavaScriptFromString("document.body.scrollHeight"), "640");
     EXPECT_EQ(web->evaluatedScripts().size(), 2u);
@@ -120,7 +121,8 @@ TEST_F(WebViewTest, ResolvesRelativeAddresses) {
         {"https://h/a", "//o/p", "https://o/p"},
         {"", "x.html", "x.html"},
     };
-    for (const auto& c : cases) EXPECT_EQ(WebView::resolveURL(c.base, c.address), c.expected) << c.base << " " << c.address;
+    for (const auto& c : cases)
+        EXPECT_EQ(WebView::resolveURL(c.base, c.address), c.expected) << c.base << " " << c.address;
 }
 
 TEST_F(WebViewTest, BridgeHandlersAnswerThePageAndUnknownNamesGoToTheDefault) {
@@ -186,7 +188,8 @@ TEST_F(WebViewNetTest, LoadsAddressesAndAsksBeforeEveryRedirect) {
     web->loadRequest(http::get(peer.url("guest/login")));
     ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
     ASSERT_EQ(rec->asked.size(), 3u);
-    EXPECT_EQ(rec->asked[2], std::make_pair(peer.url("guest/Logining?x=1&state=abc&y=2"), WebViewNavigationType::Other));
+    EXPECT_EQ(rec->asked[2],
+              std::make_pair(peer.url("guest/Logining?x=1&state=abc&y=2"), WebViewNavigationType::Other));
     EXPECT_EQ(web->documentHTML(), "ok");
 
     // A refused redirect fails the load; the page before it stays.
@@ -206,10 +209,11 @@ TEST_F(WebViewNetTest, RemotePagesWithoutAnEngineAreLaidOutHereWithoutTheirScrip
     ASSERT_FALSE(RemotePage::maker());  // no window: nothing shows remote pages but the view itself
     peers::WebPeer peer;
     peer.route("/notice.html",
-               peers::WebReply::text("<html><head><meta charset=\"utf-8\"><title>公告</title><script>document.write('<p>写入</p>');"
-                                     "document.title = '改过'; for (;;) {}</script></head><body><h1>系统公告</h1>"
-                                     "<p>今晚十点维护</p></body></html>",
-                                     "text/html; charset=utf-8"));
+               peers::WebReply::text(
+                   "<html><head><meta charset=\"utf-8\"><title>公告</title><script>document.write('<p>写入</p>');"
+                   "document.title = '改过'; for (;;) {}</script></head><body><h1>系统公告</h1>"
+                   "<p>今晚十点维护</p></body></html>",
+                   "text/html; charset=utf-8"));
     auto web = WebView::make(Rect(0, 0, 320, 400));
     web->loadRequest(http::get(peer.url("notice.html")));
     ASSERT_TRUE(runUntil([&] { return !web->isLoading(); }));
@@ -226,7 +230,8 @@ TEST_F(WebViewNetTest, RemotePagesWithoutAnEngineAreLaidOutHereWithoutTheirScrip
         respond(Value(std::string("ok")));
     });
     web->setScriptEvaluator([](WebView&, const std::string&) { return std::string(); });
-    bridge->pageMessage(R"({"handlerName":"connectSocket","data":{"param1":"127.0.0.1","param2":9},"callbackId":"cb_1"})");
+    bridge->pageMessage(
+        R"({"handlerName":"connectSocket","data":{"param1":"127.0.0.1","param2":9},"callbackId":"cb_1"})");
     EXPECT_EQ(got["param2"].intValue(), 9);
     ASSERT_FALSE(web->evaluatedScripts().empty());
     EXPECT_EQ(web->evaluatedScripts().back(),

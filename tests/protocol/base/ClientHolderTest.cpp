@@ -152,9 +152,12 @@ TEST(ClientHolder, CallsRacingReplaceAndRetire) {
         callers.emplace_back([&] {
             const auto once = [&] {
                 const int v = holder.call(-2, [](FakeClient& c) { return c.value(); });
-                if (v == 7) ++ran;
-                else if (v == -2) ++missed;
-                else ++wrong;
+                if (v == 7)
+                    ++ran;
+                else if (v == -2)
+                    ++missed;
+                else
+                    ++wrong;
             };
             once();
             started.count_down();

@@ -75,8 +75,8 @@ TEST(MessageCutterTest, BadLengthsStopTheStream) {
         uint32_t length;
         bool bad;
     };
-    for (const Case c : {Case{0, true}, Case{15, true}, Case{16, false}, Case{0xA00000, false},
-                         Case{0xA00001, true}, Case{0xFFFFFFFF, true}}) {
+    for (const Case c : {Case{0, true}, Case{15, true}, Case{16, false}, Case{0xA00000, false}, Case{0xA00001, true},
+                         Case{0xFFFFFFFF, true}}) {
         SCOPED_TRACE(c.length);
         const Cut cut = feed(peers::makeHeader(c.length, 1, 0, 0) + peers::makeFrame(2), 64);
         EXPECT_EQ(cut.last == CMessageCutter::kBadLength, c.bad);

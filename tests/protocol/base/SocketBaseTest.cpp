@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +36,7 @@ struct Seen {
     std::vector<std::string> messages;  // whole messages as handed to SocketWork
     int lost = 0;                       // 1133 reports
     int otherReports = 0;
-    bool badBuffer = false;             // a buffer without the right range or spare NUL
+    bool badBuffer = false;  // a buffer without the right range or spare NUL
 
     template <typename Pred>
     bool waitFor(Pred pred) {
@@ -257,11 +257,10 @@ TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) 
         client->sendRequest(0x805, payload);
         turns.push_back({std::chrono::steady_clock::now() - start, voluntarySwitches() != switches});
     });
-    const bool lost = testsupport::runUntil(
-        [&] {
-            std::lock_guard lock(seen.mutex);
-            return seen.lost >= 1;
-        });
+    const bool lost = testsupport::runUntil([&] {
+        std::lock_guard lock(seen.mutex);
+        return seen.lost >= 1;
+    });
     timer->invalidate();
     ASSERT_TRUE(lost);
     ASSERT_FALSE(turns.empty());
@@ -278,8 +277,8 @@ TEST_F(SocketBaseTest, PeerThatStopsReadingNeverHoldsTheMainLoopAndEndsAsALoss) 
     std::sort(ms.begin(), ms.end());
     EXPECT_LE(waitedLong * 50, static_cast<long>(turns.size())) << waitedLong << " turns waited 5 ms or more";
     EXPECT_LT(ms.back(), 1000.0);
-    std::printf("%zu sends until the loss: median %.3f ms, longest %.3f ms, %ld waited 5 ms or more\n",
-                ms.size(), ms[ms.size() / 2], ms.back(), waitedLong);
+    std::printf("%zu sends until the loss: median %.3f ms, longest %.3f ms, %ld waited 5 ms or more\n", ms.size(),
+                ms[ms.size() / 2], ms.back(), waitedLong);
     EXPECT_TRUE(capture.contains("not sent: connection lost"));
     EXPECT_FALSE(client->IsConnected());
     client.reset();  // returns without waiting for the peer

@@ -10,9 +10,9 @@
 
 namespace {
 
-const std::string kZhongWenGbk = "\xD6\xD0\xCE\xC4";        // 中文
+const std::string kZhongWenGbk = "\xD6\xD0\xCE\xC4";  // 中文
 const std::string kZhongWenUtf8 = "\xE4\xB8\xAD\xE6\x96\x87";
-const std::string kGbkOnly = "\x81\x40";                     // 丂: in GBK, not in GB2312
+const std::string kGbkOnly = "\x81\x40";  // 丂: in GBK, not in GB2312
 const std::string kGbkOnlyUtf8 = "\xE4\xB8\x82";
 
 TEST(TextTest, CodeConvertCases) {
@@ -69,8 +69,13 @@ TEST(TextTest, CodeConvertByCharDropsWhatFormsNoCharacter) {
 
 TEST(TextTest, Base64Rfc4648Vectors) {
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         SCOPED_TRACE(plain);

@@ -2,9 +2,9 @@
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/LoginPeer.h"
 #include "platform/foundation/Log.h"
-#include "protocol/login/ReportRecorder.h"
 #include "protocol/login/CLoginSocket.h"
 #include "protocol/login/LoginSocket.h"
+#include "protocol/login/ReportRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +69,8 @@ TEST(LoginRequest, CarriesTheFieldsAndADeviceRecordThatDecodesBack) {
     ReportRecorder recorder;
     platform::LogCapture log;
     connectGlobal(peer);
-    const auto before = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // The client type given is kept but the request always says 1.
     LoginSocket_SetLoginInfo("0", "alice", "s3cr3t-pw", 7, "DEV-1234", "ref9");
     LoginSocket_Login();
@@ -102,13 +102,9 @@ TEST(LoginRequest, UserAndPasswordLengthRules) {
     };
     const std::string u19(19, 'u'), u20(20, 'u'), u21(21, 'u');
     const std::vector<Case> cases = {
-        {u21, "pw", false, "", ""},
-        {"bob", u21, false, "", ""},
-        {"", "pw", false, "", ""},
-        {"bob", "", false, "", ""},
-        {u20, "pw", true, "", "pw"},    // passes the check, but leaves its field zero
-        {"bob", u20, true, "bob", ""},
-        {u19, u19, true, u19, u19},
+        {u21, "pw", false, "", ""},    {"bob", u21, false, "", ""}, {"", "pw", false, "", ""},
+        {"bob", "", false, "", ""},    {u20, "pw", true, "", "pw"},  // passes the check, but leaves its field zero
+        {"bob", u20, true, "bob", ""}, {u19, u19, true, u19, u19},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user + "/" + c.password);
@@ -141,12 +137,13 @@ TEST(LoginRequest, DeviceRecordIsCutTo511BytesOnACharacterBoundary) {
         size_t length;
     };
     // The record's text before the serial is 41 bytes; "中" is 3 bytes in UTF-8.
-    const std::vector<Case> cases = {{std::string(600, 'x'), 511}, {[] {
-                                                                         std::string s;
-                                                                         for (int i = 0; i < 200; ++i) s += "中";
-                                                                         return s;
-                                                                     }(),
-                                                                     41 + 156 * 3}};
+    const std::vector<Case> cases = {{std::string(600, 'x'), 511},
+                                     {[] {
+                                          std::string s;
+                                          for (int i = 0; i < 200; ++i) s += "中";
+                                          return s;
+                                      }(),
+                                      41 + 156 * 3}};
     for (const Case& c : cases) {
         peers::TcpPeer peer;
         ReportRecorder recorder;
@@ -245,7 +242,10 @@ TEST(LoginHandlers, AccountRecordFieldRules) {
     };
     const std::vector<Case> cases = {
         {"referral fields need refRoomID >= 1",
-         {{"refRoomID", "0"}, {"refName", login::gbkBase64("房主")}, {"refHeadURL", "u"}, {"refRoomPort", "9"},
+         {{"refRoomID", "0"},
+          {"refName", login::gbkBase64("房主")},
+          {"refHeadURL", "u"},
+          {"refRoomPort", "9"},
           {"refRoomDXIP", "127.0.1.1"}},
          [](const _TLoginResult& r) {
              EXPECT_EQ(r.szRefName[0], 0);

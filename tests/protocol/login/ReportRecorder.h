@@ -17,7 +17,9 @@ struct Report {
     int arg1 = 0;
     std::shared_ptr<void> record;
     template <typename T>
-    const T* as() const { return static_cast<const T*>(record.get()); }
+    const T* as() const {
+        return static_cast<const T*>(record.get());
+    }
 };
 
 class ReportRecorder {

@@ -26,18 +26,18 @@ namespace {
 std::shared_ptr<void> adopt(int code, void* object) {
     if (object == nullptr) return nullptr;
     switch (code) {
-    case AV_TEXT_TALK:
-    case OFFCHAT_MSG_STORED:
-        return std::shared_ptr<_TOffChatMessage>(static_cast<_TOffChatMessage*>(object));
-    case OFFCHAT_MSG_HANGUP:
-        return std::shared_ptr<_THangUpRoom>(static_cast<_THangUpRoom*>(object));
-    case OFFCHAT_MSG_STATUS:
-        return std::shared_ptr<char>(static_cast<char*>(object), [](char* p) { delete[] p; });
-    case OFFCHAT_MSG_RECEIPT:
-        return std::shared_ptr<_TSendReceipt>(static_cast<_TSendReceipt*>(object));
-    default:
-        ADD_FAILURE() << "record with code " << code;
-        return nullptr;
+        case AV_TEXT_TALK:
+        case OFFCHAT_MSG_STORED:
+            return std::shared_ptr<_TOffChatMessage>(static_cast<_TOffChatMessage*>(object));
+        case OFFCHAT_MSG_HANGUP:
+            return std::shared_ptr<_THangUpRoom>(static_cast<_THangUpRoom*>(object));
+        case OFFCHAT_MSG_STATUS:
+            return std::shared_ptr<char>(static_cast<char*>(object), [](char* p) { delete[] p; });
+        case OFFCHAT_MSG_RECEIPT:
+            return std::shared_ptr<_TSendReceipt>(static_cast<_TSendReceipt*>(object));
+        default:
+            ADD_FAILURE() << "record with code " << code;
+            return nullptr;
     }
 }
 
@@ -150,10 +150,11 @@ TEST(OffChatRequests, FramesAreByteExact) {
     ASSERT_EQ(OffChatSocket_SendChatMessage(sampleChat(), sampleOutgoingTail(), 99), 0);
 
     // Expected payloads, field by field.
-    const std::string xml =
-        "<Log><Fr>" + platform::base64Encode(gbk("小明")) + "</Fr><Fa>0</Fa><B>1</B><I>0</I><U>1</U><FC>255</FC>"
-        "<Tx>" + gbk("你好 a&lt;b&amp;c") + "</Tx><Tp>10</Tp><To>" + platform::base64Encode(gbk("小红")) +
-        "</To><CF>10001</CF><CT>20005</CT><Ft>Times New Roman</Ft><Fs>12</Fs><Rp>3</Rp></Log>";
+    const std::string xml = "<Log><Fr>" + platform::base64Encode(gbk("小明")) +
+                            "</Fr><Fa>0</Fa><B>1</B><I>0</I><U>1</U><FC>255</FC>"
+                            "<Tx>" +
+                            gbk("你好 a&lt;b&amp;c") + "</Tx><Tp>10</Tp><To>" + platform::base64Encode(gbk("小红")) +
+                            "</To><CF>10001</CF><CT>20005</CT><Ft>Times New Roman</Ft><Fs>12</Fs><Rp>3</Rp></Log>";
     Bytes tail = PayloadWriter()
                      .i32(7001)
                      .text("1717245000", 52)
@@ -179,8 +180,15 @@ TEST(OffChatRequests, FramesAreByteExact) {
         {OFFCHAT_CMD_REGISTER, PayloadWriter().u32(123).u8('1').zeros(3).payload(), false},
         {OFFCHAT_CMD_REGISTER, PayloadWriter().u32(77).u8('0').zeros(3).payload(), false},
         {OFFCHAT_CMD_STATUS, PayloadWriter().text("10001|20005", 1024).payload(), false},
-        {OFFCHAT_CMD_CHAT, PayloadWriter().u8(0).text("20005", 23).u32(static_cast<uint32_t>(xml.size())).bytes(xml).bytes(tail)
-                    .payload(), false},
+        {OFFCHAT_CMD_CHAT,
+         PayloadWriter()
+             .u8(0)
+             .text("20005", 23)
+             .u32(static_cast<uint32_t>(xml.size()))
+             .bytes(xml)
+             .bytes(tail)
+             .payload(),
+         false},
     };
     uint32_t lastNumber = 0;
     for (size_t i = 0; i < expected.size(); ++i) {

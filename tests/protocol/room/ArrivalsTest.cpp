@@ -1,7 +1,7 @@
 #include "RoomTestSupport.h"
 
-#include "peers/chat/RoomPeer.h"
 #include "base/CMutex.h"
+#include "peers/chat/RoomPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ pr::User user(int id, const std::string& nick, const std::string& info = "0#1#0#
 // A room with the user (1000), an administrator (2001) and another user (2002).
 std::unique_ptr<CRoomSocket> roomWithUsers() {
     auto client = makeClient(std::to_string(kMe));
-    feed(*client, pr::usersEnter({user(kMe, "我"), user(2001, "管理员", "50#3#0#0#0#0#0#0#0#0#0#0#0#0#0"),
-                                  user(2002, "张三")}));
+    feed(*client,
+         pr::usersEnter({user(kMe, "我"), user(2001, "管理员", "50#3#0#0#0#0#0#0#0#0#0#0#0#0#0"), user(2002, "张三")}));
     Recorder::instance().clear();
     return client;
 }
@@ -50,8 +50,8 @@ TEST(RoomUsers, CompressedListFillsRecordsQueueAndSeats) {
     auto client = makeClient(std::to_string(kMe));
     auto me = user(kMe, "我");
     me.lvs = "1;9999;2";
-    feed(*client, pr::userList({me, user(2001, "管理员", "50#3#0#0#0#0#0#0#0#0#0#0#0#0#0"), user(2002, "张三")},
-                               {2002}, {{2001, 0}, {2002, 2}}));
+    feed(*client, pr::userList({me, user(2001, "管理员", "50#3#0#0#0#0#0#0#0#0#0#0#0#0#0"), user(2002, "张三")}, {2002},
+                               {{2001, 0}, {2002, 2}}));
     EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0},
                                              {ROOM_MSG_ADMIN_ENTERED, 2001, 0},
                                              {ROOM_MSG_FIRST_HOST, 2001, 0},
@@ -92,10 +92,10 @@ TEST(RoomUsers, BrokenListsChangeNothing) {
     const size_t realLength = pr::userList(users, {}, {}).size();
     (void)realLength;
     const peers::Bytes lists[] = {
-        pr::userList(users, {}, {}, 5000),             // wrong inflated length
-        pr::userList(users, {}, {}, 100LL << 20),      // beyond the cap
+        pr::userList(users, {}, {}, 5000),         // wrong inflated length
+        pr::userList(users, {}, {}, 100LL << 20),  // beyond the cap
         pr::truncatedByOne(pr::userList(users, {}, {})),
-        peers::PayloadWriter().u32(0).frame(ROOM_CMD_USER_LIST),    // empty list
+        peers::PayloadWriter().u32(0).frame(ROOM_CMD_USER_LIST),  // empty list
     };
     for (const auto& list : lists) {
         auto client = makeClient();
@@ -140,8 +140,7 @@ TEST(RoomUsers, UserFieldsFromInfo) {
     EXPECT_EQ(ua.m_nKing, 0);  // "9999;" without a leading ';'
     const CUserInfo& ub = *client->m_pRoomInfo->m_mapUserList["2002"];
     EXPECT_TRUE(ub.m_bInfo15);
-    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_USER_ENTERED, 2001, 0},
-                                             {ROOM_MSG_USER_ENTERED, 2002, 0}}));
+    EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_USER_ENTERED, 2001, 0}, {ROOM_MSG_USER_ENTERED, 2002, 0}}));
 
     auto allowed = makeClient();
     feed(*allowed, pr::enterReply({0, '0', 1}));
@@ -175,8 +174,8 @@ TEST(RoomUsers, EnterLeaveMicrophonesAndRanks) {
     feed(*client, pr::cancelAdmin(kMe));
     EXPECT_EQ(client->m_pMyUserInfo->m_nManagerLevel, 0);
     feed(*client, pr::userLeave(2002));
-    feed(*client, pr::userLeave(kMe));  // own leave: no ROOM_MSG_USER_LEFT
-    feed(*client, pr::userLeave(4444)); // absent: nothing
+    feed(*client, pr::userLeave(kMe));   // own leave: no ROOM_MSG_USER_LEFT
+    feed(*client, pr::userLeave(4444));  // absent: nothing
     EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_MIC_QUEUE_JOINED, 0, 2002},
                                              {ROOM_MSG_MIC_QUEUE_JOINED, 1, 9999},
                                              {ROOM_MSG_MIC_QUEUE_JOINED, 1, 2002},
@@ -195,9 +194,11 @@ TEST(RoomUsers, EnterLeaveMicrophonesAndRanks) {
 TEST(RoomInfoArrival, StoresTheRoomAndKeepsTheHighestBulletin) {
     auto client = makeClient();
     const std::string xml = "<R><RI><RN>" + pr::base64Gbk("大厅") + "</RN><RD>" + pr::base64Gbk("描述") +
-                            "</RD><PW>pw2</PW><RT>" + pr::base64Gbk("t") + "</RT><RM>77</RM><SIL>s</SIL><SMS>m</SMS>"
-                            "<TP>3</TP></RI><BD><CT>" + pr::base64Gbk("five") + "</CT><ID>5</ID></BD><BD><CT>" +
-                            pr::base64Gbk("three") + "</CT><ID>3</ID></BD><agID>12</agID></R>";
+                            "</RD><PW>pw2</PW><RT>" + pr::base64Gbk("t") +
+                            "</RT><RM>77</RM><SIL>s</SIL><SMS>m</SMS>"
+                            "<TP>3</TP></RI><BD><CT>" +
+                            pr::base64Gbk("five") + "</CT><ID>5</ID></BD><BD><CT>" + pr::base64Gbk("three") +
+                            "</CT><ID>3</ID></BD><agID>12</agID></R>";
     EXPECT_EQ(feed(*client, pr::roomInfo(xml)), 0);
     const CRoomInfo& room = *client->m_pRoomInfo;
     EXPECT_EQ(room.m_sRoomName, "大厅");
@@ -211,7 +212,8 @@ TEST(RoomInfoArrival, StoresTheRoomAndKeepsTheHighestBulletin) {
     EXPECT_EQ(posted(), (std::vector<Posted>{{ROOM_MSG_DEBATE_STATE, 3, 0}}));
 
     Recorder::instance().clear();
-    feed(*client, pr::roomInfo("<R><BD><CT>" + pr::base64Gbk(std::string(1500, 'x')) + "</CT><ID>9</ID></BD><agID></agID></R>"));
+    feed(*client,
+         pr::roomInfo("<R><BD><CT>" + pr::base64Gbk(std::string(1500, 'x')) + "</CT><ID>9</ID></BD><agID></agID></R>"));
     EXPECT_EQ(client->m_sBulletin, std::string(999, 'x'));
     EXPECT_EQ(room.m_nAgID, 0);
     EXPECT_TRUE(Recorder::instance().events().empty());
@@ -240,9 +242,19 @@ TEST(RoomChat, DecisionTable) {
     };
     for (const ChatCase& c : cases) {
         auto client = makeClient(std::to_string(kMe));
-        const std::string xml = pr::logXml({{"B", "1"}, {"I", "0"}, {"U", "1"}, {"FC", "255"}, {"Fr", pr::base64Gbk("张三")},
-                                            {"To", pr::base64Gbk("李四")}, {"CF", std::to_string(c.from)}, {"CT", "2001"},
-                                            {"Ft", "宋体"}, {"Fs", "12"}, {"Tx", "你好 &lt;b&gt;"}, {"Rp", "4"}, {"Tp", "10"}});
+        const std::string xml = pr::logXml({{"B", "1"},
+                                            {"I", "0"},
+                                            {"U", "1"},
+                                            {"FC", "255"},
+                                            {"Fr", pr::base64Gbk("张三")},
+                                            {"To", pr::base64Gbk("李四")},
+                                            {"CF", std::to_string(c.from)},
+                                            {"CT", "2001"},
+                                            {"Ft", "宋体"},
+                                            {"Fs", "12"},
+                                            {"Tx", "你好 &lt;b&gt;"},
+                                            {"Rp", "4"},
+                                            {"Tp", "10"}});
         feed(*client, pr::chatLine(c.kind, c.target, c.flag, xml));
         EXPECT_EQ(posted(), c.expect) << c.name;
         const auto events = Recorder::instance().events();
@@ -303,42 +315,147 @@ TEST(RoomMoney, TabledReports) {
     luxGone.result = -3;
     const MoneyCase cases[] = {
         {"gift to self", pr::giftResult(5, 1, kMe, kMe, 800, 9), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 800, 0},
-        {"gift to me, cash index", pr::giftResult(15000, 1, 2002, kMe, 700, 9), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 700, 0},
-        {"gift to me, score index", pr::giftResult(9000, 1, 2002, kMe, 700, 9), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 0, 9},
+        {"gift to me, cash index",
+         pr::giftResult(15000, 1, 2002, kMe, 700, 9),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}},
+         {},
+         700,
+         0},
+        {"gift to me, score index",
+         pr::giftResult(9000, 1, 2002, kMe, 700, 9),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}},
+         {},
+         0,
+         9},
         {"gift between others", pr::giftResult(5, 1, 2001, 2002, 700, 9), {}, {}, 0, 0},
-        {"gift, poor", pr::giftResult(5, -1, kMe, 2002, 3, 0), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足，请充值!"}, 3, 0},
+        {"gift, poor",
+         pr::giftResult(5, -1, kMe, 2002, 3, 0),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}},
+         {"您的币不足，请充值!"},
+         3,
+         0},
         {"gift failed", pr::giftResult(5, -2, kMe, 2002, 3, 0), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"赠送道具失败!"}, 0, 0},
-        {"gift, receiver gone", pr::giftResult(5, -3, kMe, 2002, 3, 0), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"赠送失败，你的赠与对象离开了聊天室!"}, 0, 0},
-        {"gift to a guest", pr::giftResult(5, -4, kMe, 2002, 3, 0), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"不能赠送道具给游客!"}, 0, 0},
+        {"gift, receiver gone",
+         pr::giftResult(5, -3, kMe, 2002, 3, 0),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"赠送失败，你的赠与对象离开了聊天室!"},
+         0,
+         0},
+        {"gift to a guest",
+         pr::giftResult(5, -4, kMe, 2002, 3, 0),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"不能赠送道具给游客!"},
+         0,
+         0},
         {"gift, other result", pr::giftResult(5, 7, kMe, 2002, 3, 0), {}, {}, 0, 0},
-        {"luxury sent", pr::luxury(lux), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}, {WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0}}, {}, 0, 0},
-        {"luxury received", pr::luxury(luxToMe), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0}}, {}, 0, 0},
-        {"luxury, poor", pr::luxury(luxPoor), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足,请充值!"}, 0, 0},
+        {"luxury sent",
+         pr::luxury(lux),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}, {WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0}},
+         {},
+         0,
+         0},
+        {"luxury received",
+         pr::luxury(luxToMe),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_ADD_ITEMMESSAGE_LUXURIOUS, 1, 0}},
+         {},
+         0,
+         0},
+        {"luxury, poor",
+         pr::luxury(luxPoor),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}},
+         {"您的币不足,请充值!"},
+         0,
+         0},
         {"luxury, another poor", pr::luxury(luxPoorOther), {{WM_NOTIFY_SYSINFO, 0, 0}}, {""}, 0, 0},
-        {"luxury, second sender", pr::luxury(luxSecond), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足,请充值!"}, 0, 0},
-        {"luxury, receiver gone", pr::luxury(luxGone), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"赠送失败，你的赠与对象离开了聊天室!"}, 0, 0},
+        {"luxury, second sender",
+         pr::luxury(luxSecond),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}, {WM_NOTIFY_SYSINFO, 0, 0}},
+         {"您的币不足,请充值!"},
+         0,
+         0},
+        {"luxury, receiver gone",
+         pr::luxury(luxGone),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"赠送失败，你的赠与对象离开了聊天室!"},
+         0,
+         0},
         {"coins type 3", pr::coinChange(3, 50, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 0, 0},
         {"coins type 5", pr::coinChange(5, 0x100000032LL, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 50, 0},
         {"coins type 6", pr::coinChange(6, 50, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 0, 6},
         {"coins type 7", pr::coinChange(7, 50, 6), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 50, 6},
-        {"small, another", pr::smallBroadcast(1, "2002", 0, pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"Tx", "hi"}})), {{ROOM_MSG_BROADCAST, 3, 0}}, {}, 0, 0},
+        {"small, another",
+         pr::smallBroadcast(1, "2002", 0, pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"Tx", "hi"}})),
+         {{ROOM_MSG_BROADCAST, 3, 0}},
+         {},
+         0,
+         0},
         {"small, mine", pr::smallBroadcast(1, "1000", 0, pr::logXml({{"Tx", "hi"}})), {}, {}, 0, 0},
         {"small, balance", pr::smallBroadcast(2, "1000", 40, ""), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 40, 0},
-        {"small, muted", pr::smallBroadcast(4, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"您的小喇叭被禁言,请联系客服!"}, 0, 0},
-        {"small, closed", pr::smallBroadcast(5, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"小喇叭被官方临时关闭!"}, 0, 0},
+        {"small, muted",
+         pr::smallBroadcast(4, "1000", 0, ""),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"您的小喇叭被禁言,请联系客服!"},
+         0,
+         0},
+        {"small, closed",
+         pr::smallBroadcast(5, "1000", 0, ""),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"小喇叭被官方临时关闭!"},
+         0,
+         0},
         {"small, another muted", pr::smallBroadcast(4, "2002", 0, ""), {}, {}, 0, 0},
         {"big, mine", pr::bigBroadcast(1, "1000", 0, "<b>大喇叭</b>"), {{ROOM_MSG_BROADCAST, 7, 0}}, {}, 0, 0},
         {"big, balance", pr::bigBroadcast(2, "1000", 41, ""), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 0}}, {}, 41, 0},
-        {"big, poor", pr::bigBroadcast(3, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"您的币不足,大喇叭发送失败,请充值!"}, 0, 0},
-        {"big, muted", pr::bigBroadcast(4, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"您的大喇叭被禁言,请联系客服!"}, 0, 0},
-        {"big, closed", pr::bigBroadcast(5, "1000", 0, ""), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"大喇叭被官方临时关闭!"}, 0, 0},
+        {"big, poor",
+         pr::bigBroadcast(3, "1000", 0, ""),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"您的币不足,大喇叭发送失败,请充值!"},
+         0,
+         0},
+        {"big, muted",
+         pr::bigBroadcast(4, "1000", 0, ""),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"您的大喇叭被禁言,请联系客服!"},
+         0,
+         0},
+        {"big, closed",
+         pr::bigBroadcast(5, "1000", 0, ""),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"大喇叭被官方临时关闭!"},
+         0,
+         0},
         {"firework, own", pr::fireResult(0, 1, 502, kMe, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 90, 0},
-        {"firework, other room", pr::fireResult(0, 1, 502, kMe, 50002, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 0, 0},
-        {"firework, numbered 10", pr::fireResult(10, 1, 502, kMe, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 0, 0},
-        {"firework, another's", pr::fireResult(0, 1, 503, 2002, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 90, 0},
-        {"wealth below level 50", pr::fireResult(0, 1, 510, 2002, 50001, 90), {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}}, {}, 0, 0},
+        {"firework, other room",
+         pr::fireResult(0, 1, 502, kMe, 50002, 90),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}},
+         {},
+         0,
+         0},
+        {"firework, numbered 10",
+         pr::fireResult(10, 1, 502, kMe, 50001, 90),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}},
+         {},
+         0,
+         0},
+        {"firework, another's",
+         pr::fireResult(0, 1, 503, 2002, 50001, 90),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}},
+         {},
+         90,
+         0},
+        {"wealth below level 50",
+         pr::fireResult(0, 1, 510, 2002, 50001, 90),
+         {{ROOM_MSG_OWN_VALUES_CHANGED, 0, 10}},
+         {},
+         0,
+         0},
         {"firework refused", pr::fireResult(0, -1, 502, kMe, 50001, 90), {{WM_NOTIFY_SYSINFO, 0, 0}}, {""}, 0, 0},
-        {"firework failed", pr::fireResult(0, 0, 502, kMe, 50001, 90), {{WM_NOTIFY_SYSINFO, 0, 0}}, {"发送烟花财神失败!"}, 0, 0},
+        {"firework failed",
+         pr::fireResult(0, 0, 502, kMe, 50001, 90),
+         {{WM_NOTIFY_SYSINFO, 0, 0}},
+         {"发送烟花财神失败!"},
+         0,
+         0},
         {"typed notice", pr::typedNotify(13, 8), {{ROOM_MSG_TYPED_NOTICE, 8, 0}}, {}, 0, 0},
         {"other typed notice", pr::typedNotify(12, 8), {}, {}, 0, 0},
         {"room notice", pr::tempPost(1, 2, "通知"), {{ROOM_MSG_NOTICE, 0, 0}}, {}, 0, 0},
@@ -415,10 +532,12 @@ TEST(RoomMoney, FireworkNoticeHtml) {
     pr::Firework other{7, 2002, "张三", "大厅", 50001, 0, 1, 100};
     const Case cases[] = {
         {firework,
-         "<IMG SRC='550.bmp' HEIGHT='22' /><FONT COLOR=\"#a5a5a5\">大厅(50001)：</FONT> <BR>张三(2002)<BR>为房间\"大厅(50001)\""
+         "<IMG SRC='550.bmp' HEIGHT='22' /><FONT COLOR=\"#a5a5a5\">大厅(50001)：</FONT> "
+         "<BR>张三(2002)<BR>为房间\"大厅(50001)\""
          "房间所有人绽放了一束烟花!<BR>(50001)星光四射!"},
         {wealth,
-         "<IMG SRC='510.bmp' HEIGHT='22' /><FONT COLOR=\"#a5a5a5\">大厅(50001)：</FONT> <BR>神秘人(2002)<BR>为房间\"大厅(50001)\""
+         "<IMG SRC='510.bmp' HEIGHT='22' /><FONT COLOR=\"#a5a5a5\">大厅(50001)：</FONT> "
+         "<BR>神秘人(2002)<BR>为房间\"大厅(50001)\""
          "所有管理员迎来一位财神!<BR>(50001)财运滚滚!"},
         {other, "<FONT COLOR=\"#a5a5a5\">大厅(50001)：</FONT> <BR>张三(2002)<BR>为房间\"大厅(50001)\"<BR>"},
     };
@@ -460,7 +579,8 @@ TEST(RoomKicks, TheUserIsSentOutAndStops) {
     }
     {
         auto client = roomWithUsers();
-        feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 1, "1000", "", "2001", "管理员", "刷屏", 30));  // kind 1: ignored
+        feed(*client,
+             pr::kickText(ROOM_CMD_KICK_USER, 1, "1000", "", "2001", "管理员", "刷屏", 30));  // kind 1: ignored
         EXPECT_TRUE(Recorder::instance().events().empty());
     }
 }
@@ -470,8 +590,9 @@ TEST(RoomKicks, AnotherUserLeavesUnderTheScreenMutex) {
     CMutex screen;
     client->SetMutex(&screen);
     screen.Lock();
-    std::thread receive([&] { feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 0, "2002", "", "2001", "管理员", "刷屏", 0)); });
-    ASSERT_TRUE(Recorder::instance().waitCount(2));  // the notice and ROOM_MSG_USER_LEFT come first
+    std::thread receive(
+        [&] { feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 0, "2002", "", "2001", "管理员", "刷屏", 0)); });
+    ASSERT_TRUE(Recorder::instance().waitCount(2));                    // the notice and ROOM_MSG_USER_LEFT come first
     EXPECT_EQ(client->m_pRoomInfo->GetUser("2002") != nullptr, true);  // still there while the screen reads
     screen.Unlock();
     receive.join();
@@ -489,10 +610,10 @@ TEST(RoomKicks, NoticesAndAbsentAdministrators) {
     }
     {
         auto client = roomWithUsers();
-        feed(*client, pr::kickText(ROOM_CMD_KICK_USER_BY_ID, 0, "2002", "12345678901234567890", "2001", "管理员", "刷屏", 0));
+        feed(*client,
+             pr::kickText(ROOM_CMD_KICK_USER_BY_ID, 0, "2002", "12345678901234567890", "2001", "管理员", "刷屏", 0));
         ASSERT_EQ(Recorder::instance().count(), 2u);
-        EXPECT_EQ(Recorder::instance().events()[0].text,
-                  "12345678901234567890 因为刷屏被管理员(2001)被管理员请出房间");
+        EXPECT_EQ(Recorder::instance().events()[0].text, "12345678901234567890 因为刷屏被管理员(2001)被管理员请出房间");
     }
     {
         auto client = roomWithUsers();
@@ -508,8 +629,8 @@ TEST(RoomKicks, HiddenAdministratorTable) {
         int myManagerLevel, myLevel;
         bool shown;
     };
-    const Case cases[] = {{110, 0, true}, {100, 0, true}, {120, 0, true}, {121, 0, false}, {50, 0, false},
-                          {500, 0, true}, {0, 36, true}, {0, 35, false}};
+    const Case cases[] = {{110, 0, true}, {100, 0, true}, {120, 0, true}, {121, 0, false},
+                          {50, 0, false}, {500, 0, true}, {0, 36, true},  {0, 35, false}};
     for (const Case& c : cases) {
         auto client = roomWithUsers();
         client->m_pRoomInfo->GetUser("2001")->m_nManagerLevel = 500;
@@ -590,9 +711,12 @@ TEST(RoomArrivals, TruncatedByOneByteIsIgnored) {
         EXPECT_EQ(client->m_pMyUserInfo->m_nUserCash, 0);
     }
     // Layouts that end in a text: a shorter text is read, never beyond the message.
-    const peers::Bytes texts[] = {pr::userLeave(2002), pr::resultAndUser(ROOM_CMD_MAC_ADD, 1, 2002),
-                                  pr::resultAndUser(ROOM_CMD_MAC_REMOVE, 1, 2002), pr::auchorLeave(2002),
-                                  pr::resultAndUser(ROOM_CMD_SET_ADMIN, 0, 2002), pr::kickNumber(2001, 2002, "", "x")};
+    const peers::Bytes texts[] = {pr::userLeave(2002),
+                                  pr::resultAndUser(ROOM_CMD_MAC_ADD, 1, 2002),
+                                  pr::resultAndUser(ROOM_CMD_MAC_REMOVE, 1, 2002),
+                                  pr::auchorLeave(2002),
+                                  pr::resultAndUser(ROOM_CMD_SET_ADMIN, 0, 2002),
+                                  pr::kickNumber(2001, 2002, "", "x")};
     for (const auto& frame : texts) {
         auto client = roomWithUsers();
         feed(*client, pr::truncatedByOne(frame));

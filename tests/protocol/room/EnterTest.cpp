@@ -111,11 +111,11 @@ struct AddressCase {
 TEST(RoomEnter, MediaAddressFollowsTheProbeAndFallsBack) {
     const AddressCase cases[] = {
         {"9.9.9.9", "127.0.0.1", "127.0.1.1;127.0.2.2;", "10;20;", "127.0.3.3;", "30;", "127.0.3.3", 30},  // code 1
-        {"9.9.9.9", "127.0.0.1", "127.0.1.1;127.0.2.2;", "10;20;", "", "", "127.0.2.2", 20},               // code 1, no WT
+        {"9.9.9.9", "127.0.0.1", "127.0.1.1;127.0.2.2;", "10;20;", "", "", "127.0.2.2", 20},  // code 1, no WT
         {"127.0.0.1", "9.9.9.9", "127.0.1.1;127.0.2.2;", "10;20;", "127.0.3.3;", "30;", "127.0.2.2", 20},  // code 0
         {"9.9.9.8", "9.9.9.9", "127.0.1.1;", "10;", "127.0.3.3;", "30;", "127.0.1.1", 10},                 // code 2
-        {"127.0.0.1", "9.9.9.9", "", "", "127.0.3.3;", "30;", "127.0.3.3", 30},                            // code 0, no DX
-        {"127.0.0.1", "9.9.9.9", "127.0.1.1;", "0;", "127.0.3.3;", "30;", "127.0.3.3", 30},                // DX port 0
+        {"127.0.0.1", "9.9.9.9", "", "", "127.0.3.3;", "30;", "127.0.3.3", 30},              // code 0, no DX
+        {"127.0.0.1", "9.9.9.9", "127.0.1.1;", "0;", "127.0.3.3;", "30;", "127.0.3.3", 30},  // DX port 0
     };
     for (const AddressCase& c : cases) {
         CRoomSocket::SetSPProbe("localhost", c.probeFirst, c.probeSecond);
@@ -158,8 +158,9 @@ TEST(RoomEnter, MediaConfigurationServerListsAndSets) {
     EXPECT_EQ(room.m_sAVIP, "127.0.0.1");
     EXPECT_EQ(room.m_nCurAVPort, 7000);
 
-    feed(*client, pr::avConfig(1, 0, "<vt>1</vt><vw>320</vw><vh>240</vh><vf>15</vf><vr>9</vr>"
-                                      "<at>2</at><as>44100</as><ac>2</ac><abs>16</abs><ar>3</ar><ab>64</ab><abt>4</abt>"));
+    feed(*client, pr::avConfig(1, 0,
+                               "<vt>1</vt><vw>320</vw><vh>240</vh><vf>15</vf><vr>9</vr>"
+                               "<at>2</at><as>44100</as><ac>2</ac><abs>16</abs><ar>3</ar><ab>64</ab><abt>4</abt>"));
     EXPECT_EQ(std::vector<int>(room.m_tVideo1, room.m_tVideo1 + 5), (std::vector<int>{1, 320, 240, 15, 9}));
     EXPECT_EQ(std::vector<int>(room.m_tAudio1, room.m_tAudio1 + 7), (std::vector<int>{2, 44100, 2, 16, 3, 64, 4}));
     EXPECT_EQ(room.m_nVideoWidth, 320);
@@ -201,9 +202,8 @@ TEST(RoomEnter, NothingIsHandledWithoutCallback) {
 
 TEST(RoomEnter, TruncatedByOneByteIsIgnored) {
     const peers::Bytes frames[] = {
-        pr::roomKey("ABCDEFGH"), pr::enterReply({0}),
-        pr::avServerAddress("127.0.1.1;", "10;", "127.0.2.2;", "20;"),
-        pr::ownValues(1, 2, 3), pr::avHead(1, 2, 3), pr::avConfig(0, 9, "<dx><ip>127.0.1.1</ip></dx>"),
+        pr::roomKey("ABCDEFGH"), pr::enterReply({0}), pr::avServerAddress("127.0.1.1;", "10;", "127.0.2.2;", "20;"),
+        pr::ownValues(1, 2, 3),  pr::avHead(1, 2, 3), pr::avConfig(0, 9, "<dx><ip>127.0.1.1</ip></dx>"),
     };
     for (const auto& frame : frames) {
         auto client = makeClient();

@@ -1,10 +1,10 @@
 #include "RoomTestSupport.h"
 
+#include "base/CMutex.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Clock.h"
 #include "protocol/base/Base64.h"
-#include "base/CMutex.h"
 #include "protocol/room/RoomSocket.h"
 
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ std::string b64(std::string_view bytes) { return Base64Encode(bytes); }
 
 // The local time text of the installed clock, as the requests write it.
 std::string timeText() {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        platform::Clock::current().wall().time_since_epoch());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch());
     const std::time_t now = static_cast<std::time_t>(seconds.count());
     char text[64] = {};
     ::ctime_r(&now, text);
@@ -112,17 +112,21 @@ struct RequestCase {
 };
 
 TEST_F(RoomRequests, EveryRequestByteForByte) {
-    const std::string chatXml = "<Log><Fr>" + pr::base64Gbk("张三") + "</Fr><Fa>fa</Fa><B>1</B><I>0</I><U>0</U><FC>255</FC><Tx>" +
+    const std::string chatXml = "<Log><Fr>" + pr::base64Gbk("张三") +
+                                "</Fr><Fa>fa</Fa><B>1</B><I>0</I><U>0</U><FC>255</FC><Tx>" +
                                 pr::gbk("a&lt;b&amp;c&gt;你好") + "</Tx><Tp>10</Tp><To>" + pr::base64Gbk("李四") +
                                 "</To><CF>1000</CF><CT>2002</CT><Ft>Times New Roman</Ft><Fs>12</Fs><Rp>3</Rp></Log>";
-    const std::string speakerXml = "<Log><Fr>" + pr::base64Gbk("张三") + "</Fr><Fa>fa</Fa><B>1</B><I>0</I><U>0</U><FC>255</FC><Tx>" +
-                                   pr::gbk("喇叭&amp;") + "</Tx><Rd>1000</Rd><To>所有人</To><CF>1000</CF><CT>2002</CT>"
-                                   "<Ft>Times New Roman</Ft><Fs>12</Fs><Rt>1</Rt><PFID>1</PFID><FID>1000</FID><ER>1</ER></Log>";
+    const std::string speakerXml =
+        "<Log><Fr>" + pr::base64Gbk("张三") + "</Fr><Fa>fa</Fa><B>1</B><I>0</I><U>0</U><FC>255</FC><Tx>" +
+        pr::gbk("喇叭&amp;") +
+        "</Tx><Rd>1000</Rd><To>所有人</To><CF>1000</CF><CT>2002</CT>"
+        "<Ft>Times New Roman</Ft><Fs>12</Fs><Rt>1</Rt><PFID>1</PFID><FID>1000</FID><ER>1</ER></Log>";
     const std::string noticeXml =
         "<?xml version=\"1.0\" encoding=\"GB2312\"?><TempLog><B>1</B><I>0</I><U>0</U><FC>000000</FC><Si>14</Si>"
-        "<Ff>宋体</Ff><Fa></Fa><Ac>000000</Ac><Tx>" + pr::base64Gbk("通知") + "</Tx></TempLog>";
+        "<Ff>宋体</Ff><Fa></Fa><Ac>000000</Ac><Tx>" +
+        pr::base64Gbk("通知") + "</Tx></TempLog>";
     const std::string time = timeText();
-    const std::string name = b64("我的名字");   // 12 bytes: no cut
+    const std::string name = b64("我的名字");  // 12 bytes: no cut
     const std::string room = b64("大厅");
     _TFireItem item = fireItem(502, 1000, 300, 2);
     std::strcpy(item.szText2, "second");
@@ -159,11 +163,12 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
     voice.m_sTxt = "文字";
     voice.m_sSeconds = "5";
     voice.m_nWidth = 3;
-    const std::string voiceXml = "<voice><head><topicID>7</topicID><voiceindex>8</voiceindex><parent>0</parent>"
-                                 "<useruseridx>1000</useruseridx><userusername>" + pr::base64Gbk("我") +
-                                 "</userusername><url>http://a/b?x=1&amp;y=2</url><txt>" + b64("文字") +
-                                 "</txt><date></date><seconds>5</seconds><width>3</width><height>0</height><type>0</type>"
-                                 "<AtUseridx></AtUseridx><AtUserName></AtUserName><image></image></head></voice>";
+    const std::string voiceXml =
+        "<voice><head><topicID>7</topicID><voiceindex>8</voiceindex><parent>0</parent>"
+        "<useruseridx>1000</useruseridx><userusername>" +
+        pr::base64Gbk("我") + "</userusername><url>http://a/b?x=1&amp;y=2</url><txt>" + b64("文字") +
+        "</txt><date></date><seconds>5</seconds><width>3</width><height>0</height><type>0</type>"
+        "<AtUseridx></AtUseridx><AtUserName></AtUserName><image></image></head></voice>";
     _TChatFontInfo big = font();
     big.nSendType = 5;
     _TChatFontInfo small = font();
@@ -171,27 +176,79 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
 
     const RequestCase cases[] = {
         {"chat", [] { RoomSocket_SendMessage(font(), 1, 0); }, ROOM_CMD_CHAT, false,
-         PayloadWriter().u8(1).text("2002", 20).zeros(3).u32(static_cast<uint32_t>(chatXml.size())).bytes(chatXml).payload()},
-        {"small loudspeaker", [&] { RoomSocket_SendBroadCast(small, "喇叭&", "1000", 1, 1); }, ROOM_CMD_SMALL_BROADCAST, false,
-         PayloadWriter().u8(1).text("1000", 20).zeros(3).u32(static_cast<uint32_t>(speakerXml.size())).bytes(speakerXml).payload()},
-        {"big loudspeaker", [&] { RoomSocket_SendBroadCast(big, "喇叭&", "1000", 1, 1); }, ROOM_CMD_BIG_BROADCAST, false,
-         PayloadWriter().u8(1).text("1000", 20).zeros(3).u32(static_cast<uint32_t>(speakerXml.size())).bytes(speakerXml).payload()},
+         PayloadWriter()
+             .u8(1)
+             .text("2002", 20)
+             .zeros(3)
+             .u32(static_cast<uint32_t>(chatXml.size()))
+             .bytes(chatXml)
+             .payload()},
+        {"small loudspeaker", [&] { RoomSocket_SendBroadCast(small, "喇叭&", "1000", 1, 1); }, ROOM_CMD_SMALL_BROADCAST,
+         false,
+         PayloadWriter()
+             .u8(1)
+             .text("1000", 20)
+             .zeros(3)
+             .u32(static_cast<uint32_t>(speakerXml.size()))
+             .bytes(speakerXml)
+             .payload()},
+        {"big loudspeaker", [&] { RoomSocket_SendBroadCast(big, "喇叭&", "1000", 1, 1); }, ROOM_CMD_BIG_BROADCAST,
+         false,
+         PayloadWriter()
+             .u8(1)
+             .text("1000", 20)
+             .zeros(3)
+             .u32(static_cast<uint32_t>(speakerXml.size()))
+             .bytes(speakerXml)
+             .payload()},
         {"notice", [] { RoomSocket_SendTempPost("通知", 1); }, ROOM_CMD_TEMP_POST, true,
          PayloadWriter().u8(1).zeros(3).i32(1000).text(noticeXml, 1000).payload()},
         {"colour word", [] { RoomSocket_SendColourBar(9, 2002); }, ROOM_CMD_COLOR_WORD, false,
          PayloadWriter().zeros(4).i32(9).i32(1000).i32(2002).zeros(24).payload()},
-        {"hang-up", [] { RoomSocket_SendHangupMsg(0); }, ROOM_CMD_HANGUP, false, PayloadWriter().i32(0).i32(1000).payload()},
+        {"hang-up", [] { RoomSocket_SendHangupMsg(0); }, ROOM_CMD_HANGUP, false,
+         PayloadWriter().i32(0).i32(1000).payload()},
         {"user search", [] { RoomSocket_SearchUserByUserId(2002, 2, 1); }, ROOM_CMD_SEARCH_USER, true,
          PayloadWriter().zeros(4).i32(2002).i32(1000).zeros(20).i32(2).i32(1).payload()},
         {"gift", [] { RoomSocket_ConferItem(501, 2002, 3); }, ROOM_CMD_GIFT, true,
          PayloadWriter().u8(1).zeros(3).i32(501).zeros(16).i32(2002).zeros(16).i32(3).zeros(28).payload()},
         {"luxury gift", [] { RoomSocket_ConferItemLuxurious(2001, 2002, 1); }, ROOM_CMD_LUXURY_GIFT, true,
-         PayloadWriter().i32(2001).zeros(8).i32(1000).i32(2002).zeros(16).i32(1).i32(0).text(name, 50)
-             .text(b64("张三"), 50).text(time, 26).zeros(348 - 170).payload()},
+         PayloadWriter()
+             .i32(2001)
+             .zeros(8)
+             .i32(1000)
+             .i32(2002)
+             .zeros(16)
+             .i32(1)
+             .i32(0)
+             .text(name, 50)
+             .text(b64("张三"), 50)
+             .text(time, 26)
+             .zeros(348 - 170)
+             .payload()},
         {"world prop", [] { RoomSocket_SendWorldProps(2002, "世界", 3003, "远方", 2, 1); }, ROOM_CMD_LUXURY_GIFT, true,
-         PayloadWriter().i32(2002).zeros(8).i32(1000).i32(3003).zeros(16).i32(1).i32(0).text(pr::base64Gbk("我的名字"), 50)
-             .text(pr::base64Gbk("远方"), 50).text(time.substr(0, 12), 12).text(pr::gbk("世界"), 50).zeros(50).u8(1).zeros(3)
-             .i32(2).zeros(8).i32(1).i32(3).zeros(60).i32(1).i32(1).payload()},
+         PayloadWriter()
+             .i32(2002)
+             .zeros(8)
+             .i32(1000)
+             .i32(3003)
+             .zeros(16)
+             .i32(1)
+             .i32(0)
+             .text(pr::base64Gbk("我的名字"), 50)
+             .text(pr::base64Gbk("远方"), 50)
+             .text(time.substr(0, 12), 12)
+             .text(pr::gbk("世界"), 50)
+             .zeros(50)
+             .u8(1)
+             .zeros(3)
+             .i32(2)
+             .zeros(8)
+             .i32(1)
+             .i32(3)
+             .zeros(60)
+             .i32(1)
+             .i32(1)
+             .payload()},
         {"fire item", [&] { RoomSocket_SendFireItem(new _TFireItem(item)); }, ROOM_CMD_FIRE_ITEM, true, fireExpected},
         {"fire item, field by field", [&] { RoomSocket_SendFireItemEx(&item); }, ROOM_CMD_FIRE_ITEM, true, fireEx},
         {"debate post", [&] { RoomSocket_SendTalkMessage(voice); }, ROOM_CMD_TALK_VOICE, false,
@@ -202,7 +259,8 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
          pr::fields(ROOM_CMD_TALK_VOTE, 56, {{20, 7}, {28, 1000}, {32, 2}, {52, 4}}).substr(16)},
         {"final vote", [] { RoomSocket_DoTalkVoteFinal(7, 1); }, ROOM_CMD_TALK_VOTE_FINAL, false,
          pr::fields(ROOM_CMD_TALK_VOTE_FINAL, 56, {{20, 7}, {32, 1}}).substr(16)},
-        {"follow", [] { RoomSocket_DoTalkFans(2002); }, ROOM_CMD_TALK_FANS, false, pr::fields(ROOM_CMD_TALK_FANS, 56, {{28, 2002}}).substr(16)},
+        {"follow", [] { RoomSocket_DoTalkFans(2002); }, ROOM_CMD_TALK_FANS, false,
+         pr::fields(ROOM_CMD_TALK_FANS, 56, {{28, 2002}}).substr(16)},
         {"fan relation", [] { RoomSocket_DoGetTalkFansInfo(2002); }, ROOM_CMD_TALK_FANS_INFO, false,
          pr::fields(ROOM_CMD_TALK_FANS_INFO, 56, {{28, 2002}}).substr(16)},
         {"lucky bags", [] { RoomSocket_DoTalkCoinBag(5, 4); }, ROOM_CMD_TALK_COIN_BAG, false,
@@ -231,14 +289,14 @@ TEST_F(RoomRequests, EveryRequestByteForByte) {
 
 TEST_F(RoomRequests, RequestsThatAreNotSent) {
     RoomSocket_GetMyUserInfo()->m_nManagerLevel = 49;
-    RoomSocket_SendTempPost("通知", 1);            // below level 50
-    RoomSocket_ConferItemLuxurious(2001, 4444, 1); // receiver not in the room
+    RoomSocket_SendTempPost("通知", 1);             // below level 50
+    RoomSocket_ConferItemLuxurious(2001, 4444, 1);  // receiver not in the room
     RoomSocket_GetMyUserInfo()->m_sName = std::string(40, 'n');
     _TFireItem* item = new _TFireItem(fireItem(510, 1000, 1, 0));
-    RoomSocket_SendFireItem(item);                 // the uncut nickname is too long; the record is freed
+    RoomSocket_SendFireItem(item);  // the uncut nickname is too long; the record is freed
     RoomSocket_GetMyUserInfo()->m_sID.clear();
-    RoomSocket_SendHangupMsg(0);                   // no own user number
-    RoomSocket_SendColourBar(1, 2);                // this one goes out
+    RoomSocket_SendHangupMsg(0);     // no own user number
+    RoomSocket_SendColourBar(1, 2);  // this one goes out
     auto frame = peer.waitFrame(0);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->command, ROOM_CMD_COLOR_WORD);

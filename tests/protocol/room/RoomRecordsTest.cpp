@@ -77,7 +77,7 @@ TEST(RoomRecords, ServerLists) {
     CRoomInfo room;
     room.SetServer("127.1.2.4", 80, 1, 10);  // past the list: ignored
     room.SetServer("127.1.2.4", 80, 3, 0);   // no such side
-    room.SwitchServer();                   // both lists empty
+    room.SwitchServer();                     // both lists empty
     EXPECT_EQ(room.m_nCurSide, 1);
     EXPECT_EQ(room.m_nCurIndex, 1);
     EXPECT_TRUE(room.m_sAVIP.empty());

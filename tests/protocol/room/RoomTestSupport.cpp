@@ -106,6 +106,5 @@ int feed(CRoomSocket& client, const peers::Bytes& frame) {
 
 namespace {
 // Tests resolve the carrier probe on loopback: "localhost" answers the first reference.
-[[maybe_unused]] const bool g_bProbeOnLoopback =
-    (CRoomSocket::SetSPProbe("localhost", "127.0.0.1", "127.0.0.2"), true);
+[[maybe_unused]] const bool g_bProbeOnLoopback = (CRoomSocket::SetSPProbe("localhost", "127.0.0.1", "127.0.0.2"), true);
 }  // namespace

@@ -2,16 +2,16 @@
 // Shared helpers of the room client tests: a recording message callback that frees every
 // record by its code and keeps a copy of what the record said, and message drivers.
 
-#include "peers/base/Frame.h"
 #include "base/CBuffer.h"
+#include "peers/base/Frame.h"
 #include "protocol/room/CRoomSocket.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <list>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,18 +22,18 @@ struct Event {
     int arg0 = 0;
     int arg1 = 0;
     bool hasRecord = false;
-    const void* raw = nullptr;                  // the record's address as posted
-    std::string text;                           // text records
-    std::shared_ptr<_TChatFontInfo> font;         // 1125, 1126, 1166
-    std::shared_ptr<CGiftItem> gift;              // 1128, 1129
-    std::shared_ptr<_TAVTempPost> notice;         // 1150
-    std::shared_ptr<_TAVOddsRes> odds;            // 1139
-    std::shared_ptr<_TPrivateMicInfo> privateMic; // 1233
-    std::shared_ptr<_TSearchUserInfo> search;     // 1234
-    std::shared_ptr<_TBriskoInfo> topic;          // 1324, 1328
-    std::shared_ptr<CVoiceInfo> voice;            // 1325
-    std::vector<CVoiceInfo> voices;             // 1326 with a list
-    std::vector<int> ints;                      // records of integers
+    const void* raw = nullptr;                     // the record's address as posted
+    std::string text;                              // text records
+    std::shared_ptr<_TChatFontInfo> font;          // 1125, 1126, 1166
+    std::shared_ptr<CGiftItem> gift;               // 1128, 1129
+    std::shared_ptr<_TAVTempPost> notice;          // 1150
+    std::shared_ptr<_TAVOddsRes> odds;             // 1139
+    std::shared_ptr<_TPrivateMicInfo> privateMic;  // 1233
+    std::shared_ptr<_TSearchUserInfo> search;      // 1234
+    std::shared_ptr<_TBriskoInfo> topic;           // 1324, 1328
+    std::shared_ptr<CVoiceInfo> voice;             // 1325
+    std::vector<CVoiceInfo> voices;                // 1326 with a list
+    std::vector<int> ints;                         // records of integers
 };
 
 // The one recorder of the process (the callback is a plain function).

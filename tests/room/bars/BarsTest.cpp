@@ -8,10 +8,10 @@
 #include "platform/ui/text/Keyboard.h"
 #include "room/ChatToolView.h"
 #include "room/ColorBarView.h"
+#include "room/GiftView.h"
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
 #include "room/PublicChatView.h"
-#include "room/GiftView.h"
 #include "room/send/AnchorSendRoad.h"
 #include "support/Wait.h"
 
@@ -42,11 +42,12 @@ class Posts {
 public:
     Posts() {
         for (const char* name : {"SendBroadCast", "SendTempPost", "SendPublicChatMessage", "SendColourBar"})
-            platform::NotificationCenter::defaultCenter().addObserver(name, this, [state = m_state](const platform::Notification& n) {
-                std::lock_guard lock(state->mutex);
-                state->posts.push_back({n.name, n.userInfo});
-                state->cv.notify_all();
-            });
+            platform::NotificationCenter::defaultCenter().addObserver(
+                name, this, [state = m_state](const platform::Notification& n) {
+                    std::lock_guard lock(state->mutex);
+                    state->posts.push_back({n.name, n.userInfo});
+                    state->cv.notify_all();
+                });
     }
     ~Posts() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
     std::vector<Post> all() const {
@@ -75,7 +76,9 @@ private:
     const std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
-std::string grey(const std::string& text) { return "<font style=\"color:#7d899f;font-size:12px;\">" + text + "</font>"; }
+std::string grey(const std::string& text) {
+    return "<font style=\"color:#7d899f;font-size:12px;\">" + text + "</font>";
+}
 
 Value entry(int id, std::string name, int level, int managerLevel = 0) {
     Value e = person(level, 0, managerLevel);
@@ -216,8 +219,8 @@ TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCu
     EXPECT_EQ(notice->frame().origin.y, h);
 
     platform::Notification shown;
-    shown.userInfo = Value::dictionary(
-        {{ui::Keyboard::FrameEndUserInfoKey, Value::object(std::make_shared<ui::Rect>(ui::Rect{0, h - 216, 320, 216}))}});
+    shown.userInfo = Value::dictionary({{ui::Keyboard::FrameEndUserInfoKey,
+                                         Value::object(std::make_shared<ui::Rect>(ui::Rect{0, h - 216, 320, 216}))}});
     anchor->keyboardWillShown(shown);
     advance(1);
     EXPECT_EQ(loud->frame().origin.y, anchor->view()->frame().size.height - 216 - 78);
@@ -244,8 +247,8 @@ TEST_F(BarsTest, EveryOtherInputAndEveryResetPutsThePickersDown) {
         {"loudSpeakerAction", [](AnchorView& a) { a.loudSpeakerAction(); }, anchor->loudSpeakerTool(), true},
         {"a gift sent",
          [](AnchorView& a) {
-             a.sendRoad().sendGiftOnThread(Value::dictionary({{"GIFT_POSITION", "0"}, {"TO_USER_ID", std::to_string(kZhang)},
-                                                   {"GIFT_NUM", "1"}}));
+             a.sendRoad().sendGiftOnThread(Value::dictionary(
+                 {{"GIFT_POSITION", "0"}, {"TO_USER_ID", std::to_string(kZhang)}, {"GIFT_NUM", "1"}}));
          },
          anchor->chattool(), true},
         {"restoreViewLocation", [](AnchorView& a) { a.restoreViewLocation(); }, anchor->chattool(), true},
@@ -330,8 +333,9 @@ std::vector<std::shared_ptr<ColourBar>> bars(int n) {
 struct ColorBarTest : BarsTest {
     ColorBarTest() { picker = anchor->colorBarView(); }
     void tap(int position = 0) {
-        picker->sendNotificationOfSelectedColourBarOnThread(std::to_string(position), picker->people_select_btn()->tag(),
-                                                            picker->people_select_btn()->titleForState(ui::ControlStates::Normal));
+        picker->sendNotificationOfSelectedColourBarOnThread(
+            std::to_string(position), picker->people_select_btn()->tag(),
+            picker->people_select_btn()->titleForState(ui::ControlStates::Normal));
     }
     std::string lastDesc() const { return posts->last().info["DESC"].stringValue(); }
     std::shared_ptr<ColorBarView> picker;

@@ -21,9 +21,17 @@ struct ChatLinesTest : RoomScreenTest {
     void say(uint8_t kind, const std::string& target, int from, const std::string& name, const std::string& text,
              std::vector<std::pair<std::string, std::string>> extra = {}) {
         std::vector<std::pair<std::string, std::string>> xml = {
-            {"B", "0"}, {"I", "0"}, {"U", "0"}, {"FC", "0"}, {"Fr", pr::base64Gbk(name)},
-            {"To", pr::base64Gbk(target.empty() ? "所有人" : "我自己")}, {"CF", std::to_string(from)},
-            {"CT", target.empty() ? "0" : target}, {"Ft", "宋体"}, {"Fs", "12"}, {"Tx", text}};
+            {"B", "0"},
+            {"I", "0"},
+            {"U", "0"},
+            {"FC", "0"},
+            {"Fr", pr::base64Gbk(name)},
+            {"To", pr::base64Gbk(target.empty() ? "所有人" : "我自己")},
+            {"CF", std::to_string(from)},
+            {"CT", target.empty() ? "0" : target},
+            {"Ft", "宋体"},
+            {"Fs", "12"},
+            {"Tx", text}};
         xml.insert(xml.end(), extra.begin(), extra.end());
         room.peer().send(pr::chatLine(kind, target, "", pr::logXml(xml)));
     }
@@ -53,8 +61,8 @@ TEST_F(ChatLinesTest, APublicLine) {
     say(3, "", kZhang, "张三", "你好/[MRF_100001 /{GZ");
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));
     EXPECT_EQ(recorder->lines("PublicMessage")[0].html,
-              kZhangLink + " " + kTo + " " + link("<IMG SRC='lv0.png' height='10px'/>", "0", "所有人") + " " + kSaid + " " +
-                  textPiece("你好<IMG SRC='f01.png' HEIGHT='20' /> [鼓掌]") + "<BR>");
+              kZhangLink + " " + kTo + " " + link("<IMG SRC='lv0.png' height='10px'/>", "0", "所有人") + " " + kSaid +
+                  " " + textPiece("你好<IMG SRC='f01.png' HEIGHT='20' /> [鼓掌]") + "<BR>");
     EXPECT_TRUE(recorder->lines("PrivateMessage").empty());
 }
 
@@ -62,12 +70,14 @@ TEST_F(ChatLinesTest, AWhisperFromAnInvisibleSender) {
     ASSERT_TRUE(room.entered());
     say(1, "", kZhang, "张三", "悄悄话", {{"Fa", "神秘人"}});
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));
-    const std::string line =
-        link("<IMG SRC='lv5.png' height='10px'/><img src='isvideo.png' height='12px'/><img src='liang.png' height='12px'/>",
-             "2002", "神秘人") +
-        " <FONT style=\"color:#FF0000;font-size:12px;\">隐身</FONT> <FONT style=\"color:#FF0000;font-size:12px;\">悄悄的</FONT> " +
-        kTo + " " + link("<IMG SRC='lv0.png' height='10px'/>", "0", "您") + " " + kWhisperSaid + " " +
-        textPiece("悄悄话") + "<BR>";
+    const std::string line = link(
+                                 "<IMG SRC='lv5.png' height='10px'/><img src='isvideo.png' height='12px'/><img "
+                                 "src='liang.png' height='12px'/>",
+                                 "2002", "神秘人") +
+                             " <FONT style=\"color:#FF0000;font-size:12px;\">隐身</FONT> <FONT "
+                             "style=\"color:#FF0000;font-size:12px;\">悄悄的</FONT> " +
+                             kTo + " " + link("<IMG SRC='lv0.png' height='10px'/>", "0", "您") + " " + kWhisperSaid +
+                             " " + textPiece("悄悄话") + "<BR>";
     const auto lines = recorder->lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].name, "PrivateMessage");
@@ -96,8 +106,9 @@ TEST_F(ChatLinesTest, ARobotLineOpensThePrivateChatOnce) {
     say(1, "", kRobot, "小助手", "看http://a.cn/x", {{"Rr", "realRobot"}});
     ASSERT_TRUE(recorder->waitLines("PrivateMessage", 1));
     const std::string html = recorder->lines("PrivateMessage")[0].html;
-    EXPECT_NE(html.find("<SPAN onClick=\"touchHttp('http://a.cn/x')\"><A HREF=\"#\">http://a.cn/x</A></SPAN></font><BR><BR>"),
-              std::string::npos)
+    EXPECT_NE(
+        html.find("<SPAN onClick=\"touchHttp('http://a.cn/x')\"><A HREF=\"#\">http://a.cn/x</A></SPAN></font><BR><BR>"),
+        std::string::npos)
         << html;
     EXPECT_EQ(g_nPrivateSenderMark.load(), 0);  // a robot sets no mark
     EXPECT_TRUE(g_bRobotTalkStarted.load());
@@ -105,9 +116,10 @@ TEST_F(ChatLinesTest, ARobotLineOpensThePrivateChatOnce) {
 
 TEST_F(ChatLinesTest, ALoudspeakerAndAFireworkNotice) {
     ASSERT_TRUE(room.entered());
-    room.peer().send(pr::smallBroadcast(1, "2002", 0,
-                                        pr::logXml({{"Fr", pr::base64Gbk("张三")},
-                                                    {"Tx", "&lt;b&gt;买&lt;/b&gt;&lt;a href=\"http://x.cn/a\"&gt;这里&lt;/a&gt;"}})));
+    room.peer().send(pr::smallBroadcast(
+        1, "2002", 0,
+        pr::logXml({{"Fr", pr::base64Gbk("张三")},
+                    {"Tx", "&lt;b&gt;买&lt;/b&gt;&lt;a href=\"http://x.cn/a\"&gt;这里&lt;/a&gt;"}})));
     pr::Firework fire;
     fire.from = kZhang;
     fire.fromName = "<i>张三</i>";
@@ -151,9 +163,9 @@ TEST_F(ChatLinesTest, FiltersDropOrMaskLines) {
     ASSERT_TRUE(room.entered());
     UserStatus::getGlobalUserStatus()->setRoomUser(UserStatus::RoomUserMap::OnlineUsers, "2003", person(99));
     platform::LogCapture log;
-    say(3, "", kLi, "李四", "加我+ Q");             // advertising: dropped at any level
-    say(3, "", kZhang, "张三", "这是坏词啊");        // level 5 with a listed word: dropped
-    say(3, "", kLi, "李四", "这是坏词坏词");         // level 99: the first occurrence masked
+    say(3, "", kLi, "李四", "加我+ Q");        // advertising: dropped at any level
+    say(3, "", kZhang, "张三", "这是坏词啊");  // level 5 with a listed word: dropped
+    say(3, "", kLi, "李四", "这是坏词坏词");   // level 99: the first occurrence masked
     say(3, "", kZhang, "张三", "正常的话");
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
     ASSERT_TRUE(recorder->waitHandled(ROOM_MSG_PUBLIC_CHAT));

@@ -4,8 +4,8 @@
 
 #include "room/RoomTestSupport.h"
 
-#include "core/models/BriskoChatMessage.h"
 #include "base/CAutoLock.h"
+#include "core/models/BriskoChatMessage.h"
 #include "core/models/BriskoRoomInfo.h"
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
@@ -27,17 +27,17 @@
 #include "shell/ScreenRegistry.h"
 
 #include "core/store/PDataBase.h"
+#include "peers/chat/RoomPeer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
-#include "peers/chat/RoomPeer.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controls/Label.h"
 #include "protocol/room/CVoiceInfo.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomRecords.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/debate/AnchorDebateBridge.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/controllers/SideMenuController.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
 #include "shell/ShellNotifications.h"
@@ -198,7 +198,9 @@ protected:
     }
 
     // The next frame of `command` after the ones seen so far.
-    std::optional<peers::Frame> next(uint32_t command) { return room->peer().waitCommand(command, peers::kDefaultWait, seen[command]++); }
+    std::optional<peers::Frame> next(uint32_t command) {
+        return room->peer().waitCommand(command, peers::kDefaultWait, seen[command]++);
+    }
 
     std::shared_ptr<ui::AlertView> shownAlert() {
         auto window = ui::Application::sharedApplication().alertWindow();
@@ -238,13 +240,14 @@ TEST_F(DebateRequestsTest, PostsReachTheServerByTheirKind) {
     auto frame = next(ROOM_CMD_TALK_VOICE);
     ASSERT_TRUE(frame);
     const std::string mine = std::to_string(kMe);
-    EXPECT_EQ(xmlOf(*frame), "<voice><head><topicID>812</topicID><voiceindex>0</voiceindex><parent>3</parent>"
-                             "<useruseridx>" + mine + "</useruseridx><userusername>" +
-                                 platform::base64Encode("\xb2\xe2\xca\xd4\xd5\xdf") +
-                                 "</userusername><url>http://v/1.mp3</url><txt></txt><date>2026-01-01 10:00:00</date>"
-                                 "<seconds>7</seconds><width>0</width><height>0</height><type>1</type>"
-                                 "<AtUseridx></AtUseridx><AtUserName></AtUserName><image>http://img/face.png</image>"
-                                 "</head></voice>");
+    EXPECT_EQ(xmlOf(*frame),
+              "<voice><head><topicID>812</topicID><voiceindex>0</voiceindex><parent>3</parent>"
+              "<useruseridx>" +
+                  mine + "</useruseridx><userusername>" + platform::base64Encode("\xb2\xe2\xca\xd4\xd5\xdf") +
+                  "</userusername><url>http://v/1.mp3</url><txt></txt><date>2026-01-01 10:00:00</date>"
+                  "<seconds>7</seconds><width>0</width><height>0</height><type>1</type>"
+                  "<AtUseridx></AtUseridx><AtUserName></AtUserName><image>http://img/face.png</image>"
+                  "</head></voice>");
     EXPECT_EQ(voice->atUseridx, "");
     EXPECT_EQ(voice->atUserName, "");
 
@@ -262,9 +265,10 @@ TEST_F(DebateRequestsTest, PostsReachTheServerByTheirKind) {
     frame = next(ROOM_CMD_TALK_VOICE);
     ASSERT_TRUE(frame);
     const std::string xml = xmlOf(*frame);
-    for (const std::string& part : {std::string("<url></url>"), "<txt>" + platform::base64Encode("http://p/1.jpg") + "</txt>",
-                                    std::string("<width>280</width><height>100</height><type>3</type>"),
-                                    "<AtUseridx>2002</AtUseridx><AtUserName>" + platform::base64Encode("zs") + "</AtUserName>"})
+    for (const std::string& part :
+         {std::string("<url></url>"), "<txt>" + platform::base64Encode("http://p/1.jpg") + "</txt>",
+          std::string("<width>280</width><height>100</height><type>3</type>"),
+          "<AtUseridx>2002</AtUseridx><AtUserName>" + platform::base64Encode("zs") + "</AtUserName>"})
         EXPECT_NE(xml.find(part), std::string::npos) << part;
     EXPECT_EQ(photo->voiceURL, "");
 }
@@ -280,29 +284,48 @@ TEST_F(DebateRequestsTest, EveryRequestReachesTheServer) {
     };
     auto& d = *debate;
     const std::vector<Case> cases = {
-        {"older posts", [&] { anchor->debateBridge().BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(d, 812, 10, 19); },
-         ROOM_CMD_TALK_MORE_POSTS, {{20, 812}, {24, 10}, {28, 19}}},
-        {"vote", [&] { EXPECT_EQ(anchor->debateBridge().BriskoChatsDoTalkVoteTopicIDUserIDVote(d, 812, 2002, 1), 0); }, ROOM_CMD_TALK_VOTE,
+        {"older posts",
+         [&] { anchor->debateBridge().BriskoChatsLoadMoreMessageWithTopicStartIndexEndIndex(d, 812, 10, 19); },
+         ROOM_CMD_TALK_MORE_POSTS,
+         {{20, 812}, {24, 10}, {28, 19}}},
+        {"vote",
+         [&] { EXPECT_EQ(anchor->debateBridge().BriskoChatsDoTalkVoteTopicIDUserIDVote(d, 812, 2002, 1), 0); },
+         ROOM_CMD_TALK_VOTE,
          {{20, 812}, {28, 2002}, {32, 1}, {52, 4}}},
         {"follow", [&] { anchor->debateBridge().BriskoChatsFollowUserID(d, 2003); }, ROOM_CMD_TALK_FANS, {{28, 2003}}},
-        {"follow state", [&] { anchor->debateBridge().BriskoChatsUpdateFollowID(d, 2004); }, ROOM_CMD_TALK_FANS_INFO, {{28, 2004}}},
+        {"follow state",
+         [&] { anchor->debateBridge().BriskoChatsUpdateFollowID(d, 2004); },
+         ROOM_CMD_TALK_FANS_INFO,
+         {{28, 2004}}},
         {"bag info", [&] { anchor->debateBridge().BriskoChatsGetCoinBagInfo(); }, ROOM_CMD_TALK_BAG_INFO, {}},
-        {"final vote", [&] { anchor->debateBridge().briskoChatsControllerVoteTopicID(2, 812); }, ROOM_CMD_TALK_VOTE_FINAL, {{20, 812}, {32, 2}}},
+        {"final vote",
+         [&] { anchor->debateBridge().briskoChatsControllerVoteTopicID(2, 812); },
+         ROOM_CMD_TALK_VOTE_FINAL,
+         {{20, 812}, {32, 2}}},
         {"final vote from the popup",
          [&] {
              platform::NotificationCenter::defaultCenter().post("BriskoChatsFinalVote",
-                                                                 platform::Value::dictionary({{"2", "812"}}));
+                                                                platform::Value::dictionary({{"2", "812"}}));
          },
-         ROOM_CMD_TALK_VOTE_FINAL, {{20, 812}, {32, 2}}},
-        {"level", [&] { anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(2, 2002); }, ROOM_CMD_TALK_LEVEL, {{32, 2002}}},
-        {"host fans", [&] { EXPECT_EQ(anchor->debateBridge().DoGetGangzhuFans(8888), 0); }, ROOM_CMD_TALK_HOST_FANS, {{28, 8888}}},
-        {"coin bag", [&] {
+         ROOM_CMD_TALK_VOTE_FINAL,
+         {{20, 812}, {32, 2}}},
+        {"level",
+         [&] { anchor->debateBridge().briskoChatsControllerHandlerWithTypeUserID(2, 2002); },
+         ROOM_CMD_TALK_LEVEL,
+         {{32, 2002}}},
+        {"host fans",
+         [&] { EXPECT_EQ(anchor->debateBridge().DoGetGangzhuFans(8888), 0); },
+         ROOM_CMD_TALK_HOST_FANS,
+         {{28, 8888}}},
+        {"coin bag",
+         [&] {
              anchor->debateBridge().BriskoChatsSowProp(d);
              ASSERT_TRUE(prop && prop->handler);
              EXPECT_EQ(prop->handler(2, 5), -1);
              EXPECT_EQ(prop->handler(1, 3), 0);
          },
-         ROOM_CMD_TALK_COIN_BAG, {{20, 4}, {32, 3}}},
+         ROOM_CMD_TALK_COIN_BAG,
+         {{20, 4}, {32, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +382,8 @@ TEST_F(DebateRequestsTest, PhotosAreFittedToThePostArea) {
         double w, h;
         int fw, fh, heightMargin, widthMargin;
     };
-    for (const Case& c : std::vector<Case>{{560, 200, 280, 100, 50, 0}, {300, 400, 150, 200, 0, 65}, {100, 100, 100, 100, 50, 90}}) {
+    for (const Case& c :
+         std::vector<Case>{{560, 200, 280, 100, 50, 0}, {300, 400, 150, 200, 0, 65}, {100, 100, 100, 100, 50, 90}}) {
         AnchorDebateBridge::PhotoFit fit;
         ASSERT_TRUE(AnchorDebateBridge::fitBriskoPhoto(c.w, c.h, fit));
         EXPECT_EQ(fit.width, c.fw);
@@ -506,7 +530,8 @@ TEST_P(DebateGuideTest, TheGuideGoesBackToTheHallTheRoomCameFrom) {
                         : std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(1));
     ASSERT_TRUE(nav);
     auto container = ui::SideMenuController::initWithRootViewController(
-        fromMenu ? std::static_pointer_cast<ui::ViewController>(nav) : std::static_pointer_cast<ui::ViewController>(tabs));
+        fromMenu ? std::static_pointer_cast<ui::ViewController>(nav)
+                 : std::static_pointer_cast<ui::ViewController>(tabs));
     container->setLeftViewController(menu);
     app->setTabBarController(tabs);
     app->setMenuController(container);
@@ -573,7 +598,8 @@ _TBriskoInfo* topicRecord(const std::string& time1, const std::string& serverTim
 
 struct DebateStateTest : DebateRequestsTest {
     std::string serverTime(int secondsBehind) {
-        return platform::formatDate(platform::Clock::current().wall() - std::chrono::seconds(secondsBehind), "yyyy-MM-dd HH:mm:ss");
+        return platform::formatDate(platform::Clock::current().wall() - std::chrono::seconds(secondsBehind),
+                                    "yyyy-MM-dd HH:mm:ss");
     }
     void feedAndSettle(int code, int a0 = 0, int a1 = 0, void* record = nullptr) {
         feed(code, a0, a1, record);
@@ -688,7 +714,8 @@ TEST_F(DebateStateTest, PostsReachTheDebateScreen) {
     {
         PDataBase store;
         store.open();
-        store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(50001, kMe, 812, 5, kLi, "http://v/5.mp3");
+        store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(50001, kMe, 812, 5, kLi,
+                                                                                     "http://v/5.mp3");
         store.close();
     }
     const auto post = [](int type, int index, int user, std::string text, std::string url) {
@@ -734,20 +761,53 @@ TEST_F(DebateStateTest, EveryWiredCodeRelaysOrCallsItsOperation) {
             return copy;
         };
     };
-    const auto four = [](int a, int b, int c, int d) { return [=]() -> void* { return new _TTalkValues4{{a, b, c, d}}; }; };
+    const auto four = [](int a, int b, int c, int d) {
+        return [=]() -> void* { return new _TTalkValues4{{a, b, c, d}}; };
+    };
     const std::vector<Relay> relays = {
-        {"brisko.updateVoteCount", static_cast<int>(ROOM_CMD_TALK_VOTE_COUNTS), 11, 22, nullptr, {{"nRed", "22"}, {"nBlue", "11"}}},
+        {"brisko.updateVoteCount",
+         static_cast<int>(ROOM_CMD_TALK_VOTE_COUNTS),
+         11,
+         22,
+         nullptr,
+         {{"nRed", "22"}, {"nBlue", "11"}}},
         {"brisko.startFinalVOte", static_cast<int>(ROOM_CMD_TALK_FINAL_VOTE_START), 1, 0, nullptr, {}},
-        {"brisko.updateendVoteCount", static_cast<int>(ROOM_CMD_TALK_RESULT), 1, 0, four(5, 6, 2, 1),
+        {"brisko.updateendVoteCount",
+         static_cast<int>(ROOM_CMD_TALK_RESULT),
+         1,
+         0,
+         four(5, 6, 2, 1),
          {{"voteBlues", "5"}, {"voteReds", "6"}, {"winSide", "2"}, {"gzVote", "1"}}},
-        {"brisko.updatefollow", static_cast<int>(ROOM_CMD_TALK_FANS), 1, 9, text("2003"), {{"nToUseridx", "2003"}, {"nType", "1"}}},
-        {"brisko.updateAtRel", static_cast<int>(ROOM_CMD_TALK_FANS_INFO), 4, 7, text("2004"),
+        {"brisko.updatefollow",
+         static_cast<int>(ROOM_CMD_TALK_FANS),
+         1,
+         9,
+         text("2003"),
+         {{"nToUseridx", "2003"}, {"nType", "1"}}},
+        {"brisko.updateAtRel",
+         static_cast<int>(ROOM_CMD_TALK_FANS_INFO),
+         4,
+         7,
+         text("2004"),
          {{"uid", "2004"}, {"nAtNum", "7"}, {"nFan", "4"}}},
-        {"brisko.updateLuckyPrize", static_cast<int>(ROOM_CMD_TALK_USER_VALUES), 3, 50, text("2002"),
+        {"brisko.updateLuckyPrize",
+         static_cast<int>(ROOM_CMD_TALK_USER_VALUES),
+         3,
+         50,
+         text("2002"),
          {{"nNum", "3"}, {"nAdddNum", "50"}, {"userID", "2002"}}},
-        {"brisko.coinbag", static_cast<int>(ROOM_CMD_TALK_COIN_BAG), 1, 2, text("8"), {{"pVoteResult", "1"}, {"nNum", "2"}, {"pCount", "8"}}},
+        {"brisko.coinbag",
+         static_cast<int>(ROOM_CMD_TALK_COIN_BAG),
+         1,
+         2,
+         text("8"),
+         {{"pVoteResult", "1"}, {"nNum", "2"}, {"pCount", "8"}}},
         {"brisko.coinbagInfo", static_cast<int>(ROOM_CMD_TALK_BAG_INFO), 6, 0, nullptr, {{"bagNum", "6"}}},
-        {"brisko.level", static_cast<int>(ROOM_CMD_TALK_LEVEL), 1, 0, four(3, 10, 40, 100),
+        {"brisko.level",
+         static_cast<int>(ROOM_CMD_TALK_LEVEL),
+         1,
+         0,
+         four(3, 10, 40, 100),
          {{"nLevel", "3"}, {"nAdddNum", "10"}, {"nNow", "40"}, {"nFull", "100"}}},
     };
     for (const Relay& r : relays) {
@@ -802,9 +862,11 @@ TEST_F(DebateStateTest, ThePostListArrivesOldestFirst) {
     ASSERT_TRUE(room->entered());
     // The server's post list, out of order, with a poster id that is no number.
     std::string xml = "<A>";
-    for (const auto& [index, user] : std::vector<std::pair<int, std::string>>{{7, "2002"}, {2, "2003"}, {5, "x9"}, {4, "2004"}})
-        xml += "<voice><head><topicID>812</topicID><voiceindex>" + std::to_string(index) + "</voiceindex><useruseridx>" +
-               user + "</useruseridx><type>1</type><url>http://v/" + std::to_string(index) + ".mp3</url></head></voice>";
+    for (const auto& [index, user] :
+         std::vector<std::pair<int, std::string>>{{7, "2002"}, {2, "2003"}, {5, "x9"}, {4, "2004"}})
+        xml += "<voice><head><topicID>812</topicID><voiceindex>" + std::to_string(index) +
+               "</voiceindex><useruseridx>" + user + "</useruseridx><type>1</type><url>http://v/" +
+               std::to_string(index) + ".mp3</url></head></voice>";
     xml += "</A>";
     room->peer().send(peers::room::debateXml(ROOM_CMD_TALK_POST_LIST, 0, xml));
     ASSERT_TRUE(recorder->waitHandled(ROOM_MSG_DEBATE_POSTS));

@@ -29,12 +29,14 @@ class MarqueeRecorder {
 public:
     MarqueeRecorder() {
         for (const char* name : {"GiftMarquee", "WorldPropsMarquee", "Brisko.PropMarquee"})
-            platform::NotificationCenter::defaultCenter().addObserver(name, this, [this](const platform::Notification& n) {
-                // Notified under the lock: a reader that saw the post may let the recorder go.
-                std::lock_guard lock(m_mutex);
-                m_posts.push_back({n.name, n.userInfo});
-                m_cv.notify_all();
-            });
+            platform::NotificationCenter::defaultCenter().addObserver(name, this,
+                                                                      [this](const platform::Notification& n) {
+                                                                          // Notified under the lock: a reader that saw
+                                                                          // the post may let the recorder go.
+                                                                          std::lock_guard lock(m_mutex);
+                                                                          m_posts.push_back({n.name, n.userInfo});
+                                                                          m_cv.notify_all();
+                                                                      });
     }
     ~MarqueeRecorder() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
     std::vector<std::pair<std::string, platform::Value>> posts() const {
@@ -128,7 +130,8 @@ pr::Luxury car(int from, int to, std::string fromName, std::string toName) {
 }
 
 std::string totalOf(int count, int total) {
-    return std::to_string(count) + "朵, 共</font><font style=\"color:f13737;font-size:12px;\">" + std::to_string(total) + "</font>";
+    return std::to_string(count) + "朵, 共</font><font style=\"color:f13737;font-size:12px;\">" +
+           std::to_string(total) + "</font>";
 }
 
 TEST_F(GiftDisplaysTest, RunningTotalsPerReceiver) {
@@ -139,9 +142,9 @@ TEST_F(GiftDisplaysTest, RunningTotalsPerReceiver) {
     };
     const Case cases[] = {
         {kZhang, kLi, 3, 3, false},
-        {kZhang, kLi, 5, 8, false},   // the same flower from A to B adds up
+        {kZhang, kLi, 5, 8, false},     // the same flower from A to B adds up
         {kZhang, kRobot, 2, 2, false},  // to C: a total of its own
-        {kLi, kMe, 1, 1, true},       // to the user: also on the public list
+        {kLi, kMe, 1, 1, true},         // to the user: also on the public list
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to << " x" << c.count);
@@ -163,7 +166,8 @@ TEST_F(GiftDisplaysTest, AnonymousUnknownSenderAndUnknownGift) {
     arrive(pr::giftNotice(10, 0, kLi, 4, 0), ROOM_MSG_GIFT);
     auto lines = htmlOf("GiftInfoMessage");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("<SPAN><FONT style=\"color:#808080;font-size:12px;\">神秘人</FONT></SPAN> ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("<SPAN><FONT style=\"color:#808080;font-size:12px;\">神秘人</FONT></SPAN> ", 0), 0u)
+        << lines[0];
     EXPECT_FALSE(has(lines[0], "touchAt('0')"));
     EXPECT_TRUE(has(lines[0], totalOf(4, 4)));
 
@@ -250,7 +254,8 @@ TEST_F(GiftDisplaysTest, WorldProps) {
         int kind;
     };
     const Case cases[] = {
-        {2001, 1, 7, "一路顺风", nullptr, "<BR><font style=\"color:#ff0000; font-size:12px; \">赠言：一路顺风 12:00</font><BR>", 0},
+        {2001, 1, 7, "一路顺风", nullptr,
+         "<BR><font style=\"color:#ff0000; font-size:12px; \">赠言：一路顺风 12:00</font><BR>", 0},
         {2002, 1, 9, "", "[Vemora]张三(2002)送给[Orvelle]李四(2003)一枚巡航导弹",
          "<u>打开/关闭动画</u></font></span><font style=\"color:#ff0000; font-size:12px; \"> 12:00</font><BR>", 1},
         {2002, 3, 11, " ", "[Tessiva]张三(2002)送给[Kestrin]李四(2003)一枚巡航导弹",
@@ -330,10 +335,11 @@ TEST_F(GiftDisplaysTest, TemporaryNotice) {
     arrive(pr::tempPost(1, 4242, "今晚<八点>开会"), ROOM_MSG_NOTICE);
     auto pub = htmlOf("PublicMessage");
     ASSERT_EQ(pub.size(), 1u);
-    EXPECT_EQ(pub[0], "<IMG SRC='announcement.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
-                      "<font style=\"color:#7d899f;font-size:12px;\">今晚&lt;八点&gt;开会 -- [</font>"
-                      "<SPAN><FONT style=\"color:#808080;font-size:12px;\">4242</FONT></SPAN>"
-                      "<font style=\"color:#7d899f;font-size:12px;\">]发布</font><BR>");
+    EXPECT_EQ(pub[0],
+              "<IMG SRC='announcement.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>"
+              "<font style=\"color:#7d899f;font-size:12px;\">今晚&lt;八点&gt;开会 -- [</font>"
+              "<SPAN><FONT style=\"color:#808080;font-size:12px;\">4242</FONT></SPAN>"
+              "<font style=\"color:#7d899f;font-size:12px;\">]发布</font><BR>");
     anchor->setM_bShowPubChat(false);  // shown whatever the flag says, with the listed name
     arrive(pr::tempPost(1, kLi, "散会"), ROOM_MSG_NOTICE);
     pub = htmlOf("PublicMessage");

@@ -57,12 +57,14 @@ class PostRecorder {
 public:
     PostRecorder() {
         for (const char* name : {"SendGift", "SendPublicChatMessage"})
-            platform::NotificationCenter::defaultCenter().addObserver(name, this, [this](const platform::Notification& n) {
-                // Notified under the lock: a reader that saw the post may let the recorder go.
-                std::lock_guard lock(m_mutex);
-                m_posts.push_back({n.name, n.userInfo});
-                m_cv.notify_all();
-            });
+            platform::NotificationCenter::defaultCenter().addObserver(name, this,
+                                                                      [this](const platform::Notification& n) {
+                                                                          // Notified under the lock: a reader that saw
+                                                                          // the post may let the recorder go.
+                                                                          std::lock_guard lock(m_mutex);
+                                                                          m_posts.push_back({n.name, n.userInfo});
+                                                                          m_cv.notify_all();
+                                                                      });
     }
     ~PostRecorder() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
     std::pair<std::string, platform::Value> next() {
@@ -97,8 +99,8 @@ struct GiftViewTest : RoomScreenTest {
         gifts.push_back(gift("61", "2"));
         gifts.push_back(gift("2000", "3", "100000"));
         status->setGifts(gifts);
-        status->setGiftHeads({head("1", "热门"), head("2", "豪华"), head("3", "道具"), head("4", "四"),
-                              head("5", "五"), head("6", "六"), head("7", "七"), head("8", "八")});
+        status->setGiftHeads({head("1", "热门"), head("2", "豪华"), head("3", "道具"), head("4", "四"), head("5", "五"),
+                              head("6", "六"), head("7", "七"), head("8", "八")});
         app = AppDelegate::make();
         app->setWindow(ui::Window::make(ui::Screen::mainScreen().bounds()));
         ui::Application::sharedApplication().setDelegate(app);
@@ -164,8 +166,10 @@ TEST_F(GiftViewTest, PagesAndTabs) {
 TEST_F(GiftViewTest, EmptyCatalogueBuildsNothing) {
     for (bool heads : {false, true}) {
         auto status = UserStatus::getGlobalUserStatus();
-        if (!heads) status->setGiftHeads({});
-        else status->setGifts({});
+        if (!heads)
+            status->setGiftHeads({});
+        else
+            status->setGifts({});
         auto view = GiftView::make(ui::Rect{0, 0, 320, GiftView::kHeight}, nullptr);
         view->setGiftItem();
         EXPECT_TRUE(view->pages().empty());
@@ -191,7 +195,8 @@ TEST_F(GiftViewTest, RefusalsBeforeTheSendRoad) {
         SCOPED_TRACE(c.what);
         recorder->clear();
         UserStatus::getGlobalUserStatus()->setIsLogin(c.login);
-        if (c.person) platform::NotificationCenter::defaultCenter().post("UpdateSelectPersonGift", std::string(c.person));
+        if (c.person)
+            platform::NotificationCenter::defaultCenter().post("UpdateSelectPersonGift", std::string(c.person));
         picker->selectedGift(0);
         const auto [name, info] = posts.next();
         EXPECT_EQ(name, c.login ? "SendPublicChatMessage" : "SendGift");

@@ -44,7 +44,8 @@ struct MarqueeTest : RoomScreenTest {
         for (const auto& v : anchor->gifts().marqueeArea()->subviews())
             if (auto m = std::dynamic_pointer_cast<PMarquee>(v))
                 for (const auto& sub : m->subviews())
-                    if (auto label = std::dynamic_pointer_cast<ui::Label>(sub); label && label->text() == text) return m;
+                    if (auto label = std::dynamic_pointer_cast<ui::Label>(sub); label && label->text() == text)
+                        return m;
         return nullptr;
     }
 };
@@ -52,7 +53,8 @@ struct MarqueeTest : RoomScreenTest {
 TEST_F(MarqueeTest, DisplayTimeIsTwoPassesCutToWholeSeconds) {
     const auto texts = [](size_t ascii) {
         // At 2 points an ASCII character is 1 point wide.
-        return std::vector<MarqueeText>{{std::string(ascii, 'x'), ui::Color::redColor(), ui::Font::fontWithNameSize("Arial", 2)}};
+        return std::vector<MarqueeText>{
+            {std::string(ascii, 'x'), ui::Color::redColor(), ui::Font::fontWithNameSize("Arial", 2)}};
     };
     struct Case {
         const char* what;
@@ -126,8 +128,8 @@ TEST_F(MarqueeTest, AGiftMarqueeReplacesTheOneOnItsRow) {
     ASSERT_TRUE(runUntil([&] { return showing(longer) && showing(top); }));
     advance(24);
     ASSERT_TRUE(runUntil([&] { return showing("张三送给李四2辆跑车"); }));
-    EXPECT_FALSE(showing(longer));    // replaced before its passes ended
-    EXPECT_TRUE(showing(top));  // the top row is not the gift's
+    EXPECT_FALSE(showing(longer));  // replaced before its passes ended
+    EXPECT_TRUE(showing(top));      // the top row is not the gift's
     const auto gift = marquee("张三");
     ASSERT_TRUE(gift);
     std::shared_ptr<ui::ImageView> image;
@@ -143,10 +145,12 @@ TEST_F(MarqueeTest, AGiftMarqueeReplacesTheOneOnItsRow) {
 
 TEST_F(MarqueeTest, IncompleteGiftRequests) {
     // Without "GIFT_COUNT": dropped, so the queue is free for the next.
-    post("GiftMarquee", platform::Value::dictionary({{"FROM_USER_NAME", "张三"}, {"TO_USER_NAME", "李四"}, {"GIFT_NAME", "跑车"}}));
+    post("GiftMarquee",
+         platform::Value::dictionary({{"FROM_USER_NAME", "张三"}, {"TO_USER_NAME", "李四"}, {"GIFT_NAME", "跑车"}}));
     // Without "GIFT_IMAGE": no picture, only its gap.
-    post("GiftMarquee", platform::Value::dictionary(
-                            {{"FROM_USER_NAME", "王五"}, {"TO_USER_NAME", "李四"}, {"GIFT_COUNT", "1辆"}, {"GIFT_NAME", "跑车"}}));
+    post("GiftMarquee",
+         platform::Value::dictionary(
+             {{"FROM_USER_NAME", "王五"}, {"TO_USER_NAME", "李四"}, {"GIFT_COUNT", "1辆"}, {"GIFT_NAME", "跑车"}}));
     ASSERT_TRUE(runUntil([&] { return showing("王五送给李四1辆跑车"); }));
     EXPECT_EQ(shown().size(), 1u);
     const auto gift = marquee("王五");

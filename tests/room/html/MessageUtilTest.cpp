@@ -60,7 +60,8 @@ TEST_F(MessageUtilTest, IconTables) {
                                                    {36, 9999, ""},
                                                    {15, 9999, ""}}) {
         SCOPED_TRACE(c.level);
-        EXPECT_EQ(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(c.level, gender, c.king), c.icon);
+        EXPECT_EQ(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(c.level, gender, c.king),
+                  c.icon);
     }
 
     struct RankCase {
@@ -82,8 +83,10 @@ TEST_F(MessageUtilTest, IconTables) {
                                                    {0, 0, 0, "女", "girl.bmp"},
                                                    {0, 0, 0, "", std::nullopt}}) {
         SCOPED_TRACE(c.manager);
-        EXPECT_EQ(MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(c.king, c.guest, c.manager, c.gender), c.icon);
-        EXPECT_EQ(MessageUtil::getFrogImageNameByIsGuestManagerLevelGenderKing(c.guest, c.manager, c.gender, c.king), c.icon);
+        EXPECT_EQ(MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(c.king, c.guest, c.manager, c.gender),
+                  c.icon);
+        EXPECT_EQ(MessageUtil::getFrogImageNameByIsGuestManagerLevelGenderKing(c.guest, c.manager, c.gender, c.king),
+                  c.icon);
     }
     EXPECT_EQ(MessageUtil::getManagerImageNameByManagerLevelGender(500, "男"), "");
 }
@@ -92,7 +95,8 @@ TEST_F(MessageUtilTest, UserFragments) {
     const Value zhang = person(5, 0x3);
     EXPECT_EQ(MessageUtil::formatUser2HtmlUserIdUserName(&zhang, "2002", std::string("张三")),
               "<IMG SRC='lv5.png' height='10px'/><img src='isvideo.png' height='12px'/><img src='liang.png' "
-              "height='12px'/><span onClick=\"touchAt('2002')\"><font style=\"color:#808080;font-size:12px;\">张三</font></span>");
+              "height='12px'/><span onClick=\"touchAt('2002')\"><font "
+              "style=\"color:#808080;font-size:12px;\">张三</font></span>");
     // "-1": no level icon, but the badges and the link.
     const Value system = person(5, 0x200);
     EXPECT_EQ(MessageUtil::formatUser2HtmlUserIdUserName(&system, "-1", std::nullopt),
@@ -107,9 +111,11 @@ TEST_F(MessageUtilTest, UserFragments) {
     EXPECT_EQ(MessageUtil::formatUser2HtmlUserIdUserName(nullptr, "2002", std::nullopt),
               "<SPAN><FONT style=\"color:#808080;font-size:12px;\">2002</FONT></SPAN>");
     // A name and an id that try to leave the element and the touchAt call.
-    const std::string hostile = MessageUtil::formatUser2HtmlUserIdUserName(&bare, "1');alert(\"1", std::string("<b>'x"));
-    EXPECT_EQ(hostile, "<IMG SRC='lv0.png' height='10px'/><span onClick=\"touchAt('1\\&#39;);alert(\\&quot;1')\"><font "
-                       "style=\"color:#808080;font-size:12px;\">&lt;b&gt;&#39;x</font></span>");
+    const std::string hostile =
+        MessageUtil::formatUser2HtmlUserIdUserName(&bare, "1');alert(\"1", std::string("<b>'x"));
+    EXPECT_EQ(hostile,
+              "<IMG SRC='lv0.png' height='10px'/><span onClick=\"touchAt('1\\&#39;);alert(\\&quot;1')\"><font "
+              "style=\"color:#808080;font-size:12px;\">&lt;b&gt;&#39;x</font></span>");
 }
 
 TEST_F(MessageUtilTest, EscapingForTheLinkArguments) {
@@ -151,7 +157,8 @@ TEST_F(MessageUtilTest, Faces) {
         return MessageUtil::formatFace2HtmlFacesMapNoImageFacesMap(text, &faces, &noImage);
     };
     EXPECT_EQ(faced("/[MRF_100001]好"), "<IMG SRC='f01.png' HEIGHT='20' />]好");
-    EXPECT_EQ(faced("a/[MRF_100001b/[mrf_100001"), "a<IMG SRC='f01.png' HEIGHT='20' />b<IMG SRC='f01.png' HEIGHT='20' />");
+    EXPECT_EQ(faced("a/[MRF_100001b/[mrf_100001"),
+              "a<IMG SRC='f01.png' HEIGHT='20' />b<IMG SRC='f01.png' HEIGHT='20' />");
     EXPECT_EQ(faced("/[MRF_100099 /[MRF_100003"), "/[MRF_100099 [撇嘴]");
     // Special faces: every metacharacter of a code is itself ("(" and "." included).
     EXPECT_EQ(faced("/(A.B 和 /(AxB /{GZ /{ZAN"), "[点] 和 /(AxB [鼓掌] /{ZAN");
@@ -166,7 +173,8 @@ TEST_F(MessageUtilTest, RobotLinksAndLoudspeakerAnchors) {
     const std::string once = span(link, link);
     const std::string twice = MessageUtil::replaceAll(once, link, once);
     // The same address twice: the second match puts a link inside each link of the first.
-    EXPECT_EQ(MessageUtil::formatRebotMessage2Html("看 " + link + " 和 " + link), "看 " + twice + " 和 " + twice + "<BR>");
+    EXPECT_EQ(MessageUtil::formatRebotMessage2Html("看 " + link + " 和 " + link),
+              "看 " + twice + " 和 " + twice + "<BR>");
     EXPECT_EQ(MessageUtil::formatRebotMessage2Html("没有地址"), "没有地址<BR>");
 
     EXPECT_EQ(MessageUtil::replayHttpLink("看<a href=\"http://x.cn/p?a=1\">点这里</a>!"),
@@ -184,9 +192,9 @@ TEST_F(MessageUtilTest, RobotLinksAndLoudspeakerAnchors) {
 TEST_F(MessageUtilTest, RechargeSentence) {
     ServiceRoots::setPaymentRoot2("http://pay2.test/");
     const std::string sentence = MessageUtil::kRechargeSentence;
-    const std::string address = "http://pay2.test/mobilepay/paystr.aspx?uidx=1000&uid=tester&pwd=" +
-                                platform::md5LowerHex("secret") + "&udid=" + EventCount::getDeviceUdid() +
-                                "&masterid=8888";
+    const std::string address =
+        "http://pay2.test/mobilepay/paystr.aspx?uidx=1000&uid=tester&pwd=" + platform::md5LowerHex("secret") +
+        "&udid=" + EventCount::getDeviceUdid() + "&masterid=8888";
     EXPECT_EQ(MessageUtil::formatChatMessage2Recharge("嗨" + sentence), "嗨" + span(address, sentence));
     UserStatus::getGlobalUserStatus()->setUsername(std::nullopt);
     EXPECT_EQ(MessageUtil::formatChatMessage2Recharge("嗨" + sentence), "嗨" + sentence);
@@ -248,7 +256,8 @@ TEST_F(MessageUtilTest, ValidationCodePictureIsDownloadedEachTime) {
     const std::string url = web.baseUrl() + MessageUtil::kValidateCodePath + "abc";
     const std::string name = platform::md5UpperHex(url) + "validate_code.gif";
     const std::string html = MessageUtil::formatValidateCodeImage2HtmlByCodeBase("abc");
-    EXPECT_EQ(html, "<IMG SRC='" + platform::paths::dataRoot().string() + "/Library/Caches/ZodaDizu/image/" + name + "'/>");
+    EXPECT_EQ(html,
+              "<IMG SRC='" + platform::paths::dataRoot().string() + "/Library/Caches/ZodaDizu/image/" + name + "'/>");
     EXPECT_TRUE(std::filesystem::is_regular_file(FileHelperAPI::fullPath(FileHelperAPI::getImagePath(), name)));
     EXPECT_EQ(MessageUtil::formatValidateCodeImage2HtmlByCodeBase("abc"), html);
     EXPECT_EQ(web.requestCount(peers::ValidateCodeRoutes::kPath), 2u);

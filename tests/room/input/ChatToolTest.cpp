@@ -9,6 +9,7 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/PageControl.h"
+#include "platform/ui/text/Keyboard.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/ChatToolView.h"
@@ -17,7 +18,6 @@
 #include "room/PublicChatView.h"
 #include "room/faceImageView.h"
 #include "room/send/AnchorSendRoad.h"
-#include "platform/ui/text/Keyboard.h"
 
 #include <fmt/format.h>
 #include "shell/AppDelegate.h"
@@ -60,7 +60,9 @@ struct ChatToolTest : RoomScreenTest {
         status->setRoomUser(Map::OnlineUsers, std::to_string(kMe), entry(kMe, "我自己", own));
         status->setRoomUser(Map::OnlineUsers, std::to_string(kZhang), entry(kZhang, "张三", zhang));
     }
-    void target(int id) { platform::NotificationCenter::defaultCenter().post("UpdateSelectPersonChatTool", std::to_string(id)); }
+    void target(int id) {
+        platform::NotificationCenter::defaultCenter().post("UpdateSelectPersonChatTool", std::to_string(id));
+    }
 
     // Types and sends `text`; the refusal notice shown for it, or "" when it went out.
     std::string send(const std::string& text) {
@@ -129,7 +131,13 @@ TEST_F(ChatToolTest, VisitorRules) {
         {3, 5, true, 1, 1, "ab", nullptr},
         {3, 5, true, 1, 0, "ab", "房间里游客不能私聊"},
         {5, 36, false, 1, 0, eleven + eleven, nullptr},
-        {5, 36, false, 0, 1, [] { std::string s; for (int i = 0; i < 11; ++i) s += kFace; return s; }(), "表情数不能超过10个"},
+        {5, 36, false, 0, 1,
+         [] {
+             std::string s;
+             for (int i = 0; i < 11; ++i) s += kFace;
+             return s;
+         }(),
+         "表情数不能超过10个"},
         {11, 5, true, 0, 0, eleven + kFace + kFace + kFace, nullptr},
     };
     auto status = UserStatus::getGlobalUserStatus();
@@ -213,10 +221,11 @@ TEST_F(ChatToolTest, ShowLogOpensTheConsoleAndPostsNothing) {
 
 TEST_F(ChatToolTest, APersonChangeIsRecordedForTheReport) {
     std::vector<platform::Value> recorded;
-    platform::NotificationCenter::defaultCenter().addObserver("RecordReportPerson", this, [&](const platform::Notification& n) {
-        const auto* v = n.objectAs<platform::Value>();
-        recorded.push_back(v ? *v : platform::Value());
-    });
+    platform::NotificationCenter::defaultCenter().addObserver("RecordReportPerson", this,
+                                                              [&](const platform::Notification& n) {
+                                                                  const auto* v = n.objectAs<platform::Value>();
+                                                                  recorded.push_back(v ? *v : platform::Value());
+                                                              });
     target(kZhang);
     EXPECT_EQ(bar->people_select_btn()->tag(), kZhang);
     EXPECT_EQ(bar->people_select_btn()->titleForState(ui::ControlStates::Normal), "张三");
@@ -267,9 +276,8 @@ TEST_F(ChatToolTest, Emoticons) {
 
     // A tap reaches the raised bar only.
     std::vector<std::string> posted;
-    platform::NotificationCenter::defaultCenter().addObserver("FaceBtnPressed", this, [&](const platform::Notification& n) {
-        posted.push_back(*n.objectAs<std::string>());
-    });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "FaceBtnPressed", this, [&](const platform::Notification& n) { posted.push_back(*n.objectAs<std::string>()); });
     anchor->chatAction();  // raised: y 490, over 380
     std::dynamic_pointer_cast<ui::Control>(two->buttonScroll()->subviews()[0]->subviews()[1])
         ->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
@@ -325,7 +333,8 @@ TEST_F(ChatToolTest, RaisingAndLoweringTheChatBar) {
     bar->setFrame(ui::Rect{0, H, 320, 78});
     anchor->setWhichTool(3);
     platform::Value info(platform::Value::Dictionary{});
-    info.set(ui::Keyboard::FrameEndUserInfoKey, platform::Value::object(std::make_shared<ui::Rect>(ui::Rect{0, H - 216, 320, 216})));
+    info.set(ui::Keyboard::FrameEndUserInfoKey,
+             platform::Value::object(std::make_shared<ui::Rect>(ui::Rect{0, H - 216, 320, 216})));
     const platform::Notification keyboard{ui::Keyboard::WillShowNotification, {}, nullptr, info};
     anchor->keyboardWillShown(keyboard);
     EXPECT_EQ(bar->frame().origin.y, H);
@@ -417,10 +426,18 @@ TEST_F(ChatToolTest, ARobotsFirstPrivateLineOpensThePrivateChatOnce) {
                                                    entry(kRobot, "小助手", 5));
     const auto say = [&](const std::string& text) {
         room.peer().send(pr::chatLine(1, "", "",
-                                      pr::logXml({{"B", "0"}, {"I", "0"}, {"U", "0"}, {"FC", "0"},
-                                                  {"Fr", pr::base64Gbk("小助手")}, {"To", pr::base64Gbk("我自己")},
-                                                  {"CF", std::to_string(kRobot)}, {"CT", std::to_string(kMe)},
-                                                  {"Ft", "宋体"}, {"Fs", "12"}, {"Tx", text}, {"Rr", "realRobot"}})));
+                                      pr::logXml({{"B", "0"},
+                                                  {"I", "0"},
+                                                  {"U", "0"},
+                                                  {"FC", "0"},
+                                                  {"Fr", pr::base64Gbk("小助手")},
+                                                  {"To", pr::base64Gbk("我自己")},
+                                                  {"CF", std::to_string(kRobot)},
+                                                  {"CT", std::to_string(kMe)},
+                                                  {"Ft", "宋体"},
+                                                  {"Fs", "12"},
+                                                  {"Tx", text},
+                                                  {"Rr", "realRobot"}})));
     };
     anchor->setIsPublicChat(false);
     say("你好");

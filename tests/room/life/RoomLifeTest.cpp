@@ -1,5 +1,6 @@
 #include "room/RoomTestSupport.h"
 
+#include "core/models/BriskoRoomInfo.h"
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "peers/base/DroppingServer.h"
@@ -8,15 +9,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Touch.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
-#include "platform/ui/app/Touch.h"
 #include "platform/ui/controls/Control.h"
-#include "shell/AppDelegate.h"
-#include "shell/IBriskoChatsController.h"
-#include "shell/ScreenRegistry.h"
-#include "core/models/BriskoRoomInfo.h"
 #include "protocol/room/CRoomSocket.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomMessages.h"
@@ -24,6 +21,9 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/debate/AnchorDebateBridge.h"
+#include "shell/AppDelegate.h"
+#include "shell/IBriskoChatsController.h"
+#include "shell/ScreenRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +140,12 @@ TEST_F(RoomLifeTest, AppearingEntersTheRoomOfTheCarrier) {
     ASSERT_TRUE(peer.waitClients(1));
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
     const auto lines = publicLines();
-    EXPECT_EQ(lines[0], kPrompt + "<font style=\"color:#7d899f;font-size:12px;\">登录成功，正在初始化房间用户列表...</font><BR>");
+    EXPECT_EQ(lines[0],
+              kPrompt + "<font style=\"color:#7d899f;font-size:12px;\">登录成功，正在初始化房间用户列表...</font><BR>");
     EXPECT_EQ(lines[1], kPrompt +
-                            "<font style=\"color:#7d899f;font-size:12px;\">欢迎来到Vemora！本房间禁止发布一切有关色情和暴力的内容...</font><BR>");
+                            "<font "
+                            "style=\"color:#7d899f;font-size:12px;\">"
+                            "欢迎来到Vemora！本房间禁止发布一切有关色情和暴力的内容...</font><BR>");
     EXPECT_TRUE(anchor->isInRoom());
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->inRoomMasterId(), "0");
     EXPECT_FALSE(anchor->netTimer());
@@ -227,8 +230,7 @@ TEST_F(RoomLifeTest, OtherRefusalsShowALineAndStartTheTimer) {
     settle();
     drain();
     EXPECT_FALSE(shownAlert());
-    EXPECT_EQ(publicLines(), (std::vector<std::string>{
-                                 kPrompt + "登录房间失败，请稍后重试...<BR>"}));
+    EXPECT_EQ(publicLines(), (std::vector<std::string>{kPrompt + "登录房间失败，请稍后重试...<BR>"}));
     EXPECT_TRUE(anchor->netTimer() && anchor->netTimer()->isValid());
 }
 
@@ -255,7 +257,8 @@ TEST_F(RoomLifeTest, TagHundredWithAHungUpRoomAsksTheHallToLeaveIt) {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver("QuitMyHangUpRoom", this, [&](const platform::Notification&) { quitHungUp = true; });
     UserStatus::getGlobalUserStatus()->setHangupAnchorView(AnchorView::make());
-    auto alert = ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("系统提示", "x", anchor, "确定");
+    auto alert =
+        ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("系统提示", "x", anchor, "确定");
     alert->setTag(100);
     anchor->alertViewClickedButtonAtIndex(*alert, 0);
     EXPECT_TRUE(quitHungUp);
@@ -310,13 +313,17 @@ TEST_F(RoomLifeTest, AFailedReconnectionShowsItsLineAndKeepsTheTimer) {
     peer.close();
     const auto failures = [this] {
         size_t n = 0;
-        for (const std::string& line : publicLines()) n += line.find("连接服务器失败，稍后重试...") != std::string::npos;
+        for (const std::string& line : publicLines())
+            n += line.find("连接服务器失败，稍后重试...") != std::string::npos;
         return n;
     };
     ASSERT_TRUE(runUntil([&] { return anchor->netTimer() != nullptr; }));
     for (size_t attempt = 1; attempt <= 2; ++attempt) {
         advance(10);
-        ASSERT_TRUE(runUntil([&] { settle(); return failures() == attempt && !anchor->isReconnecting(); }));
+        ASSERT_TRUE(runUntil([&] {
+            settle();
+            return failures() == attempt && !anchor->isReconnecting();
+        }));
         EXPECT_TRUE(anchor->netTimer() && anchor->netTimer()->isValid());
     }
 }
@@ -399,7 +406,8 @@ TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
     auto nav = showInNavigation(anchor);
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
     bool hidden = false;
-    platform::NotificationCenter::defaultCenter().addObserver("hiddenOnline", this, [&](const platform::Notification&) { hidden = true; });
+    platform::NotificationCenter::defaultCenter().addObserver("hiddenOnline", this,
+                                                              [&](const platform::Notification&) { hidden = true; });
     for (int i = 0; i < 50; ++i)
         peer.send(pr::chatLine(3, "", "", pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"CF", "2002"}, {"Tx", "刷屏"}})));
     anchor->quitRoom();

@@ -122,8 +122,8 @@ protected:
                                 "<vt>0</vt><vw>320</vw><vh>240</vh><vf>25</vf><vr>0</vr>"
                                 "<at>0</at><as>32000</as><ac>1</ac><abs>16</abs><ar>0</ar><ab>1</ab><abt>100</abt>"),
                    frame.client);
-            p.send(pr::userList({user(kMe, "我自己"), user(kZhang, "张三"), user(kLi, "李四"), user(kRobot, "小助手")}, {},
-                                hosts),
+            p.send(pr::userList({user(kMe, "我自己"), user(kZhang, "张三"), user(kLi, "李四"), user(kRobot, "小助手")},
+                                {}, hosts),
                    frame.client);
         };
         roomPeer.on(ROOM_CMD_ENTER, accept);
@@ -165,9 +165,11 @@ protected:
     // and, with hosts, the first one is shown.
     bool enter(std::vector<pr::Host> seated) {
         hosts = std::move(seated);
-        media.setUsers({{static_cast<uint32_t>(kZhang), 3}, {static_cast<uint32_t>(kLi), 3}, {static_cast<uint32_t>(kRobot), 3}});
+        media.setUsers(
+            {{static_cast<uint32_t>(kZhang), 3}, {static_cast<uint32_t>(kLi), 3}, {static_cast<uint32_t>(kRobot), 3}});
         nav = showInNavigation(anchor);
-        if (!testsupport::runUntil([&] { return anchor->isInRoom() && recorder->waitHandled(ROOM_MSG_USER_LISTS_CHANGED); }))
+        if (!testsupport::runUntil(
+                [&] { return anchor->isInRoom() && recorder->waitHandled(ROOM_MSG_USER_LISTS_CHANGED); }))
             return false;
         settle();
         if (hosts.empty()) return true;
@@ -264,7 +266,8 @@ TEST_F(RoomMediaTest, TheHostOfTheHostListIsSeenAndHeardInTheVideoArea) {
 
     ASSERT_TRUE(enter({{kZhang, 0}}));
     // Init took the room's media server, the room id, the own id and twice "abt".
-    EXPECT_TRUE(log.contains(fmt::format("InitAVModule: 127.0.0.1:{} room {} user {} delay 200", media.port(), kRoomId, kMe)));
+    EXPECT_TRUE(
+        log.contains(fmt::format("InitAVModule: 127.0.0.1:{} room {} user {} delay 200", media.port(), kRoomId, kMe)));
     const auto login = media.waitCommand(1);
     ASSERT_TRUE(login);
     EXPECT_EQ(peers::media::readHead(login->bytes).room, static_cast<uint32_t>(kRoomId));
@@ -286,10 +289,13 @@ TEST_F(RoomMediaTest, TheHostOfTheHostListIsSeenAndHeardInTheVideoArea) {
 
     peers::media::MediaStream stream(kZhang, kRoomId);
     std::multimap<uint32_t, std::pair<bool, size_t>> timeline;
-    for (size_t i = 0; i < video.size(); ++i) timeline.emplace(1000 + 40 * static_cast<uint32_t>(i), std::make_pair(true, i));
-    for (size_t i = 0; i < audio.size(); ++i) timeline.emplace(1000 + 72 * static_cast<uint32_t>(i), std::make_pair(false, i));
+    for (size_t i = 0; i < video.size(); ++i)
+        timeline.emplace(1000 + 40 * static_cast<uint32_t>(i), std::make_pair(true, i));
+    for (size_t i = 0; i < audio.size(); ++i)
+        timeline.emplace(1000 + 72 * static_cast<uint32_t>(i), std::make_pair(false, i));
     for (const auto& [time, unit] : timeline)
-        media.send(unit.first ? stream.video(time, text(video[unit.second])) : stream.audio(time, text(audio[unit.second])));
+        media.send(unit.first ? stream.video(time, text(video[unit.second]))
+                              : stream.audio(time, text(audio[unit.second])));
 
     const fixtures::Bytes last(reference.end() - kWidth * kHeight * 3, reference.end());
     EXPECT_TRUE(testsupport::runUntil([&] { return meanDifference(view->drawing(), last) < 3.0; }));
@@ -311,18 +317,49 @@ TEST_F(RoomMediaTest, SeatAndMicrophoneRules) {
     };
     const std::vector<Case> cases = {
         {"microphone 2 starts speaking while the shown 1 is silent: switch",
-         {{0, kZhang}, {1, kLi}, {2, kRobot}}, {false, false, false}, 0, [] { feed(WM_CHANGEAUDIO_STATES, kLi, 1); }, 1, kLi},
+         {{0, kZhang}, {1, kLi}, {2, kRobot}},
+         {false, false, false},
+         0,
+         [] { feed(WM_CHANGEAUDIO_STATES, kLi, 1); },
+         1,
+         kLi},
         {"the same while 1 speaks: the shown host stays",
-         {{0, kZhang}, {1, kLi}, {2, kRobot}}, {true, false, false}, 0, [] { feed(WM_CHANGEAUDIO_STATES, kLi, 1); }, 0, kZhang},
+         {{0, kZhang}, {1, kLi}, {2, kRobot}},
+         {true, false, false},
+         0,
+         [] { feed(WM_CHANGEAUDIO_STATES, kLi, 1); },
+         0,
+         kZhang},
         {"the shown 2 stops while 1 and 3 speak: the previous one",
-         {{0, kZhang}, {1, kLi}, {2, kRobot}}, {true, true, true}, 1, [] { feed(WM_CHANGEAUDIO_STATES, kLi, 0); }, 0, kZhang},
+         {{0, kZhang}, {1, kLi}, {2, kRobot}},
+         {true, true, true},
+         1,
+         [] { feed(WM_CHANGEAUDIO_STATES, kLi, 0); },
+         0,
+         kZhang},
         {"the shown 1 leaves with a silent host on 3 and 2 empty: 3 directly",
-         {{0, kZhang}, {2, kRobot}}, {false, false, false}, 0, [] { feed(ROOM_MSG_HOST_LEFT, kZhang); }, 2, kRobot},
+         {{0, kZhang}, {2, kRobot}},
+         {false, false, false},
+         0,
+         [] { feed(ROOM_MSG_HOST_LEFT, kZhang); },
+         2,
+         kRobot},
         {"a public host speaking while private microphone 4 is shown: he stays",
-         {{0, kZhang}, {1, kLi}, {6, kRobot}}, {false, false, false}, 6, [] { feed(WM_CHANGEAUDIO_STATES, kLi, 1); }, 6, kRobot},
+         {{0, kZhang}, {1, kLi}, {6, kRobot}},
+         {false, false, false},
+         6,
+         [] { feed(WM_CHANGEAUDIO_STATES, kLi, 1); },
+         6,
+         kRobot},
         {"closing the shown private microphone shows seat 1",
-         {{0, kZhang}, {6, kRobot}}, {false, false, false}, 6,
-         [] { feed(ROOM_MSG_PRIVATE_MIC, 0, 0, new _TPrivateMicInfo{1, kRobot, 4, 1, {}}); }, 0, kZhang},
+         {{0, kZhang}, {6, kRobot}},
+         {false, false, false},
+         6,
+         [] {
+             feed(ROOM_MSG_PRIVATE_MIC, 0, 0, new _TPrivateMicInfo{1, kRobot, 4, 1, {}});
+         },
+         0,
+         kZhang},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,7 +439,8 @@ TEST_F(RoomMediaTest, AHostListRenewsTheTokensOfItsSeatsAndTheCarouselAsksForThe
     EXPECT_EQ(request->rawQuery, anchor->pictureToken(std::to_string(kZhang)));
     auto picture = std::dynamic_pointer_cast<ui::WebImageView>(anchor->carousel()->itemViewAtIndex(0)->viewWithTag(1));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->imageURL(), AnchorView::showImageAddress(std::to_string(kZhang), anchor->pictureToken(std::to_string(kZhang))));
+    EXPECT_EQ(picture->imageURL(),
+              AnchorView::showImageAddress(std::to_string(kZhang), anchor->pictureToken(std::to_string(kZhang))));
     // An empty slot shows the placeholder and "暂无".
     ASSERT_TRUE(anchor->carousel()->itemViewAtIndex(1));
     auto empty = std::dynamic_pointer_cast<ui::Label>(anchor->carousel()->itemViewAtIndex(1)->viewWithTag(4));
@@ -478,8 +516,8 @@ TEST_F(RoomMediaTest, SlotMovesByArrowDragAndCarousel) {
     EXPECT_TRUE(anchor->privateAlertView()->isVisible());
 
     // Swipes on the video change the music player's volume.
-    const std::vector<std::tuple<double, bool, double>> swipes = {{0.97, true, 1.0}, {0.03, false, 0.0}, {0.5, true, 0.55},
-                                                                  {0.5, false, 0.45}};
+    const std::vector<std::tuple<double, bool, double>> swipes = {
+        {0.97, true, 1.0}, {0.03, false, 0.0}, {0.5, true, 0.55}, {0.5, false, 0.45}};
     for (const auto& [from, up, to] : swipes) {
         AnchorView::setMusicPlayerVolume(from);
         anchor->handleSwipeFrom(up);
@@ -610,10 +648,11 @@ TEST_F(RoomMediaTest, SettingsAndWifiAtLoad) {
     for (const Case& c : cases) {
         PDataBase store;
         store.open();
-        store.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(0, true, true, true, c.video, c.voice);
+        store.insertSetAttributeSetShakeSetSoundSetReceiveMsgSetRoomVideoSetRoomVoice(0, true, true, true, c.video,
+                                                                                      c.voice);
         store.close();
         platform::Reachability::shared().setStatus(c.wifi ? platform::Reachability::Status::ReachableViaWiFi
-                                                           : platform::Reachability::Status::ReachableViaWWAN);
+                                                          : platform::Reachability::Status::ReachableViaWWAN);
         recorder->clear();
         anchor->stage().checkRoomVideoSet();
         EXPECT_EQ(g_bAudioOpen, c.wantAudio);

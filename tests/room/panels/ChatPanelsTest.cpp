@@ -2,9 +2,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/PageScript.h"
 #include "platform/ui/web/WebView.h"
@@ -45,25 +45,28 @@ public:
     std::vector<std::string> calls;
 };
 
-const char* const kPersonNames[] = {"UpdateSelectPersonChatTool", "UpdateSelectPersonGift", "UpdateSelectPersonColourBar",
-                                    "UpdatePeopleNameArray"};
+const char* const kPersonNames[] = {"UpdateSelectPersonChatTool", "UpdateSelectPersonGift",
+                                    "UpdateSelectPersonColourBar", "UpdatePeopleNameArray"};
 
 struct ChatPanelsTest : ScreenTest {
     ChatPanelsTest() {
         roomtest::fillSession();
         delegate = std::make_shared<DelegateRecorder>();
         for (const char* name : kPersonNames)
-            platform::NotificationCenter::defaultCenter().addObserver(name, this, [this](const platform::Notification& n) {
-                const auto* id = n.objectAs<std::string>();
-                person.push_back(n.name + "=" + (id ? *id : std::string("?")));
-            });
+            platform::NotificationCenter::defaultCenter().addObserver(
+                name, this, [this](const platform::Notification& n) {
+                    const auto* id = n.objectAs<std::string>();
+                    person.push_back(n.name + "=" + (id ? *id : std::string("?")));
+                });
     }
     ~ChatPanelsTest() override {
         platform::NotificationCenter::defaultCenter().removeObserversOf(this);
         drain();
     }
 
-    static void post(const char* name, const std::string& line) { platform::NotificationCenter::defaultCenter().post(name, line); }
+    static void post(const char* name, const std::string& line) {
+        platform::NotificationCenter::defaultCenter().post(name, line);
+    }
 
     // A panel with its view loaded and its page loaded.
     template <typename Panel>
@@ -90,8 +93,14 @@ struct ChatPanelsTest : ScreenTest {
 }  // namespace
 
 TEST(ChatPageScript, EscapedLinesReachThePageUnchanged) {
-    const std::string cases[] = {"plain", "a \"quoted\" word", "back\\slash", "two\nlines\r\n", "sep\xE2\x80\xA8par\xE2\x80\xA9",
-                                 "中文<BR>", "'single'", "\"); document.write(\"injected"};
+    const std::string cases[] = {"plain",
+                                 "a \"quoted\" word",
+                                 "back\\slash",
+                                 "two\nlines\r\n",
+                                 "sep\xE2\x80\xA8par\xE2\x80\xA9",
+                                 "中文<BR>",
+                                 "'single'",
+                                 "\"); document.write(\"injected"};
     for (const std::string& text : cases) {
         std::vector<std::string> written;
         platform::ui::PageScript::Page page;
@@ -109,7 +118,8 @@ TEST(ChatPageScript, EscapedLinesReachThePageUnchanged) {
 TEST_F(ChatPanelsTest, ThePublicPanelShowsTheLoggingInLineFirst) {
     auto panel = loaded<PublicChatView>();
     ASSERT_TRUE(panel->isHtmlLoadFinished());
-    EXPECT_EQ(panel->publicWeb()->documentHTML(), std::string(ChatWebPanel::kChatPageScript) + PublicChatView::kLoggingInLine);
+    EXPECT_EQ(panel->publicWeb()->documentHTML(),
+              std::string(ChatWebPanel::kChatPageScript) + PublicChatView::kLoggingInLine);
     // The line and the panel's own request after the load are both counted.
     EXPECT_EQ(panel->publicMessageCount(), 2);
     EXPECT_EQ(panel->publicWeb()->currentURL(), ChatWebPanel::baseURL());
@@ -211,10 +221,14 @@ TEST_F(ChatPanelsTest, TheLoudspeakerPageStartsAgainAtItsHundredAndFiftySecondLi
 TEST_F(ChatPanelsTest, ThePublicPanelShowsItsNewestLineScrolledIntoView) {
     auto panel = loaded<PublicChatView>();
     for (int i = 1; i <= 30; ++i) {
-        const std::string picture = i % 10 == 0 ? "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>" : "";
+        const std::string picture =
+            i % 10 == 0 ? "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;\"/>" : "";
         const platform::Value entry = roomtest::person(5);
-        post("PublicMessage", picture + MessageUtil::formatUser2HtmlUserIdUserName(&entry, "20" + std::to_string(i), "用户" + std::to_string(i)) +
-                                  "<font color=\"#333333\">说：第" + std::to_string(i) + "行，欢迎来到直播间，今天的节目马上开始</font><BR>");
+        post("PublicMessage", picture +
+                                  MessageUtil::formatUser2HtmlUserIdUserName(&entry, "20" + std::to_string(i),
+                                                                             "用户" + std::to_string(i)) +
+                                  "<font color=\"#333333\">说：第" + std::to_string(i) +
+                                  "行，欢迎来到直播间，今天的节目马上开始</font><BR>");
     }
     drain();
     advance(0.2);
@@ -233,7 +247,8 @@ TEST_F(ChatPanelsTest, ThePublicPanelShowsItsNewestLineScrolledIntoView) {
     const double shownAt = last->origin.y - web->scrollView()->contentOffset().y;
     EXPECT_GT(shownAt, 200);
     EXPECT_LT(shownAt + last->size.height, 300);
-    if (const char* shots = std::getenv("CORVINA_SHOTS")) ui::UiTesting::writePng(std::filesystem::path(shots) / "panel.png", panel->view());
+    if (const char* shots = std::getenv("CORVINA_SHOTS"))
+        ui::UiTesting::writePng(std::filesystem::path(shots) / "panel.png", panel->view());
 }
 
 TEST_F(ChatPanelsTest, AUserLinkOnThePublicPanelChoosesThePersonLater) {
@@ -305,7 +320,8 @@ TEST_F(ChatPanelsTest, AddressLinksGoWhereTheirPanelSends) {
         const std::string before = web->documentHTML();
         ASSERT_TRUE(web->tapLinkAtIndex(links.size() - 1));
         drain();
-        EXPECT_EQ(delegate->calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call}) << c.target;
+        EXPECT_EQ(delegate->calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call})
+            << c.target;
         EXPECT_EQ(web->documentHTML(), before) << "the load is cancelled: " << c.target;
     }
 }

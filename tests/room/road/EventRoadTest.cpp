@@ -187,7 +187,8 @@ TEST_F(EventRoadTest, ReportsAreHandledOneAtATimeInArrivalOrder) {
         inside.fetch_sub(1);
     });
     std::thread receiver([] {
-        for (int i = 0; i < kCount; ++i) RoomSocketMessageCallback(ROOM_MSG_PUBLIC_CHAT, 1, 0, chat(kZhang, std::to_string(i)));
+        for (int i = 0; i < kCount; ++i)
+            RoomSocketMessageCallback(ROOM_MSG_PUBLIC_CHAT, 1, 0, chat(kZhang, std::to_string(i)));
     });
     receiver.join();
     settle();
@@ -258,7 +259,8 @@ TEST_F(EventRoadTest, AConfigurationReloadWhileLinesAreFormatted) {
     constexpr int kCount = 300;
     std::thread receiver([] {
         for (int i = 0; i < kCount; ++i)
-            RoomSocketMessageCallback(ROOM_MSG_PUBLIC_CHAT, 1, 0, chat(kZhang, "/[MRF_100001 /{GZ 坏词 " + std::to_string(i)));
+            RoomSocketMessageCallback(ROOM_MSG_PUBLIC_CHAT, 1, 0,
+                                      chat(kZhang, "/[MRF_100001 /{GZ 坏词 " + std::to_string(i)));
     });
     auto status = UserStatus::getGlobalUserStatus();
     for (int i = 0; i < 50; ++i) {

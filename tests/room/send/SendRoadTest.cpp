@@ -12,10 +12,10 @@
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/FireItemRecord.h"
-#include "room/PublicChatView.h"
-#include "room/RoomEventRoad.h"
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
+#include "room/PublicChatView.h"
+#include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
@@ -209,8 +209,10 @@ TEST_F(SendRoadTest, ATargetWhoLeftGetsNothing) {
 
 TEST_F(SendRoadTest, WithoutASendFlagNothingHappens) {
     ASSERT_TRUE(room.entered());
-    post("SendPublicChatMessage", platform::Value::dictionary({{"TO_USER_ID", "-1"}, {"TO_USER_NAME", "所有人"},
-                                                               {"CHAT_MESSAGE_CONTENT", "别的屏幕"}, {"IS_MY_WORD", "1"}}));
+    post("SendPublicChatMessage", platform::Value::dictionary({{"TO_USER_ID", "-1"},
+                                                               {"TO_USER_NAME", "所有人"},
+                                                               {"CHAT_MESSAGE_CONTENT", "别的屏幕"},
+                                                               {"IS_MY_WORD", "1"}}));
     post("SendGift", platform::Value::dictionary({{"TO_USER_ID", "2002"}, {"GIFT_POSITION", "0"}, {"GIFT_NUM", "1"}}));
     drain();
     EXPECT_TRUE(sentAndSkipEntry().empty());
@@ -264,7 +266,8 @@ TEST_F(SendRoadTest, GiftsAgainstTheBalance) {
         SCOPED_TRACE(::testing::Message() << "position " << c.position << ", cash " << c.cash);
         recorder->clear();
         status->setUserCash(c.cash);
-        status->setRoomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(kZhang), entry(kZhang, "张三", c.receiverLevel));
+        status->setRoomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(kZhang),
+                            entry(kZhang, "张三", c.receiverLevel));
         anchor->setWhichTool(3);
         sendGift(c.position, c.count);
         const auto frames = sentSoFar();
@@ -275,8 +278,10 @@ TEST_F(SendRoadTest, GiftsAgainstTheBalance) {
             EXPECT_EQ(frames[0].command, c.command);
             EXPECT_EQ(anchor->whichTool(), 0);
         }
-        if (c.notice) EXPECT_TRUE(shows(c.notice));
-        else EXPECT_TRUE(recorder->lines("PublicMessage").empty());
+        if (c.notice)
+            EXPECT_TRUE(shows(c.notice));
+        else
+            EXPECT_TRUE(recorder->lines("PublicMessage").empty());
         if (frames.empty()) continue;
         const std::string& body = frames[0].payload;
         if (c.command == ROOM_CMD_GIFT) {
@@ -344,8 +349,8 @@ TEST_F(SendRoadTest, TheWorldPropOpensItsDialogWhateverTheBalance) {
     EXPECT_EQ(i32At(frames[0].payload, 0), 2001);
     EXPECT_EQ(i32At(frames[1].payload, 0), 2002);
     EXPECT_EQ(i32At(frames[0].payload, 16), kLi);
-    EXPECT_EQ(i32At(frames[0].payload, 260), 2);   // receiver's platform
-    EXPECT_EQ(i32At(frames[0].payload, 272), 1);   // own platform
+    EXPECT_EQ(i32At(frames[0].payload, 260), 2);  // receiver's platform
+    EXPECT_EQ(i32At(frames[0].payload, 272), 1);  // own platform
 }
 
 TEST_F(SendRoadTest, TheDialogsLookUpReachesItAsSearchPlatformUser) {
@@ -367,8 +372,9 @@ TEST_F(SendRoadTest, TheLoudspeakerNeedsFiveThousandCoins) {
     auto status = UserStatus::getGlobalUserStatus();
     const auto shout = [&] {
         anchor->sendRoad().loudSpeakerToolShouldSend() = true;
-        post("SendBroadCast", platform::Value::dictionary({{"BroadCastMessage", "喇叭"}, {"FromUserId", std::to_string(kMe)},
-                                                          {"FromUserName", "我自己"}}));
+        post("SendBroadCast",
+             platform::Value::dictionary(
+                 {{"BroadCastMessage", "喇叭"}, {"FromUserId", std::to_string(kMe)}, {"FromUserName", "我自己"}}));
         drain();
     };
     status->setUserCash(4999);
@@ -432,14 +438,15 @@ TEST_F(SendRoadTest, AfterANoticeOrLoudspeakerSendTheBarRestsAndTheKeyboardIsDow
         {"loudspeaker", [&] { anchor->loudSpeakerAction(); }, anchor->loudSpeakerTool(),
          [&] {
              anchor->sendRoad().loudSpeakerToolShouldSend() = true;
-             post("SendBroadCast", platform::Value::dictionary({{"BroadCastMessage", "喇叭"},
-                                                               {"FromUserId", std::to_string(kMe)},
-                                                               {"FromUserName", "我自己"}}));
+             post("SendBroadCast",
+                  platform::Value::dictionary(
+                      {{"BroadCastMessage", "喇叭"}, {"FromUserId", std::to_string(kMe)}, {"FromUserName", "我自己"}}));
          }},
     };
     platform::Notification keyboard;
     keyboard.userInfo = platform::Value::dictionary(
-        {{ui::Keyboard::FrameEndUserInfoKey, platform::Value::object(std::make_shared<ui::Rect>(ui::Rect{0, h - 216, 320, 216}))}});
+        {{ui::Keyboard::FrameEndUserInfoKey,
+          platform::Value::object(std::make_shared<ui::Rect>(ui::Rect{0, h - 216, 320, 216}))}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.raise();
@@ -463,10 +470,11 @@ TEST_F(SendRoadTest, PickerPostsFromWorkerThreadsAreSentOnTheMainThread) {
     UserStatus::getGlobalUserStatus()->setUserCash(1000);
     anchor->sendRoad().giftShouldSend() = true;
     std::thread picker([] {
-        post("SendGift", platform::Value::dictionary({{"TO_USER_ID", std::to_string(kZhang)}, {"GIFT_POSITION", "0"},
-                                                      {"GIFT_NUM", "2"}}));
-        post("SendColourBar", platform::Value::dictionary({{"TO_USER_ID", std::to_string(kZhang)},
-                                                           {"TO_USER_NAME", "张三"}, {"COLOUR_BAR_POSITION", "0"}}));
+        post("SendGift", platform::Value::dictionary(
+                             {{"TO_USER_ID", std::to_string(kZhang)}, {"GIFT_POSITION", "0"}, {"GIFT_NUM", "2"}}));
+        post("SendColourBar",
+             platform::Value::dictionary(
+                 {{"TO_USER_ID", std::to_string(kZhang)}, {"TO_USER_NAME", "张三"}, {"COLOUR_BAR_POSITION", "0"}}));
     });
     picker.join();
     EXPECT_EQ(anchor->senditemDic()["GIFT_NUM"].stringValue(), "2");
@@ -489,7 +497,7 @@ TEST_F(SendRoadTest, TheAnimationPlaysOnlyInTheForegroundRoomViewInPortraitWithT
         bool background, switchOn, roomView, landscape, plays;
     };
     const Case cases[] = {
-        {false, true, true, false, true}, {true, true, true, false, false}, {false, false, true, false, false},
+        {false, true, true, false, true},   {true, true, true, false, false}, {false, false, true, false, false},
         {false, true, false, false, false}, {false, true, true, true, false},
     };
     for (const Case& c : cases) {

@@ -74,8 +74,8 @@ TEST_F(FullScreenTest, LandscapeTurnsScalesAndCentresTheVideoArea) {
         EXPECT_EQ(anchor->nowOrientation(), c.shown);
         EXPECT_EQ(video->center(), ui::Point(160, c.h));
         expectNear(video->transform(), turned(c.degrees, 4.0 / 3));
-        EXPECT_NEAR(video->transform().a * video->transform().a + video->transform().b * video->transform().b,
-                    16.0 / 9, 1e-5);
+        EXPECT_NEAR(video->transform().a * video->transform().a + video->transform().b * video->transform().b, 16.0 / 9,
+                    1e-5);
         EXPECT_EQ(anchor->lockButtonBg()->center(), ui::Point(c.lockX, c.h));
         EXPECT_EQ(anchor->blackView()->superview(), anchor->view());
         EXPECT_EQ(anchor->blackView()->alpha(), 1);

@@ -165,7 +165,9 @@ TEST_F(SideActionsTest, TheTrialAccountGetsThePopupOnEveryAttemptAndClosingItOpe
         [&] { anchor->side().pushTorechargeView(); },
         [&] { anchor->recharge(kVipUrl); },
         [&] { anchor->side().pushTorechargeView(kVipUrl, "VIP"); },
-        [&] { anchor->side().pushTorechargeView(std::vector<std::string>{kVipUrl, "VIP"}); },
+        [&] {
+            anchor->side().pushTorechargeView(std::vector<std::string>{kVipUrl, "VIP"});
+        },
     };
     for (size_t i = 0; i < attempts.size(); ++i) {
         SCOPED_TRACE(i);
@@ -257,7 +259,8 @@ struct FavouritesTest : roomtest::RoomScreenTest {
     FavouritesTest() {
         ServiceRoots::setWebRoot(peer.baseUrl());
         peer.route("/favorites/create.aspx", [favourite = favourite](const peers::WebRequest&) {
-            return peers::WebReply::json(peers::ServiceWebPeer::success(*favourite ? R"({"result":"true"})" : R"({"result":"false"})"));
+            return peers::WebReply::json(
+                peers::ServiceWebPeer::success(*favourite ? R"({"result":"true"})" : R"({"result":"false"})"));
         });
         auto status = UserStatus::getGlobalUserStatus();
         status->setIsLogin(true);
@@ -286,7 +289,8 @@ struct FavouritesTest : roomtest::RoomScreenTest {
     void load() {
         screen = AnchorView::make();
         screen->view();
-        ASSERT_TRUE(runUntil([&] { return favouriteRequests().size() == 1 && platform::http::runningRequests() == 0; }));
+        ASSERT_TRUE(
+            runUntil([&] { return favouriteRequests().size() == 1 && platform::http::runningRequests() == 0; }));
         drain();
     }
 

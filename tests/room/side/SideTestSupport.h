@@ -65,8 +65,9 @@ public:
 
 inline void registerStandIns() {
     ScreenRegistry::registerViewController("RechargeView", [] { return std::make_shared<RechargeStandIn>(); });
-    ScreenRegistry::registerView("NewAccountChangePwdView",
-                                 [](const platform::ui::Rect& frame) { return std::make_shared<ChangePwdStandIn>(frame); });
+    ScreenRegistry::registerView("NewAccountChangePwdView", [](const platform::ui::Rect& frame) {
+        return std::make_shared<ChangePwdStandIn>(frame);
+    });
 }
 
 }  // namespace sidetest

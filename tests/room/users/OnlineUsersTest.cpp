@@ -96,7 +96,8 @@ struct OnlineUsersTest : RoomScreenTest {
     }
 
     void tapCount() {
-        auto button = std::dynamic_pointer_cast<ui::Control>(anchor->navigationItem().rightBarButtonItem()->customView());
+        auto button =
+            std::dynamic_pointer_cast<ui::Control>(anchor->navigationItem().rightBarButtonItem()->customView());
         ASSERT_TRUE(button);
         button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     }
@@ -186,7 +187,8 @@ TEST_F(OnlineUsersTest, FindMeHighlightsOnceAndTheNextRebuildDrawsThePlainRow) {
 TEST_F(OnlineUsersTest, SeatedRowsAndManagersAreMarkedAndBadgesComeInOrder) {
     setSeats(3002, 3003, -1);
     UserStatus::getGlobalUserStatus()->setRoomUserMap(
-        Map::OnlineUsers, mapOf({rec(3002, "甲", 5, 0x3), rec(3003, "乙", 5), rec(3004, "丙", 5), rec(3005, "丁", 5, 0, 60)}));
+        Map::OnlineUsers,
+        mapOf({rec(3002, "甲", 5, 0x3), rec(3003, "乙", 5), rec(3004, "丙", 5), rec(3005, "丁", 5, 0, 60)}));
     tapCount();
     const ui::Color marked = FileHelperAPI::colorWithHexString1("#c14d00");
     const auto nameLabel = [&](int row) {
@@ -213,7 +215,8 @@ TEST_F(OnlineUsersTest, SeatedRowsAndManagersAreMarkedAndBadgesComeInOrder) {
 }
 
 TEST_F(OnlineUsersTest, APickPostsItsSixNotificationsInOrderAndSlidesBack) {
-    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, mapOf({rec(3002, "甲", 40), rec(3003, "乙", 5)}));
+    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers,
+                                                      mapOf({rec(3002, "甲", 40), rec(3003, "乙", 5)}));
     tapCount();
     advance(1);
     ASSERT_TRUE(anchor->isInRightView());
@@ -230,8 +233,9 @@ TEST_F(OnlineUsersTest, APickPostsItsSixNotificationsInOrderAndSlidesBack) {
     EXPECT_TRUE(posted.empty());  // past the end
     panel->users()->tableViewDidSelectRowAtIndexPath(*table, ui::IndexPath::indexPathForRowInSection(0, 0));
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"CreatChatToolView", ""},          {"UpdateSelectPersonChatTool", "3002"}, {"UpdateSelectPersonGift", "3002"},
-        {"UpdateSelectPersonColourBar", "3002"}, {"UpdatePeopleNameArray", "3002"}, {"AnthorRightPush", ""}};
+        {"CreatChatToolView", ""},          {"UpdateSelectPersonChatTool", "3002"},
+        {"UpdateSelectPersonGift", "3002"}, {"UpdateSelectPersonColourBar", "3002"},
+        {"UpdatePeopleNameArray", "3002"},  {"AnthorRightPush", ""}};
     EXPECT_EQ(posted, expected);
     EXPECT_EQ(anchor->people_num_array().size(), 2u);
     advance(1);
@@ -240,7 +244,8 @@ TEST_F(OnlineUsersTest, APickPostsItsSixNotificationsInOrderAndSlidesBack) {
 }
 
 TEST_F(OnlineUsersTest, ChoosingTheSameTabKeepsTheTextAndRebuilds) {
-    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, mapOf({rec(1200, "one", 5), rec(3000, "two", 5)}));
+    UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers,
+                                                      mapOf({rec(1200, "one", 5), rec(3000, "two", 5)}));
     tapCount();
     panel->search_field()->setText("12");
     panel->searchAction();

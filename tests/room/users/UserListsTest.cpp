@@ -87,7 +87,8 @@ struct UserListsTest : RoomScreenTest {
 
 TEST_F(UserListsTest, AListOfThreeFillsTheMapsAndTheCount) {
     // 2002 is an administrator (manager level 60) and queued.
-    ASSERT_TRUE(enter({user(kMe, "我自己"), user(2002, "张三", "60#5#0#0#0#0#0#0#0#0#3#0#0#0#0"), user(2003, "李四")}, {2002}));
+    ASSERT_TRUE(
+        enter({user(kMe, "我自己"), user(2002, "张三", "60#5#0#0#0#0#0#0#0#0#3#0#0#0#0"), user(2003, "李四")}, {2002}));
     EXPECT_EQ(count(Map::OnlineUsers), 3u);
     EXPECT_TRUE(has(Map::Admins, 2002));
     EXPECT_FALSE(has(Map::Admins, 2003));
@@ -124,7 +125,8 @@ TEST_F(UserListsTest, AKnownNewcomerIsAddedWithoutStateAndBadgesAnUnknownOneChan
 }
 
 TEST_F(UserListsTest, ASeatedQueuedUserLeavesEveryList) {
-    ASSERT_TRUE(enter({user(kMe, "我自己"), user(2002, "张三", "60#5#0#0#0#0#0#0#0#0#0#0#0#0#0"), user(2003, "李四")}, {2002}));
+    ASSERT_TRUE(
+        enter({user(kMe, "我自己"), user(2002, "张三", "60#5#0#0#0#0#0#0#0#0#0#0#0#0#0"), user(2003, "李四")}, {2002}));
     setSeats(-1, 2002, -1);
     platform::NotificationCenter::defaultCenter().post("UpdatePeopleNameArray", std::string("2002"));
     ASSERT_EQ(anchor->people_num_array().size(), 2u);
@@ -188,11 +190,13 @@ TEST(RoomUserOrder, ARandomRoomOfFiveThousandIsAStrictWeakOrder) {
     Value::Array records;
     for (int i = 0; i < 5000; ++i)
         records.push_back(rec(static_cast<int>(random() % 4000) + 1, levels[random() % std::size(levels)],
-                              managers[random() % std::size(managers)], kings[random() % std::size(kings)], random() % 4 == 0));
+                              managers[random() % std::size(managers)], kings[random() % std::size(kings)],
+                              random() % 4 == 0));
     const roomusers::PublicSeats seats{records[10]["USER_ID"].intValue(), -1, records[20]["USER_ID"].intValue()};
     const Value::Array sorted = roomusers::sortPersons(records, seats);
     ASSERT_EQ(sorted.size(), records.size());
-    for (size_t i = 1; i < sorted.size(); ++i) ASSERT_FALSE(roomusers::showsBefore(sorted[i], sorted[i - 1], seats)) << i;
+    for (size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_FALSE(roomusers::showsBefore(sorted[i], sorted[i - 1], seats)) << i;
     for (int t = 0; t < 20000; ++t) {
         const Value& a = records[random() % records.size()];
         const Value& b = records[random() % records.size()];

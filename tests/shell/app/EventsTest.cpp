@@ -19,14 +19,17 @@ struct EventsTest : AppDelegateTest {
     EventsTest() { launch(); }
 
     static Value typedPush(const char* type, const char* user, const char* alert = "看看") {
-        Value push = Value::dictionary({{"type", Value(type)}, {"useridx", Value(user)}, {"url", Value("http://x.example/a")}});
+        Value push =
+            Value::dictionary({{"type", Value(type)}, {"useridx", Value(user)}, {"url", Value("http://x.example/a")}});
         if (alert) push.set("aps", Value::dictionary({{"alert", Value(alert)}}));
         return push;
     }
     static Value alertPush(const char* alert) {
         return Value::dictionary({{"aps", Value::dictionary({{"alert", Value(alert)}})}});
     }
-    static void deliver(const Value& push) { platform::ui::Application::sharedApplication().receiveRemoteNotification(push); }
+    static void deliver(const Value& push) {
+        platform::ui::Application::sharedApplication().receiveRemoteNotification(push);
+    }
     static void dismissAlerts() {
         for (const auto& alert : alerts()) alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
@@ -105,7 +108,8 @@ TEST_F(EventsTest, StartOfATypeThreePushOpensItsAddress) {
     deliver(typedPush("3", "77"));
     ASSERT_EQ(alerts().size(), 1u);
     alerts()[0]->tapButtonAtIndex(alerts()[0]->firstOtherButtonIndex());
-    EXPECT_EQ(platform::ui::Application::sharedApplication().openedURLs(), std::vector<std::string>{"http://x.example/a"});
+    EXPECT_EQ(platform::ui::Application::sharedApplication().openedURLs(),
+              std::vector<std::string>{"http://x.example/a"});
 }
 
 TEST_F(EventsTest, StartOfATypeTwoPushPresentsTheActivityPage) {
@@ -178,9 +182,9 @@ TEST_F(EventsTest, AlertPushesThatSignNobodyIn) {
         const char* alert;
         int registered;  // the current user's offline registration
     };
-    for (const Case c : {Case{"empty alert", "", 1}, Case{"nothing before the parenthesis", ")x", 1},
-                         Case{"an empty name", "()x", 1}, Case{"not in the history", "(99)x", 1},
-                         Case{"not registered", "(77)x", 0}}) {
+    for (const Case c :
+         {Case{"empty alert", "", 1}, Case{"nothing before the parenthesis", ")x", 1}, Case{"an empty name", "()x", 1},
+          Case{"not in the history", "(99)x", 1}, Case{"not registered", "(77)x", 0}}) {
         SCOPED_TRACE(c.name);
         signIn("55");
         PDataBase store;
@@ -203,8 +207,11 @@ TEST_F(EventsTest, DebateReminder) {
     app->setCurrentBriskoId("9_3_3");
     auto remind = [](const char* user, const char* topic) {
         platform::ui::LocalNotification n;
-        n.userInfo = Value::dictionary({{"userid", Value(user)}, {"briskoNotiId", Value(topic)}, {"name", Value("辩论")},
-                                        {"title", Value("周末")}, {"idx", Value("1")}});
+        n.userInfo = Value::dictionary({{"userid", Value(user)},
+                                        {"briskoNotiId", Value(topic)},
+                                        {"name", Value("辩论")},
+                                        {"title", Value("周末")},
+                                        {"idx", Value("1")}});
         platform::ui::Application::sharedApplication().receiveLocalNotification(n);
     };
     remind("77", "9_3_3");
@@ -225,12 +232,10 @@ TEST_F(EventsTest, IncomingAddressesGoToTheirClient) {
         bool answer;
     };
     const Case cases[] = {
-        {"wb572093846://tencent/ok", "tencentWeibo", true},
-        {"tencent100537382://qzapp/ok", "qq", true},
+        {"wb572093846://tencent/ok", "tencentWeibo", true}, {"tencent100537382://qzapp/ok", "qq", true},
         {"sinaweibosso.2917350648://ok", "sina", true},  // the first client's own address
         {"sinaweibo6082941873://ok", "sina", false},     // the second client, not its scheme
-        {"wb572093846://back", "tencentWeibo", true},
-        {"wx3c7e02ad5b94f16e://pay", "wechat", true},
+        {"wb572093846://back", "tencentWeibo", true},       {"wx3c7e02ad5b94f16e://pay", "wechat", true},
     };
     auto& script = platform::services::ServiceScript::shared();
     for (const auto& c : cases) {
@@ -271,7 +276,8 @@ TEST_F(EventsTest, LifeCycle) {
     std::vector<std::string> posted;
     int owner = 0;
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : {notification::kEnterBackground, notification::kEnterForeground, notification::kWillTerminate})
+    for (const char* name :
+         {notification::kEnterBackground, notification::kEnterForeground, notification::kWillTerminate})
         center.addObserver(name, &owner, [&posted](const platform::Notification& n) { posted.push_back(n.name); });
     auto& application = platform::ui::Application::sharedApplication();
     auto* director = gx::GXDirector::sharedDirector();

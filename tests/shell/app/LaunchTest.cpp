@@ -19,7 +19,7 @@ struct LaunchTest : AppDelegateTest {};
 TEST_F(LaunchTest, ReviewModeComesFromTheServerOrTheStoredFlag) {
     struct Case {
         const char* name;
-        const char* body;  // nullptr: the web root is unreachable
+        const char* body;    // nullptr: the web root is unreachable
         const char* stored;  // nullptr: nothing stored
         bool isCheck;
         const char* storedAfter;  // nullptr: nothing stored
@@ -50,7 +50,8 @@ TEST_F(LaunchTest, ReviewModeComesFromTheServerOrTheStoredFlag) {
         else
             EXPECT_TRUE(after.isNull());
         if (c.body) {
-            const auto request = web.waitPath(std::string("/") + kCheckPath, 0s, web.requestCount(std::string("/") + kCheckPath) - 1);
+            const auto request =
+                web.waitPath(std::string("/") + kCheckPath, 0s, web.requestCount(std::string("/") + kCheckPath) - 1);
             ASSERT_TRUE(request);
             EXPECT_EQ(request->queryValue("p").value_or(""), "IsCheck10");
         }
@@ -148,16 +149,16 @@ TEST_F(LaunchTest, TheOutsideClientsAreStarted) {
 TEST_F(LaunchTest, SavedSignInsAreRestoredOnlyWhenComplete) {
     auto& defaults = platform::UserDefaults::standard();
     const Value::Date expiry = platform::Clock::current().wall() + std::chrono::hours(24);
-    defaults.setObjectForKey(Value::dictionary({{"TAccokenKey", Value("tq")},
-                                                {"TExpirationKey", Value(1.5e9)},
-                                                {"TUserKey", Value("open-1")}}),
-                             "TWeiboAuthData");
+    defaults.setObjectForKey(
+        Value::dictionary(
+            {{"TAccokenKey", Value("tq")}, {"TExpirationKey", Value(1.5e9)}, {"TUserKey", Value("open-1")}}),
+        "TWeiboAuthData");
     defaults.setObjectForKey(Value::dictionary({{"AccTokenKey", Value("s1")}, {"UserKey", Value("u1")}}),
                              "sinaWeiboAuthData");  // no expiry
-    defaults.setObjectForKey(Value::dictionary({{"AccessTokenKey", Value("s2")},
-                                                {"ExpirationDateKey", Value(expiry)},
-                                                {"UserIDKey", Value("u2")}}),
-                             "SinaWeiboAuthData");
+    defaults.setObjectForKey(
+        Value::dictionary(
+            {{"AccessTokenKey", Value("s2")}, {"ExpirationDateKey", Value(expiry)}, {"UserIDKey", Value("u2")}}),
+        "SinaWeiboAuthData");
     launch();
     EXPECT_EQ(app->tenXWb()->accessToken(), "tq");
     EXPECT_EQ(app->tenXWb()->openId(), "open-1");
@@ -203,7 +204,7 @@ TEST_F(LaunchTest, TheMainWindow) {
         // Made with the frame at the hidden bar's y, 50 high: each waits (hidden) with its
         // centre two heights below that y.
         for (const std::shared_ptr<platform::ui::View>& bar : {std::shared_ptr<platform::ui::View>(bars.infoBar()),
-                                                              std::shared_ptr<platform::ui::View>(bars.hangupBar())}) {
+                                                               std::shared_ptr<platform::ui::View>(bars.hangupBar())}) {
             EXPECT_EQ(bar->frame().size.width, barFrame.size.width);
             EXPECT_EQ(bar->frame().size.height, 50);
             EXPECT_EQ(bar->center().y, barFrame.origin.y + 100);
@@ -221,9 +222,10 @@ TEST_F(LaunchTest, TheMainWindow) {
 
 TEST_F(LaunchTest, ALaunchByAPushHandlesIt) {
     signIn("77");
-    const Value push = Value::dictionary(
-        {{"type", Value("3")}, {"useridx", Value("77")}, {"url", Value("http://x.example/page")},
-         {"aps", Value::dictionary({{"alert", Value("新活动")}})}});
+    const Value push = Value::dictionary({{"type", Value("3")},
+                                          {"useridx", Value("77")},
+                                          {"url", Value("http://x.example/page")},
+                                          {"aps", Value::dictionary({{"alert", Value("新活动")}})}});
     EXPECT_TRUE(launch(Value::dictionary({{AppDelegate::kLaunchRemoteNotificationKey, push}})));
     const auto shown = alerts();
     ASSERT_EQ(shown.size(), 1u);

@@ -4,11 +4,11 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ProgressHUD.h"
+#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/alerts/ProgressHUD.h"
-#include "platform/ui/app/UiTesting.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/NavigationItemMargin.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -47,8 +47,18 @@ TEST_F(ScreenOperationsTest, BarButtonStyles) {
         {"back", custom::leftBarItemSyleButtonWithTitleTargetAction, "返回", {44, 44}, "back.png", 13},
         {"login, short title", custom::leftLoginSyleButtonWithTitleTargetAction, "登录", {49, 30}, "btn_title.png", 13},
         // Five characters of 13 points each, plus 10.
-        {"login, five characters", custom::leftLoginSyleButtonWithTitleTargetAction, "切换新帐号", {75, 30}, "btn_title.png", 13},
-        {"login, latin", custom::leftLoginSyleButtonWithTitleTargetAction, "Register now", {12 * 6.5 + 10, 30}, "btn_title.png", 13},
+        {"login, five characters",
+         custom::leftLoginSyleButtonWithTitleTargetAction,
+         "切换新帐号",
+         {75, 30},
+         "btn_title.png",
+         13},
+        {"login, latin",
+         custom::leftLoginSyleButtonWithTitleTargetAction,
+         "Register now",
+         {12 * 6.5 + 10, 30},
+         "btn_title.png",
+         13},
         {"search", custom::rightBarItemStyleButtonWithTitleTargetAction, "搜索", {44, 44}, "nav_search.png", 13},
         {"plain with icon", custom::rightNormalBarItemStyleButtonWithTitleTargetAction, "在线", {43, 44}, "", 12},
     };
@@ -77,7 +87,9 @@ TEST_F(ScreenOperationsTest, BarButtonStyles) {
         custom::rightNormalBarItemStyleButtonWithTitleTargetAction(*screen, "在线", nullptr, nullptr)->customView());
     std::shared_ptr<ImageView> icon;
     for (const auto& v : plain->subviews())
-        if (auto iv = std::dynamic_pointer_cast<ImageView>(v); iv && iv->image() && iv->image()->name() == "online_btn.png") icon = iv;
+        if (auto iv = std::dynamic_pointer_cast<ImageView>(v);
+            iv && iv->image() && iv->image()->name() == "online_btn.png")
+            icon = iv;
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->frame(), Rect(-20, 0, 44, 44));
 }
@@ -128,10 +140,12 @@ TEST_F(ScreenOperationsTest, AgreementAnswersByTagAndButton) {
         int button;
         const char* stored;  // "" : nothing stored
     };
-    for (const Case& c : std::vector<Case>{{210, 0, "YES"}, {210, 1, "NO"}, {200, 0, "YES"}, {200, 1, "NO"}, {205, 0, ""}, {199, 1, ""}}) {
+    for (const Case& c : std::vector<Case>{
+             {210, 0, "YES"}, {210, 1, "NO"}, {200, 0, "YES"}, {200, 1, "NO"}, {205, 0, ""}, {199, 1, ""}}) {
         SCOPED_TRACE(testing::Message() << "tag " << c.tag << " button " << c.button);
         platform::UserDefaults::standard().removeObjectForKey(custom::kHaveReadKey);
-        auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("t", "m", nullptr, "", {"a", "b"});
+        auto alert = AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("t", "m", nullptr, "",
+                                                                                               {"a", "b"});
         alert->setTag(c.tag);
         custom::alertViewClickedButtonAtIndex(*screen, *alert, c.button);
         EXPECT_EQ(platform::UserDefaults::standard().stringForKey(custom::kHaveReadKey), c.stored);
@@ -165,11 +179,8 @@ TEST_F(ScreenOperationsTest, BarButtonMarginBySystemVersion) {
         std::vector<std::string> expected;  // "space" or "button"
     };
     const std::vector<Case> cases = {
-        {"7.0", true, {"space", "button"}},
-        {"7.0", false, {"space"}},
-        {"8.1", true, {"space", "button"}},
-        {"6.1", true, {"button"}},
-        {"6.1", false, {"space"}},
+        {"7.0", true, {"space", "button"}}, {"7.0", false, {"space"}}, {"8.1", true, {"space", "button"}},
+        {"6.1", true, {"button"}},          {"6.1", false, {"space"}},
     };
     auto describe = [&](const std::vector<std::shared_ptr<BarButtonItem>>& items) {
         std::vector<std::string> out;
@@ -297,8 +308,8 @@ TEST(ColorHexTest, PairsAtZeroTwoAndFour) {
                                            {"3d82c9", 0x3d, 0x82, 0xc9},
                                            {"FFF8D9", 255, 248, 217},
                                            {"000000", 0, 0, 0},
-                                           {"ff66", 255, 102, 0},     // short: missing pairs read 0
-                                           {"zz6600", 0, 102, 0},     // unreadable pair reads 0
+                                           {"ff66", 255, 102, 0},       // short: missing pairs read 0
+                                           {"zz6600", 0, 102, 0},       // unreadable pair reads 0
                                            {"#ff6600", 0, 0xf6, 0x60},  // the callers never pass a prefix
                                            {"", 0, 0, 0}}) {
         SCOPED_TRACE(c.hex);

@@ -75,7 +75,8 @@ constexpr const char* kVipText = "您已完成新手引导任务，获得7天体
 struct NewTaskScreenTest : ScreenTest {
     peers::ServiceWebPeer web;
     peers::NewTaskRoutes routes{web};
-    std::shared_ptr<RecordingAudioDevice> device = RecordingAudioDevice::install(RecordingAudioSink::Pace::AsFastAsPossible);
+    std::shared_ptr<RecordingAudioDevice> device =
+        RecordingAudioDevice::install(RecordingAudioSink::Pace::AsFastAsPossible);
     std::shared_ptr<TaskLog> log = std::make_shared<TaskLog>();
     std::shared_ptr<NewTaskViewController> task;
 
@@ -392,7 +393,8 @@ TEST_F(NewTaskScreenTest, TransportFailuresQuit) {
         ServiceRoots::setWebRoot(kNowhere);
         showSettled();
         task->stepThreeFinish();
-        if (c.guest) std::static_pointer_cast<PasswordPopup>(UiTesting::findByClass("EnterNewPwdView").at(0))->confirm("abc123");
+        if (c.guest)
+            std::static_pointer_cast<PasswordPopup>(UiTesting::findByClass("EnterNewPwdView").at(0))->confirm("abc123");
         ASSERT_TRUE(runUntil([&] { return !log->calls.empty(); }));
         EXPECT_EQ(log->calls, (Calls{"back", "willHidden"}));
         EXPECT_FALSE(hudShown());

@@ -178,8 +178,9 @@ TEST_F(StepViewsTest, EveryPageSendsBack) {
     one->setDelegate(std::static_pointer_cast<StepOneViewDelegate>(log));
     auto two = StepTwoView::initWithFrame(Screen::mainScreen().bounds());
     two->setDelegate(std::static_pointer_cast<StepTwoViewDelegate>(log));
-    for (const std::shared_ptr<GuideStepView>& page : {std::shared_ptr<GuideStepView>(one), std::shared_ptr<GuideStepView>(two),
-                                                        std::shared_ptr<GuideStepView>(pageThree())}) {
+    for (const std::shared_ptr<GuideStepView>& page :
+         {std::shared_ptr<GuideStepView>(one), std::shared_ptr<GuideStepView>(two),
+          std::shared_ptr<GuideStepView>(pageThree())}) {
         EXPECT_EQ(page->backButton()->frame(), Rect(0, 0, 44, 44));
         EXPECT_TRUE(UiTesting::tap(page->backButton()));
     }

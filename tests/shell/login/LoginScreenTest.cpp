@@ -3,9 +3,9 @@
 #include "shell/ScreenTestSupport.h"
 
 #include "core/config/BaseConfig.h"
-#include "core/session/DeviceIdentity.h"
 #include "core/login/LoginServer.h"
 #include "core/login/OffChatSocketManager.h"
+#include "core/session/DeviceIdentity.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/LoginPeer.h"
 #include "peers/web/OAuthRoutes.h"
@@ -15,22 +15,22 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ProgressHUD.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/text/TextField.h"
-#include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "shell/ShellNotifications.h"
+#include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/login/RegisterViewController.h"
-#include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;
 namespace login = peers::login;
-using platform::services::ServiceScript;
 using platform::Value;
+using platform::services::ServiceScript;
 
 namespace {
 
@@ -48,7 +48,9 @@ public:
         login->setDelegate(std::dynamic_pointer_cast<AutoLoginDelegate>(shared_from_this()));
         login->doAutoLoginSetPasswordSetGuest("newcomer", "new-pw", false);
     }
-    void autoLoginSuccess() override { platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess); }
+    void autoLoginSuccess() override {
+        platform::NotificationCenter::defaultCenter().post(notification::kRegisteSuccess);
+    }
 };
 
 std::vector<std::string> toastTexts() {
@@ -103,8 +105,11 @@ struct LoginScreenTest : ScreenTest {
     }
 
     void accept(const std::string& number = "10086") {
-        const login::Elements account = {{"LV", "3"}, {"NM", login::gbkBase64("小明")}, {"CP", "10.0.0.8"},
-                                         {"LT", "2024-05-01 10:00:00"}, {"refRoomID", "0"}};
+        const login::Elements account = {{"LV", "3"},
+                                         {"NM", login::gbkBase64("小明")},
+                                         {"CP", "10.0.0.8"},
+                                         {"LT", "2024-05-01 10:00:00"},
+                                         {"refRoomID", "0"}};
         loginServer.reply(login::kRequest, {login::resultReply(0, number), login::accountReply(account)});
     }
 
@@ -180,8 +185,8 @@ TEST_F(LoginScreenTest, AccountFieldsAreCheckedBeforeAnythingIsSent) {
 TEST_F(LoginScreenTest, RefusalsShowTheirTextAndTakeTheIndicatorAway) {
     struct Case {
         const char* name;
-        int code;               // what the server answers; -1: no server listens
-        std::string toast;      // empty: none
+        int code;           // what the server answers; -1: no server listens
+        std::string toast;  // empty: none
     };
     const std::vector<Case> cases = {
         {"wrong account", 1, "您的帐号或密码有误，请重试"},
@@ -322,9 +327,12 @@ TEST_F(LoginScreenTest, WeiboSignInBecomesALoginOfTheService) {
     const std::string refresh = "2.00SinaRefresh5678abcd";
     auto& script = ServiceScript::shared();
     script.push("sina", "logIn",
-                Value::dictionary({{"accessToken", Value(token)}, {"userID", Value("5566778899")}, {"expiresIn", Value(3600)},
+                Value::dictionary({{"accessToken", Value(token)},
+                                   {"userID", Value("5566778899")},
+                                   {"expiresIn", Value(3600)},
                                    {"refreshToken", Value(refresh)}}));
-    script.push("sina", "users/show.json", Value::dictionary({{"screen_name", Value("微博 用户&1")}, {"gender", Value("m")}}));
+    script.push("sina", "users/show.json",
+                Value::dictionary({{"screen_name", Value("微博 用户&1")}, {"gender", Value("m")}}));
     oauth.setAccount("sina_5566", "pw-sina");
     accept();
     platform::LogCapture log;
@@ -362,9 +370,11 @@ TEST_F(LoginScreenTest, WeiboSignInBecomesALoginOfTheService) {
 TEST_F(LoginScreenTest, QQSignInBecomesALoginOfTheService) {
     const std::string token = "QQAccessToken-ABCDEF123456";
     auto& script = ServiceScript::shared();
-    script.push("qq", "authorize",
-                Value::dictionary({{"accessToken", Value(token)}, {"openId", Value("OPENID42")}, {"expiresIn", Value(3600)}}));
-    script.push("qq", "getUserInfo", Value::dictionary({{"ret", Value(0)}, {"nickname", Value("小 明")}, {"gender", Value("男")}}));
+    script.push(
+        "qq", "authorize",
+        Value::dictionary({{"accessToken", Value(token)}, {"openId", Value("OPENID42")}, {"expiresIn", Value(3600)}}));
+    script.push("qq", "getUserInfo",
+                Value::dictionary({{"ret", Value(0)}, {"nickname", Value("小 明")}, {"gender", Value("男")}}));
     oauth.setAccount("qq_42", "pw-qq");
     accept();
     platform::LogCapture log;
@@ -375,7 +385,8 @@ TEST_F(LoginScreenTest, QQSignInBecomesALoginOfTheService) {
 
     const auto page = web.waitPath(peers::OAuthRoutes::kQQPath);
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->rawQuery, "platid=01&openid=OPENID42&token=" + token + "&nickname=%E5%B0%8F%20%E6%98%8E&gender=%E7%94%B7");
+    EXPECT_EQ(page->rawQuery,
+              "platid=01&openid=OPENID42&token=" + token + "&nickname=%E5%B0%8F%20%E6%98%8E&gender=%E7%94%B7");
     const auto authorize = script.calls("qq", "authorize");
     ASSERT_EQ(authorize.size(), 1u);
     EXPECT_EQ(authorize[0].arguments["permissions"].arrayValue().size(), 2u);
@@ -407,15 +418,18 @@ TEST_F(LoginScreenTest, QQRefusalsEndInAlerts) {
     };
     const std::vector<Case> cases = {
         // Authorised, but the token is already stale: getUserInfo is refused at once.
-        {"expired", Value::dictionary({{"accessToken", Value("QQAccessToken-stale00000")}, {"openId", Value("O1")},
-                                       {"expiresIn", Value(-5)}}),
+        {"expired",
+         Value::dictionary(
+             {{"accessToken", Value("QQAccessToken-stale00000")}, {"openId", Value("O1")}, {"expiresIn", Value(-5)}}),
          std::nullopt, "api调用失败", "可能授权已过期，请重新获取", "OK", "登录完成"},
-        {"refused", Value::dictionary({{"accessToken", Value("QQAccessToken-fresh00000")}, {"openId", Value("O2")},
-                                       {"expiresIn", Value(3600)}}),
-         Value::dictionary({{"ret", Value(100030)}, {"msg", Value("用户未授权")}}), "操作失败", "用户未授权", "我知道啦",
-         "获取个人信息完成"},
+        {"refused",
+         Value::dictionary(
+             {{"accessToken", Value("QQAccessToken-fresh00000")}, {"openId", Value("O2")}, {"expiresIn", Value(3600)}}),
+         Value::dictionary({{"ret", Value(100030)}, {"msg", Value("用户未授权")}}), "操作失败", "用户未授权",
+         "我知道啦", "获取个人信息完成"},
         {"cancelled", Value::dictionary({{"cancel", Value(true)}}), std::nullopt, "", "", "", "用户取消登录"},
-        {"no network", Value::dictionary({{"network", Value(false)}}), std::nullopt, "", "", "", "无网络连接，请设置网络"},
+        {"no network", Value::dictionary({{"network", Value(false)}}), std::nullopt, "", "", "",
+         "无网络连接，请设置网络"},
         {"no token", Value::dictionary({{"openId", Value("O3")}, {"expiresIn", Value(3600)}}), std::nullopt, "", "", "",
          "登录不成功 没有获取accesstoken"},
     };
@@ -448,8 +462,10 @@ TEST_F(LoginScreenTest, QQRefusalsEndInAlerts) {
 
 TEST_F(LoginScreenTest, UnreadableOAuthReplyLeavesTheScreenOpen) {
     auto& script = ServiceScript::shared();
-    script.push("sina", "logIn",
-                Value::dictionary({{"accessToken", Value("2.00SinaAccessTokenXYZW")}, {"userID", Value("1")}, {"expiresIn", Value(3600)}}));
+    script.push(
+        "sina", "logIn",
+        Value::dictionary(
+            {{"accessToken", Value("2.00SinaAccessTokenXYZW")}, {"userID", Value("1")}, {"expiresIn", Value(3600)}}));
     script.push("sina", "users/show.json", Value::dictionary({{"screen_name", Value("a")}, {"gender", Value("f")}}));
     oauth.setRawReply("<html>系统繁忙</html>");
     accept();
@@ -526,8 +542,10 @@ TEST_F(LoginScreenTest, RegistrationChoiceCountsItsOpening) {
     for (const char* referrer : {"7788", ""}) {
         SCOPED_TRACE(referrer);
         ServiceScript::shared().clearCalls();
-        if (*referrer) platform::UserDefaults::standard().setObjectForKey(Value(referrer), "ReferrerID");
-        else platform::UserDefaults::standard().removeObjectForKey("ReferrerID");
+        if (*referrer)
+            platform::UserDefaults::standard().setObjectForKey(Value(referrer), "ReferrerID");
+        else
+            platform::UserDefaults::standard().removeObjectForKey("ReferrerID");
         const size_t reports = web.requestCount(peers::UserRoutes::kMobileInfoPath);
         auto choice = RegisterViewController::make();
         navigation->pushViewControllerAnimated(choice, false);

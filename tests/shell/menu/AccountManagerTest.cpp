@@ -158,8 +158,11 @@ TEST_F(AccountManagerTest, SwitchingSignsInAndReturnsToTheHall) {
     save({{10086, "alice", "pa"}, {10087, "bob", "pb"}});
     signInAs("10086", "alice");
     open();
-    const login::Elements account = {{"LV", "3"}, {"NM", login::gbkBase64("小红")}, {"CP", "10.0.0.8"},
-                                     {"LT", "2024-05-01 10:00:00"}, {"refRoomID", "0"}};
+    const login::Elements account = {{"LV", "3"},
+                                     {"NM", login::gbkBase64("小红")},
+                                     {"CP", "10.0.0.8"},
+                                     {"LT", "2024-05-01 10:00:00"},
+                                     {"refRoomID", "0"}};
     loginServer.reply(login::kRequest, {login::resultReply(0, "10087"), login::accountReply(account)});
     accounts->tableViewDidSelectRowAtIndexPath(*accounts->tableView(), {0, 0});
     EXPECT_EQ(newMessages, std::vector<std::string>{"0/0"});
@@ -222,10 +225,12 @@ TEST_F(AccountManagerTest, DeletingTheSignedInAccountSignsOutAndClearsItsRows) {
     PDataBase store;
     store.open();
     for (int64_t uid : {10086, 10087}) {
-        store.insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-            uid, 5, 0, 1, 1, "hi", "2024-05-01 10:00:00", 1, "", "x", "y");
-        store.insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
-            uid, 5, 1, 1, "hi", "2024-05-01 10:00:00", 1, "", "x");
+        store
+            .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
+                uid, 5, 0, 1, 1, "hi", "2024-05-01 10:00:00", 1, "", "x", "y");
+        store
+            .insertChatMessageListsetUidSetFuidSetFromsexSetUnreadcountSetContentSetTimeSetRoomIDSetIconURLSetfromoNickName(
+                uid, 5, 1, 1, "hi", "2024-05-01 10:00:00", 1, "", "x");
         store.insertOffMsgRegisterIsRegisterIsSetting(uid, 0, 1);
         store.insertVoiceListRoomIDSetUidSetTopicidSetVoiceindexSetUseruseridxSetUrl(18, uid, 305, 1, 5, "v.mp3");
     }
@@ -253,7 +258,8 @@ TEST_F(AccountManagerTest, DeletingTheSignedInAccountSignsOutAndClearsItsRows) {
         EXPECT_EQ(store.getChatMessageListByUidFromUid(uid, 5).empty(), !kept);
         EXPECT_EQ(store.getoffMsgListByUid(uid).empty(), !kept);
         EXPECT_EQ(store.getIsRegisterByUid(uid), kept ? 0 : 1);  // 1: no row
-        EXPECT_EQ(store.getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(uid, 18, 305, 1, 5, "v.mp3").empty(), !kept);
+        EXPECT_EQ(store.getVoiceListByUidRoomIdTopicIdIndexVoiceUidVoiceUrl(uid, 18, 305, 1, 5, "v.mp3").empty(),
+                  !kept);
     }
     store.close();
 

@@ -10,8 +10,12 @@ namespace {
 struct Recorder : GuestLoginDataDelegate {
     std::vector<std::string> received;
     std::vector<std::string> failures;
-    void loadGuestLoginDataDidFailWithError(GuestLoginData&, const std::string& error) override { failures.push_back(error); }
-    void loadGuestLoginDataDidReceiveData(GuestLoginData&, const std::string& text) override { received.push_back(text); }
+    void loadGuestLoginDataDidFailWithError(GuestLoginData&, const std::string& error) override {
+        failures.push_back(error);
+    }
+    void loadGuestLoginDataDidReceiveData(GuestLoginData&, const std::string& text) override {
+        received.push_back(text);
+    }
 };
 
 struct GuestLoginDataTest : ScreenTest {

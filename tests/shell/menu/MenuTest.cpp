@@ -44,7 +44,8 @@ TEST_F(MenuTest, ListsSevenRowsInThreeGroups) {
         for (int r = 0; r < table.numberOfRowsInSection(s); ++r) {
             auto cell = table.cellForRowAtIndexPath({s, r});
             ASSERT_TRUE(cell) << s << "," << r;
-            auto label = std::dynamic_pointer_cast<Label>(cell->contentView()->viewWithTag(MeunViewController::kTitleLabelTag));
+            auto label =
+                std::dynamic_pointer_cast<Label>(cell->contentView()->viewWithTag(MeunViewController::kTitleLabelTag));
             ASSERT_TRUE(label);
             EXPECT_EQ(label->text(), titles[s][r]);
             EXPECT_EQ(cell->reuseIdentifier(), "cell");
@@ -171,7 +172,7 @@ TEST_F(MenuTest, RechargeFollowsTheAccount) {
         const char* what;
         bool signedIn, guest, vip;
         std::string id, name;
-        std::string toast;       // non-empty: only this toast
+        std::string toast;  // non-empty: only this toast
         std::string page, title;
     };
     const std::vector<Case> cases = {
@@ -200,7 +201,7 @@ TEST_F(MenuTest, RechargeFollowsTheAccount) {
         const std::string url = root + c.page + "?useridx=" + c.id + "&username=" + escapedName +
                                 "&password=" + Additions::md5("pw" + c.id) + "&masterid=0";
         EXPECT_EQ(screen->calls, (std::vector<std::string>{"setIsFromMenuView:1", "setCustomTitle:" + c.title,
-                                                            "loadRechargeWeb:" + url}));
+                                                           "loadRechargeWeb:" + url}));
         auto navigation = std::static_pointer_cast<NavigationController>(centre());
         EXPECT_FALSE(navigation->navigationBar()->isTranslucent());
         EXPECT_EQ(navigation->navigationBar()->barTintColor(), kStandardTint);
@@ -249,7 +250,7 @@ TEST_F(MenuTest, ManageOpensThePersonalPage) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->className(), "PersonalInfo");
     EXPECT_EQ(screen->calls, (std::vector<std::string>{"setIsFromMenuView:1", "setSelfId:10086", "setOtherId:10086",
-                                                        "setUserFaceUrl:http://img.corvina.cn/u/10086.jpg"}));
+                                                       "setUserFaceUrl:http://img.corvina.cn/u/10086.jpg"}));
     // The header tap opens the same page; for a guest it does nothing.
     UiTesting::tap(menu->userInfoBtn());
     EXPECT_NE(centreScreen(), screen);
@@ -297,7 +298,8 @@ TEST_F(MenuTest, FaceImageComesFromTheUsersPhotoPage) {
         std::string url;  // empty: the placeholder
     };
     const std::vector<Case> cases = {
-        {R"({"code":"A00006","msg":"","hasPhoto":"1","photo":"img.corvina.cn/u/1.jpg"})", "http://img.corvina.cn/u/1.jpg"},
+        {R"({"code":"A00006","msg":"","hasPhoto":"1","photo":"img.corvina.cn/u/1.jpg"})",
+         "http://img.corvina.cn/u/1.jpg"},
         {R"({"code":"A00006","msg":"","hasPhoto":"0","photo":"img.corvina.cn/u/1.jpg"})", ""},
         {R"({"code":"A40000","msg":"no"})", ""},
         {"not json", ""},
@@ -308,7 +310,8 @@ TEST_F(MenuTest, FaceImageComesFromTheUsersPhotoPage) {
         const size_t before = web.requests().size();
         menu->userFaceImageView()->setImageWithURLPlaceholderImage("http://img.corvina.cn/u/old.jpg", nullptr);
         menu->getFaceImage();
-        ASSERT_TRUE(runUntil([&] { return menu->userFaceImageView()->imageURL() != "http://img.corvina.cn/u/old.jpg"; }));
+        ASSERT_TRUE(
+            runUntil([&] { return menu->userFaceImageView()->imageURL() != "http://img.corvina.cn/u/old.jpg"; }));
         EXPECT_EQ(menu->userFaceImageView()->imageURL(), c.url);
         ASSERT_GT(web.requests().size(), before);
         EXPECT_EQ(web.requests().back().queryValue("uidx"), "10086");

@@ -17,13 +17,13 @@
 #include "shell/IMyFavoriteView.h"
 #include "shell/INewAccountChangePwdView.h"
 #include "shell/IPersonalInfo.h"
-#include "shell/IRechargeView.h"
 #include "shell/IRecentVisitView.h"
+#include "shell/IRechargeView.h"
 #include "shell/IRootViewController.h"
 #include "shell/ISetView.h"
 #include "shell/menu/MeunViewController.h"
-#include "shell/tabbar/SSCustomTabBarView.h"
 #include "shell/tabbar/RootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <string>
 #include <vector>
@@ -63,8 +63,9 @@ private:
 };
 
 struct MainWindowTest : MainWindowFixture {
-    static constexpr const char* kScreens[] = {"MyFavoriteView", "RecentVisitView", "SetView", "RechargeView",
-                                               "PersonalInfo", "FeedbackThreadViewController", "AboutMe"};
+    static constexpr const char* kScreens[] = {"MyFavoriteView", "RecentVisitView", "SetView",
+                                               "RechargeView",   "PersonalInfo",    "FeedbackThreadViewController",
+                                               "AboutMe"};
 
     // Every screen made by name, in order.
     std::vector<std::shared_ptr<RecordingScreen>> made;

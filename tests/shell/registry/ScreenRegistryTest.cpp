@@ -3,13 +3,13 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/views/View.h"
-#include "platform/ui/controllers/ViewController.h"
 
 #include <atomic>
-#include <vector>
 #include <thread>
+#include <vector>
 
 using namespace platform::ui;
 

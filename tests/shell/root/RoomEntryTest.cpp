@@ -106,7 +106,8 @@ struct RoomEntryTest : ScreenTest, roomtest::RoomScreenStandIns {
 
     static std::vector<std::string> toastTexts() {
         std::vector<std::string> texts;
-        for (const auto& v : UiTesting::findByClass("Toast")) texts.push_back(std::static_pointer_cast<Toast>(v)->text());
+        for (const auto& v : UiTesting::findByClass("Toast"))
+            texts.push_back(std::static_pointer_cast<Toast>(v)->text());
         return texts;
     }
 
@@ -155,8 +156,9 @@ TEST_F(RoomEntryTest, AnEntryMakesThePanelTheRecordsAndTheScreen) {
     const auto visits = recentVisits();
     ASSERT_EQ(visits.size(), 1u);
     EXPECT_EQ(visits[0]->roomId(), 80001);
-    EXPECT_EQ(visits[0]->visitTime(), std::chrono::duration_cast<std::chrono::seconds>(
-                                          platform::Clock::current().wall().time_since_epoch()).count());
+    EXPECT_EQ(
+        visits[0]->visitTime(),
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count());
     ASSERT_TRUE(report(peers::UserRoutes::kMobileInfoPath, "7"));
     // The panel: tagged, at the right edge 20 points down, invisible, behind the window's views.
     ASSERT_EQ(panels.size(), 1u);

@@ -26,10 +26,10 @@ struct RootTest : ScreenTest {
         void viewWillAppear(bool animated) override {
             ViewController::viewWillAppear(animated);
             platform::NotificationCenter::defaultCenter().addObserver(notification::kEnterInviteRoom, this,
-                [this](const platform::Notification& n) {
-                    const auto* room = n.objectAs<std::string>();
-                    invitations.push_back(room ? *room : "?");
-                });
+                                                                      [this](const platform::Notification& n) {
+                                                                          const auto* room = n.objectAs<std::string>();
+                                                                          invitations.push_back(room ? *room : "?");
+                                                                      });
         }
         void viewWillDisappear(bool animated) override {
             ViewController::viewWillDisappear(animated);
@@ -64,7 +64,8 @@ struct RootTest : ScreenTest {
         root->view()->insertSubviewBelowSubview(bars.infoBar(), root->tabBarView());
         root->view()->insertSubviewBelowSubview(bars.hangupBar(), root->tabBarView());
         auto& center = platform::NotificationCenter::defaultCenter();
-        for (const char* name : {notification::kEnterInviteRoom, notification::kEnterHangupRoom, notification::kQuitHangupRoom}) {
+        for (const char* name :
+             {notification::kEnterInviteRoom, notification::kEnterHangupRoom, notification::kQuitHangupRoom}) {
             center.addObserver(name, this, [this](const platform::Notification& n) {
                 const auto* text = n.objectAs<std::string>();
                 posted.emplace_back(n.name, text ? *text : "?");

@@ -17,10 +17,11 @@ using platform::Value;
 namespace {
 
 Value invitation(const std::string& name, int room) {
-    return Value::dictionary({{"USER_NAME", Value(name)},
-                              {"HEAD_PICURL", Value("http://img.corvina.cn/u/7.jpg")},
-                              {"ROOM_ID", Value(static_cast<int64_t>(room))},
-                              {"MSG_TEXT", Value("亲,我是" + name + ",来 音乐(" + std::to_string(room) + ")房间,我等你吆")}});
+    return Value::dictionary(
+        {{"USER_NAME", Value(name)},
+         {"HEAD_PICURL", Value("http://img.corvina.cn/u/7.jpg")},
+         {"ROOM_ID", Value(static_cast<int64_t>(room))},
+         {"MSG_TEXT", Value("亲,我是" + name + ",来 音乐(" + std::to_string(room) + ")房间,我等你吆")}});
 }
 
 std::vector<PushMessage> invitationRows() {
@@ -83,7 +84,8 @@ TEST_F(RootTest, FiveTabsBehindTheOwnBarAndAboveIt) {
 // goes back to the hall's screen, and the hall is asked once to enter the room.
 TEST_F(RootTest, TheInvitationBarAwayFromTheHallLeadsIntoTheRoom) {
     ASSERT_TRUE(hall);
-    auto hallNav = std::dynamic_pointer_cast<NavigationController>(root->viewControllers()[RootViewController::kHallTab]);
+    auto hallNav =
+        std::dynamic_pointer_cast<NavigationController>(root->viewControllers()[RootViewController::kHallTab]);
     hallNav->pushViewControllerAnimated(std::make_shared<ViewController>(), false);
     root->tabBarView()->selectedAtIndex(RootViewController::kOffMsgTab);
     platform::NotificationCenter::defaultCenter().post(notification::kNewInviteCommunityMsg, invitation("小李", 80002));
@@ -104,7 +106,7 @@ TEST_F(RootTest, BadgeFollowsTheUnreadCountFromAnyThread) {
         std::string text;  // empty: hidden
         double width;
     };
-    const std::vector<Case> cases = {{-3, "", 0},     {0, "", 0},      {9, "9", 17},     {10, "10", 23},
+    const std::vector<Case> cases = {{-3, "", 0},    {0, "", 0},       {9, "9", 17},    {10, "10", 23},
                                      {99, "99", 23}, {100, "99+", 29}, {250, "99+", 29}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
@@ -165,10 +167,9 @@ TEST_F(RootTest, HangUpAnnouncementShowsItsBarOnEitherTab) {
         SCOPED_TRACE(tab);
         root->tabBarView()->selectedAtIndex(tab);
         platform::NotificationCenter::defaultCenter().post(
-            notification::kHangupRoomMsg,
-            Value::dictionary({{"ROOM_NAME", Value("Music room")},
-                               {"ROOM_ICONURL", Value("http://img.corvina.cn/r/1.jpg")},
-                               {"ROOM_ID", Value(static_cast<int64_t>(80001))}}));
+            notification::kHangupRoomMsg, Value::dictionary({{"ROOM_NAME", Value("Music room")},
+                                                             {"ROOM_ICONURL", Value("http://img.corvina.cn/r/1.jpg")},
+                                                             {"ROOM_ID", Value(static_cast<int64_t>(80001))}}));
         EXPECT_FALSE(bars().hangupBar()->isHidden());
         EXPECT_EQ(bars().hangupBar()->inforLabel()->text(), "80001(Music room)");
         bars().hideHangupBarAtOnce();

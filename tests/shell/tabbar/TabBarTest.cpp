@@ -5,11 +5,11 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/views/Animator.h"
 #include "platform/ui/app/UiTesting.h"
+#include "platform/ui/views/Animator.h"
 #include "shell/common/ImageCategory.h"
-#include "shell/tabbar/SSCustomTabBarView.h"
 #include "shell/common/TextCategory.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,8 +33,8 @@ class TestBundle {
 public:
     TestBundle() : m_dir(platform::paths::temporary() / "tabbar-bundle") {
         std::filesystem::create_directories(m_dir);
-        for (const char* name : {"tab.hall.png", "tab_hall.png", "tab_hall_sel.png", "tab_msg.png", "bg.png", "BG_input.png",
-                                 "Icon_lock.png", "Nav_item_right_gray.png"})
+        for (const char* name : {"tab.hall.png", "tab_hall.png", "tab_hall_sel.png", "tab_msg.png", "bg.png",
+                                 "BG_input.png", "Icon_lock.png", "Nav_item_right_gray.png"})
             write(name, 30, 20);
         ::setenv("CORVINA_BUNDLE", m_dir.c_str(), 1);
     }
@@ -166,7 +166,8 @@ TEST_F(TabBarTest, MarkerHiddenInReviewModeBelowSeven) {
         bool review;
         bool hidden;
     };
-    for (const Case& c : std::vector<Case>{{"6.1", true, true}, {"6.1", false, false}, {"7.0", true, false}, {"7.1", false, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{"6.1", true, true}, {"6.1", false, false}, {"7.0", true, false}, {"7.1", false, false}}) {
         SCOPED_TRACE(testing::Message() << c.version << (c.review ? " review" : ""));
         Device::currentDevice().setSystemVersion(c.version);
         UserStatus::getGlobalUserStatus()->setIsCheck(c.review);
@@ -179,7 +180,7 @@ TEST_F(TabBarTest, ThirdItemPostsTheHungUpRoomAndBadges) {
     bar->setDelegate(decider);
     int posted = 0;
     platform::NotificationCenter::defaultCenter().addObserver(notification::kDisplayHangeRoomMessage, this,
-                                                             [&](const platform::Notification&) { ++posted; });
+                                                              [&](const platform::Notification&) { ++posted; });
     bar->itemAtIndex(2)->messageImageView()->setHidden(false);
     bar->itemAtIndex(2)->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     bar->itemAtIndex(1)->sendActionsForControlEvents(ControlEvent::TouchUpInside);

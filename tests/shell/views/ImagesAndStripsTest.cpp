@@ -48,7 +48,8 @@ TEST_F(ImagesAndStripsTest, GrayCopyIsLuminanceKeepingAlpha) {
     rounded.data[0] = rounded.data[7] = rounded.data[56] = rounded.data[63] = {0, 0, 0, 0};
     auto grey = createGrayCopy(Image::imageWithPixels(std::move(rounded), 1));
     ASSERT_NE(grey, nullptr);
-    for (const auto& [x, y] : {std::pair{0, 0}, {7, 0}, {0, 7}, {7, 7}}) EXPECT_EQ(grey->pixelAt(x, y).a, 0) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{0, 0}, {7, 0}, {0, 7}, {7, 7}})
+        EXPECT_EQ(grey->pixelAt(x, y).a, 0) << x << "," << y;
     EXPECT_EQ(grey->pixelAt(3, 3), (Rgba{128, 128, 128, 255}));
     EXPECT_EQ(createGrayCopy(nullptr), nullptr);
     EXPECT_EQ(createGrayCopy(filled(1, 1, {1, 1, 1, 255}, 2)), nullptr);  // half a point
@@ -98,7 +99,8 @@ TEST_F(ImagesAndStripsTest, PageControlDotsReportTheirIndexAndTheHighlightMoves)
     control->setCurrentPage(2);
     EXPECT_EQ(control->highlightedDotImageView()->frame().origin.x, 32);
 
-    auto bare = MyPageControl::initWithFrameNormalImageHighlightedImageDotsNumberSideLengthDotsGap({}, nullptr, nullptr, 2, 8, 2);
+    auto bare = MyPageControl::initWithFrameNormalImageHighlightedImageDotsNumberSideLengthDotsGap({}, nullptr, nullptr,
+                                                                                                   2, 8, 2);
     bare->setCurrentPage(1);
     EXPECT_EQ(bare->highlightedDotImageView()->frame().origin.x, 0);
 }

@@ -72,7 +72,8 @@ TEST_F(MAlertViewTest, BlocksRunAfterTheDismissBlockOncePerButton) {
         std::vector<std::string> expected;
         double sign;
     };
-    for (const Case& c : {Case{"left", true, {"dismiss", "left"}, -1}, Case{"right", false, {"dismiss", "right"}, +1}}) {
+    for (const Case& c :
+         {Case{"left", true, {"dismiss", "left"}, -1}, Case{"right", false, {"dismiss", "right"}, +1}}) {
         SCOPED_TRACE(c.name);
         calls.clear();
         auto alert = makeAlert(true);

@@ -29,7 +29,8 @@ TEST_F(PopupViewControllerTest, TextsSetBeforeLoadingShowAfterwards) {
     ASSERT_TRUE(popup->isViewLoaded());
     EXPECT_EQ(popup->titleLabel()->text(), "支付成功");
     EXPECT_EQ(popup->messageLabel()->text(), "已到账");
-    for (auto [button, name] : {std::pair{popup->leftButton(), "返回大厅"}, std::pair{popup->rightButton(), "查看账户"}}) {
+    for (auto [button, name] :
+         {std::pair{popup->leftButton(), "返回大厅"}, std::pair{popup->rightButton(), "查看账户"}}) {
         EXPECT_EQ(button->titleForState(ControlStates::Normal), name);
         EXPECT_EQ(button->titleForState(ControlStates::Selected), name);
     }

@@ -61,7 +61,12 @@ TEST_F(SmallViewsTest, PlaceholderShowsOnlyWhileTheTextIsEmpty) {
     const Case cases[] = {
         {"setText", [&] { view->setText("有字"); }, false, {}},
         {"cleared", [&] { view->setText(""); }, true, {8, 8, 200, 100}},
-        {"inset", [&] { view->setContentInset({4, 6, 2, 10}); }, true, {6, 12, 184, 94}},
+        {"inset",
+         [&] {
+             view->setContentInset({4, 6, 2, 10});
+         },
+         true,
+         {6, 12, 184, 94}},
         {"insert", [&] { view->insertText("a"); }, false, {}},
     };
     for (const Case& c : cases) {

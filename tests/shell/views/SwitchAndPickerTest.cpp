@@ -39,8 +39,8 @@ TEST_F(SwitchAndPickerTest, StripArrowsFollowTheOverflowAndTheOffset) {
     };
     // 3 × 110 overflows 320 by 10 (not more than a tab); 5 × 110 by 230, down to one tab at 120.
     const std::vector<Case> cases = {
-        {3, 0, false, false}, {5, 0, false, true},   {5, 109, false, true},
-        {5, 110, true, true}, {5, 119, true, true},  {5, 120, true, false},
+        {3, 0, false, false}, {5, 0, false, true},  {5, 109, false, true},
+        {5, 110, true, true}, {5, 119, true, true}, {5, 120, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.tabs << " tabs at " << c.offset);
@@ -99,7 +99,9 @@ struct PickerOwner : CheckPickerPanelDataSource, CheckPickerPanelDelegate {
         cell->textLabel()->setText(rows[static_cast<size_t>(path.row)]);
         return cell;
     }
-    void checkPickerPanelDidSelectIndexPath(CheckPickerPanel&, const IndexPath& path) override { selected.push_back(path.row); }
+    void checkPickerPanelDidSelectIndexPath(CheckPickerPanel&, const IndexPath& path) override {
+        selected.push_back(path.row);
+    }
     double checkPickerPanelHeightForRowAtIndexPath(CheckPickerPanel&, const IndexPath&) override { return 40; }
     void checkPickerPanelCancel(CheckPickerPanel&) override { ++cancels; }
 };
@@ -120,7 +122,9 @@ TEST_F(SwitchAndPickerTest, PickerTogglesTheAuthorisedRowAndRecordsEachTappedRow
     EXPECT_EQ(panel->confirmButton()->frame(), (Rect{60, 260, 172, 40}));
     EXPECT_EQ(panel->listView()->frame(), (Rect{0, 40, 292, 220}));
 
-    auto row = [&](int r) { return panel->listView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(r, 0)); };
+    auto row = [&](int r) {
+        return panel->listView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(r, 0));
+    };
     ASSERT_NE(row(0), nullptr);
     EXPECT_EQ(row(0)->frame().size.height, 40);
     ASSERT_TRUE(UiTesting::tap(row(0)));

@@ -178,17 +178,19 @@ TEST(ArmJsonTest, MovementFields) {
 
 TEST(ArmJsonTest, MalformedDocumentsLoadDefaultsOrNothing) {
     const auto before = manager()->getArmatureDatas()->count();
-    for (const char* text : {"", "not json", "[1, 2]", R"({"armature_data": 5})", R"({"armature_data": [null, 3, "x"]})",
-                             R"({"armature_data": [{"name": 5, "version": "1", "bone_data": {"a": 1}}]})",
-                             R"({"animation_data": [{"name": "bad", "mov_data": [{"mov_bone_data": [{"frame_data": [7, null]}]}]}]})",
-                             R"({"texture_data": [{"name": "badtex", "contour_data": [{"vertex": [1, null, {"x": "1"}]}]}]})"}) {
+    for (const char* text :
+         {"", "not json", "[1, 2]", R"({"armature_data": 5})", R"({"armature_data": [null, 3, "x"]})",
+          R"({"armature_data": [{"name": 5, "version": "1", "bone_data": {"a": 1}}]})",
+          R"({"animation_data": [{"name": "bad", "mov_data": [{"mov_bone_data": [{"frame_data": [7, null]}]}]}]})",
+          R"({"texture_data": [{"name": "badtex", "contour_data": [{"vertex": [1, null, {"x": "1"}]}]}]})"}) {
         load(text, "broken.json");
     }
     // Elements that are not objects still become default records, under the empty name.
     EXPECT_LE(manager()->getArmatureDatas()->count(), before + 1);
     ASSERT_NE(manager()->findAnimationData("bad"), nullptr);
     ASSERT_NE(manager()->findTextureData("badtex"), nullptr);
-    gx::GXArray* vertices = static_cast<GXContourData*>(manager()->findTextureData("badtex")->contours->objectAtIndex(0))->vertices;
+    gx::GXArray* vertices =
+        static_cast<GXContourData*>(manager()->findTextureData("badtex")->contours->objectAtIndex(0))->vertices;
     EXPECT_EQ(vertices->count(), 3u);
 }
 

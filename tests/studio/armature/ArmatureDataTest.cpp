@@ -228,7 +228,9 @@ TEST(ColliderTest, MapsVerticesOnlyWhileActive) {
     detector->addContours(nullptr);
     ASSERT_EQ(detector->bodies()->count(), 1u);
     auto* body = static_cast<ColliderBody*>(detector->bodies()->objectAtIndex(0));
-    auto vertex = [&](unsigned i) { return static_cast<GXContourVertex2*>(body->calculatedVertices()->objectAtIndex(i)); };
+    auto vertex = [&](unsigned i) {
+        return static_cast<GXContourVertex2*>(body->calculatedVertices()->objectAtIndex(i));
+    };
     ASSERT_EQ(body->calculatedVertices()->count(), 2u);
 
     const gx::GXAffineTransform move{1, 0, 0, 1, 10, 20};

@@ -37,7 +37,8 @@ void loadGxb(const std::string& bytes) {
 
 std::vector<std::string> keysOf(gx::GXDictionary* dictionary) {
     std::vector<std::string> keys;
-    for (gx::GXDictElement* e = dictionary->firstElement(); e != nullptr; e = e->next()) keys.emplace_back(e->getStrKey());
+    for (gx::GXDictElement* e = dictionary->firstElement(); e != nullptr; e = e->next())
+        keys.emplace_back(e->getStrKey());
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -74,12 +75,13 @@ std::string describeAnimation(const std::string& name) {
                            m->durationTo, m->durationTween, m->loop, m->tweenEasing);
         for (const std::string& key : keysOf(m->movementBones)) {
             GXMovementBoneData* track = m->findMovementBone(key);
-            out += fmt::format("  track {} dl={} sc={} dr={}\n", track->name, track->delay, track->scale, track->duration);
+            out +=
+                fmt::format("  track {} dl={} sc={} dr={}\n", track->name, track->delay, track->scale, track->duration);
             for (unsigned int i = 0; i < track->frames->count(); ++i) {
                 GXFrameData* f = track->frameAt(i);
-                out += fmt::format("   frame fi={} dr={} twE={} tween={} dI={} bd={},{} evt={} params={}", f->frameIndex,
-                                   f->duration, f->tweenEasing, f->tweenEnabled, f->displayIndex, f->blendFunc.src,
-                                   f->blendFunc.dst, f->eventName, f->easingParamCount);
+                out += fmt::format("   frame fi={} dr={} twE={} tween={} dI={} bd={},{} evt={} params={}",
+                                   f->frameIndex, f->duration, f->tweenEasing, f->tweenEnabled, f->displayIndex,
+                                   f->blendFunc.src, f->blendFunc.dst, f->eventName, f->easingParamCount);
                 for (int p = 0; p < f->easingParamCount; ++p) out += fmt::format(" {}", f->easingParams[p]);
                 out += " " + describe(*f) + "\n";
             }
@@ -226,7 +228,8 @@ TEST(ArmatureGxbTest, ColourByVersion) {
 
 TEST(ArmatureGxbTest, UnreadableFilesLoadNothing) {
     const auto armatures = manager()->getArmatureDatas()->count();
-    const std::string good = studiofixtures::gxb(R"({"armature_data": [{"__type": "A", "version": 1.1, "name": "never"}]})");
+    const std::string good =
+        studiofixtures::gxb(R"({"armature_data": [{"__type": "A", "version": 1.1, "name": "never"}]})");
     for (const std::string& bytes : {std::string(), good.substr(0, 87), good.substr(0, good.size() - 1),
                                      studiofixtures::gxb(R"([{"armature_data": []}])"), std::string(200, '\xff')}) {
         loadGxb(bytes);

@@ -28,8 +28,8 @@ std::string document(const std::string& name, const std::string& tracks, const s
                      const std::string& movement = R"(name="m")") {
     return R"(<skeleton version=")" + version + R"("><armatures><armature name=")" + name +
            R"("><b name="p" z="2"><d name="p.png"/><d name="inner" isArmature="1"/></b><b name="c" parent="p"><d name="c.png" isArmature="0"/></b></armature></armatures>)"
-           R"(<animations><animation name=")" + name + R"("><mov )" + movement + ">" + tracks +
-           "</mov></animation></animations></skeleton>";
+           R"(<animations><animation name=")" +
+           name + R"("><mov )" + movement + ">" + tracks + "</mov></animation></animations></skeleton>";
 }
 
 GXMovementBoneData* track(const std::string& name, const std::string& bone, const std::string& movement = "m") {
@@ -145,9 +145,10 @@ TEST(ArmatureXmlTest, AttributeConversions) {
     ASSERT_EQ(bone->displays->count(), 2u);
     EXPECT_EQ(static_cast<GXDisplayData*>(bone->displays->objectAtIndex(0))->displayType, 0);
     EXPECT_EQ(static_cast<GXDisplayData*>(bone->displays->objectAtIndex(1))->displayType, 1);
-    EXPECT_EQ(static_cast<GXDisplayData*>(manager()->findArmatureData("conv")->findBone("c")->displays->objectAtIndex(0))
-                  ->displayType,
-              0);
+    EXPECT_EQ(
+        static_cast<GXDisplayData*>(manager()->findArmatureData("conv")->findBone("c")->displays->objectAtIndex(0))
+            ->displayType,
+        0);
     EXPECT_EQ(bone->zOrder, 2);
     EXPECT_FLOAT_EQ(bone->x, 0.0f) << "the rest pose is not part of the form";
 }

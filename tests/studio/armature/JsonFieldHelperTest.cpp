@@ -63,8 +63,8 @@ TEST(JsonFieldHelperTest, WrongKindsGiveTheDefaultOrTheNullValue) {
 }
 
 TEST(JsonFieldHelperTest, BrokenDocumentsAreANullRoot) {
-    for (const std::string& text : {std::string(""), std::string("{"), std::string("{\"a\": 1} trailing"),
-                                   std::string(100000, '[')}) {
+    for (const std::string& text :
+         {std::string(""), std::string("{"), std::string("{\"a\": 1} trailing"), std::string(100000, '[')}) {
         const auto doc = parse(text);
         EXPECT_TRUE(doc.IsNull()) << text.substr(0, 20);
         EXPECT_EQ(h().getArrayCount(doc, "a", 0), 0);

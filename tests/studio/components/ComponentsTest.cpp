@@ -12,9 +12,9 @@
 #include "engine/GXDirector.h"
 #include "engine/GXKeypadDispatcher.h"
 #include "engine/GXScheduler.h"
+#include "engine/particles/GXParticleSystemQuad.h"
 #include "engine/platform/GXAccelerometer.h"
 #include "engine/platform/GXAudioEngine.h"
-#include "engine/particles/GXParticleSystemQuad.h"
 #include "engine/sprites/GXSprite.h"
 #include "engine/tilemap/GXTMXTiledMap.h"
 #include "engine/touch_dispatcher/GXTouchDispatcher.h"
@@ -131,7 +131,10 @@ TEST_F(ComponentsTest, AttributeFile) {
         int type;
         bool ok;
     };
-    const Case cases[] = {{good, 0, true}, {good, 1, false}, {bad, 0, false}, {empty, 0, false},
+    const Case cases[] = {{good, 0, true},
+                          {good, 1, false},
+                          {bad, 0, false},
+                          {empty, 0, false},
                           {(m_dir / "missing.json").string(), 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " type " + std::to_string(c.type));
@@ -312,12 +315,13 @@ TEST_F(ComponentsTest, RenderEntersAndLeavesItsOwner) {
 
 TEST_F(ComponentsTest, ShortGxbDescriptions) {
     // Each cut ends the node list earlier; every read past it counts as absent.
-    const Json full = Json::object()
-                          .set("marker", "")
-                          .set("classname", "GXComAudio")
-                          .set("name", "n")
-                          .set("attributeData", Json::object().set("path", "a.json"))
-                          .set("fileData", Json::object().set("path", "x.wav").set("plistFile", "").set("resourceType", 0));
+    const Json full =
+        Json::object()
+            .set("marker", "")
+            .set("classname", "GXComAudio")
+            .set("name", "n")
+            .set("attributeData", Json::object().set("path", "a.json"))
+            .set("fileData", Json::object().set("path", "x.wav").set("plistFile", "").set("resourceType", 0));
     for (int keep = 0; keep <= 5; ++keep) {
         SCOPED_TRACE(keep);
         Json cut = Json::object();

@@ -79,8 +79,7 @@ TEST_F(ButtonTest, PressingWithOnlyANormalTextureEnlargesOrGreysIt) {
 
 TEST_F(ButtonTest, PressedActionScalesTheNormalTextureBackOnRelease) {
     Button* button = placed(40, 40);
-    button->loadTextures(solid("n.png", 20, 20, kRed).c_str(), solid("p.png", 20, 20, kBlue).c_str(),
-                         nullptr);
+    button->loadTextures(solid("n.png", 20, 20, kRed).c_str(), solid("p.png", 20, 20, kBlue).c_str(), nullptr);
     button->setPressedActionEnabled(true);
     drawFrame();
     GXNode* normal = button->getNormalRenderer();
@@ -251,8 +250,8 @@ TEST_F(ButtonTest, UnknownResourceTypeLoadsNothingButMarksTheState) {
 
 TEST_F(ButtonTest, CloneDrawsLikeItsModel) {
     Button* model = placed(20, 20);
-    model->loadTextures(png("frame.png", 30, 30, framePicture).c_str(),
-                        solid("p.png", 30, 30, kGreen).c_str(), nullptr);
+    model->loadTextures(png("frame.png", 30, 30, framePicture).c_str(), solid("p.png", 30, 30, kGreen).c_str(),
+                        nullptr);
     model->setScale9Enabled(true);
     model->setCapInsets(GXRect(10, 10, 10, 10));
     model->setSize(GXSize(80, 40));

@@ -30,14 +30,14 @@ protected:
     // with a red middle, blue disabled background, green disabled cross.
     CheckBox* box() {
         CheckBox* box = CheckBox::create();
-        box->loadTextures(
-            solid("bg.png", 20, 20, {90, 90, 90}).c_str(), solid("bgs.png", 20, 20, {255, 255, 255}).c_str(),
-            png("cross.png", 20, 20,
-                [](int x, int y) {
-                    return x >= 5 && x < 15 && y >= 5 && y < 15 ? kRed : Rgb{90, 90, 90};
-                })
-                .c_str(),
-            solid("bgd.png", 20, 20, kBlue).c_str(), solid("crossd.png", 20, 20, kGreen).c_str());
+        box->loadTextures(solid("bg.png", 20, 20, {90, 90, 90}).c_str(),
+                          solid("bgs.png", 20, 20, {255, 255, 255}).c_str(),
+                          png("cross.png", 20, 20,
+                              [](int x, int y) {
+                                  return x >= 5 && x < 15 && y >= 5 && y < 15 ? kRed : Rgb{90, 90, 90};
+                              })
+                              .c_str(),
+                          solid("bgd.png", 20, 20, kBlue).c_str(), solid("crossd.png", 20, 20, kGreen).c_str());
         box->setPosition(GXPoint(50, 50));
         m_scene->addChild(box);
         return box;
@@ -70,11 +70,11 @@ TEST_F(CheckBoxTest, TwoTapsSelectThenUnselect) {
     tap(cb);
     EXPECT_FALSE(cb->getSelectedState());
     EXPECT_FALSE(cb->getFrontCrossRenderer()->isVisible());
-    EXPECT_EQ(listener.selections, (std::vector<CheckBoxEventType>{CHECKBOX_STATE_EVENT_SELECTED,
-                                                                   CHECKBOX_STATE_EVENT_UNSELECTED}));
+    EXPECT_EQ(listener.selections,
+              (std::vector<CheckBoxEventType>{CHECKBOX_STATE_EVENT_SELECTED, CHECKBOX_STATE_EVENT_UNSELECTED}));
     EXPECT_EQ(listener.senders, (std::vector<GXObject*>{cb, cb}));
-    EXPECT_EQ(listener.touches, (std::vector<TouchEventType>{TOUCH_EVENT_BEGAN, TOUCH_EVENT_ENDED,
-                                                             TOUCH_EVENT_BEGAN, TOUCH_EVENT_ENDED}));
+    EXPECT_EQ(listener.touches, (std::vector<TouchEventType>{TOUCH_EVENT_BEGAN, TOUCH_EVENT_ENDED, TOUCH_EVENT_BEGAN,
+                                                             TOUCH_EVENT_ENDED}));
 }
 
 TEST_F(CheckBoxTest, TapEndingOutsideDoesNotToggleAndSendsNoCancel) {

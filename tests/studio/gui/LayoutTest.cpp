@@ -266,8 +266,8 @@ TEST_F(LayoutTest, RelativeAgainstTheParentTable) {
 
 TEST_F(LayoutTest, RelativeWithoutItsPartnerSitsAtTheOriginPlusMargins) {
     // Margins left 1, top 2, right 3, bottom 4; the partner's name finds nobody.
-    const GXPoint expected[12] = {{1, 4},  {0, 4},  {-3, 4}, {-3, -2}, {-3, 0}, {-3, 4},
-                                  {1, -2}, {1, 0},  {1, 4},  {1, -2},  {0, -2}, {-3, -2}};
+    const GXPoint expected[12] = {{1, 4},  {0, 4}, {-3, 4}, {-3, -2}, {-3, 0}, {-3, 4},
+                                  {1, -2}, {1, 0}, {1, 4},  {1, -2},  {0, -2}, {-3, -2}};
     for (int align = 10; align <= 21; ++align) {
         SCOPED_TRACE(align);
         Layout* layout = layoutOf(100, 100);
@@ -285,12 +285,12 @@ TEST_F(LayoutTest, RelativeAgainstAPartnerTable) {
     };
     // Partner 20 × 20 centred in 100 × 100 (40..60 both ways); child 10 × 10, anchor 0, no margins.
     const std::vector<Case> cases = {
-        {RELATIVE_LOCATION_ABOVE_LEFTALIGN, {40, 60}},   {RELATIVE_LOCATION_ABOVE_CENTER, {45, 60}},
-        {RELATIVE_LOCATION_ABOVE_RIGHTALIGN, {50, 60}},  {RELATIVE_LOCATION_LEFT_OF_TOPALIGN, {30, 50}},
-        {RELATIVE_LOCATION_LEFT_OF_CENTER, {30, 45}},    {RELATIVE_LOCATION_LEFT_OF_BOTTOMALIGN, {30, 40}},
-        {RELATIVE_LOCATION_RIGHT_OF_TOPALIGN, {60, 50}}, {RELATIVE_LOCATION_RIGHT_OF_CENTER, {60, 45}},
+        {RELATIVE_LOCATION_ABOVE_LEFTALIGN, {40, 60}},      {RELATIVE_LOCATION_ABOVE_CENTER, {45, 60}},
+        {RELATIVE_LOCATION_ABOVE_RIGHTALIGN, {50, 60}},     {RELATIVE_LOCATION_LEFT_OF_TOPALIGN, {30, 50}},
+        {RELATIVE_LOCATION_LEFT_OF_CENTER, {30, 45}},       {RELATIVE_LOCATION_LEFT_OF_BOTTOMALIGN, {30, 40}},
+        {RELATIVE_LOCATION_RIGHT_OF_TOPALIGN, {60, 50}},    {RELATIVE_LOCATION_RIGHT_OF_CENTER, {60, 45}},
         {RELATIVE_LOCATION_RIGHT_OF_BOTTOMALIGN, {60, 40}}, {RELATIVE_LOCATION_BELOW_LEFTALIGN, {40, 30}},
-        {RELATIVE_LOCATION_BELOW_CENTER, {45, 30}},      {RELATIVE_LOCATION_BELOW_RIGHTALIGN, {50, 30}},
+        {RELATIVE_LOCATION_BELOW_CENTER, {45, 30}},         {RELATIVE_LOCATION_BELOW_RIGHTALIGN, {50, 30}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));

@@ -77,7 +77,7 @@ TEST_F(ListViewTest, GravityOfTheListsDirectionOnly) {
     ListView* list = makeList(200, 300, {40, 50}, 10);
     start();
     EXPECT_FLOAT_EQ(item(list, 1)->getLeftInParent(), 75.0f);  // centred by default
-    list->setGravity(LISTVIEW_GRAVITY_BOTTOM);  // a horizontal list's value: nothing changes
+    list->setGravity(LISTVIEW_GRAVITY_BOTTOM);                 // a horizontal list's value: nothing changes
     frame(0.016);
     EXPECT_FLOAT_EQ(item(list, 1)->getLeftInParent(), 75.0f);
     list->setGravity(LISTVIEW_GRAVITY_RIGHT);

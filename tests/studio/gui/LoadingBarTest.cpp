@@ -6,8 +6,8 @@
 #include "engine/sprites/GXSprite.h"
 #include "engine/sprites/GXSpriteFrameCache.h"
 #include "fixtures/studio/ArmatureFixtures.h"
-#include "studio/gui/Slider.h"
 #include "studio/gui/GXScale9Sprite.h"
+#include "studio/gui/Slider.h"
 #include "studio/reader/ObjectFactory.h"
 
 using namespace gx;

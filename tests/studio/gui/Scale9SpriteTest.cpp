@@ -9,8 +9,8 @@
 #include "engine/sprites/GXSpriteBatchNode.h"
 #include "engine/sprites/GXSpriteFrame.h"
 #include "engine/sprites/GXSpriteFrameCache.h"
-#include "fixtures/studio/ArmatureFixtures.h"
 #include "engine/textures/GXTexture2D.h"
+#include "fixtures/studio/ArmatureFixtures.h"
 #include "studio/gui/GXScale9Sprite.h"
 
 #include <gtest/gtest.h>
@@ -138,12 +138,14 @@ std::vector<GXSprite*> partsOf(GXScale9Sprite* s) {
 }
 
 TEST_F(Scale9SpriteTest, CornersKeepTheirSizeEdgesAndCentreStretch) {
-    GXScale9Sprite* sprite = sliced(texture(40, 40, framePicture), GXRect(0, 0, 40, 40), GXRect(10, 10, 20, 20), 20, 30);
+    GXScale9Sprite* sprite =
+        sliced(texture(40, 40, framePicture), GXRect(0, 0, 40, 40), GXRect(10, 10, 20, 20), 20, 30);
     sprite->setPreferredSize(GXSize(100, 50));
     m_scene->addChild(sprite);
     drawFrame();
 
-    for (GXSprite* corner : {sprite->getTopLeft(), sprite->getTopRight(), sprite->getBottomLeft(), sprite->getBottomRight()}) {
+    for (GXSprite* corner :
+         {sprite->getTopLeft(), sprite->getTopRight(), sprite->getBottomLeft(), sprite->getBottomRight()}) {
         ASSERT_NE(corner, nullptr);
         EXPECT_FLOAT_EQ(corner->getContentSize().width, 10);
         EXPECT_FLOAT_EQ(corner->getContentSize().height, 10);
@@ -223,9 +225,11 @@ TEST_F(Scale9SpriteTest, ZeroInsetsCutTheMiddleThird) {
         int z, tag;
     };
     const Part parts[] = {
-        {sprite->getTopLeft(), 0, 0, 2, 6},     {sprite->getTop(), 30, 0, 1, 1},       {sprite->getTopRight(), 60, 0, 2, 5},
-        {sprite->getLeft(), 0, 20, 1, 2},       {sprite->getCentre(), 30, 20, 0, 0},   {sprite->getRight(), 60, 20, 1, 3},
-        {sprite->getBottomLeft(), 0, 40, 2, 8}, {sprite->getBottom(), 30, 40, 1, 4},   {sprite->getBottomRight(), 60, 40, 2, 7},
+        {sprite->getTopLeft(), 0, 0, 2, 6},       {sprite->getTop(), 30, 0, 1, 1},
+        {sprite->getTopRight(), 60, 0, 2, 5},     {sprite->getLeft(), 0, 20, 1, 2},
+        {sprite->getCentre(), 30, 20, 0, 0},      {sprite->getRight(), 60, 20, 1, 3},
+        {sprite->getBottomLeft(), 0, 40, 2, 8},   {sprite->getBottom(), 30, 40, 1, 4},
+        {sprite->getBottomRight(), 60, 40, 2, 7},
     };
     GXSpriteBatchNode* batch = sprite->getBatchNode();
     ASSERT_NE(batch, nullptr);
@@ -249,8 +253,8 @@ TEST_F(Scale9SpriteTest, ZeroInsetsCutTheMiddleThird) {
 
     // A new frame: the middle third, and the inset values back at 0.
     sprite->setInsetTop(5);
-    GXSpriteFrame* frame = GXSpriteFrame::createWithTexture(batch->getTexture(), GXRect(0, 0, 45, 30), false,
-                                                            GXPointZero, GXSize(45, 30));
+    GXSpriteFrame* frame =
+        GXSpriteFrame::createWithTexture(batch->getTexture(), GXRect(0, 0, 45, 30), false, GXPointZero, GXSize(45, 30));
     sprite->setSpriteFrame(frame);
     EXPECT_FLOAT_EQ(sprite->getInsetTop(), 0);
     expectRect(sprite->getCapInsets(), 0, 0, 0, 0);
@@ -328,7 +332,8 @@ TEST_F(Scale9SpriteTest, CentreWithoutWidthOrHeightLeavesThePartsAsTheyWere) {
             float scaleX, scaleY;
         };
         std::vector<State> before;
-        for (GXSprite* part : partsOf(sprite)) before.push_back({part->getPosition(), part->getScaleX(), part->getScaleY()});
+        for (GXSprite* part : partsOf(sprite))
+            before.push_back({part->getPosition(), part->getScaleX(), part->getScaleY()});
         sprite->setPreferredSize(GXSize(100, 50));
         m_scene->addChild(sprite);
         drawFrame();

@@ -20,8 +20,10 @@ namespace {
 class EventLog : public GXObject {
 public:
     void onScroll(GXObject*, ScrollViewEventType event) {
-        if (event != SCROLLVIEW_EVENT_SCROLLING) events.push_back(event);
-        else ++scrolling;
+        if (event != SCROLLVIEW_EVENT_SCROLLING)
+            events.push_back(event);
+        else
+            ++scrolling;
     }
     bool has(ScrollViewEventType event) const {
         for (ScrollViewEventType e : events) {
@@ -209,9 +211,26 @@ TEST_F(ScrollViewTest, DragLimitsByDirection) {
         {SCROLLVIEW_DIR_HORIZONTAL, false, 50, 0, 0, 600, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT}},
         {SCROLLVIEW_DIR_HORIZONTAL, true, 150, 0, 100, 600, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT}},
         {SCROLLVIEW_DIR_BOTH, false, -50, 50, -50, 350, {}},
-        {SCROLLVIEW_DIR_BOTH, false, 50, -50, 0, 300, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT, SCROLLVIEW_EVENT_SCROLL_TO_TOP}},
-        {SCROLLVIEW_DIR_BOTH, true, 150, -150, 100, 200, {SCROLLVIEW_EVENT_SCROLL_TO_LEFT, SCROLLVIEW_EVENT_SCROLL_TO_TOP}},
-        {SCROLLVIEW_DIR_BOTH, false, -400, 400, -300, 600,
+        {SCROLLVIEW_DIR_BOTH,
+         false,
+         50,
+         -50,
+         0,
+         300,
+         {SCROLLVIEW_EVENT_SCROLL_TO_LEFT, SCROLLVIEW_EVENT_SCROLL_TO_TOP}},
+        {SCROLLVIEW_DIR_BOTH,
+         true,
+         150,
+         -150,
+         100,
+         200,
+         {SCROLLVIEW_EVENT_SCROLL_TO_LEFT, SCROLLVIEW_EVENT_SCROLL_TO_TOP}},
+        {SCROLLVIEW_DIR_BOTH,
+         false,
+         -400,
+         400,
+         -300,
+         600,
          {SCROLLVIEW_EVENT_SCROLL_TO_RIGHT, SCROLLVIEW_EVENT_SCROLL_TO_BOTTOM}},
         {SCROLLVIEW_DIR_NONE, false, -50, 50, 0, 600, {}},
     };

@@ -179,7 +179,8 @@ TEST_F(SliderTest, PressStatesSwitchTheBall) {
     const std::string ball = png("ball.png", 10, 10, [](int, int) { return kRed; });
     s->loadBallTextures(ball.c_str(), ball.c_str(), ball.c_str());
     auto visible = [&] {
-        return std::vector<bool>{s->getSlidBallNormalRenderer()->isVisible(), s->getSlidBallPressedRenderer()->isVisible(),
+        return std::vector<bool>{s->getSlidBallNormalRenderer()->isVisible(),
+                                 s->getSlidBallPressedRenderer()->isVisible(),
                                  s->getSlidBallDisabledRenderer()->isVisible()};
     };
     EXPECT_EQ(visible(), (std::vector<bool>{true, false, false}));
@@ -197,9 +198,10 @@ TEST_F(SliderTest, ColourReachesAllFiveRenderersAndClonesCopy) {
     s->setPercent(40);
     s->setColor(_gxColorRGB{10, 20, 30});
     s->setOpacity(100);
-    for (GXNode* node : {s->getBarRenderer(), s->getProgressBarRenderer(), static_cast<GXNode*>(s->getSlidBallNormalRenderer()),
-                         static_cast<GXNode*>(s->getSlidBallPressedRenderer()),
-                         static_cast<GXNode*>(s->getSlidBallDisabledRenderer())}) {
+    for (GXNode* node :
+         {s->getBarRenderer(), s->getProgressBarRenderer(), static_cast<GXNode*>(s->getSlidBallNormalRenderer()),
+          static_cast<GXNode*>(s->getSlidBallPressedRenderer()),
+          static_cast<GXNode*>(s->getSlidBallDisabledRenderer())}) {
         auto* rgba = dynamic_cast<GXRGBAProtocol*>(node);
         ASSERT_NE(rgba, nullptr);
         EXPECT_EQ(rgba->getColor().b, 30);

@@ -49,10 +49,19 @@ struct LengthCase {
 
 const LengthCase kLengthCases[] = {
     {5, "abc", "defgh", "abcde"},
-    {1, "", "\xe4\xb8\xad" "ab", "\xe4\xb8\xad"},                                        // 中ab → 中
-    {2, "", "\xe4\xb8\xad" "ab", "\xe4\xb8\xad" "a"},                                    // 中ab → 中a
-    {2, "", "\xc3\xa9\xf0\x9f\x98\x80x", "\xc3\xa9\xf0\x9f\x98\x80"},                    // é😀x → é😀
-    {3, "\xf0\x9f\x98\x80", "ab\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" "ab"},              // 😀 + ab😀 → 😀ab
+    {1, "",
+     "\xe4\xb8\xad"
+     "ab",
+     "\xe4\xb8\xad"},  // 中ab → 中
+    {2, "",
+     "\xe4\xb8\xad"
+     "ab",
+     "\xe4\xb8\xad"
+     "a"},                                                             // 中ab → 中a
+    {2, "", "\xc3\xa9\xf0\x9f\x98\x80x", "\xc3\xa9\xf0\x9f\x98\x80"},  // é😀x → é😀
+    {3, "\xf0\x9f\x98\x80", "ab\xf0\x9f\x98\x80",
+     "\xf0\x9f\x98\x80"
+     "ab"},  // 😀 + ab😀 → 😀ab
 };
 
 TEST_F(TextFieldTest, TypedTextIsCutToTheMaximumInWholeCharacters) {
@@ -250,7 +259,8 @@ TEST_F(TextFieldTest, FitCloneAndFactory) {
     expectSize(f->getSize(), f->getTextFieldRenderer()->getContentSize().width,
                f->getTextFieldRenderer()->getContentSize().height);
 
-    EXPECT_NE(dynamic_cast<TextField*>(gx::extension::ObjectFactory::sharedInstance()->instantiate("TextField")), nullptr);
+    EXPECT_NE(dynamic_cast<TextField*>(gx::extension::ObjectFactory::sharedInstance()->instantiate("TextField")),
+              nullptr);
 }
 
 }  // namespace

@@ -263,7 +263,7 @@ TEST_F(TouchTest, LeavingAndReturningDecidesEndedOrCancelled) {
     widget->onTouchEnded(again, nullptr);
     EXPECT_EQ(widget->getBrightStyle(), BRIGHT_NORMAL);
     EXPECT_EQ(listener.events, (std::vector<TouchEventType>{TOUCH_EVENT_BEGAN, TOUCH_EVENT_MOVED, TOUCH_EVENT_MOVED,
-                                                             TOUCH_EVENT_ENDED}));
+                                                            TOUCH_EVENT_ENDED}));
     for (GXObject* sender : listener.senders) EXPECT_EQ(sender, widget);
 }
 
@@ -273,7 +273,7 @@ TEST_F(TouchTest, HitRectangleIncludesItsEdges) {
         bool hits;
     };
     const Case cases[] = {
-        {110, 215, true}, {210, 265, true}, {210, 240, true}, {160, 265, true},
+        {110, 215, true},     {210, 265, true},     {210, 240, true},     {160, 265, true},
         {210.5f, 240, false}, {160, 265.5f, false}, {109.5f, 240, false}, {160, 214.5f, false},
     };
     for (const Case& c : cases) {

@@ -48,8 +48,8 @@ using namespace studiofixtures;
 
 namespace {
 
-const char* const kClasses[] = {"Panel",    "ScrollView", "ListView",    "PageView",   "Button",
-                                "CheckBox", "ImageView",  "Label",       "TextArea",   "LabelAtlas",
+const char* const kClasses[] = {"Panel",       "ScrollView", "ListView", "PageView", "Button",
+                                "CheckBox",    "ImageView",  "Label",    "TextArea", "LabelAtlas",
                                 "LabelBMFont", "LoadingBar", "Slider",   "TextField"};
 
 std::string point(const GXPoint& p) {
@@ -85,7 +85,8 @@ void describe(ui::Widget* widget, std::ostringstream& out, int depth = 0) {
         out << " atlas '" << atlas->getStringValue() << "' " << atlas->getAtlasRenderer()->getItemWidth();
     }
     if (auto* image = dynamic_cast<ui::ImageView*>(widget)) out << " image " << image->getFileName();
-    if (auto* bar = dynamic_cast<ui::LoadingBar*>(widget)) out << " bar " << bar->getPercent() << " " << bar->getDirection();
+    if (auto* bar = dynamic_cast<ui::LoadingBar*>(widget))
+        out << " bar " << bar->getPercent() << " " << bar->getDirection();
     if (auto* slider = dynamic_cast<ui::Slider*>(widget)) out << " slider " << slider->getPercent();
     if (auto* field = dynamic_cast<ui::TextField*>(widget)) {
         out << " field '" << field->getStringValue() << "' '" << field->getPlaceHolder() << "' "
@@ -183,7 +184,8 @@ TEST_F(GUIReaderBinaryTest, EveryFixtureBuildsTheSameTreeAsItsTwin) {
                 entry.options.set("fontName", "");  // the binary label puts the directory in front
             }
             if (std::string(className) == "PageView") entry.add(widget("Panel", "page", 0, 0, 50, 60));
-            const std::string base = writeTwins(std::string(className) + (compress ? "-z" : ""), oneWidget(entry).text(), compress);
+            const std::string base =
+                writeTwins(std::string(className) + (compress ? "-z" : ""), oneWidget(entry).text(), compress);
             ui::Widget* fromJson = json(base);
             ui::Widget* fromBinary = binary(base + ".gxb");
             ASSERT_NE(fromJson, nullptr);
@@ -213,9 +215,9 @@ TEST_F(GUIReaderBinaryTest, BinaryDefaultsThatDifferFromJson) {
     const Case cases[] = {
         {"panel without background keys", "Panel",
          [](Json& o) {
-             for (const char* key : {"bgColorR", "bgColorG", "bgColorB", "bgColorOpacity", "colorType", "bgStartColorR",
-                                     "bgStartColorG", "bgStartColorB", "bgEndColorR", "bgEndColorG", "bgEndColorB",
-                                     "vectorX", "vectorY"}) {
+             for (const char* key :
+                  {"bgColorR", "bgColorG", "bgColorB", "bgColorOpacity", "colorType", "bgStartColorR", "bgStartColorG",
+                   "bgStartColorB", "bgEndColorR", "bgEndColorG", "bgEndColorB", "vectorX", "vectorY"}) {
                  o.erase(key);
              }
          },
@@ -224,7 +226,8 @@ TEST_F(GUIReaderBinaryTest, BinaryDefaultsThatDifferFromJson) {
          }},
         {"scroll view without inner sizes", "ScrollView", [](Json& o) { o.erase("innerWidth").erase("innerHeight"); },
          [](ui::Widget* w) { guitest::expectSize(dynamic_cast<ui::ScrollView*>(w)->getInnerContainerSize(), 50, 60); }},
-        {"empty name", "Button", [](Json& o) { o.set("name", ""); }, [](ui::Widget* w) { EXPECT_STREQ(w->getName(), "default"); }},
+        {"empty name", "Button", [](Json& o) { o.set("name", ""); },
+         [](ui::Widget* w) { EXPECT_STREQ(w->getName(), "default"); }},
         {"visible of the word true", "Button", [](Json& o) { o.set("visible", "true"); },
          [](ui::Widget* w) { EXPECT_FALSE(w->isVisible()); }},
         {"colorR alone", "Button", [](Json& o) { o.set("colorR", 10).erase("colorG").erase("colorB"); },
@@ -238,13 +241,16 @@ TEST_F(GUIReaderBinaryTest, BinaryDefaultsThatDifferFromJson) {
          [](Json& o) { o.set("text", "go").erase("textColorR").erase("textColorG").erase("textColorB"); },
          [](ui::Widget* w) { EXPECT_EQ(colour(dynamic_cast<ui::Button*>(w)->getTitleColor()), "(255,255,255)"); }},
         {"image view nine-slice size under width", "ImageView",
-         [](Json& o) { o.set("scale9Enable", true).set("scale9Width", 200.0).set("scale9Height", 20.0).set("width", 100.0); },
+         [](Json& o) {
+             o.set("scale9Enable", true).set("scale9Width", 200.0).set("scale9Height", 20.0).set("width", 100.0);
+         },
          [](ui::Widget* w) { EXPECT_FLOAT_EQ(w->getSize().width, 100.0f); }},
         {"atlas cell width cut", "LabelAtlas", [](Json& o) { o.set("itemWidth", 24.9); },
          [](ui::Widget* w) { EXPECT_EQ(dynamic_cast<ui::LabelAtlas*>(w)->getAtlasRenderer()->getItemWidth(), 24u); }},
         {"label font name", "Label", [](Json& o) { o.set("fontName", "Sans"); },
          [](ui::Widget* w) {
-             EXPECT_EQ(dynamic_cast<ui::Label*>(w)->getFontName(), GUIReader::sharedInstance()->fileDirectory() + "Sans");
+             EXPECT_EQ(dynamic_cast<ui::Label*>(w)->getFontName(),
+                       GUIReader::sharedInstance()->fileDirectory() + "Sans");
          }},
         {"loading bar without percent", "LoadingBar", [](Json& o) { o.erase("percent"); },
          [](ui::Widget* w) { EXPECT_EQ(dynamic_cast<ui::LoadingBar*>(w)->getPercent(), 0); }},
@@ -265,8 +271,9 @@ TEST_F(GUIReaderBinaryTest, BinaryDefaultsThatDifferFromJson) {
         const std::string path = writeBinary("case" + std::to_string(i++) + ".gxb", gxb(oneWidget(entry).text()));
         ui::Widget* root = binary(path);
         ASSERT_NE(root, nullptr);
-        ui::Widget* it = root->getChildren()->count() > 0 ? dynamic_cast<ui::Widget*>(root->getChildren()->objectAtIndex(0))
-                                                          : nullptr;
+        ui::Widget* it = root->getChildren()->count() > 0
+                             ? dynamic_cast<ui::Widget*>(root->getChildren()->objectAtIndex(0))
+                             : nullptr;
         ASSERT_NE(it, nullptr);
         c.check(it);
     }
@@ -324,7 +331,8 @@ TEST_F(GUIReaderBinaryTest, DocumentLevel) {
         ASSERT_NE(root, nullptr);
         const GXSize win = GXDirector::sharedDirector()->getWinSize();
         char expected[64];
-        std::snprintf(expected, sizeof expected, "{%f,%f}", static_cast<double>(win.width), static_cast<double>(win.height));
+        std::snprintf(expected, sizeof expected, "{%f,%f}", static_cast<double>(win.width),
+                      static_cast<double>(win.height));
         EXPECT_EQ(designSize(path), expected);
         guitest::expectSize(root->getSize(), 0, 0);  // the design size read so far: none
     }
@@ -345,15 +353,18 @@ TEST_F(GUIReaderBinaryTest, DocumentLevel) {
     // Versions: at most 249, or none, build nothing from binary files.
     for (const char* version : {"0.2.4.9", ""}) {
         SCOPED_TRACE(version);
-        EXPECT_EQ(binary(writeBinary(std::string("v") + version + ".gxb", gxb(document(version, Json::object()).text()))),
-                  nullptr);
+        EXPECT_EQ(
+            binary(writeBinary(std::string("v") + version + ".gxb", gxb(document(version, Json::object()).text()))),
+            nullptr);
     }
     EXPECT_NE(binary(writeBinary("v250.gxb", gxb(document("0.2.5.0", Json::object()).text()))), nullptr);
     // A "widgetTree" that is not an object gives null.
-    EXPECT_EQ(binary(writeBinary("tree-array.gxb",
-                                 gxb(Json::object().set("version", "1.2.0.0").set("widgetTree", Json::array()).dump()))),
-              nullptr);
-    EXPECT_EQ(binary(writeBinary("tree-text.gxb", gxb(Json::object().set("version", "1.2.0.0").set("widgetTree", "x").dump()))),
+    EXPECT_EQ(
+        binary(writeBinary("tree-array.gxb",
+                           gxb(Json::object().set("version", "1.2.0.0").set("widgetTree", Json::array()).dump()))),
+        nullptr);
+    EXPECT_EQ(binary(writeBinary("tree-text.gxb",
+                                 gxb(Json::object().set("version", "1.2.0.0").set("widgetTree", "x").dump()))),
               nullptr);
     // A root neither object nor array: its node made a plain value.
     {
@@ -393,8 +404,12 @@ TEST_F(GUIReaderBinaryTest, ResourcesAndChildrenReadByPosition) {
     Json empty = widget("Button", "noclass").toJson();
     empty.set("classname", "");
     tree.at("children").push(empty);
-    const std::string text = Json::object().set("version", "1.2.0.0").set("designWidth", 480.0).set("designHeight", 320.0)
-                                 .set("widgetTree", tree).dump();
+    const std::string text = Json::object()
+                                 .set("version", "1.2.0.0")
+                                 .set("designWidth", 480.0)
+                                 .set("designHeight", 320.0)
+                                 .set("widgetTree", tree)
+                                 .dump();
     ui::Widget* root = binary(writeBinary("ui/resources.gxb", gxb(text)));
     ASSERT_NE(root, nullptr);
     const std::string dir = GUIReader::sharedInstance()->fileDirectory();

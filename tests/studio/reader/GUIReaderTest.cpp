@@ -78,8 +78,12 @@ TEST(GUIReaderVersionTest, VersionChoosesTheReader) {
         bool newer;
     };
     const Case cases[] = {
-        {"0.2.4.9", 249, false}, {"0.2.5.0", 250, true}, {"1.2.0.0", 1200, true},
-        {"1.2.300", 4230, true}, {"0.2.5", 0, false},   {"1.5.0.0.7", 1500, true},
+        {"0.2.4.9", 249, false},
+        {"0.2.5.0", 250, true},
+        {"1.2.0.0", 1200, true},
+        {"1.2.300", 4230, true},
+        {"0.2.5", 0, false},
+        {"1.5.0.0.7", 1500, true},
         {" 1.x2.-3.4y", 1000 + 0 - 30 + 4, true},
     };
     for (const Case& c : cases) {
@@ -501,8 +505,8 @@ TEST_F(GUIReaderTest, AnimationSectionBindsToTheBuiltWidgets) {
     GuiWidget mover = widget("Panel", "mover", 10, 20, 10, 10);
     mover.options.set("actiontag", 7).set("actionTag", 7);
     doc.root.add(mover);
-    doc.animation = animationSection({timelineAction(
-        "go", 0.1f, {timelineNode(7, {moveFrame(0, 10, 20), moveFrame(10, 110, 70)})})});
+    doc.animation = animationSection(
+        {timelineAction("go", 0.1f, {timelineNode(7, {moveFrame(0, 10, 20), moveFrame(10, 110, 70)})})});
     const std::string path = write("anim/moving.json", doc.text());
     ui::Widget* root = load(path);
     ASSERT_NE(root, nullptr);

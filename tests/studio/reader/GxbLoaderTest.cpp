@@ -9,14 +9,14 @@
 #include <rapidjson/document.h>
 #include <sys/mman.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using gx::extension::GxbLoader;
 using gx::extension::GxbNode;
@@ -35,13 +35,20 @@ const char* kPanel = R"({"name": "panel", "visible": true, "hidden": false, "cou
 // The kind a JSON value has in its twin: a null is written as the string "null".
 int expectedKind(const rapidjson::Value& v) {
     switch (v.GetType()) {
-        case rapidjson::kNullType: return GxbNode::kString;
-        case rapidjson::kFalseType: return GxbNode::kFalse;
-        case rapidjson::kTrueType: return GxbNode::kTrue;
-        case rapidjson::kObjectType: return GxbNode::kObject;
-        case rapidjson::kArrayType: return GxbNode::kArray;
-        case rapidjson::kStringType: return GxbNode::kString;
-        case rapidjson::kNumberType: return GxbNode::kNumber;
+        case rapidjson::kNullType:
+            return GxbNode::kString;
+        case rapidjson::kFalseType:
+            return GxbNode::kFalse;
+        case rapidjson::kTrueType:
+            return GxbNode::kTrue;
+        case rapidjson::kObjectType:
+            return GxbNode::kObject;
+        case rapidjson::kArrayType:
+            return GxbNode::kArray;
+        case rapidjson::kStringType:
+            return GxbNode::kString;
+        case rapidjson::kNumberType:
+            return GxbNode::kNumber;
     }
     return -1;
 }
@@ -102,7 +109,8 @@ TEST(GxbLoaderTest, TwinsWalkLikeTheirDocuments) {
     studiofixtures::ArmJsonOptions armature;
     armature.version = 0.2f;
     armature.configFilePaths = {"hero0.png"};
-    for (const std::string& json : {std::string(kPanel), studiofixtures::armJson(), studiofixtures::armJson(armature)}) {
+    for (const std::string& json :
+         {std::string(kPanel), studiofixtures::armJson(), studiofixtures::armJson(armature)}) {
         rapidjson::Document document;
         document.Parse(json.c_str());
         for (bool compress : {false, true}) {
@@ -138,7 +146,8 @@ TEST(GxbLoaderTest, BooleansAreDecidedByTheirText) {
     } cases[] = {{0, GxbNode::kTrue}, {1, GxbNode::kTrue}, {2, GxbNode::kFalse}, {3, GxbNode::kTrue}};
     for (const auto& c : cases) {
         studiofixtures::GxbImage patched = image;
-        studiofixtures::poke32(patched.body, offsetOf(reader, visible) + 8, texts->child(reader, c.item)->valueOffset());
+        studiofixtures::poke32(patched.body, offsetOf(reader, visible) + 8,
+                               texts->child(reader, c.item)->valueOffset());
         const std::string file = studiofixtures::gxbFile(patched);
         GxbLoader loader;
         ASSERT_TRUE(loader.load(bytesOf(file), file.size()));
@@ -225,8 +234,8 @@ struct Corruption {
 std::string compressed(studiofixtures::GxbImage& image) { return studiofixtures::gxbFile(image, true); }
 
 TEST(GxbLoaderTest, CorruptFilesAreRefusedOrReadAsAbsent) {
-    using studiofixtures::poke32;
     using studiofixtures::poke16;
+    using studiofixtures::poke32;
     const studiofixtures::GxbImage fixture = studiofixtures::gxbImage(kPanel);
     const std::string fixtureFile = studiofixtures::gxbFile(fixture);
     GxbLoader original;
@@ -282,8 +291,8 @@ TEST(GxbLoaderTest, CorruptFilesAreRefusedOrReadAsAbsent) {
          [&](const GxbLoader& loader) {
              // The nodes whose value is the area's last text read it as empty.
              const std::size_t stringArea = fixture.body.size() - fixture.stringAreaOffset;
-             const std::uint32_t last = static_cast<std::uint32_t>(
-                 fixture.body.rfind('\0', fixture.body.size() - 2) + 1 - fixture.stringAreaOffset);
+             const std::uint32_t last = static_cast<std::uint32_t>(fixture.body.rfind('\0', fixture.body.size() - 2) +
+                                                                   1 - fixture.stringAreaOffset);
              ASSERT_LT(last, stringArea);
              int found = 0;
              std::function<void(const GxbNode&)> visit = [&](const GxbNode& node) {
@@ -315,7 +324,9 @@ TEST(GxbLoaderTest, CorruptFilesAreRefusedOrReadAsAbsent) {
              return studiofixtures::gxbFile(image);
          },
          true,
-         [](const GxbLoader& loader) { EXPECT_EQ(member(loader, loader.getRoot(), "nothing")->childCount(loader), 0); }},
+         [](const GxbLoader& loader) {
+             EXPECT_EQ(member(loader, loader.getRoot(), "nothing")->childCount(loader), 0);
+         }},
         {"a child pointing at its parent",
          [&](auto& image, auto&) {
              poke32(image.body, at("child") + 12, 0);
@@ -344,7 +355,9 @@ TEST(GxbLoaderTest, CorruptFilesAreRefusedOrReadAsAbsent) {
              return studiofixtures::gxbFile(image);
          },
          true,
-         [](const GxbLoader& loader) { EXPECT_EQ(loader.getRoot()->child(loader, 3)->getType(loader), GxbNode::kNull); }},
+         [](const GxbLoader& loader) {
+             EXPECT_EQ(loader.getRoot()->child(loader, 3)->getType(loader), GxbNode::kNull);
+         }},
         {"compressed size past the file",
          [](auto& image, auto&) {
              std::string file = compressed(image);
@@ -363,7 +376,8 @@ TEST(GxbLoaderTest, CorruptFilesAreRefusedOrReadAsAbsent) {
         {"broken zlib body",
          [](auto& image, auto&) {
              std::string file = compressed(image);
-             for (std::size_t i = studiofixtures::kGxbHeaderSize + 4; i < file.size(); i += 7) file[i] = static_cast<char>(~file[i]);
+             for (std::size_t i = studiofixtures::kGxbHeaderSize + 4; i < file.size(); i += 7)
+                 file[i] = static_cast<char>(~file[i]);
              return file;
          },
          false, nullptr},
@@ -394,7 +408,9 @@ TEST(GxbLoaderTest, CorruptFilesAreRefusedOrReadAsAbsent) {
 }
 
 TEST(GxbLoaderTest, NestingIsBounded) {
-    auto nested = [](int depth) { return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']'); };
+    auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    };
     const std::string deepest = studiofixtures::gxb(nested(GxbLoader::kMaxDepth + 1));
     const std::string tooDeep = studiofixtures::gxb(nested(GxbLoader::kMaxDepth + 2));
     GxbLoader fits;

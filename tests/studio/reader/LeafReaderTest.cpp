@@ -12,8 +12,8 @@
 #include "studio/gui/Label.h"
 #include "studio/gui/LabelAtlas.h"
 #include "studio/gui/LabelBMFont.h"
-#include "studio/gui/ListView.h"
 #include "studio/gui/Layout.h"
+#include "studio/gui/ListView.h"
 #include "studio/gui/LoadingBar.h"
 #include "studio/gui/ScrollView.h"
 #include "studio/gui/Slider.h"
@@ -91,7 +91,8 @@ TEST_F(LeafReaderTest, OldNamesOfTheSameClassGiveEqualWidgets) {
     ASSERT_NE(b1, nullptr);
     ASSERT_NE(b2, nullptr);
     for (ui::Button* b : {b1, b2}) {
-        EXPECT_EQ(b->getNormalFileName(), inDir("Button.png").substr(0, inDir("").size()) + (b == b1 ? "Button.png" : "TextButton.png"));
+        EXPECT_EQ(b->getNormalFileName(),
+                  inDir("Button.png").substr(0, inDir("").size()) + (b == b1 ? "Button.png" : "TextButton.png"));
         EXPECT_EQ(b->getTitleText(), "OK");
         EXPECT_EQ(b->getTitleColor().g, 9);
         EXPECT_FLOAT_EQ(b->getTitleFontSize(), 18.0f);
@@ -247,7 +248,8 @@ TEST_F(LeafReaderTest, NineSliceDefaultsOfImageViewSliderAndLoadingBar) {
     bar.options.erase("percent");
     GuiWidget nineBar = widget("LoadingBar", "nineBar", 0, 0, 60, 8);
     nineBar.options.set("scale9Enable", true);
-    for (const char* key : {"capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"}) nineBar.options.erase(key);
+    for (const char* key : {"capInsetsX", "capInsetsY", "capInsetsWidth", "capInsetsHeight"})
+        nineBar.options.erase(key);
     ui::Widget* root = loadWith({image, nineSlider, plainSlider, bar, nineBar});
     ASSERT_NE(root, nullptr);
 
@@ -267,8 +269,8 @@ TEST_F(LeafReaderTest, LabelFontNamesAndAlignment) {
         const char* font;
         bool directory;
     };
-    const Case cases[] = {{"Font.TTF", true}, {"font.ttf", true}, {"f.TtF", true}, {"Arial", false},
-                          {"face.otf", false}, {"ttf", false}, {"a.TTF.bak", false}};
+    const Case cases[] = {{"Font.TTF", true},  {"font.ttf", true}, {"f.TtF", true},     {"Arial", false},
+                          {"face.otf", false}, {"ttf", false},     {"a.TTF.bak", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.font);
         GuiWidget label = widget("Label", "label");
@@ -385,7 +387,8 @@ TEST_F(LeafReaderTest, LeafWidgetsDrawAtTheirPlaces) {
 TEST_F(LeafReaderTest, VersionZeroThreeHundredSettersApplyOneWidget) {
     WidgetPropertiesReader0300 reader;
     rapidjson::Document options;
-    const char* text = R"({"name": "b", "x": 4, "normalData": {"path": "x.png", "resourceType": 1}, "scale9Enable": true,
+    const char* text =
+        R"({"name": "b", "x": 4, "normalData": {"path": "x.png", "resourceType": 1}, "scale9Enable": true,
         "scale9Width": 30, "scale9Height": 20, "layoutParameter": {"type": 1, "gravity": 9}})";
     JsonFieldHelper::parseDocument(options, text, std::strlen(text));
     ui::Button* button = ui::Button::create();

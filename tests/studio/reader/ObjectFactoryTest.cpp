@@ -113,7 +113,8 @@ TEST_F(ObjectFactoryTest, InstantiateWidgetRenamesTheOldEditorClasses) {
         const char* becomes;
     };
     const Case cases[] = {
-        {"Panel", "Layout"}, {"TextArea", "Label"}, {"TextButton", "Button"}, {"Layout", "Layout"}, {"Button", "Button"},
+        {"Panel", "Layout"},  {"TextArea", "Label"}, {"TextButton", "Button"},
+        {"Layout", "Layout"}, {"Button", "Button"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.given);
@@ -134,13 +135,14 @@ TEST_F(ObjectFactoryTest, InstantiateWidgetRenamesTheOldEditorClasses) {
 // Nothing registered by this test: whatever the factory knows here, every program knows.
 TEST_F(ObjectFactoryTest, BuiltInTypesArePresentWithoutRegistering) {
     static const std::set<std::string> editorNames = {
-        "Button",          "CheckBox",         "ImageView",         "Label",           "LabelAtlas",
-        "LabelBMFont",     "LoadingBar",       "Slider",            "TextField",       "Layout",
-        "ScrollView",      "ListView",         "PageView",          "WidgetReader",    "ButtonReader",
-        "CheckBoxReader",  "ImageViewReader",  "LabelReader",       "LabelAtlasReader", "LabelBMFontReader",
-        "LoadingBarReader", "SliderReader",    "TextFieldReader",   "LayoutReader",    "ScrollViewReader",
-        "ListViewReader",  "PageViewReader",   "GXComAttribute",    "GXComAudio",      "GXComRender",
-        "GXComController",
+        "Button",           "CheckBox",       "ImageView",        "Label",
+        "LabelAtlas",       "LabelBMFont",    "LoadingBar",       "Slider",
+        "TextField",        "Layout",         "ScrollView",       "ListView",
+        "PageView",         "WidgetReader",   "ButtonReader",     "CheckBoxReader",
+        "ImageViewReader",  "LabelReader",    "LabelAtlasReader", "LabelBMFontReader",
+        "LoadingBarReader", "SliderReader",   "TextFieldReader",  "LayoutReader",
+        "ScrollViewReader", "ListViewReader", "PageViewReader",   "GXComAttribute",
+        "GXComAudio",       "GXComRender",    "GXComController",
     };
     ASSERT_EQ(editorNames.size(), 31u);
     ObjectFactory* factory = ObjectFactory::sharedInstance();

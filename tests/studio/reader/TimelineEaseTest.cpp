@@ -138,8 +138,8 @@ TEST_F(TimelineEaseTest, BezierCurveReverseAndCopy) {
     EXPECT_NEAR(inner->times[1], 3 * 0.25 * 0.25 * 0.75 + 0.25 * 0.25 * 0.25, 1e-6);
 
     bezier->setBezierParams(0.1f, 0.2f, 0.3f, 0.4f);
-    auto* reversed = dynamic_cast<GXEaseBezierAction*>(
-        GXEaseBezierAction::create(GXMoveBy::create(1.0f, GXPoint(1, 1)))->reverse());
+    auto* reversed =
+        dynamic_cast<GXEaseBezierAction*>(GXEaseBezierAction::create(GXMoveBy::create(1.0f, GXPoint(1, 1)))->reverse());
     ASSERT_NE(reversed, nullptr);  // a fresh ease reverses with its zero parameters
     EXPECT_FLOAT_EQ(reversed->getP0(), 0.0f);
 

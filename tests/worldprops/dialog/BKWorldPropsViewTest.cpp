@@ -61,9 +61,12 @@ struct WorldPropsDialogTest : ScreenTest {
     std::shared_ptr<BKWorldPropsView> open() {
         auto d = BKWorldPropsView::initWithFrame(Screen::mainScreen().bounds());
         d->setRechargeBlock([this] { ++recharges; });
-        d->setSearchUserBlock([this](const std::string& id, const std::string& code) { lookups.emplace_back(id, code); });
+        d->setSearchUserBlock(
+            [this](const std::string& id, const std::string& code) { lookups.emplace_back(id, code); });
         d->setSendBlock([this](const std::string& platform, const std::string& id, const std::string& nick,
-                               const std::string& text, int type) { sent.push_back({platform, id, nick, text, type}); });
+                               const std::string& text, int type) {
+            sent.push_back({platform, id, nick, text, type});
+        });
         d->setCloseBlock([this] { ++closes; });
         d->showPopView();
         return d;
@@ -187,9 +190,9 @@ TEST_F(WorldPropsDialogTest, MessageLengthInUnits) {
         {repeat("中", 21), 21},
         {repeat("a", 41), 21},
         {repeat("a", 40), 20},
-        {"一", 1},             // U+4E00: one of its two bytes is zero
+        {"一", 1},  // U+4E00: one of its two bytes is zero
         {repeat("一", 20), 10},
-        {"😀", 2},            // a surrogate pair
+        {"😀", 2},  // a surrogate pair
     };
     for (const auto& c : cases) EXPECT_EQ(BKWorldPropsView::convertToInt(c.text), c.units) << c.text;
 
@@ -296,8 +299,8 @@ TEST_F(WorldPropsDialogTest, PlatformCodes) {
     const struct {
         const char* name;
         const char* code;
-    } cases[] = {{"Vemora", "01"}, {"Zentor", "02"}, {"Pelmira", "03"}, {"Quorrel", "09"}, {"Dravik", "11"},
-                 {"Elsewhere", "01"}, {"", "01"}};
+    } cases[] = {{"Vemora", "01"}, {"Zentor", "02"},    {"Pelmira", "03"}, {"Quorrel", "09"},
+                 {"Dravik", "11"}, {"Elsewhere", "01"}, {"", "01"}};
     for (const auto& c : cases) {
         dialog->platformLabel()->setText(c.name);
         EXPECT_EQ(dialog->getToSendPlatformId(), c.code) << c.name;
@@ -400,7 +403,8 @@ TEST_F(WorldPropsDialogTest, TheRegistryMakesItByName) {
     auto dialogInterface = screenInterface<IBKWorldPropsView>(made, "IBKWorldPropsView");
     ASSERT_TRUE(dialogInterface);
     std::vector<std::string> asked;
-    dialogInterface->setSearchUserBlock([&](const std::string& id, const std::string& code) { asked.push_back(id + "/" + code); });
+    dialogInterface->setSearchUserBlock(
+        [&](const std::string& id, const std::string& code) { asked.push_back(id + "/" + code); });
     dialogInterface->showPopView();
     dialogInterface->setViewToSendUserId("55");
     EXPECT_EQ(asked, std::vector<std::string>{"55/01"});

@@ -3,9 +3,9 @@
 // others, then cancel last. Shown in the application's alert window; a tap on button N
 // tells the delegate clicked(N) and did-dismiss(N).
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheetDelegate.h"
 #include "platform/ui/views/View.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <string>
 #include <vector>

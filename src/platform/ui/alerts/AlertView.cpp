@@ -1,9 +1,9 @@
 #include "platform/ui/alerts/AlertView.h"
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 

@@ -3,8 +3,8 @@
 // after it in order. show() puts it in the application's alert window; a tap on button N
 // tells the delegate clicked(N), then will-dismiss and did-dismiss(N), and takes it away.
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 #include <string>
 #include <vector>
@@ -32,9 +32,15 @@ public:
     AlertView();
 
     const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { CORVINA_ASSERT_MAIN_THREAD(); m_title = std::move(title); }
+    void setTitle(std::string title) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_title = std::move(title);
+    }
     const std::string& message() const { return m_message; }
-    void setMessage(std::string message) { CORVINA_ASSERT_MAIN_THREAD(); m_message = std::move(message); }
+    void setMessage(std::string message) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_message = std::move(message);
+    }
     std::shared_ptr<AlertViewDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<AlertViewDelegate>& d) {
         CORVINA_ASSERT_MAIN_THREAD();

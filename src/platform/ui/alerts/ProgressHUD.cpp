@@ -3,8 +3,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 
-#include <chrono>
 #include <fmt/format.h>
+#include <chrono>
 
 namespace platform::ui {
 

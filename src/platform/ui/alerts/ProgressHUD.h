@@ -2,8 +2,8 @@
 // A progress indicator laid over a view (its whole bounds), with a text. The screens tag
 // theirs (111110) to find and remove it.
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +18,19 @@ public:
     explicit ProgressHUD(const Rect& frame) : View(frame) {}
 
     // What shows above the texts: a spinner, a progress figure, the custom view or nothing.
-    enum class Mode { Indeterminate = 0, Determinate = 1, DeterminateHorizontalBar = 2, AnnularDeterminate = 3,
-                      CustomView = 4, Text = 5 };
+    enum class Mode {
+        Indeterminate = 0,
+        Determinate = 1,
+        DeterminateHorizontalBar = 2,
+        AnnularDeterminate = 3,
+        CustomView = 4,
+        Text = 5
+    };
     Mode mode() const { return m_mode; }
-    void setMode(Mode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_mode = mode; }
+    void setMode(Mode mode) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_mode = mode;
+    }
     double progress() const { return m_progress; }
     void setProgress(double progress) {
         CORVINA_ASSERT_MAIN_THREAD();
@@ -31,9 +40,15 @@ public:
     void setCustomView(std::shared_ptr<View> view);
 
     const std::string& labelText() const { return m_label; }
-    void setLabelText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_label = std::move(text); }
+    void setLabelText(std::string text) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_label = std::move(text);
+    }
     const std::string& detailsLabelText() const { return m_details; }
-    void setDetailsLabelText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_details = std::move(text); }
+    void setDetailsLabelText(std::string text) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_details = std::move(text);
+    }
     void hide(bool animated);
     // Removed on the main run loop after `seconds`.
     void hideAfterDelay(bool animated, double seconds);

@@ -1,15 +1,15 @@
 #include "platform/ui/alerts/Toast.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/app/Application.h"
-#include "platform/ui/text/Font.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/text/TextMetrics.h"
-#include "platform/ui/app/Window.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/text/Font.h"
+#include "platform/ui/text/TextMetrics.h"
 
-#include <chrono>
 #include <fmt/format.h>
+#include <chrono>
 
 namespace platform::ui {
 

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/text/Keyboard.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/text/Keyboard.h"
 
 #include <algorithm>
 
@@ -71,7 +71,8 @@ void Application::terminate() {
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {
     auto out = m_windows;
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
     return out;
 }
 

@@ -23,7 +23,9 @@ class Window;
 class ApplicationDelegate {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool applicationDidFinishLaunchingWithOptions(Application& /*app*/, const Value& /*options*/) { return true; }
+    virtual bool applicationDidFinishLaunchingWithOptions(Application& /*app*/, const Value& /*options*/) {
+        return true;
+    }
     virtual void applicationWillResignActive(Application& /*app*/) {}
     virtual void applicationDidBecomeActive(Application& /*app*/) {}
     virtual void applicationDidEnterBackground(Application& /*app*/) {}
@@ -37,7 +39,8 @@ public:
     virtual void applicationDidReceiveLocalNotification(Application& /*app*/, const LocalNotification& /*n*/) {}
     virtual bool applicationHandleOpenURL(Application& /*app*/, const std::string& /*url*/) { return false; }
     virtual bool applicationOpenURLSourceApplicationAnnotation(Application& app, const std::string& url,
-                                                               const std::string& /*source*/, const Value& /*annotation*/) {
+                                                               const std::string& /*source*/,
+                                                               const Value& /*annotation*/) {
         return applicationHandleOpenURL(app, url);
     }
 };

@@ -40,7 +40,9 @@ public:
     DeviceOrientation orientation() const { return m_orientation; }
     void setOrientation(DeviceOrientation orientation);
     void beginGeneratingDeviceOrientationNotifications() { ++m_generating; }
-    void endGeneratingDeviceOrientationNotifications() { if (m_generating > 0) --m_generating; }
+    void endGeneratingDeviceOrientationNotifications() {
+        if (m_generating > 0) --m_generating;
+    }
     bool isGeneratingDeviceOrientationNotifications() const { return m_generating > 0; }
 
     void reset();

@@ -1,7 +1,7 @@
 #include "platform/ui/app/Touch.h"
 
-#include "platform/ui/views/View.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 

@@ -1,10 +1,10 @@
 #include "platform/ui/app/TouchRouter.h"
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/app/Touch.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "platform/ui/app/Touch.h"
 #include "platform/ui/views/View.h"
 
 #include <cmath>
@@ -94,13 +94,22 @@ void TouchRouter::deliver(Active& a, TouchPhase phase) {
     const Touches touches{a.touch};
     const auto recognizers = a.recognizers;
     for (const auto& r : recognizers) {
-        if (r->state() == GestureRecognizer::State::Failed || r->state() == GestureRecognizer::State::Cancelled) continue;
+        if (r->state() == GestureRecognizer::State::Failed || r->state() == GestureRecognizer::State::Cancelled)
+            continue;
         switch (phase) {
-            case TouchPhase::Began: r->touchesBegan(touches); break;
+            case TouchPhase::Began:
+                r->touchesBegan(touches);
+                break;
             case TouchPhase::Moved:
-            case TouchPhase::Stationary: r->touchesMoved(touches); break;
-            case TouchPhase::Ended: r->touchesEnded(touches); break;
-            case TouchPhase::Cancelled: r->touchesCancelled(touches); break;
+            case TouchPhase::Stationary:
+                r->touchesMoved(touches);
+                break;
+            case TouchPhase::Ended:
+                r->touchesEnded(touches);
+                break;
+            case TouchPhase::Cancelled:
+                r->touchesCancelled(touches);
+                break;
         }
         if (r->hasRecognized()) {
             // The first recognised gesture wins the touch.
@@ -110,11 +119,19 @@ void TouchRouter::deliver(Active& a, TouchPhase phase) {
     }
     if (!a.view || a.viewCancelled) return;
     switch (phase) {
-        case TouchPhase::Began: a.view->touchesBegan(touches); break;
+        case TouchPhase::Began:
+            a.view->touchesBegan(touches);
+            break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary: a.view->touchesMoved(touches); break;
-        case TouchPhase::Ended: a.view->touchesEnded(touches); break;
-        case TouchPhase::Cancelled: a.view->touchesCancelled(touches); break;
+        case TouchPhase::Stationary:
+            a.view->touchesMoved(touches);
+            break;
+        case TouchPhase::Ended:
+            a.view->touchesEnded(touches);
+            break;
+        case TouchPhase::Cancelled:
+            a.view->touchesCancelled(touches);
+            break;
     }
 }
 

@@ -4,10 +4,10 @@
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/text/TextField.h"
-#include "platform/ui/text/Utf16.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/Utf16.h"
 
 #include <algorithm>
 #include <chrono>

@@ -25,8 +25,10 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
             insertSubviewAtIndex(v, 0);
         }
     };
-    if (m_visible) ViewController::transition(old, controller, false, swap);
-    else swap();
+    if (m_visible)
+        ViewController::transition(old, controller, false, swap);
+    else
+        swap();
 }
 
 void Window::makeKeyAndVisible() {

@@ -5,9 +5,9 @@
 // pick(): the original picture and, with editing allowed, the edited one — the centre
 // square of the original when none is given.
 
-#include "platform/ui/images/Image.h"
-#include "platform/ui/controllers/ViewController.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/images/Image.h"
 
 namespace platform::ui {
 
@@ -41,7 +41,10 @@ public:
     // Refused (logged) for a source the device lacks.
     void setSourceType(ImagePickerSourceType type);
     bool allowsEditing() const { return m_allowsEditing; }
-    void setAllowsEditing(bool allows) { CORVINA_ASSERT_MAIN_THREAD(); m_allowsEditing = allows; }
+    void setAllowsEditing(bool allows) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_allowsEditing = allows;
+    }
     std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<ImagePickerControllerDelegate>& d) {
         CORVINA_ASSERT_MAIN_THREAD();

@@ -1,7 +1,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 
-#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controllers/NavigationItem.h"
 
 namespace platform::ui {
 

@@ -3,9 +3,9 @@
 // shows the top controller's navigation item: the custom views of its bar buttons and its
 // title view become subviews, so touches reach them.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/View.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +20,10 @@ public:
     explicit NavigationBar(const Rect& frame) : View(frame) {}
 
     int barStyle() const { return m_barStyle; }
-    void setBarStyle(int style) { CORVINA_ASSERT_MAIN_THREAD(); m_barStyle = style; }
+    void setBarStyle(int style) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_barStyle = style;
+    }
     bool isTranslucent() const { return m_translucent; }
     // An opaque bar has the screens below it; a translucent one lets them run under it.
     void setTranslucent(bool translucent);
@@ -28,9 +31,15 @@ public:
     void setTranslucencyChanged(std::function<void()> changed) { m_translucencyChanged = std::move(changed); }
     // The title's colour (its text attributes' foreground colour); black when not set.
     const std::optional<Color>& titleColor() const { return m_titleColor; }
-    void setTitleColor(std::optional<Color> color) { CORVINA_ASSERT_MAIN_THREAD(); m_titleColor = std::move(color); }
+    void setTitleColor(std::optional<Color> color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_titleColor = std::move(color);
+    }
     const std::optional<Color>& tintColor() const { return m_tint; }
-    void setTintColor(std::optional<Color> color) { CORVINA_ASSERT_MAIN_THREAD(); m_tint = std::move(color); }
+    void setTintColor(std::optional<Color> color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_tint = std::move(color);
+    }
     const std::optional<Color>& barTintColor() const { return m_barTint; }
     void setBarTintColor(std::optional<Color> color) {
         CORVINA_ASSERT_MAIN_THREAD();

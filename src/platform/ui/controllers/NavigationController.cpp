@@ -1,12 +1,12 @@
 #include "platform/ui/controllers/NavigationController.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/FullScreenLayout.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/ScrollView.h"
 #include "platform/ui/web/WebView.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -120,9 +120,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::appearanceChi
     return {};
 }
 
-void NavigationController::adopt(const std::shared_ptr<ViewController>& c) {
-    addChildViewController(c);
-}
+void NavigationController::adopt(const std::shared_ptr<ViewController>& c) { addChildViewController(c); }
 
 void NavigationController::release(const std::shared_ptr<ViewController>& c) {
     if (c->parentViewController().get() == this) c->removeFromParentViewController();
@@ -147,7 +145,8 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
         changeStack();
         if (!isViewLoaded()) return;
         auto v = view();
-        if (from && from != to && from->isViewLoaded() && from->view()->superview() == v) from->view()->removeFromSuperview();
+        if (from && from != to && from->isViewLoaded() && from->view()->superview() == v)
+            from->view()->removeFromSuperview();
         if (to && (!to->view()->superview() || to->view()->superview() != v)) {
             to->view()->setFrame(screenFrame());
             v->insertSubviewBelowSubview(to->view(), navigationBar());
@@ -155,13 +154,16 @@ void NavigationController::show(const std::shared_ptr<ViewController>& from, con
         if (to) adjustScrollInsets(*to);
         refreshBar();
     };
-    if (shown) ViewController::transition(from, to, animated, swap);
-    else swap();
+    if (shown)
+        ViewController::transition(from, to, animated, swap);
+    else
+        swap();
     if (!isViewLoaded()) refreshBar();
     if (auto d = delegate(); d && to) d->navigationControllerDidShowViewControllerAnimated(*this, *to, animated);
 }
 
-void NavigationController::pushViewControllerAnimated(const std::shared_ptr<ViewController>& controller, bool animated) {
+void NavigationController::pushViewControllerAnimated(const std::shared_ptr<ViewController>& controller,
+                                                      bool animated) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!controller) return;
     if (controller->parentViewController() || std::find(m_stack.begin(), m_stack.end(), controller) != m_stack.end()) {

@@ -3,9 +3,9 @@
 // that leaves and the one that comes get their appearance calls while the navigation
 // controller is itself shown. Only the top screen's view is in the hierarchy.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -15,14 +15,16 @@ class NavigationControllerDelegate {
 public:
     virtual ~NavigationControllerDelegate() = default;
     virtual void navigationControllerWillShowViewControllerAnimated(NavigationController& /*nav*/,
-                                                                    ViewController& /*controller*/, bool /*animated*/) {}
+                                                                    ViewController& /*controller*/, bool /*animated*/) {
+    }
     virtual void navigationControllerDidShowViewControllerAnimated(NavigationController& /*nav*/,
                                                                    ViewController& /*controller*/, bool /*animated*/) {}
 };
 
 class NavigationController : public ViewController {
 public:
-    static std::shared_ptr<NavigationController> initWithRootViewController(const std::shared_ptr<ViewController>& root);
+    static std::shared_ptr<NavigationController> initWithRootViewController(
+        const std::shared_ptr<ViewController>& root);
 
     const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return m_stack; }
     void setViewControllersAnimated(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
@@ -34,8 +36,8 @@ public:
     void pushViewControllerAnimated(const std::shared_ptr<ViewController>& controller, bool animated);
     // The root is never popped: nothing is returned then.
     std::shared_ptr<ViewController> popViewControllerAnimated(bool animated);
-    std::vector<std::shared_ptr<ViewController>> popToViewControllerAnimated(const std::shared_ptr<ViewController>& controller,
-                                                                             bool animated);
+    std::vector<std::shared_ptr<ViewController>> popToViewControllerAnimated(
+        const std::shared_ptr<ViewController>& controller, bool animated);
     std::vector<std::shared_ptr<ViewController>> popToRootViewControllerAnimated(bool animated);
 
     std::shared_ptr<NavigationBar> navigationBar();

@@ -3,8 +3,8 @@
 // view, and the bar buttons on each side. A change of the buttons or the title view shows at
 // once in the bar showing the item.
 
-#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/BarButtonItem.h"
 
 #include <memory>
 #include <string>
@@ -18,7 +18,10 @@ class View;
 class NavigationItem {
 public:
     const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { CORVINA_ASSERT_MAIN_THREAD(); m_title = std::move(title); }
+    void setTitle(std::string title) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_title = std::move(title);
+    }
     const std::shared_ptr<View>& titleView() const { return m_titleView; }
     void setTitleView(std::shared_ptr<View> view) {
         CORVINA_ASSERT_MAIN_THREAD();
@@ -48,7 +51,10 @@ public:
         m_back = std::move(item);
     }
     bool hidesBackButton() const { return m_hidesBackButton; }
-    void setHidesBackButton(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesBackButton = hides; }
+    void setHidesBackButton(bool hides) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_hidesBackButton = hides;
+    }
 
     // The bar showing the item now (NavigationBar::showItem sets it).
     void setShownBy(const std::shared_ptr<NavigationBar>& bar) { m_shownBy = bar; }

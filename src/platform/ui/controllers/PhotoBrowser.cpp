@@ -1,10 +1,10 @@
 #include "platform/ui/controllers/PhotoBrowser.h"
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
-#include "platform/ui/gestures/TapGestureRecognizer.h"
 #include "platform/ui/app/Window.h"
-#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/gestures/TapGestureRecognizer.h"
 
 #include <algorithm>
 
@@ -22,8 +22,10 @@ std::shared_ptr<PhotoBrowser> PhotoBrowser::make(std::vector<Photo> photos, std:
     for (size_t i = 0; i < browser->m_photos.size(); ++i) {
         auto view = WebImageView::make(Rect(screen.width * static_cast<double>(i), 0, screen.width, screen.height));
         const Photo& p = browser->m_photos[i];
-        if (p.image) view->setImage(p.image);
-        else view->setImageWithURLPlaceholderImage(p.url, placeholder);
+        if (p.image)
+            view->setImage(p.image);
+        else
+            view->setImageWithURLPlaceholderImage(p.url, placeholder);
         view->setUserInteractionEnabled(true);
         browser->m_pages->addSubview(view);
         browser->m_views.push_back(view);
@@ -55,7 +57,8 @@ void PhotoBrowser::dismiss() {
 size_t PhotoBrowser::currentIndex() const {
     const double w = m_pages->bounds().width();
     if (w <= 0 || m_photos.empty()) return 0;
-    return std::min(m_photos.size() - 1, static_cast<size_t>(std::max(0.0, std::round(m_pages->contentOffset().x / w))));
+    return std::min(m_photos.size() - 1,
+                    static_cast<size_t>(std::max(0.0, std::round(m_pages->contentOffset().x / w))));
 }
 
 void PhotoBrowser::setCurrentIndex(size_t index) {

@@ -3,10 +3,10 @@
 // through a web image view with a placeholder) on a paging scroll view over black, with
 // an optional caption. Shown in the key window; a tap on a photo closes it.
 
-#include "platform/ui/images/Image.h"
-#include "platform/ui/views/ScrollView.h"
-#include "platform/ui/images/WebImageView.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/views/ScrollView.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "platform/ui/controllers/SideMenuController.h"
 
-#include "platform/ui/controls/Control.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Control.h"
 
 namespace platform::ui {
 
@@ -44,7 +44,8 @@ void SideMenuController::placeRoot() {
             std::weak_ptr<ViewController> weak = weak_from_this();
             m_tapCatcher->addAction(
                 [weak](const std::shared_ptr<Control>&) {
-                    if (auto self = std::static_pointer_cast<SideMenuController>(weak.lock())) self->showRootController(true);
+                    if (auto self = std::static_pointer_cast<SideMenuController>(weak.lock()))
+                        self->showRootController(true);
                 },
                 ControlEvent::TouchUpInside);
         }
@@ -74,8 +75,10 @@ void SideMenuController::setRootControllerAnimated(const std::shared_ptr<ViewCon
         if (isViewLoaded()) view()->addSubview(controller->view());
         placeRoot();
     };
-    if (isBeingShown()) ViewController::transition(old, controller, animated, change);
-    else change();
+    if (isBeingShown())
+        ViewController::transition(old, controller, animated, change);
+    else
+        change();
     if (m_leftShown) showRootController(animated);
 }
 
@@ -100,8 +103,10 @@ void SideMenuController::showLeftController(bool animated) {
         }
         placeRoot();
     };
-    if (isBeingShown()) ViewController::transition(nullptr, m_left, animated, change);
-    else change();
+    if (isBeingShown())
+        ViewController::transition(nullptr, m_left, animated, change);
+    else
+        change();
 }
 
 void SideMenuController::showRootController(bool animated) {
@@ -112,8 +117,10 @@ void SideMenuController::showRootController(bool animated) {
         if (m_left && m_left->isViewLoaded()) m_left->view()->removeFromSuperview();
         placeRoot();
     };
-    if (isBeingShown()) ViewController::transition(m_left, nullptr, animated, change);
-    else change();
+    if (isBeingShown())
+        ViewController::transition(m_left, nullptr, animated, change);
+    else
+        change();
 }
 
 }  // namespace platform::ui

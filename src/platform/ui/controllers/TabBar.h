@@ -2,8 +2,8 @@
 // The bar of a tab bar controller: one equal-width slot per item, 49 points high at the
 // bottom. A tap on a slot asks the controller to select it.
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 #include <functional>
 
@@ -21,7 +21,10 @@ public:
     }
     const std::vector<TabBarItem*>& items() const { return m_items; }
     size_t selectedIndex() const { return m_selected; }
-    void setSelectedIndex(size_t index) { CORVINA_ASSERT_MAIN_THREAD(); m_selected = index; }
+    void setSelectedIndex(size_t index) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_selected = index;
+    }
     // Called with the slot index on a tap.
     void setTapHandler(std::function<void(size_t)> handler) {
         CORVINA_ASSERT_MAIN_THREAD();

@@ -1,8 +1,8 @@
 #include "platform/ui/controllers/TabBarController.h"
 
-#include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controllers/NavigationController.h"
 
 #include <algorithm>
 
@@ -75,8 +75,10 @@ void TabBarController::setViewControllersAnimated(std::vector<std::shared_ptr<Vi
         syncBar();
         updateBottomBar();
     };
-    if (isBeingShown() && old != to) ViewController::transition(old, to, false, change);
-    else change();
+    if (isBeingShown() && old != to)
+        ViewController::transition(old, to, false, change);
+    else
+        change();
 }
 
 void TabBarController::select(size_t index) {
@@ -96,18 +98,25 @@ void TabBarController::select(size_t index) {
         syncBar();
         updateBottomBar();
     };
-    if (isBeingShown()) ViewController::transition(from, to, false, change);
-    else change();
+    if (isBeingShown())
+        ViewController::transition(from, to, false, change);
+    else
+        change();
 }
 
 void TabBarController::placeSelectedView(const std::shared_ptr<View>& screen) {
     // Beneath the bar, or at the bottom (as at loading) when a subclass took the standard bar
     // away: the views a subclass keeps over the screens (its own bar) stay on top.
-    if (const auto bar = tabBar(); bar->superview() == view()) view()->insertSubviewBelowSubview(screen, bar);
-    else view()->insertSubviewAtIndex(screen, 0);
+    if (const auto bar = tabBar(); bar->superview() == view())
+        view()->insertSubviewBelowSubview(screen, bar);
+    else
+        view()->insertSubviewAtIndex(screen, 0);
 }
 
-void TabBarController::setSelectedIndex(size_t index) { CORVINA_ASSERT_MAIN_THREAD(); select(index); }
+void TabBarController::setSelectedIndex(size_t index) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    select(index);
+}
 
 void TabBarController::setSelectedViewController(const std::shared_ptr<ViewController>& controller) {
     CORVINA_ASSERT_MAIN_THREAD();

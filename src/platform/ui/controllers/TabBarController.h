@@ -3,9 +3,9 @@
 // the bar first asks the delegate, whose veto changes nothing. A navigation screen whose
 // stack holds a screen (above its root) that hides the bottom bar hides the tab bar.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controllers/TabBar.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -14,7 +14,8 @@ class TabBarController;
 class TabBarControllerDelegate {
 public:
     virtual ~TabBarControllerDelegate() = default;
-    virtual bool tabBarControllerShouldSelectViewController(TabBarController& /*tabs*/, ViewController& /*controller*/) {
+    virtual bool tabBarControllerShouldSelectViewController(TabBarController& /*tabs*/,
+                                                            ViewController& /*controller*/) {
         return true;
     }
     virtual void tabBarControllerDidSelectViewController(TabBarController& /*tabs*/, ViewController& /*controller*/) {}

@@ -2,12 +2,12 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/controllers/NavigationController.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/views/View.h"
-#include "platform/ui/app/Window.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <algorithm>
 
@@ -105,8 +105,10 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
         m_appearance = Appearance::Disappearing;
     }
     m_animated = animated;
-    if (appearing) viewWillAppear(animated);
-    else viewWillDisappear(animated);
+    if (appearing)
+        viewWillAppear(animated);
+    else
+        viewWillDisappear(animated);
     m_transitionChildren = appearanceChildren();
     for (const auto& c : m_transitionChildren) c->beginAppearanceTransition(appearing, animated);
 }
@@ -129,7 +131,7 @@ void ViewController::endAppearanceTransition() {
 }
 
 void ViewController::transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                                 bool animated, const std::function<void()>& between) {
+                                bool animated, const std::function<void()>& between) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (to) to->view();
     if (from) from->beginAppearanceTransition(false, animated);
@@ -201,8 +203,10 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
         }
         presenter->m_presented.reset();
     };
-    if (shown) transition(visible, presenter, animated, removeAll);
-    else removeAll();
+    if (shown)
+        transition(visible, presenter, animated, removeAll);
+    else
+        removeAll();
     if (completion) RunLoop::main().perform(std::move(completion));
 }
 

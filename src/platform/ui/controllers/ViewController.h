@@ -7,10 +7,10 @@
 // Transitions take effect at once, animated or not; the completion of a present or
 // dismiss runs on the main run loop after the caller returns.
 
-#include "platform/ui/controllers/NavigationItem.h"
-#include "platform/ui/app/Responder.h"
-#include "platform/ui/controllers/TabBarItem.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Responder.h"
+#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controllers/TabBarItem.h"
 
 #include <functional>
 #include <memory>
@@ -60,7 +60,10 @@ public:
     NavigationItem& navigationItem() { return m_navigationItem; }
     TabBarItem& tabBarItem() { return m_tabBarItem; }
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBar; }
-    void setHidesBottomBarWhenPushed(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesBottomBar = hides; }
+    void setHidesBottomBarWhenPushed(bool hides) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_hidesBottomBar = hides;
+    }
     // Whether a navigation controller gives the first scroll view of this screen's view (the
     // view itself, or else its first subview) a top inset as tall as the part of a translucent
     // bar lying over it, as on the phone. On by default.

@@ -1,7 +1,7 @@
 #include "platform/ui/controls/BarButtonItem.h"
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 #include <fmt/format.h>
 
@@ -33,9 +33,8 @@ std::shared_ptr<BarButtonItem> BarButtonItem::initWithCustomView(std::shared_ptr
     return item;
 }
 
-std::shared_ptr<BarButtonItem> BarButtonItem::initWithBarButtonSystemItemTargetAction(SystemItem systemItem,
-                                                                                      const std::shared_ptr<void>& target,
-                                                                                      Action action) {
+std::shared_ptr<BarButtonItem> BarButtonItem::initWithBarButtonSystemItemTargetAction(
+    SystemItem systemItem, const std::shared_ptr<void>& target, Action action) {
     auto item = std::make_shared<BarButtonItem>();
     item->m_systemItem = systemItem;
     item->setTargetAction(target, std::move(action));

@@ -2,8 +2,8 @@
 // A button of a navigation bar: a title, an image, a custom view or a fixed space, with a
 // target action (a custom view handles its own touches).
 
-#include "platform/ui/images/Image.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/images/Image.h"
 
 #include <functional>
 #include <memory>
@@ -16,20 +16,34 @@ class View;
 class BarButtonItem : public std::enable_shared_from_this<BarButtonItem> {
 public:
     enum class Style { Plain = 0, Bordered = 1, Done = 2 };
-    enum class SystemItem { None = -1, Done = 0, Cancel = 1, Edit = 2, Save = 3, Add = 4, FlexibleSpace = 5, FixedSpace = 6 };
+    enum class SystemItem {
+        None = -1,
+        Done = 0,
+        Cancel = 1,
+        Edit = 2,
+        Save = 3,
+        Add = 4,
+        FlexibleSpace = 5,
+        FixedSpace = 6
+    };
     using Action = std::function<void(const std::shared_ptr<BarButtonItem>&)>;
 
     static std::shared_ptr<BarButtonItem> initWithTitleStyleTargetAction(std::string title, Style style,
-                                                                         const std::shared_ptr<void>& target, Action action);
+                                                                         const std::shared_ptr<void>& target,
+                                                                         Action action);
     static std::shared_ptr<BarButtonItem> initWithImageStyleTargetAction(std::shared_ptr<Image> image, Style style,
-                                                                         const std::shared_ptr<void>& target, Action action);
+                                                                         const std::shared_ptr<void>& target,
+                                                                         Action action);
     static std::shared_ptr<BarButtonItem> initWithCustomView(std::shared_ptr<View> view);
     static std::shared_ptr<BarButtonItem> initWithBarButtonSystemItemTargetAction(SystemItem item,
                                                                                   const std::shared_ptr<void>& target,
                                                                                   Action action);
 
     const std::string& title() const { return m_title; }
-    void setTitle(std::string title) { CORVINA_ASSERT_MAIN_THREAD(); m_title = std::move(title); }
+    void setTitle(std::string title) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_title = std::move(title);
+    }
     const std::shared_ptr<Image>& image() const { return m_image; }
     const std::shared_ptr<View>& customView() const { return m_customView; }
     void setCustomView(std::shared_ptr<View> view) {
@@ -37,14 +51,26 @@ public:
         m_customView = std::move(view);
     }
     Style style() const { return m_style; }
-    void setStyle(Style style) { CORVINA_ASSERT_MAIN_THREAD(); m_style = style; }
+    void setStyle(Style style) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_style = style;
+    }
     SystemItem systemItem() const { return m_systemItem; }
     double width() const { return m_width; }  // fixed spaces; may be negative
-    void setWidth(double width) { CORVINA_ASSERT_MAIN_THREAD(); m_width = width; }
+    void setWidth(double width) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_width = width;
+    }
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { CORVINA_ASSERT_MAIN_THREAD(); m_enabled = enabled; }
+    void setEnabled(bool enabled) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_enabled = enabled;
+    }
     int tag() const { return m_tag; }
-    void setTag(int tag) { CORVINA_ASSERT_MAIN_THREAD(); m_tag = tag; }
+    void setTag(int tag) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_tag = tag;
+    }
     void setTargetAction(const std::shared_ptr<void>& target, Action action);
 
     // What a tap does: the action, when enabled and its target lives.

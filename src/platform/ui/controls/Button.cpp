@@ -10,8 +10,10 @@ std::shared_ptr<Button> Button::buttonWithType(Type type) { return std::make_sha
 std::shared_ptr<Button> Button::make(const Rect& frame) { return std::make_shared<Button>(frame); }
 
 Button::Button(const Rect& frame, Type type) : Control(frame), m_type(type) {
-    if (type != Type::Custom) m_titleColors[ControlStates::Normal] = Color(0, 122 / 255.0, 1, 1);
-    else m_titleColors[ControlStates::Normal] = Color::whiteColor();
+    if (type != Type::Custom)
+        m_titleColors[ControlStates::Normal] = Color(0, 122 / 255.0, 1, 1);
+    else
+        m_titleColors[ControlStates::Normal] = Color::whiteColor();
 }
 
 template <typename T>

@@ -3,11 +3,11 @@
 // (a state without its own value shows the normal state's), content, title and image
 // insets, and a title label and image view that follow the current state.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Control.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/images/Image.h"
 
 #include <map>
 
@@ -15,7 +15,15 @@ namespace platform::ui {
 
 class Button : public Control {
 public:
-    enum class Type { Custom = 0, RoundedRect = 1, System = 1, DetailDisclosure = 2, InfoLight = 3, InfoDark = 4, ContactAdd = 5 };
+    enum class Type {
+        Custom = 0,
+        RoundedRect = 1,
+        System = 1,
+        DetailDisclosure = 2,
+        InfoLight = 3,
+        InfoDark = 4,
+        ContactAdd = 5
+    };
 
     static std::shared_ptr<Button> buttonWithType(Type type);
     static std::shared_ptr<Button> make(const Rect& frame = {});
@@ -61,7 +69,10 @@ public:
         m_adjustsImage = adjusts;
     }
     bool showsTouchWhenHighlighted() const { return m_showsTouch; }
-    void setShowsTouchWhenHighlighted(bool shows) { CORVINA_ASSERT_MAIN_THREAD(); m_showsTouch = shows; }
+    void setShowsTouchWhenHighlighted(bool shows) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_showsTouch = shows;
+    }
 
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;

@@ -1,7 +1,7 @@
 #include "platform/ui/controls/Control.h"
 
-#include "platform/ui/app/Touch.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Touch.h"
 
 namespace platform::ui {
 
@@ -71,9 +71,7 @@ ControlState Control::state() const {
     return s;
 }
 
-bool Control::isInside(Point p) const {
-    return bounds().insetBy(-kDragMargin, -kDragMargin).contains(p);
-}
+bool Control::isInside(Point p) const { return bounds().insetBy(-kDragMargin, -kDragMargin).contains(p); }
 
 void Control::touchesBegan(const Touches& touches) {
     if (!m_enabled || touches.empty()) return View::touchesBegan(touches);

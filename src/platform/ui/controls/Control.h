@@ -3,8 +3,8 @@
 // enter and exit, up inside and outside, cancel, value and editing changes. A finger that
 // leaves the control by more than 70 points counts as outside.
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 #include <cstdint>
 #include <functional>

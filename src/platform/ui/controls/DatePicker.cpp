@@ -38,8 +38,7 @@ void DatePicker::pickDate(Date date) {
 
 void DatePicker::describeProperties(std::string& out) const {
     Control::describeProperties(out);
-    out += fmt::format(" date={}",
-                       std::chrono::duration_cast<std::chrono::seconds>(m_date.time_since_epoch()).count());
+    out += fmt::format(" date={}", std::chrono::duration_cast<std::chrono::seconds>(m_date.time_since_epoch()).count());
 }
 
 }  // namespace platform::ui

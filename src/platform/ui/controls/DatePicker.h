@@ -2,8 +2,8 @@
 // A date picker: a date kept within its optional minimum and maximum. Picking a date (as
 // the wheels would) sends value-changed; setting it from code does not.
 
-#include "platform/ui/controls/Control.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Control.h"
 
 #include <chrono>
 
@@ -19,13 +19,19 @@ public:
 
     Date date() const { return m_date; }
     void setDate(Date date);
-    void setDateAnimated(Date date, bool /*animated*/) { CORVINA_ASSERT_MAIN_THREAD(); setDate(date); }
+    void setDateAnimated(Date date, bool /*animated*/) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setDate(date);
+    }
     const std::optional<Date>& minimumDate() const { return m_min; }
     void setMinimumDate(std::optional<Date> date);
     const std::optional<Date>& maximumDate() const { return m_max; }
     void setMaximumDate(std::optional<Date> date);
     Mode datePickerMode() const { return m_mode; }
-    void setDatePickerMode(Mode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_mode = mode; }
+    void setDatePickerMode(Mode mode) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_mode = mode;
+    }
     // The user turns the wheels to `date`.
     void pickDate(Date date);
 

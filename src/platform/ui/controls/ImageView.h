@@ -2,9 +2,9 @@
 // Shows an image (and another while highlighted). Ignores touches unless user
 // interaction is turned on.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/View.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -21,16 +21,25 @@ public:
     explicit ImageView(const Rect& frame = {});
 
     const std::shared_ptr<Image>& image() const { return m_image; }
-    void setImage(std::shared_ptr<Image> image) { CORVINA_ASSERT_MAIN_THREAD(); m_image = std::move(image); }
+    void setImage(std::shared_ptr<Image> image) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_image = std::move(image);
+    }
     const std::shared_ptr<Image>& highlightedImage() const { return m_highlightedImage; }
     void setHighlightedImage(std::shared_ptr<Image> image) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_highlightedImage = std::move(image);
     }
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted) { CORVINA_ASSERT_MAIN_THREAD(); m_highlighted = highlighted; }
+    void setHighlighted(bool highlighted) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_highlighted = highlighted;
+    }
     ContentMode contentMode() const { return m_contentMode; }
-    void setContentMode(ContentMode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_contentMode = mode; }
+    void setContentMode(ContentMode mode) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_contentMode = mode;
+    }
     // The image on screen now.
     std::shared_ptr<Image> currentImage() const;
     Size sizeThatFits(Size) const override { return m_image ? m_image->size() : Size{}; }

@@ -3,10 +3,10 @@
 // any), line break mode (truncating tail). It measures itself with TextMetrics.
 // Labels ignore touches unless user interaction is turned on.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/views/View.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -16,35 +16,65 @@ public:
     explicit Label(const Rect& frame = {});
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_text = std::move(text); }
+    void setText(std::string text) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_text = std::move(text);
+    }
     const Font& font() const { return m_font; }
-    void setFont(const Font& font) { CORVINA_ASSERT_MAIN_THREAD(); m_font = font; }
+    void setFont(const Font& font) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_font = font;
+    }
     const Color& textColor() const { return m_textColor; }
-    void setTextColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_textColor = color; }
+    void setTextColor(const Color& color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_textColor = color;
+    }
     const std::optional<Color>& highlightedTextColor() const { return m_highlightedColor; }
     void setHighlightedTextColor(std::optional<Color> color) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_highlightedColor = std::move(color);
     }
     TextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(TextAlignment alignment) { CORVINA_ASSERT_MAIN_THREAD(); m_alignment = alignment; }
+    void setTextAlignment(TextAlignment alignment) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_alignment = alignment;
+    }
     size_t numberOfLines() const { return m_lines; }
-    void setNumberOfLines(size_t lines) { CORVINA_ASSERT_MAIN_THREAD(); m_lines = lines; }
+    void setNumberOfLines(size_t lines) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_lines = lines;
+    }
     LineBreakMode lineBreakMode() const { return m_breakMode; }
-    void setLineBreakMode(LineBreakMode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_breakMode = mode; }
+    void setLineBreakMode(LineBreakMode mode) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_breakMode = mode;
+    }
     bool isHighlighted() const { return m_highlighted; }
-    void setHighlighted(bool highlighted) { CORVINA_ASSERT_MAIN_THREAD(); m_highlighted = highlighted; }
+    void setHighlighted(bool highlighted) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_highlighted = highlighted;
+    }
     bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled) { CORVINA_ASSERT_MAIN_THREAD(); m_enabled = enabled; }
+    void setEnabled(bool enabled) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_enabled = enabled;
+    }
     const std::optional<Color>& textShadowColor() const { return m_textShadowColor; }
     void setTextShadowColor(std::optional<Color> color) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_textShadowColor = std::move(color);
     }
     Size textShadowOffset() const { return m_textShadowOffset; }
-    void setTextShadowOffset(Size offset) { CORVINA_ASSERT_MAIN_THREAD(); m_textShadowOffset = offset; }
+    void setTextShadowOffset(Size offset) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_textShadowOffset = offset;
+    }
     bool adjustsFontSizeToFitWidth() const { return m_adjusts; }
-    void setAdjustsFontSizeToFitWidth(bool adjusts) { CORVINA_ASSERT_MAIN_THREAD(); m_adjusts = adjusts; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_adjusts = adjusts;
+    }
 
     // The lines the text takes in the label's width (limited by its number of lines).
     std::vector<std::string> displayedLines() const;

@@ -1,8 +1,8 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/foundation/ThreadCheck.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace platform::ui {
 

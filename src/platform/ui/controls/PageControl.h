@@ -2,8 +2,8 @@
 // Page dots; a tap right of the current dot goes one page on, left of it one page back,
 // and sends value-changed.
 
-#include "platform/ui/controls/Control.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Control.h"
 
 namespace platform::ui {
 
@@ -18,7 +18,10 @@ public:
     // Clamped to the pages.
     void setCurrentPage(int page);
     bool hidesForSinglePage() const { return m_hidesForSingle; }
-    void setHidesForSinglePage(bool hides) { CORVINA_ASSERT_MAIN_THREAD(); m_hidesForSingle = hides; }
+    void setHidesForSinglePage(bool hides) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_hidesForSingle = hides;
+    }
     const std::optional<Color>& pageIndicatorTintColor() const { return m_tint; }
     void setPageIndicatorTintColor(std::optional<Color> c) {
         CORVINA_ASSERT_MAIN_THREAD();

@@ -2,9 +2,9 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Touch.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace platform::ui {
 
@@ -66,7 +66,8 @@ double PickerView::rowHeight(int c) {
 
 void PickerView::touchesBegan(const Touches& touches) {
     const double width = bounds().width();
-    if (m_touchID >= 0 || touches.empty() || numberOfComponents() == 0 || width <= 0) return View::touchesBegan(touches);
+    if (m_touchID >= 0 || touches.empty() || numberOfComponents() == 0 || width <= 0)
+        return View::touchesBegan(touches);
     const Point at = touches.front()->locationInView(this);
     const int c = std::clamp(static_cast<int>(at.x * numberOfComponents() / width), 0, numberOfComponents() - 1);
     if (m_rows[static_cast<size_t>(c)] == 0) return;

@@ -8,8 +8,8 @@
 // tap picks the row under the finger; a drag turns the wheel by the rows it covered (down
 // shows earlier rows) and picks where it stops.
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 

@@ -1,9 +1,9 @@
 #include "platform/ui/controls/ProgressView.h"
 #include "platform/foundation/ThreadCheck.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace platform::ui {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A progress bar, 0…1.
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 
@@ -18,9 +18,15 @@ public:
         setProgress(progress);
     }
     const std::optional<Color>& progressTintColor() const { return m_tint; }
-    void setProgressTintColor(std::optional<Color> c) { CORVINA_ASSERT_MAIN_THREAD(); m_tint = std::move(c); }
+    void setProgressTintColor(std::optional<Color> c) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_tint = std::move(c);
+    }
     const std::optional<Color>& trackTintColor() const { return m_track; }
-    void setTrackTintColor(std::optional<Color> c) { CORVINA_ASSERT_MAIN_THREAD(); m_track = std::move(c); }
+    void setTrackTintColor(std::optional<Color> c) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_track = std::move(c);
+    }
 
     std::string className() const override { return "ProgressView"; }
 

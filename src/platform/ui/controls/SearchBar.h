@@ -3,8 +3,8 @@
 // through the delegate (should change, then text did change); the keyboard's Search key
 // tells search-button-clicked.
 
-#include "platform/ui/text/TextField.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/text/TextField.h"
 
 namespace platform::ui {
 
@@ -35,7 +35,10 @@ public:
     std::string placeholder() const;
     void setPlaceholder(std::string placeholder);
     const std::string& prompt() const { return m_prompt; }
-    void setPrompt(std::string prompt) { CORVINA_ASSERT_MAIN_THREAD(); m_prompt = std::move(prompt); }
+    void setPrompt(std::string prompt) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_prompt = std::move(prompt);
+    }
     bool showsCancelButton() const { return m_showsCancel; }
     void setShowsCancelButton(bool shows, bool /*animated*/ = false) {
         CORVINA_ASSERT_MAIN_THREAD();

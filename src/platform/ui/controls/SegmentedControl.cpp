@@ -27,8 +27,10 @@ void SegmentedControl::removeSegmentAtIndexAnimated(size_t index, bool) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (index >= m_titles.size()) return;
     m_titles.erase(m_titles.begin() + static_cast<std::ptrdiff_t>(index));
-    if (m_selected == static_cast<int>(index)) m_selected = kNoSegment;
-    else if (m_selected > static_cast<int>(index)) --m_selected;
+    if (m_selected == static_cast<int>(index))
+        m_selected = kNoSegment;
+    else if (m_selected > static_cast<int>(index))
+        --m_selected;
 }
 
 void SegmentedControl::removeAllSegments() {

@@ -2,8 +2,8 @@
 // Equal-width segments with titles; a tap selects the segment under the finger and sends
 // value-changed when the selection changes (always, when momentary).
 
-#include "platform/ui/controls/Control.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Control.h"
 
 namespace platform::ui {
 
@@ -24,9 +24,15 @@ public:
     // From code, no event; out of range gives no selection.
     void setSelectedSegmentIndex(int index);
     bool isMomentary() const { return m_momentary; }
-    void setMomentary(bool momentary) { CORVINA_ASSERT_MAIN_THREAD(); m_momentary = momentary; }
+    void setMomentary(bool momentary) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_momentary = momentary;
+    }
     const std::optional<Color>& tintColor() const { return m_tint; }
-    void setTintColor(std::optional<Color> color) { CORVINA_ASSERT_MAIN_THREAD(); m_tint = std::move(color); }
+    void setTintColor(std::optional<Color> color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_tint = std::move(color);
+    }
 
     std::string className() const override { return "SegmentedControl"; }
     std::vector<std::string> texts() const override { return m_titles; }

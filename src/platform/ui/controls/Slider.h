@@ -2,9 +2,9 @@
 // A slider between a minimum and a maximum; dragging the finger across it sets the value
 // by the position and sends value-changed (continuously, or once at the end).
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/images/Image.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -16,13 +16,19 @@ public:
     double value() const { return m_value; }
     // Clamped to the range; from code, no event.
     void setValue(double value);
-    void setValueAnimated(double value, bool /*animated*/) { CORVINA_ASSERT_MAIN_THREAD(); setValue(value); }
+    void setValueAnimated(double value, bool /*animated*/) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setValue(value);
+    }
     double minimumValue() const { return m_min; }
     void setMinimumValue(double v);
     double maximumValue() const { return m_max; }
     void setMaximumValue(double v);
     bool isContinuous() const { return m_continuous; }
-    void setContinuous(bool continuous) { CORVINA_ASSERT_MAIN_THREAD(); m_continuous = continuous; }
+    void setContinuous(bool continuous) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_continuous = continuous;
+    }
     void setThumbImageForState(std::shared_ptr<Image> image, ControlState) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_thumb = std::move(image);

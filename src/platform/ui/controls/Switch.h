@@ -1,8 +1,8 @@
 #pragma once
 // An on/off switch; a tap flips it and sends value-changed.
 
-#include "platform/ui/controls/Control.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Control.h"
 
 namespace platform::ui {
 
@@ -12,8 +12,14 @@ public:
     explicit Switch(const Rect& frame = {}) : Control(Rect(frame.x(), frame.y(), 51, 31)) {}
 
     bool isOn() const { return m_on; }
-    void setOn(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_on = on; }
-    void setOnAnimated(bool on, bool /*animated*/) { CORVINA_ASSERT_MAIN_THREAD(); m_on = on; }
+    void setOn(bool on) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_on = on;
+    }
+    void setOnAnimated(bool on, bool /*animated*/) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_on = on;
+    }
     const std::optional<Color>& onTintColor() const { return m_onTint; }
     void setOnTintColor(std::optional<Color> color) {
         CORVINA_ASSERT_MAIN_THREAD();

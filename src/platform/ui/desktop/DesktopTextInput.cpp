@@ -81,17 +81,18 @@ bool DesktopTextInput::pressSpecial(unsigned keyval) {
     auto* field = dynamic_cast<TextField*>(input);
     auto* view = dynamic_cast<TextView*>(input);
     switch (keyval) {
-    case GDK_KEY_BackSpace:
-        if (field != nullptr) field->deleteBackward();
-        if (view != nullptr) view->deleteBackward();
-        return true;
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-    case GDK_KEY_ISO_Enter:
-        if (field != nullptr) field->pressReturn();
-        if (view != nullptr) view->pressReturn();
-        return true;
-    default: return false;
+        case GDK_KEY_BackSpace:
+            if (field != nullptr) field->deleteBackward();
+            if (view != nullptr) view->deleteBackward();
+            return true;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            if (field != nullptr) field->pressReturn();
+            if (view != nullptr) view->pressReturn();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -100,8 +101,8 @@ void DesktopTextInput::placeCandidates() {
     if (input == nullptr) return;
     const Rect caret = caretRect(*input);
     const double scale = m_pixelsPerPoint;
-    GdkRectangle area{static_cast<int>(m_offset.x + caret.x() * scale), static_cast<int>(m_offset.y + caret.y() * scale), 1,
-                      static_cast<int>(caret.height() * scale)};
+    GdkRectangle area{static_cast<int>(m_offset.x + caret.x() * scale),
+                      static_cast<int>(m_offset.y + caret.y() * scale), 1, static_cast<int>(caret.height() * scale)};
     gtk_im_context_set_cursor_location(m_context, &area);
 }
 

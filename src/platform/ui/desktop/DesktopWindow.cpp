@@ -29,8 +29,12 @@ namespace {
 constexpr double kWheelStep = 40;  // points per wheel notch
 constexpr int kQuietTicksBeforeSleep = 2;
 
-int pixelWidth() { return static_cast<int>(std::lround(Screen::mainScreen().bounds().width() * DesktopWindow::kPixelsPerPoint)); }
-int pixelHeight() { return static_cast<int>(std::lround(Screen::mainScreen().bounds().height() * DesktopWindow::kPixelsPerPoint)); }
+int pixelWidth() {
+    return static_cast<int>(std::lround(Screen::mainScreen().bounds().width() * DesktopWindow::kPixelsPerPoint));
+}
+int pixelHeight() {
+    return static_cast<int>(std::lround(Screen::mainScreen().bounds().height() * DesktopWindow::kPixelsPerPoint));
+}
 
 // The largest scale (at most 1) at which the picture fits the monitor's work area, leaving
 // room for the window's title bar.
@@ -41,7 +45,8 @@ double fittingScale() {
     if (monitor == nullptr) return 1;
     GdkRectangle area{};
     gdk_monitor_get_workarea(monitor, &area);
-    const double scale = std::min({1.0, (area.height - 48.0) / pixelHeight(), static_cast<double>(area.width) / pixelWidth()});
+    const double scale =
+        std::min({1.0, (area.height - 48.0) / pixelHeight(), static_cast<double>(area.width) / pixelWidth()});
     return std::max(scale, 0.25);
 }
 
@@ -56,7 +61,9 @@ void scrollBy(ScrollView& scroll, Point delta) {
     const Size content = scroll.contentSize();
     const EdgeInsets& inset = scroll.contentInset();
     const Size box = scroll.bounds().size;
-    const auto clamp = [](double value, double low, double high) { return std::max(low, std::min(value, std::max(low, high))); };
+    const auto clamp = [](double value, double low, double high) {
+        return std::max(low, std::min(value, std::max(low, high)));
+    };
     const Point from = scroll.contentOffset();
     const Point to{clamp(from.x + delta.x, -inset.left, content.width + inset.right - box.width),
                    clamp(from.y + delta.y, -inset.top, content.height + inset.bottom - box.height)};
@@ -126,7 +133,8 @@ void DesktopWindow::build(const std::string& title) {
     m_area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(m_area, TRUE);
     gtk_widget_add_events(m_area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK |
-                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                      GDK_KEY_RELEASE_MASK);
     // Remote pages lie on a layer over the drawn screen; input elsewhere goes through it.
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), m_area);
@@ -213,7 +221,8 @@ bool DesktopWindow::redrawDamage() {
         if (!m_preeditRect.isEmpty()) damage.push_back(m_preeditRect);
         if (View* input = DesktopTextInput::focused()) {
             const Rect caret = DesktopTextInput::caretRect(*input);
-            damage.push_back(Rect(caret.x() - 2, caret.y() - 4, Screen::mainScreen().bounds().width(), caret.height() + 8));
+            damage.push_back(
+                Rect(caret.x() - 2, caret.y() - 4, Screen::mainScreen().bounds().width(), caret.height() + 8));
         }
     }
     if (damage.empty()) return false;
@@ -232,7 +241,8 @@ void DesktopWindow::repaint(const std::vector<Rect>& damage) {
     for (const Rect& r : damage) {
         const double x0 = std::floor(r.x() * kPixelsPerPoint);
         const double y0 = std::floor(r.y() * kPixelsPerPoint);
-        cairo_rectangle(cr, x0, y0, std::ceil(r.maxX() * kPixelsPerPoint) - x0, std::ceil(r.maxY() * kPixelsPerPoint) - y0);
+        cairo_rectangle(cr, x0, y0, std::ceil(r.maxX() * kPixelsPerPoint) - x0,
+                        std::ceil(r.maxY() * kPixelsPerPoint) - y0);
     }
     cairo_clip(cr);
     cairo_scale(cr, kPixelsPerPoint, kPixelsPerPoint);
@@ -249,7 +259,8 @@ void DesktopWindow::showRepaint(const std::vector<Rect>& damage) {
         const Point b = windowPointOf({r.maxX(), r.maxY()});
         const int x = static_cast<int>(std::floor(a.x)) - 1;
         const int y = static_cast<int>(std::floor(a.y)) - 1;
-        gtk_widget_queue_draw_area(m_area, x, y, static_cast<int>(std::ceil(b.x)) - x + 1, static_cast<int>(std::ceil(b.y)) - y + 1);
+        gtk_widget_queue_draw_area(m_area, x, y, static_cast<int>(std::ceil(b.x)) - x + 1,
+                                   static_cast<int>(std::ceil(b.y)) - y + 1);
     }
 }
 
@@ -305,7 +316,8 @@ void DesktopWindow::onAllocate() {
 }
 
 Point DesktopWindow::windowPointOf(Point p) const {
-    return {m_displayOffset.x + p.x * kPixelsPerPoint * m_displayScale, m_displayOffset.y + p.y * kPixelsPerPoint * m_displayScale};
+    return {m_displayOffset.x + p.x * kPixelsPerPoint * m_displayScale,
+            m_displayOffset.y + p.y * kPixelsPerPoint * m_displayScale};
 }
 
 Point DesktopWindow::screenPointOf(double x, double y) const {
@@ -355,11 +367,21 @@ bool DesktopWindow::onScroll(const GdkEvent& event) {
     const GdkEventScroll& s = event.scroll;
     Point delta;
     switch (s.direction) {
-    case GDK_SCROLL_UP: delta.y = -kWheelStep; break;
-    case GDK_SCROLL_DOWN: delta.y = kWheelStep; break;
-    case GDK_SCROLL_LEFT: delta.x = -kWheelStep; break;
-    case GDK_SCROLL_RIGHT: delta.x = kWheelStep; break;
-    case GDK_SCROLL_SMOOTH: delta = {s.delta_x * kWheelStep, s.delta_y * kWheelStep}; break;
+        case GDK_SCROLL_UP:
+            delta.y = -kWheelStep;
+            break;
+        case GDK_SCROLL_DOWN:
+            delta.y = kWheelStep;
+            break;
+        case GDK_SCROLL_LEFT:
+            delta.x = -kWheelStep;
+            break;
+        case GDK_SCROLL_RIGHT:
+            delta.x = kWheelStep;
+            break;
+        case GDK_SCROLL_SMOOTH:
+            delta = {s.delta_x * kWheelStep, s.delta_y * kWheelStep};
+            break;
     }
     const Point p = screenPointOf(s.x, s.y);
     auto window = windowAt(p);

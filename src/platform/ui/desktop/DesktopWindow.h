@@ -56,7 +56,7 @@ public:
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     // Figures for tests and benchmarks.
-    uint64_t redraws() const { return m_redraws; }        // frames that repainted damage
+    uint64_t redraws() const { return m_redraws; }          // frames that repainted damage
     uint64_t framesShown() const { return m_framesShown; }  // pictures put on the display
     // Time from open() to the first picture on the display (zero until then).
     std::chrono::nanoseconds firstFrameAfter() const { return m_firstFrameAfter; }

@@ -27,7 +27,8 @@ void GlibWaitHook::wait(Nanos timeout, bool loopRanWork) {
     gint glibTimeout = -1;
     gint count = 0;
     for (;;) {
-        count = g_main_context_query(m_context, maxPriority, &glibTimeout, m_fds.data(), static_cast<gint>(m_fds.size()));
+        count =
+            g_main_context_query(m_context, maxPriority, &glibTimeout, m_fds.data(), static_cast<gint>(m_fds.size()));
         if (count <= static_cast<gint>(m_fds.size())) break;
         m_fds.resize(static_cast<size_t>(count));
     }

@@ -19,7 +19,8 @@ namespace {
 double reach(const View& view) {
     double out = 1 + view.borderWidth();
     if (view.shadowOpacity() > 0)
-        out += view.shadowRadius() + std::max(std::abs(view.shadowOffset().width), std::abs(view.shadowOffset().height));
+        out +=
+            view.shadowRadius() + std::max(std::abs(view.shadowOffset().width), std::abs(view.shadowOffset().height));
     return out;
 }
 

@@ -16,12 +16,18 @@ namespace {
 
 WebViewNavigationType typeOf(WebKitNavigationType type) {
     switch (type) {
-    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
-    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
-    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
-    case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
-    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
-    case WEBKIT_NAVIGATION_TYPE_OTHER: break;
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+            return WebViewNavigationType::LinkClicked;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+            return WebViewNavigationType::FormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+            return WebViewNavigationType::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD:
+            return WebViewNavigationType::Reload;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+            return WebViewNavigationType::FormResubmitted;
+        case WEBKIT_NAVIGATION_TYPE_OTHER:
+            break;
     }
     return WebViewNavigationType::Other;
 }
@@ -47,16 +53,20 @@ struct ScriptCall {
 struct WebKitPageSignals {
     static WebKitPage& page(gpointer data) { return *static_cast<WebKitPage*>(data); }
 
-    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer data) {
         if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
         auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* uri = webkit_uri_request_get_uri(request);
-        const bool allowed = page(data).decide(uri != nullptr ? uri : "", typeOf(webkit_navigation_action_get_navigation_type(action)),
-                                               webkit_navigation_action_is_redirect(action) != FALSE);
-        if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) webkit_policy_decision_use(decision);
-        else webkit_policy_decision_ignore(decision);  // new windows stay in this page's view
+        const bool allowed =
+            page(data).decide(uri != nullptr ? uri : "", typeOf(webkit_navigation_action_get_navigation_type(action)),
+                              webkit_navigation_action_is_redirect(action) != FALSE);
+        if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+            webkit_policy_decision_use(decision);
+        else
+            webkit_policy_decision_ignore(decision);  // new windows stay in this page's view
         return TRUE;
     }
 
@@ -80,7 +90,8 @@ struct WebKitPageSignals {
         self.m_failed = true;
         auto view = self.view();
         if (!view) return TRUE;
-        const bool refused = g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+        const bool refused =
+            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
         if (!refused) logf("WebKitPage: {} did not load: {}", uri != nullptr ? uri : "", error->message);
         self.m_client.remotePageDidFail(refused ? "Frame load interrupted" : error->message);
         return TRUE;  // no error page of WebKit's own
@@ -108,7 +119,8 @@ struct WebKitPageSignals {
     }
 
     static void snapshotDone(GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::pair<WebKitPage*, std::weak_ptr<bool>>> page(static_cast<std::pair<WebKitPage*, std::weak_ptr<bool>>*>(data));
+        std::unique_ptr<std::pair<WebKitPage*, std::weak_ptr<bool>>> page(
+            static_cast<std::pair<WebKitPage*, std::weak_ptr<bool>>*>(data));
         GError* error = nullptr;
         cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (error != nullptr) {
@@ -201,8 +213,8 @@ std::string WebKitPage::evaluate(const std::string& script) {
     // Held by the web view until the page answers, however late.
     g_object_ref(m_webView);
     WebKitWebView* web = m_webView;
-    webkit_web_view_evaluate_javascript(web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-                                        &WebKitPageSignals::scriptDone, new std::shared_ptr<ScriptCall>(call));
+    webkit_web_view_evaluate_javascript(web, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, &WebKitPageSignals::scriptDone, new std::shared_ptr<ScriptCall>(call));
     bool late = false;
     GSource* timer = g_timeout_source_new(static_cast<guint>(kScriptTimeout.count()));
     g_source_set_callback(
@@ -251,7 +263,8 @@ void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint,
         gtk_widget_set_size_request(GTK_WIDGET(m_webView), geometry[6], geometry[7]);
     }
     // A CSS pixel is a point.
-    if (webkit_web_view_get_zoom_level(m_webView) != pixelsPerPoint) webkit_web_view_set_zoom_level(m_webView, pixelsPerPoint);
+    if (webkit_web_view_get_zoom_level(m_webView) != pixelsPerPoint)
+        webkit_web_view_set_zoom_level(m_webView, pixelsPerPoint);
     if (!m_shown) gtk_widget_show_all(m_box);
     m_shown = true;
 }
@@ -259,7 +272,8 @@ void WebKitPage::place(const WebViewPlacement& placement, double pixelsPerPoint,
 void WebKitPage::takeSnapshot() {
     m_snapshotPending = true;
     webkit_web_view_get_snapshot(m_webView, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                 &WebKitPageSignals::snapshotDone, new std::pair<WebKitPage*, std::weak_ptr<bool>>(this, m_alive));
+                                 &WebKitPageSignals::snapshotDone,
+                                 new std::pair<WebKitPage*, std::weak_ptr<bool>>(this, m_alive));
 }
 
 void WebKitPage::snapshotTaken(cairo_surface_t* surface) {

@@ -80,7 +80,8 @@ private:
     bool m_shown = false;
     bool m_snapshotPending = false;
     bool m_coverSnapshot = false;
-    std::array<int, 8> m_geometry{};  // the box's place and size, the page's within it (pixels)  // a snapshot was taken since the page was last uncovered
+    std::array<int, 8> m_geometry{};  // the box's place and size, the page's within it (pixels)  // a snapshot was
+                                      // taken since the page was last uncovered
     cairo_surface_t* m_snapshot = nullptr;
     uint64_t m_pictures = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -22,10 +22,10 @@ bool sandboxCanRun() {
     if (bwrap == nullptr) return false;
     const gchar* argv[] = {bwrap, "--unshare-all", "--ro-bind", "/", "/", "true", nullptr};
     gint status = 1;
-    const gboolean ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr,
-                                      static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
-                                                               G_SPAWN_SEARCH_PATH),
-                                      nullptr, nullptr, nullptr, nullptr, &status, nullptr);
+    const gboolean ran = g_spawn_sync(
+        nullptr, const_cast<gchar**>(argv), nullptr,
+        static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL | G_SPAWN_SEARCH_PATH),
+        nullptr, nullptr, nullptr, nullptr, &status, nullptr);
     g_free(bwrap);
     return ran && g_spawn_check_wait_status(status, nullptr);
 }
@@ -56,7 +56,8 @@ WebKitPages::WebKitPages(GtkWidget* layer, std::function<void()> onPicture)
     : m_layer(layer), m_onPicture(std::move(onPicture)) {
     // WebKit 2.42 and later draw through DMA-BUF buffers a software X server may not take.
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-    RemotePage::setMaker([this](const std::shared_ptr<WebView>& view, RemotePage::Client& client) { return make(view, client); });
+    RemotePage::setMaker(
+        [this](const std::shared_ptr<WebView>& view, RemotePage::Client& client) { return make(view, client); });
 }
 
 WebKitPages::~WebKitPages() {
@@ -75,13 +76,15 @@ WebKitWebView* WebKitPages::newWebView() {
         fontconfigexit::keepToTheEnd();  // WebKit holds fontconfig's caches to the end
         m_context = newContext();
         m_settings = newSettings();
-        m_anchor = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
+        m_anchor = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
         g_object_ref_sink(m_anchor);
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler(content, WebKitPage::kBridgeHandler);
-    WebKitUserScript* bridge = webkit_user_script_new(WebViewJavascriptBridge::pageScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* bridge =
+        webkit_user_script_new(WebViewJavascriptBridge::pageScript(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_anchor, "settings", m_settings,
@@ -113,8 +116,8 @@ void WebKitPages::place(double pixelsPerPoint, Point offset) {
     const std::vector<WebKitPage*> pages = m_pages;
     for (WebKitPage* page : pages) {
         auto view = page->view();
-        page->place(view ? WebViewPlacement::of(*view, view->scrollView()->contentInset().top) : WebViewPlacement{}, pixelsPerPoint,
-                    offset);
+        page->place(view ? WebViewPlacement::of(*view, view->scrollView()->contentInset().top) : WebViewPlacement{},
+                    pixelsPerPoint, offset);
     }
 }
 

@@ -33,8 +33,10 @@ void GestureRecognizer::track(const Touches& touches) {
 
 void GestureRecognizer::touchesCancelled(const Touches& touches) {
     track(touches);
-    if (hasRecognized()) setState(State::Cancelled);
-    else m_state = State::Failed;
+    if (hasRecognized())
+        setState(State::Cancelled);
+    else
+        m_state = State::Failed;
 }
 
 void GestureRecognizer::reset() { m_state = State::Possible; }

@@ -4,8 +4,8 @@
 // and (by default) the view's touches are cancelled. Subclasses: TapGestureRecognizer,
 // LongPressGestureRecognizer, PanGestureRecognizer, SwipeGestureRecognizer.
 
-#include "platform/ui/views/Geometry.h"
 #include "platform/ui/app/Responder.h"
+#include "platform/ui/views/Geometry.h"
 
 #include <functional>
 #include <memory>
@@ -45,7 +45,9 @@ public:
     virtual void touchesCancelled(const Touches& touches);
     // Back to Possible once every touch has ended.
     virtual void reset();
-    bool hasRecognized() const { return m_state == State::Began || m_state == State::Changed || m_state == State::Ended; }
+    bool hasRecognized() const {
+        return m_state == State::Began || m_state == State::Changed || m_state == State::Ended;
+    }
 
 protected:
     // Moves to `state`; Began, Changed, Ended and Cancelled call the actions.

@@ -45,8 +45,10 @@ void LongPressGestureRecognizer::touchesMoved(const Touches& touches) {
 void LongPressGestureRecognizer::touchesEnded(const Touches& touches) {
     track(touches);
     cancelTimer();
-    if (hasRecognized()) setState(State::Ended);
-    else if (state() == State::Possible) setState(State::Failed);
+    if (hasRecognized())
+        setState(State::Ended);
+    else if (state() == State::Possible)
+        setState(State::Failed);
 }
 
 void LongPressGestureRecognizer::touchesCancelled(const Touches& touches) {

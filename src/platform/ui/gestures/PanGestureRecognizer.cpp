@@ -38,15 +38,18 @@ void PanGestureRecognizer::touchesBegan(const Touches& touches) {
 
 void PanGestureRecognizer::touchesMoved(const Touches& touches) {
     track(touches);
-    if (hasRecognized()) setState(State::Changed);
+    if (hasRecognized())
+        setState(State::Changed);
     else if (state() == State::Possible && std::hypot(m_rootLocation.x - m_start.x, m_rootLocation.y - m_start.y) >= 10)
         setState(State::Began);
 }
 
 void PanGestureRecognizer::touchesEnded(const Touches& touches) {
     track(touches);
-    if (hasRecognized()) setState(State::Ended);
-    else setState(State::Failed);
+    if (hasRecognized())
+        setState(State::Ended);
+    else
+        setState(State::Failed);
 }
 
 }  // namespace platform::ui

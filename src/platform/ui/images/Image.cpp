@@ -5,24 +5,26 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/app/Screen.h"
 
+#include <fmt/format.h>
+#include <jpeglib.h>
+#include <png.h>
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <fmt/format.h>
-#include <jpeglib.h>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <png.h>
 
 namespace platform::ui {
 
 namespace {
 
 bool isPng(std::string_view d) { return d.size() >= 8 && d.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8); }
-bool isJpeg(std::string_view d) { return d.size() >= 3 && static_cast<unsigned char>(d[0]) == 0xFF && static_cast<unsigned char>(d[1]) == 0xD8; }
+bool isJpeg(std::string_view d) {
+    return d.size() >= 3 && static_cast<unsigned char>(d[0]) == 0xFF && static_cast<unsigned char>(d[1]) == 0xD8;
+}
 
 std::shared_ptr<Image::Pixels> decodePng(std::string_view data, uint64_t maxPixels) {
     png_image image{};
@@ -90,7 +92,8 @@ std::shared_ptr<Image::Pixels> decodeJpeg(std::string_view data, uint64_t maxPix
     px->height = static_cast<int>(info.output_height);
     px->data.resize(static_cast<size_t>(px->width) * static_cast<size_t>(px->height));
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(&px->data[static_cast<size_t>(info.output_scanline) * info.output_width]);
+        JSAMPROW row =
+            reinterpret_cast<JSAMPROW>(&px->data[static_cast<size_t>(info.output_scanline) * info.output_width]);
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -189,9 +192,12 @@ std::shared_ptr<Image> Image::imageWithPixels(Pixels pixels, double scale, std::
 
 std::shared_ptr<Image> Image::imageWithData(std::string_view data, double scale, uint64_t maxPixels) {
     std::shared_ptr<Pixels> px;
-    if (isPng(data)) px = decodePng(data, maxPixels);
-    else if (isJpeg(data)) px = decodeJpeg(data, maxPixels);
-    else if (!data.empty()) platform::log("Image: data is neither PNG nor JPEG");
+    if (isPng(data))
+        px = decodePng(data, maxPixels);
+    else if (isJpeg(data))
+        px = decodeJpeg(data, maxPixels);
+    else if (!data.empty())
+        platform::log("Image: data is neither PNG nor JPEG");
     if (!px) return nullptr;
     return imageWithPixels(std::move(*px), scale);
 }
@@ -432,8 +438,8 @@ std::string Image::jpegData(double quality) const {
     jpeg_set_quality(&info, std::max(1, static_cast<int>(std::lround(q * 100))), TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPROW>(
-            reinterpret_cast<const unsigned char*>(&m_pixels->data[static_cast<size_t>(info.next_scanline) * info.image_width]));
+        auto* row = const_cast<JSAMPROW>(reinterpret_cast<const unsigned char*>(
+            &m_pixels->data[static_cast<size_t>(info.next_scanline) * info.image_width]));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -444,8 +450,8 @@ std::string Image::jpegData(double quality) const {
 
 std::string Image::describe() const {
     if (!isResizable()) return m_name;
-    return fmt::format("{} caps({:g},{:g},{:g},{:g})", m_name, m_capInsets.top, m_capInsets.left,
-                       m_capInsets.bottom, m_capInsets.right);
+    return fmt::format("{} caps({:g},{:g},{:g},{:g})", m_name, m_capInsets.top, m_capInsets.left, m_capInsets.bottom,
+                       m_capInsets.right);
 }
 
 }  // namespace platform::ui

@@ -32,7 +32,9 @@ public:
         int width = 0;
         int height = 0;
         std::vector<Rgba> data;  // width × height
-        Rgba at(int x, int y) const { return data[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+        Rgba at(int x, int y) const {
+            return data[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        }
     };
 
     // An image known by its bundle name ("btn_title.png"); an empty name gives nullptr.
@@ -72,8 +74,7 @@ public:
 
     // A copy that stretches only its middle: the right cap is one point past the left
     // cap, the bottom cap one past the top cap (0 leaves that axis unstretched).
-    std::shared_ptr<Image> stretchableImageWithLeftCapWidthTopCapHeight(double leftCapWidth,
-                                                                        double topCapHeight) const;
+    std::shared_ptr<Image> stretchableImageWithLeftCapWidthTopCapHeight(double leftCapWidth, double topCapHeight) const;
     std::shared_ptr<Image> resizableImageWithCapInsets(const EdgeInsets& insets) const;
 
     // Drawing into a new picture of `canvas` points at `scale`, transparent where nothing

@@ -72,27 +72,28 @@ uint64_t WebImageCache::load(const std::string& url, Completion completion) {
     Pending& p = m_pending[url];
     p.waiters.push_back({ticket, std::move(completion)});
     ++m_fetches;
-    p.call = http::start(http::get(url), {
-        .onFailure = [this, url](const std::string& error) { finished(url, nullptr, error); },
-        // Decoded on the HTTP client's worker, off this loop.
-        .digest = http::readWith<Fetched>(
-            [](const http::Response& response, const std::string& body) {
-                if (response.status < 200 || response.status >= 300) return Fetched{};
-                return Fetched{Image::imageWithData(body, 1, Image::kMaxNetworkPixels), body};
-            },
-            [this, url](const http::Response& response, Fetched& fetched) {
-                if (response.status < 200 || response.status >= 300) {
-                    finished(url, nullptr, "HTTP status " + std::to_string(response.status));
-                    return;
-                }
-                if (!fetched.image) {
-                    finished(url, nullptr, "not a picture");
-                    return;
-                }
-                storeImage(url, fetched.image, fetched.bytes);
-                finished(url, fetched.image, {});
-            }),
-    });
+    p.call = http::start(http::get(url),
+                         {
+                             .onFailure = [this, url](const std::string& error) { finished(url, nullptr, error); },
+                             // Decoded on the HTTP client's worker, off this loop.
+                             .digest = http::readWith<Fetched>(
+                                 [](const http::Response& response, const std::string& body) {
+                                     if (response.status < 200 || response.status >= 300) return Fetched{};
+                                     return Fetched{Image::imageWithData(body, 1, Image::kMaxNetworkPixels), body};
+                                 },
+                                 [this, url](const http::Response& response, Fetched& fetched) {
+                                     if (response.status < 200 || response.status >= 300) {
+                                         finished(url, nullptr, "HTTP status " + std::to_string(response.status));
+                                         return;
+                                     }
+                                     if (!fetched.image) {
+                                         finished(url, nullptr, "not a picture");
+                                         return;
+                                     }
+                                     storeImage(url, fetched.image, fetched.bytes);
+                                     finished(url, fetched.image, {});
+                                 }),
+                         });
     return ticket;
 }
 

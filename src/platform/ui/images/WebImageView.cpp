@@ -1,7 +1,7 @@
 #include "platform/ui/images/WebImageView.h"
 
-#include "platform/ui/images/WebImageCache.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/images/WebImageCache.h"
 
 #include <fmt/format.h>
 
@@ -25,8 +25,9 @@ void WebImageView::setImageWithURLPlaceholderImage(const std::string& url, std::
     setImage(m_placeholder);
     std::weak_ptr<View> weak = weak_from_this();
     auto answered = std::make_shared<bool>(false);
-    const uint64_t ticket = WebImageCache::shared().load(
-        url, [weak, answered, completion = std::move(completion)](const std::shared_ptr<Image>& image, const std::string& error) {
+    const uint64_t ticket =
+        WebImageCache::shared().load(url, [weak, answered, completion = std::move(completion)](
+                                              const std::shared_ptr<Image>& image, const std::string& error) {
             *answered = true;
             auto self = std::static_pointer_cast<WebImageView>(weak.lock());
             if (!self) return;

@@ -4,8 +4,8 @@
 // A failed load leaves the placeholder. Setting another address (or none) drops the
 // previous request.
 
-#include "platform/ui/controls/ImageView.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/ImageView.h"
 
 #include <functional>
 

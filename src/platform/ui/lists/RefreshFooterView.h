@@ -4,10 +4,10 @@
 // height starts refreshing: the footer stays open (the bottom inset grows by its height)
 // and the delegate's refreshViewBeginRefreshing runs, until endRefreshing.
 
-#include "platform/ui/lists/RefreshFooterViewDelegate.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshFooterViewDelegate.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 

@@ -1,8 +1,8 @@
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 
 #include "platform/foundation/DateFormatter.h"
-#include "platform/ui/views/ScrollView.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/ScrollView.h"
 
 #include <algorithm>
 
@@ -34,9 +34,15 @@ void RefreshTableHeaderView::setState(State state) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_state = state;
     switch (state) {
-        case State::Normal: m_statusLabel->setText(kPullText); break;
-        case State::Pulling: m_statusLabel->setText(kReleaseText); break;
-        case State::Loading: m_statusLabel->setText(kLoadingText); break;
+        case State::Normal:
+            m_statusLabel->setText(kPullText);
+            break;
+        case State::Pulling:
+            m_statusLabel->setText(kReleaseText);
+            break;
+        case State::Loading:
+            m_statusLabel->setText(kLoadingText);
+            break;
     }
 }
 
@@ -68,8 +74,10 @@ void RefreshTableHeaderView::refreshScrollViewDidScroll(ScrollView& scrollView) 
     if (!scrollView.isDragging()) return;
     auto d = delegate();
     const bool loading = d && d->refreshTableHeaderDataSourceIsLoading(*this);
-    if (m_state == State::Pulling && y > m_trigger && y < 0 && !loading) setState(State::Normal);
-    else if (m_state == State::Normal && y <= m_trigger && !loading) setState(State::Pulling);
+    if (m_state == State::Pulling && y > m_trigger && y < 0 && !loading)
+        setState(State::Normal);
+    else if (m_state == State::Normal && y <= m_trigger && !loading)
+        setState(State::Pulling);
 }
 
 void RefreshTableHeaderView::refreshScrollViewDidEndDragging(ScrollView& scrollView) {

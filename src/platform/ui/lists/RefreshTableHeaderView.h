@@ -5,11 +5,11 @@
 // lift at or past it asks the delegate to refresh and holds the header open (the scroll
 // view's top inset) until the screen says loading is done.
 
-#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
 #include "platform/foundation/Clock.h"
-#include "platform/ui/controls/Label.h"
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 

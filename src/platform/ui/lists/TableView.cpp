@@ -1,12 +1,12 @@
 #include "platform/ui/lists/TableView.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/gestures/SwipeGestureRecognizer.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 #include <set>
 
 namespace platform::ui {
@@ -26,7 +26,7 @@ std::shared_ptr<View> titleView(const std::string& title, double width, double h
 }  // namespace
 
 TableViewCellEditingStyle TableViewDelegate::tableViewEditingStyleForRowAtIndexPath(TableView& /*tableView*/,
-                                                                                   const IndexPath& /*indexPath*/) {
+                                                                                    const IndexPath& /*indexPath*/) {
     return TableViewCellEditingStyle::Delete;
 }
 
@@ -100,20 +100,28 @@ void TableView::computeGeometry() {
         if (d) s.footerView = d->tableViewViewForFooterInSection(*this, si);
         double hh = d ? d->tableViewHeightForHeaderInSection(*this, si) : -1;
         if (!(hh >= 0)) {
-            if (s.headerView && s.headerView->bounds().height() > 0) hh = s.headerView->bounds().height();
-            else if (s.headerView || !s.headerTitle.empty()) hh = m_sectionHeaderHeight;
-            else hh = grouped ? kGroupedSectionGap : 0;
+            if (s.headerView && s.headerView->bounds().height() > 0)
+                hh = s.headerView->bounds().height();
+            else if (s.headerView || !s.headerTitle.empty())
+                hh = m_sectionHeaderHeight;
+            else
+                hh = grouped ? kGroupedSectionGap : 0;
         }
         double fh = d ? d->tableViewHeightForFooterInSection(*this, si) : -1;
         if (!(fh >= 0)) {
-            if (s.footerView && s.footerView->bounds().height() > 0) fh = s.footerView->bounds().height();
-            else if (s.footerView || !s.footerTitle.empty()) fh = m_sectionFooterHeight;
-            else fh = 0;
+            if (s.footerView && s.footerView->bounds().height() > 0)
+                fh = s.footerView->bounds().height();
+            else if (s.footerView || !s.footerTitle.empty())
+                fh = m_sectionFooterHeight;
+            else
+                fh = 0;
         }
         s.headerHeight = sane(hh);
         s.footerHeight = sane(fh);
-        if (!s.headerView && !s.headerTitle.empty()) s.headerView = titleView(s.headerTitle, width, s.headerHeight, grouped);
-        if (!s.footerView && !s.footerTitle.empty()) s.footerView = titleView(s.footerTitle, width, s.footerHeight, grouped);
+        if (!s.headerView && !s.headerTitle.empty())
+            s.headerView = titleView(s.headerTitle, width, s.headerHeight, grouped);
+        if (!s.footerView && !s.footerTitle.empty())
+            s.footerView = titleView(s.footerTitle, width, s.footerHeight, grouped);
         const int rows = std::max(0, ds->tableViewNumberOfRowsInSection(*this, si));
         s.rowTops.resize(static_cast<size_t>(rows) + 1);
         double ry = y + s.headerHeight;
@@ -224,7 +232,10 @@ void TableView::deleteRowsAtIndexPathsWithRowAnimation(const std::vector<IndexPa
     if (m_updateDepth == 0) reloadData();
 }
 
-void TableView::beginUpdates() { CORVINA_ASSERT_MAIN_THREAD(); ++m_updateDepth; }
+void TableView::beginUpdates() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    ++m_updateDepth;
+}
 
 void TableView::endUpdates() {
     CORVINA_ASSERT_MAIN_THREAD();
@@ -347,12 +358,20 @@ void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& 
     const double h = bounds().height();
     double y = contentOffset().y;
     switch (position) {
-        case TableViewScrollPosition::Top: y = r.minY(); break;
-        case TableViewScrollPosition::Middle: y = r.midY() - h / 2; break;
-        case TableViewScrollPosition::Bottom: y = r.maxY() - h; break;
+        case TableViewScrollPosition::Top:
+            y = r.minY();
+            break;
+        case TableViewScrollPosition::Middle:
+            y = r.midY() - h / 2;
+            break;
+        case TableViewScrollPosition::Bottom:
+            y = r.maxY() - h;
+            break;
         case TableViewScrollPosition::None:
-            if (r.minY() < y) y = r.minY();
-            else if (r.maxY() > y + h) y = r.maxY() - h;
+            if (r.minY() < y)
+                y = r.minY();
+            else if (r.maxY() > y + h)
+                y = r.maxY() - h;
             break;
     }
     y = std::clamp(y, minimumContentOffset().y, maximumContentOffset().y);
@@ -418,13 +437,15 @@ void TableView::selectRowAtIndexPathAnimatedScrollPosition(const std::optional<I
     CORVINA_ASSERT_MAIN_THREAD();
     layoutIfNeeded();
     if (m_selected) {
-        if (auto it = m_visible.find(*m_selected); it != m_visible.end()) it->second->setSelectedAnimated(false, animated);
+        if (auto it = m_visible.find(*m_selected); it != m_visible.end())
+            it->second->setSelectedAnimated(false, animated);
         m_selected.reset();
     }
     if (!p || !validRow(*p)) return;
     m_selected = p;
     if (auto it = m_visible.find(*p); it != m_visible.end()) it->second->setSelectedAnimated(true, animated);
-    if (position != TableViewScrollPosition::None) scrollToRowAtIndexPathAtScrollPositionAnimated(*p, position, animated);
+    if (position != TableViewScrollPosition::None)
+        scrollToRowAtIndexPathAtScrollPositionAnimated(*p, position, animated);
 }
 
 void TableView::deselectRowAtIndexPathAnimated(const IndexPath& p, bool animated) {
@@ -469,8 +490,9 @@ void TableView::cellTapped(TableViewCell& cell) {
 void TableView::editingChangedFor(TableViewCell& cell, const IndexPath& p) {
     auto ds = dataSource();
     auto d = delegate();
-    const bool editable = ds && ds->tableViewCanEditRowAtIndexPath(*this, p) &&
-                          (!d || d->tableViewEditingStyleForRowAtIndexPath(*this, p) == TableViewCellEditingStyle::Delete);
+    const bool editable =
+        ds && ds->tableViewCanEditRowAtIndexPath(*this, p) &&
+        (!d || d->tableViewEditingStyleForRowAtIndexPath(*this, p) == TableViewCellEditingStyle::Delete);
     if (cell.isEditing() != m_editing) cell.setEditingAnimated(m_editing, false);
     if (m_editing && editable) {
         std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
@@ -529,7 +551,8 @@ void TableView::hideDeleteConfirmation() {
 void TableView::commitDelete(const IndexPath& p) {
     auto self = shared_from_this();
     hideDeleteConfirmation();
-    if (auto ds = dataSource()) ds->tableViewCommitEditingStyleForRowAtIndexPath(*this, TableViewCellEditingStyle::Delete, p);
+    if (auto ds = dataSource())
+        ds->tableViewCommitEditingStyleForRowAtIndexPath(*this, TableViewCellEditingStyle::Delete, p);
 }
 
 std::shared_ptr<View> TableView::hitTest(Point point) {
@@ -540,11 +563,13 @@ std::shared_ptr<View> TableView::hitTest(Point point) {
 void TableView::ensureSwipe() {
     if (m_swipe) return;
     std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
-    m_swipe = SwipeGestureRecognizer::make(SwipeGestureRecognizer::Left, [weak](const std::shared_ptr<GestureRecognizer>& r) {
-        auto t = weak.lock();
-        if (!t || t->m_editing) return;
-        if (auto p = t->indexPathForRowAtPoint(r->locationInView(t.get()))) t->showDeleteConfirmationForRowAtIndexPath(*p);
-    });
+    m_swipe =
+        SwipeGestureRecognizer::make(SwipeGestureRecognizer::Left, [weak](const std::shared_ptr<GestureRecognizer>& r) {
+            auto t = weak.lock();
+            if (!t || t->m_editing) return;
+            if (auto p = t->indexPathForRowAtPoint(r->locationInView(t.get())))
+                t->showDeleteConfirmationForRowAtIndexPath(*p);
+        });
     addGestureRecognizer(m_swipe);
 }
 

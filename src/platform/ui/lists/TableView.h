@@ -13,10 +13,10 @@
 // delegate's title); tapping it commits the deletion through the data source. In editing
 // mode every editable row shows a delete control that brings up the same button.
 
-#include "platform/ui/views/ScrollView.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/lists/TableViewDelegates.h"
-#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/ScrollView.h"
 
 #include <compare>
 #include <map>
@@ -46,7 +46,10 @@ public:
     void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
 
     double rowHeight() const { return m_rowHeight; }
-    void setRowHeight(double height) { CORVINA_ASSERT_MAIN_THREAD(); m_rowHeight = height; }
+    void setRowHeight(double height) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_rowHeight = height;
+    }
     double sectionHeaderHeight() const { return m_sectionHeaderHeight; }
     void setSectionHeaderHeight(double height) {
         CORVINA_ASSERT_MAIN_THREAD();
@@ -63,9 +66,15 @@ public:
         m_separatorStyle = style;
     }
     const Color& separatorColor() const { return m_separatorColor; }
-    void setSeparatorColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_separatorColor = color; }
+    void setSeparatorColor(const Color& color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_separatorColor = color;
+    }
     bool allowsSelection() const { return m_allowsSelection; }
-    void setAllowsSelection(bool allows) { CORVINA_ASSERT_MAIN_THREAD(); m_allowsSelection = allows; }
+    void setAllowsSelection(bool allows) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_allowsSelection = allows;
+    }
     bool allowsSelectionDuringEditing() const { return m_allowsSelectionDuringEditing; }
     void setAllowsSelectionDuringEditing(bool allows) {
         CORVINA_ASSERT_MAIN_THREAD();
@@ -117,7 +126,10 @@ public:
 
     // Editing ------------------------------------------------------------------------------
     bool isEditing() const { return m_editing; }
-    void setEditing(bool editing) { CORVINA_ASSERT_MAIN_THREAD(); setEditingAnimated(editing, false); }
+    void setEditing(bool editing) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setEditingAnimated(editing, false);
+    }
     void setEditingAnimated(bool editing, bool animated);
     // The row whose delete confirmation shows, if any.
     std::optional<IndexPath> rowShowingDeleteConfirmation() const { return m_confirming; }
@@ -137,7 +149,7 @@ protected:
 private:
     friend class TableViewCell;
     struct Section {
-        double top = 0;            // header's top
+        double top = 0;  // header's top
         double headerHeight = 0;
         double footerHeight = 0;
         std::vector<double> rowTops;  // rows + 1 entries: each row's top, then the rows' end

@@ -1,7 +1,7 @@
 #include "platform/ui/lists/TableViewCell.h"
 
-#include "platform/ui/lists/TableView.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/lists/TableView.h"
 
 #include <fmt/format.h>
 
@@ -103,7 +103,8 @@ void TableViewCell::showDeleteConfirmation(const std::string& title, std::functi
     auto button = Button::make(Rect(bounds().width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, bounds().height()));
     button->setTitleForState(title, ControlStates::Normal);
     button->setBackgroundColor(Color::redColor());
-    button->addAction([onTap = std::move(onTap)](const std::shared_ptr<Control>&) { onTap(); }, ControlEvent::TouchUpInside);
+    button->addAction([onTap = std::move(onTap)](const std::shared_ptr<Control>&) { onTap(); },
+                      ControlEvent::TouchUpInside);
     m_deleteButton = button;
     addSubview(button);
     setNeedsLayout();

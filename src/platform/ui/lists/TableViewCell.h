@@ -4,11 +4,11 @@
 // first use, an accessory, selection state, and the editing controls the table shows (the
 // delete control in editing mode and the delete confirmation button of a swipe).
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/View.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -58,7 +58,10 @@ public:
 
     bool isSelected() const { return m_selected; }
     virtual void setSelectedAnimated(bool selected, bool animated);
-    void setSelected(bool selected) { CORVINA_ASSERT_MAIN_THREAD(); setSelectedAnimated(selected, false); }
+    void setSelected(bool selected) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        setSelectedAnimated(selected, false);
+    }
     bool isHighlighted() const { return m_highlighted; }
     virtual void setHighlightedAnimated(bool highlighted, bool animated);
 

@@ -27,7 +27,16 @@ struct IndexPath {
 
 enum class TableViewStyle { Plain = 0, Grouped = 1 };
 enum class TableViewScrollPosition { None = 0, Top = 1, Middle = 2, Bottom = 3 };
-enum class TableViewRowAnimation { Fade = 0, Right = 1, Left = 2, Top = 3, Bottom = 4, None = 5, Middle = 6, Automatic = 100 };
+enum class TableViewRowAnimation {
+    Fade = 0,
+    Right = 1,
+    Left = 2,
+    Top = 3,
+    Bottom = 4,
+    None = 5,
+    Middle = 6,
+    Automatic = 100
+};
 enum class TableViewCellSeparatorStyle { None = 0, SingleLine = 1, SingleLineEtched = 2 };
 
 class TableViewDataSource {
@@ -43,23 +52,33 @@ public:
     // Empty: no title.
     virtual std::string tableViewTitleForHeaderInSection(TableView& /*tableView*/, int /*section*/) { return {}; }
     virtual std::string tableViewTitleForFooterInSection(TableView& /*tableView*/, int /*section*/) { return {}; }
-    virtual bool tableViewCanEditRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) { return true; }
-    virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView& /*tableView*/, TableViewCellEditingStyle /*style*/,
+    virtual bool tableViewCanEditRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {
+        return true;
+    }
+    virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView& /*tableView*/,
+                                                              TableViewCellEditingStyle /*style*/,
                                                               const IndexPath& /*indexPath*/) {}
 };
 
 class TableViewDelegate : public ScrollViewDelegate {
 public:
     // A negative height means the table's default (rowHeight, or the section heights).
-    virtual double tableViewHeightForRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) { return -1; }
+    virtual double tableViewHeightForRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {
+        return -1;
+    }
     virtual double tableViewHeightForHeaderInSection(TableView& /*tableView*/, int /*section*/) { return -1; }
     virtual double tableViewHeightForFooterInSection(TableView& /*tableView*/, int /*section*/) { return -1; }
-    virtual std::shared_ptr<View> tableViewViewForHeaderInSection(TableView& /*tableView*/, int /*section*/) { return nullptr; }
-    virtual std::shared_ptr<View> tableViewViewForFooterInSection(TableView& /*tableView*/, int /*section*/) { return nullptr; }
+    virtual std::shared_ptr<View> tableViewViewForHeaderInSection(TableView& /*tableView*/, int /*section*/) {
+        return nullptr;
+    }
+    virtual std::shared_ptr<View> tableViewViewForFooterInSection(TableView& /*tableView*/, int /*section*/) {
+        return nullptr;
+    }
     virtual void tableViewWillDisplayCellForRowAtIndexPath(TableView& /*tableView*/, TableViewCell& /*cell*/,
                                                            const IndexPath& /*indexPath*/) {}
     // Return the row to select, another one, or nothing to refuse.
-    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView& /*tableView*/, const IndexPath& indexPath) {
+    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView& /*tableView*/,
+                                                                       const IndexPath& indexPath) {
         return indexPath;
     }
     virtual void tableViewDidSelectRowAtIndexPath(TableView& /*tableView*/, const IndexPath& /*indexPath*/) {}

@@ -10,6 +10,8 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationBar.h"
+#include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
@@ -19,14 +21,12 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Switch.h"
-#include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextMetrics.h"
 #include "platform/ui/text/TextView.h"
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/PagePainter.h"
-#include "platform/ui/text/FontconfigExit.h"
 #include "platform/ui/web/WebView.h"
 
 #include <cairo-ft.h>
@@ -35,9 +35,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -374,8 +374,10 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
         }
         const double sxs[] = {0, caps.left * s, pw - caps.right * s, pw};
         const double sys[] = {0, caps.top * s, ph - caps.bottom * s, ph};
-        const double dxs[] = {r.origin.x, r.origin.x + left, r.origin.x + r.size.width - right, r.origin.x + r.size.width};
-        const double dys[] = {r.origin.y, r.origin.y + top, r.origin.y + r.size.height - bottom, r.origin.y + r.size.height};
+        const double dxs[] = {r.origin.x, r.origin.x + left, r.origin.x + r.size.width - right,
+                              r.origin.x + r.size.width};
+        const double dys[] = {r.origin.y, r.origin.y + top, r.origin.y + r.size.height - bottom,
+                              r.origin.y + r.size.height};
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
                 drawPiece(cr, surface, sxs[col], sys[row], sxs[col + 1] - sxs[col], sys[row + 1] - sys[row],
@@ -418,7 +420,9 @@ public:
         setColor(cr, color);
         showLine(cr, text, font, topLeft.x, topLeft.y + font.pointSize() * 0.1);
     }
-    void drawImage(cairo_t* cr, const Image& image, const Rect& rect) override { ::platform::ui::drawImage(cr, image, rect); }
+    void drawImage(cairo_t* cr, const Image& image, const Rect& rect) override {
+        ::platform::ui::drawImage(cr, image, rect);
+    }
 };
 
 // The program clock's local time as the status bar shows it, "09:41".
@@ -565,11 +569,13 @@ private:
     void drawContent(View& view, const Rect& box) {
         cairo_t* cr = m_cr;
         auto* bar = dynamic_cast<NavigationBar*>(&view);
-        if (std::shared_ptr<Image> own = view.drawnContent()) drawImage(cr, *own, bar ? underStatusBar(*bar, box) : box);
+        if (std::shared_ptr<Image> own = view.drawnContent())
+            drawImage(cr, *own, bar ? underStatusBar(*bar, box) : box);
         if (bar) drawBar(*bar, box);
         if (auto* label = dynamic_cast<Label*>(&view)) {
-            const Color& color = label->isHighlighted() && label->highlightedTextColor() ? *label->highlightedTextColor()
-                                                                                         : label->textColor();
+            const Color& color = label->isHighlighted() && label->highlightedTextColor()
+                                     ? *label->highlightedTextColor()
+                                     : label->textColor();
             drawLines(cr, label->displayedLines(), label->font(), color, box, label->textAlignment(), true);
         } else if (auto* imageView = dynamic_cast<ImageView*>(&view)) {
             if (std::shared_ptr<Image> image = imageView->currentImage())
@@ -607,16 +613,17 @@ private:
             // The toast is its own dark box, sized to its text with 10 points all round.
             const Font font = Font::systemFontOfSize(14);
             const Rect inner = box.insetBy(10, 10);
-            drawLines(cr, TextMetrics::lines(toast->text(), font, inner.size.width + 1), font, Color::whiteColor(), inner,
-                      TextAlignment::Center, true);
+            drawLines(cr, TextMetrics::lines(toast->text(), font, inner.size.width + 1), font, Color::whiteColor(),
+                      inner, TextAlignment::Center, true);
         } else if (auto* hud = dynamic_cast<ProgressHUD*>(&view)) {
             const Rect panel((box.size.width - 140) / 2, (box.size.height - 100) / 2, 140, 100);
             fillRounded(cr, panel, 10, Color(0, 0, 0, 0.8));
             drawSpinner(Rect(panel.origin.x + 50, panel.origin.y + 14, 40, 40), Color::whiteColor());
             const Font font = Font::boldSystemFontOfSize(14);
-            drawLines(cr, TextMetrics::lines(hud->labelText(), font, panel.size.width - 16, LineBreakMode::WordWrapping, 2),
-                      font, Color::whiteColor(), Rect(panel.origin.x + 8, panel.origin.y + 60, panel.size.width - 16, 34),
-                      TextAlignment::Center, true);
+            drawLines(
+                cr, TextMetrics::lines(hud->labelText(), font, panel.size.width - 16, LineBreakMode::WordWrapping, 2),
+                font, Color::whiteColor(), Rect(panel.origin.x + 8, panel.origin.y + 60, panel.size.width - 16, 34),
+                TextAlignment::Center, true);
         }
     }
 
@@ -633,8 +640,8 @@ private:
         if (item == nullptr || item->titleView() || item->title().empty()) return;
         const Font font = Font::boldSystemFontOfSize(17);
         const Rect middle(box.size.width / 4, 0, box.size.width / 2, box.size.height);
-        drawLines(m_cr, TextMetrics::lines(item->title(), font, middle.size.width, LineBreakMode::TruncatingTail, 1), font,
-                  bar.titleColor().value_or(Color::blackColor()), middle, TextAlignment::Center, true);
+        drawLines(m_cr, TextMetrics::lines(item->title(), font, middle.size.width, LineBreakMode::TruncatingTail, 1),
+                  font, bar.titleColor().value_or(Color::blackColor()), middle, TextAlignment::Center, true);
     }
 
     // The laid-out page from the scroll offset down, clipped to the view.
@@ -673,7 +680,9 @@ private:
                 break;
         }
         const bool empty = field.text().empty();
-        const std::string text = empty ? field.placeholder() : field.isSecureTextEntry() ? secureText(field.text()) : field.text();
+        const std::string text = empty                       ? field.placeholder()
+                                 : field.isSecureTextEntry() ? secureText(field.text())
+                                                             : field.text();
         const Color color = empty ? Color(0.7, 0.7, 0.75, 1) : field.textColor();
         drawLines(cr, {text}, field.font(), color, box.insetBy(inset, 0), field.textAlignment(), true);
     }
@@ -842,8 +851,11 @@ std::shared_ptr<Image> imageOf(cairo_surface_t* surface, double scale) {
             if (a == 255) {
                 *out = Rgba{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), 255};
             } else if (a != 0) {
-                auto straight = [&](uint32_t c) { return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a)); };
-                *out = Rgba{straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff), static_cast<uint8_t>(a)};
+                auto straight = [&](uint32_t c) {
+                    return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+                };
+                *out = Rgba{straight((p >> 16) & 0xff), straight((p >> 8) & 0xff), straight(p & 0xff),
+                            static_cast<uint8_t>(a)};
             }
         }
     }
@@ -856,7 +868,8 @@ cairo_surface_t* canvas(Size points, double scale) {
     static cairo_surface_t* kept = nullptr;
     const int width = std::max(1, static_cast<int>(std::lround(points.width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(points.height * scale)));
-    if (kept != nullptr && (cairo_image_surface_get_width(kept) != width || cairo_image_surface_get_height(kept) != height)) {
+    if (kept != nullptr &&
+        (cairo_image_surface_get_width(kept) != width || cairo_image_surface_get_height(kept) != height)) {
         cairo_surface_destroy(kept);
         kept = nullptr;
     }

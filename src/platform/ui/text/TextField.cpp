@@ -1,9 +1,9 @@
 #include "platform/ui/text/TextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/Utf16.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 
@@ -61,11 +61,14 @@ bool TextField::replaceText(Range range, const std::string& replacement) {
     auto self = std::static_pointer_cast<TextField>(shared_from_this());
     auto changed = Utf16::replace(m_text, range, replacement);
     if (!changed) return false;
-    if (auto d = delegate(); d && !d->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
+    if (auto d = delegate();
+        d && !d->textFieldShouldChangeCharactersInRangeReplacementString(*this, range, replacement))
         return false;
     // The delegate may have changed the text itself; apply to what is there now.
-    if (auto again = Utf16::replace(m_text, range, replacement)) m_text = std::move(*again);
-    else return false;
+    if (auto again = Utf16::replace(m_text, range, replacement))
+        m_text = std::move(*again);
+    else
+        return false;
     sendActionsForControlEvents(ControlEvent::EditingChanged);
     NotificationCenter::defaultCenter().post(TextDidChangeNotification, std::static_pointer_cast<View>(self));
     return true;
@@ -95,10 +98,14 @@ void TextField::pressReturn() {
 bool TextField::isClearButtonShown() const {
     if (m_text.empty()) return false;
     switch (m_clearMode) {
-        case ViewMode::Never: return false;
-        case ViewMode::WhileEditing: return m_editing;
-        case ViewMode::UnlessEditing: return !m_editing;
-        case ViewMode::Always: return true;
+        case ViewMode::Never:
+            return false;
+        case ViewMode::WhileEditing:
+            return m_editing;
+        case ViewMode::UnlessEditing:
+            return !m_editing;
+        case ViewMode::Always:
+            return true;
     }
     return false;
 }
@@ -126,8 +133,10 @@ std::vector<std::string> TextField::texts() const {
 
 void TextField::describeProperties(std::string& out) const {
     Control::describeProperties(out);
-    if (m_traits.secureTextEntry) out += fmt::format(" text=<{} hidden>", Utf16::length(m_text));
-    else out += fmt::format(" text=\"{}\"", m_text);
+    if (m_traits.secureTextEntry)
+        out += fmt::format(" text=<{} hidden>", Utf16::length(m_text));
+    else
+        out += fmt::format(" text=\"{}\"", m_text);
     if (!m_placeholder.empty()) out += fmt::format(" placeholder=\"{}\"", m_placeholder);
     if (m_editing) out += " editing";
 }

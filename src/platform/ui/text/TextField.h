@@ -6,11 +6,11 @@
 // Return key asks should-return and sends did-end-on-exit; giving the keyboard up tells
 // did-end-editing. Text set from code asks nobody.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextInputTraits.h"
 #include "platform/ui/text/TextMetrics.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -45,30 +45,63 @@ public:
     ~TextField() override;
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_text = std::move(text); }
+    void setText(std::string text) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_text = std::move(text);
+    }
     const std::string& placeholder() const { return m_placeholder; }
     void setPlaceholder(std::string placeholder) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_placeholder = std::move(placeholder);
     }
     const Font& font() const { return m_font; }
-    void setFont(const Font& font) { CORVINA_ASSERT_MAIN_THREAD(); m_font = font; }
+    void setFont(const Font& font) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_font = font;
+    }
     const Color& textColor() const { return m_textColor; }
-    void setTextColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_textColor = color; }
+    void setTextColor(const Color& color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_textColor = color;
+    }
     TextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(TextAlignment alignment) { CORVINA_ASSERT_MAIN_THREAD(); m_alignment = alignment; }
+    void setTextAlignment(TextAlignment alignment) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_alignment = alignment;
+    }
     BorderStyle borderStyle() const { return m_border; }
-    void setBorderStyle(BorderStyle style) { CORVINA_ASSERT_MAIN_THREAD(); m_border = style; }
+    void setBorderStyle(BorderStyle style) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_border = style;
+    }
     ViewMode clearButtonMode() const { return m_clearMode; }
-    void setClearButtonMode(ViewMode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_clearMode = mode; }
+    void setClearButtonMode(ViewMode mode) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_clearMode = mode;
+    }
     bool isSecureTextEntry() const { return m_traits.secureTextEntry; }
-    void setSecureTextEntry(bool secure) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.secureTextEntry = secure; }
+    void setSecureTextEntry(bool secure) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_traits.secureTextEntry = secure;
+    }
     KeyboardType keyboardType() const { return m_traits.keyboardType; }
-    void setKeyboardType(KeyboardType type) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.keyboardType = type; }
+    void setKeyboardType(KeyboardType type) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_traits.keyboardType = type;
+    }
     ReturnKeyType returnKeyType() const { return m_traits.returnKeyType; }
-    void setReturnKeyType(ReturnKeyType type) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.returnKeyType = type; }
-    void setAutocorrection(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.autocorrection = on; }
-    void setAutocapitalization(int type) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.autocapitalization = type; }
+    void setReturnKeyType(ReturnKeyType type) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_traits.returnKeyType = type;
+    }
+    void setAutocorrection(bool on) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_traits.autocorrection = on;
+    }
+    void setAutocapitalization(int type) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_traits.autocapitalization = type;
+    }
     // A view shown instead of the keyboard; its height is the keyboard's.
     const std::shared_ptr<View>& inputView() const { return m_inputView; }
     void setInputView(std::shared_ptr<View> view) {
@@ -80,7 +113,10 @@ public:
         CORVINA_ASSERT_MAIN_THREAD();
         m_leftView = std::move(view);
     }
-    void setLeftViewMode(ViewMode mode) { CORVINA_ASSERT_MAIN_THREAD(); m_leftViewMode = mode; }
+    void setLeftViewMode(ViewMode mode) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_leftViewMode = mode;
+    }
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<TextFieldDelegate>& d) {

@@ -15,7 +15,19 @@ enum class KeyboardType {
     DecimalPad = 8,
 };
 
-enum class ReturnKeyType { Default = 0, Go = 1, Google = 2, Join = 3, Next = 4, Route = 5, Search = 6, Send = 7, Yahoo = 8, Done = 9, EmergencyCall = 10 };
+enum class ReturnKeyType {
+    Default = 0,
+    Go = 1,
+    Google = 2,
+    Join = 3,
+    Next = 4,
+    Route = 5,
+    Search = 6,
+    Send = 7,
+    Yahoo = 8,
+    Done = 9,
+    EmergencyCall = 10
+};
 
 struct TextInputTraits {
     KeyboardType keyboardType = KeyboardType::Default;

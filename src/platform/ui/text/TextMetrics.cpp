@@ -42,8 +42,10 @@ public:
                 continue;
             }
             if (isBlank(c.codePoint)) {
-                if (m_end > m_begin) m_pending += adv;  // blanks at a line start are dropped
-                else m_begin = i + 1;
+                if (m_end > m_begin)
+                    m_pending += adv;  // blanks at a line start are dropped
+                else
+                    m_begin = i + 1;
                 ++i;
                 continue;
             }

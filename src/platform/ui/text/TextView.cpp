@@ -1,9 +1,9 @@
 #include "platform/ui/text/TextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/Utf16.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <fmt/format.h>
 

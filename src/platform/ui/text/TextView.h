@@ -6,12 +6,12 @@
 // is the text wrapped by word in the width less 10 points, plus 16; the text view scrolls
 // over it as any scroll view does.
 
-#include "platform/ui/text/TextViewDelegate.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextInputTraits.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/text/TextViewDelegate.h"
 #include "platform/ui/views/ScrollView.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
@@ -26,19 +26,40 @@ public:
     ~TextView() override;
 
     const std::string& text() const { return m_text; }
-    void setText(std::string text) { CORVINA_ASSERT_MAIN_THREAD(); m_text = std::move(text); }
+    void setText(std::string text) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_text = std::move(text);
+    }
     const Font& font() const { return m_font; }
-    void setFont(const Font& font) { CORVINA_ASSERT_MAIN_THREAD(); m_font = font; }
+    void setFont(const Font& font) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_font = font;
+    }
     const Color& textColor() const { return m_textColor; }
-    void setTextColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_textColor = color; }
+    void setTextColor(const Color& color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_textColor = color;
+    }
     TextAlignment textAlignment() const { return m_alignment; }
-    void setTextAlignment(TextAlignment a) { CORVINA_ASSERT_MAIN_THREAD(); m_alignment = a; }
+    void setTextAlignment(TextAlignment a) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_alignment = a;
+    }
     bool isEditable() const { return m_editable; }
-    void setEditable(bool editable) { CORVINA_ASSERT_MAIN_THREAD(); m_editable = editable; }
+    void setEditable(bool editable) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_editable = editable;
+    }
     ReturnKeyType returnKeyType() const { return m_traits.returnKeyType; }
-    void setReturnKeyType(ReturnKeyType t) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.returnKeyType = t; }
+    void setReturnKeyType(ReturnKeyType t) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_traits.returnKeyType = t;
+    }
     KeyboardType keyboardType() const { return m_traits.keyboardType; }
-    void setKeyboardType(KeyboardType t) { CORVINA_ASSERT_MAIN_THREAD(); m_traits.keyboardType = t; }
+    void setKeyboardType(KeyboardType t) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_traits.keyboardType = t;
+    }
     const std::shared_ptr<View>& inputView() const { return m_inputView; }
     void setInputView(std::shared_ptr<View> view) {
         CORVINA_ASSERT_MAIN_THREAD();

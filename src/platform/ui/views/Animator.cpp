@@ -85,7 +85,8 @@ void Animator::start(std::unique_ptr<Block> block) {
     const bool forever = block->forever;
     m_running.push_back(std::move(block));
     if (forever) return;  // ends only when removed
-    RunLoop::main().performAfter(secondsToNanos(total), [this, id] { finish(id, true); }, this, blockTag(id));
+    RunLoop::main().performAfter(
+        secondsToNanos(total), [this, id] { finish(id, true); }, this, blockTag(id));
 }
 
 void Animator::finish(uint64_t id, bool finished) {

@@ -1,13 +1,14 @@
 #include "platform/ui/views/BlurModalView.h"
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
-#include "platform/foundation/ThreadCheck.h"
 
 namespace platform::ui {
 
-std::shared_ptr<BlurModalView> BlurModalView::makeWithTitleMessage(const std::string& title, const std::string& message) {
+std::shared_ptr<BlurModalView> BlurModalView::makeWithTitleMessage(const std::string& title,
+                                                                   const std::string& message) {
     constexpr double kWidth = 280, kPad = 12;
     auto box = View::make();
     box->setBackgroundColor(Color(0, 0, 0, 0.8));

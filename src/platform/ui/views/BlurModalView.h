@@ -4,9 +4,9 @@
 // view); hidden by its close button or by hide(). The blur itself is kept as a radius and
 // tint: the screens are headless.
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 
@@ -29,7 +29,10 @@ public:
         m_didHide = std::move(handler);
     }
     double blurRadius() const { return m_blurRadius; }
-    void setBlurRadius(double radius) { CORVINA_ASSERT_MAIN_THREAD(); m_blurRadius = radius; }
+    void setBlurRadius(double radius) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_blurRadius = radius;
+    }
     const std::shared_ptr<Button>& dismissButton() const { return m_dismiss; }
     const std::shared_ptr<View>& contentView() const { return m_content; }
 

@@ -1,13 +1,13 @@
 #include "platform/ui/views/Carousel.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "platform/foundation/ThreadCheck.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace platform::ui {
 
@@ -130,8 +130,10 @@ void Carousel::loadVisible() {
     for (size_t i = 0; i < m_placeholders.size(); ++i) {
         // Half before the first item, half after the last.
         const auto half = static_cast<long>(m_placeholders.size() / 2);
-        const long slot = static_cast<long>(i) < half ? static_cast<long>(i) - half : m_count + static_cast<long>(i) - half;
-        m_placeholders[i]->setCenter({w / 2 + (static_cast<double>(slot) - m_offset) * m_itemWidth, bounds().height() / 2});
+        const long slot =
+            static_cast<long>(i) < half ? static_cast<long>(i) - half : m_count + static_cast<long>(i) - half;
+        m_placeholders[i]->setCenter(
+            {w / 2 + (static_cast<double>(slot) - m_offset) * m_itemWidth, bounds().height() / 2});
     }
 }
 
@@ -256,9 +258,11 @@ void Carousel::handlePan() {
     }
     if (state != GestureRecognizer::State::Ended && state != GestureRecognizer::State::Cancelled) return;
     double velocity = 0;  // items per second
-    if (state == GestureRecognizer::State::Ended && !m_samples.empty() && now - m_samples.back().time <= kVelocityWindow) {
+    if (state == GestureRecognizer::State::Ended && !m_samples.empty() &&
+        now - m_samples.back().time <= kVelocityWindow) {
         const Sample* first = &m_samples.back();
-        for (auto it = m_samples.rbegin(); it != m_samples.rend() && now - it->time <= kVelocityWindow; ++it) first = &*it;
+        for (auto it = m_samples.rbegin(); it != m_samples.rend() && now - it->time <= kVelocityWindow; ++it)
+            first = &*it;
         const double dt = std::chrono::duration<double>(now - first->time).count();
         if (dt > 0) velocity = -(x - first->x) / dt / m_itemWidth;
     }

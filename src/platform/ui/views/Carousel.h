@@ -11,8 +11,8 @@
 // scrolls it to the centre and selects it.
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 
@@ -79,7 +79,10 @@ public:
     CarouselType type() const { return m_type; }
     void setType(CarouselType type);
     bool isScrollEnabled() const { return m_scrollEnabled; }
-    void setScrollEnabled(bool enabled) { CORVINA_ASSERT_MAIN_THREAD(); m_scrollEnabled = enabled; }
+    void setScrollEnabled(bool enabled) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_scrollEnabled = enabled;
+    }
 
     void reloadData();
     int numberOfItems() const { return m_count; }

@@ -2,9 +2,9 @@
 
 #include "platform/ui/images/Image.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace platform::ui {
 
@@ -24,7 +24,8 @@ int byteAt(std::string_view s, size_t i) {
 int to255(double v) { return static_cast<int>(std::lround(v * 255)); }
 }  // namespace
 
-Color::Color(double r, double g, double b, double a) : m_r(clamp01(r)), m_g(clamp01(g)), m_b(clamp01(b)), m_a(clamp01(a)) {}
+Color::Color(double r, double g, double b, double a)
+    : m_r(clamp01(r)), m_g(clamp01(g)), m_b(clamp01(b)), m_a(clamp01(a)) {}
 
 Color Color::colorWithPatternImage(std::shared_ptr<Image> image) {
     Color c(0, 0, 0, 1);
@@ -33,10 +34,13 @@ Color Color::colorWithPatternImage(std::shared_ptr<Image> image) {
 }
 
 std::optional<Color> Color::fromHexString(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n')) text.remove_prefix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n'))
+        text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
-    if (text.starts_with('#')) text.remove_prefix(1);
-    else if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
+    if (text.starts_with('#'))
+        text.remove_prefix(1);
+    else if (text.starts_with("0x") || text.starts_with("0X"))
+        text.remove_prefix(2);
     if (text.size() != 6 && text.size() != 8) return std::nullopt;
     int parts[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < text.size() / 2; ++i) {
@@ -61,7 +65,8 @@ std::string Color::describe() const {
 bool Color::operator==(const Color& o) const {
     const std::string a = m_pattern ? m_pattern->name() : std::string();
     const std::string b = o.m_pattern ? o.m_pattern->name() : std::string();
-    return m_r == o.m_r && m_g == o.m_g && m_b == o.m_b && m_a == o.m_a && (m_pattern != nullptr) == (o.m_pattern != nullptr) && a == b;
+    return m_r == o.m_r && m_g == o.m_g && m_b == o.m_b && m_a == o.m_a &&
+           (m_pattern != nullptr) == (o.m_pattern != nullptr) && a == b;
 }
 
 }  // namespace platform::ui

@@ -8,12 +8,12 @@
 
 namespace platform::ui {
 
-std::shared_ptr<ExpandingButtonBar> ExpandingButtonBar::make(std::shared_ptr<Image> image, std::shared_ptr<Image> selectedImage,
-                                                             std::shared_ptr<Image> toggledImage,
-                                                             std::shared_ptr<Image> toggledSelectedImage,
-                                                             std::vector<std::shared_ptr<Button>> buttons, Point center) {
+std::shared_ptr<ExpandingButtonBar> ExpandingButtonBar::make(
+    std::shared_ptr<Image> image, std::shared_ptr<Image> selectedImage, std::shared_ptr<Image> toggledImage,
+    std::shared_ptr<Image> toggledSelectedImage, std::vector<std::shared_ptr<Button>> buttons, Point center) {
     const Size s = image && image->size().width > 0 ? image->size() : Size{40, 40};
-    auto bar = std::make_shared<ExpandingButtonBar>(Rect(center.x - s.width / 2, center.y - s.height / 2, s.width, s.height));
+    auto bar =
+        std::make_shared<ExpandingButtonBar>(Rect(center.x - s.width / 2, center.y - s.height / 2, s.width, s.height));
     bar->m_images[0] = std::move(image);
     bar->m_images[1] = std::move(selectedImage);
     bar->m_images[2] = std::move(toggledImage);
@@ -63,9 +63,7 @@ void ExpandingButtonBar::later(bool appear, bool animated) {
         if (auto d = b->delegate()) appear ? d->expandingBarDidAppear(*b) : d->expandingBarDidDisappear(*b);
     };
     RunLoop::main().cancelPerforms(this, "did");
-    RunLoop::main().performAfter(animated ? secondsToNanos(kAnimationSeconds)
-                                          : Nanos(0),
-                                 fire, this, "did");
+    RunLoop::main().performAfter(animated ? secondsToNanos(kAnimationSeconds) : Nanos(0), fire, this, "did");
 }
 
 void ExpandingButtonBar::showButtonsAnimated(bool animated) {

@@ -3,9 +3,9 @@
 // above it, when set to open upwards), and tapped again gathers them back. The delegate hears will and did for
 // both directions; "did" comes on the main run loop after the animation's duration.
 
-#include "platform/ui/views/ExpandingButtonBarDelegate.h"
-#include "platform/ui/controls/Button.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ExpandingButtonBarDelegate.h"
 
 namespace platform::ui {
 
@@ -32,7 +32,10 @@ public:
     const std::vector<std::shared_ptr<Button>>& buttons() const { return m_buttons; }
     bool isExpanded() const { return m_expanded; }
     bool spins() const { return m_spin; }
-    void setSpin(bool spin) { CORVINA_ASSERT_MAIN_THREAD(); m_spin = spin; }
+    void setSpin(bool spin) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_spin = spin;
+    }
     bool opensUpwards() const { return m_upwards; }
     void setOpensUpwards(bool upwards) {
         CORVINA_ASSERT_MAIN_THREAD();

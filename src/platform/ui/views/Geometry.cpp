@@ -1,13 +1,11 @@
 #include "platform/ui/views/Geometry.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace platform::ui {
 
-bool Rect::intersects(const Rect& r) const {
-    return !intersection(r).isEmpty();
-}
+bool Rect::intersects(const Rect& r) const { return !intersection(r).isEmpty(); }
 
 Rect Rect::intersection(const Rect& r) const {
     const double x0 = std::max(minX(), r.minX());
@@ -33,9 +31,8 @@ AffineTransform AffineTransform::makeRotation(double radians) {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& t) const {
-    return {a * t.a + b * t.c,           a * t.b + b * t.d,
-            c * t.a + d * t.c,           c * t.b + d * t.d,
-            tx * t.a + ty * t.c + t.tx,  tx * t.b + ty * t.d + t.ty};
+    return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+            c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
 }
 
 AffineTransform AffineTransform::invert() const {

@@ -44,7 +44,9 @@ struct Rect {
     bool intersects(const Rect& r) const;
     Rect intersection(const Rect& r) const;  // empty rect at the origin when disjoint
     Rect unionWith(const Rect& r) const;
-    Rect insetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy}; }
+    Rect insetBy(double dx, double dy) const {
+        return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
+    }
     Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
 
     bool operator==(const Rect&) const = default;

@@ -6,7 +6,8 @@
 
 namespace platform::ui {
 
-std::shared_ptr<PopoutMenuItem> PopoutMenuItem::make(std::shared_ptr<Image> image, std::shared_ptr<Image> highlightedImage,
+std::shared_ptr<PopoutMenuItem> PopoutMenuItem::make(std::shared_ptr<Image> image,
+                                                     std::shared_ptr<Image> highlightedImage,
                                                      std::shared_ptr<Image> contentImage,
                                                      std::shared_ptr<Image> highlightedContentImage, std::string name) {
     auto item = std::make_shared<PopoutMenuItem>();

@@ -3,8 +3,8 @@
 // item closes the menu and tells the delegate the item's index. The menu view covers the
 // area it is given (the screen's view); while closed only the start button takes touches.
 
-#include "platform/ui/controls/Button.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/Button.h"
 
 namespace platform::ui {
 

@@ -8,7 +8,7 @@
 namespace platform::ui {
 
 std::shared_ptr<PopoverMenu> PopoverMenu::showInViewFromPoint(const std::shared_ptr<View>& view, Point point,
-                                                             std::vector<std::string> titles, Choice choice) {
+                                                              std::vector<std::string> titles, Choice choice) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!view || titles.empty()) return nullptr;
     auto menu = std::make_shared<PopoverMenu>(view->bounds());

@@ -24,7 +24,7 @@ public:
 
     // The menu, already in `view`; nullptr (nothing shown) without a view or titles.
     static std::shared_ptr<PopoverMenu> showInViewFromPoint(const std::shared_ptr<View>& view, Point point,
-                                                           std::vector<std::string> titles, Choice choice);
+                                                            std::vector<std::string> titles, Choice choice);
     explicit PopoverMenu(const Rect& frame) : View(frame) {}
 
     const std::vector<std::string>& titles() const { return m_titles; }

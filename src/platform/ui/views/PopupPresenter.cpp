@@ -1,7 +1,7 @@
 #include "platform/ui/views/PopupPresenter.h"
 
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 #include <map>
 

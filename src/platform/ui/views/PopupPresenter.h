@@ -7,8 +7,17 @@
 
 namespace platform::ui {
 
-enum class PopupAnimationType { Fade = 0, SlideBottomTop = 1, SlideBottomBottom = 2, SlideTopTop = 3, SlideTopBottom = 4,
-                                SlideLeftLeft = 5, SlideLeftRight = 6, SlideRightLeft = 7, SlideRightRight = 8 };
+enum class PopupAnimationType {
+    Fade = 0,
+    SlideBottomTop = 1,
+    SlideBottomBottom = 2,
+    SlideTopTop = 3,
+    SlideTopBottom = 4,
+    SlideLeftLeft = 5,
+    SlideLeftRight = 6,
+    SlideRightLeft = 7,
+    SlideRightRight = 8
+};
 
 class PopupPresenter {
 public:

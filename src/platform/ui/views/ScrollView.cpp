@@ -1,12 +1,12 @@
 #include "platform/ui/views/ScrollView.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/gestures/PanGestureRecognizer.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace platform::ui {
 
@@ -151,10 +151,14 @@ void ScrollView::scrollRectToVisibleAnimated(const Rect& rect, bool animated) {
     CORVINA_ASSERT_MAIN_THREAD();
     const Rect visible = bounds();
     Point target = visible.origin;
-    if (rect.minX() < visible.minX()) target.x = rect.minX();
-    else if (rect.maxX() > visible.maxX()) target.x = std::min(rect.minX(), rect.maxX() - visible.width());
-    if (rect.minY() < visible.minY()) target.y = rect.minY();
-    else if (rect.maxY() > visible.maxY()) target.y = std::min(rect.minY(), rect.maxY() - visible.height());
+    if (rect.minX() < visible.minX())
+        target.x = rect.minX();
+    else if (rect.maxX() > visible.maxX())
+        target.x = std::min(rect.minX(), rect.maxX() - visible.width());
+    if (rect.minY() < visible.minY())
+        target.y = rect.minY();
+    else if (rect.maxY() > visible.maxY())
+        target.y = std::min(rect.minY(), rect.maxY() - visible.height());
     setContentOffsetAnimated(clamp(target), animated);
 }
 
@@ -212,7 +216,8 @@ void ScrollView::handlePan() {
 
     // Lift: the finger's speed over its last moves, in content points per second.
     Point velocity;
-    if (state == GestureRecognizer::State::Ended && !m_samples.empty() && now - m_samples.back().time <= kVelocityWindow) {
+    if (state == GestureRecognizer::State::Ended && !m_samples.empty() &&
+        now - m_samples.back().time <= kVelocityWindow) {
         m_samples.push_back({now, finger});
         const Sample* first = &m_samples.back();
         for (auto it = m_samples.rbegin(); it != m_samples.rend() && now - it->time <= kVelocityWindow; ++it)
@@ -257,8 +262,10 @@ Point ScrollView::restingOffset(Point velocity) const {
             if (size[axis] <= 0) continue;
             double page = std::round(pos[axis] / size[axis]);
             const double startPage = std::round(start[axis] / size[axis]);
-            if (v[axis] > kPagingFlick) page = std::min(startPage + 1, std::ceil(pos[axis] / size[axis]));
-            else if (v[axis] < -kPagingFlick) page = std::max(startPage - 1, std::floor(pos[axis] / size[axis]));
+            if (v[axis] > kPagingFlick)
+                page = std::min(startPage + 1, std::ceil(pos[axis] / size[axis]));
+            else if (v[axis] < -kPagingFlick)
+                page = std::max(startPage - 1, std::floor(pos[axis] / size[axis]));
             *dst[axis] = page * size[axis];
         }
         return clamp(out);
@@ -275,8 +282,8 @@ void ScrollView::endDecelerating() {
 }
 
 void ScrollView::describeProperties(std::string& out) const {
-    fmt::format_to(std::back_inserter(out), " contentSize={{{:g}, {:g}}} contentOffset={{{:g}, {:g}}}", contentSize().width,
-                   contentSize().height, contentOffset().x, contentOffset().y);
+    fmt::format_to(std::back_inserter(out), " contentSize={{{:g}, {:g}}} contentOffset={{{:g}, {:g}}}",
+                   contentSize().width, contentSize().height, contentOffset().x, contentOffset().y);
     if (m_paging) out += " paging";
 }
 

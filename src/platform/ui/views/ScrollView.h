@@ -12,8 +12,8 @@
 // did-end-scrolling-animation after 0.3 s.
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/views/View.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/views/View.h"
 
 namespace platform::ui {
 
@@ -62,13 +62,25 @@ public:
     void scrollRectToVisibleAnimated(const Rect& rect, bool animated);
 
     bool isPagingEnabled() const { return m_paging; }
-    void setPagingEnabled(bool paging) { CORVINA_ASSERT_MAIN_THREAD(); m_paging = paging; }
+    void setPagingEnabled(bool paging) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_paging = paging;
+    }
     bool bounces() const { return m_bounces; }
-    void setBounces(bool bounces) { CORVINA_ASSERT_MAIN_THREAD(); m_bounces = bounces; }
+    void setBounces(bool bounces) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_bounces = bounces;
+    }
     bool alwaysBounceVertical() const { return m_alwaysBounceVertical; }
-    void setAlwaysBounceVertical(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_alwaysBounceVertical = on; }
+    void setAlwaysBounceVertical(bool on) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_alwaysBounceVertical = on;
+    }
     bool alwaysBounceHorizontal() const { return m_alwaysBounceHorizontal; }
-    void setAlwaysBounceHorizontal(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_alwaysBounceHorizontal = on; }
+    void setAlwaysBounceHorizontal(bool on) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_alwaysBounceHorizontal = on;
+    }
     bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled);
     bool showsVerticalScrollIndicator() const { return m_showsVertical; }
@@ -82,7 +94,10 @@ public:
         m_showsHorizontal = shows;
     }
     bool scrollsToTop() const { return m_scrollsToTop; }
-    void setScrollsToTop(bool on) { CORVINA_ASSERT_MAIN_THREAD(); m_scrollsToTop = on; }
+    void setScrollsToTop(bool on) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_scrollsToTop = on;
+    }
     void flashScrollIndicators() { ++m_flashCount; }
     int flashCount() const { return m_flashCount; }
 

@@ -1,15 +1,15 @@
 #include "platform/ui/views/View.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Animator.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
-#include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/app/Window.h"
-#include "platform/foundation/ThreadCheck.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -419,7 +419,7 @@ void View::setAnimationDelay(double seconds) {
     CORVINA_ASSERT_MAIN_THREAD();
     Animator::shared().setDelay(seconds);
 }
-void View::setAnimationCurve(int /*curve*/) { CORVINA_ASSERT_MAIN_THREAD();}
+void View::setAnimationCurve(int /*curve*/) { CORVINA_ASSERT_MAIN_THREAD(); }
 void View::setAnimationRepeatCount(double count) {
     CORVINA_ASSERT_MAIN_THREAD();
     Animator::shared().setRepeatCount(count);

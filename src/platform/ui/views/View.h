@@ -11,10 +11,10 @@
 // Subclasses (controls, scroll and table views) override layoutSubviews(), sizeThatFits(),
 // className() and describeProperties().
 
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/app/Responder.h"
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
-#include "platform/ui/app/Responder.h"
-#include "platform/foundation/ThreadCheck.h"
 
 #include <functional>
 #include <map>
@@ -59,7 +59,10 @@ public:
         FlexibleBottomMargin = 32,
     };
     unsigned autoresizingMask() const { return m_autoresizingMask; }
-    void setAutoresizingMask(unsigned mask) { CORVINA_ASSERT_MAIN_THREAD(); m_autoresizingMask = mask; }
+    void setAutoresizingMask(unsigned mask) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_autoresizingMask = mask;
+    }
 
     // Look -----------------------------------------------------------------------------
     double alpha() const { return m_alpha; }
@@ -67,38 +70,74 @@ public:
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden);
     int tag() const { return m_tag; }
-    void setTag(int tag) { CORVINA_ASSERT_MAIN_THREAD(); m_tag = tag; }
+    void setTag(int tag) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_tag = tag;
+    }
     const std::optional<Color>& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(std::optional<Color> color);
     bool clipsToBounds() const { return m_clipsToBounds; }
-    void setClipsToBounds(bool clips) { CORVINA_ASSERT_MAIN_THREAD(); m_clipsToBounds = clips; }
+    void setClipsToBounds(bool clips) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_clipsToBounds = clips;
+    }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) {
         CORVINA_ASSERT_MAIN_THREAD();
         m_userInteractionEnabled = enabled;
     }
     bool isExclusiveTouch() const { return m_exclusiveTouch; }
-    void setExclusiveTouch(bool exclusive) { CORVINA_ASSERT_MAIN_THREAD(); m_exclusiveTouch = exclusive; }
+    void setExclusiveTouch(bool exclusive) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_exclusiveTouch = exclusive;
+    }
     bool isOpaque() const { return m_opaque; }
-    void setOpaque(bool opaque) { CORVINA_ASSERT_MAIN_THREAD(); m_opaque = opaque; }
+    void setOpaque(bool opaque) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_opaque = opaque;
+    }
 
     // What the phone kept on the view's layer.
     double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius) { CORVINA_ASSERT_MAIN_THREAD(); m_cornerRadius = radius; }
+    void setCornerRadius(double radius) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_cornerRadius = radius;
+    }
     bool masksToBounds() const { return m_clipsToBounds; }
-    void setMasksToBounds(bool masks) { CORVINA_ASSERT_MAIN_THREAD(); m_clipsToBounds = masks; }
+    void setMasksToBounds(bool masks) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_clipsToBounds = masks;
+    }
     double borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(double width) { CORVINA_ASSERT_MAIN_THREAD(); m_borderWidth = width; }
+    void setBorderWidth(double width) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_borderWidth = width;
+    }
     const Color& borderColor() const { return m_borderColor; }
-    void setBorderColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_borderColor = color; }
+    void setBorderColor(const Color& color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_borderColor = color;
+    }
     const Color& shadowColor() const { return m_shadowColor; }
-    void setShadowColor(const Color& color) { CORVINA_ASSERT_MAIN_THREAD(); m_shadowColor = color; }
+    void setShadowColor(const Color& color) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_shadowColor = color;
+    }
     Size shadowOffset() const { return m_shadowOffset; }
-    void setShadowOffset(Size offset) { CORVINA_ASSERT_MAIN_THREAD(); m_shadowOffset = offset; }
+    void setShadowOffset(Size offset) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_shadowOffset = offset;
+    }
     double shadowOpacity() const { return m_shadowOpacity; }
-    void setShadowOpacity(double opacity) { CORVINA_ASSERT_MAIN_THREAD(); m_shadowOpacity = opacity; }
+    void setShadowOpacity(double opacity) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_shadowOpacity = opacity;
+    }
     double shadowRadius() const { return m_shadowRadius; }
-    void setShadowRadius(double radius) { CORVINA_ASSERT_MAIN_THREAD(); m_shadowRadius = radius; }
+    void setShadowRadius(double radius) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_shadowRadius = radius;
+    }
 
     // Tree -----------------------------------------------------------------------------
     std::shared_ptr<View> superview() const { return m_superview.lock(); }
@@ -128,7 +167,10 @@ public:
 
     // Layout ---------------------------------------------------------------------------
     virtual void layoutSubviews() {}
-    void setNeedsLayout() { CORVINA_ASSERT_MAIN_THREAD(); m_needsLayout = true; }
+    void setNeedsLayout() {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_needsLayout = true;
+    }
     bool needsLayout() const { return m_needsLayout; }
     // Lays out this view and its subtree where needed, parents before children.
     void layoutIfNeeded();

@@ -15,7 +15,9 @@ namespace {
 // Where the glyphs' baseline sits below the top of a line box, as the renderer draws a line.
 constexpr double kAscent = 1.08;
 
-Color pageColor(const litehtml::web_color& c) { return {c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0}; }
+Color pageColor(const litehtml::web_color& c) {
+    return {c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0};
+}
 
 void fillPageRect(cairo_t* cr, const Rect& r, const litehtml::web_color& color) {
     if (color.alpha == 0 || r.size.width <= 0 || r.size.height <= 0) return;
@@ -27,7 +29,9 @@ void fillPageRect(cairo_t* cr, const Rect& r, const litehtml::web_color& color) 
 Rect pageRect(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
 
 // The length in bytes of the UTF-8 character starting with `lead` (a broken byte counts alone).
-size_t utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1; }
+size_t utf8Length(unsigned char lead) {
+    return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+}
 
 char32_t utf8CodePoint(std::string_view c) {
     if (c.size() == 1) return static_cast<unsigned char>(c[0]);
@@ -44,20 +48,22 @@ const PageContainer::FontEntry* PageContainer::fontAt(litehtml::uint_ptr handle)
     return handle >= 1 && handle <= m_fonts.size() ? &m_fonts[handle - 1] : nullptr;
 }
 
-litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style italic,
-                                              unsigned int decoration, litehtml::font_metrics* fm) {
+litehtml::uint_ptr PageContainer::create_font(const litehtml::tchar_t*, int size, int weight,
+                                              litehtml::font_style italic, unsigned int decoration,
+                                              litehtml::font_metrics* fm) {
     const double points = size > 0 ? size : get_default_font_size();
     FontEntry entry;
-    entry.font = weight >= 600                              ? Font::boldSystemFontOfSize(points)
+    entry.font = weight >= 600                         ? Font::boldSystemFontOfSize(points)
                  : italic == litehtml::fontStyleItalic ? Font::italicSystemFontOfSize(points)
-                                                          : Font::systemFontOfSize(points);
+                                                       : Font::systemFontOfSize(points);
     entry.decoration = decoration;
     if (fm != nullptr) {
         fm->height = static_cast<int>(std::lround(entry.font.lineHeight()));
         fm->ascent = static_cast<int>(std::lround(points * kAscent));
         fm->descent = fm->height - fm->ascent;
         fm->x_height = static_cast<int>(std::lround(points / 2));
-        fm->draw_spaces = (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
+        fm->draw_spaces =
+            (decoration & (litehtml::font_decoration_underline | litehtml::font_decoration_linethrough)) != 0;
     }
     m_fonts.push_back(entry);
     return m_fonts.size();
@@ -132,16 +138,19 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
     m_painter->drawImage(cr, image ? *image : *Image::make(bg.image, place.size), place);
 }
 
-void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& pos, bool) {
+void PageContainer::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
+                                 const litehtml::position& pos, bool) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     const auto shown = [](const litehtml::border& b) {
         return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden;
     };
     const double x = pos.x, y = pos.y, w = pos.width, h = pos.height;
     if (shown(borders.top)) fillPageRect(cr, Rect(x, y, w, borders.top.width), borders.top.color);
-    if (shown(borders.bottom)) fillPageRect(cr, Rect(x, y + h - borders.bottom.width, w, borders.bottom.width), borders.bottom.color);
+    if (shown(borders.bottom))
+        fillPageRect(cr, Rect(x, y + h - borders.bottom.width, w, borders.bottom.width), borders.bottom.color);
     if (shown(borders.left)) fillPageRect(cr, Rect(x, y, borders.left.width, h), borders.left.color);
-    if (shown(borders.right)) fillPageRect(cr, Rect(x + w - borders.right.width, y, borders.right.width, h), borders.right.color);
+    if (shown(borders.right))
+        fillPageRect(cr, Rect(x + w - borders.right.width, y, borders.right.width, h), borders.right.color);
 }
 
 void PageContainer::set_caption(const litehtml::tchar_t* caption) { m_caption = caption != nullptr ? caption : ""; }

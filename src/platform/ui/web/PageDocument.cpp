@@ -95,7 +95,9 @@ litehtml::element::ptr childWhere(const litehtml::element::ptr& el, Predicate pr
     return nullptr;
 }
 
-Rect placementRect(const litehtml::position& p) { return {double(p.x), double(p.y), double(p.width), double(p.height)}; }
+Rect placementRect(const litehtml::position& p) {
+    return {double(p.x), double(p.y), double(p.width), double(p.height)};
+}
 
 }  // namespace
 
@@ -113,7 +115,8 @@ void PageDocument::load(const std::string& html, const std::string& baseURL) {
 }
 
 void PageDocument::append(const std::string& html) {
-    const litehtml::element::ptr body = m_document ? childWhere(m_document->root(), [](const auto& el) { return el->is_body(); }) : nullptr;
+    const litehtml::element::ptr body =
+        m_document ? childWhere(m_document->root(), [](const auto& el) { return el->is_body(); }) : nullptr;
     if (!body) {
         load(html, m_container->baseURL());
         return;
@@ -123,13 +126,15 @@ void PageDocument::append(const std::string& html) {
     const size_t before = body->get_children_count();
     m_document->append_children_from_utf8(*body, html.c_str());
     std::vector<litehtml::element::ptr> wrappers;
-    for (size_t i = before; i < body->get_children_count(); ++i) wrappers.push_back(body->get_child(static_cast<int>(i)));
+    for (size_t i = before; i < body->get_children_count(); ++i)
+        wrappers.push_back(body->get_child(static_cast<int>(i)));
     for (const auto& wrapper : wrappers) {
         body->removeChild(wrapper);
         std::vector<litehtml::element::ptr> moved;
         for (size_t i = 0; i < wrapper->get_children_count(); ++i) {
             const auto part = wrapper->get_child(static_cast<int>(i));
-            for (size_t k = 0; k < part->get_children_count(); ++k) moved.push_back(part->get_child(static_cast<int>(k)));
+            for (size_t k = 0; k < part->get_children_count(); ++k)
+                moved.push_back(part->get_child(static_cast<int>(k)));
         }
         for (const auto& el : moved) body->appendChild(el);
     }
@@ -148,8 +153,9 @@ double PageDocument::height() const { return m_document ? m_document->height() :
 void PageDocument::draw(cairo_t* cr, PagePainter& painter, double offsetY, const Rect& visible) {
     if (!m_document) return;
     m_container->setPainter(&painter);
-    const litehtml::position clip(static_cast<int>(std::floor(visible.origin.x)), static_cast<int>(std::floor(visible.origin.y)),
-                                  static_cast<int>(std::ceil(visible.size.width)), static_cast<int>(std::ceil(visible.size.height)));
+    const litehtml::position clip(
+        static_cast<int>(std::floor(visible.origin.x)), static_cast<int>(std::floor(visible.origin.y)),
+        static_cast<int>(std::ceil(visible.size.width)), static_cast<int>(std::ceil(visible.size.height)));
     m_document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, -static_cast<int>(std::lround(offsetY)), &clip);
     m_container->setPainter(nullptr);
 }

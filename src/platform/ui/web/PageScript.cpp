@@ -129,13 +129,17 @@ void PageScript::defineDocument() {
     duk_push_global_object(ctx);  // this
     duk_push_object(ctx);         // page
     const duk_function_list_entry natives[] = {
-        {"write", PageScriptNatives::write, 1},           {"navigate", PageScriptNatives::navigate, 1},
-        {"location", PageScriptNatives::location, 0},     {"scrollHeight", PageScriptNatives::scrollHeight, 0},
-        {"title", PageScriptNatives::title, 0},           {"setTitle", PageScriptNatives::setTitle, 1},
+        {"write", PageScriptNatives::write, 1},
+        {"navigate", PageScriptNatives::navigate, 1},
+        {"location", PageScriptNatives::location, 0},
+        {"scrollHeight", PageScriptNatives::scrollHeight, 0},
+        {"title", PageScriptNatives::title, 0},
+        {"setTitle", PageScriptNatives::setTitle, 1},
         {nullptr, nullptr, 0},
     };
     duk_put_function_list(ctx, -1, natives);
-    if (duk_pcall_method(ctx, 1) != 0) platform::logf("PageScript: the document does not build: {}", duk_safe_to_string(ctx, -1));
+    if (duk_pcall_method(ctx, 1) != 0)
+        platform::logf("PageScript: the document does not build: {}", duk_safe_to_string(ctx, -1));
     duk_pop(ctx);
 }
 
@@ -159,7 +163,8 @@ void PageScript::runScriptsOf(const std::string& html) {
         const size_t close = findNoCase(html, "</script", open);
         const std::string tag = html.substr(at, open - at);
         // Scripts named by address are not fetched: the program's pages carry theirs inline.
-        if (findNoCase(tag, " src", 0) == std::string::npos) evaluate(html.substr(open + 1, std::min(close, html.size()) - open - 1));
+        if (findNoCase(tag, " src", 0) == std::string::npos)
+            evaluate(html.substr(open + 1, std::min(close, html.size()) - open - 1));
         if (close == std::string::npos) return;
         at = close + 8;
     }
@@ -170,11 +175,16 @@ std::string PageScript::escapeString(std::string_view text) {
     out.reserve(text.size() + text.size() / 8 + 8);
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '\\') out += "\\\\";
-        else if (c == '"') out += "\\\"";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+                 (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
             // U+2028 and U+2029 end a line inside a script.
             out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
             i += 2;

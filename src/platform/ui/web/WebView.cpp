@@ -11,8 +11,8 @@
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Value.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <map>
 
 namespace platform::ui {
@@ -58,10 +58,11 @@ std::shared_ptr<ScrollView> WebView::scrollView() {
         m_scrollView = ScrollView::make(bounds());
         addSubview(m_scrollView);
         std::weak_ptr<View> weak = weak_from_this();
-        m_scrollView->addGestureRecognizer(TapGestureRecognizer::make([weak](const std::shared_ptr<GestureRecognizer>& tap) {
-            auto self = std::static_pointer_cast<WebView>(weak.lock());
-            if (self) self->tapPageAtPoint(tap->locationInView(self.get()));
-        }));
+        m_scrollView->addGestureRecognizer(
+            TapGestureRecognizer::make([weak](const std::shared_ptr<GestureRecognizer>& tap) {
+                auto self = std::static_pointer_cast<WebView>(weak.lock());
+                if (self) self->tapPageAtPoint(tap->locationInView(self.get()));
+            }));
     }
     return m_scrollView;
 }
@@ -144,7 +145,8 @@ void WebView::goBack() {
     // The engine asks about the move itself.
     if (m_remote) return m_remote->goBack();
     const Entry e = m_history[static_cast<size_t>(m_index - 1)];
-    if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request, WebViewNavigationType::BackForward))
+    if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request,
+             WebViewNavigationType::BackForward))
         return;
     --m_index;
     start(e, WebViewNavigationType::BackForward, false);
@@ -154,7 +156,8 @@ void WebView::goForward() {
     if (!canGoForward()) return;
     if (m_remote) return m_remote->goForward();
     const Entry e = m_history[static_cast<size_t>(m_index + 1)];
-    if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request, WebViewNavigationType::BackForward))
+    if (!ask(e.isHTML ? http::get(e.base.empty() ? "about:blank" : e.base) : e.request,
+             WebViewNavigationType::BackForward))
         return;
     ++m_index;
     start(e, WebViewNavigationType::BackForward, false);
@@ -206,8 +209,10 @@ void WebView::start(const Entry& entry, WebViewNavigationType type, bool record)
     } else if (scheme == "file") {
         std::string error;
         auto data = readFile(request.url.substr(std::min(request.url.size(), size_t{7})), &error);
-        if (data) later([url = request.url, body = std::move(*data)](WebView& w) { w.finish(url, body); });
-        else later([error](WebView& w) { w.fail(error); });
+        if (data)
+            later([url = request.url, body = std::move(*data)](WebView& w) { w.finish(url, body); });
+        else
+            later([error](WebView& w) { w.fail(error); });
     } else {
         later([url = request.url](WebView& w) { w.fail("unsupported URL: " + url); });
     }
@@ -222,32 +227,38 @@ void WebView::fetch(http::Request request, int redirects) {
         return w && w->m_generation == generation ? w : nullptr;
     };
     const std::string url = request.url;
-    m_call = http::start(request, {
-        .onFailure = [self](const std::string& error) {
-            if (auto w = self()) w->fail(error);
-        },
-        .onFinish = [self, url, redirects](const http::Response& response, const std::string& body) {
-            auto w = self();
-            if (!w) return;
-            const std::string location = response.header("Location");
-            if (response.status >= 300 && response.status < 400 && !location.empty()) {
-                if (redirects >= kMaxRedirects) return w->fail("too many redirects");
-                http::Request next = http::get(resolveURL(url, location));
-                // A redirect is a navigation the page did not ask for: "other".
-                if (!w->ask(next, WebViewNavigationType::Other)) return w->fail("Frame load interrupted");
-                return w->fetch(std::move(next), redirects + 1);
-            }
-            w->finish(response.url.empty() ? url : response.url, body, false);
-        },
-    });
+    m_call =
+        http::start(request, {
+                                 .onFailure =
+                                     [self](const std::string& error) {
+                                         if (auto w = self()) w->fail(error);
+                                     },
+                                 .onFinish =
+                                     [self, url, redirects](const http::Response& response, const std::string& body) {
+                                         auto w = self();
+                                         if (!w) return;
+                                         const std::string location = response.header("Location");
+                                         if (response.status >= 300 && response.status < 400 && !location.empty()) {
+                                             if (redirects >= kMaxRedirects) return w->fail("too many redirects");
+                                             http::Request next = http::get(resolveURL(url, location));
+                                             // A redirect is a navigation the page did not ask for: "other".
+                                             if (!w->ask(next, WebViewNavigationType::Other))
+                                                 return w->fail("Frame load interrupted");
+                                             return w->fetch(std::move(next), redirects + 1);
+                                         }
+                                         w->finish(response.url.empty() ? url : response.url, body, false);
+                                     },
+                             });
 }
 
 bool WebView::startRemote(const http::Request& request, WebViewNavigationType type) {
     if (!m_remote) m_remote = RemotePage::maker()(std::static_pointer_cast<WebView>(shared_from_this()), *this);
     if (!m_remote) return false;  // fetched and laid out here instead
     m_script.reset();
-    if (type == WebViewNavigationType::Reload) m_remote->reload();
-    else m_remote->load(request.url);
+    if (type == WebViewNavigationType::Reload)
+        m_remote->reload();
+    else
+        m_remote->load(request.url);
     return true;
 }
 
@@ -354,7 +365,8 @@ std::vector<WebView::Link> WebView::remoteLinks() const {
     std::vector<Link> out;
     const std::optional<Value> found = Value::fromJson(m_remote->evaluate(kScript));
     if (!found || !found->isArray()) return out;
-    for (const Value& target : found->arrayValue()) out.push_back({target.stringValue(), WebViewNavigationType::LinkClicked});
+    for (const Value& target : found->arrayValue())
+        out.push_back({target.stringValue(), WebViewNavigationType::LinkClicked});
     return out;
 }
 

@@ -24,10 +24,10 @@
 // not run (the engine has no time limit, and a remote page is not ours): scripts the program
 // evaluates run against the page's little DOM (document.title and the rest).
 
-#include "platform/http/Http.h"
-#include "platform/ui/web/RemotePage.h"
-#include "platform/ui/views/ScrollView.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/http/Http.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/web/RemotePage.h"
 
 #include <functional>
 #include <memory>
@@ -39,7 +39,14 @@ class PageDocument;
 class PageScript;
 class WebView;
 
-enum class WebViewNavigationType { LinkClicked = 0, FormSubmitted = 1, BackForward = 2, Reload = 3, FormResubmitted = 4, Other = 5 };
+enum class WebViewNavigationType {
+    LinkClicked = 0,
+    FormSubmitted = 1,
+    BackForward = 2,
+    Reload = 3,
+    FormResubmitted = 4,
+    Other = 5
+};
 
 class WebViewDelegate {
 public:
@@ -121,9 +128,15 @@ public:
     void navigateFromPage(const std::string& address, WebViewNavigationType type = WebViewNavigationType::Other);
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
-    void setScalesPageToFit(bool scales) { CORVINA_ASSERT_MAIN_THREAD(); m_scalesPageToFit = scales; }
+    void setScalesPageToFit(bool scales) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_scalesPageToFit = scales;
+    }
     unsigned dataDetectorTypes() const { return m_dataDetectors; }
-    void setDataDetectorTypes(unsigned types) { CORVINA_ASSERT_MAIN_THREAD(); m_dataDetectors = types; }
+    void setDataDetectorTypes(unsigned types) {
+        CORVINA_ASSERT_MAIN_THREAD();
+        m_dataDetectors = types;
+    }
 
     // Resolves `address` against `base` (absolute addresses and other schemes stay).
     static std::string resolveURL(const std::string& base, const std::string& address);

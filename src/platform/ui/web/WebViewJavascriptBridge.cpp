@@ -56,11 +56,14 @@ void WebViewJavascriptBridge::pageMessage(const std::string& json) {
             auto view = weak.lock();
             if (!view) return;
             const Value answer = Value::dictionary({{"responseId", Value(callbackId)}, {"responseData", responseData}});
-            view->stringByEvaluatingJavaScriptFromString("WebViewJavascriptBridge._handleMessageFromNative(" + answer.toJson() + ");");
+            view->stringByEvaluatingJavaScriptFromString("WebViewJavascriptBridge._handleMessageFromNative(" +
+                                                         answer.toJson() + ");");
         };
     }
-    if (message->contains("handlerName")) pageCallHandler((*message)["handlerName"].stringValue(), (*message)["data"], std::move(respond));
-    else pageSend((*message)["data"], std::move(respond));
+    if (message->contains("handlerName"))
+        pageCallHandler((*message)["handlerName"].stringValue(), (*message)["data"], std::move(respond));
+    else
+        pageSend((*message)["data"], std::move(respond));
 }
 
 std::shared_ptr<WebViewJavascriptBridge> WebViewJavascriptBridge::bridgeForWebView(
@@ -81,15 +84,18 @@ std::shared_ptr<WebViewJavascriptBridge> WebViewJavascriptBridge::bridgeForWebVi
 }
 
 void WebViewJavascriptBridge::registerHandler(const std::string& name, Handler handler) {
-    if (handler) m_handlers[name] = std::move(handler);
-    else m_handlers.erase(name);
+    if (handler)
+        m_handlers[name] = std::move(handler);
+    else
+        m_handlers.erase(name);
 }
 
 void WebViewJavascriptBridge::send(const Value& data, ResponseCallback responseCallback) {
     m_pageMessages.push_back({"", data, std::move(responseCallback)});
 }
 
-void WebViewJavascriptBridge::callHandler(const std::string& name, const Value& data, ResponseCallback responseCallback) {
+void WebViewJavascriptBridge::callHandler(const std::string& name, const Value& data,
+                                          ResponseCallback responseCallback) {
     m_pageMessages.push_back({name, data, std::move(responseCallback)});
 }
 
@@ -102,8 +108,10 @@ bool WebViewJavascriptBridge::pageCallHandler(const std::string& name, const Val
         handler(data, respond);
         return true;
     }
-    if (m_defaultHandler) m_defaultHandler(data, respond);
-    else platform::logf("WebViewJavascriptBridge: no handler for message from the page: {}", name);
+    if (m_defaultHandler)
+        m_defaultHandler(data, respond);
+    else
+        platform::logf("WebViewJavascriptBridge: no handler for message from the page: {}", name);
     return false;
 }
 
@@ -113,7 +121,8 @@ void WebViewJavascriptBridge::pageSend(const Value& data, ResponseCallback onRes
     if (m_defaultHandler) m_defaultHandler(data, respond);
 }
 
-bool WebViewJavascriptBridge::webViewShouldStartLoadWithRequestNavigationType(WebView& webView, const http::Request& request,
+bool WebViewJavascriptBridge::webViewShouldStartLoadWithRequestNavigationType(WebView& webView,
+                                                                              const http::Request& request,
                                                                               WebViewNavigationType type) {
     auto d = m_delegate.lock();
     return !d || d->webViewShouldStartLoadWithRequestNavigationType(webView, request, type);

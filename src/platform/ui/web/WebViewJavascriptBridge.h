@@ -32,9 +32,9 @@ public:
         ResponseCallback responseCallback;  // may be empty
     };
 
-    static std::shared_ptr<WebViewJavascriptBridge> bridgeForWebView(const std::shared_ptr<WebView>& webView,
-                                                                     const std::shared_ptr<WebViewDelegate>& webViewDelegate,
-                                                                     Handler defaultHandler);
+    static std::shared_ptr<WebViewJavascriptBridge> bridgeForWebView(
+        const std::shared_ptr<WebView>& webView, const std::shared_ptr<WebViewDelegate>& webViewDelegate,
+        Handler defaultHandler);
 
     void registerHandler(const std::string& name, Handler handler);
     bool hasHandler(const std::string& name) const { return m_handlers.count(name) != 0; }

@@ -76,7 +76,8 @@ WebViewPlacement WebViewPlacement::of(const View& webView, double topInset) {
         if (!seen(*v)) return placement;
     if (placement.visible.isEmpty()) return placement;
     placement.shown = true;
-    placement.covered = coveredInWindow(webView, *window, placement.visible) || coveredByLaterWindows(*window, placement.visible);
+    placement.covered =
+        coveredInWindow(webView, *window, placement.visible) || coveredByLaterWindows(*window, placement.visible);
     return placement;
 }
 

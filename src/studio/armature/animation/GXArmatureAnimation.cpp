@@ -153,8 +153,7 @@ void GXArmatureAnimation::playAtIndex(int index, int transitionFrames, int tween
     playWithIndex(index, transitionFrames, tweenDuration, loop, tweenEasing);
 }
 
-void GXArmatureAnimation::playWithIndex(int index, int transitionFrames, int tweenDuration, int loop,
-                                        int tweenEasing) {
+void GXArmatureAnimation::playWithIndex(int index, int transitionFrames, int tweenDuration, int loop, int tweenEasing) {
     if (!checkIndex(index, "playWithIndex")) return;
     const std::string name = m_animationData->movementNames[static_cast<size_t>(index)];
     playByName(name.c_str(), transitionFrames, tweenDuration, loop, tweenEasing);
@@ -169,8 +168,7 @@ void GXArmatureAnimation::startMovementList(std::vector<std::string> names, int 
     advanceMovementList();
 }
 
-void GXArmatureAnimation::playSequenceByNames(const std::vector<std::string>& names, int transitionFrames,
-                                              bool loop) {
+void GXArmatureAnimation::playSequenceByNames(const std::vector<std::string>& names, int transitionFrames, bool loop) {
     startMovementList(names, transitionFrames, loop);
 }
 
@@ -261,8 +259,7 @@ void GXArmatureAnimation::onProgress() {
             m_loopMode = kLoopModeOnce;
             m_currentFrame = (m_currentPercent - 1.0f) * static_cast<float>(m_nextFrameIndex);
             // A body without frames ends with the next update.
-            m_currentPercent =
-                m_tweenDuration > 0 ? m_currentFrame / static_cast<float>(m_tweenDuration) : 1.0f;
+            m_currentPercent = m_tweenDuration > 0 ? m_currentFrame / static_cast<float>(m_tweenDuration) : 1.0f;
             if (m_currentPercent >= 1.0f) break;
             m_nextFrameIndex = m_tweenDuration;
             queueMovementEvent(m_armature, kMovementEventStart, m_movementId);

@@ -222,10 +222,9 @@ float GXTween::advanceKeyFrames(float percent) {
         setSegment(from, to, false);
     }
 
-    const float local =
-        m_betweenDuration != 0
-            ? (playedTime - static_cast<float>(m_totalDuration)) / static_cast<float>(m_betweenDuration)
-            : 0.0f;
+    const float local = m_betweenDuration != 0
+                            ? (playedTime - static_cast<float>(m_totalDuration)) / static_cast<float>(m_betweenDuration)
+                            : 0.0f;
     const int type = m_frameTweenEasing != 0 ? m_frameTweenEasing : m_tweenEasing;
     if (type != 0 && type != kTweenEasingMax && !m_passLastFrame) {
         return GXEasingCurves::tweenTo(local, type, m_from->easingParams, m_from->easingParamCount);

@@ -120,9 +120,7 @@ bool GXBoneData::init() {
 
 void GXBoneData::addDisplay(GXDisplayData* display) { displays->addObject(display); }
 
-GXArmatureData::GXArmatureData() {
-    bones = new GXDictionary();
-}
+GXArmatureData::GXArmatureData() { bones = new GXDictionary(); }
 
 GXArmatureData::~GXArmatureData() { bones->release(); }
 

@@ -73,7 +73,8 @@ void GXDisplayManager::setCurrentDisplay(GXDecorativeDisplay* display) {
         m_currentDisplay->getColliderDetector()->setActive(false);
     }
     m_currentDisplay = display;
-    if (display != nullptr && display->getColliderDetector() != nullptr) display->getColliderDetector()->setActive(true);
+    if (display != nullptr && display->getColliderDetector() != nullptr)
+        display->getColliderDetector()->setActive(true);
     GXNode* node = display != nullptr ? display->getDisplay() : nullptr;
 
     if (m_displayNode != nullptr) {

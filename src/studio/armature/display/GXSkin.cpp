@@ -85,8 +85,8 @@ void GXSkin::attachToBone(GXBone* bone) {
 void GXSkin::refreshArmatureTransform() {
     // Property changes since setSkinData would rebuild the transform: take them in first.
     if (m_bTransformDirty) m_skinTransform = nodeToParentTransform();
-    m_sTransform = m_bone != nullptr ? affineTransformConcat(m_skinTransform, m_bone->armatureTransform())
-                                     : m_skinTransform;
+    m_sTransform =
+        m_bone != nullptr ? affineTransformConcat(m_skinTransform, m_bone->armatureTransform()) : m_skinTransform;
     m_bTransformDirty = false;
 }
 

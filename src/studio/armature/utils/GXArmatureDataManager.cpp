@@ -101,16 +101,14 @@ void GXArmatureDataManager::addConfigFile(const char* configFilePath) {
     GXDataReaderHelper::sharedInstance()->loadFile(configFilePath);
 }
 
-void GXArmatureDataManager::addArmatureFiles(const char* imagePath, const char* plistPath,
-                                             const char* configFilePath) {
+void GXArmatureDataManager::addArmatureFiles(const char* imagePath, const char* plistPath, const char* configFilePath) {
     ensureRecord(configFilePath);
     m_autoLoadSpriteFile = false;
     GXDataReaderHelper::sharedInstance()->loadFile(configFilePath);
     addSpriteSheet(plistPath, imagePath, configFilePath);
 }
 
-void GXArmatureDataManager::addSpriteSheet(const char* plistPath, const char* imagePath,
-                                           const char* configFilePath) {
+void GXArmatureDataManager::addSpriteSheet(const char* plistPath, const char* imagePath, const char* configFilePath) {
     recordFor(configFilePath)->spriteSheets.push_back(text(plistPath));
     GXFrameCacheLoader::sharedInstance()->addSpriteSheet(plistPath, imagePath);
 }
@@ -119,7 +117,9 @@ GXArmatureFileRecord* GXArmatureDataManager::recordFor(const char* configFilePat
     return &m_fileRecords[text(configFilePath)];
 }
 
-void GXArmatureDataManager::ensureRecord(const char* configFilePath) { m_fileRecords.try_emplace(text(configFilePath)); }
+void GXArmatureDataManager::ensureRecord(const char* configFilePath) {
+    m_fileRecords.try_emplace(text(configFilePath));
+}
 
 void GXArmatureDataManager::removeConfigFileData(const char* configFilePath) {
     const GXArmatureFileRecord record = *recordFor(configFilePath);

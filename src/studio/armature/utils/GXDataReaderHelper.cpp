@@ -23,7 +23,8 @@ void unwrapSkews(GXArray* frames) {
         for (auto field : {&GXBaseData::skewX, &GXBaseData::skewY}) {
             const double d = static_cast<double>(current->*field) - static_cast<double>(previous->*field);
             if (d < -kPi || d > kPi) {
-                previous->*field = static_cast<float>(static_cast<double>(previous->*field) + (d < 0 ? -2.0 : 2.0) * kPi);
+                previous->*field =
+                    static_cast<float>(static_cast<double>(previous->*field) + (d < 0 ? -2.0 : 2.0) * kPi);
             }
         }
     }
@@ -107,7 +108,8 @@ Held<GXDisplayData> readDisplay(const Value& node, const ArmatureLoadContext& co
         }
         case GXDisplayData::kParticle: {
             auto particle = make<GXParticleDisplayData>();
-            if (const char* plist = h.getStringValue(node, "plist")) particle->displayName = context.baseDirectory + plist;
+            if (const char* plist = h.getStringValue(node, "plist"))
+                particle->displayName = context.baseDirectory + plist;
             display.reset(particle.release());
             break;
         }
@@ -127,7 +129,8 @@ Held<GXBoneData> readBone(const Value& node, const ArmatureLoadContext& context)
     setString(bone->name, node, "name");
     setString(bone->parentName, node, "parent");
     const int count = h.getArrayCount(node, "display_data");
-    for (int i = 0; i < count; ++i) bone->addDisplay(readDisplay(h.getArrayMemberItem(node, "display_data", i), context).get());
+    for (int i = 0; i < count; ++i)
+        bone->addDisplay(readDisplay(h.getArrayMemberItem(node, "display_data", i), context).get());
     return bone;
 }
 
@@ -139,7 +142,8 @@ Held<GXArmatureData> readArmature(const Value& node, ArmatureLoadContext& contex
     armature->dataVersion = h.getFloatValue(node, "version", 0.1f);
     context.documentVersion = armature->dataVersion;
     const int count = h.getArrayCount(node, "bone_data");
-    for (int i = 0; i < count; ++i) armature->addBone(readBone(h.getArrayMemberItem(node, "bone_data", i), context).get());
+    for (int i = 0; i < count; ++i)
+        armature->addBone(readBone(h.getArrayMemberItem(node, "bone_data", i), context).get());
     return armature;
 }
 
@@ -213,7 +217,8 @@ Held<GXAnimationData> readAnimation(const Value& node, const ArmatureLoadContext
     auto animation = make<GXAnimationData>();
     setString(animation->name, node, "name");
     const int count = h.getArrayCount(node, "mov_data");
-    for (int i = 0; i < count; ++i) animation->addMovement(readMovement(h.getArrayMemberItem(node, "mov_data", i), context).get());
+    for (int i = 0; i < count; ++i)
+        animation->addMovement(readMovement(h.getArrayMemberItem(node, "mov_data", i), context).get());
     return animation;
 }
 
@@ -239,7 +244,8 @@ Held<GXTextureData> readTexture(const Value& node) {
     texture->pivotX = h.getFloatValue(node, "pX");
     texture->pivotY = h.getFloatValue(node, "pY");
     const int count = h.getArrayCount(node, "contour_data");
-    for (int i = 0; i < count; ++i) texture->addContour(readContour(h.getArrayMemberItem(node, "contour_data", i)).get());
+    for (int i = 0; i < count; ++i)
+        texture->addContour(readContour(h.getArrayMemberItem(node, "contour_data", i)).get());
     return texture;
 }
 

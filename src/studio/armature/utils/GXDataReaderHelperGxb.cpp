@@ -261,7 +261,8 @@ struct Reader {
             } else if (key == "twE") {
                 movement->tweenEasing = integer(&member);
             } else if (key == "mov_bone_data") {
-                for (const GxbNode& item : children(&member)) movement->addMovementBone(readMovementBoneGxb(item).get());
+                for (const GxbNode& item : children(&member))
+                    movement->addMovementBone(readMovementBoneGxb(item).get());
             }
         }
         return movement;

@@ -119,10 +119,18 @@ struct Reader {
         int blend = 0;
         if (element.QueryIntAttribute("bd", &blend) == tinyxml2::XML_SUCCESS) {
             switch (blend) {
-                case 3: frame->blendFunc = {774, 771}; break;  // GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA
-                case 5: frame->blendFunc = {1, 769}; break;    // GL_ONE, GL_ONE_MINUS_SRC_COLOR
-                case 8: frame->blendFunc = {770, 1}; break;    // GL_SRC_ALPHA, GL_ONE
-                default: frame->blendFunc = {1, 771}; break;   // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
+                case 3:
+                    frame->blendFunc = {774, 771};
+                    break;  // GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA
+                case 5:
+                    frame->blendFunc = {1, 769};
+                    break;  // GL_ONE, GL_ONE_MINUS_SRC_COLOR
+                case 8:
+                    frame->blendFunc = {770, 1};
+                    break;  // GL_SRC_ALPHA, GL_ONE
+                default:
+                    frame->blendFunc = {1, 771};
+                    break;  // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
             }
         }
         readEasing(element, frame->tweenEasing);
@@ -162,7 +170,8 @@ struct Reader {
         // holds the current start frame T.
         std::vector<const XMLElement*> parentFrames;
         if (parentTrack != nullptr) {
-            for (const XMLElement* f = parentTrack->FirstChildElement("f"); f != nullptr; f = f->NextSiblingElement("f")) {
+            for (const XMLElement* f = parentTrack->FirstChildElement("f"); f != nullptr;
+                 f = f->NextSiblingElement("f")) {
                 parentFrames.push_back(f);
             }
         }
@@ -208,7 +217,8 @@ struct Reader {
             const GXBoneData* bone = armature != nullptr ? armature->findBone(boneName) : nullptr;
             const XMLElement* parentTrack = nullptr;
             if (bone != nullptr && !bone->parentName.empty()) {
-                for (const XMLElement* p = element.FirstChildElement("b"); p != nullptr; p = p->NextSiblingElement("b")) {
+                for (const XMLElement* p = element.FirstChildElement("b"); p != nullptr;
+                     p = p->NextSiblingElement("b")) {
                     const char* parentName = p->Attribute("name");
                     if (parentName != nullptr && bone->parentName == parentName) {
                         parentTrack = p;
@@ -224,7 +234,8 @@ struct Reader {
     Held<GXAnimationData> readAnimationXml(const XMLElement& element) const {
         auto animation = make<GXAnimationData>();
         setString(animation->name, element, "name");
-        const GXArmatureData* armature = GXArmatureDataManager::sharedInstance()->findArmatureData(animation->name.c_str());
+        const GXArmatureData* armature =
+            GXArmatureDataManager::sharedInstance()->findArmatureData(animation->name.c_str());
         for (const XMLElement* m = element.FirstChildElement("mov"); m != nullptr; m = m->NextSiblingElement("mov")) {
             animation->addMovement(readMovementXml(*m, armature).get());
         }
@@ -234,7 +245,8 @@ struct Reader {
     Held<GXContourData> readContourXml(const XMLElement& element) const {
         auto contour = make<GXContourData>();
         contour->init();
-        for (const XMLElement* v = element.FirstChildElement("con_vt"); v != nullptr; v = v->NextSiblingElement("con_vt")) {
+        for (const XMLElement* v = element.FirstChildElement("con_vt"); v != nullptr;
+             v = v->NextSiblingElement("con_vt")) {
             float x = 0.0f;
             float y = 0.0f;
             v->QueryFloatAttribute("x", &x);
@@ -282,19 +294,22 @@ void GXDataReaderHelper::loadXmlText(std::string_view text, ArmatureLoadContext&
     const Reader reader{context};
 
     if (const XMLElement* section = root->FirstChildElement("armatures")) {
-        for (const XMLElement* e = section->FirstChildElement("armature"); e != nullptr; e = e->NextSiblingElement("armature")) {
+        for (const XMLElement* e = section->FirstChildElement("armature"); e != nullptr;
+             e = e->NextSiblingElement("armature")) {
             Held<GXArmatureData> armature = reader.readArmatureXml(*e);
             manager->putArmatureData(armature->name.c_str(), armature.get(), file);
         }
     }
     if (const XMLElement* section = root->FirstChildElement("animations")) {
-        for (const XMLElement* e = section->FirstChildElement("animation"); e != nullptr; e = e->NextSiblingElement("animation")) {
+        for (const XMLElement* e = section->FirstChildElement("animation"); e != nullptr;
+             e = e->NextSiblingElement("animation")) {
             Held<GXAnimationData> animation = reader.readAnimationXml(*e);
             manager->putAnimationData(animation->name.c_str(), animation.get(), file);
         }
     }
     if (const XMLElement* section = root->FirstChildElement("TextureAtlas")) {
-        for (const XMLElement* e = section->FirstChildElement("SubTexture"); e != nullptr; e = e->NextSiblingElement("SubTexture")) {
+        for (const XMLElement* e = section->FirstChildElement("SubTexture"); e != nullptr;
+             e = e->NextSiblingElement("SubTexture")) {
             Held<GXTextureData> texture = reader.readTextureXml(*e);
             manager->putTextureData(texture->name.c_str(), texture.get(), file);
         }

@@ -65,8 +65,8 @@ void GXTransformMath::transformFromParent(GXBaseData& node, const GXBaseData& pa
     const float det = p.a * p.d - p.b * p.c;
     if (det == 0.0f || !std::isfinite(det)) return;
     const float k = 1.0f / det;
-    const GXAffineTransform inverse{p.d * k,  -p.b * k, -p.c * k, p.a * k, k * (p.c * p.ty - p.d * p.tx),
-                                    k * (p.b * p.tx - p.a * p.ty)};
+    const GXAffineTransform inverse{
+        p.d * k, -p.b * k, -p.c * k, p.a * k, k * (p.c * p.ty - p.d * p.tx), k * (p.b * p.tx - p.a * p.ty)};
     matrixToNode(affineTransformConcat(m, inverse), node);
 }
 

@@ -117,8 +117,7 @@ TEST_F(BoneTest, UnlinkingWithRecursionHidesTheWholeSubChain) {
     sheet("ul", {"ul_0.png"});
     for (bool recursion : {true, false}) {
         const std::string name = recursion ? "unlinkR" : "unlink";
-        assemble(name, 0.2f,
-                 {spec("a", "", {"ul_0.png"}), spec("b", "a", {"ul_0.png"}), spec("c", "b", {"ul_0.png"})});
+        assemble(name, 0.2f, {spec("a", "", {"ul_0.png"}), spec("b", "a", {"ul_0.png"}), spec("c", "b", {"ul_0.png"})});
         GXArmature* armature = GXArmature::create(name.c_str());
         ASSERT_NE(armature, nullptr);
         GXBone* a = armature->findBone("a");

@@ -177,9 +177,7 @@ TEST_F(PlaybackTest, BonesWithoutATrackAreHiddenAndStoppedUnlessTheyIgnoreTracks
     all.tracks.push_back({"d", {key(0), key(9)}});
     Movement only = ramp("only", 10, 0, 10, true);
     define("hide", 1.1f,
-           {bone("b", "", 0, {"hide_0.png"}),
-            bone("c", "", 0, {"hide_0.png"}),
-            bone("d", "", 0, {"hide_0.png"})},
+           {bone("b", "", 0, {"hide_0.png"}), bone("c", "", 0, {"hide_0.png"}), bone("d", "", 0, {"hide_0.png"})},
            {all, only});
     GXArmature* armature = GXArmature::create("hide");
     ASSERT_NE(armature, nullptr);
@@ -311,8 +309,7 @@ TEST_F(PlaybackTest, KeyFramesSwapTheSkinAndStartTheNestedArmaturesMovement) {
     Movement m = movement("m", 11, 0, 10);
     m.tracks = {{"s", {key(0).display(0), key(5).display(1), key(10).display(0)}},
                 {"holder", {key(0).display(0).movement("wave")}}};
-    define("outer", 1.1f,
-           {bone("s", "", 0, {"swap_0.png", "swap_1.png"}), bone("holder", "", 0, {}, "inner")}, {m});
+    define("outer", 1.1f, {bone("s", "", 0, {"swap_0.png", "swap_1.png"}), bone("holder", "", 0, {}, "inner")}, {m});
     GXArmature* armature = GXArmature::create("outer");
     ASSERT_NE(armature, nullptr);
     GXBone* s = armature->findBone("s");
@@ -333,12 +330,7 @@ TEST_F(PlaybackTest, KeyFramesSwapTheSkinAndStartTheNestedArmaturesMovement) {
 
 TEST_F(PlaybackTest, OneStepAcrossThreeEventKeyFramesDeliversThemInOrderAfterTheTweenPass) {
     Movement m = movement("m", 21, 0, 20);
-    m.tracks = {{"b",
-                 {key(0, 0),
-                  key(2, 20).event("a"),
-                  key(4, 40).event("b"),
-                  key(6, 60).event("c"),
-                  key(20, 200)}}};
+    m.tracks = {{"b", {key(0, 0), key(2, 20).event("a"), key(4, 40).event("b"), key(6, 60).event("c"), key(20, 200)}}};
     define("events", 1.1f, {bone("b")}, {m});
     GXArmature* armature = GXArmature::create("events");
     ASSERT_NE(armature, nullptr);
@@ -346,10 +338,8 @@ TEST_F(PlaybackTest, OneStepAcrossThreeEventKeyFramesDeliversThemInOrderAfterThe
     Listener listener(animation);
     animation->playByName("m");
     listener.steps(armature, 1, 7.5f);
-    EXPECT_EQ(listener.events, (std::vector<Event>{{0, "start:m"},
-                                                   {1, "frame:a@2/7"},
-                                                   {1, "frame:b@4/7"},
-                                                   {1, "frame:c@6/7"}}));
+    EXPECT_EQ(listener.events,
+              (std::vector<Event>{{0, "start:m"}, {1, "frame:a@2/7"}, {1, "frame:b@4/7"}, {1, "frame:c@6/7"}}));
     ASSERT_EQ(listener.posesAtDelivery.size(), 3u);
     for (float x : listener.posesAtDelivery) EXPECT_NEAR(x, 75.0f, 1e-3);
     EXPECT_EQ(listener.frameBones.front(), armature->findBone("b"));

@@ -5,10 +5,10 @@
 
 #include "RuntimeTestSupport.h"
 
-#include "studio/armature/animation/GXArmatureAnimation.h"
-#include "studio/armature/animation/GXTween.h"
 #include "engine/GXInteger.h"
 #include "engine/GXString.h"
+#include "studio/armature/animation/GXArmatureAnimation.h"
+#include "studio/armature/animation/GXTween.h"
 
 #include <functional>
 #include <ostream>
@@ -30,11 +30,26 @@ struct Key {
     std::string mov;
     std::vector<float> twEP;
 
-    Key& easing(int type) { twE = type; return *this; }
-    Key& held() { tween = false; return *this; }
-    Key& display(int index) { dI = index; return *this; }
-    Key& event(std::string name) { evt = std::move(name); return *this; }
-    Key& movement(std::string name) { mov = std::move(name); return *this; }
+    Key& easing(int type) {
+        twE = type;
+        return *this;
+    }
+    Key& held() {
+        tween = false;
+        return *this;
+    }
+    Key& display(int index) {
+        dI = index;
+        return *this;
+    }
+    Key& event(std::string name) {
+        evt = std::move(name);
+        return *this;
+    }
+    Key& movement(std::string name) {
+        mov = std::move(name);
+        return *this;
+    }
 };
 
 inline Key key(int fi, float x = 0, float skew = 0) {
@@ -161,9 +176,7 @@ public:
         int step;
         std::string what;
         bool operator==(const Event&) const = default;
-        friend std::ostream& operator<<(std::ostream& out, const Event& e) {
-            return out << e.step << " " << e.what;
-        }
+        friend std::ostream& operator<<(std::ostream& out, const Event& e) { return out << e.step << " " << e.what; }
     };
 
     explicit Listener(gx::extension::GXArmatureAnimation* animation) {
@@ -178,8 +191,8 @@ public:
         if (movementHook) movementHook(armature, what);
     }
     void onFrame(gx::extension::GXBone* bone, const char* name, int origin, int current) {
-        events.push_back({step, "frame:" + std::string(name) + "@" + std::to_string(origin) + "/" +
-                                    std::to_string(current)});
+        events.push_back(
+            {step, "frame:" + std::string(name) + "@" + std::to_string(origin) + "/" + std::to_string(current)});
         frameBones.push_back(bone);
         posesAtDelivery.push_back(bone->tweenData()->x);
     }
