@@ -5,6 +5,7 @@
 #include "debate/IBriskoHistoryController.h"
 #include "debate/models/Brisko.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/View.h"
 #include "shell/IOnlineUsers.h"
 
 #include <memory>
