@@ -25,7 +25,11 @@
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
+#include "room/stage/AnchorFullScreen.h"
+#include "room/stage/AnchorMedia.h"
+#include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
 
@@ -42,7 +46,11 @@ AnchorView::AnchorView()
       m_users(std::make_unique<AnchorUsers>(*this)),
       m_sendRoad(std::make_unique<AnchorSendRoad>(*this)),
       m_chatLines(std::make_unique<AnchorChatLines>(*this)),
-      m_stage(std::make_unique<AnchorStage>(*this)) {}
+      m_stage(std::make_unique<AnchorStage>(*this)),
+      m_seats(std::make_unique<AnchorSeats>(*this)),
+      m_media(std::make_unique<AnchorMedia>(*this)),
+      m_videoArea(std::make_unique<AnchorVideoArea>(*this)),
+      m_fullScreen(std::make_unique<AnchorFullScreen>(*this)) {}
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 
@@ -53,6 +61,34 @@ void AnchorView::showWeb(const std::string& parameter) { m_side->showWeb(paramet
 void AnchorView::showReportView() { m_side->showReportView(); }
 void AnchorView::openOrCloseWorldPropsAnimation() { m_side->openOrCloseWorldPropsAnimation(); }
 
+const std::shared_ptr<platform::ui::View>& AnchorView::avplayserView() const { return m_videoArea->avplayserView(); }
+const std::shared_ptr<platform::ui::ScrollView>& AnchorView::avScrollView() const {
+    return m_videoArea->avScrollView();
+}
+const std::shared_ptr<platform::ui::Carousel>& AnchorView::carousel() const { return m_seats->carousel(); }
+void AnchorView::initAVPlayerView() { m_videoArea->initAVPlayerView(); }
+void AnchorView::floatAppear() { m_fullScreen->floatAppear(); }
+
+void AnchorView::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    restoreStartLocation();
+    m_fullScreen->screenDidAppear();
+}
+
+void AnchorView::resignInputFieldsForRotation() { resignInputFields(); }
+
+void AnchorView::layOutForRotation(double width, double height) {
+    // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
+    // 140 and the gift picker 0, H, W, 398.
+    placeChatTool(height);
+    placeNoticeView(height);
+    placeLoudSpeakerTool(height);
+    placeFace(height);
+    if (const auto& picker = m_gifts->giftView())
+        picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
+    moveMiddle(239.5, 268, height - 268, false);
+}
+
 AnchorView::~AnchorView() {
     // The panels outlive no screen: they stop asking this one.
     if (m_pubchat) m_pubchat->setDelegate({});
@@ -62,17 +98,7 @@ AnchorView::~AnchorView() {
     if (m_chattool) m_chattool->setDelegate({});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
-    if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
     if (m_netTimer) m_netTimer->invalidate();
-    // The seat carousel stops asking, and a private-microphone alert still up goes with the screen.
-    if (m_carousel) {
-        m_carousel->setDelegate({});
-        m_carousel->setDataSource({});
-    }
-    if (m_privateAlertView) {
-        m_privateAlertView->setDelegate({});
-        m_privateAlertView->dismissWithClickedButtonIndexAnimated(0, false);
-    }
     if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
@@ -151,7 +177,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
                 onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); });
                 break;
             case ROOM_MSG_PRIVATE_MIC:
-                dealPrivatePhone(record.object<_TPrivateMicInfo>());
+                m_seats->dealPrivatePhone(record.object<_TPrivateMicInfo>());
                 break;
             case ROOM_MSG_SEARCH_USER:
                 searchUserAnswered(record);
@@ -202,13 +228,13 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             enterRoomFailedParam(nArg0, nArg1);
             break;
         case ROOM_MSG_FIRST_HOST:
-            anchorListLoaded(nArg0);
+            m_seats->anchorListLoaded(nArg0);
             break;
         case ROOM_MSG_HOST_SEATED:
-            anchorSeated(nArg0, nArg1);
+            m_seats->anchorSeated(nArg0, nArg1);
             break;
         case ROOM_MSG_HOST_LEFT:
-            if (RoomSocket_FindUser(nArg0) != nullptr) onCompereLeave(nArg0);
+            if (RoomSocket_FindUser(nArg0) != nullptr) m_media->onCompereLeave(nArg0);
             break;
         case ROOM_MSG_LUCKY_WIN:
             if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
@@ -233,7 +259,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             platform::log("WM_CHANGEAUDIO_STATES ");
             platform::log("=============");
             platform::logf("arg0 = {}, arg1 = {}", nArg0, nArg1);
-            onChangeAudioStatesStates(nArg0, nArg1);
+            m_media->onChangeAudioStatesStates(nArg0, nArg1);
             break;
         case ROOM_MSG_BROADCAST:
             if (!isCheck && m_bShowPubChat()) {

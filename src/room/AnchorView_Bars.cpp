@@ -163,7 +163,7 @@ void AnchorView::noticeViewDown() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h);
-        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto& area = avplayserView()) area->setFrame(ui::Rect{0, 0, screenWidth(), 240});
         moveMiddle(239.5, 268, h - 268);
         placeFace(h);
     });
@@ -175,7 +175,7 @@ void AnchorView::loudSpeakerDown() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeLoudSpeakerTool(h);
-        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto& area = avplayserView()) area->setFrame(ui::Rect{0, 0, screenWidth(), 240});
         moveMiddle(239.5, 268, h - 268);
         placeFace(h);
     });
@@ -186,7 +186,7 @@ void AnchorView::noticeViewKeyBoardDown() {
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         placeNoticeView(h - 78);
-        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto& area = avplayserView()) area->setFrame(ui::Rect{0, 0, screenWidth(), 240});
         moveMiddle(239.5, 268, h - 346);
         placeFace(h);
     });
@@ -199,7 +199,7 @@ void AnchorView::colorDownFromColorView() {
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
         moveMiddle(239.5, 268, h - 268);
         placeColorBarView(h);
-        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, screenWidth(), 240});
+        if (const auto& area = avplayserView()) area->setFrame(ui::Rect{0, 0, screenWidth(), 240});
     });
 }
 
@@ -223,7 +223,7 @@ void AnchorView::actionOnlineNumber() {
         placeLoudSpeakerTool(size.height);
         if (const auto& picker = m_gifts->giftView())
             picker->setFrame(ui::Rect{0, size.height, size.width, GiftView::kHeight});
-        if (m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, 0, size.width, 240});
+        if (const auto& area = avplayserView()) area->setFrame(ui::Rect{0, 0, size.width, 240});
         moveMiddle(239.5, 268, size.height - 268);
         placeFace(size.height);
     });

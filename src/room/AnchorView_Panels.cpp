@@ -259,7 +259,7 @@ void AnchorView::showNewMessageBadge() {
 void AnchorView::moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea) {
     const ui::Size size = screenSize();
     // The video area keeps its place above the tab strip: rest y 0, keyboard y -100, emoticons y -140.
-    if (withVideoArea && m_avplayserView) m_avplayserView->setFrame(ui::Rect{0, stripY - 239.5, size.width, 240});
+    if (withVideoArea && avplayserView()) avplayserView()->setFrame(ui::Rect{0, stripY - 239.5, size.width, 240});
     if (m_segmentView) m_segmentView->setFrame(ui::Rect{0, stripY, size.width, 28});
     const ui::Rect frame{0, panelsY, size.width, panelsHeight};
     if (m_pubchat) m_pubchat->setPanelFrame(frame);
