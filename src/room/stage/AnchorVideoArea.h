@@ -26,8 +26,7 @@ class Label;
 class View;
 }  // namespace platform::ui
 
-class AnchorVideoArea final : public platform::ui::ScrollViewDelegate,
-                              public platform::ui::ExpandingButtonBarDelegate {
+class AnchorVideoArea final : public platform::ui::ScrollViewDelegate, public platform::ui::ExpandingButtonBarDelegate {
 public:
     explicit AnchorVideoArea(AnchorView& screen);
     ~AnchorVideoArea() override;
