@@ -1,7 +1,9 @@
-// Sound through the desktop's sound server (a private PulseAudio null sink, its monitor the
-// default source): a 440 Hz tone played by an output audio queue through OpenAL, as the room
+// Sound through the desktop's sound server (a private PulseAudio null sink of the program's own,
+// its monitor the default source): a 440 Hz tone played by an output audio queue through OpenAL, as the room
 // plays its sound, comes back through OpenAL capture into a voice-post recording, at the level
 // it was played.
+#include "PrivateSoundServer.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/AudioQueue.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -31,6 +34,10 @@ constexpr double kRate = 44100;
 constexpr double kTone = 440;
 constexpr double kAmplitude = 0.5;  // of full scale: -9 dB as an RMS level
 
+// Buffers of 100 ms the player keeps queued: more in a slower build, where the queue's thread
+// gets its turns later.
+constexpr int kBuffers = 3 * platform::kBuildSlowdown;
+
 // Plays the tone until destroyed: each buffer handed back is refilled and enqueued again.
 class TonePlayer {
 public:
@@ -40,7 +47,7 @@ public:
             AudioFormat::pcm16(kRate, 1),
             [this](AudioQueue& queue, AudioQueueBuffer* buffer) { refill(queue, buffer); }, &status);
         if (!m_queue) return;
-        for (int i = 0; i < 3; ++i) refill(*m_queue, m_queue->allocateBuffer(4410 * 2));
+        for (int i = 0; i < kBuffers; ++i) refill(*m_queue, m_queue->allocateBuffer(4410 * 2));
         m_queue->start();
     }
     ~TonePlayer() {
@@ -88,7 +95,19 @@ Analysis analyse(const std::vector<int16_t>& samples, double rate) {
     return a;
 }
 
-TEST(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
+// One server for the whole program, started by the first case: the output device, once open,
+// stays open until the program's end (after the cases) closes it, and the server ends after that.
+// A machine without PulseAudio skips the cases.
+class SoundLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const soundtest::PrivateSoundServer server;
+        if (server.state() == soundtest::PrivateSoundServer::State::Missing) GTEST_SKIP() << server.problem();
+        ASSERT_EQ(server.state(), soundtest::PrivateSoundServer::State::Running) << server.problem();
+    }
+};
+
+TEST_F(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
     const auto file =
         std::filesystem::temp_directory_path() / ("corvina-loopback-" + std::to_string(::getpid()) + ".wav");
     TonePlayer tone;
