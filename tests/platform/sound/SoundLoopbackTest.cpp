@@ -54,6 +54,8 @@ public:
         if (m_queue) m_queue->dispose();
     }
     bool playing() const { return m_queue != nullptr; }
+    // Buffers the output has played and handed back.
+    int played() const { return m_refills.load() - kBuffers; }
 
 private:
     void refill(AudioQueue& queue, AudioQueueBuffer* buffer) {
@@ -64,8 +66,10 @@ private:
                 std::lround(32767 * kAmplitude * std::sin(2 * std::numbers::pi * kTone * m_sample / kRate)));
         buffer->audioDataByteSize = static_cast<uint32_t>(count * 2);
         queue.enqueueBuffer(buffer);
+        ++m_refills;
     }
     std::unique_ptr<AudioQueue> m_queue;
+    std::atomic<int> m_refills = 0;
     uint64_t m_sample = 0;  // only the queue's thread refills once started
 };
 
@@ -112,14 +116,18 @@ TEST_F(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
         std::filesystem::temp_directory_path() / ("corvina-loopback-" + std::to_string(::getpid()) + ".wav");
     TonePlayer tone;
     ASSERT_TRUE(tone.playing()) << "no sound output device";
+    // The recorder captures on its own thread: a meter timer looks at it, as a voice post's
+    // screen does. The recording starts once the tone reaches the sink (a fresh device takes a
+    // while to start).
+    auto meter = platform::Timer::scheduled(std::chrono::milliseconds(50), true, [](platform::Timer&) {});
+    ASSERT_TRUE(testsupport::runUntil([&] { return tone.played() > 0; }));
     std::string error;
     auto recorder = AudioRecorder::create(file, AudioRecorderSettings{kRate, 1, 16}, &error);
     ASSERT_TRUE(recorder) << error;
     ASSERT_TRUE(recorder->record());
-    // The recorder captures on its own thread: a meter timer looks at it, as a voice post's
-    // screen does.
-    auto meter = platform::Timer::scheduled(std::chrono::milliseconds(50), true, [](platform::Timer&) {});
-    ASSERT_TRUE(testsupport::runUntil([&] { return recorder->currentTime() >= 2.0; }));
+    // A capture stream that has just started may hand over a stretch of silence first (over a
+    // second in a slower build): the last second of the recording is judged.
+    ASSERT_TRUE(testsupport::runUntil([&] { return recorder->currentTime() >= 1.0 + platform::kBuildSlowdown; }));
     meter->invalidate();
     recorder->stop();
 
@@ -131,7 +139,7 @@ TEST_F(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
     const size_t count = info->dataSize / 2;
     std::vector<int16_t> samples(count);
     std::memcpy(samples.data(), bytes.data() + info->dataOffset, count * 2);
-    // The last second: the start may hold the silence before the tone reached the sink.
+    // The last second.
     ASSERT_GE(samples.size(), static_cast<size_t>(kRate));
     samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(kRate));
     const Analysis a = analyse(samples, info->format.sampleRate);
