@@ -128,6 +128,7 @@ void AnchorView::viewWillDisappear(bool animated) {
     center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
     platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
     m_isInRoomView = false;
+    putHomeBackAtOnce();
     if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
     // A screen off display (hung up) turns no more: viewDidAppear asks again.
     center.removeObserversOf(this, platform::ui::Device::OrientationDidChangeNotification);

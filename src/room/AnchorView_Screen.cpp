@@ -271,8 +271,10 @@ void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
     ui::View::animateWithDurationAnimationsCompletion(
         0.2, [container, frame] { container->setFrame(frame); },
         [weak, container](bool) {
+            // A room that left display (or slid back) during the slide lays no catcher.
+            auto room = weak.lock();
             auto window = ui::Application::sharedApplication().keyWindow();
-            if (!window) return;
+            if (!room || !room->m_isInRightView || !window) return;
             removeTouchCatcher();
             auto catcher = ui::Button::buttonWithType(ui::Button::Type::Custom);
             catcher->setTag(kTouchCatcherTag);
@@ -294,6 +296,18 @@ void AnchorView::anthorViewrightPush() {
     platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
     if (m_whichTool == 0 && !m_chatToolisClosed && m_chattool) view()->bringSubviewToFront(m_chattool);
     slideContainerBack();
+}
+
+void AnchorView::putHomeBackAtOnce() {
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        debate->roomWillDisappear();
+    m_isInRightView = false;
+    removeTouchCatcher();
+    auto container = containerView();
+    if (!container || container->frame().origin.x == 0) return;
+    ui::Rect f = container->frame();
+    f.origin.x = 0;
+    container->setFrame(f);
 }
 
 void AnchorView::changeIsRightViewState(const platform::Notification& notification) {

@@ -547,14 +547,6 @@ void reset(const std::set<View*>& baseline) {
         }
     if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
     menu->showRootController(false);
-    // A room left while its users panel slides in can leave the home screen displaced to the
-    // left, off the window (a fault still open): it is put back, and the walk says so.
-    if (auto root = menu->rootViewController(); root && root->isViewLoaded() && root->view()->frame().origin.x != 0) {
-        Rect f = root->view()->frame();
-        std::printf("reset: the home screen stood at x = %g; put back at 0\n", f.origin.x);
-        f.origin.x = 0;
-        root->view()->setFrame(f);
-    }
     for (const auto& tab : app->tabBarController()->viewControllers())
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab))
             nav->popToRootViewControllerAnimated(false);
