@@ -3,6 +3,7 @@
 // what can be tapped (visible, hittable controls and table rows) finds a path of taps from the
 // launched window to a screen of each registered name, going back to the start between
 // branches. The path found for each screen is printed.
+#include "account/displays/NewAccountView.h"
 #include "app/ProgramScreens.h"
 #include "app/demo/DemoHall.h"
 #include "app/demo/DemoHome.h"
@@ -102,11 +103,6 @@ const std::map<std::string, std::string> kNotReachedYet = {
      "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
      "a past debate's report button shows in review mode only"},
     {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
-    {"NewAccountView",
-     "the hall offers it when it starts without a saved login or guest account and the web service hands out "
-     "a trial account; the demo's service hands out none"},
-    {"NewAccountChangePwdView",
-     "shows to the trial VIP account (the one NewAccountView offers) on its first password only"},
 };
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
@@ -386,6 +382,13 @@ std::vector<std::shared_ptr<ViewController>> screensNamed(const std::string& nam
     return out;
 }
 
+// A view of class `name` shown in a window, if any.
+std::shared_ptr<View> shownOfClass(const std::string& name) {
+    for (const auto& view : UiTesting::findByClass(name))
+        if (view->window() && shownView(*view)) return view;
+    return nullptr;
+}
+
 // The room screens in the tabs' navigation stacks, shown or covered by a screen pushed over
 // them (the recharge screen).
 std::vector<std::shared_ptr<AnchorView>> stackedRooms() {
@@ -399,11 +402,7 @@ std::vector<std::shared_ptr<AnchorView>> stackedRooms() {
 
 // Whether the room's debate shows its support bar (its server plays the debate to each user who
 // enters).
-bool debateShown() {
-    for (const auto& bar : UiTesting::findByClass("BriskoSupportBtnView"))
-        if (bar->window() && shownView(*bar)) return true;
-    return false;
-}
+bool debateShown() { return shownOfClass("BriskoSupportBtnView") != nullptr; }
 
 // A room entry is under way: its room screen made in the background and not pushed yet, or
 // pushed and not in its room with its users listed and its debate shown yet (a person waits
@@ -649,6 +648,8 @@ public:
     // Only the taps `follows` accepts in their scene are tried (all until set).
     void setFollows(Follows follows) { m_follows = std::move(follows); }
     const std::map<std::string, std::string>& found() const { return m_found; }
+    // A screen reached outside the walk, by the taps `path` says.
+    void noteShown(const std::string& name, const std::string& path) { m_found.emplace(name, m_prefix + path); }
 
 private:
     static constexpr size_t kDepth = 8;
@@ -833,6 +834,46 @@ bool signOut(const std::set<View*>& baseline) {
     return out;
 }
 
+// Signed out, with no saved login nor guest account, a person going back to the hall is offered
+// the trial account the web service hands out; taken, it signs in, and on its first password
+// the hall's activity button offers to change it. What shows is noted with the taps that
+// showed it; false (with a test failure) when a step shows nothing.
+bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    reset(baseline);
+    peers.handOutTrialAccounts(true);
+    auto tabs = AppDelegate::shared()->rootViewController()->tabBarView();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kOffMsgTab));
+    drain();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kHallTab));
+    auto& loop = platform::RunLoop::main();
+    const auto offer = [] { return std::dynamic_pointer_cast<NewAccountView>(shownOfClass("NewAccountView")); };
+    const bool offered = loop.runUntil([&] { return offer() != nullptr; }, 10s);
+    EXPECT_TRUE(offered) << "signed out, the hall offered no trial account";
+    if (!offered) return false;
+    std::string path = "离线消息 → 直播大厅";
+    walk.noteShown("NewAccountView", path);
+    const auto use = offer()->useButton();
+    UiTesting::tap(use);
+    path += " → " + describe(*use);
+    auto status = UserStatus::getGlobalUserStatus();
+    const bool in = loop.runUntil(
+        [&] {
+            return status->isLogin() && status->username().value_or("") == DemoPeers::kTrialNumber &&
+                   !AutoLogin::getAutoLogin()->isWaiting();
+        },
+        10s);
+    EXPECT_TRUE(in) << "the trial account did not sign in";
+    auto hall = DemoPilot::hall();
+    if (!in || !hall || !hall->activityBtn()) return false;
+    const auto activity = hall->activityBtn();
+    loop.runUntil([&] { return UiTesting::isHittable(activity); }, 5s);
+    UiTesting::tap(activity);
+    const bool asked = loop.runUntil([] { return shownOfClass("NewAccountChangePwdView") != nullptr; }, 5s);
+    EXPECT_TRUE(asked) << "the trial account on its first password was not offered to change it";
+    if (asked) walk.noteShown("NewAccountChangePwdView", path + " → the hall's activity button [activityEnter.png]");
+    return asked;
+}
+
 }  // namespace
 
 // The application launched as the program launches it, against the demo's service (with its
@@ -901,12 +942,7 @@ TEST_F(LaunchedApp, TheDebateLevelAlertsGoLeadsToTheGuidesPopUp) {
     ASSERT_TRUE(room->enter(tile, error)) << error;
     ASSERT_TRUE(room->anchor());
     room->anchor()->debateBridge().briskoChatsControllerShowGuide();
-    const auto popUpShown = [] {
-        for (const auto& view : UiTesting::findByClass("UserGuidePopView"))
-            if (view->window() && shownView(*view)) return true;
-        return false;
-    };
-    EXPECT_TRUE(platform::RunLoop::main().runUntil(popUpShown, 10s));
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([] { return shownOfClass("UserGuidePopView") != nullptr; }, 10s));
     auto app = AppDelegate::shared();
     EXPECT_EQ(app->tabBarController()->selectedIndex(), static_cast<size_t>(IRootViewController::kDebateTab));
     EXPECT_EQ(app->rootViewController()->tabBarView()->currentSelectedIndex(), IRootViewController::kDebateTab);
@@ -945,6 +981,8 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
             return !tap.typed.empty();
         });
         walk.run(std::chrono::steady_clock::now() + 25s);
+        walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a trial account) ");
+        takeTrialAccount(walk, peers, baseline);
     }
     const auto& found = walk.found();
 
