@@ -303,6 +303,8 @@ void AnchorView::putHomeBackAtOnce() {
         debate->roomWillDisappear();
     m_isInRightView = false;
     removeTouchCatcher();
+    // The online users, kept in the window behind the container for a hung-up room, are hidden.
+    platform::NotificationCenter::defaultCenter().post(notification::kHiddenOnline);
     auto container = containerView();
     if (!container || container->frame().origin.x == 0) return;
     ui::Rect f = container->frame();

@@ -617,6 +617,9 @@ TEST_F(RoomLifeTest, LeavingTheRoomPutsTheHomeContainerBack) {
     ScreenRegistry::registerViewController("BriskoChatsController", [debate] { return debate; });
     auto app = AppDelegate::make();
     ui::Application::sharedApplication().setDelegate(app);
+    int hidden = 0;  // the lists that placed the online users hide them on "hiddenOnline"
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("hiddenOnline", this, [&](const platform::Notification&) { ++hidden; });
     const struct {
         bool review;  // the back button quits the room in review mode, else hangs it up
         double slid;  // seconds between the slide's start and the leaving
@@ -631,6 +634,7 @@ TEST_F(RoomLifeTest, LeavingTheRoomPutsTheHomeContainerBack) {
         drain();
         UserStatus::getGlobalUserStatus()->setIsCheck(c.review);
         const int told = debate->disappearances;
+        const int hiddenBefore = hidden;
 
         screen->moveToLeftSide();
         EXPECT_EQ(menu->view()->frame().origin.x, -270);
@@ -641,6 +645,7 @@ TEST_F(RoomLifeTest, LeavingTheRoomPutsTheHomeContainerBack) {
         EXPECT_NE(nav->topViewController(), screen) << c.review << " " << c.slid;
         EXPECT_EQ(menu->view()->frame().origin.x, 0) << c.review << " " << c.slid;
         EXPECT_GT(debate->disappearances, told);
+        EXPECT_GT(hidden, hiddenBefore);
         advance(1);
         drain();
         EXPECT_FALSE(window->viewWithTag(10086)) << c.review << " " << c.slid;
@@ -649,6 +654,7 @@ TEST_F(RoomLifeTest, LeavingTheRoomPutsTheHomeContainerBack) {
         screen->setIsExitRoom(true);
     }
     UserStatus::getGlobalUserStatus()->setIsCheck(false);
+    center.removeObserversOf(this);
     ui::Application::sharedApplication().setDelegate(nullptr);
 }
 
