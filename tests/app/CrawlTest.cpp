@@ -90,13 +90,6 @@ const std::map<std::string, std::string> kNotReachedYet = {
      "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
      "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
     {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as AppearViewController"},
-    {"NormalRegisterViewController",
-     "signed out: the offline tab's login bar → 注册 → 普通注册; reached in most sanitized runs, "
-     "but some find no tap at the launched window once signed out (an alert counted as up)"},
-    {"PhoneRegisterViewController", "signed out: … → 注册 → 手机号注册; as NormalRegisterViewController"},
-    {"textRegisterViewController",
-     "signed out: … → 手机号注册 → a phone number typed; as NormalRegisterViewController"},
-    {"SetPasswordViewController", "signed out: … → the SMS code typed; as NormalRegisterViewController"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
     {"ReportViewController",
      "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
@@ -838,7 +831,7 @@ bool signOut(const std::set<View*>& baseline) {
 // the trial account the web service hands out; taken, it signs in, and on its first password
 // the hall's activity button offers to change it. What shows is noted with the taps that
 // showed it; false (with a test failure) when a step shows nothing.
-bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+bool tryTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
     reset(baseline);
     peers.handOutTrialAccounts(true);
     auto tabs = AppDelegate::shared()->rootViewController()->tabBarView();
@@ -872,6 +865,27 @@ bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& basel
     EXPECT_TRUE(asked) << "the trial account on its first password was not offered to change it";
     if (asked) walk.noteShown("NewAccountChangePwdView", path + " → the hall's activity button [activityEnter.png]");
     return asked;
+}
+
+// The trial account taken, its saved login is forgotten afterwards: the next launch signs in
+// the account it stages.
+bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    const bool taken = tryTrialAccount(walk, peers, baseline);
+    // The login worker stores it a moment after the session shows it signed in.
+    const auto stored = [] {
+        PDataBase store;
+        if (!store.open()) return false;
+        const auto last = store.getLastLoginUser();
+        store.close();
+        return last && last->loginName == DemoPeers::kTrialNumber;
+    };
+    if (taken) platform::RunLoop::main().runUntil(stored, 5s);
+    PDataBase store;
+    if (store.open()) {
+        store.deleteLoginByUID(std::atoll(DemoPeers::kTrialNumber));
+        store.close();
+    }
+    return taken;
 }
 
 }  // namespace
