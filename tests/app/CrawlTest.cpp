@@ -867,24 +867,11 @@ bool tryTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseli
     return asked;
 }
 
-// The trial account taken, its saved login is forgotten afterwards: the next launch signs in
-// the account it stages.
+// The trial account taken, it is signed out again as a person signs out (the session outlives a
+// launch in this program).
 bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
     const bool taken = tryTrialAccount(walk, peers, baseline);
-    // The login worker stores it a moment after the session shows it signed in.
-    const auto stored = [] {
-        PDataBase store;
-        if (!store.open()) return false;
-        const auto last = store.getLastLoginUser();
-        store.close();
-        return last && last->loginName == DemoPeers::kTrialNumber;
-    };
-    if (taken) platform::RunLoop::main().runUntil(stored, 5s);
-    PDataBase store;
-    if (store.open()) {
-        store.deleteLoginByUID(std::atoll(DemoPeers::kTrialNumber));
-        store.close();
-    }
+    if (UserStatus::getGlobalUserStatus()->isLogin()) signOut(baseline);
     return taken;
 }
 
@@ -905,6 +892,7 @@ struct LaunchedApp : ::testing::Test {
         g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
+        forgetSavedLogins();
         ASSERT_TRUE(
             DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
             << error;
@@ -912,6 +900,14 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_TRUE(hall.waitSignedIn(
             account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error))
             << error;
+    }
+    // The saved logins an earlier case left (the trial account's, stored by the login worker
+    // after that case looked) go: the returning user is the one staged.
+    static void forgetSavedLogins() {
+        PDataBase store;
+        if (!store.open()) return;
+        for (const auto& login : store.getLoginHistory()) store.deleteLoginByUID(login.uid);
+        store.close();
     }
     // From now on the room's server plays its debate, begun, to each user who enters; its final
     // vote opens once the user has voted for a side.
