@@ -17,8 +17,8 @@
 namespace peers::demo {
 
 DemoService::DemoService() {
-    // The login server accepts the demo account, the registered ones and the one the VIP
-    // payment made, and refuses anything else with 1.
+    // The login server accepts the demo account, the registered ones, the one the VIP payment
+    // made and the trial account, and refuses anything else with 1.
     m_login.on(login::kRequest, [account = m_account, registered = m_register](TcpPeer& peer, const Frame& frame) {
         login::LoginRequest request;
         if (!login::readLoginRequest(frame, request)) {
@@ -30,12 +30,19 @@ DemoService::DemoService() {
         const bool isDemo = request.user == account.user && request.password == account.password;
         const bool isRegistered = found != made.end() && found->second.first == request.password;
         const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
-        if (!isDemo && !isRegistered && !isPaid) {
+        const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
+        if (!isDemo && !isRegistered && !isPaid && !isTrial) {
             peer.send(login::resultReply(1, ""), frame.client);
             return;
         }
-        const std::string number = isDemo ? account.number : isPaid ? kPaidNumber : kRegisteredNumber;
-        const std::string nickname = isDemo ? account.nickname : isPaid ? kPaidNickname : request.user;
+        const std::string number = isDemo    ? account.number
+                                   : isPaid  ? kPaidNumber
+                                   : isTrial ? kTrialNumber
+                                             : kRegisteredNumber;
+        const std::string nickname = isDemo    ? account.nickname
+                                     : isPaid  ? kPaidNickname
+                                     : isTrial ? kTrialNickname
+                                               : request.user;
         peer.send(login::resultReply(0, number), frame.client);
         peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
                                        {"NM", login::gbkBase64(nickname)},
@@ -64,6 +71,8 @@ DemoService::DemoService() {
     m_passwords.addAccount(kPaidNumber, kPaidPassword);
     m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
     m_users.setUser({kPaidNumber, 0, 1, "", kPaidNickname});
+    m_users.setUser({kTrialNumber, 1, 1, "", kTrialNickname});
+    m_trialAccounts.refuse("暂无可用帐号");
     // The offline-message server delivers two lines from the demo partner after the login.
     std::vector<Bytes> lines;
     for (const char* text : kOfflineLines) {
@@ -108,6 +117,13 @@ DemoService::DemoService() {
     m_files.setFaceSpecialConfig(ConfigRoutes::faceSpecialConfigXml(
         {{"s_gz.png", "/{gz", "鼓掌", "1"}, {"s_zan.png", "/{zan", "赞", "1"}}, "2"));
     listDebates();
+}
+
+void DemoService::handOutTrialAccounts(bool on) {
+    if (on)
+        m_trialAccounts.setAccount({kTrialNumber, kTrialPassword, kTrialNickname});
+    else
+        m_trialAccounts.refuse("暂无可用帐号");
 }
 
 void DemoService::listRooms(const std::string& host, uint16_t port) {

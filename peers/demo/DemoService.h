@@ -7,6 +7,7 @@
 // The base configuration it serves names its own login server.
 
 #include "peers/base/TcpPeer.h"
+#include "peers/web/AccountRoutes.h"
 #include "peers/web/ConfigRoutes.h"
 #include "peers/web/DebateRoutes.h"
 #include "peers/web/HistoryRoutes.h"
@@ -79,6 +80,12 @@ public:
         "AlipayResult.aspx?nStatus=1&newuid=30001&newpwd=vip30001&message="
         "5pSv5LuY5oiQ5Yqf77yM5bey5Li65oKo5byA6YCaVklQ5biQ5Y+3";
 
+    // The 7-day VIP trial account the web service hands out to a device without a saved login
+    // or guest account, while it is told to (see handOutTrialAccounts); the login server accepts it.
+    static constexpr const char* kTrialNumber = "20008888";
+    static constexpr const char* kTrialPassword = "trial8888";
+    static constexpr const char* kTrialNickname = "体验用户";
+
     // The debate hall's one topic, a debate that is over (DemoDebates.cpp).
     static constexpr int64_t kDebateRoomID = 50012;
     static constexpr const char* kDebateTopicID = "9001";
@@ -106,6 +113,9 @@ public:
     // first (DemoFavorites.cpp).
     static constexpr int64_t kFavoriteRooms[] = {50001, 50012, 50021};
     void listFavorites(const std::string& roomHost, uint16_t roomPort);
+    // Whether the web service hands out the trial account (it refuses with "暂无可用帐号" until
+    // told to).
+    void handOutTrialAccounts(bool on);
 
 private:
     void listDebates();
@@ -124,6 +134,7 @@ private:
     RoomListRoutes m_rooms{m_web};
     DebateRoutes m_debates{m_web};
     HistoryRoutes m_history{m_web};
+    AccountRoutes m_trialAccounts{m_web};
     std::string m_baseConfig;
 };
 

@@ -126,6 +126,9 @@ public:
     void moveToLeftSide();
     void animateHomeViewToSide(const platform::ui::Rect& frame);
     void anthorViewrightPush();
+    // Leaving display, the screen puts back at once what it and its debate screen slid aside:
+    // the side-menu container at 0, no touch catcher, no user list over the window.
+    void putHomeBackAtOnce();
     void changeIsRightViewState(const platform::Notification& notification);
     void keyboardWillShown(const platform::Notification& notification);
     void keyboardWillHidden(const platform::Notification& notification);

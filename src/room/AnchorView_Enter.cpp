@@ -129,6 +129,7 @@ void AnchorView::viewWillDisappear(bool animated) {
     center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
     platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
     m_isInRoomView = false;
+    putHomeBackAtOnce();
     if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
     m_fullScreen->stopOrientationNotifications();
     if (auto nav = navigationController()) {

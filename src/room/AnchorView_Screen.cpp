@@ -270,8 +270,10 @@ void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
     ui::View::animateWithDurationAnimationsCompletion(
         0.2, [container, frame] { container->setFrame(frame); },
         [weak, container](bool) {
+            // A room that left display (or slid back) during the slide lays no catcher.
+            auto room = weak.lock();
             auto window = ui::Application::sharedApplication().keyWindow();
-            if (!window) return;
+            if (!room || !room->m_isInRightView || !window) return;
             removeTouchCatcher();
             auto catcher = ui::Button::buttonWithType(ui::Button::Type::Custom);
             catcher->setTag(kTouchCatcherTag);
@@ -293,6 +295,20 @@ void AnchorView::anthorViewrightPush() {
     platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
     if (m_whichTool == 0 && !m_chatToolisClosed && m_chattool) view()->bringSubviewToFront(m_chattool);
     slideContainerBack();
+}
+
+void AnchorView::putHomeBackAtOnce() {
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        debate->roomWillDisappear();
+    m_isInRightView = false;
+    removeTouchCatcher();
+    // The online users, kept in the window behind the container for a hung-up room, are hidden.
+    platform::NotificationCenter::defaultCenter().post(notification::kHiddenOnline);
+    auto container = containerView();
+    if (!container || container->frame().origin.x == 0) return;
+    ui::Rect f = container->frame();
+    f.origin.x = 0;
+    container->setFrame(f);
 }
 
 void AnchorView::changeIsRightViewState(const platform::Notification& notification) {

@@ -40,6 +40,9 @@ public:
     virtual void briskoDidFinish() = 0;
     virtual void closeBrisko() = 0;
     virtual void setIsLoginInOtherPlace(bool inOtherPlace) = 0;
+    // The room screen leaves display: whatever the debate screen slid aside or laid over the
+    // window (its user list) is put back at once.
+    virtual void roomWillDisappear() = 0;
 
     // Posts; any thread: the work is queued on the main thread.
     virtual void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) = 0;

@@ -3,6 +3,7 @@
 // what can be tapped (visible, hittable controls and table rows) finds a path of taps from the
 // launched window to a screen of each registered name, going back to the start between
 // branches. The path found for each screen is printed.
+#include "account/displays/NewAccountView.h"
 #include "app/ProgramScreens.h"
 #include "app/demo/DemoHall.h"
 #include "app/demo/DemoHome.h"
@@ -89,24 +90,12 @@ const std::map<std::string, std::string> kNotReachedYet = {
      "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
      "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
     {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as AppearViewController"},
-    {"NormalRegisterViewController",
-     "signed out: the offline tab's login bar → 注册 → 普通注册; reached in most sanitized runs, "
-     "but some find no tap at the launched window once signed out (an alert counted as up)"},
-    {"PhoneRegisterViewController", "signed out: … → 注册 → 手机号注册; as NormalRegisterViewController"},
-    {"textRegisterViewController",
-     "signed out: … → 手机号注册 → a phone number typed; as NormalRegisterViewController"},
-    {"SetPasswordViewController", "signed out: … → the SMS code typed; as NormalRegisterViewController"},
     {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
     {"ReportViewController",
      "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
      "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
      "a past debate's report button shows in review mode only"},
     {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
-    {"NewAccountView",
-     "the hall offers it when it starts without a saved login or guest account and the web service hands out "
-     "a trial account; the demo's service hands out none"},
-    {"NewAccountChangePwdView",
-     "shows to the trial VIP account (the one NewAccountView offers) on its first password only"},
 };
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
@@ -386,6 +375,13 @@ std::vector<std::shared_ptr<ViewController>> screensNamed(const std::string& nam
     return out;
 }
 
+// A view of class `name` shown in a window, if any.
+std::shared_ptr<View> shownOfClass(const std::string& name) {
+    for (const auto& view : UiTesting::findByClass(name))
+        if (view->window() && shownView(*view)) return view;
+    return nullptr;
+}
+
 // The room screens in the tabs' navigation stacks, shown or covered by a screen pushed over
 // them (the recharge screen).
 std::vector<std::shared_ptr<AnchorView>> stackedRooms() {
@@ -399,11 +395,7 @@ std::vector<std::shared_ptr<AnchorView>> stackedRooms() {
 
 // Whether the room's debate shows its support bar (its server plays the debate to each user who
 // enters).
-bool debateShown() {
-    for (const auto& bar : UiTesting::findByClass("BriskoSupportBtnView"))
-        if (bar->window() && shownView(*bar)) return true;
-    return false;
-}
+bool debateShown() { return shownOfClass("BriskoSupportBtnView") != nullptr; }
 
 // A room entry is under way: its room screen made in the background and not pushed yet, or
 // pushed and not in its room with its users listed and its debate shown yet (a person waits
@@ -547,14 +539,6 @@ void reset(const std::set<View*>& baseline) {
         }
     if (auto left = std::dynamic_pointer_cast<MeunViewController>(menu->leftViewController())) left->backToHall();
     menu->showRootController(false);
-    // A room left while its users panel slides in can leave the home screen displaced to the
-    // left, off the window (a fault still open): it is put back, and the walk says so.
-    if (auto root = menu->rootViewController(); root && root->isViewLoaded() && root->view()->frame().origin.x != 0) {
-        Rect f = root->view()->frame();
-        std::printf("reset: the home screen stood at x = %g; put back at 0\n", f.origin.x);
-        f.origin.x = 0;
-        root->view()->setFrame(f);
-    }
     for (const auto& tab : app->tabBarController()->viewControllers())
         if (auto nav = std::dynamic_pointer_cast<NavigationController>(tab))
             nav->popToRootViewControllerAnimated(false);
@@ -657,6 +641,8 @@ public:
     // Only the taps `follows` accepts in their scene are tried (all until set).
     void setFollows(Follows follows) { m_follows = std::move(follows); }
     const std::map<std::string, std::string>& found() const { return m_found; }
+    // A screen reached outside the walk, by the taps `path` says.
+    void noteShown(const std::string& name, const std::string& path) { m_found.emplace(name, m_prefix + path); }
 
 private:
     static constexpr size_t kDepth = 8;
@@ -841,6 +827,54 @@ bool signOut(const std::set<View*>& baseline) {
     return out;
 }
 
+// Signed out, with no saved login nor guest account, a person going back to the hall is offered
+// the trial account the web service hands out; taken, it signs in, and on its first password
+// the hall's activity button offers to change it. What shows is noted with the taps that
+// showed it; false (with a test failure) when a step shows nothing.
+bool tryTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    reset(baseline);
+    peers.handOutTrialAccounts(true);
+    auto tabs = AppDelegate::shared()->rootViewController()->tabBarView();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kOffMsgTab));
+    drain();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kHallTab));
+    auto& loop = platform::RunLoop::main();
+    const auto offer = [] { return std::dynamic_pointer_cast<NewAccountView>(shownOfClass("NewAccountView")); };
+    const bool offered = loop.runUntil([&] { return offer() != nullptr; }, 10s);
+    EXPECT_TRUE(offered) << "signed out, the hall offered no trial account";
+    if (!offered) return false;
+    std::string path = "离线消息 → 直播大厅";
+    walk.noteShown("NewAccountView", path);
+    const auto use = offer()->useButton();
+    UiTesting::tap(use);
+    path += " → " + describe(*use);
+    auto status = UserStatus::getGlobalUserStatus();
+    const bool in = loop.runUntil(
+        [&] {
+            return status->isLogin() && status->username().value_or("") == DemoPeers::kTrialNumber &&
+                   !AutoLogin::getAutoLogin()->isWaiting();
+        },
+        10s);
+    EXPECT_TRUE(in) << "the trial account did not sign in";
+    auto hall = DemoPilot::hall();
+    if (!in || !hall || !hall->activityBtn()) return false;
+    const auto activity = hall->activityBtn();
+    loop.runUntil([&] { return UiTesting::isHittable(activity); }, 5s);
+    UiTesting::tap(activity);
+    const bool asked = loop.runUntil([] { return shownOfClass("NewAccountChangePwdView") != nullptr; }, 5s);
+    EXPECT_TRUE(asked) << "the trial account on its first password was not offered to change it";
+    if (asked) walk.noteShown("NewAccountChangePwdView", path + " → the hall's activity button [activityEnter.png]");
+    return asked;
+}
+
+// The trial account taken, it is signed out again as a person signs out (the session outlives a
+// launch in this program).
+bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    const bool taken = tryTrialAccount(walk, peers, baseline);
+    if (UserStatus::getGlobalUserStatus()->isLogin()) signOut(baseline);
+    return taken;
+}
+
 }  // namespace
 
 // The application launched as the program launches it, against the demo's service (with its
@@ -858,6 +892,7 @@ struct LaunchedApp : ::testing::Test {
         g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
+        forgetSavedLogins();
         ASSERT_TRUE(
             DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
             << error;
@@ -865,6 +900,14 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_TRUE(hall.waitSignedIn(
             account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error))
             << error;
+    }
+    // The saved logins an earlier case left (the trial account's, stored by the login worker
+    // after that case looked) go: the returning user is the one staged.
+    static void forgetSavedLogins() {
+        PDataBase store;
+        if (!store.open()) return;
+        for (const auto& login : store.getLoginHistory()) store.deleteLoginByUID(login.uid);
+        store.close();
     }
     // From now on the room's server plays its debate, begun, to each user who enters; its final
     // vote opens once the user has voted for a side.
@@ -909,12 +952,7 @@ TEST_F(LaunchedApp, TheDebateLevelAlertsGoLeadsToTheGuidesPopUp) {
     ASSERT_TRUE(room->enter(tile, error)) << error;
     ASSERT_TRUE(room->anchor());
     room->anchor()->debateBridge().briskoChatsControllerShowGuide();
-    const auto popUpShown = [] {
-        for (const auto& view : UiTesting::findByClass("UserGuidePopView"))
-            if (view->window() && shownView(*view)) return true;
-        return false;
-    };
-    EXPECT_TRUE(platform::RunLoop::main().runUntil(popUpShown, 10s));
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([] { return shownOfClass("UserGuidePopView") != nullptr; }, 10s));
     auto app = AppDelegate::shared();
     EXPECT_EQ(app->tabBarController()->selectedIndex(), static_cast<size_t>(IRootViewController::kDebateTab));
     EXPECT_EQ(app->rootViewController()->tabBarView()->currentSelectedIndex(), IRootViewController::kDebateTab);
@@ -953,6 +991,8 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
             return !tap.typed.empty();
         });
         walk.run(std::chrono::steady_clock::now() + 25s);
+        walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a trial account) ");
+        takeTrialAccount(walk, peers, baseline);
     }
     const auto& found = walk.found();
 

@@ -21,6 +21,7 @@ public:
     static constexpr const char* kRegisteredNumber = Service::kRegisteredNumber;
     static constexpr const char* kPaymentResult = Service::kPaymentResult;
     static constexpr const char* kGamePagePath = Service::kGamePagePath;
+    static constexpr const char* kTrialNumber = Service::kTrialNumber;
 
     DemoPeers() = default;
     ~DemoPeers();
@@ -39,6 +40,8 @@ public:
     const peers::PasswordRoutes& passwords() const { return m_service.passwords(); }
     // The demo user's favourite rooms, the demo room first (its server at `host`:`port`).
     void listFavorites(const std::string& host, uint16_t port) { m_service.listFavorites(host, port); }
+    // Whether the web service hands out its trial account to a device without a saved login.
+    void handOutTrialAccounts(bool on) { m_service.handOutTrialAccounts(on); }
 
 private:
     Service m_service;

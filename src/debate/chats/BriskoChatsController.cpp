@@ -318,6 +318,11 @@ void BriskoChatsController::closeBrisko() {
     m_input->photoButn()->setUserInteractionEnabled(false);
 }
 
+void BriskoChatsController::roomWillDisappear() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_input->dropUsersList();
+}
+
 void BriskoChatsController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
     auto& loop = platform::RunLoop::main();

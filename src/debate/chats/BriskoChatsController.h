@@ -57,6 +57,7 @@ public:
     void briskoDidFinish() override;
     void closeBrisko() override;
     void setIsLoginInOtherPlace(bool v) override { m_isLoginInOtherPlace = v; }
+    void roomWillDisappear() override;
     void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> message) override;
     void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage> message) override;
     void didEndAddBriskoMsg() override;

@@ -316,6 +316,14 @@ void BriskoChatsInput::onToolBarClose(int tag, bool variantA) {
     }
 }
 
+// The view the list slides aside: the side-menu container under the grey overlay (variant A),
+// else the tab bar controller's view.
+std::shared_ptr<View> BriskoChatsInput::slidAside(bool variantA) {
+    auto app = AppDelegate::shared();
+    if (variantA) return app && app->menuController() ? app->menuController()->view() : nullptr;
+    return app && app->tabBarController() ? app->tabBarController()->view() : nullptr;
+}
+
 void BriskoChatsInput::openUsersList(bool variantA) {
     if (m_usersListView) return;
     auto app = AppDelegate::shared();
@@ -339,13 +347,8 @@ void BriskoChatsInput::openUsersList(bool variantA) {
     if (window) window->addSubview(list);
 
     const double height = Screen::mainScreen().bounds().height();
-    std::shared_ptr<View> moved;
-    if (variantA) {
-        m_grayController = BriskoGrayViewController::initWithCompelte(closing);
-        if (app && app->menuController()) moved = app->menuController()->view();
-    } else if (app && app->tabBarController()) {
-        moved = app->tabBarController()->view();
-    }
+    if (variantA) m_grayController = BriskoGrayViewController::initWithCompelte(closing);
+    const auto moved = slidAside(variantA);
     auto gray = m_grayController;
     View::animateWithDurationAnimationsCompletion(
         variantA ? 0.3 : 0.5,
@@ -353,8 +356,11 @@ void BriskoChatsInput::openUsersList(bool variantA) {
             moveX(moved, -kSlideWidth);
             list->setFrame({320 - kSlideWidth, 0, kSlideWidth, height});
         },
-        [moved, gray](bool) {
-            if (gray && moved) moved->addSubview(gray->view());
+        [weak, moved, list, gray](bool) {
+            // The overlay goes on only while this list is still open (not closed or dropped
+            // during the slide).
+            auto self = weak.lock();
+            if (gray && moved && self && self->m_usersListView == list) moved->addSubview(gray->view());
         });
 }
 
@@ -364,17 +370,11 @@ void BriskoChatsInput::showRootViewControllerWithWithWith(const std::shared_ptr<
     const auto list = listRef;
     const auto gray = grayRef;
     if (!list) return;
-    auto app = AppDelegate::shared();
-    const bool variantA = gray != nullptr;
-    std::shared_ptr<View> moved;
-    if (variantA && app && app->menuController())
-        moved = app->menuController()->view();
-    else if (!variantA && app && app->tabBarController())
-        moved = app->tabBarController()->view();
+    const auto moved = slidAside(gray != nullptr);
     m_usersListView.reset();
     m_grayController.reset();
     View::animateWithDurationAnimationsCompletion(
-        variantA ? 0.3 : 0.5,
+        gray ? 0.3 : 0.5,
         [moved, list] {
             moveX(moved, 0);
             moveX(list, 320);
@@ -383,6 +383,18 @@ void BriskoChatsInput::showRootViewControllerWithWithWith(const std::shared_ptr<
             list->removeFromSuperview();
             if (gray && gray->isViewLoaded()) gray->view()->removeFromSuperview();
         });
+}
+
+void BriskoChatsInput::dropUsersList() {
+    const auto list = m_usersListView;
+    if (!list) return;
+    const auto gray = m_grayController;
+    m_usersListView.reset();
+    m_grayController.reset();
+    moveX(slidAside(gray != nullptr), 0);
+    list->removeFromSuperview();
+    if (gray && gray->isViewLoaded()) gray->view()->removeFromSuperview();
+    BriskoUsersListView::postState("close");
 }
 
 // ---- Sharing ------------------------------------------------------------------------------------

@@ -66,6 +66,9 @@ public:
     void menuAtActionWithName(const std::string& name);
     void showRootViewControllerWithWithWith(const std::shared_ptr<BriskoUsersListView>& list,
                                             const std::shared_ptr<BriskoGrayViewController>& gray);
+    // Closes the open user list at once: what it slid aside is back in place and the list and
+    // the grey overlay are gone (the room screen leaves display).
+    void dropUsersList();
     // The user a recording or a reply goes to; empty for none.
     void setCurrentAt(std::string uid, std::string name) {
         m_currentAtUid = std::move(uid);
@@ -109,6 +112,7 @@ private:
     void showToolBar(bool variantA, const std::string* title);
     void onToolBarClose(int tag, bool variantA);
     void openUsersList(bool variantA);
+    static std::shared_ptr<platform::ui::View> slidAside(bool variantA);
 
     BriskoChatsController& m_screen;
     std::string m_currentAtName;

@@ -45,6 +45,7 @@ void BriskoRoomController::viewWillAppear(bool animated) {
 
 void BriskoRoomController::viewWillDisappear(bool animated) {
     ViewController::viewWillDisappear(animated);
+    if (m_chat) m_chat->roomWillDisappear();
     if (auto app = AppDelegate::shared()) {
         if (auto root = app->rootViewController()) root->showSScustomTab();
     }

@@ -84,8 +84,10 @@ public:
     // TextFieldDelegate
     bool textFieldShouldReturn(platform::ui::TextField& field) override;
 
-private:
+    // Tells the room whether the list stands over its right-hand side ("open" or "close").
     static void postState(const char* state);
+
+private:
     std::vector<BriskoChatsUser> m_totalArr;
     std::vector<BriskoChatsUser> m_userArr;
     std::function<void()> m_back;

@@ -361,6 +361,49 @@ TEST_F(MentionSlideTest, ReplyFirstSlidesTheTabBarControllerWithoutOverlay) {
     EXPECT_EQ(screen->input().currentAtUid(), "1234");  // backing out keeps the choice
 }
 
+// The room leaving display while the list is open, or while it still slides in: what the list
+// slid aside is back at once, the list is gone from the window, and no grey overlay is laid
+// over the home view afterwards.
+TEST_F(MentionSlideTest, TheRoomLeavingPutsBackWhatTheListSlidAside) {
+    const struct {
+        bool menuFirst;  // from the menu (the side-menu container, grey overlay), else a reply
+        double slid;     // seconds between the list's opening and the room leaving
+    } cases[] = {{true, 0}, {true, 0.3}, {false, 0}, {false, 0.5}};
+    for (const auto& c : cases) {
+        screen = makeScreen();  // a screen keeps the variant of its first tool bar
+        screen->briskoDidStart();
+        addPost(post("1234", 1));
+        if (c.menuFirst) {
+            screen->input().menuAtAction();
+        } else {
+            screen->lists().tableViewDidSelectRowAtIndexPath(*screen->lists().allTableView(),
+                                                             IndexPath::indexPathForRowInSection(0, 0));
+            screen->lists().cellSelectAction(1, "1234", "name1234");
+        }
+        ASSERT_TRUE(screen->input().bkToolbarView());
+        const auto moved = c.menuFirst ? side->view() : tabs->view();
+        const size_t movedViews = moved->subviews().size();
+        screen->input().bkToolbarView()->selBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        const auto list = screen->input().usersListView();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(moved->frame().origin.x, -250);
+        advance(c.slid);
+        drain();
+
+        screen->roomWillDisappear();
+        EXPECT_EQ(moved->frame().origin.x, 0) << c.menuFirst << " " << c.slid;
+        EXPECT_FALSE(list->superview());
+        EXPECT_FALSE(screen->input().usersListView());
+        EXPECT_EQ(rightState.back(), "close");
+        advance(1);
+        drain();
+        EXPECT_EQ(moved->frame().origin.x, 0);
+        EXPECT_EQ(moved->subviews().size(), movedViews) << c.menuFirst << " " << c.slid;
+        screen->roomWillDisappear();  // nothing open: nothing to do
+        EXPECT_EQ(rightState.back(), "close");
+    }
+}
+
 TEST_F(InputMenusTest, ScoreAppearsAndIsGoneAfterItsAnimation) {
     screen->votes().showAddScoreImgvWithScore("5");
     auto find = [&]() -> std::shared_ptr<ImageView> {

@@ -74,6 +74,7 @@ public:
     void briskoDidFinish() override { calls.push_back("didFinish"); }
     void closeBrisko() override { calls.push_back("close"); }
     void setIsLoginInOtherPlace(bool) override {}
+    void roomWillDisappear() override {}
     // Any thread.
     void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage> m) override {
         std::lock_guard lock(mutex);

@@ -563,6 +563,7 @@ public:
     void briskoDidFinish() override {}
     void closeBrisko() override {}
     void setIsLoginInOtherPlace(bool e) override { elsewhere = e; }
+    void roomWillDisappear() override { ++disappearances; }
     void addNewBriskoMsg(std::shared_ptr<BriskoChatMessage>) override {}
     void startAddBriskoMsg(std::shared_ptr<BriskoChatMessage>) override {}
     void didEndAddBriskoMsg() override {}
@@ -581,6 +582,7 @@ public:
     std::weak_ptr<BriskoChatsControllerDelegate> delegate;
     bool sending = false;
     bool elsewhere = false;
+    int disappearances = 0;
 };
 
 TEST_F(RoomLifeTest, TheDebateScreenIsMadeByNameAndHoldsTheBackButton) {
@@ -601,6 +603,59 @@ TEST_F(RoomLifeTest, TheDebateScreenIsMadeByNameAndHoldsTheBackButton) {
     drain();
     EXPECT_TRUE(debate->elsewhere);
     screen->setIsExitRoom(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The room leaving display while the online users show, or while they still slide in: the
+// side-menu container is back at 0 at once, no touch catcher is left over the window (nor laid
+// later by the slide's end), and the debate screen is told to put back its own user list.
+TEST_F(RoomLifeTest, LeavingTheRoomPutsTheHomeContainerBack) {
+    auto debate = std::make_shared<DebateStandIn>();
+    ScreenRegistry::registerViewController("BriskoChatsController", [debate] { return debate; });
+    auto app = AppDelegate::make();
+    ui::Application::sharedApplication().setDelegate(app);
+    int hidden = 0;  // the lists that placed the online users hide them on "hiddenOnline"
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver("hiddenOnline", this, [&](const platform::Notification&) { ++hidden; });
+    const struct {
+        bool review;  // the back button quits the room in review mode, else hangs it up
+        double slid;  // seconds between the slide's start and the leaving
+    } cases[] = {{true, 0}, {true, 1}, {false, 0}, {false, 1}};
+    for (const auto& c : cases) {
+        auto screen = AnchorView::make();
+        auto nav = ui::NavigationController::initWithRootViewController(std::make_shared<ui::ViewController>());
+        auto menu = ui::SideMenuController::initWithRootViewController(nav);
+        show(menu);
+        app->setMenuController(menu);
+        nav->pushViewControllerAnimated(screen, false);
+        drain();
+        UserStatus::getGlobalUserStatus()->setIsCheck(c.review);
+        const int told = debate->disappearances;
+        const int hiddenBefore = hidden;
+
+        screen->moveToLeftSide();
+        EXPECT_EQ(menu->view()->frame().origin.x, -270);
+        advance(c.slid);
+        drain();
+        screen->backAction();
+        drain();
+        EXPECT_NE(nav->topViewController(), screen) << c.review << " " << c.slid;
+        EXPECT_EQ(menu->view()->frame().origin.x, 0) << c.review << " " << c.slid;
+        EXPECT_GT(debate->disappearances, told);
+        EXPECT_GT(hidden, hiddenBefore);
+        advance(1);
+        drain();
+        EXPECT_FALSE(window->viewWithTag(10086)) << c.review << " " << c.slid;
+        EXPECT_FALSE(screen->isInRightView());
+        UserStatus::getGlobalUserStatus()->setHangupAnchorView(nullptr);
+        screen->setIsExitRoom(true);
+    }
+    UserStatus::getGlobalUserStatus()->setIsCheck(false);
+    center.removeObserversOf(this);
+    ui::Application::sharedApplication().setDelegate(nullptr);
 }
 
 }  // namespace
