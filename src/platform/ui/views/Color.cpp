@@ -1,7 +1,5 @@
 #include "platform/ui/views/Color.h"
 
-#include "platform/ui/images/Image.h"
-
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
