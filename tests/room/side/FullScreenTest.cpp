@@ -6,10 +6,10 @@
 #include "core/session/UserStatus.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/composites/Carousel.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/views/Carousel.h"
+#include "platform/ui/views/Screen.h"
 #include "room/send/AnchorSendRoad.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "platform/ui/views/Color.h"
 
+#include "platform/ui/views/Image.h"
+
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>

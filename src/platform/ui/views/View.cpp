@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Animator.h"
+#include "platform/ui/views/GestureRecognizer.h"
 
 #include <fmt/format.h>
 #include <algorithm>

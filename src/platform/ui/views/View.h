@@ -12,9 +12,9 @@
 // className() and describeProperties().
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Responder.h"
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Responder.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 #include "platform/ui/views/View.h"
 
