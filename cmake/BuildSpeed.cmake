@@ -40,13 +40,13 @@ set(CORVINA_PCH_HEADERS
   <platform/foundation/NotificationCenter.h> <platform/foundation/RunLoop.h>
   <platform/foundation/ThreadCheck.h> <platform/foundation/Timer.h> <platform/foundation/Value.h>
   <platform/http/Http.h>
-  <platform/ui/app/Responder.h> <platform/ui/app/Touch.h>
+  <platform/ui/views/Responder.h> <platform/ui/views/Touch.h>
   <platform/ui/controllers/NavigationItem.h> <platform/ui/controllers/TabBarItem.h>
   <platform/ui/controllers/ViewController.h>
   <platform/ui/controls/BarButtonItem.h> <platform/ui/controls/Button.h>
   <platform/ui/controls/Control.h> <platform/ui/controls/ImageView.h> <platform/ui/controls/Label.h>
-  <platform/ui/images/Image.h> <platform/ui/text/Font.h> <platform/ui/text/TextMetrics.h>
-  <platform/ui/views/Color.h> <platform/ui/views/Geometry.h> <platform/ui/views/ScrollView.h>
+  <platform/ui/views/Image.h> <platform/ui/text/Font.h> <platform/ui/text/TextMetrics.h>
+  <platform/ui/views/Color.h> <platform/ui/views/Geometry.h> <platform/ui/controls/ScrollView.h>
   <platform/ui/views/View.h>)
 
 # corvina_pch_host(<name> <headers>...): a library that only compiles the precompiled header.

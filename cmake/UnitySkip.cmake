@@ -35,7 +35,7 @@ set(CORVINA_UNITY_SKIP
   src/platform/media/AudioSink.cpp
   src/platform/media/AudioStreamer.cpp
   src/platform/services/PaymentQueue.cpp
-  src/platform/ui/views/ScrollView.cpp
+  src/platform/ui/controls/ScrollView.cpp
   src/protocol/offline/COffChatSocket.cpp
   src/protocol/offline/COffChatSocketRequests.cpp
   src/protocol/room/CRoomSocket_Users.cpp

@@ -7,10 +7,10 @@
 #include "app/demo/DemoPeers.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/tabbar/RootViewController.h"
 

@@ -2,8 +2,8 @@
 // Rooms for the hall's grid in benchmarks (header only): `count` rooms whose pictures are
 // already in the image cache, so that drawing the grid fetches nothing.
 #include "core/models/Room.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageCache.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 #include <string>

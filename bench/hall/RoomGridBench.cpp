@@ -6,12 +6,12 @@
 #include "hall/HallViewControl.h"
 #include "platform/foundation/Log.h"
 #include "platform/http/Reachability.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "support/BenchMain.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // page <out>/index.html showing them side by side with what was found. Main thread; the screens
 // reach whatever service the program is pointed at.
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 namespace platform::ui {
 class ViewController;

@@ -8,9 +8,9 @@
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/TextMetrics.h"
-#include "platform/ui/views/ScrollView.h"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,7 @@
 // of it (past its containers or under the tab bar), whose last part no scrolling brings into
 // sight. Main thread.
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "app/SoloWindow.h"
 
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/views/Screen.h"
 
 using namespace platform::ui;
 

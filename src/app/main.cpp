@@ -52,7 +52,7 @@
 #include "platform/media/WaveFile.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/desktop/DesktopWindow.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "protocol/room/RoomCommands.h"
 
 #include <fmt/format.h>

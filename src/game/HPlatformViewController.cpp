@@ -13,9 +13,9 @@
 #include "platform/media/SystemSound.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/views/Screen.h"
 
 #include <chrono>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/lists/TableViewCell.h"
 
 #include <memory>

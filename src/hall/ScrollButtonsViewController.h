@@ -7,8 +7,8 @@
 #include "hall/ScrollButtonItem.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/views/Image.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,9 +5,9 @@
 #include "core/store/PDataBase.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/views/Image.h"
 #include "shell/room/RoomEntry.h"
 #include "shell/views/HallViewItem.h"
 

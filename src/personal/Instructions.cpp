@@ -2,8 +2,8 @@
 
 #include "personal/AboutMe.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/web/WebView.h"
 #include "shell/common/ViewControllerCustom.h"
 

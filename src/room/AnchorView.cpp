@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/views/Carousel.h"
+#include "platform/ui/composites/Carousel.h"
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/CGiftItem.h"
 #include "protocol/room/RoomMessages.h"

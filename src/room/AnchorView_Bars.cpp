@@ -6,7 +6,7 @@
 
 #include "core/session/UserStatus.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 #include "room/ChatToolView.h"
 #include "room/ColorBarView.h"
 #include "room/GiftView.h"

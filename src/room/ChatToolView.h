@@ -8,7 +8,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/View.h"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/web/PageScript.h"
 #include "shell/common/ColorHex.h"
 

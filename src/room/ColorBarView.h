@@ -6,7 +6,7 @@
 // the target is read from the person button on the main thread before the worker starts.
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/views/Image.h"
 
 namespace ui = platform::ui;
 

@@ -3,7 +3,7 @@
 #include "core/config/GiftHead.h"
 #include "core/session/FileHelperAPI.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 namespace ui = platform::ui;
 

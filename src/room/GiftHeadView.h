@@ -2,7 +2,7 @@
 // The tab strip of the gift picker: one 44-point tab per gift category over a horizontal
 // strip whose content is as wide as all its tabs. Main thread.
 
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

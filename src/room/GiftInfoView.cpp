@@ -1,8 +1,8 @@
 #include "room/GiftInfoView.h"
 
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "room/RoomNotifications.h"
 
 namespace ui = platform::ui;

@@ -1,8 +1,8 @@
 #include "room/InputBarParts.h"
 
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 
 namespace ui = platform::ui;
 

@@ -4,7 +4,7 @@
 // turned into their codes. Main thread.
 
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <memory>
 #include <string>

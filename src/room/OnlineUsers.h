@@ -9,8 +9,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableViewDelegates.h"
-#include "platform/ui/text/TextField.h"
 #include "shell/IOnlineUsers.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "room/PMarquee.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Screen.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // screen from its right edge to beyond its left edge `showLap` times and then removes itself.
 // Views only on the main thread; calculateShowWidthByImageShowTextsList may run anywhere.
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Color.h"
+#include "platform/ui/views/Image.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "room/PrivateChatView.h"
 
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "room/RoomNotifications.h"
 
 namespace ui = platform::ui;

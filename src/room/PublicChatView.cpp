@@ -2,7 +2,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "room/RoomNotifications.h"
 
 #include <string>

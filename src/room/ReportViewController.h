@@ -11,8 +11,8 @@
 
 #include "core/web/ReportAPIDelegate.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/text/TextField.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
 #include "shell/IReportViewController.h"
 
 #include <memory>

@@ -2,11 +2,11 @@
 
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "room/InputBarParts.h"
 #include "room/RoomNotifications.h"
 

@@ -5,7 +5,7 @@
 // "SendPublicChatMessage" after raising the bar's send flag. Main thread.
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/View.h"
 
 #include <atomic>

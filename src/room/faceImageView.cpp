@@ -5,10 +5,10 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/PageControl.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "room/RoomNotifications.h"
 
 #include <cmath>

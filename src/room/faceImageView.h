@@ -4,7 +4,7 @@
 // its 12-character code followed by its name; each input bar decides by its own place
 // whether it takes it. Main thread.
 
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

@@ -7,10 +7,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/composites/PopoverMenu.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Utf16.h"
-#include "platform/ui/views/PopoverMenu.h"
+#include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 #include "shell/views/LGUIPlaceHolderTextView.h"
 

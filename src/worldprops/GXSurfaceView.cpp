@@ -5,9 +5,9 @@
 #include "engine/platform/GXGL.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/Touch.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
+#include "platform/ui/views/Touch.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 #include "ProgramRun.h"
 
 #include "platform/media/WaveFile.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "account/purchase/AppleIAPViewController.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "room/MessageUtil.h"
 
 #include <gtest/gtest.h>

@@ -7,13 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 // GCC 12 reports a std::function inside <regex> as maybe uninitialised when it optimises a
 // sanitized build; the report is about the library's own code.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +30,6 @@ bool isNotificationHeader(const fs::path& path) {
     const std::string name = path.filename().string();
     return name.size() > 15 && name.ends_with("Notifications.h") &&
            path.parent_path().parent_path() == fs::path(CORVINA_SOURCES);
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::vector<fs::path> sourceFiles() {
@@ -75,7 +66,7 @@ Declared declaredNames() {
     const std::regex declaration(R"re(constexpr\s+const\s+char\s*\*\s*(k\w+)\s*=\s*"([^"]*)")re");
     for (const fs::path& path : sourceFiles()) {
         if (!isNotificationHeader(path)) continue;
-        const std::string code = sourcescan::withoutComments(readFile(path));
+        const std::string code = sourcescan::withoutComments(sourcescan::readFile(path));
         for (std::sregex_iterator it(code.begin(), code.end(), declaration), end; it != end; ++it) {
             const std::string where = fs::relative(path, CORVINA_SOURCES).string();
             declared.byConstant[(*it)[1]].push_back(where);
@@ -106,7 +97,7 @@ TEST(NotificationNames, PostAndObserveSitesNameNoLiteral) {
     std::vector<std::string> sites;
     for (const fs::path& path : sourceFiles()) {
         if (isNotificationHeader(path)) continue;
-        for (const std::string& site : literalNamesAtSites(sourcescan::withoutComments(readFile(path))))
+        for (const std::string& site : literalNamesAtSites(sourcescan::withoutComments(sourcescan::readFile(path))))
             sites.push_back(fs::relative(path, CORVINA_SOURCES).string() + ":" + site);
     }
     EXPECT_TRUE(sites.empty()) << "declare these names in the module's <Module>Notifications.h and use the constant:\n"
@@ -118,7 +109,7 @@ TEST(NotificationNames, DeclaredNamesAreNotWrittenOutElsewhere) {
     std::vector<std::string> places;
     for (const fs::path& path : sourceFiles()) {
         if (isNotificationHeader(path)) continue;
-        for (const auto& literal : sourcescan::stringLiterals(sourcescan::withoutComments(readFile(path))))
+        for (const auto& literal : sourcescan::stringLiterals(sourcescan::withoutComments(sourcescan::readFile(path))))
             if (declared.byValue.count(literal.value))
                 places.push_back(shown(path, literal.line) + " \"" + literal.value + "\"");
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace sourcescan {
 namespace {
@@ -60,6 +62,13 @@ void forEachLiteral(std::string_view code, F onLiteral) {
 }
 
 }  // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 std::string withoutComments(std::string_view text) {
     std::string out(text);

@@ -3,11 +3,15 @@
 // kept), string literals and the arguments of named calls found with their line numbers.
 // Raw strings and character literals are skipped whole; macros are not expanded.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace sourcescan {
+
+// The whole file as it stands ("" when it cannot be read).
+std::string readFile(const std::filesystem::path& path);
 
 // The text with every comment replaced by spaces (line breaks kept), so that offsets and
 // line numbers stay those of the file.

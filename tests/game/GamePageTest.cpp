@@ -3,7 +3,7 @@
 #include "GamePageTestSupport.h"
 
 #include "game/GameNotifications.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 using platform::Value;
 

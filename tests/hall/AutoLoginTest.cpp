@@ -4,7 +4,7 @@
 #include "HallTestSupport.h"
 
 #include "core/models/Room.h"
-#include "platform/ui/views/Popup.h"
+#include "platform/ui/composites/Popup.h"
 #include "shell/login/LoginViewController.h"
 
 #include <random>

@@ -4,7 +4,7 @@
 #include "hall/NewsColumn.h"
 #include "hall/ScrollButtonsViewController.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 
 using namespace platform::ui;
 

@@ -10,9 +10,9 @@
 #include "hall/NewsColumn.h"
 #include "peers/web/RoomListRoutes.h"
 #include "platform/http/Reachability.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/views/Image.h"
 #include "shell/views/BriskoSwitchView.h"
 #include "shell/views/HallViewItem.h"
 

@@ -24,11 +24,11 @@
 #include "platform/services/ServiceScript.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/ScreenRegistry.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/views/Screen.h"
 #include "worldprops/BKAppDelegate.h"
 #include "worldprops/BKWorldPropsManage.h"
 

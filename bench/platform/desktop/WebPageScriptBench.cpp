@@ -6,10 +6,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/desktop/DesktopWindow.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/web/WebView.h"
 #include "support/BenchMain.h"
 

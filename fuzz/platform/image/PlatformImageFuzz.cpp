@@ -1,7 +1,7 @@
 // The platform's picture reader (PNG and JPEG, told apart by their signatures) on any bytes.
 // A picture that decodes must have the pixels its size says, and encode again as PNG.
 #include "platform/foundation/Log.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <cstddef>
 #include <cstdint>

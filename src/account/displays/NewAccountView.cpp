@@ -1,8 +1,8 @@
 #include "account/displays/NewAccountView.h"
 
 #include "core/session/FileHelperAPI.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 
 using namespace platform::ui;
 

@@ -2,12 +2,12 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/common/ViewControllerCustom.h"
 

@@ -5,11 +5,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentWeibo.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 
 using namespace platform::ui;

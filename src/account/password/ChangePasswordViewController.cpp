@@ -3,7 +3,7 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 
 using namespace platform::ui;
 

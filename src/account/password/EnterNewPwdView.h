@@ -3,7 +3,7 @@
 // the new-user tasks. It checks the password, hands it to its delegate and removes itself; it
 // sends nothing. Main thread.
 
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/View.h"
 #include "shell/IEnterNewPwdView.h"
 

@@ -5,7 +5,7 @@
 // The popup never closes itself; its blocks let the opener close it. Main thread.
 
 #include "platform/http/Http.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/View.h"
 #include "shell/INewAccountChangePwdView.h"
 

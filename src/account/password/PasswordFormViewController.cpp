@@ -4,8 +4,8 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "account/password/ChangePasswordViewController.h"
 #include "core/session/UserStatus.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 

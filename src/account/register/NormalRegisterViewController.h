@@ -8,7 +8,7 @@
 #include "core/login/AutoLoginDelegate.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <memory>
 

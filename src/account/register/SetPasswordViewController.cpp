@@ -5,8 +5,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;

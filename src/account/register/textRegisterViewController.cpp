@@ -5,11 +5,11 @@
 #include "account/register/SetPasswordViewController.h"
 #include "core/web/ReplyEnvelope.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>

@@ -6,7 +6,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/demo/DemoCamera.h"
 
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include "offmsg/chat/OffChatViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>

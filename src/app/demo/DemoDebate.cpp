@@ -7,11 +7,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Animator.h"
 #include "room/AnchorView.h"
 

@@ -3,9 +3,9 @@
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
 #include "hall/HallViewControl.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/BriskoSwitchView.h"
 #include "shell/views/HallViewItem.h"
 

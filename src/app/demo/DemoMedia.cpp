@@ -8,7 +8,7 @@
 #include "platform/media/RecordingAudioDevice.h"
 #include "platform/media/VideoView.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "room/AnchorView.h"
 
 #include <atomic>

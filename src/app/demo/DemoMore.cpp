@@ -9,8 +9,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBar.h"
@@ -18,6 +16,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenRegistry.h"
 

@@ -3,7 +3,7 @@
 #include "hall/HallViewControl.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 
 #include <fmt/format.h>
 #include "platform/ui/app/Window.h"

@@ -4,10 +4,10 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 #include "shell/tabbar/RootViewController.h"
 

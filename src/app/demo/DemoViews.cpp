@@ -5,11 +5,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/UiTesting.h"
 
 #include <fmt/format.h>
 

@@ -28,8 +28,8 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/views/Color.h"
+#include "platform/ui/views/Image.h"
 #include "protocol/login/CLoginSocket.h"
 #include "protocol/login/LoginSocket.h"
 

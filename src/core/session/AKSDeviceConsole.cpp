@@ -5,11 +5,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Color.h"
+#include "platform/ui/views/Screen.h"
 
 #include <chrono>
 

@@ -5,7 +5,7 @@
 // on it slides it out.
 
 #include "platform/foundation/Value.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 // that would leave its folder ("a/b", "..") is refused. Safe to call from any thread;
 // concurrent asks for the same picture share one download.
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/views/Color.h"
+#include "platform/ui/views/Image.h"
 
 #include <filesystem>
 #include <memory>

@@ -15,7 +15,7 @@
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <algorithm>
 #include <array>

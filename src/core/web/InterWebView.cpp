@@ -8,7 +8,7 @@
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "platform/ui/views/View.h"
 
 #include <exception>

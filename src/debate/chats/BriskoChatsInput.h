@@ -9,8 +9,8 @@
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/ActionSheetDelegate.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/composites/ExpandingButtonBarDelegate.h"
 #include "platform/ui/lists/TableViewDelegates.h"
-#include "platform/ui/views/ExpandingButtonBarDelegate.h"
 
 #include <chrono>
 #include <memory>

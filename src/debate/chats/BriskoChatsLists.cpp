@@ -17,9 +17,9 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
-#include "platform/ui/views/ScrollView.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 
 #include <algorithm>

@@ -19,10 +19,10 @@
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
 #include "shell/common/ColorHex.h"
 
 #include <chrono>

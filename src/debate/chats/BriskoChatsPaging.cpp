@@ -8,9 +8,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/Toast.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
-#include "platform/ui/views/ScrollView.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 
 #include <algorithm>

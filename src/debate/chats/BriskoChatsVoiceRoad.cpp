@@ -31,7 +31,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ProgressView.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ShellNotifications.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 #include "shell/IBriskoPropController.h"
 
 #include <memory>

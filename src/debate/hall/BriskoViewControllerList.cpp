@@ -18,10 +18,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/BriskoSwitchView.h"
 

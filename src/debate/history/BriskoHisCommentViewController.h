@@ -11,9 +11,9 @@
 #include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextViewDelegate.h"
 #include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegates.h"
-#include "platform/ui/text/TextViewDelegate.h"
 
 #include <memory>
 #include <string>

@@ -6,7 +6,7 @@
 // not shown; their appearance follows the container's. Main thread.
 
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "debate/views/BKActivityTableViewCell.h"
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 using namespace platform::ui;
 

@@ -3,7 +3,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/lists/TableViewCell.h"
 
 #include <memory>

@@ -10,8 +10,8 @@
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/views/Image.h"
 
 #include <chrono>
 #include <cmath>

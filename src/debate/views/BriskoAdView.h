@@ -5,7 +5,7 @@
 // delayed calls hold it weakly. Main thread only.
 
 #include "debate/views/BriskoAdViewDelegate.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

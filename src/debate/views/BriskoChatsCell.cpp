@@ -5,9 +5,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 

@@ -1,9 +1,9 @@
 #include "debate/views/BriskoSupportBtnView.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 

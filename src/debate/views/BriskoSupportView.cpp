@@ -4,9 +4,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/http/Reachability.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 

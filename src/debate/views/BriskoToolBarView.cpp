@@ -1,8 +1,8 @@
 #include "debate/views/BriskoToolBarView.h"
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
 #include "shell/common/ColorHex.h"
 
 using namespace platform::ui;

@@ -3,10 +3,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 

@@ -9,10 +9,10 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/lists/TableViewCell.h"
-#include "platform/ui/text/TextField.h"
 #include "platform/ui/views/View.h"
 
 #include <functional>

@@ -8,8 +8,8 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ColorHex.h"
 

@@ -1,7 +1,7 @@
 #include "debate/views/NotiView.h"
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 #include "shell/common/ColorHex.h"
 
 #include <fmt/format.h>

@@ -3,9 +3,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
 
 #include <cmath>
 #include <filesystem>

@@ -24,10 +24,10 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Keyboard.h"
-#include "platform/ui/text/TextView.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 

@@ -8,11 +8,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/text/Font.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
 

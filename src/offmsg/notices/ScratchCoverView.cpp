@@ -3,8 +3,8 @@
 #include "offmsg/OffMsgNotifications.h"
 #include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/app/Touch.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/views/Touch.h"
 
 using namespace platform::ui;
 

@@ -1,8 +1,8 @@
 #include "offmsg/notices/SystemViewController.h"
 
 #include "core/session/UserStatus.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/text/Font.h"
-#include "platform/ui/text/TextView.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
 

@@ -5,8 +5,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/ActivityIndicatorView.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/common/ViewControllerCustom.h"
 
 using namespace platform::ui;

@@ -4,7 +4,7 @@
 // reports its face code to the delegate. Main thread.
 
 #include "offmsg/views/EmotionKeyBoardViewDelegate.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

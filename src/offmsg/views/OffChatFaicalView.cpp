@@ -5,8 +5,8 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Image.h"
 #include "shell/common/ColorHex.h"
 
 #include <algorithm>

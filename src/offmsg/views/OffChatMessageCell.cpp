@@ -5,7 +5,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/text/Font.h"
 #include "shell/views/GrayImage.h"
 

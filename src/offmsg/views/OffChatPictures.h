@@ -3,7 +3,7 @@
 // in for by an empty picture of that name, so the views still say what they show. Each is
 // decoded once and shared. Main thread.
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 #include <string>

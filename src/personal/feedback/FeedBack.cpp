@@ -2,11 +2,11 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/AppKeys.h"
 #include "shell/common/ViewControllerCustom.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/services/FeedbackClient.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 
 #include <memory>
 #include <string>

@@ -9,9 +9,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/FeedbackClient.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegates.h"
-#include "platform/ui/text/TextField.h"
 #include "shell/IFeedbackThreadViewController.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 
 using namespace platform::ui;
 

@@ -4,7 +4,7 @@
 // moves by that share of the pull, so it lags behind the content; while the content is
 // pushed up it has no parallax (factor 0) and scrolls with the content. Main thread.
 
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include <memory>
 

@@ -18,8 +18,8 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableViewDelegates.h"
-#include "platform/ui/text/TextField.h"
 #include "shell/IPersonalInfo.h"
 
 #include <map>

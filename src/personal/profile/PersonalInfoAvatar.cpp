@@ -14,8 +14,8 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/views/Image.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <fmt/format.h>

@@ -11,9 +11,9 @@
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "platform/services/SinaWeibo.h"
 #include "platform/services/TencentWeibo.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 #include "shell/IAppearViewController.h"
 
 #include <array>

@@ -11,7 +11,7 @@
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRechargeView.h"
 #include "shell/IRootViewController.h"

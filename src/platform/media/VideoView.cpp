@@ -1,11 +1,11 @@
 #include "platform/media/VideoView.h"
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <algorithm>
 #include <array>

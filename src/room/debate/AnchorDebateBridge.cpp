@@ -21,7 +21,7 @@
 #include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "protocol/room/CVoiceInfo.h"
 #include "protocol/room/RoomSocket.h"
 #include "shell/AppDelegate.h"

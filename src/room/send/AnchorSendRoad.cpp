@@ -16,7 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
 #include "protocol/room/RoomSocket.h"
 #include "protocol/room/TChatFontInfo.h"

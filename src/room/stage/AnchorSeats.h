@@ -12,7 +12,7 @@
 // delayGetShowImage belong to the main thread and check it.
 
 #include "platform/foundation/Value.h"
-#include "platform/ui/views/Carousel.h"
+#include "platform/ui/composites/Carousel.h"
 
 #include <memory>
 #include <mutex>

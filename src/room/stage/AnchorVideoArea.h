@@ -9,8 +9,8 @@
 //
 // Threads: main thread only (checked), but for the music player's volume (any thread).
 
-#include "platform/ui/views/ExpandingButtonBarDelegate.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/composites/ExpandingButtonBarDelegate.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include <functional>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>

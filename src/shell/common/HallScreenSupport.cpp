@@ -14,7 +14,7 @@
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"

@@ -3,7 +3,7 @@
 // text before the first ".", the type the text after it ("png" when there is none); the file
 // is read from the bundle as it is, bypassing the image cache. Main thread.
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 #include <string>

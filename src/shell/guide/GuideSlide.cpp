@@ -1,8 +1,8 @@
 #include "shell/guide/GuideSlide.h"
 
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/AppDelegate.h"
 
 using namespace platform::ui;

@@ -1,6 +1,6 @@
 #include "shell/guide/GuideStepView.h"
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <chrono>
 

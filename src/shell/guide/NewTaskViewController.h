@@ -16,7 +16,7 @@
 #include "platform/media/AudioPlayer.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "shell/EnterNewPwdViewDelegate.h"
 #include "shell/guide/NewTaskViewControllerDelegate.h"
 #include "shell/guide/StepOneViewDelegate.h"

@@ -2,9 +2,9 @@
 
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 
 #include <chrono>
 #include <string>

@@ -3,8 +3,8 @@
 #include "core/session/FileHelperAPI.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 
 #include <chrono>
 

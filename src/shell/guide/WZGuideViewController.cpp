@@ -2,9 +2,9 @@
 
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/common/ColorHex.h"
 #include "shell/guide/GuideSlide.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/PageControl.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "shell/guide/WZGuideViewControllerDelegate.h"
 
 #include <memory>

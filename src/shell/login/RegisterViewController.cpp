@@ -4,11 +4,11 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MobClick.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Screen.h"
 #include "shell/ScreenRegistry.h"
 
 using namespace platform::ui;

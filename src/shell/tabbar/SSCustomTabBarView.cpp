@@ -6,7 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "shell/common/ImageCategory.h"
 
 #include <algorithm>

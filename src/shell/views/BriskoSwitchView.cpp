@@ -1,7 +1,7 @@
 #include "shell/views/BriskoSwitchView.h"
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "shell/views/CheckPickerPanel.h"
 
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 

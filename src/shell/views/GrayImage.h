@@ -1,7 +1,7 @@
 #pragma once
 // Grey copies of pictures for the offline-message cells.
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 

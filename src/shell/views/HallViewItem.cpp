@@ -2,8 +2,8 @@
 
 #include "core/models/Room.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
+#include "platform/ui/views/Image.h"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // One-colour images for button backgrounds.
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/views/Color.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 

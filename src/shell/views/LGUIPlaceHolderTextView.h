@@ -5,7 +5,7 @@
 // Main thread.
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 
 #include <memory>
 #include <optional>

@@ -6,7 +6,7 @@
 
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/View.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // highlighted dot slides to the current page. Main thread.
 
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "shell/views/WDActionSheet.h"
 
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/views/Screen.h"
 
 using namespace platform::ui;
 

@@ -3,8 +3,8 @@
 
 #include "account/AccountScreens.h"
 #include "account/displays/NewAccountView.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/INewAccountView.h"
 
 using namespace platform::ui;

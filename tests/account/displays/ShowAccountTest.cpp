@@ -8,8 +8,8 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/UiTesting.h"
 
 using namespace platform::ui;
 using peers::ProfileRoutes;

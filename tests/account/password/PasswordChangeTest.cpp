@@ -10,7 +10,7 @@
 #include "peers/web/PasswordRoutes.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 #include "support/ReferenceDes.h"
 
 #include <cstdio>

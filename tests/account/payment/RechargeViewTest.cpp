@@ -8,7 +8,7 @@
 #include "core/web/ServiceKeys.h"
 #include "peers/web/PaymentPageRoutes.h"
 #include "platform/foundation/Base64.h"
-#include "platform/ui/views/PopupPresenter.h"
+#include "platform/ui/controllers/PopupPresenter.h"
 #include "platform/ui/web/PageDocument.h"
 #include "shell/views/PopupViewController.h"
 

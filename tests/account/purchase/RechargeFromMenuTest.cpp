@@ -7,7 +7,7 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "peers/web/UserRoutes.h"
 #include "platform/services/PaymentQueue.h"
-#include "platform/ui/views/PopupPresenter.h"
+#include "platform/ui/controllers/PopupPresenter.h"
 #include "shell/views/PopupViewController.h"
 
 using namespace platform::ui;

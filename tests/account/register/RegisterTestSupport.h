@@ -20,8 +20,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/ProgressHUD.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/ScreenTestSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 

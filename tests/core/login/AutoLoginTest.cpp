@@ -26,12 +26,12 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/views/Color.h"
+#include "platform/ui/views/Screen.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "support/Wait.h"
 
 #include "platform/foundation/Log.h"

@@ -5,7 +5,7 @@
 #include "core/web/ReplyEnvelope.h"
 #include "platform/foundation/Md5.h"
 
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include "peers/web/ServiceWebPeer.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAnchorView.h"
 #include "shell/IOnlineUsers.h"

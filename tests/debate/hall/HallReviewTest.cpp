@@ -5,7 +5,7 @@
 
 #include "platform/services/AdBannerView.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 
 using namespace platform::ui;
 

@@ -10,9 +10,9 @@
 #include "platform/http/Reachability.h"
 #include "platform/media/ToneCaptureSource.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Keyboard.h"
-#include "platform/ui/text/TextView.h"
 
 using namespace platform::ui;
 using Comment = peers::HistoryRoutes::Comment;

@@ -5,7 +5,7 @@
 #include "debate/history/HistoryTestSupport.h"
 #include "debate/views/BriskoAdView.h"
 #include "platform/media/MoviePlayerController.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/lists/TableView.h"
 #include "shell/IReportViewController.h"
 #include "shell/views/BriskoSwitchView.h"

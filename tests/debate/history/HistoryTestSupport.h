@@ -21,7 +21,7 @@
 #include "platform/media/RecordingAudioDevice.h"
 #include "platform/media/WaveFile.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/AppDelegate.h"
 #include "shell/ScreenTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/AppDelegate.h"
 #include "shell/BriskoChatsControllerDelegate.h"
 #include "shell/ScreenTestSupport.h"

@@ -7,7 +7,7 @@
 #include "debate/chats/BriskoChatsLists.h"
 #include "debate/chats/BriskoChatsVoiceRoad.h"
 #include "debate/chats/BriskoChatsVotes.h"
-#include "platform/ui/views/ExpandingButtonBar.h"
+#include "platform/ui/composites/ExpandingButtonBar.h"
 
 #include "core/session/ServiceRoots.h"
 #include "debate/chats/BriskoGrayViewController.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "shell/IAppearViewController.h"
 #include "shell/ShellNotifications.h"
 

@@ -20,7 +20,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/ActionSheet.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "support/Wait.h"
 
 #include <algorithm>

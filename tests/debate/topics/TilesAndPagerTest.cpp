@@ -13,9 +13,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/PageControl.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Image.h"
 
 #include <gtest/gtest.h>
 

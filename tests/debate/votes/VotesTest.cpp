@@ -4,7 +4,7 @@
 #include "debate/chats/BriskoChatsInput.h"
 #include "debate/chats/BriskoChatsVotes.h"
 #include "debate/input/InputFixture.h"
-#include "platform/ui/views/ExpandingButtonBar.h"
+#include "platform/ui/composites/ExpandingButtonBar.h"
 
 #include "core/store/PDataBase.h"
 #include "debate/views/BriskoSupportBtnView.h"
@@ -14,7 +14,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Reachability.h"
 #include "platform/ui/controls/ImageView.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "shell/IBriskoVoteView.h"
 #include "shell/ShellNotifications.h"
 

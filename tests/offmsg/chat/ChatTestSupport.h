@@ -11,9 +11,9 @@
 #include "offmsg/views/OffChatFaicalView.h"
 #include "peers/base/TcpPeer.h"
 #include "peers/chat/OffChatPeer.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "support/ScopedTimeZone.h"
 
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "platform/ui/controls/ActivityIndicatorView.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/PageControl.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 
 using namespace chattest;
 using platform::ui::IndexPath;

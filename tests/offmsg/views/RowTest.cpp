@@ -7,7 +7,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 
 using namespace platform::ui;
 

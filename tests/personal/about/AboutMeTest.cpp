@@ -12,9 +12,9 @@
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/ScreenTestSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 

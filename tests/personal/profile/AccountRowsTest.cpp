@@ -11,7 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/views/Popup.h"
+#include "platform/ui/composites/Popup.h"
 #include "shell/ShellNotifications.h"
 
 #include <atomic>

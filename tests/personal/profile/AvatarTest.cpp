@@ -6,7 +6,7 @@
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/ImagePickerController.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "support/ReferenceDes.h"
 
 #include <cctype>

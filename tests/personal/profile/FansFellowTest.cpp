@@ -8,7 +8,7 @@
 #include "personal/profile/showFellowOrFansViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/ActionSheet.h"
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 
 using namespace platform::ui;
 

@@ -13,10 +13,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/images/WebImageCache.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/ShellNotifications.h"
 
 #include <atomic>

@@ -13,9 +13,9 @@
 #include "personal/tab/PerInformationControl.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/UiTesting.h"
 
 #include <fmt/format.h>
 #include "core/util/Additions.h"

@@ -2,7 +2,7 @@
 
 #include "personal/Instructions.h"
 #include "personal/PersonalScreens.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/web/WebView.h"
 #include "shell/ScreenTestSupport.h"
 

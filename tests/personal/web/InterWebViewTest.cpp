@@ -5,7 +5,7 @@
 #include "peers/base/WebPeer.h"
 #include "platform/services/ServiceScript.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/WebView.h"
 #include "shell/ScreenTestSupport.h"
 

@@ -1,8 +1,6 @@
 // Appearance order through push, pop, modal presentation, tab switches and the side menu.
 #include "UiTestSupport.h"
 
-#include "platform/ui/app/Screen.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/FullScreenLayout.h"
 #include "platform/ui/controllers/NavigationBar.h"
@@ -12,7 +10,9 @@
 #include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/web/WebView.h"
 
 using namespace platform::ui;

@@ -1,7 +1,6 @@
 // The smaller controls: value changes from touches, not from code.
 #include "UiTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/controls/PickerView.h"
@@ -9,7 +8,8 @@
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Slider.h"
 #include "platform/ui/controls/Switch.h"
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
+#include "platform/ui/testing/UiTesting.h"
 
 using namespace platform::ui;
 

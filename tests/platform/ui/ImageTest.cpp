@@ -3,8 +3,8 @@
 #include "peers/base/WebPeer.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/controls/WebImageView.h"
 #include "platform/ui/images/WebImageCache.h"
-#include "platform/ui/images/WebImageView.h"
 
 #include <chrono>
 #include <cstdlib>

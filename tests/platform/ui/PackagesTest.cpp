@@ -1,15 +1,15 @@
 #include "UiTestSupport.h"
 
 #include "platform/ui/alerts/ProgressHUD.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/composites/BlurModalView.h"
+#include "platform/ui/composites/Carousel.h"
+#include "platform/ui/composites/ExpandingButtonBar.h"
+#include "platform/ui/composites/PopoutMenu.h"
 #include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/PhotoBrowser.h"
-#include "platform/ui/views/BlurModalView.h"
-#include "platform/ui/views/Carousel.h"
-#include "platform/ui/views/ExpandingButtonBar.h"
-#include "platform/ui/views/PopoutMenu.h"
-#include "platform/ui/views/PopupPresenter.h"
+#include "platform/ui/controllers/PopupPresenter.h"
+#include "platform/ui/testing/UiTesting.h"
 
 using namespace platform::ui;
 

@@ -1,9 +1,9 @@
 // The popover menu of titled rows, headless.
 #include "UiTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/composites/PopoverMenu.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Animation.h"
-#include "platform/ui/views/PopoverMenu.h"
 
 #include <vector>
 

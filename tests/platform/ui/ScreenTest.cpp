@@ -3,12 +3,12 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/text/Utf16.h"
 
 using namespace platform;

@@ -1,9 +1,9 @@
 #include "UiTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/testing/UiTesting.h"
 
 #include <fmt/format.h>
 #include <set>

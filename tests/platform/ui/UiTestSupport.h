@@ -5,8 +5,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Screen.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

@@ -3,15 +3,15 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/render/ViewRenderer.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/WebView.h"
 
 #include <cstdlib>

@@ -2,15 +2,15 @@
 #include "UiTestSupport.h"
 
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/composites/Popup.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 #include "platform/ui/gestures/PanGestureRecognizer.h"
 #include "platform/ui/gestures/SwipeGestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Animation.h"
-#include "platform/ui/views/Popup.h"
 
 using namespace platform::ui;
 

@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/WebView.h"
 

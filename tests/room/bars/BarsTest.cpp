@@ -2,10 +2,10 @@
 
 #include "core/config/ColourBar.h"
 #include "core/session/UserStatus.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Screen.h"
 #include "room/ChatToolView.h"
 #include "room/ColorBarView.h"
 #include "room/GiftView.h"

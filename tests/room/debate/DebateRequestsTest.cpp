@@ -17,7 +17,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/ImagePickerController.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "shell/IBriskoChatsController.h"

@@ -6,7 +6,7 @@
 #include "peers/base/WebPeer.h"
 #include "peers/chat/RoomPeer.h"
 #include "peers/web/GiftPictureRoutes.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/PMarquee.h"

@@ -12,7 +12,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "room/MessageUtil.h"
 
 #include <gtest/gtest.h>

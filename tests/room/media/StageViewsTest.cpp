@@ -3,9 +3,9 @@
 // screen, and once the screen is gone they ask nobody.
 #include "room/RoomTestSupport.h"
 
-#include "platform/ui/views/Carousel.h"
-#include "platform/ui/views/ExpandingButtonBar.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/composites/Carousel.h"
+#include "platform/ui/composites/ExpandingButtonBar.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "room/RoomMediaState.h"
 #include "room/stage/AnchorVideoArea.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/web/PageDocument.h"
 #include "platform/ui/web/PageScript.h"
 #include "platform/ui/web/WebView.h"

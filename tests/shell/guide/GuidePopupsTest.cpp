@@ -3,9 +3,9 @@
 #include "shell/ScreenTestSupport.h"
 
 #include "core/session/FileHelperAPI.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/testing/UiTesting.h"
+#include "platform/ui/views/Image.h"
 #include "shell/guide/UserGuidePopView.h"
 #include "shell/guide/WZGuideViewController.h"
 

@@ -2,8 +2,8 @@
 // manual clock.
 #include "shell/ScreenTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/guide/StepOneView.h"
 #include "shell/guide/StepThreeView.h"
 #include "shell/guide/StepTwoView.h"

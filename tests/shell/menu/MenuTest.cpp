@@ -5,12 +5,12 @@
 
 #include "core/util/Additions.h"
 #include "peers/web/ServiceWebPeer.h"
+#include "platform/ui/composites/Popup.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/images/WebImageView.h"
-#include "platform/ui/views/Popup.h"
+#include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/views/Image.h"
 #include "shell/ShellNotifications.h"
 #include "shell/login/LoginViewController.h"
 

@@ -9,9 +9,9 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/AppDelegate.h"
 #include "shell/IFeedbackThreadViewController.h"
 #include "shell/IMyFavoriteView.h"

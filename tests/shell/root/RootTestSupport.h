@@ -6,7 +6,7 @@
 #include "shell/ScreenTestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/ShellNotifications.h"
 #include "shell/bars/HangupBar.h"
 #include "shell/bars/JBInfoBar.h"

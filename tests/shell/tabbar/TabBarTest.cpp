@@ -5,7 +5,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Animator.h"
 #include "shell/common/ImageCategory.h"
 #include "shell/common/TextCategory.h"

@@ -3,7 +3,7 @@
 #include "shell/ScreenTestSupport.h"
 
 #include "core/models/Room.h"
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/HallViewItem.h"
 
 using namespace platform::ui;

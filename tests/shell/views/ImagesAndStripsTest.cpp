@@ -1,7 +1,7 @@
 // Grey copies, one-colour images, the top notice strip and the image-dot page control.
 #include "shell/ScreenTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/GrayImage.h"
 #include "shell/views/ImageColorful.h"
 #include "shell/views/MyPageControl.h"

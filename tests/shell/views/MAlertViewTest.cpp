@@ -1,8 +1,8 @@
 // The custom alert: its layout, its entry and exit, and the order of its blocks.
 #include "shell/ScreenTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/controllers/ViewController.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/MAlertView.h"
 
 #include <cmath>

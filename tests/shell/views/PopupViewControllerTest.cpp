@@ -1,8 +1,8 @@
 // The payment-result pop-up: texts set before loading, buttons reaching the delegate.
 #include "shell/ScreenTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
-#include "platform/ui/views/PopupPresenter.h"
+#include "platform/ui/controllers/PopupPresenter.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/PopupViewController.h"
 
 using namespace platform::ui;

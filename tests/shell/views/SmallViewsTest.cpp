@@ -1,7 +1,7 @@
 // The recharge bar and the placeholder text view.
 #include "shell/ScreenTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/LGUIPlaceHolderTextView.h"
 #include "shell/views/RechargeBarView.h"
 

@@ -2,8 +2,8 @@
 // (check marks, row heights, closing, cancel).
 #include "shell/ScreenTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/lists/TableViewCell.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/BriskoSwitchView.h"
 #include "shell/views/CheckPickerPanel.h"
 

@@ -1,7 +1,7 @@
 // The bottom picker sheet: how it closes and when it calls its block.
 #include "shell/ScreenTestSupport.h"
 
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 #include "shell/views/WDActionSheet.h"
 
 using namespace platform::ui;

@@ -3,10 +3,10 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextMetrics.h"
+#include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 #include <chrono>

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Screen.h"
 
 #include <algorithm>
 

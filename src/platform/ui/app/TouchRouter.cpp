@@ -1,10 +1,10 @@
 #include "platform/ui/app/TouchRouter.h"
 
 #include "platform/foundation/Clock.h"
-#include "platform/ui/app/Touch.h"
 #include "platform/ui/controls/Control.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/views/GestureRecognizer.h"
+#include "platform/ui/views/Touch.h"
 #include "platform/ui/views/View.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 // and of its ancestors have seen it. Points are in the root view's coordinates (window
 // coordinates for a window).
 
-#include "platform/ui/app/Responder.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Responder.h"
 
 #include <map>
 #include <memory>

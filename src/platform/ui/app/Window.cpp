@@ -1,11 +1,19 @@
 #include "platform/ui/app/Window.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/controllers/ViewController.h"
 
 #include <fmt/format.h>
 
 namespace platform::ui {
+
+namespace {
+
+const WindowRootAdapter* g_rootAdapter = nullptr;
+
+}  // namespace
+
+void WindowRootAdapter::install(const WindowRootAdapter* adapter) { g_rootAdapter = adapter; }
 
 std::shared_ptr<Window> Window::make(const Rect& frame) { return std::make_shared<Window>(frame); }
 
@@ -13,20 +21,31 @@ Window::Window(const Rect& frame) : View(frame), m_router(*this) {}
 
 Window::~Window() = default;
 
+std::shared_ptr<Window> Window::asWindow() const {
+    return std::static_pointer_cast<Window>(std::const_pointer_cast<View>(shared_from_this()));
+}
+
 void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
     if (controller == m_root) return;
+    if (controller && g_rootAdapter == nullptr) {
+        platform::log("setRootViewController: no root adapter installed, controller refused");
+        return;
+    }
     auto old = m_root;
     m_root = controller;
     auto swap = [&] {
-        if (old && old->isViewLoaded() && old->view()->superview().get() == this) old->view()->removeFromSuperview();
+        if (old && g_rootAdapter->isViewLoaded(*old)) {
+            auto oldView = g_rootAdapter->viewOf(*old);
+            if (oldView->superview().get() == this) oldView->removeFromSuperview();
+        }
         if (controller) {
-            auto v = controller->view();
+            auto v = g_rootAdapter->viewOf(*controller);
             v->setFrame(bounds());
             insertSubviewAtIndex(v, 0);
         }
     };
     if (m_visible)
-        ViewController::transition(old, controller, false, swap);
+        g_rootAdapter->transition(old, controller, swap);
     else
         swap();
 }
@@ -48,9 +67,9 @@ void Window::setVisible(bool visible) {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     if (visible) {
         Application::sharedApplication().addWindow(self);
-        if (m_root) ViewController::transition(nullptr, m_root, false);
+        if (m_root) g_rootAdapter->transition(nullptr, m_root, nullptr);
     } else {
-        if (m_root) ViewController::transition(m_root, nullptr, false);
+        if (m_root) g_rootAdapter->transition(m_root, nullptr, nullptr);
         m_router.cancelAll();
         Application::sharedApplication().removeWindow(self);
     }

@@ -6,9 +6,27 @@
 #include "platform/ui/app/TouchRouter.h"
 #include "platform/ui/views/View.h"
 
+#include <functional>
+#include <memory>
+
 namespace platform::ui {
 
 class ViewController;
+
+// What a window needs of its root controller. View controllers live above windows, so
+// their layer installs the one implementation; no controller class, no root to show.
+class WindowRootAdapter {
+public:
+    virtual ~WindowRootAdapter() = default;
+    // The controller's view, loaded on first use.
+    virtual std::shared_ptr<View> viewOf(ViewController& controller) const = 0;
+    virtual bool isViewLoaded(const ViewController& controller) const = 0;
+    // The old root goes, the new one comes (either may be null); `between` swaps the views.
+    virtual void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                            const std::function<void()>& between) const = 0;
+
+    static void install(const WindowRootAdapter* adapter);
+};
 
 class Window : public View {
 public:
@@ -43,6 +61,7 @@ public:
     TouchRouter& touchRouter() { return m_router; }
 
     std::string className() const override { return "Window"; }
+    std::shared_ptr<Window> asWindow() const override;
 
 protected:
     void describeProperties(std::string& out) const override;

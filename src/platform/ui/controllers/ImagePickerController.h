@@ -7,7 +7,7 @@
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 namespace platform::ui {
 

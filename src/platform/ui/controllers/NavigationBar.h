@@ -4,7 +4,7 @@
 // title view become subviews, so touches reach them.
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "platform/ui/views/View.h"
 
 #include <functional>

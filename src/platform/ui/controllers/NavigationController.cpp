@@ -2,10 +2,10 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/FullScreenLayout.h"
 #include "platform/ui/controllers/TabBarController.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/web/WebView.h"
 
 #include <algorithm>

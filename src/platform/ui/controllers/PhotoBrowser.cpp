@@ -2,9 +2,9 @@
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/gestures/TapGestureRecognizer.h"
+#include "platform/ui/views/Screen.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // an optional caption. Shown in the key window; a tap on a photo closes it.
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/images/Image.h"
-#include "platform/ui/images/WebImageView.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/controls/WebImageView.h"
+#include "platform/ui/views/Image.h"
 
 #include <functional>
 

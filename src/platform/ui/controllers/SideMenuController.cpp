@@ -1,8 +1,8 @@
 #include "platform/ui/controllers/SideMenuController.h"
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controls/Control.h"
+#include "platform/ui/views/Screen.h"
 
 namespace platform::ui {
 

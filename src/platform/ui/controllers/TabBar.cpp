@@ -1,7 +1,7 @@
 #include "platform/ui/controllers/TabBar.h"
 
-#include "platform/ui/app/Touch.h"
 #include "platform/ui/controllers/TabBarItem.h"
+#include "platform/ui/views/Touch.h"
 
 namespace platform::ui {
 

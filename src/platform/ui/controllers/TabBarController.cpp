@@ -1,8 +1,8 @@
 #include "platform/ui/controllers/TabBarController.h"
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/views/Screen.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A controller's entry in a tab bar: title, images, tag and badge text.
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 #include <string>

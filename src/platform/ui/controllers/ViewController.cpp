@@ -3,20 +3,42 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/TabBarController.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
 
 #include <algorithm>
 
 namespace platform::ui {
 
+namespace {
+
+// How windows show their root controllers.
+class ControllerWindowRoots final : public WindowRootAdapter {
+public:
+    std::shared_ptr<View> viewOf(ViewController& controller) const override { return controller.view(); }
+    bool isViewLoaded(const ViewController& controller) const override { return controller.isViewLoaded(); }
+    void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                    const std::function<void()>& between) const override {
+        ViewController::transition(from, to, false, between);
+    }
+};
+
+const ControllerWindowRoots g_controllerWindowRoots;
+[[maybe_unused]] const bool g_controllerWindowRootsInstalled =
+    (WindowRootAdapter::install(&g_controllerWindowRoots), true);
+
+}  // namespace
+
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
-    if (m_view && m_view->m_viewController.expired()) m_view->m_viewController.reset();
+    if (m_view && m_view->m_viewController.expired()) {
+        m_view->m_viewController.reset();
+        m_view->m_controllerResponder.reset();
+    }
 }
 
 std::shared_ptr<View> ViewController::view() {
@@ -31,9 +53,15 @@ std::shared_ptr<View> ViewController::view() {
 
 void ViewController::setView(std::shared_ptr<View> view) {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_view) m_view->m_viewController.reset();
+    if (m_view) {
+        m_view->m_viewController.reset();
+        m_view->m_controllerResponder.reset();
+    }
     m_view = std::move(view);
-    if (m_view) m_view->m_viewController = weak_from_this();
+    if (m_view) {
+        m_view->m_viewController = weak_from_this();
+        m_view->m_controllerResponder = weak_from_this();
+    }
 }
 
 void ViewController::loadView() {

@@ -8,9 +8,9 @@
 // dismiss runs on the main run loop after the caller returns.
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Responder.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controllers/TabBarItem.h"
+#include "platform/ui/views/Responder.h"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // target action (a custom view handles its own touches).
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <functional>
 #include <memory>

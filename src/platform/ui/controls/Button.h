@@ -7,7 +7,7 @@
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #include "platform/ui/controls/Control.h"
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 namespace platform::ui {
 

@@ -3,7 +3,7 @@
 // interaction is turned on.
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 #include "platform/ui/views/View.h"
 
 namespace platform::ui {

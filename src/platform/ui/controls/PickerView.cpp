@@ -1,6 +1,6 @@
 #include "platform/ui/controls/PickerView.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 #include <fmt/format.h>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // tells search-button-clicked.
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 namespace platform::ui {
 

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Control.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 namespace platform::ui {
 

@@ -4,12 +4,12 @@
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/UiTesting.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/NavigationItem.h"
 #include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/testing/UiTesting.h"
 
 namespace platform::ui {
 

@@ -1,10 +1,10 @@
 #include "platform/ui/desktop/DesktopTextInput.h"
 
-#include "platform/ui/app/Responder.h"
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/controls/TextView.h"
 #include "platform/ui/text/TextMetrics.h"
-#include "platform/ui/text/TextView.h"
 #include "platform/ui/text/Utf16.h"
+#include "platform/ui/views/Responder.h"
 
 #include <gtk/gtk.h>
 

@@ -3,15 +3,15 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoopWaitHook.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/desktop/DesktopBackAction.h"
 #include "platform/ui/desktop/DesktopTextInput.h"
 #include "platform/ui/desktop/GlibWaitHook.h"
 #include "platform/ui/desktop/WebKitPages.h"
 #include "platform/ui/render/ViewRenderer.h"
 #include "platform/ui/text/Keyboard.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/views/Screen.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11

@@ -1,10 +1,10 @@
 #include "platform/ui/desktop/ScreenDamage.h"
 
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/images/Image.h"
 #include "platform/ui/render/ViewRenderer.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "platform/ui/gestures/LongPressGestureRecognizer.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 #include <chrono>
 #include <cmath>

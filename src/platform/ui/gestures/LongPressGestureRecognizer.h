@@ -2,7 +2,7 @@
 // Recognises a finger held still for `minimumPressDuration` (timed on the main run loop):
 // Began then, Changed on moves, Ended on lift.
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/views/GestureRecognizer.h"
 
 namespace platform::ui {
 

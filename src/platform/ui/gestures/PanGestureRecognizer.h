@@ -3,7 +3,7 @@
 // Ended on lift. The translation is measured from where the finger went down (or from the
 // point set by setTranslationInView).
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/views/GestureRecognizer.h"
 
 namespace platform::ui {
 

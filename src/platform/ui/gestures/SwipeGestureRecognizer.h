@@ -2,7 +2,7 @@
 // Recognises a quick stroke of at least 50 points in one of its directions that stays
 // within 30 points sideways.
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/views/GestureRecognizer.h"
 
 namespace platform::ui {
 

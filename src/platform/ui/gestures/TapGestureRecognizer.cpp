@@ -1,6 +1,6 @@
 #include "platform/ui/gestures/TapGestureRecognizer.h"
 
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Recognises a tap (or `numberOfTapsRequired` taps in a row) that does not move far.
 
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/views/GestureRecognizer.h"
 
 namespace platform::ui {
 

@@ -4,7 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 
 namespace platform::ui {
 

@@ -9,7 +9,7 @@
 // status, bytes that are no picture) are not cached. Main thread only.
 
 #include "platform/http/Http.h"
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <functional>
 #include <map>

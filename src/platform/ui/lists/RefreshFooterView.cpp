@@ -1,7 +1,7 @@
 #include "platform/ui/lists/RefreshFooterView.h"
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include <algorithm>
 

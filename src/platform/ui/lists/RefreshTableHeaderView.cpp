@@ -2,7 +2,7 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include <algorithm>
 

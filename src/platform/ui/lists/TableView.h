@@ -14,9 +14,9 @@
 // mode every editable row shows a delete control that brings up the same button.
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/lists/TableViewCell.h"
 #include "platform/ui/lists/TableViewDelegates.h"
-#include "platform/ui/views/ScrollView.h"
 
 #include <compare>
 #include <map>

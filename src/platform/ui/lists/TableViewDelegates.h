@@ -3,7 +3,7 @@
 // index paths and the kinds of tables and cells they name. Apart from the table, for the
 // classes that only answer it.
 
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include <compare>
 #include <memory>

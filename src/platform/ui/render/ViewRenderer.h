@@ -14,7 +14,7 @@
 // below it reaches up behind it. Rendering is deterministic: the same tree, status bar and
 // minute of the program's clock give the same bytes. Main thread only.
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/ui/text/Keyboard.h"
 
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
 
 #include <memory>

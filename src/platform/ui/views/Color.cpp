@@ -1,6 +1,6 @@
 #include "platform/ui/views/Color.h"
 
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include <fmt/format.h>
 #include <algorithm>

@@ -2,11 +2,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Window.h"
-#include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/gestures/GestureRecognizer.h"
 #include "platform/ui/views/Animation.h"
 #include "platform/ui/views/Animator.h"
+#include "platform/ui/views/GestureRecognizer.h"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -135,12 +133,7 @@ void View::noteChanged() {
 
 // Tree ----------------------------------------------------------------------------------
 
-std::shared_ptr<Window> View::window() const {
-    const View* top = root();
-    auto w = dynamic_cast<const Window*>(top);
-    if (w == nullptr) return nullptr;
-    return std::static_pointer_cast<Window>(std::const_pointer_cast<View>(w->shared_from_this()));
-}
+std::shared_ptr<Window> View::window() const { return root()->asWindow(); }
 
 const View* View::root() const {
     const View* v = this;
@@ -362,7 +355,7 @@ std::shared_ptr<View> View::hitTest(Point point) {
 }
 
 Responder* View::nextResponder() const {
-    if (auto vc = m_viewController.lock()) return vc.get();
+    if (auto vc = m_controllerResponder.lock()) return vc.get();
     return m_superview.lock().get();
 }
 

@@ -12,9 +12,9 @@
 // className() and describeProperties().
 
 #include "platform/foundation/ThreadCheck.h"
-#include "platform/ui/app/Responder.h"
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Responder.h"
 
 #include <functional>
 #include <map>
@@ -144,6 +144,8 @@ public:
     const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
     // The window this view is in, if any.
     std::shared_ptr<Window> window() const;
+    // This view itself when it is a window (Window answers), else nullptr.
+    virtual std::shared_ptr<Window> asWindow() const { return nullptr; }
     // Adding a view that has another superview moves it; adding a view to itself or to
     // one of its own subviews is refused (logged).
     void addSubview(const std::shared_ptr<View>& view);
@@ -270,6 +272,8 @@ private:
     std::weak_ptr<View> m_superview;
     std::vector<std::shared_ptr<View>> m_subviews;
     std::weak_ptr<ViewController> m_viewController;
+    // The same controller as the next responder; the controller sets both.
+    std::weak_ptr<Responder> m_controllerResponder;
     Point m_center;
     Rect m_bounds;
     AffineTransform m_transform;

@@ -5,9 +5,9 @@
 // address (a file address: the bundle's pictures), and drawing through a PagePainter into a
 // Cairo context. The viewport is the web view's size. Main thread only.
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Image.h"
 
 #include <litehtml/litehtml.h>
 

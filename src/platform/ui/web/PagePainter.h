@@ -3,10 +3,10 @@
 // the fixed text metric's advances, and pictures with its image drawing (a picture that does
 // not resolve is its crossed box).
 
-#include "platform/ui/images/Image.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Color.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Image.h"
 
 #include <string_view>
 

@@ -26,7 +26,7 @@
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/http/Http.h"
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/web/RemotePage.h"
 
 #include <functional>

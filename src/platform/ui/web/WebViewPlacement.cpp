@@ -1,8 +1,8 @@
 #include "platform/ui/web/WebViewPlacement.h"
 
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
 
 #include <algorithm>

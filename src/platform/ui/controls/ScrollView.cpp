@@ -1,4 +1,4 @@
-#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/controls/ScrollView.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"

@@ -1,6 +1,6 @@
-#include "platform/ui/gestures/GestureRecognizer.h"
+#include "platform/ui/views/GestureRecognizer.h"
 
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 #include "platform/ui/views/View.h"
 
 namespace platform::ui {

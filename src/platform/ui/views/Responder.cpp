@@ -1,4 +1,4 @@
-#include "platform/ui/app/Responder.h"
+#include "platform/ui/views/Responder.h"
 
 namespace platform::ui {
 

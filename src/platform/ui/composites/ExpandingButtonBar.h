@@ -4,8 +4,8 @@
 // both directions; "did" comes on the main run loop after the animation's duration.
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/composites/ExpandingButtonBarDelegate.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/views/ExpandingButtonBarDelegate.h"
 
 namespace platform::ui {
 

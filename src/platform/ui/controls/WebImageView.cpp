@@ -1,4 +1,4 @@
-#include "platform/ui/images/WebImageView.h"
+#include "platform/ui/controls/WebImageView.h"
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/images/WebImageCache.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/views/PopoverMenu.h"
+#include "platform/ui/composites/PopoverMenu.h"
 
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Font.h"

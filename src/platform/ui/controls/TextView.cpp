@@ -1,4 +1,4 @@
-#include "platform/ui/text/TextView.h"
+#include "platform/ui/controls/TextView.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadCheck.h"

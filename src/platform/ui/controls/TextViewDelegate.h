@@ -2,8 +2,8 @@
 // What a text view asks of and tells its delegate while it is edited. Apart from the view, for
 // the classes that only answer it.
 
+#include "platform/ui/controls/ScrollView.h"
 #include "platform/ui/views/Geometry.h"
-#include "platform/ui/views/ScrollView.h"
 
 #include <string>
 

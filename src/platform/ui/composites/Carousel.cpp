@@ -1,4 +1,4 @@
-#include "platform/ui/views/Carousel.h"
+#include "platform/ui/composites/Carousel.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/views/PopupPresenter.h"
+#include "platform/ui/controllers/PopupPresenter.h"
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/views/View.h"

@@ -1,9 +1,9 @@
-#include "platform/ui/views/BlurModalView.h"
+#include "platform/ui/composites/BlurModalView.h"
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/views/Screen.h"
 
 namespace platform::ui {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 
 namespace platform::ui {
 

@@ -3,7 +3,7 @@
 // not handle to their next responder. One responder at a time is first responder (the
 // text input that holds the keyboard).
 
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 
 #include <memory>
 #include <vector>

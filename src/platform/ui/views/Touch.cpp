@@ -1,6 +1,5 @@
-#include "platform/ui/app/Touch.h"
+#include "platform/ui/views/Touch.h"
 
-#include "platform/ui/app/Window.h"
 #include "platform/ui/views/View.h"
 
 namespace platform::ui {
@@ -8,7 +7,10 @@ namespace platform::ui {
 Touch::Touch(int id, std::shared_ptr<View> root, std::shared_ptr<View> view, Point rootPoint, int tapCount)
     : m_id(id), m_root(root), m_view(view), m_location(rootPoint), m_previous(rootPoint), m_tapCount(tapCount) {}
 
-std::shared_ptr<Window> Touch::window() const { return std::dynamic_pointer_cast<Window>(m_root.lock()); }
+std::shared_ptr<Window> Touch::window() const {
+    auto root = m_root.lock();
+    return root ? root->asWindow() : nullptr;
+}
 
 Point Touch::locationInView(const View* view) const {
     if (view == nullptr) return m_location;

@@ -7,11 +7,11 @@
 // over it as any scroll view does.
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/controls/ScrollView.h"
+#include "platform/ui/controls/TextViewDelegate.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/TextInputTraits.h"
 #include "platform/ui/text/TextMetrics.h"
-#include "platform/ui/text/TextViewDelegate.h"
-#include "platform/ui/views/ScrollView.h"
 
 namespace platform::ui {
 

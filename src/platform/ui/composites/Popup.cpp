@@ -1,10 +1,10 @@
-#include "platform/ui/views/Popup.h"
+#include "platform/ui/composites/Popup.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/views/Screen.h"
 
 namespace platform::ui {
 

@@ -1,12 +1,12 @@
-#include "platform/ui/app/UiTesting.h"
+#include "platform/ui/testing/UiTesting.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/TextField.h"
 #include "platform/ui/render/ViewRenderer.h"
-#include "platform/ui/text/TextField.h"
 #include "platform/ui/text/Utf16.h"
 
 #include <algorithm>

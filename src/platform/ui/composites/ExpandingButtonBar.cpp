@@ -1,4 +1,4 @@
-#include "platform/ui/views/ExpandingButtonBar.h"
+#include "platform/ui/composites/ExpandingButtonBar.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"

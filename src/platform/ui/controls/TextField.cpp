@@ -1,4 +1,4 @@
-#include "platform/ui/text/TextField.h"
+#include "platform/ui/controls/TextField.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ThreadCheck.h"

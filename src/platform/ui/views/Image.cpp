@@ -1,9 +1,9 @@
-#include "platform/ui/images/Image.h"
+#include "platform/ui/views/Image.h"
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/Screen.h"
 
 #include <fmt/format.h>
 #include <jpeglib.h>

@@ -1,4 +1,4 @@
-#include "platform/ui/views/PopoutMenu.h"
+#include "platform/ui/composites/PopoutMenu.h"
 #include "platform/foundation/ThreadCheck.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 // and (by default) the view's touches are cancelled. Subclasses: TapGestureRecognizer,
 // LongPressGestureRecognizer, PanGestureRecognizer, SwipeGestureRecognizer.
 
-#include "platform/ui/app/Responder.h"
 #include "platform/ui/views/Geometry.h"
+#include "platform/ui/views/Responder.h"
 
 #include <functional>
 #include <memory>
