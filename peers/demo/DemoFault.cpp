@@ -26,14 +26,10 @@ DemoFault demoFault() {
 
 const char* demoFaultName(DemoFault fault) {
     switch (fault) {
-        case DemoFault::RoomList500:
-            return "room-list-500";
-        case DemoFault::RoomRefused:
-            return "room-refused";
-        case DemoFault::MediaSilent:
-            return "media-silent";
-        case DemoFault::None:
-            break;
+        case DemoFault::RoomList500: return "room-list-500";
+        case DemoFault::RoomRefused: return "room-refused";
+        case DemoFault::MediaSilent: return "media-silent";
+        case DemoFault::None: break;
     }
     return "none";
 }

@@ -24,24 +24,15 @@ std::string chatText(const std::string& body) {
 // What one of the debate's requests asks for (null for another command).
 const char* debateRequest(uint32_t command) {
     switch (command) {
-        case ROOM_CMD_TALK_VOTE:
-            return "debate vote";
-        case ROOM_CMD_TALK_VOTE_FINAL:
-            return "debate final vote";
-        case ROOM_CMD_TALK_FANS:
-            return "debate follow";
-        case ROOM_CMD_TALK_FANS_INFO:
-            return "debate fan relation";
-        case ROOM_CMD_TALK_COIN_BAG:
-            return "debate lucky bags bought";
-        case ROOM_CMD_TALK_BAG_INFO:
-            return "debate bag contents";
-        case ROOM_CMD_TALK_LEVEL:
-            return "debate level";
-        case ROOM_CMD_TALK_HOST_FANS:
-            return "debate host's fans";
-        default:
-            return nullptr;
+        case ROOM_CMD_TALK_VOTE: return "debate vote";
+        case ROOM_CMD_TALK_VOTE_FINAL: return "debate final vote";
+        case ROOM_CMD_TALK_FANS: return "debate follow";
+        case ROOM_CMD_TALK_FANS_INFO: return "debate fan relation";
+        case ROOM_CMD_TALK_COIN_BAG: return "debate lucky bags bought";
+        case ROOM_CMD_TALK_BAG_INFO: return "debate bag contents";
+        case ROOM_CMD_TALK_LEVEL: return "debate level";
+        case ROOM_CMD_TALK_HOST_FANS: return "debate host's fans";
+        default: return nullptr;
     }
 }
 
@@ -52,27 +43,21 @@ std::vector<std::string> roomServerReceived(const TcpPeer& server) {
     std::map<uint32_t, size_t> others;
     for (const Frame& frame : server.frames()) {
         switch (frame.command) {
-            case ROOM_CMD_ENTER:
-                lines.push_back(fmt::format("room server: room entry 0x{:x}", frame.command));
-                break;
+            case ROOM_CMD_ENTER: lines.push_back(fmt::format("room server: room entry 0x{:x}", frame.command)); break;
             case ROOM_CMD_ENTER_MD5:
                 lines.push_back(fmt::format("room server: room entry with a password digest 0x{:x}", frame.command));
                 break;
             case ROOM_CMD_CHAT:
                 lines.push_back(fmt::format("room server: chat 0x{:x} \"{}\"", frame.command, chatText(frame.payload)));
                 break;
-            case ROOM_CMD_GIFT:
-                lines.push_back(fmt::format("room server: gift 0x{:x}", frame.command));
-                break;
+            case ROOM_CMD_GIFT: lines.push_back(fmt::format("room server: gift 0x{:x}", frame.command)); break;
             case ROOM_CMD_SEARCH_USER:
                 lines.push_back(fmt::format("room server: world-prop receiver look-up 0x{:x}", frame.command));
                 break;
             case ROOM_CMD_LUXURY_GIFT:
                 lines.push_back(fmt::format("room server: world prop 0x{:x}", frame.command));
                 break;
-            default:
-                ++others[frame.command];
-                break;
+            default: ++others[frame.command]; break;
         }
     }
     for (const auto& [command, count] : others) {

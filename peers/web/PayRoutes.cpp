@@ -46,8 +46,7 @@ PayRoutes::PayRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
         }
         const std::string billno = "B" + std::to_string(++state->bills);
         switch (next.first) {
-            case Verify::Garbage:
-                return WebReply::text(bytes("<html>busy</html>"), "text/html", 200);
+            case Verify::Garbage: return WebReply::text(bytes("<html>busy</html>"), "text/html", 200);
             case Verify::Refuse:
                 return json(platform::Value::dictionary(
                     {{"code", platform::Value("A40000")}, {"msg", platform::Value(next.second)}}));
@@ -56,8 +55,7 @@ PayRoutes::PayRoutes(WebPeer& peer) : m_state(std::make_shared<State>()) {
                                                          {"billno", platform::Value(billno)},
                                                          {"amount", platform::Value(amount)},
                                                          {"coin", platform::Value(std::to_string(state->coins))}}));
-            case Verify::Credit:
-                break;
+            case Verify::Credit: break;
         }
         const std::string expected =
             platform::md5UpperHex(field("userid") + amount + field("type") + field("receiptdata"));

@@ -83,11 +83,8 @@ void Interrupts::watch() {
 
 const char* Interrupts::name(int signal) {
     switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        default:
-            return "a signal";
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "a signal";
     }
 }

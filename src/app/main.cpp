@@ -807,15 +807,10 @@ int run(int argc, char** argv) {
         return exitcode::kUsage;
     }
     switch (options->action) {
-        case Options::Action::Help:
-            std::fputs(usageText().c_str(), stdout);
-            return exitcode::kOk;
-        case Options::Action::Version:
-            std::fputs(versionText().c_str(), stdout);
-            return exitcode::kOk;
+        case Options::Action::Help: std::fputs(usageText().c_str(), stdout); return exitcode::kOk;
+        case Options::Action::Version: std::fputs(versionText().c_str(), stdout); return exitcode::kOk;
         case Options::Action::Demo:
-        case Options::Action::Run:
-            break;
+        case Options::Action::Run: break;
     }
     // A reader that goes away (`corvina --demo | head`) makes writes fail, not end the program
     // before it has cleaned up.

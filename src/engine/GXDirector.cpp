@@ -320,8 +320,7 @@ void GXDirector::setProjection(int projection) {
         case kGXDirectorProjectionCustom:
             if (m_pProjectionDelegate != nullptr) m_pProjectionDelegate->updateProjection();
             break;
-        default:
-            break;
+        default: break;
     }
     m_eProjection = projection;
     markProjectionDirty();
@@ -484,14 +483,10 @@ void GXDirector::createStatsLabel() {
 
 const char* GXDirector::statsText(int which) const {
     switch (which) {
-        case 0:
-            return m_szFPS;
-        case 1:
-            return m_szSPF;
-        case 2:
-            return m_szDraws;
-        default:
-            return "";
+        case 0: return m_szFPS;
+        case 1: return m_szSPF;
+        case 2: return m_szDraws;
+        default: return "";
     }
 }
 

@@ -40,14 +40,10 @@ std::shared_ptr<CommunityCell> CommunityCell::make() {
 
 std::string CommunityCell::titleOfType(int type) {
     switch (type) {
-        case 0:
-            return "活动中心";
-        case 2:
-            return "系统消息";
-        case 100:
-            return "邀请消息";
-        default:
-            return "";
+        case 0: return "活动中心";
+        case 2: return "系统消息";
+        case 100: return "邀请消息";
+        default: return "";
     }
 }
 

@@ -6,16 +6,12 @@ CAVOutput::~CAVOutput() { Close(); }
 
 int32_t CAVOutput::AudioBufferSizeFor(const _TAUDIOINFO& audioInfo) {
     switch (audioInfo.nCodecType) {
-        case 0:
-            return 4608;
+        case 0: return 4608;
         case 1:
         case 5:
-        case 6:
-            return 4096;
-        case 2:
-            return static_cast<int32_t>(audioInfo.nSampleRate * 4u / 50u);
-        default:
-            return 0;
+        case 6: return 4096;
+        case 2: return static_cast<int32_t>(audioInfo.nSampleRate * 4u / 50u);
+        default: return 0;
     }
 }
 

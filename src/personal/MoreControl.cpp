@@ -164,15 +164,9 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
             push(screen);
             break;
         }
-        case 2:
-            push(ScreenRegistry::makeViewController("NewAccountManageViewController"));
-            break;
-        case 10:
-            push(ScreenRegistry::makeViewController("Instructions"));
-            break;
-        case 11:
-            platform::services::FeedbackClient::sharedInstance().showFeedback(className(), kFeedbackAppKey);
-            break;
+        case 2: push(ScreenRegistry::makeViewController("NewAccountManageViewController")); break;
+        case 10: push(ScreenRegistry::makeViewController("Instructions")); break;
+        case 11: platform::services::FeedbackClient::sharedInstance().showFeedback(className(), kFeedbackAppKey); break;
         case 12:
             if (auto root = rootController()) {
                 root->hideSScustomTab();
@@ -189,8 +183,7 @@ void MoreControl::tableViewDidSelectRowAtIndexPath(TableView& tableView, const I
             platform::services::MobClick::eventLabel(kSingEvent, status->username().value_or(""));
             Application::sharedApplication().openURL(kSingStoreUrl);
             break;
-        default:
-            break;  // The button's row: only the button acts.
+        default: break;  // The button's row: only the button acts.
     }
 }
 

@@ -154,36 +154,20 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
                 onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
                 if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(senditemDic(), 0);
                 break;
-            case ROOM_MSG_MIC_RESULT:
-                microphoneRefused(nArg0, nArg1);
-                break;
+            case ROOM_MSG_MIC_RESULT: microphoneRefused(nArg0, nArg1); break;
             case ROOM_MSG_MIC_QUEUE_LEFT:
-            case ROOM_MSG_MIC_QUEUE_JOINED:
-                break;  // the room client has changed the queue already
-            case WM_NOTIFY_KICKED:
-                kickNotice(text());
-                break;
-            case WM_KICKED:
-                kickedOut(nArg1, text());
-                break;
+            case ROOM_MSG_MIC_QUEUE_JOINED: break;  // the room client has changed the queue already
+            case WM_NOTIFY_KICKED: kickNotice(text()); break;
+            case WM_KICKED: kickedOut(nArg1, text()); break;
             case WM_QUI_MULTIROOM:
                 platform::log("WM_QUI_MULTIROOM");
                 onMain([](AnchorView& self) { self.quitRoom(); });
                 break;
-            case WM_EXITAPP:
-                exitApplication(text());
-                break;
-            case ROOM_MSG_SETTINGS_CHANGED:
-                onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); });
-                break;
-            case ROOM_MSG_PRIVATE_MIC:
-                m_seats->dealPrivatePhone(record.object<_TPrivateMicInfo>());
-                break;
-            case ROOM_MSG_SEARCH_USER:
-                searchUserAnswered(record);
-                break;
-            default:
-                break;
+            case WM_EXITAPP: exitApplication(text()); break;
+            case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); }); break;
+            case ROOM_MSG_PRIVATE_MIC: m_seats->dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
+            case ROOM_MSG_SEARCH_USER: searchUserAnswered(record); break;
+            default: break;
         }
         return;
     }
@@ -193,12 +177,8 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             if (const auto font = record.object<_TChatFontInfo>())
                 m_chatLines->displayChatMessageMessageType(*font, nMessage == ROOM_MSG_PUBLIC_CHAT ? 0 : nArg0);
             break;
-        case ROOM_MSG_USER_LISTS_CHANGED:
-            m_users->refreshMultiRoomUserInfo();
-            break;
-        case ROOM_MSG_GIFT:
-            m_gifts->displayGiftMessage(record.object<CGiftItem>());
-            break;
+        case ROOM_MSG_USER_LISTS_CHANGED: m_users->refreshMultiRoomUserInfo(); break;
+        case ROOM_MSG_GIFT: m_gifts->displayGiftMessage(record.object<CGiftItem>()); break;
         case WM_ADD_ITEMMESSAGE_LUXURIOUS:
             if (!isCheck) m_gifts->displayGiftMessageOfLuxurious(record.object<CGiftItem>());
             break;
@@ -220,41 +200,27 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             platform::log("WM_CONNECTION_LOST...");
             connectRoomLost();
             break;
-        case WM_ENTERROOM_SUCCESS:
-            enterRoomSucceeded(nArg0);
-            break;
+        case WM_ENTERROOM_SUCCESS: enterRoomSucceeded(nArg0); break;
         case WM_ENTERROOM_FAILED:
             platform::logf("WM_ENTERROOM_FAILED, 参数: arg0: {}, arg1: {}", nArg0, nArg1);
             enterRoomFailedParam(nArg0, nArg1);
             break;
-        case ROOM_MSG_FIRST_HOST:
-            m_seats->anchorListLoaded(nArg0);
-            break;
-        case ROOM_MSG_HOST_SEATED:
-            m_seats->anchorSeated(nArg0, nArg1);
-            break;
+        case ROOM_MSG_FIRST_HOST: m_seats->anchorListLoaded(nArg0); break;
+        case ROOM_MSG_HOST_SEATED: m_seats->anchorSeated(nArg0, nArg1); break;
         case ROOM_MSG_HOST_LEFT:
             if (RoomSocket_FindUser(nArg0) != nullptr) m_media->onCompereLeave(nArg0);
             break;
         case ROOM_MSG_LUCKY_WIN:
             if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
             break;
-        case WM_ENTER_ROOM_FEED:
-            enterRoomFromRoad();
-            break;
-        case WM_MULTIROOM_PWDERROR:
-            passwordRefused();
-            break;
-        case WM_RECONNECT:
-            reconnectFromRoad();
-            break;
+        case WM_ENTER_ROOM_FEED: enterRoomFromRoad(); break;
+        case WM_MULTIROOM_PWDERROR: passwordRefused(); break;
+        case WM_RECONNECT: reconnectFromRoad(); break;
         case ROOM_MSG_NOTICE:
             platform::log("显示临时公告信息");
             m_gifts->displayTempPostMessage(record.object<_TAVTempPost>());
             break;
-        case WM_ROOM_CLOSED:
-            roomClosed();
-            break;
+        case WM_ROOM_CLOSED: roomClosed(); break;
         case WM_CHANGEAUDIO_STATES:
             platform::log("WM_CHANGEAUDIO_STATES ");
             platform::log("=============");
@@ -271,8 +237,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
                                    static_cast<const void*>(nullptr));
             }
             break;
-        default:
-            break;  // no row: logged above, the record goes with the notification
+        default: break;  // no row: logged above, the record goes with the notification
     }
 }
 
@@ -280,20 +245,11 @@ void AnchorView::microphoneRefused(int result, int userId) {
     if (RoomSocket_FindUser(userId) == nullptr) return;
     const char* line = "上麦失败，未知错误";
     switch (result) {
-        case 0:
-            line = "您被拒绝上麦";
-            break;
-        case 3:
-            line = "上麦失败请重试";
-            break;
-        case 5:
-            line = "室长禁止了虚拟视频，不能上麦";
-            break;
-        case 6:
-            line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能";
-            break;
-        default:
-            break;
+        case 0: line = "您被拒绝上麦"; break;
+        case 3: line = "上麦失败请重试"; break;
+        case 5: line = "室长禁止了虚拟视频，不能上麦"; break;
+        case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
+        default: break;
     }
     m_chatLines->displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
 }

@@ -363,15 +363,9 @@ void AnchorView::enterRoomFailedParam(int result, int param) {
     setIsInRoom(false);
     switch (result) {
         case 5:
-        case 15:
-            refuse("该房间只有VIP可以进入.");
-            break;
-        case 6:
-            refuse("您的帐号被列入房间黑名单，不能进入.");
-            break;
-        case 8:
-            refuse("房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间.");
-            break;
+        case 15: refuse("该房间只有VIP可以进入."); break;
+        case 6: refuse("您的帐号被列入房间黑名单，不能进入."); break;
+        case 8: refuse("房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间."); break;
         case 10:
             setIsLoginInOtherPlace(true);
             onMain([](AnchorView& s) {
@@ -387,21 +381,11 @@ void AnchorView::enterRoomFailedParam(int result, int param) {
         case 11:
             refuse(param >= 1 ? fmt::format("您被踢出房间，还差{}分钟才能进入.", param) : "您被拒绝进入此房间.");
             break;
-        case 16:
-            refuse("该房间只有大亨，主持以上级别可以进入.");
-            break;
-        case 20:
-            refuse("房间人数已达上限, 请稍后再试.");
-            break;
-        case 21:
-            refuse("等级不够，努力升级，2级以后自由进出高级区.");
-            break;
-        case 22:
-            refuse("客户端版本太低.");
-            break;
-        case 100:
-            refuse("账号密码错误.");
-            break;
+        case 16: refuse("该房间只有大亨，主持以上级别可以进入."); break;
+        case 20: refuse("房间人数已达上限, 请稍后再试."); break;
+        case 21: refuse("等级不够，努力升级，2级以后自由进出高级区."); break;
+        case 22: refuse("客户端版本太低."); break;
+        case 100: refuse("账号密码错误."); break;
         default:
             onMain([](AnchorView& s) { s.setTimer(); });
             platform::NotificationCenter::defaultCenter().post(

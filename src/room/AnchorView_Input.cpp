@@ -97,9 +97,7 @@ void AnchorView::receiveNotificationCreatChatToolView() {
             segmentAction(m_segmentLeftBtn);
             chatAction();
             break;
-        case 1:
-            giftAction();
-            break;
+        case 1: giftAction(); break;
         default:
             if (m_whichTool == 0) chatAction();
             break;
@@ -232,11 +230,8 @@ void AnchorView::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
             m_whichTool = 3;
             giftAction();
             break;
-        case 4:
-            m_side->pushTorechargeView();
-            break;
-        default:
-            break;
+        case 4: m_side->pushTorechargeView(); break;
+        default: break;
     }
 }
 

@@ -396,16 +396,13 @@ void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) 
             platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
             if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
             break;
-        case 110:
-            exitHook()(0);
-            break;
+        case 110: exitHook()(0); break;
         case 4001:
             if (index != 0) m_stage->openRoomVideo();
             break;
         case 4002:
             if (index == 0) m_side->pushTorechargeView();
             break;
-        default:
-            break;
+        default: break;
     }
 }

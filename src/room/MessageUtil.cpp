@@ -178,21 +178,11 @@ std::string MessageUtil::escapeLinkArgument(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
-            case '\\':
-                script += "\\\\";
-                break;
-            case '\'':
-                script += "\\'";
-                break;
-            case '"':
-                script += "\\\"";
-                break;
-            case '\n':
-                script += "\\n";
-                break;
-            case '\r':
-                script += "\\r";
-                break;
+            case '\\': script += "\\\\"; break;
+            case '\'': script += "\\'"; break;
+            case '"': script += "\\\""; break;
+            case '\n': script += "\\n"; break;
+            case '\r': script += "\\r"; break;
             default:
                 // U+2028 and U+2029 end a line inside a script string.
                 if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&

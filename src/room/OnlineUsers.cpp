@@ -96,15 +96,9 @@ Value::Array OnlineUserListView::sourceArray() const {
     auto status = UserStatus::getGlobalUserStatus();
     Value source;
     switch (m_kind) {
-        case Kind::Admins:
-            source = status->adminsList();
-            break;
-        case Kind::Users:
-            source = status->onlineUsersList();
-            break;
-        case Kind::Maixu:
-            source = status->macUserList();
-            break;
+        case Kind::Admins: source = status->adminsList(); break;
+        case Kind::Users: source = status->onlineUsersList(); break;
+        case Kind::Maixu: source = status->macUserList(); break;
     }
     return source.isArray() ? source.arrayValue() : Value::Array{};
 }
@@ -376,14 +370,10 @@ bool OnlineUsers::isHidden() const {
 
 OnlineUserListView* OnlineUsers::currentList() const {
     switch (m_index) {
-        case kAdminsTab:
-            return m_manager.get();
-        case kMaixuTab:
-            return m_maixu.get();
-        case kUsersTab:
-            return m_users.get();
-        default:
-            return nullptr;
+        case kAdminsTab: return m_manager.get();
+        case kMaixuTab: return m_maixu.get();
+        case kUsersTab: return m_users.get();
+        default: return nullptr;
     }
 }
 

@@ -264,9 +264,7 @@ void AppDelegate::onReq(const services::BaseReq& req) {
                                   req.message.description, req.message.extInfo, req.thumbLength),
                       shared_from_this(), "OK");
             break;
-        case Kind::Launch:
-            showAlert("从微信启动", "这是从微信启动的消息", shared_from_this(), "OK");
-            break;
+        case Kind::Launch: showAlert("从微信启动", "这是从微信启动的消息", shared_from_this(), "OK"); break;
     }
 }
 

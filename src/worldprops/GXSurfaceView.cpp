@@ -189,18 +189,10 @@ void GXSurfaceView::feed(Phase phase, const platform::ui::Touches& touches) {
     if (ids.empty()) return;
     const int n = static_cast<int>(ids.size());
     switch (phase) {
-        case Phase::Began:
-            s->touchesBegan(n, ids.data(), xs.data(), ys.data());
-            break;
-        case Phase::Moved:
-            s->touchesMoved(n, ids.data(), xs.data(), ys.data());
-            break;
-        case Phase::Ended:
-            s->touchesEnded(n, ids.data(), xs.data(), ys.data());
-            break;
-        case Phase::Cancelled:
-            s->touchesCancelled(n, ids.data(), xs.data(), ys.data());
-            break;
+        case Phase::Began: s->touchesBegan(n, ids.data(), xs.data(), ys.data()); break;
+        case Phase::Moved: s->touchesMoved(n, ids.data(), xs.data(), ys.data()); break;
+        case Phase::Ended: s->touchesEnded(n, ids.data(), xs.data(), ys.data()); break;
+        case Phase::Cancelled: s->touchesCancelled(n, ids.data(), xs.data(), ys.data()); break;
     }
 }
 

@@ -32,12 +32,9 @@ GXFiniteTimeAction* mixed(int i) {
     switch (i % 4) {
         case 0:
             return GXSequence::create(GXMoveBy::create(kLong, GXPoint(10, 0)), GXRotateBy::create(kLong, 90), nullptr);
-        case 1:
-            return GXSpawn::createWithTwoActions(GXScaleTo::create(kLong, 2, 2), GXFadeTo::create(kLong, 0));
-        case 2:
-            return GXEaseSineInOut::create(GXMoveBy::create(kLong, GXPoint(0, 10)));
-        default:
-            return GXEaseElasticOut::create(GXTintTo::create(kLong, 0, 0, 255));
+        case 1: return GXSpawn::createWithTwoActions(GXScaleTo::create(kLong, 2, 2), GXFadeTo::create(kLong, 0));
+        case 2: return GXEaseSineInOut::create(GXMoveBy::create(kLong, GXPoint(0, 10)));
+        default: return GXEaseElasticOut::create(GXTintTo::create(kLong, 0, 0, 255));
     }
 }
 

@@ -30,31 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string document(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 8) {
-        case 0:
-            BaseConfigUtil::make()->parserXmlDataIsDataFromNet(document, false);
-            break;
-        case 1:
-            FaceConfigUtil::make()->parserXmlData(document);
-            break;
-        case 2:
-            FaceSpecialConfig::make()->parserXmlDataIsParserXmlFromNet(document, false);
-            break;
-        case 3:
-            ItemConfigUtil::make()->parserXmlDataIsParserXmlFromNet(document, false);
-            break;
+        case 0: BaseConfigUtil::make()->parserXmlDataIsDataFromNet(document, false); break;
+        case 1: FaceConfigUtil::make()->parserXmlData(document); break;
+        case 2: FaceSpecialConfig::make()->parserXmlDataIsParserXmlFromNet(document, false); break;
+        case 3: ItemConfigUtil::make()->parserXmlDataIsParserXmlFromNet(document, false); break;
         case 4:
             ItemConfigUtil::make()->parserXmlDataIsParserXmlFromNet(ItemConfigUtil::gb2312DataToUtf8Data(document),
                                                                     false);
             break;
-        case 5:
-            ItemXmlVersion::make()->parserXmlDataFromLocation(document);
-            break;
-        case 6:
-            SensitiveCharacterXmlParser::make()->parserXmlData(document);
-            break;
-        default:
-            SensitiveCharacterXmlParser::make()->handleResponseData(document);
-            break;
+        case 5: ItemXmlVersion::make()->parserXmlDataFromLocation(document); break;
+        case 6: SensitiveCharacterXmlParser::make()->parserXmlData(document); break;
+        default: SensitiveCharacterXmlParser::make()->handleResponseData(document); break;
     }
     quiet.clear();
     return 0;

@@ -50,15 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 1:
-            std::make_shared<RoomList>()->parserJsonData(ReplyEnvelope::parse(body));
-            break;
-        case 2:
-            std::make_shared<RoomClassList>()->parserJsonData(ReplyEnvelope::parse(body));
-            break;
-        case 3:
-            PushMessageList::make()->requestDidFinishLoadingWithResult(*request, body);
-            break;
+        case 1: std::make_shared<RoomList>()->parserJsonData(ReplyEnvelope::parse(body)); break;
+        case 2: std::make_shared<RoomClassList>()->parserJsonData(ReplyEnvelope::parse(body)); break;
+        case 3: PushMessageList::make()->requestDidFinishLoadingWithResult(*request, body); break;
         case 4: {
             // The version check's reading of its reply, short of the alert it would show.
             const auto reply = ReplyEnvelope::parse(body);
@@ -69,15 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 5:
-            ItemXmlVersion::make()->parserJsonData(body);
-            break;
-        case 6:
-            AutoLogin::getAutoLogin()->requestDidFinishLoadingWithResult(*request, body);
-            break;
-        default:
-            std::make_shared<Room>()->parserJsonData(ReplyEnvelope::parse(body));
-            break;
+        case 5: ItemXmlVersion::make()->parserJsonData(body); break;
+        case 6: AutoLogin::getAutoLogin()->requestDidFinishLoadingWithResult(*request, body); break;
+        default: std::make_shared<Room>()->parserJsonData(ReplyEnvelope::parse(body)); break;
     }
     quiet.clear();
     return 0;

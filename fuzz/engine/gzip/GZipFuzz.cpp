@@ -106,34 +106,22 @@ void probe(const uint8_t* data, size_t size) {
         }
     }
     switch (s.total_out == 0 ? 0 : 64 - __builtin_clzll(static_cast<unsigned long long>(s.total_out))) {
-        case 0:
-            seen = seen + 1;
-            break;
+        case 0: seen = seen + 1; break;
         case 1:
         case 2:
-        case 3:
-            seen = seen + 2;
-            break;
+        case 3: seen = seen + 2; break;
         case 4:
         case 5:
-        case 6:
-            seen = seen + 3;
-            break;
+        case 6: seen = seen + 3; break;
         case 7:
         case 8:
         case 9:
-        case 10:
-            seen = seen + 4;
-            break;
+        case 10: seen = seen + 4; break;
         case 11:
         case 12:
         case 13:
-        case 14:
-            seen = seen + 5;
-            break;
-        default:
-            seen = seen + 6;
-            break;
+        case 14: seen = seen + 5; break;
+        default: seen = seen + 6; break;
     }
     inflateEnd(&s);
 }

@@ -9,15 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* image = new gx::GXImage();
     bool ok = false;
     switch (data[0]) {
-        case 3:
-            ok = image->initWithImageData(data + 1, size - 1, gx::kFmtWebp);
-            break;
+        case 3: ok = image->initWithImageData(data + 1, size - 1, gx::kFmtWebp); break;
         case 4:
             if (size >= 3) ok = image->initWithImageData(data + 3, size - 3, gx::kFmtRawData, data[1], data[2], 8);
             break;
-        default:
-            ok = image->initWithImageData(data + 1, size - 1, gx::kFmtUnKnown);
-            break;
+        default: ok = image->initWithImageData(data + 1, size - 1, gx::kFmtUnKnown); break;
     }
     if (ok) {
         // Every pixel must be readable.

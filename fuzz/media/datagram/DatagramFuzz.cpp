@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (ReadLossRate(p, size, figure)) sink = sink + (figure > 0.5);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 
     // The readers must refuse on their own whatever the check said, and the resend entry

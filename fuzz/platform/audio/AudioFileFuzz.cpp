@@ -15,15 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     std::optional<AudioDecoder::Result> result;
     switch (data[0] % 3) {
-        case 0:
-            result = AudioDecoder::decode(bytes, &error);
-            break;
-        case 1:
-            result = AudioDecoder::decodeMp3(bytes, &error);
-            break;
-        default:
-            result = AudioDecoder::decodeWave(bytes, &error);
-            break;
+        case 0: result = AudioDecoder::decode(bytes, &error); break;
+        case 1: result = AudioDecoder::decodeMp3(bytes, &error); break;
+        default: result = AudioDecoder::decodeWave(bytes, &error); break;
     }
     if (result) {
         if (result->format.channels <= 0 || result->samples.size() % static_cast<size_t>(result->format.channels) != 0)

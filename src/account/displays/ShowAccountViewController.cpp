@@ -97,32 +97,19 @@ void ShowAccountViewController::backAction() {
 std::string ShowAccountViewController::getStatusGender(int level, int) {
     if (level <= 10) return "普通用户";
     switch (level) {
-        case 11:
-            return "vip";
-        case 21:
-            return "1星主持";
-        case 22:
-            return "2星主持";
-        case 23:
-            return "3星主持";
-        case 24:
-            return "4星主持";
-        case 25:
-            return "5星主持";
-        case 26:
-            return "超级主持";
-        case 30:
-            return "大亨";
-        case 31:
-            return "超亨";
-        case 36:
-            return "代理";
-        case 300:
-            return "超管";
-        case 500:
-            return "巡管";
-        default:
-            return "";
+        case 11: return "vip";
+        case 21: return "1星主持";
+        case 22: return "2星主持";
+        case 23: return "3星主持";
+        case 24: return "4星主持";
+        case 25: return "5星主持";
+        case 26: return "超级主持";
+        case 30: return "大亨";
+        case 31: return "超亨";
+        case 36: return "代理";
+        case 300: return "超管";
+        case 500: return "巡管";
+        default: return "";
     }
 }
 

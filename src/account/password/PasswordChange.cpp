@@ -107,36 +107,26 @@ platform::http::CallPtr PasswordChange::send(const std::string& newPassword, Han
 
 std::string PasswordChange::screenText(Result result) {
     switch (result) {
-        case Result::NoSuchUser:
-            return "用户不存在...";
+        case Result::NoSuchUser: return "用户不存在...";
         case Result::Refused:
-        case Result::Failed:
-            return "修改失败...";
-        case Result::WrongOld:
-            return "原密码有误...";
-        case Result::Changed:
-            return "修改成功...";
+        case Result::Failed: return "修改失败...";
+        case Result::WrongOld: return "原密码有误...";
+        case Result::Changed: return "修改成功...";
         case Result::NotJson:
-        case Result::NotObject:
-            return "";
+        case Result::NotObject: return "";
     }
     return "";
 }
 
 std::string PasswordChange::popupText(Result result) {
     switch (result) {
-        case Result::NoSuchUser:
-            return " 用户不存在";
+        case Result::NoSuchUser: return " 用户不存在";
         case Result::Refused:
         case Result::Failed:
-        case Result::NotObject:
-            return " 修改失败";
-        case Result::WrongOld:
-            return " 原密码有误";
-        case Result::Changed:
-            return " 修改成功";
-        case Result::NotJson:
-            return "修改失败";
+        case Result::NotObject: return " 修改失败";
+        case Result::WrongOld: return " 原密码有误";
+        case Result::Changed: return " 修改成功";
+        case Result::NotJson: return "修改失败";
     }
     return "";
 }

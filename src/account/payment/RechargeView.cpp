@@ -336,13 +336,8 @@ void RechargeView::doLoginResult(int code) {
             Toast::showText("您的帐号或密码有误，请重试");
             custom::backAction(*this);
             break;
-        case 3:
-            Toast::showText(" 您的IP被封...");
-            break;
-        case 5:
-            Toast::showText(" 登录失败...");
-            break;
-        default:
-            break;
+        case 3: Toast::showText(" 您的IP被封..."); break;
+        case 5: Toast::showText(" 登录失败..."); break;
+        default: break;
     }
 }

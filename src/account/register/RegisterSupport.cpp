@@ -117,8 +117,7 @@ void RegisterSupport::doLoginResult(ViewController& screen, int code, size_t dep
             custom::removeProgressingView(screen);
             Toast::showText(" 登录失败...");
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -16,12 +16,9 @@ namespace {
 
 std::string stateText(int sendType) {
     switch (sendType) {
-        case 0:
-            return "delivered";
-        case 1:
-            return "sending";
-        default:
-            return "failed";
+        case 0: return "delivered";
+        case 1: return "sending";
+        default: return "failed";
     }
 }
 

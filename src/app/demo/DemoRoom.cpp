@@ -329,15 +329,9 @@ std::vector<std::string> DemoRoom::onlineLists() {
 
 void DemoRoom::handle(int code, int arg0, int, const std::string& from, const std::string& text) {
     switch (code) {
-        case WM_ENTERROOM_SUCCESS:
-            m_entered = true;
-            break;
-        case ROOM_MSG_USER_LISTS_CHANGED:
-            m_listed = true;
-            break;
-        case ROOM_MSG_FIRST_HOST:
-            m_host = arg0;
-            break;
+        case WM_ENTERROOM_SUCCESS: m_entered = true; break;
+        case ROOM_MSG_USER_LISTS_CHANGED: m_listed = true; break;
+        case ROOM_MSG_FIRST_HOST: m_host = arg0; break;
         case ROOM_MSG_PUBLIC_CHAT:
         case ROOM_MSG_PRIVATE_CHAT:
             if (!from.empty() || !text.empty()) m_lines.push_back({from, text});

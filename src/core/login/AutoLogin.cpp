@@ -342,8 +342,7 @@ void AutoLogin::autoLoginHandleMessage(const Value& userInfo) {
             platform::log("AutoLogin: connection lost before an answer");
             connectionFailed();
             return;
-        default:
-            return;  // still waiting
+        default: return;  // still waiting
     }
 }
 

@@ -243,8 +243,7 @@ void OffChatSocketManager::handMessage(const platform::Notification& notificatio
             onMain([this, receipt = std::move(receipt)] { DoGetMessageRec(receipt); });
             break;
         }
-        default:
-            break;
+        default: break;
     }
     if (record) record->release();
 }

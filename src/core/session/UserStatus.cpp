@@ -67,12 +67,9 @@ std::shared_ptr<const SensitiveWordMatcher> UserStatus::sensitiveMatcher() const
 
 platform::Value& UserStatus::roomUserMapLocked(RoomUserMap map) {
     switch (map) {
-        case RoomUserMap::Admins:
-            return m_shared.dicAdminsMap;
-        case RoomUserMap::MacUsers:
-            return m_shared.dicMacUserMap;
-        case RoomUserMap::OnlineUsers:
-            break;
+        case RoomUserMap::Admins: return m_shared.dicAdminsMap;
+        case RoomUserMap::MacUsers: return m_shared.dicMacUserMap;
+        case RoomUserMap::OnlineUsers: break;
     }
     return m_shared.dicOnlineUsersMap;
 }

@@ -471,10 +471,8 @@ double BriskoChatsLists::baseRowHeight(const BriskoChatMessage& m) {
             }
             return it->second.height + 69;
         }
-        case 2:
-            return (m.picHeight > 109 || m.picWidth > 109) ? m.picHeight / 2 + 56 : 156;
-        default:
-            return 85;
+        case 2: return (m.picHeight > 109 || m.picWidth > 109) ? m.picHeight / 2 + 56 : 156;
+        default: return 85;
     }
 }
 

@@ -113,16 +113,9 @@ void BriskoCellView::setBrisko(const std::shared_ptr<Brisko>& topic) {
     m_playNumLabel->setText(topic->playNum < 1000 ? std::to_string(topic->playNum) : "999+");
     m_button->setTag(m_room ? static_cast<int>(m_room->roomId()) : 0);
     switch (topic->status) {
-        case Brisko::kStateOver:
-            showBadges(false, false, true);
-            break;
-        case Brisko::kStateLive:
-            showBadges(true, false, false);
-            break;
-        case Brisko::kStateNotBegun:
-            showBadges(false, true, false);
-            break;
-        default:
-            break;
+        case Brisko::kStateOver: showBadges(false, false, true); break;
+        case Brisko::kStateLive: showBadges(true, false, false); break;
+        case Brisko::kStateNotBegun: showBadges(false, true, false); break;
+        default: break;
     }
 }

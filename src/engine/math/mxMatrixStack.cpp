@@ -83,17 +83,10 @@ void mx_mat4_stack_release(mx_mat4_stack* stack) {
 void mxGLMatrixMode(unsigned int mode) {
     lazyInitialize();
     switch (mode) {
-        case MX_GL_MODELVIEW:
-            s_current_stack = &s_modelview_matrix_stack;
-            break;
-        case MX_GL_PROJECTION:
-            s_current_stack = &s_projection_matrix_stack;
-            break;
-        case MX_GL_TEXTURE:
-            s_current_stack = &s_texture_matrix_stack;
-            break;
-        default:
-            GX_ASSERT(false, "Invalid matrix mode specified");
+        case MX_GL_MODELVIEW: s_current_stack = &s_modelview_matrix_stack; break;
+        case MX_GL_PROJECTION: s_current_stack = &s_projection_matrix_stack; break;
+        case MX_GL_TEXTURE: s_current_stack = &s_texture_matrix_stack; break;
+        default: GX_ASSERT(false, "Invalid matrix mode specified");
     }
 }
 
@@ -144,13 +137,9 @@ void mxGLFreeAll() {
 
 mx_mat4_stack* mxGLStack(unsigned int mode) {
     switch (mode) {
-        case MX_GL_MODELVIEW:
-            return &s_modelview_matrix_stack;
-        case MX_GL_PROJECTION:
-            return &s_projection_matrix_stack;
-        case MX_GL_TEXTURE:
-            return &s_texture_matrix_stack;
-        default:
-            return nullptr;
+        case MX_GL_MODELVIEW: return &s_modelview_matrix_stack;
+        case MX_GL_PROJECTION: return &s_projection_matrix_stack;
+        case MX_GL_TEXTURE: return &s_texture_matrix_stack;
+        default: return nullptr;
     }
 }

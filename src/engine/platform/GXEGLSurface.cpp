@@ -264,18 +264,10 @@ void GXEGLSurface::feed(Phase phase, int num, const int ids[], const float xs[],
     std::vector<float> yv(ys, ys + num);
     GXEGLView* view = GXEGLView::sharedOpenGLView();
     switch (phase) {
-        case Phase::Began:
-            view->handleTouchesBegin(num, idv.data(), xv.data(), yv.data());
-            break;
-        case Phase::Moved:
-            view->handleTouchesMove(num, idv.data(), xv.data(), yv.data());
-            break;
-        case Phase::Ended:
-            view->handleTouchesEnd(num, idv.data(), xv.data(), yv.data());
-            break;
-        case Phase::Cancelled:
-            view->handleTouchesCancel(num, idv.data(), xv.data(), yv.data());
-            break;
+        case Phase::Began: view->handleTouchesBegin(num, idv.data(), xv.data(), yv.data()); break;
+        case Phase::Moved: view->handleTouchesMove(num, idv.data(), xv.data(), yv.data()); break;
+        case Phase::Ended: view->handleTouchesEnd(num, idv.data(), xv.data(), yv.data()); break;
+        case Phase::Cancelled: view->handleTouchesCancel(num, idv.data(), xv.data(), yv.data()); break;
     }
 }
 

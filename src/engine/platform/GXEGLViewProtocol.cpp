@@ -79,12 +79,8 @@ void GXEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
     m_fScaleX = m_obScreenSize.width / m_obDesignResolutionSize.width;
     m_fScaleY = m_obScreenSize.height / m_obDesignResolutionSize.height;
     switch (policy) {
-        case kResolutionNoBorder:
-            m_fScaleX = m_fScaleY = std::max(m_fScaleX, m_fScaleY);
-            break;
-        case kResolutionShowAll:
-            m_fScaleX = m_fScaleY = std::min(m_fScaleX, m_fScaleY);
-            break;
+        case kResolutionNoBorder: m_fScaleX = m_fScaleY = std::max(m_fScaleX, m_fScaleY); break;
+        case kResolutionShowAll: m_fScaleX = m_fScaleY = std::min(m_fScaleX, m_fScaleY); break;
         case kResolutionFixedHeight:
             m_fScaleX = m_fScaleY;
             m_obDesignResolutionSize.width = std::ceil(m_obScreenSize.width / m_fScaleX);
@@ -93,8 +89,7 @@ void GXEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
             m_fScaleY = m_fScaleX;
             m_obDesignResolutionSize.height = std::ceil(m_obScreenSize.height / m_fScaleY);
             break;
-        default:
-            break;
+        default: break;
     }
     const float viewPortW = m_obDesignResolutionSize.width * m_fScaleX;
     const float viewPortH = m_obDesignResolutionSize.height * m_fScaleY;

@@ -230,8 +230,7 @@ void GXShaderCache::loadDefaultShader(GXGLProgram* program, int type) {
             program->bindAttribute("a_texcoord", kVertexAttrib_TexCoords);
             program->bindAttribute(kAttributeNameColor, kVertexAttrib_Color);
             break;
-        default:
-            return;
+        default: return;
     }
     program->link();
     program->locateBuiltinUniforms();

@@ -26,32 +26,15 @@ struct GLUpload {
 
 bool glUploadFor(GXTexture2DPixelFormat format, GLUpload* out) {
     switch (format) {
-        case kGXTexture2DPixelFormat_RGBA8888:
-            *out = {GL_RGBA, GL_UNSIGNED_BYTE};
-            return true;
-        case kGXTexture2DPixelFormat_RGB888:
-            *out = {GL_RGB, GL_UNSIGNED_BYTE};
-            return true;
-        case kGXTexture2DPixelFormat_RGB565:
-            *out = {GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
-            return true;
-        case kGXTexture2DPixelFormat_A8:
-            *out = {GL_ALPHA, GL_UNSIGNED_BYTE};
-            return true;
-        case kGXTexture2DPixelFormat_I8:
-            *out = {GL_LUMINANCE, GL_UNSIGNED_BYTE};
-            return true;
-        case kGXTexture2DPixelFormat_AI88:
-            *out = {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE};
-            return true;
-        case kGXTexture2DPixelFormat_RGBA4444:
-            *out = {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
-            return true;
-        case kGXTexture2DPixelFormat_RGB5A1:
-            *out = {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1};
-            return true;
-        default:
-            return false;
+        case kGXTexture2DPixelFormat_RGBA8888: *out = {GL_RGBA, GL_UNSIGNED_BYTE}; return true;
+        case kGXTexture2DPixelFormat_RGB888: *out = {GL_RGB, GL_UNSIGNED_BYTE}; return true;
+        case kGXTexture2DPixelFormat_RGB565: *out = {GL_RGB, GL_UNSIGNED_SHORT_5_6_5}; return true;
+        case kGXTexture2DPixelFormat_A8: *out = {GL_ALPHA, GL_UNSIGNED_BYTE}; return true;
+        case kGXTexture2DPixelFormat_I8: *out = {GL_LUMINANCE, GL_UNSIGNED_BYTE}; return true;
+        case kGXTexture2DPixelFormat_AI88: *out = {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE}; return true;
+        case kGXTexture2DPixelFormat_RGBA4444: *out = {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4}; return true;
+        case kGXTexture2DPixelFormat_RGB5A1: *out = {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1}; return true;
+        default: return false;
     }
 }
 }  // namespace
@@ -63,24 +46,17 @@ GXTexture2D::~GXTexture2D() {
 
 unsigned int GXTexture2D::bitsPerPixelForFormat(GXTexture2DPixelFormat format) {
     switch (format) {
-        case kGXTexture2DPixelFormat_RGBA8888:
-            return 32;
-        case kGXTexture2DPixelFormat_RGB888:
-            return 24;
+        case kGXTexture2DPixelFormat_RGBA8888: return 32;
+        case kGXTexture2DPixelFormat_RGB888: return 24;
         case kGXTexture2DPixelFormat_RGB565:
         case kGXTexture2DPixelFormat_AI88:
         case kGXTexture2DPixelFormat_RGBA4444:
-        case kGXTexture2DPixelFormat_RGB5A1:
-            return 16;
+        case kGXTexture2DPixelFormat_RGB5A1: return 16;
         case kGXTexture2DPixelFormat_A8:
-        case kGXTexture2DPixelFormat_I8:
-            return 8;
-        case kGXTexture2DPixelFormat_PVRTC4:
-            return 4;
-        case kGXTexture2DPixelFormat_PVRTC2:
-            return 2;
-        default:
-            return 0xFFFFFFFFu;
+        case kGXTexture2DPixelFormat_I8: return 8;
+        case kGXTexture2DPixelFormat_PVRTC4: return 4;
+        case kGXTexture2DPixelFormat_PVRTC2: return 2;
+        default: return 0xFFFFFFFFu;
     }
 }
 
@@ -180,17 +156,10 @@ bool GXTexture2D::initWithImage(GXImage* image) {
 bool GXTexture2D::initWithString(const char* text, const _gxFontDefinition& textDefinition) {
     unsigned char vertical;
     switch (textDefinition.m_vertAlignment) {
-        case kGXVerticalTextAlignmentTop:
-            vertical = 0x10;
-            break;
-        case kGXVerticalTextAlignmentCenter:
-            vertical = 0x30;
-            break;
-        case kGXVerticalTextAlignmentBottom:
-            vertical = 0x20;
-            break;
-        default:
-            return false;
+        case kGXVerticalTextAlignmentTop: vertical = 0x10; break;
+        case kGXVerticalTextAlignmentCenter: vertical = 0x30; break;
+        case kGXVerticalTextAlignmentBottom: vertical = 0x20; break;
+        default: return false;
     }
     const unsigned char horizontal = textDefinition.m_alignment == kGXTextAlignmentLeft     ? 0x1
                                      : textDefinition.m_alignment == kGXTextAlignmentCenter ? 0x3

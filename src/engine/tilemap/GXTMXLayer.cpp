@@ -196,13 +196,11 @@ void GXTMXLayer::setupTileSprite(GXSprite* sprite, const GXPoint& pos, uint32_t 
 
 GXPoint GXTMXLayer::calculateLayerOffset(const GXPoint& offset) {
     switch (m_uLayerOrientation) {
-        case GXTMXOrientationOrtho:
-            return GXPoint(offset.x * m_tMapTileSize.width, -offset.y * m_tMapTileSize.height);
+        case GXTMXOrientationOrtho: return GXPoint(offset.x * m_tMapTileSize.width, -offset.y * m_tMapTileSize.height);
         case GXTMXOrientationIso:
             return GXPoint((m_tMapTileSize.width / 2) * (offset.x - offset.y),
                            (m_tMapTileSize.height / 2) * (-offset.x - offset.y));
-        default:
-            return GXPointZero;
+        default: return GXPointZero;
     }
 }
 
@@ -223,8 +221,7 @@ GXPoint GXTMXLayer::positionAt(const GXPoint& pos) {
                           (m_tLayerSize.height - pos.y - 1) * m_tMapTileSize.height + diffY);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return ret / m_fContentScaleFactor;
 }
@@ -234,12 +231,9 @@ int GXTMXLayer::vertexZForPos(const GXPoint& pos) {
     const auto x = static_cast<long long>(pos.x);
     const auto y = static_cast<long long>(pos.y);
     switch (m_uLayerOrientation) {
-        case GXTMXOrientationOrtho:
-            return static_cast<int>(-(static_cast<long long>(m_uRows) - y));
-        case GXTMXOrientationIso:
-            return static_cast<int>(-(static_cast<long long>(m_uColumns) + m_uRows - (x + y)));
-        default:
-            return 0;
+        case GXTMXOrientationOrtho: return static_cast<int>(-(static_cast<long long>(m_uRows) - y));
+        case GXTMXOrientationIso: return static_cast<int>(-(static_cast<long long>(m_uColumns) + m_uRows - (x + y)));
+        default: return 0;
     }
 }
 

@@ -334,9 +334,7 @@ void GXTMXMapInfo::startElement(void*, const char* name, const char** atts) {
     } else if (element == "property") {
         GXDictionary* target = nullptr;
         switch (m_nParentElement) {
-            case kTMXParentMap:
-                target = m_pProperties;
-                break;
+            case kTMXParentMap: target = m_pProperties; break;
             case kTMXParentLayer:
                 if (auto* layer = lastOf<GXTMXLayerInfo>(m_pLayers)) target = layer->getProperties();
                 break;
@@ -350,8 +348,7 @@ void GXTMXMapInfo::startElement(void*, const char* name, const char** atts) {
             case kTMXParentTile:
                 target = dynamic_cast<GXDictionary*>(m_pTileProperties->objectForKey(static_cast<int>(m_uParentGID)));
                 break;
-            default:
-                break;
+            default: break;
         }
         if (target != nullptr) setString(target, valueForKey(atts, "name").c_str(), valueForKey(atts, "value"));
     } else if (element == "polygon") {

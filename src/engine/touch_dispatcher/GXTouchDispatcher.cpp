@@ -190,9 +190,7 @@ void GXTouchDispatcher::touches(GXSet* touches, GXEvent* event, unsigned int ind
                 } else if (claimed->containsObject(touch)) {
                     held = true;
                     switch (index) {
-                        case GXTOUCHMOVED:
-                            delegate->gxTouchMoved(touch, event);
-                            break;
+                        case GXTOUCHMOVED: delegate->gxTouchMoved(touch, event); break;
                         case GXTOUCHENDED:
                             delegate->gxTouchEnded(touch, event);
                             claimed->removeObject(touch);
@@ -215,18 +213,10 @@ void GXTouchDispatcher::touches(GXSet* touches, GXEvent* event, unsigned int ind
         for (GXObject* object : *m_pStandardHandlers) {
             GXTouchDelegate* delegate = static_cast<GXTouchHandler*>(object)->getDelegate();
             switch (index) {
-                case GXTOUCHBEGAN:
-                    delegate->gxTouchesBegan(working, event);
-                    break;
-                case GXTOUCHMOVED:
-                    delegate->gxTouchesMoved(working, event);
-                    break;
-                case GXTOUCHENDED:
-                    delegate->gxTouchesEnded(working, event);
-                    break;
-                default:
-                    delegate->gxTouchesCancelled(working, event);
-                    break;
+                case GXTOUCHBEGAN: delegate->gxTouchesBegan(working, event); break;
+                case GXTOUCHMOVED: delegate->gxTouchesMoved(working, event); break;
+                case GXTOUCHENDED: delegate->gxTouchesEnded(working, event); break;
+                default: delegate->gxTouchesCancelled(working, event); break;
             }
         }
     }

@@ -306,33 +306,21 @@ int CUDPSocket::OnServerData(CBuffer* pBuffer, uint32_t, uint32_t) {
     UDPHead head;
     const bool hasHead = UDPHead::Read(data, length, head);
     switch (command) {
-        case AV_UDP_SEND_S2P_LOGIN_RESULT:
-            OnLoginResult(data, length);
-            break;
+        case AV_UDP_SEND_S2P_LOGIN_RESULT: OnLoginResult(data, length); break;
         case AV_UDP_SEND_P2S_AUDIO_FEC:
         case AV_UDP_SEND_P2S_AUDIO_FEC_EX:
         case AV_UDP_SEND_P2S_VIDEO:
         case AV_UDP_SEND_P2S_AUDIO:
-        case AV_UDP_SEND_P2S_AUDIO_EX:
-            OnAVPacket(data, length);
-            break;
-        case AV_UDP_ACK:
-            OnAck(data, length);
-            break;
-        case AV_UDP_SEND_S2P_RELOGIN:
-            SendLogin();
-            break;
-        case AV_UDP_RESEND:
-            OnResendRequest(head);
-            break;
+        case AV_UDP_SEND_P2S_AUDIO_EX: OnAVPacket(data, length); break;
+        case AV_UDP_ACK: OnAck(data, length); break;
+        case AV_UDP_SEND_S2P_RELOGIN: SendLogin(); break;
+        case AV_UDP_RESEND: OnResendRequest(head); break;
         case AV_UDP_VIDEO_OPEN:
         case AV_UDP_AUDIO_OPEN:
             OnOpenFlag(data, length);
             SendAck(head);
             break;
-        case AV_UDP_AV_STATUS_LIST:
-            OnAVStatusList(data, length);
-            break;
+        case AV_UDP_AV_STATUS_LIST: OnAVStatusList(data, length); break;
         case AV_UDP_AV_STATUS:
             OnAVStatus(data, length);
             SendAck(head);
@@ -345,16 +333,13 @@ int CUDPSocket::OnServerData(CBuffer* pBuffer, uint32_t, uint32_t) {
             DoUpdatePeerServerInfo(data, length);
             SendAck(head);
             break;
-        case AV_UDP_SEND_S2P_USER_RATE:
-            OnUserRate(data, length);
-            break;
+        case AV_UDP_SEND_S2P_USER_RATE: OnUserRate(data, length); break;
         case AV_UDP_SEND_S2P_LOSS_RATE: {
             double loss = 0;
             if (ReadLossRate(data, length, loss)) m_dServerLoss = loss;
             break;
         }
-        default:
-            return -2;
+        default: return -2;
     }
     (void)hasHead;  // every command above but 151 passed the head check
     return 0;

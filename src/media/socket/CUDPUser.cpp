@@ -72,11 +72,8 @@ void CUDPUser::InsertPacket(const uint8_t* data, size_t length, const UDPHead& h
                 AVTrace("AddAVData time is long %d %d %d %d %d %d\r\n", m_dwUserID, h.dwTime, h.dwSeq, h.dwPackIndex,
                         key.time, key.seq);
                 return;
-            case Fit::Implausible:
-                HoldForRestart(data, length, h);
-                return;
-            case Fit::Plausible:
-                break;
+            case Fit::Implausible: HoldForRestart(data, length, h); return;
+            case Fit::Plausible: break;
         }
         const bool videoCopy = h.wCommandID == AV_UDP_SEND_P2S_VIDEO && m_Seen.IsCopy(data, length, h);
         if (videoCopy || !FitsNeighbours(data, length, h, list, key)) {

@@ -20,15 +20,11 @@ struct _TAUDIOINFO {
 // (which has no decoder), 0 for every other type.
 inline uint32_t GetPcmFrameBytes(const _TAUDIOINFO& info) {
     switch (info.nCodecType) {
-        case 0:
-            return 4608;
+        case 0: return 4608;
         case 1:
         case 5:
-        case 6:
-            return 4096;
-        case 2:
-            return info.nSampleRate * 4u / 50u;
-        default:
-            return 0;
+        case 6: return 4096;
+        case 2: return info.nSampleRate * 4u / 50u;
+        default: return 0;
     }
 }

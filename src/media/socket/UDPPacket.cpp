@@ -192,9 +192,7 @@ int CheckServerDatagram(const uint8_t* data, size_t length) {
     if (length < kHeadLen) return -1;
     size_t minimum;
     switch (command) {
-        case AV_UDP_SEND_S2P_LOGIN_RESULT:
-            minimum = kLoginResultMin;
-            break;
+        case AV_UDP_SEND_S2P_LOGIN_RESULT: minimum = kLoginResultMin; break;
         case AV_UDP_SEND_P2S_AUDIO_FEC:
         case AV_UDP_SEND_P2S_AUDIO_FEC_EX: {
             UDPFecPacket fec;
@@ -202,36 +200,21 @@ int CheckServerDatagram(const uint8_t* data, size_t length) {
         }
         case AV_UDP_SEND_P2S_VIDEO:
         case AV_UDP_SEND_P2S_AUDIO:
-        case AV_UDP_SEND_P2S_AUDIO_EX:
-            minimum = kMediaHeadLen;
-            break;
-        case AV_UDP_ACK:
-            minimum = kAckLen;
-            break;
+        case AV_UDP_SEND_P2S_AUDIO_EX: minimum = kMediaHeadLen; break;
+        case AV_UDP_ACK: minimum = kAckLen; break;
         case AV_UDP_SEND_S2P_RELOGIN:
         case AV_UDP_RESEND:
-        case AV_UDP_SEND_S2P_USER_RATE:
-            minimum = kHeadLen;
-            break;
+        case AV_UDP_SEND_S2P_USER_RATE: minimum = kHeadLen; break;
         case AV_UDP_VIDEO_OPEN:
-        case AV_UDP_AUDIO_OPEN:
-            minimum = 29;
-            break;
+        case AV_UDP_AUDIO_OPEN: minimum = 29; break;
         case AV_UDP_AV_STATUS_LIST: {
             std::vector<UDPAVStatusRecord> records;
             return ReadAVStatusList(data, length, records) ? command : -1;
         }
-        case AV_UDP_AV_STATUS:
-            minimum = 37;
-            break;
-        case AV_UDP_SEND_S2P_REMOVE_USER:
-            minimum = 32;
-            break;
-        case AV_UDP_SEND_S2P_PEER_SERVER:
-            minimum = 56;
-            break;
-        default:
-            return -1;
+        case AV_UDP_AV_STATUS: minimum = 37; break;
+        case AV_UDP_SEND_S2P_REMOVE_USER: minimum = 32; break;
+        case AV_UDP_SEND_S2P_PEER_SERVER: minimum = 56; break;
+        default: return -1;
     }
     return length >= minimum ? command : -1;
 }

@@ -45,8 +45,7 @@ int convertFrame(const AVFrame* pFrame, int16_t* pPCM) {
         case AV_SAMPLE_FMT_S16:
             std::memcpy(pPCM, pFrame->extended_data[0], static_cast<size_t>(nChannels * nSamples) * sizeof(int16_t));
             return nChannels * nSamples;
-        default:
-            return -1;
+        default: return -1;
     }
 }
 

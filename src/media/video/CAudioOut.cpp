@@ -80,16 +80,12 @@ void CAudioOut::Release() { delete this; }
 int32_t CAudioOut::GetFrameSize() {
     if (m_nFrameSize != 0) return m_nFrameSize;
     switch (m_nCodecType) {
-        case 0:
-            return 4608;
+        case 0: return 4608;
         case 1:
         case 5:
-        case 6:
-            return 4096;
-        case 2:
-            return static_cast<int32_t>(m_nSampleRate * 4u / 50u);
-        default:
-            return 0;
+        case 6: return 4096;
+        case 2: return static_cast<int32_t>(m_nSampleRate * 4u / 50u);
+        default: return 0;
     }
 }
 

@@ -75,14 +75,10 @@ void alert(const std::string& title, const std::string& message, const std::stri
 
 std::string noticeKind(int tosex) {
     switch (tosex) {
-        case 10:
-            return "推广奖励";
-        case 11:
-            return "系统通知";
-        case 12:
-            return "获奖通知";
-        default:
-            return {};
+        case 10: return "推广奖励";
+        case 11: return "系统通知";
+        case 12: return "获奖通知";
+        default: return {};
     }
 }
 

@@ -34,18 +34,10 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 void PersonalInfo::rightBtnAction() {
     switch (m_rightBtnType) {
-        case 0:
-            saveAction();
-            break;
-        case 1:
-            followAction();
-            break;
-        case 2:
-            followingAction();
-            break;
-        default:
-            followEachAction();
-            break;
+        case 0: saveAction(); break;
+        case 1: followAction(); break;
+        case 2: followingAction(); break;
+        default: followEachAction(); break;
     }
 }
 
@@ -181,14 +173,9 @@ void PersonalInfo::followUserMyIdPwd(const std::string& targetId, const std::str
         auto screen = weak.lock();
         if (!screen) return;
         switch (outcome) {
-            case FollowRequest::Outcome::Succeeded:
-                screen->followUserSuccessed();
-                break;
-            case FollowRequest::Outcome::Refused:
-                Toast::showText(kFollowFailed);
-                break;
-            case FollowRequest::Outcome::Failed:
-                break;  // logged by the request
+            case FollowRequest::Outcome::Succeeded: screen->followUserSuccessed(); break;
+            case FollowRequest::Outcome::Refused: Toast::showText(kFollowFailed); break;
+            case FollowRequest::Outcome::Failed: break;  // logged by the request
         }
     });
 }

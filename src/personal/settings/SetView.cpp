@@ -140,18 +140,12 @@ bool SetView::initialState(int tag) const {
             store.close();
             return on;
         }
-        case kReceiveMsgTag:
-            return m_setAttribute.receiveMsg;
-        case kSoundTag:
-            return m_setAttribute.msgSound;
-        case kShakeTag:
-            return m_setAttribute.msgShake;
-        case kRoomVideoTag:
-            return m_setAttribute.roomVideo;
-        case kRoomVoiceTag:
-            return m_setAttribute.roomVoice;
-        default:
-            return false;
+        case kReceiveMsgTag: return m_setAttribute.receiveMsg;
+        case kSoundTag: return m_setAttribute.msgSound;
+        case kShakeTag: return m_setAttribute.msgShake;
+        case kRoomVideoTag: return m_setAttribute.roomVideo;
+        case kRoomVoiceTag: return m_setAttribute.roomVoice;
+        default: return false;
     }
 }
 
@@ -221,14 +215,9 @@ void SetView::switchViewChanged(Switch& control) {
             m_setAttribute.receiveMsg = on;
             updateClientRecordForIos();
             break;
-        case kSoundTag:
-            m_setAttribute.msgSound = on;
-            break;
-        case kShakeTag:
-            m_setAttribute.msgShake = on;
-            break;
-        default:
-            break;
+        case kSoundTag: m_setAttribute.msgSound = on; break;
+        case kShakeTag: m_setAttribute.msgShake = on; break;
+        default: break;
     }
     storeSetAttribute();
 }

@@ -238,18 +238,13 @@ void AppearViewController::platButton(const std::shared_ptr<Button>& sender) {
             if ((cancelled.isNull() || (cancelled.isString() && cancelled.string() == "YES")) && m_hasSelected)
                 tecentLogin();
             break;
-        case kPlatWeChatSession:
-            m_scene = services::SendMessageToWXReq::WXSceneSession;
-            break;
-        case kPlatWeChatTimeline:
-            m_scene = services::SendMessageToWXReq::WXSceneTimeline;
-            break;
+        case kPlatWeChatSession: m_scene = services::SendMessageToWXReq::WXSceneSession; break;
+        case kPlatWeChatTimeline: m_scene = services::SendMessageToWXReq::WXSceneTimeline; break;
         case kUnbindTag:
             if (auto list = ScreenRegistry::makeViewController("AuthorViewController"))
                 presentViewControllerAnimatedCompletion(list, true);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -307,9 +302,7 @@ void AppearViewController::sendWbContent(const std::shared_ptr<Button>&) {
     setSendContentUrlPlat(m_wbContent, m_imagUrl, m_platType);
 
     switch (m_platType) {
-        case kPlatSinaWeibo:
-            sendSina();
-            break;
+        case kPlatSinaWeibo: sendSina(); break;
         case kPlatTencentWeibo:
             if (m_teXunWb && m_teXunWb->isAuthValid())
                 sendTenXunWb();
@@ -327,9 +320,7 @@ void AppearViewController::sendWbContent(const std::shared_ptr<Button>&) {
             if (m_scene == wanted) sendLinkContent();
             break;
         }
-        default:
-            noPlatformAlert();
-            break;
+        default: noPlatformAlert(); break;
     }
 }
 

@@ -114,8 +114,7 @@ std::shared_ptr<ViewController> PerInformationControl::controllerForSegIndex(int
             child = account;
             break;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
     child->view()->setTag(kChildTagBase + index);
     // A child of the tab, so that the rooms it enters are pushed on the tab's navigation.

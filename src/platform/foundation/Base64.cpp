@@ -92,8 +92,7 @@ std::optional<std::string> base64Decode(std::string_view text, Base64Garbage gar
         case 0:
             if (padding != 0) return std::nullopt;
             break;
-        case 1:
-            return std::nullopt;  // six bits cannot make a byte
+        case 1: return std::nullopt;  // six bits cannot make a byte
         case 2:
             if (padding != 0 && padding != 2) return std::nullopt;
             out += static_cast<char>((acc >> 4) & 0xFF);

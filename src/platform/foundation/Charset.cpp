@@ -82,14 +82,10 @@ std::optional<std::string> convert(std::string_view in, TextEncoding enc, bool t
 
 const char* encodingName(TextEncoding encoding) {
     switch (encoding) {
-        case TextEncoding::Utf8:
-            return "UTF-8";
-        case TextEncoding::Gbk:
-            return "GBK";
-        case TextEncoding::Gb2312:
-            return "GB2312";
-        case TextEncoding::Gb18030:
-            return "GB18030";
+        case TextEncoding::Utf8: return "UTF-8";
+        case TextEncoding::Gbk: return "GBK";
+        case TextEncoding::Gb2312: return "GB2312";
+        case TextEncoding::Gb18030: return "GB18030";
     }
     return "UTF-8";
 }

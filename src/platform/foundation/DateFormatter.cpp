@@ -113,9 +113,7 @@ std::string DateFormatter::format(Date date) const {
     std::string out;
     for (const Token& t : m_tokens) {
         switch (t.field) {
-            case 0:
-                out += t.literal;
-                break;
+            case 0: out += t.literal; break;
             case 'y': {
                 const int year = tm.tm_year + 1900;
                 if (t.count == 2)
@@ -124,36 +122,20 @@ std::string DateFormatter::format(Date date) const {
                     appendPadded(out, year, t.count);
                 break;
             }
-            case 'M':
-                appendPadded(out, tm.tm_mon + 1, t.count);
-                break;
-            case 'd':
-                appendPadded(out, tm.tm_mday, t.count);
-                break;
-            case 'H':
-                appendPadded(out, tm.tm_hour, t.count);
-                break;
-            case 'h':
-                appendPadded(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, t.count);
-                break;
-            case 'm':
-                appendPadded(out, tm.tm_min, t.count);
-                break;
-            case 's':
-                appendPadded(out, tm.tm_sec, t.count);
-                break;
+            case 'M': appendPadded(out, tm.tm_mon + 1, t.count); break;
+            case 'd': appendPadded(out, tm.tm_mday, t.count); break;
+            case 'H': appendPadded(out, tm.tm_hour, t.count); break;
+            case 'h': appendPadded(out, tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, t.count); break;
+            case 'm': appendPadded(out, tm.tm_min, t.count); break;
+            case 's': appendPadded(out, tm.tm_sec, t.count); break;
             case 'S': {
                 char digits[10];
                 std::snprintf(digits, sizeof digits, "%09lld", nanos);
                 for (int k = 0; k < t.count; ++k) out += k < 9 ? digits[k] : '0';
                 break;
             }
-            case 'a':
-                out += tm.tm_hour < 12 ? "上午" : "下午";
-                break;
-            case 'E':
-                out += t.count >= 4 ? kLongWeekdays[tm.tm_wday] : kShortWeekdays[tm.tm_wday];
-                break;
+            case 'a': out += tm.tm_hour < 12 ? "上午" : "下午"; break;
+            case 'E': out += t.count >= 4 ? kLongWeekdays[tm.tm_wday] : kShortWeekdays[tm.tm_wday]; break;
         }
     }
     return out;
@@ -218,25 +200,15 @@ std::optional<DateFormatter::Date> DateFormatter::parse(std::string_view text) c
                     year = static_cast<int>(v);
                 }
                 break;
-            case 'M':
-                month = static_cast<int>(v);
-                break;
-            case 'd':
-                day = static_cast<int>(v);
-                break;
-            case 'H':
-                hour = static_cast<int>(v);
-                break;
+            case 'M': month = static_cast<int>(v); break;
+            case 'd': day = static_cast<int>(v); break;
+            case 'H': hour = static_cast<int>(v); break;
             case 'h':
                 hour = static_cast<int>(v);
                 twelveHour = true;
                 break;
-            case 'm':
-                minute = static_cast<int>(v);
-                break;
-            case 's':
-                second = static_cast<int>(v);
-                break;
+            case 'm': minute = static_cast<int>(v); break;
+            case 's': second = static_cast<int>(v); break;
             case 'S':
                 nanos = v;
                 for (size_t z = n; z < 9; ++z) nanos *= 10;

@@ -221,15 +221,9 @@ template <typename Writer>
 void write(Writer& w, const Value& v) {
     switch (v.type()) {
         case Value::Type::Null:
-        case Value::Type::Object:
-            w.Null();
-            break;
-        case Value::Type::Bool:
-            w.Bool(v.boolValue());
-            break;
-        case Value::Type::Integer:
-            w.Int64(v.longLongValue());
-            break;
+        case Value::Type::Object: w.Null(); break;
+        case Value::Type::Bool: w.Bool(v.boolValue()); break;
+        case Value::Type::Integer: w.Int64(v.longLongValue()); break;
         case Value::Type::Real: {
             const double d = v.doubleValue();
             if (std::isfinite(d))

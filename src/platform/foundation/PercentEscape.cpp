@@ -25,10 +25,8 @@ bool keptUnescaped(unsigned char c) {
         case '+':
         case '$':
         case ',':
-        case '#':
-            return true;
-        default:
-            return false;
+        case '#': return true;
+        default: return false;
     }
 }
 

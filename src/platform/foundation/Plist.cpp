@@ -171,15 +171,12 @@ bool writable(const Value& v) { return !v.isNull() && !v.isObject(); }
 void writeValue(xmlTextWriterPtr w, const Value& v) {
     switch (v.type()) {
         case Value::Type::Null:
-        case Value::Type::Object:
-            break;
+        case Value::Type::Object: break;
         case Value::Type::Bool:
             xmlTextWriterStartElement(w, X(v.boolValue() ? "true" : "false"));
             xmlTextWriterEndElement(w);
             break;
-        case Value::Type::Integer:
-            xmlTextWriterWriteElement(w, X("integer"), X(v.stringValue()));
-            break;
+        case Value::Type::Integer: xmlTextWriterWriteElement(w, X("integer"), X(v.stringValue())); break;
         case Value::Type::Real: {
             const double d = v.doubleValue();
             std::string text = std::isnan(d)   ? "nan"
@@ -198,9 +195,7 @@ void writeValue(xmlTextWriterPtr w, const Value& v) {
             xmlTextWriterWriteElement(w, X("data"), X(base64Encode(b.data(), b.size())));
             break;
         }
-        case Value::Type::Date:
-            xmlTextWriterWriteElement(w, X("date"), X(formatIso8601(*v.dateValue())));
-            break;
+        case Value::Type::Date: xmlTextWriterWriteElement(w, X("date"), X(formatIso8601(*v.dateValue()))); break;
         case Value::Type::Array:
             xmlTextWriterStartElement(w, X("array"));
             for (const Value& item : v.arrayValue())

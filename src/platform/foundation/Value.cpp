@@ -227,21 +227,16 @@ const Value& Value::null() {
 
 int64_t Value::longLongValue() const {
     switch (type()) {
-        case Type::Bool:
-            return std::get<bool>(m_data) ? 1 : 0;
-        case Type::Integer:
-            return std::get<int64_t>(m_data);
-        case Type::Real:
-            return saturate(std::get<double>(m_data));
+        case Type::Bool: return std::get<bool>(m_data) ? 1 : 0;
+        case Type::Integer: return std::get<int64_t>(m_data);
+        case Type::Real: return saturate(std::get<double>(m_data));
         case Type::String: {
             const std::string& s = std::get<std::string>(m_data);
             // "12.9" reads 12 and "1e3" reads 1, as NSString's integer readers do.
             return leadingInteger(s);
         }
-        case Type::Date:
-            return saturate(doubleValue());
-        default:
-            return 0;
+        case Type::Date: return saturate(doubleValue());
+        default: return 0;
     }
 }
 
@@ -254,29 +249,20 @@ int Value::intValue() const {
 
 double Value::doubleValue() const {
     switch (type()) {
-        case Type::Bool:
-            return std::get<bool>(m_data) ? 1.0 : 0.0;
-        case Type::Integer:
-            return static_cast<double>(std::get<int64_t>(m_data));
-        case Type::Real:
-            return std::get<double>(m_data);
-        case Type::String:
-            return leadingReal(std::get<std::string>(m_data));
-        case Type::Date:
-            return std::chrono::duration<double>(std::get<Date>(m_data).time_since_epoch()).count();
-        default:
-            return 0.0;
+        case Type::Bool: return std::get<bool>(m_data) ? 1.0 : 0.0;
+        case Type::Integer: return static_cast<double>(std::get<int64_t>(m_data));
+        case Type::Real: return std::get<double>(m_data);
+        case Type::String: return leadingReal(std::get<std::string>(m_data));
+        case Type::Date: return std::chrono::duration<double>(std::get<Date>(m_data).time_since_epoch()).count();
+        default: return 0.0;
     }
 }
 
 bool Value::boolValue() const {
     switch (type()) {
-        case Type::Bool:
-            return std::get<bool>(m_data);
-        case Type::Integer:
-            return std::get<int64_t>(m_data) != 0;
-        case Type::Real:
-            return std::get<double>(m_data) != 0.0;
+        case Type::Bool: return std::get<bool>(m_data);
+        case Type::Integer: return std::get<int64_t>(m_data) != 0;
+        case Type::Real: return std::get<double>(m_data) != 0.0;
         case Type::String: {
             const std::string& s = std::get<std::string>(m_data);
             size_t i = 0;
@@ -287,17 +273,14 @@ bool Value::boolValue() const {
             const char c = s[i];
             return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
 std::string Value::stringValue() const {
     switch (type()) {
-        case Type::Bool:
-            return std::get<bool>(m_data) ? "1" : "0";
-        case Type::Integer:
-            return std::to_string(std::get<int64_t>(m_data));
+        case Type::Bool: return std::get<bool>(m_data) ? "1" : "0";
+        case Type::Integer: return std::to_string(std::get<int64_t>(m_data));
         case Type::Real: {
             const double d = std::get<double>(m_data);
             if (std::isnan(d)) return "nan";
@@ -306,12 +289,9 @@ std::string Value::stringValue() const {
             const auto r = std::to_chars(buf, buf + sizeof buf, d);
             return std::string(buf, r.ptr);
         }
-        case Type::String:
-            return std::get<std::string>(m_data);
-        case Type::Date:
-            return formatIso8601(std::get<Date>(m_data));
-        default:
-            return {};
+        case Type::String: return std::get<std::string>(m_data);
+        case Type::Date: return formatIso8601(std::get<Date>(m_data));
+        default: return {};
     }
 }
 

@@ -110,12 +110,9 @@ int CLoginSocket::SocketWork(CBuffer* pBuffer) {
     const MsgHead head = ReadMsgHead(pBuffer->GetBuffer());
     platform::logf("CLoginSocket::Work(CBuffer *pBuffer) command:{:#x}", head.dwCommandID);
     switch (head.dwCommandID) {
-        case LOGIN_CMD_ACCOUNT:
-            return OnAccount(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
-        case LOGIN_CMD_RESULT:
-            return OnLoginResult(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
-        default:
-            return -1;
+        case LOGIN_CMD_ACCOUNT: return OnAccount(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
+        case LOGIN_CMD_RESULT: return OnLoginResult(pBuffer->GetBuffer(), pBuffer->GetBufferLen());
+        default: return -1;
     }
 }
 

@@ -93,20 +93,11 @@ void fillFromTail(const unsigned char* p, _TOffChatMessage& message) {
 bool FreeOffChatRecord(int nMessage, void* pObject) {
     switch (nMessage) {
         case AV_TEXT_TALK:
-        case OFFCHAT_MSG_STORED:
-            delete static_cast<_TOffChatMessage*>(pObject);
-            return true;
-        case OFFCHAT_MSG_HANGUP:
-            delete static_cast<_THangUpRoom*>(pObject);
-            return true;
-        case OFFCHAT_MSG_STATUS:
-            delete[] static_cast<char*>(pObject);
-            return true;
-        case OFFCHAT_MSG_RECEIPT:
-            delete static_cast<_TSendReceipt*>(pObject);
-            return true;
-        default:
-            return false;
+        case OFFCHAT_MSG_STORED: delete static_cast<_TOffChatMessage*>(pObject); return true;
+        case OFFCHAT_MSG_HANGUP: delete static_cast<_THangUpRoom*>(pObject); return true;
+        case OFFCHAT_MSG_STATUS: delete[] static_cast<char*>(pObject); return true;
+        case OFFCHAT_MSG_RECEIPT: delete static_cast<_TSendReceipt*>(pObject); return true;
+        default: return false;
     }
 }
 
@@ -190,35 +181,17 @@ int COffChatSocket::SocketWork(CBuffer* pBuffer) {
 
 int COffChatSocket::Dispatch(uint32_t dwCommandID, const unsigned char* pData, uint32_t nLength) {
     switch (dwCommandID) {
-        case OFFCHAT_CMD_NOTICE:
-            OnSystemNotice(pData, nLength);
-            return 0;
-        case OFFCHAT_CMD_KEEPALIVE:
-            return 0;
-        case OFFCHAT_CMD_CHAT:
-            OnLiveChat(pData, nLength);
-            return 0;
-        case OFFCHAT_CMD_LOGIN:
-            OnStoredMessage(pData, nLength);
-            return 0;
+        case OFFCHAT_CMD_NOTICE: OnSystemNotice(pData, nLength); return 0;
+        case OFFCHAT_CMD_KEEPALIVE: return 0;
+        case OFFCHAT_CMD_CHAT: OnLiveChat(pData, nLength); return 0;
+        case OFFCHAT_CMD_LOGIN: OnStoredMessage(pData, nLength); return 0;
         case OFFCHAT_CMD_LUXURY_GIFT:
-        case OFFCHAT_CMD_GIFT:
-            return OnGiftNotice(dwCommandID, pData, nLength);
-        case OFFCHAT_CMD_FIRE_ITEM:
-            OnGiftNotice(dwCommandID, pData, nLength);
-            return 0;
-        case OFFCHAT_CMD_HANGUP:
-            OnHangUp(pData, nLength);
-            return 0;
-        case OFFCHAT_CMD_STATUS:
-            OnStatus(pData, nLength);
-            return 0;
-        case OFFCHAT_CMD_RECEIPT:
-            OnReceipt(pData, nLength);
-            return 0;
-        default:
-            platform::logf("################################ {:#x}", dwCommandID);
-            return 0;
+        case OFFCHAT_CMD_GIFT: return OnGiftNotice(dwCommandID, pData, nLength);
+        case OFFCHAT_CMD_FIRE_ITEM: OnGiftNotice(dwCommandID, pData, nLength); return 0;
+        case OFFCHAT_CMD_HANGUP: OnHangUp(pData, nLength); return 0;
+        case OFFCHAT_CMD_STATUS: OnStatus(pData, nLength); return 0;
+        case OFFCHAT_CMD_RECEIPT: OnReceipt(pData, nLength); return 0;
+        default: platform::logf("################################ {:#x}", dwCommandID); return 0;
     }
 }
 
@@ -278,15 +251,9 @@ int COffChatSocket::OnGiftNotice(uint32_t dwCommandID, const unsigned char* pDat
     uint32_t tailAt = 0;
     std::string count;
     switch (dwCommandID) {
-        case OFFCHAT_CMD_GIFT:
-            tailAt = 92;
-            break;
-        case OFFCHAT_CMD_LUXURY_GIFT:
-            tailAt = 364;
-            break;
-        default:
-            tailAt = 344;
-            break;
+        case OFFCHAT_CMD_GIFT: tailAt = 92; break;
+        case OFFCHAT_CMD_LUXURY_GIFT: tailAt = 364; break;
+        default: tailAt = 344; break;
     }
     if (nLength != tailAt + OFFMSG_TAIL_LENGTH) {
         platform::logf("COffChatSocket: gift notice {:#x} of {} bytes dropped", dwCommandID, nLength);

@@ -106,115 +106,51 @@ int CRoomSocket::SocketWork(CBuffer* pBuffer) {
 
 int CRoomSocket::Dispatch(uint32_t dwCommandID, Msg p, uint32_t n) {
     switch (dwCommandID) {
-        case ROOM_CMD_ROOM_KEY:
-            DoGetRoomKey(p, n);
-            return 0;
-        case ROOM_CMD_SERVER_PING:
-            DoHeartBeat(p, n);
-            return 0;
-        case ROOM_CMD_AV_CONFIG:
-            DoAVConfig(p, n);
-            return 0;
-        case ROOM_CMD_ENTER_REPLY:
-            return EnterServerResponse(p, n);
-        case ROOM_CMD_AV_SERVER_ADDRESS:
-            return DoAVServerAddress(p, n);
-        case ROOM_CMD_OWN_VALUES:
-            return DoOwnValues(p, n);
-        case ROOM_CMD_AV_HEAD:
-            return DoAVHead(p, n);
+        case ROOM_CMD_ROOM_KEY: DoGetRoomKey(p, n); return 0;
+        case ROOM_CMD_SERVER_PING: DoHeartBeat(p, n); return 0;
+        case ROOM_CMD_AV_CONFIG: DoAVConfig(p, n); return 0;
+        case ROOM_CMD_ENTER_REPLY: return EnterServerResponse(p, n);
+        case ROOM_CMD_AV_SERVER_ADDRESS: return DoAVServerAddress(p, n);
+        case ROOM_CMD_OWN_VALUES: return DoOwnValues(p, n);
+        case ROOM_CMD_AV_HEAD: return DoAVHead(p, n);
         // Room information, users, microphones.
-        case ROOM_CMD_ROOM_INFO:
-            return ShowRoomInfo(p, n);
-        case ROOM_CMD_USER_LIST:
-            InitRoomUserCompass(p, n);
-            return 0;
-        case ROOM_CMD_USER_ENTER:
-            return DoUserEnter(p, n);
-        case ROOM_CMD_USER_LEAVE:
-            DoUserLeave(p, n);
-            return 0;
-        case ROOM_CMD_MAC_ADD:
-            DoMacAdd(p, n);
-            return 0;
-        case ROOM_CMD_MAC_REMOVE:
-            DoMacRemove(p, n);
-            return 0;
-        case ROOM_CMD_AUCHOR_CHANGE:
-            DoAuchorChange(p, n);
-            return 0;
-        case ROOM_CMD_AUCHOR_LEAVE:
-            DoAuchorLeave(p, n);
-            return 0;
-        case ROOM_CMD_SET_ADMIN:
-            DoSetAdmin(p, n, 50);
-            return 0;
-        case ROOM_CMD_SET_ADMIN40:
-            DoSetAdmin(p, n, 40);
-            return 0;
-        case ROOM_CMD_CANCEL_ADMIN:
-            return DoCancelAdmin(p, n);
+        case ROOM_CMD_ROOM_INFO: return ShowRoomInfo(p, n);
+        case ROOM_CMD_USER_LIST: InitRoomUserCompass(p, n); return 0;
+        case ROOM_CMD_USER_ENTER: return DoUserEnter(p, n);
+        case ROOM_CMD_USER_LEAVE: DoUserLeave(p, n); return 0;
+        case ROOM_CMD_MAC_ADD: DoMacAdd(p, n); return 0;
+        case ROOM_CMD_MAC_REMOVE: DoMacRemove(p, n); return 0;
+        case ROOM_CMD_AUCHOR_CHANGE: DoAuchorChange(p, n); return 0;
+        case ROOM_CMD_AUCHOR_LEAVE: DoAuchorLeave(p, n); return 0;
+        case ROOM_CMD_SET_ADMIN: DoSetAdmin(p, n, 50); return 0;
+        case ROOM_CMD_SET_ADMIN40: DoSetAdmin(p, n, 40); return 0;
+        case ROOM_CMD_CANCEL_ADMIN: return DoCancelAdmin(p, n);
         // Chat, gifts, coins, loudspeakers, notices, fireworks.
-        case ROOM_CMD_CHAT:
-            ShowChatContent(p, n);
-            return 0;
-        case ROOM_CMD_COLOR_WORD:
-            platform::log("ShowColorWord");
-            return 0;
-        case ROOM_CMD_GIFT:
-            return DoConferItemMultiNew(p, n);
-        case ROOM_CMD_LUXURY_GIFT:
-            return DoConferItemMultiLuxurious(p, n);
-        case ROOM_CMD_GIFT_NOTICE:
-            return DoGiftNotice(p, n);
-        case ROOM_CMD_ADD_MONEY:
-            return DoAddMoney(p, n);
-        case ROOM_CMD_COIN_CHANGE:
-            return DoCoinChange(p, n);
-        case ROOM_CMD_SMALL_BROADCAST:
-            DoSmallBroadcast(p, n);
-            return 0;
-        case ROOM_CMD_BIG_BROADCAST:
-            DoBigBroadcast(p, n);
-            return 0;
-        case ROOM_CMD_TYPED_NOTIFY:
-            return DoTypedNotify(p, n);
-        case ROOM_CMD_TEMP_POST:
-            DoRecTempPost(p, n);
-            return 0;
-        case ROOM_CMD_FIRE_ITEM:
-            return DoFireItemResult(p, n);
-        case ROOM_CMD_FIREWORK_NOTICE:
-            DoConferFireItem(p, n);
-            return 0;
+        case ROOM_CMD_CHAT: ShowChatContent(p, n); return 0;
+        case ROOM_CMD_COLOR_WORD: platform::log("ShowColorWord"); return 0;
+        case ROOM_CMD_GIFT: return DoConferItemMultiNew(p, n);
+        case ROOM_CMD_LUXURY_GIFT: return DoConferItemMultiLuxurious(p, n);
+        case ROOM_CMD_GIFT_NOTICE: return DoGiftNotice(p, n);
+        case ROOM_CMD_ADD_MONEY: return DoAddMoney(p, n);
+        case ROOM_CMD_COIN_CHANGE: return DoCoinChange(p, n);
+        case ROOM_CMD_SMALL_BROADCAST: DoSmallBroadcast(p, n); return 0;
+        case ROOM_CMD_BIG_BROADCAST: DoBigBroadcast(p, n); return 0;
+        case ROOM_CMD_TYPED_NOTIFY: return DoTypedNotify(p, n);
+        case ROOM_CMD_TEMP_POST: DoRecTempPost(p, n); return 0;
+        case ROOM_CMD_FIRE_ITEM: return DoFireItemResult(p, n);
+        case ROOM_CMD_FIREWORK_NOTICE: DoConferFireItem(p, n); return 0;
         // Kicks and settings.
-        case ROOM_CMD_KICK_USER:
-            DoKickUser(p, n, false);
-            return 0;
-        case ROOM_CMD_KICK_USER_BY_ID:
-            DoKickUser(p, n, true);
-            return 0;
-        case ROOM_CMD_KICK_USER_EX:
-            DoKickUserEx(p, n);
-            return 0;
-        case ROOM_CMD_BLOCK_SYSINFO:
-            return DoSetBlockSysInfo(p, n);
-        case ROOM_CMD_VISITOR_PRIVATE:
-            return DoSetVisitorPrivate(p, n);
+        case ROOM_CMD_KICK_USER: DoKickUser(p, n, false); return 0;
+        case ROOM_CMD_KICK_USER_BY_ID: DoKickUser(p, n, true); return 0;
+        case ROOM_CMD_KICK_USER_EX: DoKickUserEx(p, n); return 0;
+        case ROOM_CMD_BLOCK_SYSINFO: return DoSetBlockSysInfo(p, n);
+        case ROOM_CMD_VISITOR_PRIVATE: return DoSetVisitorPrivate(p, n);
         // Other arrivals.
-        case ROOM_CMD_AUDIO_STATES:
-            DoChangeAudioStates(p, n);
-            return 0;
-        case ROOM_CMD_PRIVATE_MIC:
-            DoPrivateMic(p, n);
-            return 0;
-        case ROOM_CMD_SEARCH_USER:
-            DoSearchUserResult(p, n);
-            return 0;
+        case ROOM_CMD_AUDIO_STATES: DoChangeAudioStates(p, n); return 0;
+        case ROOM_CMD_PRIVATE_MIC: DoPrivateMic(p, n); return 0;
+        case ROOM_CMD_SEARCH_USER: DoSearchUserResult(p, n); return 0;
         // Debate messages.
-        case ROOM_CMD_TALK_VOICE:
-            DoTalkVoice(p, n);
-            return 0;
+        case ROOM_CMD_TALK_VOICE: DoTalkVoice(p, n); return 0;
         case ROOM_CMD_TALK_POST_COUNTS:
             if (n == 52) {
                 auto pCounts = std::make_unique<_TTalkValues9>();
@@ -228,15 +164,9 @@ int CRoomSocket::Dispatch(uint32_t dwCommandID, Msg p, uint32_t n) {
             platform::log("ShowBriskoRoomInfo 0x1319366");
             ShowBriskoRoomInfo(p, n);
             return 0;
-        case ROOM_CMD_TALK_ROOM_INFO_EX:
-            ShowBriskoRoomInfo(p, n);
-            return 0;
-        case ROOM_CMD_TALK_POST_LIST:
-            DoTalkMessageList(p, n);
-            return 0;
-        case ROOM_CMD_TALK_BAG_INFO:
-            OnTalkBagInfo(p, n);
-            return 0;
+        case ROOM_CMD_TALK_ROOM_INFO_EX: ShowBriskoRoomInfo(p, n); return 0;
+        case ROOM_CMD_TALK_POST_LIST: DoTalkMessageList(p, n); return 0;
+        case ROOM_CMD_TALK_BAG_INFO: OnTalkBagInfo(p, n); return 0;
         case ROOM_CMD_TALK_VOTE:
         case ROOM_CMD_TALK_VOTE_COUNTS:
         case ROOM_CMD_TALK_FINAL_VOTE_START:
@@ -249,10 +179,7 @@ int CRoomSocket::Dispatch(uint32_t dwCommandID, Msg p, uint32_t n) {
         case ROOM_CMD_TALK_VALUE:
         case ROOM_CMD_TALK_LEVEL:
         case ROOM_CMD_TALK_FAN_COUNT:
-        case ROOM_CMD_TALK_HOST_FANS:
-            DoDebateReply(dwCommandID, p, n);
-            return 0;
-        default:
-            return 0;
+        case ROOM_CMD_TALK_HOST_FANS: DoDebateReply(dwCommandID, p, n); return 0;
+        default: return 0;
     }
 }

@@ -109,17 +109,10 @@ int CRoomSocket::DoConferItemMultiNew(Msg p, uint32_t n) {
             Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
             PostText(WM_NOTIFY_SYSINFO, 0, 0, "您的币不足，请充值!");
             break;
-        case -2:
-            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!");
-            break;
-        case -3:
-            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!");
-            break;
-        case -4:
-            PostText(WM_NOTIFY_SYSINFO, 0, 0, "不能赠送道具给游客!");
-            break;
-        default:
-            break;
+        case -2: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!"); break;
+        case -3: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
+        case -4: PostText(WM_NOTIFY_SYSINFO, 0, 0, "不能赠送道具给游客!"); break;
+        default: break;
     }
     return 0;
 }
@@ -160,14 +153,9 @@ int CRoomSocket::DoConferItemMultiLuxurious(Msg p, uint32_t n) {
             if (fromMe) Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
             PostText(WM_NOTIFY_SYSINFO, 0, 0, fromMe ? "您的币不足,请充值!" : "");
             break;
-        case -2:
-            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!");
-            break;
-        case -3:
-            PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!");
-            break;
-        default:
-            break;
+        case -2: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送道具失败!"); break;
+        case -3: PostText(WM_NOTIFY_SYSINFO, 0, 0, "赠送失败，你的赠与对象离开了聊天室!"); break;
+        default: break;
     }
     return 0;
 }
@@ -207,20 +195,15 @@ int CRoomSocket::DoCoinChange(Msg p, uint32_t n) {
         CAutoLock lock(&RoomRecordLock());
         switch (type) {
             case 1:
-            case 5:
-                m_pMyUserInfo->m_nUserCash = low;
-                break;
+            case 5: m_pMyUserInfo->m_nUserCash = low; break;
             case 2:
-            case 6:
-                m_pMyUserInfo->m_nScore = score;
-                break;
+            case 6: m_pMyUserInfo->m_nScore = score; break;
             case 4:
             case 7:
                 m_pMyUserInfo->m_nUserCash = low;
                 m_pMyUserInfo->m_nScore = score;
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     Post(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);

@@ -123,14 +123,9 @@ int CRoomSocket::DoTalkVoice(Msg p, uint32_t n) {
             Post(ROOM_MSG_DEBATE_POSTS, 1, 0, std::move(pList));
             break;
         }
-        case 4:
-            TopicUpdate(xml);
-            break;
-        case 5:
-            Post(ROOM_MSG_DEBATE_CLOSED, 1, 0);
-            break;
-        default:
-            break;
+        case 4: TopicUpdate(xml); break;
+        case 5: Post(ROOM_MSG_DEBATE_CLOSED, 1, 0); break;
+        default: break;
     }
     return 0;
 }
@@ -142,12 +137,8 @@ int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
     CMyXml xml;
     if (!xml.LoadXml(text.c_str())) return 0;
     switch (ReadI32(p, 16)) {
-        case 5:
-            Post(ROOM_MSG_DEBATE_CLOSED, 1, 0);
-            break;
-        case 4:
-            TopicUpdate(xml);
-            break;
+        case 5: Post(ROOM_MSG_DEBATE_CLOSED, 1, 0); break;
+        case 4: TopicUpdate(xml); break;
         case 0: {
             auto pTopic = std::make_unique<_TBriskoInfo>();
             std::memset(pTopic.get(), 0, sizeof(_TBriskoInfo));
@@ -188,8 +179,7 @@ int CRoomSocket::ShowBriskoRoomInfo(Msg p, uint32_t n) {
             Post(ROOM_MSG_DEBATE_TOPIC, 1, 0, std::move(pTopic));
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return 0;
 }
@@ -252,9 +242,7 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
             platform::log("---------------开始最终投票----------");
             Post(code, 1, 0);
             break;
-        case ROOM_CMD_TALK_VOTE_FINAL:
-            Post(code, ReadI32(p, 16), 0);
-            break;
+        case ROOM_CMD_TALK_VOTE_FINAL: Post(code, ReadI32(p, 16), 0); break;
         case ROOM_CMD_TALK_RESULT: {
             platform::logf(" 1蓝赢 2 红赢  result:{}", ReadI32(p, 16));
             auto r = std::make_unique<_TTalkValues4>();
@@ -292,9 +280,7 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
             }
             break;
         }
-        case ROOM_CMD_TALK_VALUE:
-            Post(code, ReadI32(p, 32), 0);
-            break;
+        case ROOM_CMD_TALK_VALUE: Post(code, ReadI32(p, 32), 0); break;
         case ROOM_CMD_TALK_LEVEL: {
             auto r = std::make_unique<_TTalkValues4>();
             *r = {{ReadI32(p, 20), ReadI32(p, 32), ReadI32(p, 24), ReadI32(p, 28)}};
@@ -305,11 +291,8 @@ int CRoomSocket::DoDebateReply(uint32_t dwCommandID, Msg p, uint32_t n) {
             platform::logf("  粉丝数: {}", ReadI32(p, 32));
             Post(code, ReadI32(p, 32), 0);
             break;
-        case ROOM_CMD_TALK_HOST_FANS:
-            Post(code, ReadI32(p, 32), 0);
-            break;
-        default:
-            break;
+        case ROOM_CMD_TALK_HOST_FANS: Post(code, ReadI32(p, 32), 0); break;
+        default: break;
     }
     return 0;
 }

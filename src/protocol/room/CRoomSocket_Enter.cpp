@@ -165,18 +165,10 @@ int CRoomSocket::EnterServerResponse(Msg p, uint32_t n) {
             platform::log("LoginSuccess 222.");
             break;
         }
-        case 2:
-            Post(WM_MULTIROOM_PWDERROR, 0, 0);
-            break;
-        case 9:
-            Post(WM_ROOM_CLOSED, 9, 0);
-            break;
-        case 11:
-            Post(WM_ENTERROOM_FAILED, 11, ReadI32(p, 92));
-            break;
-        default:
-            Post(WM_ENTERROOM_FAILED, result, 0);
-            break;
+        case 2: Post(WM_MULTIROOM_PWDERROR, 0, 0); break;
+        case 9: Post(WM_ROOM_CLOSED, 9, 0); break;
+        case 11: Post(WM_ENTERROOM_FAILED, 11, ReadI32(p, 92)); break;
+        default: Post(WM_ENTERROOM_FAILED, result, 0); break;
     }
     return 0;
 }

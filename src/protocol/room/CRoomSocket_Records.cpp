@@ -29,31 +29,20 @@ platform::Value TakeRoomRecord(int nMessage, void* pObject) {
     switch (nMessage) {
         case ROOM_MSG_PRIVATE_CHAT:
         case ROOM_MSG_PUBLIC_CHAT:
-        case ROOM_MSG_BROADCAST:
-            return own<_TChatFontInfo>(pObject);
+        case ROOM_MSG_BROADCAST: return own<_TChatFontInfo>(pObject);
         case ROOM_MSG_GIFT:
-        case WM_ADD_ITEMMESSAGE_LUXURIOUS:
-            return own<CGiftItem>(pObject);
-        case ROOM_MSG_NOTICE:
-            return own<_TAVTempPost>(pObject);
-        case ROOM_MSG_LUCKY_WIN:
-            return own<_TAVOddsRes>(pObject);
-        case ROOM_MSG_PRIVATE_MIC:
-            return own<_TPrivateMicInfo>(pObject);
-        case ROOM_MSG_SEARCH_USER:
-            return own<_TSearchUserInfo>(pObject);
+        case WM_ADD_ITEMMESSAGE_LUXURIOUS: return own<CGiftItem>(pObject);
+        case ROOM_MSG_NOTICE: return own<_TAVTempPost>(pObject);
+        case ROOM_MSG_LUCKY_WIN: return own<_TAVOddsRes>(pObject);
+        case ROOM_MSG_PRIVATE_MIC: return own<_TPrivateMicInfo>(pObject);
+        case ROOM_MSG_SEARCH_USER: return own<_TSearchUserInfo>(pObject);
         case ROOM_MSG_DEBATE_TOPIC:
-        case ROOM_MSG_DEBATE_TOPIC_UPDATE:
-            return own<_TBriskoInfo>(pObject);
-        case ROOM_MSG_DEBATE_POST:
-            return own<CVoiceInfo>(pObject);
-        case ROOM_MSG_DEBATE_POSTS:
-            return own<std::list<CVoiceInfoPtr>>(pObject);
-        case ROOM_MSG_DEBATE_POST_COUNTS:
-            return own<_TTalkValues9>(pObject);
+        case ROOM_MSG_DEBATE_TOPIC_UPDATE: return own<_TBriskoInfo>(pObject);
+        case ROOM_MSG_DEBATE_POST: return own<CVoiceInfo>(pObject);
+        case ROOM_MSG_DEBATE_POSTS: return own<std::list<CVoiceInfoPtr>>(pObject);
+        case ROOM_MSG_DEBATE_POST_COUNTS: return own<_TTalkValues9>(pObject);
         case static_cast<int>(ROOM_CMD_TALK_RESULT):
-        case static_cast<int>(ROOM_CMD_TALK_LEVEL):
-            return own<_TTalkValues4>(pObject);
+        case static_cast<int>(ROOM_CMD_TALK_LEVEL): return own<_TTalkValues4>(pObject);
         case WM_NOTIFY_SYSINFO:
         case WM_NOTIFY_KICKED:
         case WM_KICKED:
@@ -61,8 +50,7 @@ platform::Value TakeRoomRecord(int nMessage, void* pObject) {
         case static_cast<int>(ROOM_CMD_TALK_FANS):
         case static_cast<int>(ROOM_CMD_TALK_FANS_INFO):
         case static_cast<int>(ROOM_CMD_TALK_USER_VALUES):
-        case static_cast<int>(ROOM_CMD_TALK_COIN_BAG):
-            return ownText(pObject);
+        case static_cast<int>(ROOM_CMD_TALK_COIN_BAG): return ownText(pObject);
         default:
             // Not a record this client makes: better kept than freed as the wrong type.
             platform::logf("TakeRoomRecord: code {} carries no known record; {} left as it is", nMessage, pObject);

@@ -223,9 +223,7 @@ void AnchorDebateBridge::briskoChatsControllerHandlerWithTypeUserID(int type, in
     CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("DoUpdateTalkLevel:{}", value);
     switch (type) {
-        case 2:
-            DoUpdateTalkLevel(static_cast<int32_t>(value));
-            break;
+        case 2: DoUpdateTalkLevel(static_cast<int32_t>(value)); break;
         case 3: {
             auto popup = ScreenRegistry::makeView("BriskoVoteView", m_screen.view()->bounds());
             auto vote = std::dynamic_pointer_cast<IBriskoVoteView>(popup);
@@ -248,8 +246,7 @@ void AnchorDebateBridge::briskoChatsControllerHandlerWithTypeUserID(int type, in
             if (app && app->appCon() && window) window->addSubview(app->appCon()->view());
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -108,9 +108,7 @@ bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const 
         case ROOM_MSG_DEBATE_POST:
             if (const auto post = record.object<CVoiceInfo>()) displayNewBriskoMessage(*post);
             return true;
-        case ROOM_MSG_DEBATE_POSTS:
-            displayMoreBriskoVoiceMessage();
-            return true;
+        case ROOM_MSG_DEBATE_POSTS: displayMoreBriskoVoiceMessage(); return true;
         case ROOM_MSG_DEBATE_CLOSED:
             m_screen.onMain([](AnchorView& s) { s.debateBridge().closeBrisko(); });
             return true;
@@ -121,8 +119,7 @@ bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const 
             setBriskoStatus(arg0);
             updateRealTimeBriskoStatus(arg0);
             return true;
-        default:
-            break;
+        default: break;
     }
     switch (static_cast<uint32_t>(code)) {
         case ROOM_CMD_TALK_VOTE:
@@ -132,9 +129,7 @@ bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const 
             relay(notification::kBriskoVoteCount,
                   platform::Value::dictionary({{"nRed", number(arg1)}, {"nBlue", number(arg0)}}));
             return true;
-        case ROOM_CMD_TALK_FINAL_VOTE_START:
-            relay(notification::kBriskoStartFinalVote);
-            return true;
+        case ROOM_CMD_TALK_FINAL_VOTE_START: relay(notification::kBriskoStartFinalVote); return true;
         case ROOM_CMD_TALK_RESULT:
             if (const auto r = record.object<_TTalkValues4>())
                 relay(notification::kBriskoEndVoteCount,
@@ -184,8 +179,7 @@ bool AnchorDebateBridge::handleDebateReport(int code, int arg0, int arg1, const 
             m_screen.onMain([dic](AnchorView& s) { s.debateBridge().DoUpdateGangzhuFans(dic); });
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -228,9 +222,7 @@ void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<Br
         case 1:
             if (debate) debate->briskoWillStart();
             break;
-        case 2:
-            briskoBegin();
-            break;
+        case 2: briskoBegin(); break;
         case 3:
             briskoBegin();
             if (debate) debate->briskoWillEnd();
@@ -238,29 +230,19 @@ void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<Br
         case 4:
             if (debate) debate->briskoDidFinish();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void AnchorDebateBridge::updateRealTimeBriskoStatus(int status) {
     m_bkStatus = status;
     switch (status) {
-        case 1:
-            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskowillStarts(); });
-            break;
-        case 2:
-            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoBegin(); });
-            break;
-        case 3:
-            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoTimeOver(); });
-            break;
+        case 1: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskowillStarts(); }); break;
+        case 2: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoBegin(); }); break;
+        case 3: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoTimeOver(); }); break;
         case 0:
-        case 4:
-            m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoEnd(); });
-            break;
-        default:
-            break;
+        case 4: m_screen.onMain([](AnchorView& s) { s.debateBridge().briskoEnd(); }); break;
+        default: break;
     }
 }
 
@@ -330,22 +312,14 @@ std::optional<std::shared_ptr<BriskoChatMessage>> AnchorDebateBridge::briskoMess
     auto m = std::make_shared<BriskoChatMessage>();
     m->messageContent = post.m_sTxt;
     switch (post.m_nType) {
-        case 1:
-            m->showType = 0;
-            break;
-        case 2:
-            m->showType = 1;
-            break;
-        case 3:
-            m->showType = 2;
-            break;
+        case 1: m->showType = 0; break;
+        case 2: m->showType = 1; break;
+        case 3: m->showType = 2; break;
         case 1000:
             m->showType = 3;
             m->messageContent = "该条信息已被杠主删除!";
             break;
-        default:
-            m->showType = post.m_sTxt.empty() ? 0 : 1;
-            break;
+        default: m->showType = post.m_sTxt.empty() ? 0 : 1; break;
     }
     m->fromType = 2;
     m->isGangzhu = post.m_bGZ;
@@ -429,17 +403,10 @@ void AnchorDebateBridge::closeBrisko() {
 
 void AnchorDebateBridge::updateVoteResult(int result) {
     switch (result) {
-        case 1:
-            ui::Toast::showText("支持成功，谢谢您的参与");
-            break;
-        case -1:
-            ui::Toast::showText("支持失败,包裹数不足");
-            break;
-        case -3:
-            ui::Toast::showText("押注时间已过。只能杠题开始到结束三分钟前支持");
-            break;
-        default:
-            break;
+        case 1: ui::Toast::showText("支持成功，谢谢您的参与"); break;
+        case -1: ui::Toast::showText("支持失败,包裹数不足"); break;
+        case -3: ui::Toast::showText("押注时间已过。只能杠题开始到结束三分钟前支持"); break;
+        default: break;
     }
 }
 

@@ -114,16 +114,11 @@ ui::Color AnchorGifts::colorWithHexString(std::string_view text) { return FileHe
 
 std::string AnchorGifts::platformName(int code) {
     switch (code) {
-        case 2:
-            return "Lumara";
-        case 3:
-            return "Tessiva";
-        case 9:
-            return "Orvelle";
-        case 11:
-            return "Kestrin";
-        default:
-            return "Vemora";
+        case 2: return "Lumara";
+        case 3: return "Tessiva";
+        case 9: return "Orvelle";
+        case 11: return "Kestrin";
+        default: return "Vemora";
     }
 }
 

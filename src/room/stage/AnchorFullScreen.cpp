@@ -222,23 +222,12 @@ void AnchorFullScreen::orientationChanged(int orientation) {
         return;
     }
     switch (static_cast<ui::DeviceOrientation>(orientation)) {
-        case ui::DeviceOrientation::Portrait:
-            rotation_av(0);
-            break;
-        case ui::DeviceOrientation::PortraitUpsideDown:
-            rotation_av(180);
-            break;
-        case ui::DeviceOrientation::LandscapeLeft:
-            rotation_av(90);
-            break;
-        case ui::DeviceOrientation::LandscapeRight:
-            rotation_av(270);
-            break;
-        case ui::DeviceOrientation::FaceUp:
-            m_lastOrientationIsFaceUp = true;
-            break;
-        default:
-            break;
+        case ui::DeviceOrientation::Portrait: rotation_av(0); break;
+        case ui::DeviceOrientation::PortraitUpsideDown: rotation_av(180); break;
+        case ui::DeviceOrientation::LandscapeLeft: rotation_av(90); break;
+        case ui::DeviceOrientation::LandscapeRight: rotation_av(270); break;
+        case ui::DeviceOrientation::FaceUp: m_lastOrientationIsFaceUp = true; break;
+        default: break;
     }
 }
 
@@ -334,19 +323,10 @@ void AnchorFullScreen::lockAction() {
     setLockPictures(false);
     if (m_lockOrientation == m_nowOrientation) return;
     switch (m_lockOrientation) {
-        case 1:
-            rotation_av(0);
-            break;
-        case 2:
-            rotation_av(180);
-            break;
-        case 3:
-            rotation_av(90);
-            break;
-        case 4:
-            rotation_av(270);
-            break;
-        default:
-            break;
+        case 1: rotation_av(0); break;
+        case 2: rotation_av(180); break;
+        case 3: rotation_av(90); break;
+        case 4: rotation_av(270); break;
+        default: break;
     }
 }

@@ -204,14 +204,9 @@ void AnchorStage::interruption(const platform::Notification& notification) {
     const platform::Value& type = notification.userInfo[Session::InterruptionTypeKey];
     if (type.isNull()) return;
     switch (type.intValue()) {
-        case Session::InterruptionTypeBegan:
-            closeRoomAudioWhenBkStartPlay();
-            break;
-        case Session::InterruptionTypeEnded:
-            endInterruption();
-            break;
-        default:
-            break;
+        case Session::InterruptionTypeBegan: closeRoomAudioWhenBkStartPlay(); break;
+        case Session::InterruptionTypeEnded: endInterruption(); break;
+        default: break;
     }
 }
 

@@ -233,18 +233,10 @@ void AccountManager::autoLoginFailed(int code) {
 void AccountManager::doLoginResult(int code) {
     custom::removeProgressingView(*this);
     switch (code) {
-        case 0:
-            backToHall(true);
-            break;
-        case 1:
-            Toast::showText("您的帐号或密码有误，请重试");
-            break;
-        case 3:
-            Toast::showText(" 您的IP被封...");
-            break;
-        case 5:
-            Toast::showText(" 登录失败...");
-            break;
+        case 0: backToHall(true); break;
+        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
+        case 3: Toast::showText(" 您的IP被封..."); break;
+        case 5: Toast::showText(" 登录失败..."); break;
         default:
             // Another refusal of the login server: the indicator goes, no text is shown.
             platform::logf("login refused with code {}", code);

@@ -93,17 +93,10 @@ void postUnreadOfflineMessages(const UserStatus::Session& session) {
 
 void toastAutoLoginFailure(int code) {
     switch (code) {
-        case 1:
-            Toast::showText("您的帐号或密码有误，请重试");
-            break;
-        case 3:
-            Toast::showText(" 您的IP被封...");
-            break;
-        case 5:
-            Toast::showText(" 登录失败...");
-            break;
-        default:
-            break;
+        case 1: Toast::showText("您的帐号或密码有误，请重试"); break;
+        case 3: Toast::showText(" 您的IP被封..."); break;
+        case 5: Toast::showText(" 登录失败..."); break;
+        default: break;
     }
 }
 

@@ -14,20 +14,11 @@ Rect onScreenFrame() { return Screen::mainScreen().applicationFrame(); }
 Rect offScreenFrame() {
     Rect frame = onScreenFrame();
     switch (Application::sharedApplication().statusBarOrientation()) {
-        case 1:
-            frame.origin.y = frame.size.height + 20;
-            break;
-        case 2:
-            frame.origin.y = -frame.size.height;
-            break;
-        case 3:
-            frame.origin.x = -frame.size.width;
-            break;
-        case 4:
-            frame.origin.x = frame.size.width;
-            break;
-        default:
-            break;
+        case 1: frame.origin.y = frame.size.height + 20; break;
+        case 2: frame.origin.y = -frame.size.height; break;
+        case 3: frame.origin.x = -frame.size.width; break;
+        case 4: frame.origin.x = frame.size.width; break;
+        default: break;
     }
     return frame;
 }

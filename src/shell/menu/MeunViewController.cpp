@@ -257,8 +257,7 @@ void MeunViewController::tableViewDidSelectRowAtIndexPath(TableView& tableView, 
             if (indexPath.row == 1) showFeedback();
             if (indexPath.row == 2) showAboutMe();
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

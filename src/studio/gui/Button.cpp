@@ -46,13 +46,10 @@ void Button::addTextureRenderers() {
 
 GXNode*& Button::rendererOf(State state) {
     switch (state) {
-        case State::Pressed:
-            return m_pButtonClickedRenderer;
-        case State::Disabled:
-            return m_pButtonDisableRenderer;
+        case State::Pressed: return m_pButtonClickedRenderer;
+        case State::Disabled: return m_pButtonDisableRenderer;
         case State::Normal:
-        default:
-            return m_pButtonNormalRenderer;
+        default: return m_pButtonNormalRenderer;
     }
 }
 
@@ -236,12 +233,9 @@ const GXSize& Button::getContentSize() { return m_normalTextureSize; }
 GXNode* Button::getRendererNode() {
     if (!m_bBright) return m_pButtonDisableRenderer;
     switch (m_eBrightStyle) {
-        case BRIGHT_NORMAL:
-            return m_pButtonNormalRenderer;
-        case BRIGHT_HIGHLIGHT:
-            return m_pButtonClickedRenderer;
-        default:
-            return nullptr;
+        case BRIGHT_NORMAL: return m_pButtonNormalRenderer;
+        case BRIGHT_HIGHLIGHT: return m_pButtonClickedRenderer;
+        default: return nullptr;
     }
 }
 

@@ -106,8 +106,7 @@ void Layout::supplyMissingLayoutParameter(Widget* child) {
                 child->setLayoutParameter(LinearLayoutParameter::create());
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -128,17 +127,10 @@ void Layout::sortAllChildren() {
 void Layout::doLayout() {
     if (!m_bDoLayoutDirty) return;
     switch (m_eLayoutType) {
-        case LAYOUT_LINEAR_VERTICAL:
-            doLinearVertical();
-            break;
-        case LAYOUT_LINEAR_HORIZONTAL:
-            doLinearHorizontal();
-            break;
-        case LAYOUT_RELATIVE:
-            doRelative();
-            break;
-        default:
-            break;
+        case LAYOUT_LINEAR_VERTICAL: doLinearVertical(); break;
+        case LAYOUT_LINEAR_HORIZONTAL: doLinearHorizontal(); break;
+        case LAYOUT_RELATIVE: doRelative(); break;
+        default: break;
     }
     m_bDoLayoutDirty = false;
 }
@@ -155,14 +147,9 @@ void Layout::doLinearVertical() {
         float x = anchor.x * childSize.width;
         float y = top - (1.0f - anchor.y) * childSize.height;
         switch (parameter->getGravity()) {
-            case LINEAR_GRAVITY_CENTER_HORIZONTAL:
-                x = size.width / 2.0f - childSize.width * (0.5f - anchor.x);
-                break;
-            case LINEAR_GRAVITY_RIGHT:
-                x = size.width - (1.0f - anchor.x) * childSize.width;
-                break;
-            default:
-                break;
+            case LINEAR_GRAVITY_CENTER_HORIZONTAL: x = size.width / 2.0f - childSize.width * (0.5f - anchor.x); break;
+            case LINEAR_GRAVITY_RIGHT: x = size.width - (1.0f - anchor.x) * childSize.width; break;
+            default: break;
         }
         const LayoutMargin& margin = parameter->getMargin();
         x += margin.left;
@@ -184,14 +171,9 @@ void Layout::doLinearHorizontal() {
         const float x0 = left + anchor.x * childSize.width;
         float y = size.height - (1.0f - anchor.y) * childSize.height;
         switch (parameter->getGravity()) {
-            case LINEAR_GRAVITY_CENTER_VERTICAL:
-                y = size.height / 2.0f - childSize.height * (0.5f - anchor.y);
-                break;
-            case LINEAR_GRAVITY_BOTTOM:
-                y = anchor.y * childSize.height;
-                break;
-            default:
-                break;
+            case LINEAR_GRAVITY_CENTER_VERTICAL: y = size.height / 2.0f - childSize.height * (0.5f - anchor.y); break;
+            case LINEAR_GRAVITY_BOTTOM: y = anchor.y * childSize.height; break;
+            default: break;
         }
         const LayoutMargin& margin = parameter->getMargin();
         child->setPosition(GXPoint(x0 + margin.left, y - margin.top));
@@ -348,8 +330,7 @@ void Layout::doRelative() {
                     x -= m.right;
                     y -= m.top;
                     break;
-                default:
-                    break;
+                default: break;
             }
             child->setPosition(GXPoint(x, y));
             parameter->setPlaced(true);
@@ -404,8 +385,7 @@ void Layout::setBackGroundColorType(LayoutBackGroundColorType type) {
             if (m_pGradientRender != nullptr) GXNodeRGBA::removeChild(m_pGradientRender, true);
             m_pGradientRender = nullptr;
             break;
-        default:
-            break;
+        default: break;
     }
     m_colorType = type;
     switch (m_colorType) {
@@ -427,8 +407,7 @@ void Layout::setBackGroundColorType(LayoutBackGroundColorType type) {
             m_pGradientRender->setVector(m_alongVector);
             GXNodeRGBA::addChild(m_pGradientRender, -2, -1);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -455,8 +434,7 @@ void Layout::setBackGroundColorOpacity(unsigned char opacity) {
         case LAYOUT_COLOR_GRADIENT:
             if (m_pGradientRender != nullptr) m_pGradientRender->setOpacity(opacity);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -646,14 +624,9 @@ void Layout::visit() {
         return;
     }
     switch (m_eClippingType) {
-        case LAYOUT_CLIPPING_STENCIL:
-            stencilClippingVisit();
-            break;
-        case LAYOUT_CLIPPING_SCISSOR:
-            scissorClippingVisit();
-            break;
-        default:
-            break;
+        case LAYOUT_CLIPPING_STENCIL: stencilClippingVisit(); break;
+        case LAYOUT_CLIPPING_SCISSOR: scissorClippingVisit(); break;
+        default: break;
     }
 }
 

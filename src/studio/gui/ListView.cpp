@@ -13,25 +13,17 @@ namespace {
 LinearGravity mapGravity(ScrollDirection direction, ListViewGravity gravity) {
     if (direction == SCROLLVIEW_DIR_VERTICAL) {
         switch (gravity) {
-            case LISTVIEW_GRAVITY_LEFT:
-                return LINEAR_GRAVITY_LEFT;
-            case LISTVIEW_GRAVITY_RIGHT:
-                return LINEAR_GRAVITY_RIGHT;
-            case LISTVIEW_GRAVITY_CENTER_HORIZONTAL:
-                return LINEAR_GRAVITY_CENTER_HORIZONTAL;
-            default:
-                return LINEAR_GRAVITY_NONE;
+            case LISTVIEW_GRAVITY_LEFT: return LINEAR_GRAVITY_LEFT;
+            case LISTVIEW_GRAVITY_RIGHT: return LINEAR_GRAVITY_RIGHT;
+            case LISTVIEW_GRAVITY_CENTER_HORIZONTAL: return LINEAR_GRAVITY_CENTER_HORIZONTAL;
+            default: return LINEAR_GRAVITY_NONE;
         }
     }
     switch (gravity) {
-        case LISTVIEW_GRAVITY_TOP:
-            return LINEAR_GRAVITY_TOP;
-        case LISTVIEW_GRAVITY_BOTTOM:
-            return LINEAR_GRAVITY_BOTTOM;
-        case LISTVIEW_GRAVITY_CENTER_VERTICAL:
-            return LINEAR_GRAVITY_CENTER_VERTICAL;
-        default:
-            return LINEAR_GRAVITY_NONE;
+        case LISTVIEW_GRAVITY_TOP: return LINEAR_GRAVITY_TOP;
+        case LISTVIEW_GRAVITY_BOTTOM: return LINEAR_GRAVITY_BOTTOM;
+        case LISTVIEW_GRAVITY_CENTER_VERTICAL: return LINEAR_GRAVITY_CENTER_VERTICAL;
+        default: return LINEAR_GRAVITY_NONE;
     }
 }
 

@@ -226,20 +226,15 @@ void PageView::onChildTouchEvent(TouchEventType event, Widget* sender, const GXP
 
 void PageView::interceptChildTouch(TouchEventType event, Widget* sender, const GXPoint& point) {
     switch (event) {
-        case TOUCH_EVENT_BEGAN:
-            beginDrag(point);
-            break;
+        case TOUCH_EVENT_BEGAN: beginDrag(point); break;
         case TOUCH_EVENT_MOVED:
             if (sender != nullptr && std::fabs(sender->getTouchStartPos().x - point.x) > m_fChildFocusCancelOffset) {
                 sender->setFocused(false);
                 continueDrag(point);
             }
             break;
-        case TOUCH_EVENT_ENDED:
-            endDrag(point);
-            break;
-        default:
-            break;
+        case TOUCH_EVENT_ENDED: endDrag(point); break;
+        default: break;
     }
 }
 

@@ -120,9 +120,7 @@ void ScrollView::setInnerContainerSize(const GXSize& size) {
     const GXSize fitted(std::max(size.width, w), std::max(size.height, h));
     m_pInnerContainer->setSize(fitted);
     switch (m_eDirection) {
-        case SCROLLVIEW_DIR_VERTICAL:
-            scrollChildren(0.0f, old.height - fitted.height);
-            break;
+        case SCROLLVIEW_DIR_VERTICAL: scrollChildren(0.0f, old.height - fitted.height); break;
         case SCROLLVIEW_DIR_HORIZONTAL:
             if (m_pInnerContainer->getRightInParent() <= w) scrollChildren(old.width - fitted.width, 0.0f);
             break;
@@ -131,8 +129,7 @@ void ScrollView::setInnerContainerSize(const GXSize& size) {
             scrollChildren(dx, old.height - fitted.height);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     const GXPoint anchor = m_pInnerContainer->getAnchorPoint();
     if (m_pInnerContainer->getLeftInParent() > 0.0f) {
@@ -233,8 +230,7 @@ bool ScrollView::scrollChildren(float dx, float dy) {
             if (dy < 0.0f) limitTop(topLimit, dy, result);
             moveChildren(dx, dy);
             break;
-        default:
-            break;
+        default: break;
     }
     return result;
 }
@@ -255,17 +251,10 @@ void ScrollView::continueDrag(const GXPoint& point) {
     const GXPoint delta = m_touchMovedPoint - m_touchMovingPoint;
     m_touchMovingPoint = m_touchMovedPoint;
     switch (m_eDirection) {
-        case SCROLLVIEW_DIR_VERTICAL:
-            scrollChildren(0.0f, delta.y);
-            break;
-        case SCROLLVIEW_DIR_HORIZONTAL:
-            scrollChildren(delta.x, 0.0f);
-            break;
-        case SCROLLVIEW_DIR_BOTH:
-            scrollChildren(delta.x, delta.y);
-            break;
-        default:
-            break;
+        case SCROLLVIEW_DIR_VERTICAL: scrollChildren(0.0f, delta.y); break;
+        case SCROLLVIEW_DIR_HORIZONTAL: scrollChildren(delta.x, 0.0f); break;
+        case SCROLLVIEW_DIR_BOTH: scrollChildren(delta.x, delta.y); break;
+        default: break;
     }
 }
 
@@ -295,8 +284,7 @@ void ScrollView::finishDrag() {
             direction = distance > 0.0f ? vector / distance : GXPoint(1.0f, 0.0f);
             break;
         }
-        default:
-            break;
+        default: break;
     }
     stopAutoScrollChildren();
     m_autoScrollDir = direction;
@@ -480,9 +468,7 @@ void ScrollView::onChildTouchEvent(TouchEventType event, Widget* sender, const G
 
 void ScrollView::interceptChildTouch(TouchEventType event, Widget* sender, const GXPoint& point) {
     switch (event) {
-        case TOUCH_EVENT_BEGAN:
-            beginDrag(point);
-            break;
+        case TOUCH_EVENT_BEGAN: beginDrag(point); break;
         case TOUCH_EVENT_MOVED: {
             if (sender == nullptr) break;
             const float offset = length(sender->getTouchStartPos() - point);
@@ -493,11 +479,8 @@ void ScrollView::interceptChildTouch(TouchEventType event, Widget* sender, const
             break;
         }
         case TOUCH_EVENT_ENDED:
-        case TOUCH_EVENT_CANCELED:
-            endDrag(point);
-            break;
-        default:
-            break;
+        case TOUCH_EVENT_CANCELED: endDrag(point); break;
+        default: break;
     }
 }
 

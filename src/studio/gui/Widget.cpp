@@ -133,8 +133,7 @@ void Widget::updateSizeAndPosition(const GXSize& parentSize) {
             m_sizePercent = GXPoint(fraction(m_customSize.width, parentSize.width),
                                     fraction(m_customSize.height, parentSize.height));
             break;
-        default:
-            break;
+        default: break;
     }
     onSizeChanged();
     GXPoint position = getPosition();
@@ -149,8 +148,7 @@ void Widget::updateSizeAndPosition(const GXSize& parentSize) {
                 m_positionPercent = GXPointZero;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     setPosition(position);
 }
@@ -344,14 +342,9 @@ void Widget::setBrightStyle(BrightStyle style) {
     if (m_eBrightStyle == style) return;
     m_eBrightStyle = style;
     switch (m_eBrightStyle) {
-        case BRIGHT_NORMAL:
-            showNormalState();
-            break;
-        case BRIGHT_HIGHLIGHT:
-            showPressedState();
-            break;
-        default:
-            break;
+        case BRIGHT_NORMAL: showNormalState(); break;
+        case BRIGHT_HIGHLIGHT: showPressedState(); break;
+        default: break;
     }
 }
 

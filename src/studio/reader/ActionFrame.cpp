@@ -40,68 +40,37 @@ gx::GXActionInterval* ActionFrame::wrapWithEasing(gx::GXActionInterval* action) 
                                     m_easingParameters[3]);
             return bezier;
         }
-        case 1:
-            return gx::GXEaseSineIn::create(action);
-        case 2:
-            return gx::GXEaseSineOut::create(action);
-        case 3:
-            return gx::GXEaseSineInOut::create(action);
-        case 4:
-            return GXEaseQuadraticActionIn::create(action);
-        case 5:
-            return GXEaseQuadraticActionOut::create(action);
-        case 6:
-            return GXEaseQuadraticActionInOut::create(action);
-        case 7:
-            return GXEaseCubicActionIn::create(action);
-        case 8:
-            return GXEaseCubicActionOut::create(action);
-        case 9:
-            return GXEaseCubicActionInOut::create(action);
-        case 10:
-            return GXEaseQuarticActionIn::create(action);
-        case 11:
-            return GXEaseQuadraticActionOut::create(action);  // there is no quartic ease-out
-        case 12:
-            return GXEaseQuarticActionInOut::create(action);
-        case 13:
-            return GXEaseQuinticActionIn::create(action);
-        case 14:
-            return GXEaseQuinticActionOut::create(action);
-        case 15:
-            return GXEaseQuinticActionInOut::create(action);
-        case 16:
-            return gx::GXEaseExponentialIn::create(action);
-        case 17:
-            return gx::GXEaseExponentialOut::create(action);
-        case 18:
-            return gx::GXEaseExponentialInOut::create(action);
-        case 19:
-            return GXEaseCircleActionIn::create(action);
-        case 20:
-            return GXEaseCircleActionOut::create(action);
-        case 21:
-            return GXEaseCircleActionInOut::create(action);
-        case 22:
-            return gx::GXEaseElasticIn::create(action);
-        case 23:
-            return gx::GXEaseElasticOut::create(action);
-        case 24:
-            return gx::GXEaseElasticInOut::create(action);
-        case 25:
-            return gx::GXEaseBackIn::create(action);
-        case 26:
-            return gx::GXEaseBackOut::create(action);
-        case 27:
-            return gx::GXEaseBackInOut::create(action);
-        case 28:
-            return gx::GXEaseBounceIn::create(action);
-        case 29:
-            return gx::GXEaseBounceOut::create(action);
-        case 30:
-            return gx::GXEaseBounceInOut::create(action);
-        default:
-            return action;
+        case 1: return gx::GXEaseSineIn::create(action);
+        case 2: return gx::GXEaseSineOut::create(action);
+        case 3: return gx::GXEaseSineInOut::create(action);
+        case 4: return GXEaseQuadraticActionIn::create(action);
+        case 5: return GXEaseQuadraticActionOut::create(action);
+        case 6: return GXEaseQuadraticActionInOut::create(action);
+        case 7: return GXEaseCubicActionIn::create(action);
+        case 8: return GXEaseCubicActionOut::create(action);
+        case 9: return GXEaseCubicActionInOut::create(action);
+        case 10: return GXEaseQuarticActionIn::create(action);
+        case 11: return GXEaseQuadraticActionOut::create(action);  // there is no quartic ease-out
+        case 12: return GXEaseQuarticActionInOut::create(action);
+        case 13: return GXEaseQuinticActionIn::create(action);
+        case 14: return GXEaseQuinticActionOut::create(action);
+        case 15: return GXEaseQuinticActionInOut::create(action);
+        case 16: return gx::GXEaseExponentialIn::create(action);
+        case 17: return gx::GXEaseExponentialOut::create(action);
+        case 18: return gx::GXEaseExponentialInOut::create(action);
+        case 19: return GXEaseCircleActionIn::create(action);
+        case 20: return GXEaseCircleActionOut::create(action);
+        case 21: return GXEaseCircleActionInOut::create(action);
+        case 22: return gx::GXEaseElasticIn::create(action);
+        case 23: return gx::GXEaseElasticOut::create(action);
+        case 24: return gx::GXEaseElasticInOut::create(action);
+        case 25: return gx::GXEaseBackIn::create(action);
+        case 26: return gx::GXEaseBackOut::create(action);
+        case 27: return gx::GXEaseBackInOut::create(action);
+        case 28: return gx::GXEaseBounceIn::create(action);
+        case 29: return gx::GXEaseBounceOut::create(action);
+        case 30: return gx::GXEaseBounceInOut::create(action);
+        default: return action;
     }
 }
 

@@ -73,8 +73,7 @@ void WidgetPropertiesReader0300::setWidgetProps(gx::ui::Widget* widget, const ra
             made = linear;
             break;
         }
-        default:
-            return;
+        default: return;
     }
     made->setMargin(gx::ui::LayoutMargin(
         json()->getFloatValue(parameter, "marginLeft"), json()->getFloatValue(parameter, "marginTop"),

@@ -40,8 +40,7 @@ void applyJsonLayoutParameter(gx::ui::Widget* widget, const rapidjson::Value& pa
             made = relative;
             break;
         }
-        default:
-            return;
+        default: return;
     }
     made->setMargin(gx::ui::LayoutMargin(
         json->getFloatValue(parameter, "marginLeft"), json->getFloatValue(parameter, "marginTop"),
@@ -139,12 +138,9 @@ std::string WidgetReader::binaryResourcePath(GxbLoader* loader, const GxbNode* r
     const std::string name = nameNode != nullptr ? nameNode->getValue(*loader) : "";
     if (name.size() < 3) return {};
     switch (resourceType) {
-        case 0:
-            return GUIReader::sharedInstance()->fileDirectory() + name;
-        case 1:
-            return name;
-        default:
-            return {};
+        case 0: return GUIReader::sharedInstance()->fileDirectory() + name;
+        case 1: return name;
+        default: return {};
     }
 }
 
@@ -323,12 +319,9 @@ std::string WidgetReader::jsonResourcePath(const rapidjson::Value& resource, int
     const char* path = json->getStringValue(resource, "path");
     if (path == nullptr) return {};
     switch (resourceType) {
-        case 0:
-            return GUIReader::sharedInstance()->fileDirectory() + path;
-        case 1:
-            return path;
-        default:
-            return {};
+        case 0: return GUIReader::sharedInstance()->fileDirectory() + path;
+        case 1: return path;
+        default: return {};
     }
 }
 

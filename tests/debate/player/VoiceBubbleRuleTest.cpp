@@ -118,12 +118,9 @@ struct VoiceBubbleRuleTest : HistoryTest, ::testing::WithParamInterface<Shown> {
 
     Opened openScreen(Shown which) {
         switch (which) {
-            case Shown::LiveDebate:
-                return openLive();
-            case Shown::Replay:
-                return openReplay();
-            case Shown::Comments:
-                return openComments();
+            case Shown::LiveDebate: return openLive();
+            case Shown::Replay: return openReplay();
+            case Shown::Comments: return openComments();
         }
         return {};
     }
@@ -177,12 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, VoiceBubbleRuleTest,
                          ::testing::Values(Shown::LiveDebate, Shown::Replay, Shown::Comments),
                          [](const ::testing::TestParamInfo<Shown>& info) {
                              switch (info.param) {
-                                 case Shown::LiveDebate:
-                                     return std::string("LiveDebate");
-                                 case Shown::Replay:
-                                     return std::string("Replay");
-                                 case Shown::Comments:
-                                     return std::string("Comments");
+                                 case Shown::LiveDebate: return std::string("LiveDebate");
+                                 case Shown::Replay: return std::string("Replay");
+                                 case Shown::Comments: return std::string("Comments");
                              }
                              return std::string("Unknown");
                          });

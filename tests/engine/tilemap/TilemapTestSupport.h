@@ -71,8 +71,7 @@ inline std::string dataElement(const Gids& gids, Encoding encoding = Encoding::B
             return "<data encoding=\"base64\" compression=\"zlib\">\n   " + base64(deflated(raw, 15)) + "\n  </data>";
         case Encoding::Gzip:
             return "<data encoding=\"base64\" compression=\"gzip\">\n   " + base64(deflated(raw, 31)) + "\n  </data>";
-        case Encoding::Base64:
-            break;
+        case Encoding::Base64: break;
     }
     return "<data encoding=\"base64\">\n   " + base64(raw) + "\n  </data>";
 }

@@ -311,12 +311,8 @@ TEST_P(StreamFaults, TheStreamKeepsItsFramesAndAudio) {
                         Send({forger.Random()() % 2 == 0 ? forger.Replay(kStart + now)
                                                          : forger.FarTime(stream.nextSeq())});
                         break;
-                    case Forgery::BitFlip:
-                        Send({forger.BitFlipped()});
-                        break;
-                    case Forgery::Nudge:
-                        Send({forger.Nudged()});
-                        break;
+                    case Forgery::BitFlip: Send({forger.BitFlipped()}); break;
+                    case Forgery::Nudge: Send({forger.Nudged()}); break;
                 }
             }
         }

@@ -468,32 +468,15 @@ TEST_F(PipelineTest, PacketsOutsideTheStreamsWindowAreDroppedAndCounted) {
                 Bytes forged = sent[20];
                 uint32_t time = start + 20 * i, seq = readHead(sent[20]).seq;
                 switch (c.forgery) {
-                    case Replayed:
-                        break;
-                    case FarTime:
-                        forged = sent.back(), time = 4000000000u, seq = readHead(forged).seq;
-                        break;
-                    case FarBehind:
-                        time = start + 20 * i - 100000;
-                        break;
-                    case FarSequence:
-                        seq = host.nextSeq() + 5000;
-                        break;
-                    case LaterThanItsSuccessor:
-                        seq = host.nextSeq(), time = start + 20 * i + 5000;
-                        break;
-                    case CopyUnderTheNextNumber:
-                        forged = sent.back(), seq = host.nextSeq(), time += 15;
-                        break;
-                    case BeforeItsPredecessor:
-                        seq = host.nextSeq(), time -= 100;
-                        break;
-                    case SameNumberOtherTime:
-                        forged = sent.back(), seq = readHead(forged).seq, time += 30;
-                        break;
-                    case Late:
-                        time = start + 20 * 20;
-                        break;
+                    case Replayed: break;
+                    case FarTime: forged = sent.back(), time = 4000000000u, seq = readHead(forged).seq; break;
+                    case FarBehind: time = start + 20 * i - 100000; break;
+                    case FarSequence: seq = host.nextSeq() + 5000; break;
+                    case LaterThanItsSuccessor: seq = host.nextSeq(), time = start + 20 * i + 5000; break;
+                    case CopyUnderTheNextNumber: forged = sent.back(), seq = host.nextSeq(), time += 15; break;
+                    case BeforeItsPredecessor: seq = host.nextSeq(), time -= 100; break;
+                    case SameNumberOtherTime: forged = sent.back(), seq = readHead(forged).seq, time += 30; break;
+                    case Late: time = start + 20 * 20; break;
                 }
                 auto* bytes = reinterpret_cast<uint8_t*>(forged.data());
                 udp::Put32(bytes + 4, time);

@@ -27,17 +27,11 @@ std::shared_ptr<void> adopt(int code, void* object) {
     if (object == nullptr) return nullptr;
     switch (code) {
         case AV_TEXT_TALK:
-        case OFFCHAT_MSG_STORED:
-            return std::shared_ptr<_TOffChatMessage>(static_cast<_TOffChatMessage*>(object));
-        case OFFCHAT_MSG_HANGUP:
-            return std::shared_ptr<_THangUpRoom>(static_cast<_THangUpRoom*>(object));
-        case OFFCHAT_MSG_STATUS:
-            return std::shared_ptr<char>(static_cast<char*>(object), [](char* p) { delete[] p; });
-        case OFFCHAT_MSG_RECEIPT:
-            return std::shared_ptr<_TSendReceipt>(static_cast<_TSendReceipt*>(object));
-        default:
-            ADD_FAILURE() << "record with code " << code;
-            return nullptr;
+        case OFFCHAT_MSG_STORED: return std::shared_ptr<_TOffChatMessage>(static_cast<_TOffChatMessage*>(object));
+        case OFFCHAT_MSG_HANGUP: return std::shared_ptr<_THangUpRoom>(static_cast<_THangUpRoom*>(object));
+        case OFFCHAT_MSG_STATUS: return std::shared_ptr<char>(static_cast<char*>(object), [](char* p) { delete[] p; });
+        case OFFCHAT_MSG_RECEIPT: return std::shared_ptr<_TSendReceipt>(static_cast<_TSendReceipt*>(object));
+        default: ADD_FAILURE() << "record with code " << code; return nullptr;
     }
 }
 

@@ -35,20 +35,13 @@ const char* kPanel = R"({"name": "panel", "visible": true, "hidden": false, "cou
 // The kind a JSON value has in its twin: a null is written as the string "null".
 int expectedKind(const rapidjson::Value& v) {
     switch (v.GetType()) {
-        case rapidjson::kNullType:
-            return GxbNode::kString;
-        case rapidjson::kFalseType:
-            return GxbNode::kFalse;
-        case rapidjson::kTrueType:
-            return GxbNode::kTrue;
-        case rapidjson::kObjectType:
-            return GxbNode::kObject;
-        case rapidjson::kArrayType:
-            return GxbNode::kArray;
-        case rapidjson::kStringType:
-            return GxbNode::kString;
-        case rapidjson::kNumberType:
-            return GxbNode::kNumber;
+        case rapidjson::kNullType: return GxbNode::kString;
+        case rapidjson::kFalseType: return GxbNode::kFalse;
+        case rapidjson::kTrueType: return GxbNode::kTrue;
+        case rapidjson::kObjectType: return GxbNode::kObject;
+        case rapidjson::kArrayType: return GxbNode::kArray;
+        case rapidjson::kStringType: return GxbNode::kString;
+        case rapidjson::kNumberType: return GxbNode::kNumber;
     }
     return -1;
 }

@@ -97,19 +97,11 @@ void TouchRouter::deliver(Active& a, TouchPhase phase) {
         if (r->state() == GestureRecognizer::State::Failed || r->state() == GestureRecognizer::State::Cancelled)
             continue;
         switch (phase) {
-            case TouchPhase::Began:
-                r->touchesBegan(touches);
-                break;
+            case TouchPhase::Began: r->touchesBegan(touches); break;
             case TouchPhase::Moved:
-            case TouchPhase::Stationary:
-                r->touchesMoved(touches);
-                break;
-            case TouchPhase::Ended:
-                r->touchesEnded(touches);
-                break;
-            case TouchPhase::Cancelled:
-                r->touchesCancelled(touches);
-                break;
+            case TouchPhase::Stationary: r->touchesMoved(touches); break;
+            case TouchPhase::Ended: r->touchesEnded(touches); break;
+            case TouchPhase::Cancelled: r->touchesCancelled(touches); break;
         }
         if (r->hasRecognized()) {
             // The first recognised gesture wins the touch.
@@ -119,19 +111,11 @@ void TouchRouter::deliver(Active& a, TouchPhase phase) {
     }
     if (!a.view || a.viewCancelled) return;
     switch (phase) {
-        case TouchPhase::Began:
-            a.view->touchesBegan(touches);
-            break;
+        case TouchPhase::Began: a.view->touchesBegan(touches); break;
         case TouchPhase::Moved:
-        case TouchPhase::Stationary:
-            a.view->touchesMoved(touches);
-            break;
-        case TouchPhase::Ended:
-            a.view->touchesEnded(touches);
-            break;
-        case TouchPhase::Cancelled:
-            a.view->touchesCancelled(touches);
-            break;
+        case TouchPhase::Stationary: a.view->touchesMoved(touches); break;
+        case TouchPhase::Ended: a.view->touchesEnded(touches); break;
+        case TouchPhase::Cancelled: a.view->touchesCancelled(touches); break;
     }
 }
 

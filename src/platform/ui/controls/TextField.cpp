@@ -98,14 +98,10 @@ void TextField::pressReturn() {
 bool TextField::isClearButtonShown() const {
     if (m_text.empty()) return false;
     switch (m_clearMode) {
-        case ViewMode::Never:
-            return false;
-        case ViewMode::WhileEditing:
-            return m_editing;
-        case ViewMode::UnlessEditing:
-            return !m_editing;
-        case ViewMode::Always:
-            return true;
+        case ViewMode::Never: return false;
+        case ViewMode::WhileEditing: return m_editing;
+        case ViewMode::UnlessEditing: return !m_editing;
+        case ViewMode::Always: return true;
     }
     return false;
 }

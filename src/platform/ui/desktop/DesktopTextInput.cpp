@@ -91,8 +91,7 @@ bool DesktopTextInput::pressSpecial(unsigned keyval) {
             if (field != nullptr) field->pressReturn();
             if (view != nullptr) view->pressReturn();
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

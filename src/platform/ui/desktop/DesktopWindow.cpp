@@ -367,21 +367,11 @@ bool DesktopWindow::onScroll(const GdkEvent& event) {
     const GdkEventScroll& s = event.scroll;
     Point delta;
     switch (s.direction) {
-        case GDK_SCROLL_UP:
-            delta.y = -kWheelStep;
-            break;
-        case GDK_SCROLL_DOWN:
-            delta.y = kWheelStep;
-            break;
-        case GDK_SCROLL_LEFT:
-            delta.x = -kWheelStep;
-            break;
-        case GDK_SCROLL_RIGHT:
-            delta.x = kWheelStep;
-            break;
-        case GDK_SCROLL_SMOOTH:
-            delta = {s.delta_x * kWheelStep, s.delta_y * kWheelStep};
-            break;
+        case GDK_SCROLL_UP: delta.y = -kWheelStep; break;
+        case GDK_SCROLL_DOWN: delta.y = kWheelStep; break;
+        case GDK_SCROLL_LEFT: delta.x = -kWheelStep; break;
+        case GDK_SCROLL_RIGHT: delta.x = kWheelStep; break;
+        case GDK_SCROLL_SMOOTH: delta = {s.delta_x * kWheelStep, s.delta_y * kWheelStep}; break;
     }
     const Point p = screenPointOf(s.x, s.y);
     auto window = windowAt(p);

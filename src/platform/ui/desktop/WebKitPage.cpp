@@ -16,18 +16,12 @@ namespace {
 
 WebViewNavigationType typeOf(WebKitNavigationType type) {
     switch (type) {
-        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
-            return WebViewNavigationType::LinkClicked;
-        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
-            return WebViewNavigationType::FormSubmitted;
-        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
-            return WebViewNavigationType::BackForward;
-        case WEBKIT_NAVIGATION_TYPE_RELOAD:
-            return WebViewNavigationType::Reload;
-        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
-            return WebViewNavigationType::FormResubmitted;
-        case WEBKIT_NAVIGATION_TYPE_OTHER:
-            break;
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED: return WebViewNavigationType::LinkClicked;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED: return WebViewNavigationType::FormSubmitted;
+        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return WebViewNavigationType::BackForward;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD: return WebViewNavigationType::Reload;
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED: return WebViewNavigationType::FormResubmitted;
+        case WEBKIT_NAVIGATION_TYPE_OTHER: break;
     }
     return WebViewNavigationType::Other;
 }

@@ -34,15 +34,9 @@ void RefreshTableHeaderView::setState(State state) {
     CORVINA_ASSERT_MAIN_THREAD();
     m_state = state;
     switch (state) {
-        case State::Normal:
-            m_statusLabel->setText(kPullText);
-            break;
-        case State::Pulling:
-            m_statusLabel->setText(kReleaseText);
-            break;
-        case State::Loading:
-            m_statusLabel->setText(kLoadingText);
-            break;
+        case State::Normal: m_statusLabel->setText(kPullText); break;
+        case State::Pulling: m_statusLabel->setText(kReleaseText); break;
+        case State::Loading: m_statusLabel->setText(kLoadingText); break;
     }
 }
 

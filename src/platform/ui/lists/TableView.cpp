@@ -358,15 +358,9 @@ void TableView::scrollToRowAtIndexPathAtScrollPositionAnimated(const IndexPath& 
     const double h = bounds().height();
     double y = contentOffset().y;
     switch (position) {
-        case TableViewScrollPosition::Top:
-            y = r.minY();
-            break;
-        case TableViewScrollPosition::Middle:
-            y = r.midY() - h / 2;
-            break;
-        case TableViewScrollPosition::Bottom:
-            y = r.maxY() - h;
-            break;
+        case TableViewScrollPosition::Top: y = r.minY(); break;
+        case TableViewScrollPosition::Middle: y = r.midY() - h / 2; break;
+        case TableViewScrollPosition::Bottom: y = r.maxY() - h; break;
         case TableViewScrollPosition::None:
             if (r.minY() < y)
                 y = r.minY();

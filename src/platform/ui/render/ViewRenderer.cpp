@@ -676,8 +676,7 @@ private:
                 strokeRounded(cr, box, 0, Color::grayColor(), 1);
                 inset = 3;
                 break;
-            case TextField::BorderStyle::None:
-                break;
+            case TextField::BorderStyle::None: break;
         }
         const bool empty = field.text().empty();
         const std::string text = empty                       ? field.placeholder()

@@ -52,10 +52,8 @@ bool isBlock(litehtml::style_display display) {
         case litehtml::display_block:
         case litehtml::display_list_item:
         case litehtml::display_table:
-        case litehtml::display_table_row:
-            return true;
-        default:
-            return false;
+        case litehtml::display_table_row: return true;
+        default: return false;
     }
 }
 

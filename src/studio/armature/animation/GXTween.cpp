@@ -137,9 +137,7 @@ void GXTween::onProgress() {
                 m_playing = false;
                 p = 1.0f;
                 break;
-            case kLoopModeOnce:
-                completed = true;
-                break;
+            case kLoopModeOnce: completed = true; break;
             default:
                 // A body pass of a repeating track ended: the key frames are searched again.
                 m_currentFrame = std::fmod(m_currentFrame, static_cast<float>(m_nextFrameIndex));

@@ -18,17 +18,10 @@ void GXDisplayBuilder::createDisplay(GXBone* bone, GXDecorativeDisplay* display)
     GXDisplayData* data = display->getDisplayData();
     if (data == nullptr) return;
     switch (data->displayType) {
-        case GXDisplayData::kSprite:
-            createSpriteDisplay(bone, display);
-            break;
-        case GXDisplayData::kArmature:
-            createArmatureDisplay(bone, display);
-            break;
-        case GXDisplayData::kParticle:
-            createParticleDisplay(bone, display);
-            break;
-        default:
-            break;
+        case GXDisplayData::kSprite: createSpriteDisplay(bone, display); break;
+        case GXDisplayData::kArmature: createArmatureDisplay(bone, display); break;
+        case GXDisplayData::kParticle: createParticleDisplay(bone, display); break;
+        default: break;
     }
 }
 
@@ -84,9 +77,7 @@ void GXDisplayBuilder::updateDisplay(GXBone* bone, float dt, bool dirty) {
     if (node == nullptr) return;
 
     switch (bone->displayNodeType()) {
-        case kDisplayParticle:
-            updateParticleDisplay(bone, node, dt);
-            break;
+        case kDisplayParticle: updateParticleDisplay(bone, node, dt); break;
         case kDisplayArmature: {
             auto* armature = static_cast<GXArmature*>(node);
             armature->sortAllChildren();
@@ -97,9 +88,7 @@ void GXDisplayBuilder::updateDisplay(GXBone* bone, float dt, bool dirty) {
             if (!dirty) return;
             static_cast<GXSkin*>(node)->refreshArmatureTransform();
             break;
-        default:
-            node->setAdditionalTransform(bone->armatureTransform());
-            break;
+        default: node->setAdditionalTransform(bone->armatureTransform()); break;
     }
 
     GXDecorativeDisplay* display = bone->displayManager()->currentDisplay();

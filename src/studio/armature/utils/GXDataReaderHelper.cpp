@@ -113,9 +113,7 @@ Held<GXDisplayData> readDisplay(const Value& node, const ArmatureLoadContext& co
             display.reset(particle.release());
             break;
         }
-        default:
-            display.reset(make<GXSpriteDisplayData>().release());
-            break;
+        default: display.reset(make<GXSpriteDisplayData>().release()); break;
     }
     display->displayType = type;
     return display;

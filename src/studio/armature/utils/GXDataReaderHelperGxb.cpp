@@ -143,9 +143,7 @@ struct Reader {
                 display.reset(particle.release());
                 break;
             }
-            default:
-                display.reset(make<GXSpriteDisplayData>().release());
-                break;
+            default: display.reset(make<GXSpriteDisplayData>().release()); break;
         }
         display->displayType = type;
         return display;

@@ -119,18 +119,10 @@ struct Reader {
         int blend = 0;
         if (element.QueryIntAttribute("bd", &blend) == tinyxml2::XML_SUCCESS) {
             switch (blend) {
-                case 3:
-                    frame->blendFunc = {774, 771};
-                    break;  // GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA
-                case 5:
-                    frame->blendFunc = {1, 769};
-                    break;  // GL_ONE, GL_ONE_MINUS_SRC_COLOR
-                case 8:
-                    frame->blendFunc = {770, 1};
-                    break;  // GL_SRC_ALPHA, GL_ONE
-                default:
-                    frame->blendFunc = {1, 771};
-                    break;  // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
+                case 3: frame->blendFunc = {774, 771}; break;  // GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA
+                case 5: frame->blendFunc = {1, 769}; break;    // GL_ONE, GL_ONE_MINUS_SRC_COLOR
+                case 8: frame->blendFunc = {770, 1}; break;    // GL_SRC_ALPHA, GL_ONE
+                default: frame->blendFunc = {1, 771}; break;   // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
             }
         }
         readEasing(element, frame->tweenEasing);

@@ -44,26 +44,19 @@ float GXEasingCurves::tweenTo(float t, int easingType, const float* params, int 
             return s * s * s * params[1] + 3.0f * t * s * s * params[3] + 3.0f * t * t * s * params[5] +
                    t * t * t * params[7];
         }
-        case kTweenLinear:
-            return t;
-        case kTweenSineEaseIn:
-            return 1.0f - std::cos(t * kHalfPiF);
-        case kTweenSineEaseOut:
-            return std::sin(t * kHalfPiF);
-        case kTweenSineEaseInOut:
-            return sineInOut(t);
-        case kTweenQuadEaseIn:
-            return t * t;
-        case kTweenQuadEaseOut:
-            return -t * (t - 2.0f);
+        case kTweenLinear: return t;
+        case kTweenSineEaseIn: return 1.0f - std::cos(t * kHalfPiF);
+        case kTweenSineEaseOut: return std::sin(t * kHalfPiF);
+        case kTweenSineEaseInOut: return sineInOut(t);
+        case kTweenQuadEaseIn: return t * t;
+        case kTweenQuadEaseOut: return -t * (t - 2.0f);
         case kTweenQuadEaseInOut: {
             float u = t * 2.0f;
             if (u < 1.0f) return 0.5f * u * u;
             u -= 1.0f;
             return -0.5f * (u * (u - 2.0f) - 1.0f);
         }
-        case kTweenCubicEaseIn:
-            return t * t * t;
+        case kTweenCubicEaseIn: return t * t * t;
         case kTweenCubicEaseOut: {
             const float u = t - 1.0f;
             return u * u * u + 1.0f;
@@ -74,8 +67,7 @@ float GXEasingCurves::tweenTo(float t, int easingType, const float* params, int 
             u -= 2.0f;
             return 0.5f * (u * u * u + 2.0f);
         }
-        case kTweenQuartEaseIn:
-            return t * t * t * t;
+        case kTweenQuartEaseIn: return t * t * t * t;
         case kTweenQuartEaseOut: {
             const float u = t - 1.0f;
             return -(u * u * u * u - 1.0f);
@@ -86,8 +78,7 @@ float GXEasingCurves::tweenTo(float t, int easingType, const float* params, int 
             u -= 2.0f;
             return -0.5f * (u * u * u * u - 2.0f);
         }
-        case kTweenQuintEaseIn:
-            return t * t * t * t * t;
+        case kTweenQuintEaseIn: return t * t * t * t * t;
         case kTweenQuintEaseOut: {
             const float u = t - 1.0f;
             return u * u * u * u * u + 1.0f;
@@ -98,17 +89,14 @@ float GXEasingCurves::tweenTo(float t, int easingType, const float* params, int 
             u -= 2.0f;
             return 0.5f * (u * u * u * u * u + 2.0f);
         }
-        case kTweenExpoEaseIn:
-            return t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
-        case kTweenExpoEaseOut:
-            return t == 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
+        case kTweenExpoEaseIn: return t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
+        case kTweenExpoEaseOut: return t == 1.0f ? 1.0f : 1.0f - std::pow(2.0f, -10.0f * t);
         case kTweenExpoEaseInOut: {
             const float u = t * 2.0f - 1.0f;
             if (t * 2.0f < 1.0f) return 0.5f * std::pow(2.0f, 10.0f * u);
             return 0.5f * (2.0f - std::pow(2.0f, -10.0f * u));
         }
-        case kTweenCircEaseIn:
-            return -(doubleRoot(1.0f - t * t) - 1.0f);
+        case kTweenCircEaseIn: return -(doubleRoot(1.0f - t * t) - 1.0f);
         case kTweenCircEaseOut: {
             const float u = t - 1.0f;
             return std::sqrt(1.0f - u * u);
@@ -144,8 +132,7 @@ float GXEasingCurves::tweenTo(float t, int easingType, const float* params, int 
             if (u < 0.0f) return -0.5f * std::pow(2.0f, 10.0f * u) * std::sin((u - s) * kPiF * 2.0f / period);
             return std::pow(2.0f, -10.0f * u) * std::sin((u - s) * kPiF * 2.0f / period) * 0.5f + 1.0f;
         }
-        case kTweenBackEaseIn:
-            return t * t * (2.70158f * t - 1.70158f);
+        case kTweenBackEaseIn: return t * t * (2.70158f * t - 1.70158f);
         case kTweenBackEaseOut: {
             const float u = t - 1.0f;
             return u * u * (2.70158f * u + 1.70158f) + 1.0f;
@@ -156,15 +143,12 @@ float GXEasingCurves::tweenTo(float t, int easingType, const float* params, int 
             u -= 2.0f;
             return u * u * (3.5949094f * u + 2.5949094f) * 0.5f + 1.0f;
         }
-        case kTweenBounceEaseIn:
-            return 1.0f - bounce(1.0f - t);
-        case kTweenBounceEaseOut:
-            return bounce(t);
+        case kTweenBounceEaseIn: return 1.0f - bounce(1.0f - t);
+        case kTweenBounceEaseOut: return bounce(t);
         case kTweenBounceEaseInOut:
             if (t < 0.5f) return (1.0f - bounce(1.0f - t * 2.0f)) * 0.5f;
             return bounce(t * 2.0f - 1.0f) * 0.5f + 0.5f;
-        default:
-            return sineInOut(t);
+        default: return sineInOut(t);
     }
 }
 
