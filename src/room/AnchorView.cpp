@@ -21,11 +21,14 @@
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorStage.h"
+#include "room/users/AnchorBars.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
 
@@ -42,24 +45,21 @@ AnchorView::AnchorView()
       m_users(std::make_unique<AnchorUsers>(*this)),
       m_sendRoad(std::make_unique<AnchorSendRoad>(*this)),
       m_chatLines(std::make_unique<AnchorChatLines>(*this)),
-      m_stage(std::make_unique<AnchorStage>(*this)) {}
+      m_stage(std::make_unique<AnchorStage>(*this)),
+      m_chatPanels(std::make_unique<AnchorChatPanels>(*this)),
+      m_input(std::make_unique<AnchorInput>(*this)),
+      m_bars(std::make_unique<AnchorBars>(*this)) {}
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 
 const std::shared_ptr<GiftView>& AnchorView::giftView() const { return m_gifts->giftView(); }
 
-void AnchorView::recharge(const std::string& parameter) { m_side->recharge(parameter); }
-void AnchorView::showWeb(const std::string& parameter) { m_side->showWeb(parameter); }
-void AnchorView::showReportView() { m_side->showReportView(); }
-void AnchorView::openOrCloseWorldPropsAnimation() { m_side->openOrCloseWorldPropsAnimation(); }
+const std::shared_ptr<PublicChatView>& AnchorView::pubchat() const { return m_chatPanels->pubchat(); }
+const std::shared_ptr<GiftInfoView>& AnchorView::giftInfo() const { return m_chatPanels->giftInfo(); }
+const std::shared_ptr<ChatToolView>& AnchorView::chattool() const { return m_input->chattool(); }
+const std::shared_ptr<platform::ui::PopoutMenu>& AnchorView::menu() const { return m_input->menu(); }
 
 AnchorView::~AnchorView() {
-    // The panels outlive no screen: they stop asking this one.
-    if (m_pubchat) m_pubchat->setDelegate({});
-    if (m_privatechat) m_privatechat->setDelegate({});
-    if (m_loudspeaker) m_loudspeaker->setDelegate({});
-    if (m_giftInfo) m_giftInfo->setDelegate({});
-    if (m_chattool) m_chattool->setDelegate({});
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();

@@ -23,8 +23,11 @@
 #include "platform/ui/views/Carousel.h"
 #include "platform/ui/views/ExpandingButtonBar.h"
 #include "room/ChatToolView.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
+#include "room/users/AnchorBars.h"
 
 #include <chrono>
 #include <cmath>
@@ -233,13 +236,13 @@ void AnchorView::rotation_av(float angle) {
         m_nowOrientation = angle == 90 ? 3 : 4;
         onMain([](AnchorView& s) { s.floatHidden(); });
         if (m_blackView) view()->insertSubviewBelowSubview(m_blackView, m_avplayserView);
-        if (review && m_reportBtn) m_reportBtn->setHidden(true);
+        if (review && m_input->reportBtn()) m_input->reportBtn()->setHidden(true);
         backdrop = 1;
     } else if (angle == 0) {
         m_isLandscape = false;
         m_nowOrientation = 1;
         onMain([](AnchorView& s) { s.floatAppear(); });
-        if (review && m_reportBtn) m_reportBtn->setHidden(false);
+        if (review && m_input->reportBtn()) m_input->reportBtn()->setHidden(false);
         videoCentre = ui::Point{160, 120};
         lockCentre = ui::Point{160, 350};
     } else {
@@ -259,7 +262,7 @@ void AnchorView::rotation_av(float angle) {
         platform::RunLoop::main().perform([carousel] { carousel->reloadData(); });
     }
 
-    resignInputFields();
+    m_bars->resignInputFields();
     m_whichTool = 0;
     m_isInRotateAnimation = true;
 
@@ -280,7 +283,7 @@ void AnchorView::rotation_av(float angle) {
             }
             if (black) black->setAlpha(backdrop);
             closeInputPanelsForRotation(screen.width, screen.height);
-            moveMiddle(239.5, 268, screen.height - 268, false);
+            m_chatPanels->moveMiddle(239.5, 268, screen.height - 268, false);
         },
         [weak, angle](bool) {
             auto s = weak.lock();
@@ -293,10 +296,10 @@ void AnchorView::rotation_av(float angle) {
 void AnchorView::closeInputPanelsForRotation(double width, double height) {
     // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
     // 140 and the gift picker 0, H, W, 398.
-    placeChatTool(height);
-    placeNoticeView(height);
-    placeLoudSpeakerTool(height);
-    placeFace(height);
+    m_input->placeChatTool(height);
+    m_bars->placeNoticeView(height);
+    m_bars->placeLoudSpeakerTool(height);
+    m_input->placeFace(height);
     if (const auto& picker = m_gifts->giftView()) picker->setFrame(ui::Rect{0, height, width, GiftView::kHeight});
 }
 

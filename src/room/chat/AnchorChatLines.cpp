@@ -21,6 +21,8 @@
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 
 #include <fmt/format.h>
@@ -118,11 +120,11 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
     const std::string receiverPiece = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, std::string("您"));
     const std::string line = fmt::format("{} {} {} {} {} {} {}<BR>", senderLink, invisiblePiece, whisperPiece, kTo,
                                          receiverPiece, said, textPiece);
-    if (!m_screen.isPrivatePanelShown()) {
+    if (!m_screen.chatPanels().isPrivatePanelShown()) {
         if (robot && !g_bRobotTalkStarted.exchange(true)) {
-            m_screen.onMain([fromId](AnchorView& self) { self.auotTalkWithRobot(fromId); });
+            m_screen.onMain([fromId](AnchorView& self) { self.input().auotTalkWithRobot(fromId); });
         } else {
-            m_screen.onMain([](AnchorView& self) { self.setNewPrivateMessageCount(); });
+            m_screen.onMain([](AnchorView& self) { self.chatPanels().setNewPrivateMessageCount(); });
         }
     }
     postLine(notification::kPrivateMessage, line);

@@ -23,6 +23,7 @@
 //   {"nAdddNum"}
 // 1331 (typed notice) and 0x1319343 (the final vote's echo) have no row.
 
+#include "room/chat/AnchorChatPanels.h"
 #include "room/debate/AnchorDebateBridge.h"
 
 #include "room/AnchorView.h"
@@ -212,7 +213,7 @@ void AnchorDebateBridge::displayBriskoInfo(const _TBriskoInfo& record) {
 void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
-    m_screen.showDebateTab();
+    m_screen.chatPanels().showDebateTab();
     DoGetGangzhuFans(info->userid);
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->setBriRoomInfo(info);
     {
@@ -301,7 +302,7 @@ void AnchorDebateBridge::briskoBegin() {
         m_screen.changAVView();
         m_screen.reloadCarouselOnMain();
     }
-    if (const auto& debateTab = m_screen.segment_right_btn()) {
+    if (const auto& debateTab = m_screen.chatPanels().segment_right_btn()) {
         debateTab->setSelected(true);
         debateTab->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     }

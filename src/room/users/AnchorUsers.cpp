@@ -3,6 +3,7 @@
 // and the short list of people picked as a target.
 
 #include "room/users/AnchorUsers.h"
+#include "room/users/AnchorBars.h"
 
 #include "room/AnchorView.h"
 
@@ -158,7 +159,7 @@ void AnchorUsers::updateOnlineNumer(const std::string& count) {
     std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     m_screen.navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
         m_screen, count, nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->actionOnlineNumber();
+            if (auto s = weak.lock()) s->bars().actionOnlineNumber();
         }));
 }
 
