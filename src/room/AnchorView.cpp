@@ -20,6 +20,7 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
@@ -39,7 +40,8 @@
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
 AnchorView::AnchorView()
-    : m_gifts(std::make_unique<AnchorGifts>(*this)),
+    : m_session(std::make_shared<RoomSession>()),
+      m_gifts(std::make_unique<AnchorGifts>(*this)),
       m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
       m_side(std::make_unique<AnchorSide>(*this)),
       m_users(std::make_unique<AnchorUsers>(*this)),
@@ -48,7 +50,9 @@ AnchorView::AnchorView()
       m_stage(std::make_unique<AnchorStage>(*this)),
       m_chatPanels(std::make_unique<AnchorChatPanels>(*this)),
       m_input(std::make_unique<AnchorInput>(*this)),
-      m_bars(std::make_unique<AnchorBars>(*this)) {}
+      m_bars(std::make_unique<AnchorBars>(*this)) {
+    RoomSession::makeCurrent(m_session);
+}
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 
@@ -60,6 +64,7 @@ const std::shared_ptr<ChatToolView>& AnchorView::chattool() const { return m_inp
 const std::shared_ptr<platform::ui::PopoutMenu>& AnchorView::menu() const { return m_input->menu(); }
 
 AnchorView::~AnchorView() {
+    RoomSession::release(m_session.get());
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_lockBtnTimer) m_lockBtnTimer->invalidate();

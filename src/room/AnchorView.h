@@ -51,6 +51,7 @@ class AnchorStage;
 class AnchorChatPanels;
 class AnchorInput;
 class AnchorBars;
+class RoomSession;
 class ChatToolView;
 namespace platform::ui {
 class Control;
@@ -89,8 +90,6 @@ struct _TPrivateMicInfo;
 extern std::atomic<int> g_nPrivateSenderMark;
 // The automatic robot chat has been opened once in this run.
 extern std::atomic<bool> g_bRobotTalkStarted;
-// The chat flag the send road copies into every outgoing chat line (1 once a screen loaded).
-extern std::atomic<int> g_nChatMark;
 
 class AnchorView : public platform::ui::ViewController,
                    public IAnchorView,
@@ -333,6 +332,8 @@ private:
 
     // ==== The parts of the screen (each states which thread may touch it) ====================
 public:
+    // The state of this stay in the room (made current with the screen; see RoomSession.h).
+    RoomSession& session() { return *m_session; }
     AnchorGifts& gifts() { return *m_gifts; }
     AnchorDebateBridge& debateBridge() { return *m_debateBridge; }
     AnchorSide& side() { return *m_side; }
@@ -375,7 +376,7 @@ private:
     void alertOnMain(std::string message, int tag);
     void tearDownRoom();
     // The part of leaving that runs on the road (see tearDownRoom).
-    static void releaseRoom();
+    static void releaseRoom(RoomSession& session);
     void removeRoomObservers();
     std::shared_ptr<AnchorView> self() { return std::static_pointer_cast<AnchorView>(shared_from_this()); }
 
@@ -449,7 +450,9 @@ private:
     std::shared_ptr<platform::ui::Button> m_lockButton;
     // ==== End of the side actions and full-screen block.
 
-    // ==== The parts (declared last: they go first, while the rest of the screen still stands).
+    // ==== The session and the parts (declared last: the parts go first, while the rest of the
+    // ==== screen still stands).
+    const std::shared_ptr<RoomSession> m_session;
     const std::unique_ptr<AnchorGifts> m_gifts;
     const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
     const std::unique_ptr<AnchorSide> m_side;

@@ -24,6 +24,7 @@
 #include "platform/ui/text/Keyboard.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
@@ -45,9 +46,6 @@
 #include <cstdlib>
 
 namespace ui = platform::ui;
-
-// The chat flag the send road copies into every outgoing chat line.
-std::atomic<int> g_nChatMark{0};
 
 namespace {
 
@@ -148,7 +146,7 @@ void AnchorView::viewDidLoad() {
     m_bars->createColorBarView();
     setIsPrivateChat(false);
     m_chatPanels->setIsPublicChat(false);
-    g_nChatMark = 1;
+    m_session->chatMark = 1;
     // The debate screen and the debate tab.
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))

@@ -21,6 +21,7 @@
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
@@ -197,7 +198,7 @@ void AnchorChatLines::updateLoginUserInfo() {
 void AnchorChatLines::updateUserRoomInfo() {
     CORVINA_ASSERT_MAIN_THREAD();
     CRoomInfo* room = RoomSocket_GetRoomInfo();
-    g_pRoomInfo = room;
+    RoomSession::current()->roomInfo = room;
     if (room == nullptr) return;
     int blockSysInfo = 0, visitorPrivate = 0;
     {

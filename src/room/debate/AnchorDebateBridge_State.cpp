@@ -23,7 +23,6 @@
 //   {"nAdddNum"}
 // 1331 (typed notice) and 0x1319343 (the final vote's echo) have no row.
 
-#include "room/chat/AnchorChatPanels.h"
 #include "room/debate/AnchorDebateBridge.h"
 
 #include "room/AnchorView.h"
@@ -51,6 +50,8 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomSession.h"
+#include "room/chat/AnchorChatPanels.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
@@ -83,7 +84,7 @@ bool toInt64(const std::string& text, int64_t& out) {
 }
 
 int64_t masterOfRoom() {
-    CRoomInfo* room = g_pRoomInfo.load();
+    CRoomInfo* room = RoomSession::current()->roomInfo.load();
     if (room == nullptr) return -1;
     std::string master;
     {

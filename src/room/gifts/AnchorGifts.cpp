@@ -3,8 +3,6 @@
 // picker's place in the room screen.
 
 #include "room/gifts/AnchorGifts.h"
-#include "room/chat/AnchorChatPanels.h"
-#include "room/chat/AnchorInput.h"
 
 #include "room/AnchorView.h"
 
@@ -26,6 +24,8 @@
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"

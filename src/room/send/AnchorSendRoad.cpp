@@ -3,8 +3,6 @@
 // world-prop dialog, the receiver look-up and the overlay's animation.
 
 #include "room/send/AnchorSendRoad.h"
-#include "room/chat/AnchorChatPanels.h"
-#include "room/chat/AnchorInput.h"
 
 #include "room/AnchorView.h"
 
@@ -32,7 +30,10 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
@@ -185,7 +186,7 @@ int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, cons
     font.sSendTp = "0";
     font.sCharContent = *text;
     font.nSendRp = 0;
-    font.nSpare3 = g_nChatMark.load();  // the record's mark; the request does not carry it
+    font.nSpare3 = RoomSession::current()->chatMark.load();  // the record's mark; the request does not carry it
     return RoomSocket_SendMessage(font, isPrivateMessage ? 1 : 0, 0);
 }
 

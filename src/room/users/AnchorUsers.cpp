@@ -3,7 +3,6 @@
 // and the short list of people picked as a target.
 
 #include "room/users/AnchorUsers.h"
-#include "room/users/AnchorBars.h"
 
 #include "room/AnchorView.h"
 
@@ -28,8 +27,10 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/RoomUserLists.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/users/AnchorBars.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -63,7 +64,7 @@ void AnchorUsers::refreshMultiRoomUserInfo() {
 }
 
 void AnchorUsers::userEnterRoom(int userId) {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     {
         CAutoLock lock(roomData);
@@ -106,7 +107,7 @@ void AnchorUsers::userQuitRoom(int userId) {
 }
 
 void AnchorUsers::displayAdminsList() {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
@@ -121,7 +122,7 @@ void AnchorUsers::displayAdminsList() {
 }
 
 void AnchorUsers::displayMacList() {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
@@ -138,7 +139,7 @@ void AnchorUsers::displayMacList() {
 }
 
 void AnchorUsers::displayOnlineUsersList() {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {

@@ -40,6 +40,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomSession.h"
 #include "room/stage/AnchorStage.h"
 #include "support/Wait.h"
 
@@ -152,7 +153,7 @@ protected:
             g_nAnchorUserid = 0;
             g_nAnchorCount = 0;
         }
-        g_pRoomInfo = nullptr;
+        anchor->session().roomInfo = nullptr;
         g_bAudioOpen = true;
         g_bVideoOpen = true;
         AnchorView::setMusicPlayerVolume(0.5);

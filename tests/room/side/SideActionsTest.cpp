@@ -3,8 +3,6 @@
 // the network alert), favourites, the report target, the world-prop animation switch and
 // web pages.
 #include "room/RoomTestSupport.h"
-#include "room/chat/AnchorChatPanels.h"
-#include "room/chat/AnchorInput.h"
 #include "room/side/SideTestSupport.h"
 
 #include "core/models/Room.h"
@@ -18,6 +16,8 @@
 #include "platform/ui/images/Image.h"
 #include "platform/ui/views/Popup.h"
 #include "room/ReportViewController.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
