@@ -43,7 +43,7 @@ set(CORVINA_UNITY_SKIP
   src/room/AnchorView_Enter.cpp
   src/room/chat/AnchorInput.cpp
   src/room/stage/AnchorStage.cpp
-  src/room/AnchorView_VideoArea.cpp
+  src/room/stage/AnchorVideoArea.cpp
   src/room/LoudSpeaker.cpp
   src/room/NoticeView.cpp
   src/room/PMarquee.cpp

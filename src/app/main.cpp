@@ -164,8 +164,10 @@ bool step(Demo& demo, const char* name, std::chrono::seconds bound, const std::f
     return ok && !demo.stopped();
 }
 
-// A deadline `bound` from now, for the pilot's waits.
-DemoPilot::Clock::time_point within(std::chrono::seconds bound) { return DemoPilot::Clock::now() + bound; }
+// A deadline `bound` (stretched by the build's slowdown) from now, for the pilot's waits.
+DemoPilot::Clock::time_point within(std::chrono::seconds bound) {
+    return DemoPilot::Clock::now() + bound * platform::kBuildSlowdown;
+}
 
 // The host's media, made with ffmpeg and lame. Absent tools skip the host's step.
 bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {

@@ -28,7 +28,11 @@
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
+#include "room/stage/AnchorFullScreen.h"
+#include "room/stage/AnchorMedia.h"
+#include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "room/users/AnchorBars.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
@@ -50,7 +54,11 @@ AnchorView::AnchorView()
       m_stage(std::make_unique<AnchorStage>(*this)),
       m_chatPanels(std::make_unique<AnchorChatPanels>(*this)),
       m_input(std::make_unique<AnchorInput>(*this)),
-      m_bars(std::make_unique<AnchorBars>(*this)) {
+      m_bars(std::make_unique<AnchorBars>(*this)),
+      m_seats(std::make_unique<AnchorSeats>(*this)),
+      m_media(std::make_unique<AnchorMedia>(*this)),
+      m_videoArea(std::make_unique<AnchorVideoArea>(*this)),
+      m_fullScreen(std::make_unique<AnchorFullScreen>(*this)) {
     RoomSession::makeCurrent(m_session);
 }
 
@@ -63,21 +71,39 @@ const std::shared_ptr<GiftInfoView>& AnchorView::giftInfo() const { return m_cha
 const std::shared_ptr<ChatToolView>& AnchorView::chattool() const { return m_input->chattool(); }
 const std::shared_ptr<platform::ui::PopoutMenu>& AnchorView::menu() const { return m_input->menu(); }
 
+const std::shared_ptr<platform::ui::View>& AnchorView::avplayserView() const { return m_videoArea->avplayserView(); }
+const std::shared_ptr<platform::ui::ScrollView>& AnchorView::avScrollView() const {
+    return m_videoArea->avScrollView();
+}
+const std::shared_ptr<platform::ui::Carousel>& AnchorView::carousel() const { return m_seats->carousel(); }
+void AnchorView::initAVPlayerView() { m_videoArea->initAVPlayerView(); }
+void AnchorView::floatAppear() { m_fullScreen->floatAppear(); }
+
+void AnchorView::viewDidAppear(bool animated) {
+    ViewController::viewDidAppear(animated);
+    restoreStartLocation();
+    m_fullScreen->screenDidAppear();
+}
+
+void AnchorView::resignInputFieldsForRotation() { m_bars->resignInputFields(); }
+
+void AnchorView::layOutForRotation(double width, double height) {
+    // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
+    // 140 and the gift picker 0, H, W, 398.
+    m_input->placeChatTool(height);
+    m_bars->placeNoticeView(height);
+    m_bars->placeLoudSpeakerTool(height);
+    m_input->placeFace(height);
+    if (const auto& picker = m_gifts->giftView())
+        picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
+    m_chatPanels->moveMiddle(239.5, 268, height - 268, false);
+}
+
 AnchorView::~AnchorView() {
     RoomSession::release(m_session.get());
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
-    if (m_lockBtnTimer) m_lockBtnTimer->invalidate();
     if (m_netTimer) m_netTimer->invalidate();
-    // The seat carousel stops asking, and a private-microphone alert still up goes with the screen.
-    if (m_carousel) {
-        m_carousel->setDelegate({});
-        m_carousel->setDataSource({});
-    }
-    if (m_privateAlertView) {
-        m_privateAlertView->setDelegate({});
-        m_privateAlertView->dismissWithClickedButtonIndexAnimated(0, false);
-    }
     if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
@@ -156,7 +182,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
                 onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); });
                 break;
             case ROOM_MSG_PRIVATE_MIC:
-                dealPrivatePhone(record.object<_TPrivateMicInfo>());
+                m_seats->dealPrivatePhone(record.object<_TPrivateMicInfo>());
                 break;
             case ROOM_MSG_SEARCH_USER:
                 searchUserAnswered(record);
@@ -207,13 +233,13 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             enterRoomFailedParam(nArg0, nArg1);
             break;
         case ROOM_MSG_FIRST_HOST:
-            anchorListLoaded(nArg0);
+            m_seats->anchorListLoaded(nArg0);
             break;
         case ROOM_MSG_HOST_SEATED:
-            anchorSeated(nArg0, nArg1);
+            m_seats->anchorSeated(nArg0, nArg1);
             break;
         case ROOM_MSG_HOST_LEFT:
-            if (RoomSocket_FindUser(nArg0) != nullptr) onCompereLeave(nArg0);
+            if (RoomSocket_FindUser(nArg0) != nullptr) m_media->onCompereLeave(nArg0);
             break;
         case ROOM_MSG_LUCKY_WIN:
             if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
@@ -238,7 +264,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             platform::log("WM_CHANGEAUDIO_STATES ");
             platform::log("=============");
             platform::logf("arg0 = {}, arg1 = {}", nArg0, nArg1);
-            onChangeAudioStatesStates(nArg0, nArg1);
+            m_media->onChangeAudioStatesStates(nArg0, nArg1);
             break;
         case ROOM_MSG_BROADCAST:
             if (!isCheck && m_bShowPubChat()) {

@@ -53,23 +53,22 @@ class AnchorInput;
 class AnchorBars;
 class RoomSession;
 class ChatToolView;
+class AnchorSeats;
+class AnchorMedia;
+class AnchorVideoArea;
+class AnchorFullScreen;
 namespace platform::ui {
 class Control;
 class Label;
 class PopoutMenu;
 class View;
 }  // namespace platform::ui
-// Host seats, media control, video area and audio/video switches (see the block below).
+// The views of the stage that other modules reach by name (see the block below).
 namespace platform::ui {
-class Button;
 class Carousel;
-class ExpandingButtonBar;
-class Image;
-class ImageView;
 class ScrollView;
 class View;
 }  // namespace platform::ui
-class AnchorVideoAreaAdapter;
 class Room;
 class RoomDelegate;
 class CVoiceInfo;
@@ -83,7 +82,6 @@ class CGiftItem;
 struct _TAVOddsRes;
 struct _TAVTempPost;
 struct _TChatFontInfo;
-struct _TPrivateMicInfo;
 
 // The mark of the last private line from a sender of level 10 or less (read by the send road
 // into the next chat record it sends).
@@ -195,27 +193,18 @@ public:
 
     // The handler's operations (on the road; each takes its record over and frees it), kept
     // with the part of the screen they serve: entry and leaving (AnchorView_Enter.cpp,
-    // AnchorView_Leave.cpp), seats and media (AnchorView_Seats.cpp, AnchorView_Media.cpp).
+    // AnchorView_Leave.cpp); the seat and host events are the stage's (seats(), media()).
     void connectRoomLost();
     void enterRoomSucceeded(int nBlockSysInfo);
     void enterRoomFailedParam(int result, int param);
-    void anchorListLoaded(int firstHostId);
-    void anchorSeated(int seat, int userId);
-    void onCompereLeave(int userId);
     void enterRoomFromRoad();
     void passwordRefused();
     void reconnectFromRoad();
     void roomClosed();
-    void onChangeAudioStatesStates(int userId, int state);
     void kickNotice(const std::optional<std::string>& text);
     void kickedOut(int minutes, const std::optional<std::string>& reason);
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
-    void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
-    // Media and floating controls (main thread; AnchorView_Media.cpp, AnchorView_FullScreen.cpp);
-    // the audio and video switches are the stage's (stage()).
-    void initFirstVideoShow(int userId);
-    void floatAppear();
 
     // ==== The message panels and tabs, the chat bar, emoticons, quick menu and person picker are
     // ==== the chat parts' (chatPanels(), input()); the bars and the colour-bar picker the bars
@@ -231,104 +220,33 @@ public:
     // The person chosen in the gift picker (its person button's tag; below 1 none).
     int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
     void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
-    // ==== Host seats, media control, host video area and microphone slots, room audio and
-    // ==== video switches (AnchorView_Seats.cpp, AnchorView_Media.cpp, AnchorView_VideoArea.cpp,
-    // ==== AnchorView_Switches.cpp). The media state itself is RoomMediaState.h.
+    // ==== The stage: seats, media, video area, switches and full screen (room/stage). The media
+    // ==== state itself is RoomMediaState.h. Main thread.
 public:
-    // Seats and seat pictures. The picture address of a user without token and with one.
-    static std::string showImageAddress(int userId);
-    static std::string showImageAddress(const std::string& userId, const std::string& token);
-    // A new picture token: a random number up to 2147483647 and the current minute ("mm").
-    static std::string makePictureToken();
-    // The token of the newest picture request of a user ("" when none).
-    std::string pictureToken(const std::string& userId) const;
-    void initAnchorList() {}
-    void getShowImage(const std::string& userId);
-    void delayGetShowImage(const std::string& userId);
-
-    // Media control (main thread unless said otherwise).
-    void changAVView();
-    void onChangeAnchor(int slot);
-    void upAnthorNameAndMic();
-    void placeLevelBadge();
-    // Draws the image into a bitmap of the given size (an image without pixels stays so).
-    static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
-                                                                  platform::ui::Size size);
-
-    // Video area and microphone slots.
+    // The screen on display: the full-screen part follows the device's orientation.
+    void viewDidAppear(bool animated) override;
+    AnchorSeats& seats() { return *m_seats; }
+    AnchorMedia& media() { return *m_media; }
+    AnchorVideoArea& videoArea() { return *m_videoArea; }
+    AnchorFullScreen& fullScreen() { return *m_fullScreen; }
+    // The stage's views and operations that other modules and the screen's life cycle reach by name.
+    const std::shared_ptr<platform::ui::View>& avplayserView() const;
+    const std::shared_ptr<platform::ui::ScrollView>& avScrollView() const;
+    const std::shared_ptr<platform::ui::Carousel>& carousel() const;
     void initAVPlayerView();
-    void initCarouselView();
-    void scrollViewwill();
-    void avScrollViewSetContentSet();
-    void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView);
-    void scrollViewDidEndDecelerating(platform::ui::ScrollView& scrollView);
-    void leftArrowAction();
-    void rightArrowAction();
-    void showPrivateAlertView();
-    std::shared_ptr<platform::ui::View> carouselViewForItemAtIndex(int index, std::shared_ptr<platform::ui::View> view);
-    void carouselDidSelectItemAtIndex(int index);
-    void singleTap();
-    // Up (true) raises, down lowers the music player's volume.
-    void handleSwipeFrom(bool up);
-    void collectButtonClick();
-    // The floating controls (AnchorView_FullScreen.cpp).
-    void floatHidden();
-    void lockBtnShow();
-    // The application music player's volume (0 to 1) that the swipes change.
-    static double musicPlayerVolume();
-    static void setMusicPlayerVolume(double volume);
-
-    // The video area's views (null before the view is loaded).
-    const std::shared_ptr<platform::ui::View>& avplayserView() const { return m_avplayserView; }
-    const std::shared_ptr<platform::ui::ScrollView>& avScrollView() const { return m_avScrollView; }
-    const std::shared_ptr<platform::ui::ImageView>& avmainImage() const { return m_avmainImage; }
-    const std::vector<std::shared_ptr<platform::ui::ImageView>>& imgViewArray() const { return m_imgViewArray; }
-    const std::shared_ptr<platform::ui::Carousel>& carousel() const { return m_carousel; }
-    const std::shared_ptr<platform::ui::ExpandingButtonBar>& expandingBar() const { return m_expandingBar; }
-    const std::shared_ptr<platform::ui::Button>& audioButton() const { return m_audioButton; }
-    const std::shared_ptr<platform::ui::Button>& videoButton() const { return m_videoButton; }
-    const std::shared_ptr<platform::ui::Button>& collectButton() const { return m_collectButton; }
-    const std::shared_ptr<platform::ui::Button>& videoStartBtn() const { return m_videoStartBtn; }
-    const std::shared_ptr<platform::ui::Button>& leftbtn() const { return m_leftbtn; }
-    const std::shared_ptr<platform::ui::Button>& rightbtn() const { return m_rightbtn; }
-    const std::shared_ptr<platform::ui::View>& briskoTitleBg() const { return m_briskoTitleBg; }
-    const std::shared_ptr<platform::ui::Label>& briskoTitleLabel() const { return m_briskoTitleLabel; }
+    void floatAppear();
+    // The title view's host line and fans count, which the stage fills (null before the view is loaded).
     const std::shared_ptr<platform::ui::Label>& anthorName() const { return m_anthorName; }
     const std::shared_ptr<platform::ui::Label>& fansLab() const { return m_fansLab; }
-    const std::shared_ptr<platform::ui::ImageView>& levelImageview() const { return m_levelImageview; }
-    const std::shared_ptr<platform::ui::AlertView>& privateAlertView() const { return m_privateAlertView; }
-    int currentPage() const { return m_currentPage; }
-    void setCurrentPage(int page) { m_currentPage = page; }
-    bool isBarOpen() const { return m_barOpen; }
-    // The seat carousel reloaded, queued on the main thread (any thread).
-    void reloadCarouselOnMain();
-
-private:
-    friend class AnchorVideoAreaAdapter;
-    void setPageImage(const std::shared_ptr<platform::ui::ImageView>& target, int page);
-    bool refuseWhenElsewhere();
-    bool vipRefused();
-
-    std::shared_ptr<AnchorVideoAreaAdapter> m_videoAreaAdapter;
-    std::shared_ptr<platform::ui::View> m_avplayserView;
-    std::shared_ptr<platform::ui::ImageView> m_avmainImage;
-    std::shared_ptr<platform::ui::ScrollView> m_avScrollView;
-    std::vector<std::shared_ptr<platform::ui::ImageView>> m_imgViewArray;
-    int m_currentPage = 0;
-    std::shared_ptr<platform::ui::ImageView> m_leftArrow, m_rightArrow, m_liveImageView, m_switchMicrophoneImageView;
-    std::shared_ptr<platform::ui::Button> m_leftbtn, m_rightbtn;
-    std::shared_ptr<platform::ui::ExpandingButtonBar> m_expandingBar;
-    std::shared_ptr<platform::ui::Button> m_videoButton, m_audioButton, m_collectButton, m_videoStartBtn;
-    std::shared_ptr<platform::ui::View> m_briskoTitleBg;
-    std::shared_ptr<platform::ui::Label> m_briskoTitleLabel;
-    std::shared_ptr<platform::ui::Carousel> m_carousel;
-    std::shared_ptr<platform::ui::ImageView> m_levelImageview;
-    std::shared_ptr<platform::ui::AlertView> m_privateAlertView;
-    bool m_barOpen = false;
-    // Guards m_randomDic: the seat events renew tokens on the handler's thread, the carousel
-    // reads them on the main thread.
-    mutable std::mutex m_randomDicMutex;
-    // ==== End of the seats, media and video-area block.
+    // A rotation of the video area in progress (set by the full-screen part).
+    bool isInRotateAnimation() const { return m_isInRotateAnimation; }
+    void setIsInRotateAnimation(bool v) { m_isInRotateAnimation = v; }
+    // The full-screen part's requests for a rotation: the keyboard down first, then (inside the
+    // rotation's animation) the three bars, the emoticons and the gift picker below the screen
+    // (width × height) and the tab strip and message panels at rest.
+    void resignInputFieldsForRotation();
+    void layOutForRotation(double width, double height);
+    // ==== End of the stage block.
 
     // ==== The parts of the screen (each states which thread may touch it) ====================
 public:
@@ -390,7 +308,6 @@ private:
     mutable std::mutex m_passwordMutex;
     std::optional<std::string> m_roomPwd;
     std::shared_ptr<platform::Timer> m_netTimer;
-    std::shared_ptr<platform::Timer> m_lockBtnTimer;
     std::shared_ptr<MAlertView> m_mAlert;
     std::shared_ptr<platform::ui::TextField> m_accountField;
     bool m_isInRightView = false;
@@ -398,7 +315,6 @@ private:
     bool m_isInRotateAnimation = false;
     int m_whichTool = 0;
     platform::ui::Point m_touchBeganPoint{};
-    platform::Value m_randomDic;
     std::shared_ptr<platform::ui::ViewController> m_briskoChatController;
     std::shared_ptr<platform::ui::Label> m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel;
 
@@ -413,43 +329,6 @@ private:
     std::atomic<int> m_giftPeopleSelectTag{0};
     bool m_isLandscape = false;
 
-    // ==== Full-screen video (AnchorView_FullScreen.cpp): the floating controls, the rotation
-    // ==== to full screen and the orientation lock. Main thread. The side actions are the side
-    // ==== part's (side()).
-public:
-    // Full screen and the orientation lock.
-    void viewDidAppear(bool animated) override;
-    void floatWillHidden();
-    void lockBtnHidden();
-    // Device orientation codes: 1 portrait, 2 upside down, 3 and 4 landscape, 5 face up.
-    void orientationChanged(int orientation);
-    void rotation_av(float angle);
-    void lockAction();
-    bool isShowFloatView() const { return m_isShowFloatView; }
-    int nowOrientation() const { return m_nowOrientation; }
-    bool isLocked() const { return m_isLocked; }
-    int lockOrientation() const { return m_lockOrientation; }
-    bool isInRotateAnimation() const { return m_isInRotateAnimation; }
-    const std::shared_ptr<platform::ui::View>& blackView() const { return m_blackView; }
-    const std::shared_ptr<platform::ui::View>& lockButtonBg() const { return m_lockButtonBg; }
-    const std::shared_ptr<platform::ui::Button>& lockButton() const { return m_lockButton; }
-    const std::shared_ptr<platform::Timer>& lockBtnTimer() const { return m_lockBtnTimer; }
-
-private:
-    // The input panels back below the screen before a rotation (the three bars, the emoticons
-    // and the gift picker).
-    void closeInputPanelsForRotation(double width, double height);
-    void setLockPictures(bool locked);
-    bool m_isShowFloatView = false;
-    int m_nowOrientation = 1;
-    bool m_isLocked = false;
-    int m_lockOrientation = 1;
-    bool m_lastOrientationIsFaceUp = false;
-    std::shared_ptr<void> m_orientationNotifications;  // the device's notifications, asked once
-    std::shared_ptr<platform::ui::View> m_blackView, m_lockButtonBg;
-    std::shared_ptr<platform::ui::Button> m_lockButton;
-    // ==== End of the side actions and full-screen block.
-
     // ==== The session and the parts (declared last: the parts go first, while the rest of the
     // ==== screen still stands).
     const std::shared_ptr<RoomSession> m_session;
@@ -463,4 +342,8 @@ private:
     const std::unique_ptr<AnchorChatPanels> m_chatPanels;
     const std::unique_ptr<AnchorInput> m_input;
     const std::unique_ptr<AnchorBars> m_bars;
+    const std::unique_ptr<AnchorSeats> m_seats;
+    const std::unique_ptr<AnchorMedia> m_media;
+    const std::unique_ptr<AnchorVideoArea> m_videoArea;
+    const std::unique_ptr<AnchorFullScreen> m_fullScreen;
 };

@@ -30,6 +30,7 @@
 #include "room/RoomNotifications.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorStage.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBKWorldPropsView.h"
@@ -112,7 +113,7 @@ void AnchorView::viewWillAppear(bool animated) {
     if (!UserStatus::getGlobalUserStatus()->hangupAnchorView() && !isInRoom())
         RoomSocketMessageCallback(WM_ENTER_ROOM_FEED, 0, 0, nullptr);
     // The floating controls show and hide themselves 3 s later.
-    onMain([](AnchorView& s) { s.floatAppear(); });
+    onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
     m_isInRoomView = true;
     {
         CAutoLock lock(&g_MicMutex);
@@ -130,9 +131,7 @@ void AnchorView::viewWillDisappear(bool animated) {
     platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
     m_isInRoomView = false;
     if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
-    // A screen off display (hung up) turns no more: viewDidAppear asks again.
-    center.removeObserversOf(this, platform::ui::Device::OrientationDidChangeNotification);
-    m_orientationNotifications.reset();
+    m_fullScreen->stopOrientationNotifications();
     if (auto nav = navigationController()) {
         auto bar = nav->navigationBar();
         if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)

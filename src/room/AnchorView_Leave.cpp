@@ -18,6 +18,8 @@
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/stage/AnchorFullScreen.h"
+#include "room/stage/AnchorMedia.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
@@ -95,7 +97,7 @@ void AnchorView::unHangup() {
             CAutoLock lock(&g_MicMutex);
             host = g_nAnchorUserid;
         }
-        if (host > 0) initFirstVideoShow(host);
+        if (host > 0) m_media->initFirstVideoShow(host);
         setM_bShowPubChat(true);
         m_chatLines->displaySystemInfo("您已取消挂机！");
         onMain([](AnchorView& s) { s.sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}})); });
@@ -165,8 +167,7 @@ void AnchorView::ExitHangupRoom() {
     platform::NotificationCenter::defaultCenter().post(notification::kUserUnhangup);
     setIsExitRoom(true);
     tearDownRoom();
-    if (m_lockBtnTimer && m_lockBtnTimer->isValid()) m_lockBtnTimer->invalidate();
-    m_lockBtnTimer.reset();
+    m_fullScreen->stopLockButtonTimer();
     m_gifts->cancelMarquees();
     platform::RunLoop::main().cancelPerforms(this);
     platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");

@@ -134,7 +134,6 @@ void AnchorView::viewDidLoad() {
     m_chatLines->setShouldShowSystemInfoInGiftView(false);
     setIsLoginInOtherPlace(false);
     setInWhichView(0);
-    m_randomDic = platform::Value(platform::Value::Dictionary{});
     app.setIdleTimerDisabled(true);
     m_users->resetPeopleNumArray();
 

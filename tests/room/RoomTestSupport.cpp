@@ -15,6 +15,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomSession.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "support/Wait.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ platform::Value person(int level, int vp, int managerLevel, std::string gender, 
 
 std::string levelBadgeOverlaps(AnchorView& anchor) {
     namespace ui = platform::ui;
-    const auto& badge = anchor.levelImageview();
+    const auto& badge = anchor.videoArea().levelImageview();
     const auto title = anchor.anthorName() ? anchor.anthorName()->superview() : nullptr;
     if (!badge || !title) return "no badge or title view";
     // The title view is centred in the bar: its points in the bar's.

@@ -8,7 +8,8 @@
 // process_cpu_percent keeps them). The time column is the module's CPU time, so the ratio
 // printed after the table compares it with the anchor: bare libavcodec + libswscale and
 // LAME decoding the same units to RGB24 and PCM, one after another. The counters named
-// after threads (main, media-udp, media-play, audio-queue) split the figure by thread.
+// after threads (main, media-udp, media-play, audio-queue) split the figure by thread, and
+// their waits_per_s say how often each thread went to sleep and was woken again.
 
 #include "media/CAVModuleIOS.h"
 #include "media/fixtures/MediaFixtures.h"
@@ -54,10 +55,24 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// CPU seconds of each live thread of the process, summed by thread name ("main" for the
-// main thread; threads left unnamed count as "other").
-std::map<std::string, double> CpuByThreadName() {
-    std::map<std::string, double> out;
+struct ThreadUse {
+    double cpuSeconds = 0;
+    double switches = 0;  // voluntary context switches: the thread's waits that ended
+};
+
+// The switch count in a /proc task status file.
+double VoluntarySwitches(const std::filesystem::path& status) {
+    std::ifstream in(status);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(line.find(':') + 1));
+    }
+    return 0;
+}
+
+// CPU seconds and waits of each live thread of the process, summed by thread name ("main"
+// for the main thread; threads left unnamed count as "other").
+std::map<std::string, ThreadUse> UseByThreadName() {
+    std::map<std::string, ThreadUse> out;
     const std::string program = [] {
         std::ifstream in("/proc/self/comm");
         std::string name;
@@ -72,7 +87,8 @@ std::map<std::string, double> CpuByThreadName() {
         std::ifstream(entry.path() / "schedstat") >> ns;
         if (entry.path().filename() == std::to_string(getpid())) name = "main";
         if (name == program) name = "other";
-        out[name] += ns * 1e-9;
+        out[name].cpuSeconds += ns * 1e-9;
+        out[name].switches += VoluntarySwitches(entry.path() / "status");
     }
     return out;
 }
@@ -113,8 +129,10 @@ void BM_StreamThroughModule(benchmark::State& state) {
     for (size_t i = 0; i < audio.size(); ++i) timeline.emplace(72 * static_cast<uint32_t>(i), std::make_pair(false, i));
 
     for (auto _ : state) {
-        auto device =
-            platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
+        // The sound card counts what it plays: keeping 30 s of it would add the card's copying
+        // and the growth of its record to the figure.
+        using Device = platform::media::RecordingAudioDevice;
+        auto device = Device::install(Device::Pace::RealTime, true, Device::Keep::CountOnly);
         peers::media::MediaPeer peer;
         auto parent = platform::ui::View::make({0, 0, 640, 240});
         auto* engine = static_cast<CAVModuleIOS*>(CreateAVModuleIOS());
@@ -127,7 +145,7 @@ void BM_StreamThroughModule(benchmark::State& state) {
         engine->OpenUser(kUser, parent, 320, 0, 320, 240);
         auto output = engine->GetOutput(kUser);
 
-        const auto threads0 = CpuByThreadName();
+        const auto threads0 = UseByThreadName();
         const double cpu0 = ProcessCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         double serverCpu = 0;
@@ -154,10 +172,12 @@ void BM_StreamThroughModule(benchmark::State& state) {
         server.join();
         const double process = ProcessCpuSeconds() - cpu0;
         const double cpu = process - serverCpu;
-        for (const auto& [name, seconds] : CpuByThreadName()) {
+        for (const auto& [name, use] : UseByThreadName()) {
+            if (name == "other") continue;
             const auto before = threads0.find(name);
-            const double spent = seconds - (before != threads0.end() ? before->second : 0.0);
-            if (name != "other") state.counters[name + "_percent"] = 100.0 * spent / kSeconds;
+            const ThreadUse start = before != threads0.end() ? before->second : ThreadUse{};
+            state.counters[name + "_percent"] = 100.0 * (use.cpuSeconds - start.cpuSeconds) / kSeconds;
+            state.counters[name + "_waits_per_s"] = (use.switches - start.switches) / kSeconds;
         }
         state.SetIterationTime(cpu);
         state.counters["wall_s"] = wall;

@@ -1,5 +1,6 @@
 #include "app/demo/DemoMedia.h"
 
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioQueue.h"
@@ -23,7 +24,8 @@ namespace media = platform::media;
 
 namespace {
 
-constexpr auto kPlayTimeout = std::chrono::seconds(20);
+// Stretched by the build's slowdown, as the steps' bounds are.
+constexpr auto kPlayTimeout = std::chrono::seconds(20) * platform::kBuildSlowdown;
 
 // What the OpenAL sinks of the step played, in order.
 struct Heard {

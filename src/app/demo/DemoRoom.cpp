@@ -17,6 +17,7 @@
 #include "base/CAutoLock.h"
 #include "core/models/Room.h"
 #include "core/session/UserStatus.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Charset.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -47,7 +48,8 @@
 
 namespace {
 
-constexpr auto kEnterTimeout = std::chrono::seconds(10);
+// Stretched by the build's slowdown, as the steps' bounds are.
+constexpr auto kEnterTimeout = std::chrono::seconds(10) * platform::kBuildSlowdown;
 constexpr int kRefusedCodes[] = {WM_ENTERROOM_FAILED, WM_MULTIROOM_PWDERROR, WM_ROOM_CLOSED};
 // The room screen's notices that leave the room when answered, and the button over the
 // room screen while it is slid aside for the online panel.

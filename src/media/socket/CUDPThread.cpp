@@ -1,4 +1,5 @@
 #include "media/socket/CUDPThread.h"
+#include "media/socket/CUDPUser.h"
 
 #include "media/util/AVUtil.h"
 #include "platform/foundation/Clock.h"

@@ -1,6 +1,7 @@
 #include "platform/media/OpenAlDevice.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramEnd.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -8,7 +9,12 @@
 namespace platform::media {
 
 OpenAlDevice& OpenAlDevice::shared() {
-    static auto* device = new OpenAlDevice();  // never destroyed: sounds may end during exit
+    // Never destroyed: sounds may end during exit.
+    static auto* device = [] {
+        auto* made = new OpenAlDevice();
+        ProgramEnd::enrol(ProgramEnd::Stage::Services, [made] { made->close(); });
+        return made;
+    }();
     return *device;
 }
 
@@ -30,6 +36,19 @@ bool OpenAlDevice::available() {
     }
     m_available = true;
     return true;
+}
+
+void OpenAlDevice::close() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_available) {
+        ALCcontext* context = alcGetCurrentContext();
+        ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
+        alcMakeContextCurrent(nullptr);
+        if (context != nullptr) alcDestroyContext(context);
+        if (device != nullptr) alcCloseDevice(device);
+    }
+    m_tried = false;
+    m_available = false;
 }
 
 }  // namespace platform::media

@@ -2,8 +2,8 @@
 
 namespace platform::media {
 
-std::shared_ptr<RecordingAudioDevice> RecordingAudioDevice::install(Pace pace, bool available) {
-    auto device = std::make_shared<RecordingAudioDevice>(pace, available);
+std::shared_ptr<RecordingAudioDevice> RecordingAudioDevice::install(Pace pace, bool available, Keep keep) {
+    auto device = std::make_shared<RecordingAudioDevice>(pace, available, keep);
     AudioSink::setFactory([device] { return device->makeSink(); });
     return device;
 }
@@ -11,7 +11,7 @@ std::shared_ptr<RecordingAudioDevice> RecordingAudioDevice::install(Pace pace, b
 void RecordingAudioDevice::uninstall() { AudioSink::setFactory(nullptr); }
 
 std::shared_ptr<AudioSink> RecordingAudioDevice::makeSink() {
-    auto sink = std::make_shared<RecordingAudioSink>(m_pace, m_available);
+    auto sink = std::make_shared<RecordingAudioSink>(m_pace, m_available, m_keep);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sinks.push_back(sink);
     return sink;

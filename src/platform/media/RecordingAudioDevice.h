@@ -14,13 +14,14 @@ namespace platform::media {
 class RecordingAudioDevice : public std::enable_shared_from_this<RecordingAudioDevice> {
 public:
     using Pace = RecordingAudioSink::Pace;
+    using Keep = RecordingAudioSink::Keep;
 
     // Installs a new device for the whole process and returns it.
-    static std::shared_ptr<RecordingAudioDevice> install(Pace pace, bool available = true);
+    static std::shared_ptr<RecordingAudioDevice> install(Pace pace, bool available = true, Keep keep = Keep::Bytes);
     // Restores the program's OpenAL sinks.
     static void uninstall();
 
-    explicit RecordingAudioDevice(Pace pace, bool available) : m_pace(pace), m_available(available) {}
+    RecordingAudioDevice(Pace pace, bool available, Keep keep) : m_pace(pace), m_available(available), m_keep(keep) {}
 
     std::vector<std::shared_ptr<RecordingAudioSink>> sinks() const;
     // The sinks that were opened successfully, in order.
@@ -31,6 +32,7 @@ private:
 
     const Pace m_pace;
     const bool m_available;
+    const Keep m_keep;
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<RecordingAudioSink>> m_sinks;
 };

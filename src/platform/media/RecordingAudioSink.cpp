@@ -15,7 +15,9 @@ bool RecordingAudioSink::open(const AudioFormat& format) {
 
 void RecordingAudioSink::finishHead() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_played.insert(m_played.end(), m_pending.front().data.begin(), m_pending.front().data.end());
+    if (m_keep == Keep::Bytes) {
+        m_played.insert(m_played.end(), m_pending.front().data.begin(), m_pending.front().data.end());
+    }
     ++m_playedBuffers;
     m_playedChanged.notify_all();
     m_pending.pop_front();

@@ -1,7 +1,8 @@
 #pragma once
 // A sink for tests: it keeps every buffer that finished playing, in order. At real-time
 // pace a buffer takes its own duration on the installed Clock (a manual clock moves it);
-// as fast as possible, a buffer finishes as soon as it is submitted.
+// as fast as possible, a buffer finishes as soon as it is submitted. A sink that only counts
+// keeps no bytes (for long runs that measure the player, not what it played).
 
 #include "platform/media/AudioSink.h"
 
@@ -16,9 +17,10 @@ namespace platform::media {
 class RecordingAudioSink final : public AudioSink {
 public:
     enum class Pace { RealTime, AsFastAsPossible };
+    enum class Keep { Bytes, CountOnly };
 
-    explicit RecordingAudioSink(Pace pace, bool deviceAvailable = true)
-        : m_pace(pace), m_deviceAvailable(deviceAvailable) {}
+    explicit RecordingAudioSink(Pace pace, bool deviceAvailable = true, Keep keep = Keep::Bytes)
+        : m_pace(pace), m_deviceAvailable(deviceAvailable), m_keep(keep) {}
 
     bool open(const AudioFormat& format) override;
     void submit(const uint8_t* data, size_t size) override;
@@ -31,7 +33,7 @@ public:
 
     // What the test reads (any thread).
     AudioFormat format() const;
-    std::vector<uint8_t> played() const;  // every finished buffer, concatenated
+    std::vector<uint8_t> played() const;  // every finished buffer, concatenated (none when counting only)
     size_t playedBuffers() const;
     // Waits (on the real clock) until `count` buffers finished; false after `timeout`.
     bool waitForPlayedBuffers(size_t count, std::chrono::milliseconds timeout) const;
@@ -48,6 +50,7 @@ private:
 
     const Pace m_pace;
     const bool m_deviceAvailable;
+    const Keep m_keep;
     // Playback state: touched only under the owning queue's lock.
     std::deque<Pending> m_pending;
     bool m_running = true;

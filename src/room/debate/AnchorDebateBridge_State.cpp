@@ -52,6 +52,9 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatPanels.h"
+#include "room/stage/AnchorMedia.h"
+#include "room/stage/AnchorSeats.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
@@ -288,9 +291,9 @@ void AnchorDebateBridge::briskoBegin() {
     if (debate && master >= 0) debate->setMasterID(master);
     if (debate) debate->briskoDidStart();
     const auto room = UserStatus::getGlobalUserStatus()->enterRoom();
-    if (const auto& title = m_screen.briskoTitleLabel())
+    if (const auto& title = m_screen.videoArea().briskoTitleLabel())
         title->setText(fmt::format("{}杠题:【{}】", room ? room->roomId() : 0, info->title));
-    if (const auto& titleBg = m_screen.briskoTitleBg()) titleBg->setHidden(false);
+    if (const auto& titleBg = m_screen.videoArea().briskoTitleBg()) titleBg->setHidden(false);
     bool moved = false;
     {
         CAutoLock lock(&g_MicMutex);
@@ -300,8 +303,8 @@ void AnchorDebateBridge::briskoBegin() {
         }
     }
     if (moved) {
-        m_screen.changAVView();
-        m_screen.reloadCarouselOnMain();
+        m_screen.media().changAVView();
+        m_screen.seats().reloadCarouselOnMain();
     }
     if (const auto& debateTab = m_screen.chatPanels().segment_right_btn()) {
         debateTab->setSelected(true);
@@ -317,8 +320,8 @@ void AnchorDebateBridge::briskoEnd() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (const auto& name = m_screen.anthorName()) name->setFrame(ui::Rect{0, 25, 170, 20});
     if (const auto& fans = m_screen.fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
-    m_screen.placeLevelBadge();
-    if (const auto& titleBg = m_screen.briskoTitleBg()) titleBg->setHidden(true);
+    m_screen.videoArea().placeLevelBadge();
+    if (const auto& titleBg = m_screen.videoArea().briskoTitleBg()) titleBg->setHidden(true);
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoDidFinish();
 }
 
@@ -451,7 +454,7 @@ void AnchorDebateBridge::DoUpdateGangzhuFans(const platform::Value& dic) {
     anthorName->setFrame(ui::Rect{30, 25, 80, 20});
     const ui::Rect name = anthorName->frame();
     fans->setFrame(ui::Rect{name.origin.x + name.size.width, 25, 80, 20});
-    m_screen.placeLevelBadge();
+    m_screen.videoArea().placeLevelBadge();
 }
 
 void AnchorDebateBridge::updateEndVotePrize(const platform::Value& dic) {

@@ -25,6 +25,7 @@
 #include "room/ReportViewController.h"
 #include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
 #include "shell/INewAccountChangePwdView.h"
@@ -145,7 +146,7 @@ void AnchorSide::createFavoriteRoomDidFinishLoadingWithResult(const std::optiona
     }
     if (m_favouriteToast) ui::Toast::showText("收藏房间成功!");
     UserStatus::getGlobalUserStatus()->setNeedUpdateFavoriteRoomList(true);
-    if (const auto& collect = m_screen.collectButton())
+    if (const auto& collect = m_screen.videoArea().collectButton())
         collect->setImageForState(ui::Image::imageNamed("RN_Collectioned"), ui::ControlStates::Normal);
 }
 

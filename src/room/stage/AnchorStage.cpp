@@ -20,6 +20,8 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/stage/AnchorMedia.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "shell/ShellNotifications.h"
 
 #include <fmt/format.h>
@@ -61,14 +63,14 @@ void AnchorStage::checkRoomVideoSet() {
 bool AnchorStage::isInWifi() { return platform::Reachability::shared().isWiFi(); }
 
 void AnchorStage::updateAudioButton() {
-    if (m_screen.audioButton())
-        m_screen.audioButton()->setImageForState(
+    if (m_screen.videoArea().audioButton())
+        m_screen.videoArea().audioButton()->setImageForState(
             ui::Image::imageNamed(g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"), ui::ControlStates::Normal);
 }
 
 void AnchorStage::updateVideoButton() {
-    if (m_screen.videoButton())
-        m_screen.videoButton()->setImageForState(
+    if (m_screen.videoArea().videoButton())
+        m_screen.videoArea().videoButton()->setImageForState(
             ui::Image::imageNamed(g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"), ui::ControlStates::Normal);
 }
 
@@ -96,7 +98,7 @@ void AnchorStage::closeRoomVideo() {
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
     }
     updateVideoButton();
-    if (auto button = m_screen.videoStartBtn()) {
+    if (auto button = m_screen.videoArea().videoStartBtn()) {
         button->setTransform(ui::AffineTransform::makeScale(1.3, 1.3));
         button->setAlpha(0);
         ui::View::animateWithDurationAnimations(kStartButtonSeconds, [button] {
@@ -115,7 +117,7 @@ void AnchorStage::openRoomVideo() {
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     updateVideoButton();
-    if (auto button = m_screen.videoStartBtn()) {
+    if (auto button = m_screen.videoArea().videoStartBtn()) {
         ui::View::animateWithDurationAnimations(kStartButtonSeconds, [button] {
             button->setTransform(ui::AffineTransform::makeScale(1.3, 1.3));
             button->setAlpha(0);
@@ -134,7 +136,7 @@ void AnchorStage::audioButtonClick() {
     else
         openRoomAudio();
     logFlags();
-    if (m_screen.expandingBar()) m_screen.expandingBar()->hideButtonsAnimated(true);
+    if (m_screen.videoArea().expandingBar()) m_screen.videoArea().expandingBar()->hideButtonsAnimated(true);
 }
 
 void AnchorStage::videoButtonClick() {
@@ -148,7 +150,7 @@ void AnchorStage::videoButtonClick() {
     else
         videoStartBtnClick();
     logFlags();
-    if (m_screen.expandingBar()) m_screen.expandingBar()->hideButtonsAnimated(true);
+    if (m_screen.videoArea().expandingBar()) m_screen.videoArea().expandingBar()->hideButtonsAnimated(true);
 }
 
 void AnchorStage::videoStartBtnClick() {
@@ -170,7 +172,7 @@ void AnchorStage::videoStartBtnClick() {
 void AnchorStage::closeRoomAudioWhenBkStartPlay() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_audioIsOpenBeforeBkStartPlay = g_bAudioOpen;
-    if (m_screen.audioButton()) m_screen.audioButton()->setEnabled(false);
+    if (m_screen.videoArea().audioButton()) m_screen.videoArea().audioButton()->setEnabled(false);
     bool module = false;
     {
         CAutoLock lock(&g_MicMutex);
@@ -184,7 +186,7 @@ void AnchorStage::closeRoomAudioWhenBkStartPlay() {
 
 void AnchorStage::openRoomAudioWhenBkStopPlay() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.audioButton()) m_screen.audioButton()->setEnabled(true);
+    if (m_screen.videoArea().audioButton()) m_screen.videoArea().audioButton()->setEnabled(true);
     bool module = false;
     {
         CAutoLock lock(&g_MicMutex);
@@ -223,7 +225,7 @@ void AnchorStage::endInterruption() {
     CORVINA_ASSERT_MAIN_THREAD();
     using Session = platform::media::AudioSession;
     openRoomAudioWhenBkStopPlay();
-    m_screen.changAVView();
+    m_screen.media().changAVView();
     auto& session = Session::sharedInstance();
     session.setCategory(Session::CategoryPlayback, Session::OptionMixWithOthers);
     session.setActive(true);

@@ -19,6 +19,7 @@
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/users/AnchorUsers.h"
+#include "shell/ShellNotifications.h"
 
 namespace ui = platform::ui;
 

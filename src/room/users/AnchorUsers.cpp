@@ -85,7 +85,7 @@ void AnchorUsers::userQuitRoom(int userId) {
     if (userId >= 1) {
         const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
         for (int64_t seat : seats)
-            if (seat == userId) m_screen.onCompereLeave(userId);
+            if (seat == userId) m_screen.media().onCompereLeave(userId);
     }
     auto status = UserStatus::getGlobalUserStatus();
     status->removeRoomUser(Map::Admins, key);

@@ -3,6 +3,7 @@
 // by xdotool: a click on a hall tile enters the room, the wheel scrolls, typed text (Chinese
 // too, and through the input method's preedit) reaches the chat bar, Return sends, Escape
 // leaves. The screens are small stand-ins of the hall and the room.
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Screen.h"
@@ -181,7 +182,7 @@ protected:
 
 TEST_F(DesktopWindowTest, ShowsTheScreenThenRedrawsOnlyWhatChanges) {
     EXPECT_GT(host->firstFrameAfter().count(), 0);
-    EXPECT_LT(host->firstFrameAfter(), std::chrono::seconds(5));
+    EXPECT_LT(host->firstFrameAfter(), std::chrono::seconds(5) * platform::kBuildSlowdown);
     const auto& tile = hall->tiles.front();
     const Point centre = tile->convertPointToView({10, 10}, nullptr);
     EXPECT_EQ(pixelAt(centre), (Rgba{255, 0, 0, 255}));

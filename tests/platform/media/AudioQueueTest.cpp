@@ -107,9 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Paces, AudioQueueTest,
                              return info.param == RecordingAudioSink::Pace::RealTime ? "RealTime" : "AsFastAsPossible";
                          });
 
+// On a sound card that counts what it plays without keeping it.
 TEST(AudioQueue, PausedQueueHoldsItsBuffersAndStopDropsThemWithoutCallbacks) {
     ScopedManualClock clock;
-    auto device = RecordingAudioDevice::install(RecordingAudioSink::Pace::RealTime);
+    auto device =
+        RecordingAudioDevice::install(RecordingAudioSink::Pace::RealTime, true, RecordingAudioSink::Keep::CountOnly);
     DoneLog log;
     auto queue = AudioQueue::newOutput(AudioFormat::pcm16(8000, 1), log.callback());
     ASSERT_TRUE(queue);
@@ -128,6 +130,7 @@ TEST(AudioQueue, PausedQueueHoldsItsBuffersAndStopDropsThemWithoutCallbacks) {
     clock->advance(1s);
     EXPECT_EQ(log.count(), 2u);
     EXPECT_EQ(device->openedSinks()[0]->playedBuffers(), 2u);
+    EXPECT_TRUE(device->openedSinks()[0]->played().empty());
     RecordingAudioDevice::uninstall();
 }
 

@@ -1,7 +1,9 @@
-// Sound through the desktop's sound server (a private PulseAudio null sink, its monitor the
-// default source): a 440 Hz tone played by an output audio queue through OpenAL, as the room
+// Sound through the desktop's sound server (a private PulseAudio null sink of the program's own,
+// its monitor the default source): a 440 Hz tone played by an output audio queue through OpenAL, as the room
 // plays its sound, comes back through OpenAL capture into a voice-post recording, at the level
 // it was played.
+#include "PrivateSoundServer.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/media/AudioQueue.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -31,6 +34,10 @@ constexpr double kRate = 44100;
 constexpr double kTone = 440;
 constexpr double kAmplitude = 0.5;  // of full scale: -9 dB as an RMS level
 
+// Buffers of 100 ms the player keeps queued: more in a slower build, where the queue's thread
+// gets its turns later.
+constexpr int kBuffers = 3 * platform::kBuildSlowdown;
+
 // Plays the tone until destroyed: each buffer handed back is refilled and enqueued again.
 class TonePlayer {
 public:
@@ -40,13 +47,15 @@ public:
             AudioFormat::pcm16(kRate, 1),
             [this](AudioQueue& queue, AudioQueueBuffer* buffer) { refill(queue, buffer); }, &status);
         if (!m_queue) return;
-        for (int i = 0; i < 3; ++i) refill(*m_queue, m_queue->allocateBuffer(4410 * 2));
+        for (int i = 0; i < kBuffers; ++i) refill(*m_queue, m_queue->allocateBuffer(4410 * 2));
         m_queue->start();
     }
     ~TonePlayer() {
         if (m_queue) m_queue->dispose();
     }
     bool playing() const { return m_queue != nullptr; }
+    // Buffers the output has played and handed back.
+    int played() const { return m_refills.load() - kBuffers; }
 
 private:
     void refill(AudioQueue& queue, AudioQueueBuffer* buffer) {
@@ -57,8 +66,10 @@ private:
                 std::lround(32767 * kAmplitude * std::sin(2 * std::numbers::pi * kTone * m_sample / kRate)));
         buffer->audioDataByteSize = static_cast<uint32_t>(count * 2);
         queue.enqueueBuffer(buffer);
+        ++m_refills;
     }
     std::unique_ptr<AudioQueue> m_queue;
+    std::atomic<int> m_refills = 0;
     uint64_t m_sample = 0;  // only the queue's thread refills once started
 };
 
@@ -88,19 +99,35 @@ Analysis analyse(const std::vector<int16_t>& samples, double rate) {
     return a;
 }
 
-TEST(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
+// One server for the whole program, started by the first case: the output device, once open,
+// stays open until the program's end (after the cases) closes it, and the server ends after that.
+// A machine without PulseAudio skips the cases.
+class SoundLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const soundtest::PrivateSoundServer server;
+        if (server.state() == soundtest::PrivateSoundServer::State::Missing) GTEST_SKIP() << server.problem();
+        ASSERT_EQ(server.state(), soundtest::PrivateSoundServer::State::Running) << server.problem();
+    }
+};
+
+TEST_F(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
     const auto file =
         std::filesystem::temp_directory_path() / ("corvina-loopback-" + std::to_string(::getpid()) + ".wav");
     TonePlayer tone;
     ASSERT_TRUE(tone.playing()) << "no sound output device";
+    // The recorder captures on its own thread: a meter timer looks at it, as a voice post's
+    // screen does. The recording starts once the tone reaches the sink (a fresh device takes a
+    // while to start).
+    auto meter = platform::Timer::scheduled(std::chrono::milliseconds(50), true, [](platform::Timer&) {});
+    ASSERT_TRUE(testsupport::runUntil([&] { return tone.played() > 0; }));
     std::string error;
     auto recorder = AudioRecorder::create(file, AudioRecorderSettings{kRate, 1, 16}, &error);
     ASSERT_TRUE(recorder) << error;
     ASSERT_TRUE(recorder->record());
-    // The recorder captures on its own thread: a meter timer looks at it, as a voice post's
-    // screen does.
-    auto meter = platform::Timer::scheduled(std::chrono::milliseconds(50), true, [](platform::Timer&) {});
-    ASSERT_TRUE(testsupport::runUntil([&] { return recorder->currentTime() >= 2.0; }));
+    // A capture stream that has just started may hand over a stretch of silence first (over a
+    // second in a slower build): the last second of the recording is judged.
+    ASSERT_TRUE(testsupport::runUntil([&] { return recorder->currentTime() >= 1.0 + platform::kBuildSlowdown; }));
     meter->invalidate();
     recorder->stop();
 
@@ -112,7 +139,7 @@ TEST(SoundLoopbackTest, ToneFromTheOutputComesBackThroughCaptureAtItsLevel) {
     const size_t count = info->dataSize / 2;
     std::vector<int16_t> samples(count);
     std::memcpy(samples.data(), bytes.data() + info->dataOffset, count * 2);
-    // The last second: the start may hold the silence before the tone reached the sink.
+    // The last second.
     ASSERT_GE(samples.size(), static_cast<size_t>(kRate));
     samples.erase(samples.begin(), samples.end() - static_cast<ptrdiff_t>(kRate));
     const Analysis a = analyse(samples, info->format.sampleRate);

@@ -39,6 +39,7 @@
 #include "room/RoomMediaState.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/debate/AnchorDebateBridge.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
 #include "shell/ShellNotifications.h"
@@ -640,7 +641,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_EQ(anchor->debateBridge().bkRoomInfo(), debate->briRoomInfo());
     // The debate tab is chosen, and with the start still ahead the countdown is refreshed.
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "countdown", "willEnd"}));
-    EXPECT_EQ(anchor->briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
+    EXPECT_EQ(anchor->videoArea().briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
     // The debate tab joined the strip (the three tabs share it) and its screen shows.
     EXPECT_FALSE(anchor->chatPanels().segment_right_btn()->isHidden());
     EXPECT_EQ(anchor->chatPanels().segment_right_btn()->superview(), anchor->chatPanels().segmentView());
@@ -648,7 +649,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_DOUBLE_EQ(anchor->chatPanels().segment_right_btn()->frame().origin.x, 2 * 320.0 / 3);
     EXPECT_FALSE(debate->view()->isHidden());
     EXPECT_EQ(anchor->inWhichView(), 2);
-    EXPECT_FALSE(anchor->briskoTitleBg()->isHidden());
+    EXPECT_FALSE(anchor->videoArea().briskoTitleBg()->isHidden());
     {
         CAutoLock lock(&g_MicMutex);
         EXPECT_EQ(g_nCurrentMicIndex, 0);
@@ -669,7 +670,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_EQ(anchor->debateBridge().bkStatus(), 7);
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 4);
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didFinish"}));
-    EXPECT_TRUE(anchor->briskoTitleBg()->isHidden());
+    EXPECT_TRUE(anchor->videoArea().briskoTitleBg()->isHidden());
 
     // A start time of fewer than 8 characters is not made current; the screen was cleared.
     cleared = false;

@@ -41,7 +41,11 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
+#include "room/stage/AnchorFullScreen.h"
+#include "room/stage/AnchorMedia.h"
+#include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "support/Wait.h"
 
 #include <fmt/format.h>
@@ -156,7 +160,7 @@ protected:
         anchor->session().roomInfo = nullptr;
         g_bAudioOpen = true;
         g_bVideoOpen = true;
-        AnchorView::setMusicPlayerVolume(0.5);
+        AnchorVideoArea::setMusicPlayerVolume(0.5);
         nav.reset();
         RecordingAudioDevice::uninstall();
         platform::Clock::install(clock.get());
@@ -190,7 +194,7 @@ protected:
             for (int i = 0; i < 3; ++i) g_bMicStatus[i] = i < static_cast<int>(speaking.size()) && speaking[i];
             g_nCurrentMicIndex = shown;
         }
-        anchor->changAVView();
+        anchor->media().changAVView();
         drain();
     }
 
@@ -413,7 +417,7 @@ TEST_F(RoomMediaTest, PrivateMicrophonesByLevelAndTheirRoomNumber) {
     EXPECT_EQ(seats().table[7], 0);
 
     UserStatus::getGlobalUserStatus()->setIsVIP(true);
-    anchor->carouselDidSelectItemAtIndex(6);
+    anchor->seats().carouselDidSelectItemAtIndex(6);
     drain();
     EXPECT_EQ(seats().shown, 6);
     EXPECT_EQ(seats().host, kRobot);
@@ -430,18 +434,18 @@ TEST_F(RoomMediaTest, AHostListRenewsTheTokensOfItsSeatsAndTheCarouselAsksForThe
     const std::string robot = defaults.stringForKey(std::to_string(kRobot));
     EXPECT_EQ(defaults.stringForKey(std::to_string(kLi)), "old");
     ASSERT_GE(zhang.size(), 3u);
-    EXPECT_EQ(anchor->pictureToken(std::to_string(kZhang)), zhang);
-    EXPECT_EQ(anchor->pictureToken(std::to_string(kRobot)), robot);
+    EXPECT_EQ(anchor->seats().pictureToken(std::to_string(kZhang)), zhang);
+    EXPECT_EQ(anchor->seats().pictureToken(std::to_string(kRobot)), robot);
     // The carousel's pictures carry the new tokens.
     const std::string path = fmt::format("/screenshot/3/{}.jpg", kZhang);
     ASSERT_TRUE(testsupport::runUntil([&] { return web.requestCount(path) > 0; }));
     const auto request = web.waitPath(path);
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->rawQuery, anchor->pictureToken(std::to_string(kZhang)));
+    EXPECT_EQ(request->rawQuery, anchor->seats().pictureToken(std::to_string(kZhang)));
     auto picture = std::dynamic_pointer_cast<ui::WebImageView>(anchor->carousel()->itemViewAtIndex(0)->viewWithTag(1));
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->imageURL(),
-              AnchorView::showImageAddress(std::to_string(kZhang), anchor->pictureToken(std::to_string(kZhang))));
+    EXPECT_EQ(picture->imageURL(), AnchorSeats::showImageAddress(std::to_string(kZhang),
+                                                                 anchor->seats().pictureToken(std::to_string(kZhang))));
     // An empty slot shows the placeholder and "暂无".
     ASSERT_TRUE(anchor->carousel()->itemViewAtIndex(1));
     auto empty = std::dynamic_pointer_cast<ui::Label>(anchor->carousel()->itemViewAtIndex(1)->viewWithTag(4));
@@ -466,63 +470,63 @@ TEST_F(RoomMediaTest, SlotMovesByArrowDragAndCarousel) {
     // A VIP user goes round: 12 → 0 to the right, 0 → 12 to the left.
     status->setIsVIP(true);
     showSlot({{0, kZhang}, {1, kLi}, {2, kRobot}}, {}, 12);
-    anchor->setCurrentPage(12);
-    anchor->rightArrowAction();
-    ASSERT_TRUE(testsupport::runUntil([&] { return seats().shown == 0 && anchor->currentPage() == 0; }));
+    anchor->videoArea().setCurrentPage(12);
+    anchor->videoArea().rightArrowAction();
+    ASSERT_TRUE(testsupport::runUntil([&] { return seats().shown == 0 && anchor->videoArea().currentPage() == 0; }));
     EXPECT_EQ(seats().host, kZhang);
     EXPECT_EQ(anchor->avScrollView()->contentOffset().x, 320);
-    anchor->leftArrowAction();
-    ASSERT_TRUE(testsupport::runUntil([&] { return seats().shown == 12 && anchor->currentPage() == 12; }));
+    anchor->videoArea().leftArrowAction();
+    ASSERT_TRUE(testsupport::runUntil([&] { return seats().shown == 12 && anchor->videoArea().currentPage() == 12; }));
     EXPECT_EQ(seats().host, 0);
 
     // Without VIP: no step right from slot 2, by arrow or drag; a step left from 1 is fine.
     status->setIsVIP(false);
     showSlot({{0, kZhang}, {1, kLi}, {2, kRobot}}, {}, 2);
-    anchor->setCurrentPage(2);
-    anchor->rightArrowAction();
+    anchor->videoArea().setCurrentPage(2);
+    anchor->videoArea().rightArrowAction();
     drain();
-    ASSERT_TRUE(anchor->privateAlertView());
-    EXPECT_EQ(anchor->privateAlertView()->tag(), 4002);
-    EXPECT_EQ(anchor->privateAlertView()->message(), "该私麦仅对VIP以上等级用户免费开放");
-    anchor->privateAlertView()->dismissWithClickedButtonIndexAnimated(1, false);
+    ASSERT_TRUE(anchor->videoArea().privateAlertView());
+    EXPECT_EQ(anchor->videoArea().privateAlertView()->tag(), 4002);
+    EXPECT_EQ(anchor->videoArea().privateAlertView()->message(), "该私麦仅对VIP以上等级用户免费开放");
+    anchor->videoArea().privateAlertView()->dismissWithClickedButtonIndexAnimated(1, false);
     anchor->avScrollView()->setContentOffset(ui::Point{640, 0});
-    anchor->scrollViewDidEndDecelerating(*anchor->avScrollView());
+    anchor->videoArea().scrollViewDidEndDecelerating(*anchor->avScrollView());
     drain();
     EXPECT_EQ(anchor->avScrollView()->contentOffset().x, 320);
     EXPECT_EQ(seats().shown, 2);
     showSlot({{0, kZhang}, {1, kLi}, {2, kRobot}}, {}, 1);
-    anchor->setCurrentPage(1);
-    anchor->leftArrowAction();
+    anchor->videoArea().setCurrentPage(1);
+    anchor->videoArea().leftArrowAction();
     ASSERT_TRUE(testsupport::runUntil([&] { return seats().shown == 0; }));
     EXPECT_EQ(seats().host, kZhang);
-    EXPECT_EQ(anchor->currentPage(), 0);
+    EXPECT_EQ(anchor->videoArea().currentPage(), 0);
 
     // The pages beside the centre.
     for (const auto& [page, right] : std::vector<std::pair<int, int>>{{11, 12}, {12, 0}, {0, 1}}) {
-        anchor->setCurrentPage(page);
-        anchor->scrollViewwill();
-        EXPECT_EQ(anchor->imgViewArray()[right]->frame().origin.x, 640) << page;
-        EXPECT_EQ(anchor->imgViewArray()[page]->frame().origin.x, 320) << page;
+        anchor->videoArea().setCurrentPage(page);
+        anchor->videoArea().scrollViewwill();
+        EXPECT_EQ(anchor->videoArea().imgViewArray()[right]->frame().origin.x, 640) << page;
+        EXPECT_EQ(anchor->videoArea().imgViewArray()[page]->frame().origin.x, 320) << page;
     }
 
     // Selecting the shown slot in the carousel changes nothing; an empty slot neither.
     const size_t logins = media.countCommand(1);
-    anchor->carouselDidSelectItemAtIndex(0);
-    anchor->carouselDidSelectItemAtIndex(5);
+    anchor->seats().carouselDidSelectItemAtIndex(0);
+    anchor->seats().carouselDidSelectItemAtIndex(5);
     drain();
     EXPECT_EQ(seats().shown, 0);
     EXPECT_EQ(media.countCommand(1), logins);
     // A private slot is for VIP users only.
-    anchor->carouselDidSelectItemAtIndex(3);
-    EXPECT_TRUE(anchor->privateAlertView()->isVisible());
+    anchor->seats().carouselDidSelectItemAtIndex(3);
+    EXPECT_TRUE(anchor->videoArea().privateAlertView()->isVisible());
 
     // Swipes on the video change the music player's volume.
     const std::vector<std::tuple<double, bool, double>> swipes = {
         {0.97, true, 1.0}, {0.03, false, 0.0}, {0.5, true, 0.55}, {0.5, false, 0.45}};
     for (const auto& [from, up, to] : swipes) {
-        AnchorView::setMusicPlayerVolume(from);
-        anchor->handleSwipeFrom(up);
-        EXPECT_NEAR(AnchorView::musicPlayerVolume(), to, 1e-9);
+        AnchorVideoArea::setMusicPlayerVolume(from);
+        anchor->videoArea().handleSwipeFrom(up);
+        EXPECT_NEAR(AnchorVideoArea::musicPlayerVolume(), to, 1e-9);
     }
 }
 
@@ -537,9 +541,9 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     EXPECT_FALSE(g_bAudioOpen);
     ASSERT_TRUE(waitStatus(kZhang, 1));
     center.post("CloseRoomAudioWhenBkStartPlay");
-    EXPECT_FALSE(anchor->audioButton()->isEnabled());
+    EXPECT_FALSE(anchor->videoArea().audioButton()->isEnabled());
     center.post("OpenRoomAudioWhenBkStopPlay");
-    EXPECT_TRUE(anchor->audioButton()->isEnabled());
+    EXPECT_TRUE(anchor->videoArea().audioButton()->isEnabled());
     EXPECT_FALSE(g_bAudioOpen);
     // With audio on, playback mutes and restores it.
     center.post("OpenRoomAudio");
@@ -554,7 +558,7 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWWAN);
     anchor->stage().videoButtonClick();
     EXPECT_FALSE(g_bVideoOpen);
-    EXPECT_EQ(anchor->videoStartBtn()->alpha(), 1);
+    EXPECT_EQ(anchor->videoArea().videoStartBtn()->alpha(), 1);
     ASSERT_TRUE(waitStatus(kZhang, 2));
     anchor->stage().videoButtonClick();
     drain();
@@ -615,7 +619,7 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
         CAutoLock lock(&g_MicMutex);
         g_AnchorIDList[1] = kLi;
     }
-    anchor->onChangeAnchor(1);
+    anchor->media().onChangeAnchor(1);
     ASSERT_TRUE(waitStatus(kLi, 0));
     EXPECT_EQ(seats().host, kLi);
 }
@@ -623,13 +627,13 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
 TEST_F(RoomMediaTest, WithoutAModuleEverySwitchDoesNothing) {
     ASSERT_TRUE(enter({}));
     AnchorView::FreeAVModule();
-    const auto audioPicture = anchor->audioButton()->imageForState(ui::ControlStates::Normal);
+    const auto audioPicture = anchor->videoArea().audioButton()->imageForState(ui::ControlStates::Normal);
     anchor->stage().closeRoomAudio();
     anchor->stage().closeRoomVideo();
-    anchor->changAVView();
+    anchor->media().changAVView();
     EXPECT_TRUE(g_bAudioOpen);
     EXPECT_TRUE(g_bVideoOpen);
-    EXPECT_EQ(anchor->audioButton()->imageForState(ui::ControlStates::Normal), audioPicture);
+    EXPECT_EQ(anchor->videoArea().audioButton()->imageForState(ui::ControlStates::Normal), audioPicture);
     EXPECT_EQ(engine(), nullptr);
 }
 
@@ -680,7 +684,7 @@ TEST_F(RoomMediaTest, HostEventsOnTheHandlerRaceSlotMovesOnTheMainThread) {
         }
     });
     for (int n = 0; n < 30; ++n) {
-        anchor->carouselDidSelectItemAtIndex(n % 3);
+        anchor->seats().carouselDidSelectItemAtIndex(n % 3);
         drain();
     }
     events.join();
@@ -697,7 +701,7 @@ TEST_F(RoomMediaTest, HostEventsOnTheHandlerRaceSlotMovesOnTheMainThread) {
 TEST_F(RoomMediaTest, AHundredSwitchesLeaveOneOutput) {
     ASSERT_TRUE(enter({{kZhang, 0}, {kLi, 1}, {kRobot, 2}}));
     for (int n = 1; n <= 100; ++n) {
-        anchor->carouselDidSelectItemAtIndex(n % 3);
+        anchor->seats().carouselDidSelectItemAtIndex(n % 3);
         drain();
     }
     EXPECT_EQ(seats().shown, 1);

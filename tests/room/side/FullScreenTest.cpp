@@ -12,6 +12,8 @@
 #include "platform/ui/views/Carousel.h"
 #include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
+#include "room/stage/AnchorFullScreen.h"
+#include "room/stage/AnchorVideoArea.h"
 
 #include <cmath>
 
@@ -72,14 +74,14 @@ TEST_F(FullScreenTest, LandscapeTurnsScalesAndCentresTheVideoArea) {
         turn(c.orientation);
         auto video = anchor->avplayserView();
         EXPECT_TRUE(anchor->isLandscape());
-        EXPECT_EQ(anchor->nowOrientation(), c.shown);
+        EXPECT_EQ(anchor->fullScreen().nowOrientation(), c.shown);
         EXPECT_EQ(video->center(), ui::Point(160, c.h));
         expectNear(video->transform(), turned(c.degrees, 4.0 / 3));
         EXPECT_NEAR(video->transform().a * video->transform().a + video->transform().b * video->transform().b, 16.0 / 9,
                     1e-5);
-        EXPECT_EQ(anchor->lockButtonBg()->center(), ui::Point(c.lockX, c.h));
-        EXPECT_EQ(anchor->blackView()->superview(), anchor->view());
-        EXPECT_EQ(anchor->blackView()->alpha(), 1);
+        EXPECT_EQ(anchor->fullScreen().lockButtonBg()->center(), ui::Point(c.lockX, c.h));
+        EXPECT_EQ(anchor->fullScreen().blackView()->superview(), anchor->view());
+        EXPECT_EQ(anchor->fullScreen().blackView()->alpha(), 1);
         EXPECT_EQ(anchor->carousel()->type(), ui::CarouselType::CoverFlow2);
         EXPECT_EQ(anchor->carousel()->frame(), ui::Rect(55, 120, 210, 120));
         EXPECT_TRUE(anchor->isInRotateAnimation());
@@ -89,38 +91,38 @@ TEST_F(FullScreenTest, LandscapeTurnsScalesAndCentresTheVideoArea) {
         turn(DeviceOrientation::Portrait);
         settleAnimation();
         EXPECT_FALSE(anchor->isLandscape());
-        EXPECT_EQ(anchor->nowOrientation(), 1);
+        EXPECT_EQ(anchor->fullScreen().nowOrientation(), 1);
         EXPECT_EQ(video->center(), ui::Point(160, 120));
         expectNear(video->transform(), ui::AffineTransform::identity());
-        EXPECT_EQ(anchor->lockButtonBg()->center(), ui::Point(160, 350));
-        EXPECT_FALSE(anchor->blackView()->superview());
+        EXPECT_EQ(anchor->fullScreen().lockButtonBg()->center(), ui::Point(160, 350));
+        EXPECT_FALSE(anchor->fullScreen().blackView()->superview());
         EXPECT_EQ(anchor->carousel()->type(), ui::CarouselType::Linear);
         EXPECT_EQ(anchor->carousel()->frame(), ui::Rect(55, 180, 280, 50));
     }
 }
 
 TEST_F(FullScreenTest, UpsideDownOnlyRestartsTheLockButtonsTimer) {
-    const auto before = anchor->lockBtnTimer();
+    const auto before = anchor->fullScreen().lockBtnTimer();
     turn(DeviceOrientation::PortraitUpsideDown);
-    ASSERT_TRUE(anchor->lockBtnTimer());
-    EXPECT_NE(anchor->lockBtnTimer(), before);
-    EXPECT_TRUE(anchor->lockBtnTimer()->isValid());
+    ASSERT_TRUE(anchor->fullScreen().lockBtnTimer());
+    EXPECT_NE(anchor->fullScreen().lockBtnTimer(), before);
+    EXPECT_TRUE(anchor->fullScreen().lockBtnTimer()->isValid());
     EXPECT_FALSE(anchor->isLandscape());
     EXPECT_FALSE(anchor->isInRotateAnimation());
     expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
     // Three seconds later the lock button and carousel fade out.
     advance(3.0);
     drain();
-    EXPECT_FALSE(anchor->lockBtnTimer());
+    EXPECT_FALSE(anchor->fullScreen().lockBtnTimer());
 }
 
 TEST_F(FullScreenTest, LyingFlatAndBackDoesNotTurnAgain) {
     turn(DeviceOrientation::LandscapeLeft);
     settleAnimation();
-    const auto timer = anchor->lockBtnTimer();
+    const auto timer = anchor->fullScreen().lockBtnTimer();
     turn(DeviceOrientation::FaceUp);
     turn(DeviceOrientation::LandscapeLeft);
-    EXPECT_EQ(anchor->lockBtnTimer(), timer);  // no rotation started
+    EXPECT_EQ(anchor->fullScreen().lockBtnTimer(), timer);  // no rotation started
     EXPECT_FALSE(anchor->isInRotateAnimation());
     // The next change turns as usual.
     turn(DeviceOrientation::Portrait);
@@ -145,18 +147,18 @@ TEST_F(FullScreenTest, NothingTurnsWhileThePanelOrTheWorldPropDialogIsOpen) {
 TEST_F(FullScreenTest, ALockHeldInLandscapeAndReleasedInPortraitTurnsBack) {
     turn(DeviceOrientation::LandscapeLeft);
     settleAnimation();
-    anchor->lockButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_TRUE(anchor->isLocked());
-    EXPECT_EQ(anchor->lockButton()->imageForState(ui::ControlStates::Normal)->name(), "lock_normal.png");
+    anchor->fullScreen().lockButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(anchor->fullScreen().isLocked());
+    EXPECT_EQ(anchor->fullScreen().lockButton()->imageForState(ui::ControlStates::Normal)->name(), "lock_normal.png");
     turn(DeviceOrientation::Portrait);
     settleAnimation();
     EXPECT_TRUE(anchor->isLandscape());  // held
-    EXPECT_EQ(anchor->lockOrientation(), 1);
-    EXPECT_EQ(anchor->lockButtonBg()->alpha(), 0.7);
+    EXPECT_EQ(anchor->fullScreen().lockOrientation(), 1);
+    EXPECT_EQ(anchor->fullScreen().lockButtonBg()->alpha(), 0.7);
 
-    anchor->lockButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_FALSE(anchor->isLocked());
-    EXPECT_EQ(anchor->lockButton()->imageForState(ui::ControlStates::Normal)->name(), "unlock_normal.png");
+    anchor->fullScreen().lockButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_FALSE(anchor->fullScreen().isLocked());
+    EXPECT_EQ(anchor->fullScreen().lockButton()->imageForState(ui::ControlStates::Normal)->name(), "unlock_normal.png");
     settleAnimation();
     EXPECT_FALSE(anchor->isLandscape());
     expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
@@ -175,21 +177,21 @@ TEST_F(FullScreenTest, InReviewModeTheReportButtonHidesInLandscape) {
 TEST_F(FullScreenTest, TheFloatingControlsHideThreeSecondsAfterTheLastAppearance) {
     auto bar = nav->navigationBar();
     auto& app = ui::Application::sharedApplication();
-    anchor->floatAppear();
-    EXPECT_TRUE(anchor->isShowFloatView());
+    anchor->fullScreen().floatAppear();
+    EXPECT_TRUE(anchor->fullScreen().isShowFloatView());
     EXPECT_EQ(bar->alpha(), 0.7);
     EXPECT_EQ(anchor->carousel()->alpha(), 1);
     EXPECT_FALSE(app.isStatusBarHidden());
     advance(2.0);
     drain();
-    anchor->floatAppear();
+    anchor->fullScreen().floatAppear();
     advance(2.5);
     drain();
-    EXPECT_TRUE(anchor->isShowFloatView());
+    EXPECT_TRUE(anchor->fullScreen().isShowFloatView());
     EXPECT_EQ(bar->alpha(), 0.7);
     advance(0.6);
     drain();
-    EXPECT_FALSE(anchor->isShowFloatView());
+    EXPECT_FALSE(anchor->fullScreen().isShowFloatView());
     EXPECT_EQ(bar->alpha(), 0);
     EXPECT_EQ(anchor->carousel()->alpha(), 0);
     EXPECT_TRUE(app.isStatusBarHidden());
@@ -200,13 +202,13 @@ TEST_F(FullScreenTest, TheFloatingControlsHideThreeSecondsAfterTheLastAppearance
 TEST_F(FullScreenTest, TheControlsShownOnEntryHideByThemselves) {
     auto bar = nav->navigationBar();
     auto& app = ui::Application::sharedApplication();
-    EXPECT_TRUE(anchor->isShowFloatView());
+    EXPECT_TRUE(anchor->fullScreen().isShowFloatView());
     EXPECT_EQ(bar->alpha(), 0.7);
     EXPECT_FALSE(app.isStatusBarHidden());
     EXPECT_TRUE(bar->isTranslucent());
     advance(3.0);
     drain();
-    EXPECT_FALSE(anchor->isShowFloatView());
+    EXPECT_FALSE(anchor->fullScreen().isShowFloatView());
     EXPECT_EQ(bar->alpha(), 0);
     EXPECT_EQ(anchor->carousel()->alpha(), 0);
     EXPECT_TRUE(app.isStatusBarHidden());
@@ -241,21 +243,21 @@ TEST_F(FullScreenTest, AHungUpRoomDoesNotTurn) {
 }
 
 TEST_F(FullScreenTest, ATapOnTheVideoShowsOrHidesTheControls) {
-    ASSERT_TRUE(anchor->isShowFloatView());  // shown on entry
-    anchor->singleTap();
-    EXPECT_FALSE(anchor->isShowFloatView());
-    anchor->singleTap();
-    EXPECT_TRUE(anchor->isShowFloatView());
-    anchor->singleTap();
-    EXPECT_FALSE(anchor->isShowFloatView());
+    ASSERT_TRUE(anchor->fullScreen().isShowFloatView());  // shown on entry
+    anchor->videoArea().singleTap();
+    EXPECT_FALSE(anchor->fullScreen().isShowFloatView());
+    anchor->videoArea().singleTap();
+    EXPECT_TRUE(anchor->fullScreen().isShowFloatView());
+    anchor->videoArea().singleTap();
+    EXPECT_FALSE(anchor->fullScreen().isShowFloatView());
     // In landscape the tap shows the carousel for three seconds.
     turn(DeviceOrientation::LandscapeLeft);
     settleAnimation();
-    anchor->singleTap();
-    EXPECT_TRUE(anchor->isShowFloatView());
+    anchor->videoArea().singleTap();
+    EXPECT_TRUE(anchor->fullScreen().isShowFloatView());
     EXPECT_EQ(anchor->carousel()->alpha(), 1);
     advance(3.0);
     drain();
-    EXPECT_FALSE(anchor->isShowFloatView());
+    EXPECT_FALSE(anchor->fullScreen().isShowFloatView());
     EXPECT_EQ(anchor->carousel()->alpha(), 0);
 }

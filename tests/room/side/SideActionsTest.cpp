@@ -20,6 +20,7 @@
 #include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/login/LoginViewController.h"
 
@@ -284,7 +285,7 @@ struct FavouritesTest : roomtest::RoomScreenTest {
         return out;
     }
     std::string collectImage() const {
-        auto image = screen->collectButton()->imageForState(ui::ControlStates::Normal);
+        auto image = screen->videoArea().collectButton()->imageForState(ui::ControlStates::Normal);
         return image ? image->name() : std::string();
     }
     // A room screen loaded now, with the session above.
@@ -323,12 +324,12 @@ TEST_F(FavouritesTest, TheQueryForAnotherRoomChangesNothing) {
 TEST_F(FavouritesTest, TheCollectButtonAddsTheRoomAndSaysSo) {
     load();
     // A refusal of the user's own request shows its text.
-    screen->collectButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    screen->videoArea().collectButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(runUntil([] { return !toastTexts().empty(); }));
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"收藏房间失败"});
 
     *favourite = true;
-    screen->collectButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    screen->videoArea().collectButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(runUntil([] { return toastTexts().size() == 2; }));
     EXPECT_EQ(toastTexts().back(), "收藏房间成功!");
     const auto asked = favouriteRequests();

@@ -1,17 +1,20 @@
-// Room media control: the media module of the room screen, started for the room's media
-// server and streams, showing one host at a time in the video area, and following the host
-// events (a host shown first, switched to, speaking or silent, leaving his microphone).
+// The room's media: the media module of the room screen, started for the room's media server
+// and streams, showing one host at a time in the video area, and following the host events (a
+// host shown first, switched to, speaking or silent, leaving his microphone).
 //
 // Locks: every module call, and every read or write of the seat table, the shown slot and
 // host and the speaking flags, is made under g_MicMutex, so no two module calls overlap and
 // the handler's thread and the main thread see one state. The handler's thread may hold
 // g_HandleMessageMutex when it takes g_MicMutex; nothing here takes them the other way.
 
+#include "room/stage/AnchorMedia.h"
+
 #include "room/AnchorView.h"
 
 #include "base/CAutoLock.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/Label.h"
@@ -25,6 +28,8 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/stage/AnchorSeats.h"
+#include "room/stage/AnchorVideoArea.h"
 
 #include <fmt/format.h>
 
@@ -110,7 +115,7 @@ void setDefaultFrameLocked(const MediaPlan& p) {
     const int w = p.width, h = p.height;
     if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxDefaultPixels) return;
     auto picture = ui::Image::imageNamed(g_bVideoOpen ? "video_loading.png" : "video_Basket.png");
-    auto drawn = AnchorView::reSizeImageToSize(picture, ui::Size{static_cast<double>(w), static_cast<double>(h)});
+    auto drawn = AnchorMedia::reSizeImageToSize(picture, ui::Size{static_cast<double>(w), static_cast<double>(h)});
     std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
     if (drawn && drawn->hasPixels() && drawn->pixels()->width == w && drawn->pixels()->height == h) {
         const auto& px = *drawn->pixels();
@@ -137,12 +142,15 @@ void openShownLocked(const std::shared_ptr<ui::ScrollView>& parent, bool videoOp
 
 }  // namespace
 
-std::shared_ptr<ui::Image> AnchorView::reSizeImageToSize(const std::shared_ptr<ui::Image>& image, ui::Size size) {
+AnchorMedia::AnchorMedia(AnchorView& screen) : m_screen(screen) {}
+
+std::shared_ptr<ui::Image> AnchorMedia::reSizeImageToSize(const std::shared_ptr<ui::Image>& image, ui::Size size) {
     if (!image) return nullptr;
     return image->drawnInCanvas(size, ui::Rect{0, 0, size.width, size.height});
 }
 
-void AnchorView::initFirstVideoShow(int userId) {
+void AnchorMedia::initFirstVideoShow(int userId) {
+    CORVINA_ASSERT_MAIN_THREAD();
     CAutoLock lock(&g_MicMutex);
     MediaPlan plan;
     if (!readPlan(plan)) return;
@@ -166,12 +174,13 @@ void AnchorView::initFirstVideoShow(int userId) {
         }
     }
     if (g_nAnchorUserid == 0) return;  // not on a public microphone
-    onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
-    openShownLocked(m_avScrollView, g_bVideoOpen);
-    reloadCarouselOnMain();
+    m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
+    openShownLocked(m_screen.videoArea().avScrollView(), g_bVideoOpen);
+    m_screen.seats().reloadCarouselOnMain();
 }
 
-void AnchorView::changAVView() {
+void AnchorMedia::changAVView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
         if (g_pAVModule == nullptr) return;
@@ -196,13 +205,15 @@ void AnchorView::changAVView() {
                 platform::logf("播放公麦 {} ID {}", slot, user);
             else
                 platform::logf("播放私麦 {}, ID {}", slot - 2, user);
-            openShownLocked(m_avScrollView, m_isInBackGround ? false : g_bVideoOpen.load());
+            openShownLocked(m_screen.videoArea().avScrollView(),
+                            m_screen.isInBackGround() ? false : g_bVideoOpen.load());
         }
     }
-    onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+    m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
 }
 
-void AnchorView::onChangeAnchor(int slot) {
+void AnchorMedia::onChangeAnchor(int slot) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::log("onChangeAnchor");
     if (slot < 0 || slot >= kMicSlotCount) return;
     int user = 0;
@@ -239,11 +250,11 @@ void AnchorView::onChangeAnchor(int slot) {
         changAVView();
     }
     const std::string key = std::to_string(user);
-    getShowImage(key);
-    delayGetShowImage(key);
+    m_screen.seats().getShowImage(key);
+    m_screen.seats().delayGetShowImage(key);
 }
 
-void AnchorView::onChangeAudioStatesStates(int userId, int state) {
+void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
     CAutoLock lock(&g_MicMutex);
     int index = -1;
     for (int i = 0; i < 3; ++i) {
@@ -264,24 +275,24 @@ void AnchorView::onChangeAudioStatesStates(int userId, int state) {
         const bool shownSpeaks = shown < 0 || shown > 2 || g_bMicStatus[shown];
         if (shownSpeaks) {
             platform::logf("g_nCurrentMicIndex = {}, g_bMicStatus[g_nCurrentMicIndex] == true", shown);
-            onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+            m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
         } else {
             platform::logf("g_nCurrentMicIndex = {}, g_bMicStatus[g_nCurrentMicIndex] == false", shown);
-            onMain([index](AnchorView& s) { s.onChangeAnchor(index); });
+            m_screen.onMain([index](AnchorView& s) { s.media().onChangeAnchor(index); });
         }
         return;
     }
     if (index != shown) return;
     const int previous = (index + 2) % 3, next = (index + 1) % 3;
     if (g_bMicStatus[previous])
-        onMain([previous](AnchorView& s) { s.onChangeAnchor(previous); });
+        m_screen.onMain([previous](AnchorView& s) { s.media().onChangeAnchor(previous); });
     else if (g_bMicStatus[next])
-        onMain([next](AnchorView& s) { s.onChangeAnchor(next); });
+        m_screen.onMain([next](AnchorView& s) { s.media().onChangeAnchor(next); });
     else
-        onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+        m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
 }
 
-void AnchorView::onCompereLeave(int userId) {
+void AnchorMedia::onCompereLeave(int userId) {
     enum class Move { None, Previous, Next, Alone };
     Move move = Move::None;
     {
@@ -315,18 +326,18 @@ void AnchorView::onCompereLeave(int userId) {
             --g_nAnchorCount;
         } else {
             if (move == Move::Previous)
-                onMain([direct = shown == 0](AnchorView& s) {
+                m_screen.onMain([direct = shown == 0](AnchorView& s) {
                     if (direct)
-                        s.changAVView();
+                        s.media().changAVView();
                     else
-                        s.leftArrowAction();
+                        s.videoArea().leftArrowAction();
                 });
             if (move == Move::Next)
-                onMain([direct = shown == 2](AnchorView& s) {
+                m_screen.onMain([direct = shown == 2](AnchorView& s) {
                     if (direct)
-                        s.changAVView();
+                        s.media().changAVView();
                     else
-                        s.rightArrowAction();
+                        s.videoArea().rightArrowAction();
                 });
             for (int i = 0; i < 3; ++i) {
                 if (g_AnchorIDList[i] == userId) {
@@ -339,13 +350,14 @@ void AnchorView::onCompereLeave(int userId) {
         }
     }
     if (move == Move::Alone) {
-        onMain([](AnchorView& s) { s.upAnthorNameAndMic(); });
+        m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
         return;
     }
-    reloadCarouselOnMain();
+    m_screen.seats().reloadCarouselOnMain();
 }
 
-void AnchorView::upAnthorNameAndMic() {
+void AnchorMedia::upAnthorNameAndMic() {
+    CORVINA_ASSERT_MAIN_THREAD();
     int user = 0, slot = 0;
     {
         CAutoLock lock(&g_MicMutex);
@@ -361,17 +373,21 @@ void AnchorView::upAnthorNameAndMic() {
         name = copy.m_sName;
         level = copy.m_nLevel;
     }
-    if (!m_anthorName) return;
-    m_anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name)
-                                    : fmt::format("私麦{}:{}", slot - 2, name));
-    const bool withFans = slot == 0 && m_fansLab && !m_fansLab->text().empty();
+    const auto& anthorName = m_screen.anthorName();
+    const auto& fansLab = m_screen.fansLab();
+    if (!anthorName) return;
+    anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name)
+                                  : fmt::format("私麦{}:{}", slot - 2, name));
+    const bool withFans = slot == 0 && fansLab && !fansLab->text().empty();
     if (withFans) {
-        m_anthorName->setFrame(ui::Rect{30, 25, 80, 20});
-        m_fansLab->setFrame(ui::Rect{110, 25, 80, 20});
+        anthorName->setFrame(ui::Rect{30, 25, 80, 20});
+        fansLab->setFrame(ui::Rect{110, 25, 80, 20});
     } else {
-        m_anthorName->setFrame(ui::Rect{0, 25, 170, 20});
-        if (m_fansLab) m_fansLab->setFrame(ui::Rect{0, 0, 0, 0});
+        anthorName->setFrame(ui::Rect{0, 25, 170, 20});
+        if (fansLab) fansLab->setFrame(ui::Rect{0, 0, 0, 0});
     }
-    if (m_levelImageview) m_levelImageview->setImage(ui::Image::imageNamed(fmt::format("lv{}.png", level)));
-    placeLevelBadge();
+    auto& area = m_screen.videoArea();
+    if (const auto& badge = area.levelImageview())
+        badge->setImage(ui::Image::imageNamed(fmt::format("lv{}.png", level)));
+    area.placeLevelBadge();
 }

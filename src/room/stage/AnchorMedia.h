@@ -1,0 +1,48 @@
+#pragma once
+// The room screen's media: the media module started for the room's media server and streams,
+// one host shown at a time in the video area, and the host events (a host shown first, switched
+// to, speaking or silent, leaving his microphone). Owned by the room screen
+// (AnchorView::media()), which it never outlives. The module and the seat table are the room's
+// media state (RoomMediaState.h).
+//
+// Threads: the host events (onChangeAudioStatesStates, onCompereLeave) run on the room event
+// worker under g_HandleMessageMutex and move their screen work to the main thread; everything
+// else belongs to the main thread and checks it. Every module call, and every read or write of
+// the seat table, the shown slot and host and the speaking flags, is made under g_MicMutex.
+
+#include "platform/ui/views/Geometry.h"
+
+#include <memory>
+
+class AnchorView;
+namespace platform::ui {
+class Image;
+}
+
+class AnchorMedia {
+public:
+    explicit AnchorMedia(AnchorView& screen);
+    AnchorMedia(const AnchorMedia&) = delete;
+    AnchorMedia& operator=(const AnchorMedia&) = delete;
+
+    // Draws the image into a bitmap of the given size (an image without pixels stays so).
+    static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
+                                                                  platform::ui::Size size);
+
+    // The module made and started if need be, then the user shown when he sits on a public
+    // microphone.
+    void initFirstVideoShow(int userId);
+    // A new media connection for the shown slot (a private microphone is its own room).
+    void changAVView();
+    // The host of the slot shown (a first show starts the module).
+    void onChangeAnchor(int slot);
+    // The title's host line ("公麦N:" or "私麦N:" and his name) and his level badge.
+    void upAnthorNameAndMic();
+
+    // The host events.
+    void onChangeAudioStatesStates(int userId, int state);
+    void onCompereLeave(int userId);
+
+private:
+    AnchorView& m_screen;
+};
