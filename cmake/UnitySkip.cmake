@@ -41,7 +41,7 @@ set(CORVINA_UNITY_SKIP
   src/protocol/room/CRoomSocket_Users.cpp
   src/protocol/room/RoomSocket.cpp
   src/room/AnchorView_Enter.cpp
-  src/room/AnchorView_Input.cpp
+  src/room/chat/AnchorInput.cpp
   src/room/stage/AnchorStage.cpp
   src/room/stage/AnchorVideoArea.cpp
   src/room/LoudSpeaker.cpp

@@ -20,7 +20,10 @@
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
@@ -30,6 +33,7 @@
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
+#include "room/users/AnchorBars.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
 
@@ -40,26 +44,32 @@
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
 AnchorView::AnchorView()
-    : m_gifts(std::make_unique<AnchorGifts>(*this)),
+    : m_session(std::make_shared<RoomSession>()),
+      m_gifts(std::make_unique<AnchorGifts>(*this)),
       m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
       m_side(std::make_unique<AnchorSide>(*this)),
       m_users(std::make_unique<AnchorUsers>(*this)),
       m_sendRoad(std::make_unique<AnchorSendRoad>(*this)),
       m_chatLines(std::make_unique<AnchorChatLines>(*this)),
       m_stage(std::make_unique<AnchorStage>(*this)),
+      m_chatPanels(std::make_unique<AnchorChatPanels>(*this)),
+      m_input(std::make_unique<AnchorInput>(*this)),
+      m_bars(std::make_unique<AnchorBars>(*this)),
       m_seats(std::make_unique<AnchorSeats>(*this)),
       m_media(std::make_unique<AnchorMedia>(*this)),
       m_videoArea(std::make_unique<AnchorVideoArea>(*this)),
-      m_fullScreen(std::make_unique<AnchorFullScreen>(*this)) {}
+      m_fullScreen(std::make_unique<AnchorFullScreen>(*this)) {
+    RoomSession::makeCurrent(m_session);
+}
 
 platform::Value AnchorView::people_num_array() const { return m_users->people_num_array(); }
 
 const std::shared_ptr<GiftView>& AnchorView::giftView() const { return m_gifts->giftView(); }
 
-void AnchorView::recharge(const std::string& parameter) { m_side->recharge(parameter); }
-void AnchorView::showWeb(const std::string& parameter) { m_side->showWeb(parameter); }
-void AnchorView::showReportView() { m_side->showReportView(); }
-void AnchorView::openOrCloseWorldPropsAnimation() { m_side->openOrCloseWorldPropsAnimation(); }
+const std::shared_ptr<PublicChatView>& AnchorView::pubchat() const { return m_chatPanels->pubchat(); }
+const std::shared_ptr<GiftInfoView>& AnchorView::giftInfo() const { return m_chatPanels->giftInfo(); }
+const std::shared_ptr<ChatToolView>& AnchorView::chattool() const { return m_input->chattool(); }
+const std::shared_ptr<platform::ui::PopoutMenu>& AnchorView::menu() const { return m_input->menu(); }
 
 const std::shared_ptr<platform::ui::View>& AnchorView::avplayserView() const { return m_videoArea->avplayserView(); }
 const std::shared_ptr<platform::ui::ScrollView>& AnchorView::avScrollView() const {
@@ -75,27 +85,22 @@ void AnchorView::viewDidAppear(bool animated) {
     m_fullScreen->screenDidAppear();
 }
 
-void AnchorView::resignInputFieldsForRotation() { resignInputFields(); }
+void AnchorView::resignInputFieldsForRotation() { m_bars->resignInputFields(); }
 
 void AnchorView::layOutForRotation(double width, double height) {
     // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
     // 140 and the gift picker 0, H, W, 398.
-    placeChatTool(height);
-    placeNoticeView(height);
-    placeLoudSpeakerTool(height);
-    placeFace(height);
+    m_input->placeChatTool(height);
+    m_bars->placeNoticeView(height);
+    m_bars->placeLoudSpeakerTool(height);
+    m_input->placeFace(height);
     if (const auto& picker = m_gifts->giftView())
         picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
-    moveMiddle(239.5, 268, height - 268, false);
+    m_chatPanels->moveMiddle(239.5, 268, height - 268, false);
 }
 
 AnchorView::~AnchorView() {
-    // The panels outlive no screen: they stop asking this one.
-    if (m_pubchat) m_pubchat->setDelegate({});
-    if (m_privatechat) m_privatechat->setDelegate({});
-    if (m_loudspeaker) m_loudspeaker->setDelegate({});
-    if (m_giftInfo) m_giftInfo->setDelegate({});
-    if (m_chattool) m_chattool->setDelegate({});
+    RoomSession::release(m_session.get());
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
     if (m_netTimer) m_netTimer->invalidate();

@@ -19,8 +19,6 @@
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/views/Color.h"
-#include "room/ChatPanelDelegates.h"
-#include "room/ChatToolView.h"
 #include "shell/IAnchorView.h"
 
 #include <atomic>
@@ -51,18 +49,19 @@ class AnchorUsers;
 class AnchorSendRoad;
 class AnchorChatLines;
 class AnchorStage;
+class AnchorChatPanels;
+class AnchorInput;
+class AnchorBars;
+class RoomSession;
+class ChatToolView;
 class AnchorSeats;
 class AnchorMedia;
 class AnchorVideoArea;
 class AnchorFullScreen;
-// The user lists and bars block.
-class NoticeView;
-class LoudSpeaker;
-class ColorBarView;
-class AnchorBarsAdapter;
 namespace platform::ui {
 class Control;
 class Label;
+class PopoutMenu;
 class View;
 }  // namespace platform::ui
 // The views of the stage that other modules reach by name (see the block below).
@@ -90,19 +89,11 @@ struct _TChatFontInfo;
 extern std::atomic<int> g_nPrivateSenderMark;
 // The automatic robot chat has been opened once in this run.
 extern std::atomic<bool> g_bRobotTalkStarted;
-// The chat flag the send road copies into every outgoing chat line (1 once a screen loaded).
-extern std::atomic<int> g_nChatMark;
 
 class AnchorView : public platform::ui::ViewController,
                    public IAnchorView,
                    public platform::ui::AlertViewDelegate,
-                   public platform::ui::TextFieldDelegate,
-                   public PublicChatViewDelegate,
-                   public PrivateChatViewDelegate,
-                   public GiftInfoViewDelegate,
-                   public LoudSpeakerViewDelegate,
-                   public ChatToolViewDelegate,
-                   public platform::ui::PopoutMenuDelegate {
+                   public platform::ui::TextFieldDelegate {
 public:
     // The screen may be made on any thread: making it touches no view.
     static std::shared_ptr<AnchorView> make();
@@ -204,12 +195,6 @@ public:
     platform::Value senditemDic() const;
     void setSenditemDic(platform::Value dic);
 
-    // Chat and system lines are the chat-line part's (chatLines()); their requests to the screen:
-    // Main thread: the private panel opens on the robot's first line (AnchorView_Input.cpp).
-    void auotTalkWithRobot(const std::string& userId);
-    // Main thread: one more unread private line for the badge (AnchorView_Panels.cpp).
-    void setNewPrivateMessageCount();
-
     // The handler's operations (on the road; each takes its record over and frees it), kept
     // with the part of the screen they serve: entry and leaving (AnchorView_Enter.cpp,
     // AnchorView_Leave.cpp); the seat and host events are the stage's (seats(), media()).
@@ -224,76 +209,14 @@ public:
     void kickedOut(int minutes, const std::optional<std::string>& reason);
     void quitRoom();
     void exitApplication(const std::optional<std::string>& reason);
-    void actionOnlineNumber();
 
-    // ==== Message panels and tabs (AnchorView_Panels.cpp) ======================================
-    // Panels: the four message panels in the middle of the screen and the tab strip over them.
-    void createChatView();
-    void creatSegmentView();
-    // The debate tab joins the strip once the room has a debate: the three tabs share its width.
-    void showDebateTab();
-    const std::shared_ptr<PublicChatView>& pubchat() const { return m_pubchat; }
-    const std::shared_ptr<PrivateChatView>& privatechat() const { return m_privatechat; }
-    const std::shared_ptr<LoudSpeakerView>& loudspeaker() const { return m_loudspeaker; }
-    const std::shared_ptr<GiftInfoView>& giftInfo() const { return m_giftInfo; }
-    const std::shared_ptr<platform::ui::View>& segmentView() const { return m_segmentView; }
-    const std::shared_ptr<platform::ui::Control>& segment_left_btn() const { return m_segmentLeftBtn; }
-    const std::shared_ptr<platform::ui::Control>& segment_middle_btn() const { return m_segmentMiddleBtn; }
-    const std::shared_ptr<platform::ui::Control>& segment_right_btn() const { return m_segmentRightBtn; }
-    const std::shared_ptr<platform::ui::Control>& new_message_btn() const { return m_newMessageBtn; }
-    int new_message_count() const { return m_newMessageCount; }
-    // The tab switch (tags 1001 chat, 1002 gift records, 1003 debate; others only set the debate id).
-    void segmentAction(const std::shared_ptr<platform::ui::Control>& sender);
-    void showBeginLeftTime();
-    bool isPublicChat() const { return m_isPublicChat.load(); }
-    void setIsPublicChat(bool v) { m_isPublicChat.store(v); }
-    // The private list is the panel on display (any thread).
-    bool isPrivatePanelShown() const { return inWhichView() == 0 && isPrivateChat(); }
-    // The panels' requests (main thread; the recharge, web, report and animation requests go to
-    // the side part).
-    void creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() override;
-    void creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() override;
-    void showGiftToolViewToChatPeopleNameFromGiftInfoView() override;
-    void recharge(const std::string& parameter) override;
-    void showMyMessage() override;
-    void showAllMessage() override;
-    void showWeb(const std::string& parameter) override;
-    void showReportView() override;
-    void openOrCloseWorldPropsAnimation() override;
-
-    // Input: the chat bar, the emoticon panel and the person picker (AnchorView_Input.cpp).
-    void createChatToolView();
-    void createFaceView();
-    const std::shared_ptr<ChatToolView>& chattool() const { return m_chattool; }
-    const std::shared_ptr<faceImageView>& face() const { return m_face; }
-    bool chatToolisClosed() const { return m_chatToolisClosed; }
-    int whichaction() const { return m_whichaction; }
-    // Raises the chat bar (nothing in landscape).
-    void chatAction();
-    void faceShow() override;
-    void faceDown() override;
-    void creatPeopleView() override;
-    void creatPeopleViewFromGiftView();
-    void creatPeopleViewFromColorView();
-    void createCanSelectPeopleView();
-    void receiveNotificationCreatChatToolView();
-
-    // The quick menu and the inputs it raises; the report target.
-    void createPopoutMenu();
-    const std::shared_ptr<platform::ui::PopoutMenu>& menu() const { return m_menu; }
-    void popoutMenuDidSelectIndex(platform::ui::PopoutMenu& menu, int index) override;
-    void noticeAction();
-    void loudSpeakerAction();
-    void giftAction();
-    void recordReportInfo(const platform::Notification& notification);
-    const std::string& reportUserId() const { return m_reportUserId; }
-    const std::string& reportUserName() const { return m_reportUserName; }
-    const std::shared_ptr<platform::ui::Control>& reportBtn() const { return m_reportBtn; }
-    void reportBtnClick();
-
-    // Layout after a send: the keyboard down, the tab strip at rest, both pickers down, and the
-    // bar of the current tool at rest over the short panels (the send road is sendRoad()).
-    void restoreSendMessageLocation();
+    // ==== The message panels and tabs, the chat bar, emoticons, quick menu and person picker are
+    // ==== the chat parts' (chatPanels(), input()); the bars and the colour-bar picker the bars
+    // ==== part's (bars()). The panels and views other modules reach by name:
+    const std::shared_ptr<PublicChatView>& pubchat() const;
+    const std::shared_ptr<GiftInfoView>& giftInfo() const;
+    const std::shared_ptr<ChatToolView>& chattool() const;
+    const std::shared_ptr<platform::ui::PopoutMenu>& menu() const;
     bool isLandscape() const { return m_isLandscape; }
     void setIsLandscape(bool v) { m_isLandscape = v; }
     void setIsInBackGround(bool v) { m_isInBackGround = v; }
@@ -301,40 +224,6 @@ public:
     // The person chosen in the gift picker (its person button's tag; below 1 none).
     int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
     void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
-    // ==== The loudspeaker and notice bars and the colour-bar picker (AnchorView_Bars.cpp);
-    // ==== the user lists and the online count are the user part's (users()).
-public:
-    // Creating the bars and the picker (view load).
-    void createNoticeView();
-    void createLoudSpeakerTool();
-    void createColorBarView();
-    const std::shared_ptr<NoticeView>& noticeView() const { return m_noticeView; }
-    const std::shared_ptr<LoudSpeaker>& loudSpeakerTool() const { return m_loudSpeakerTool; }
-    const std::shared_ptr<ColorBarView>& colorBarView() const { return m_colorBarView; }
-    // The bars' and the picker's callbacks.
-    void noticeViewFaceShow();
-    void noticeViewDown();
-    void noticeViewKeyBoardDown();
-    void loudSpeakerFaceShow();
-    void loudSpeakerDown();
-    void colorDownFromColorView();
-
-private:
-    friend class AnchorBarsAdapter;
-    // Places the notice and loudspeaker bars (height 78) at y.
-    void placeNoticeView(double y);
-    void placeLoudSpeakerTool(double y);
-    void placeColorBarView(double y);
-    // The text fields of the chat, notice and loudspeaker bars resign (the keyboard goes).
-    void resignInputFields();
-    // The gift and colour-bar pickers behind everything else.
-    void sendPickersToBack();
-    std::shared_ptr<AnchorBarsAdapter> m_barsAdapter;
-    std::shared_ptr<NoticeView> m_noticeView;
-    std::shared_ptr<LoudSpeaker> m_loudSpeakerTool;
-    std::shared_ptr<ColorBarView> m_colorBarView;
-    // ==== End of the user lists and bars block.
-
     // ==== The stage: seats, media, video area, switches and full screen (room/stage). The media
     // ==== state itself is RoomMediaState.h. Main thread.
 public:
@@ -365,6 +254,8 @@ public:
 
     // ==== The parts of the screen (each states which thread may touch it) ====================
 public:
+    // The state of this stay in the room (made current with the screen; see RoomSession.h).
+    RoomSession& session() { return *m_session; }
     AnchorGifts& gifts() { return *m_gifts; }
     AnchorDebateBridge& debateBridge() { return *m_debateBridge; }
     AnchorSide& side() { return *m_side; }
@@ -372,6 +263,9 @@ public:
     AnchorSendRoad& sendRoad() { return *m_sendRoad; }
     AnchorChatLines& chatLines() { return *m_chatLines; }
     AnchorStage& stage() { return *m_stage; }
+    AnchorChatPanels& chatPanels() { return *m_chatPanels; }
+    AnchorInput& input() { return *m_input; }
+    AnchorBars& bars() { return *m_bars; }
     // The gift picker (made with the view).
     const std::shared_ptr<GiftView>& giftView() const;
 
@@ -404,7 +298,7 @@ private:
     void alertOnMain(std::string message, int tag);
     void tearDownRoom();
     // The part of leaving that runs on the road (see tearDownRoom).
-    static void releaseRoom();
+    static void releaseRoom(RoomSession& session);
     void removeRoomObservers();
     std::shared_ptr<AnchorView> self() { return std::static_pointer_cast<AnchorView>(shared_from_this()); }
 
@@ -423,11 +317,9 @@ private:
     bool m_isInRightView = false;
     bool m_isInBackGround = false;
     bool m_isInRotateAnimation = false;
-    bool m_chatToolisClosed = true;
     int m_whichTool = 0;
     platform::ui::Point m_touchBeganPoint{};
     std::shared_ptr<platform::ui::ViewController> m_briskoChatController;
-    std::shared_ptr<platform::ui::Control> m_segmentRightBtn;
     std::shared_ptr<platform::ui::Label> m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel;
 
     bool m_isViewLoadedOnce = false;
@@ -438,36 +330,12 @@ private:
     mutable std::mutex m_sendItemMutex;
     platform::Value m_senditemDic;
     platform::NotificationCenter::Token m_postMessageToken = 0;
-
-    // ==== Message panels and tabs ===============================================================
-    // Moves the tab strip and the four message panels (main thread).
-    // The video area follows the strip unless `withVideoArea` is false (a rotation places it).
-    void moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea = true);
-    void showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown);
-    // The badge shows the unread count, hidden at 0.
-    void showNewMessageBadge();
-    // Places the chat bar and the emoticon panel (y; the panel's height is 140).
-    void placeChatTool(double y);
-    void placeFace(double y);
-    std::shared_ptr<platform::ui::PopoutMenu> m_menu;
-    std::shared_ptr<platform::ui::Control> m_reportBtn;
-    std::string m_reportUserId, m_reportUserName;
-    std::shared_ptr<ChatToolView> m_chattool;
-    std::shared_ptr<faceImageView> m_face;
-    int m_whichaction = 0;
-    std::shared_ptr<PublicChatView> m_pubchat;
-    std::shared_ptr<PrivateChatView> m_privatechat;
-    std::shared_ptr<LoudSpeakerView> m_loudspeaker;
-    std::shared_ptr<GiftInfoView> m_giftInfo;
-    std::shared_ptr<platform::ui::View> m_rechargeBar;
-    std::shared_ptr<platform::ui::View> m_segmentView;
-    std::shared_ptr<platform::ui::Control> m_segmentLeftBtn, m_segmentMiddleBtn, m_newMessageBtn;
-    int m_newMessageCount = 0;
-    std::atomic<bool> m_isPublicChat{false};
     std::atomic<int> m_giftPeopleSelectTag{0};
     bool m_isLandscape = false;
 
-    // ==== The parts (declared last: they go first, while the rest of the screen still stands).
+    // ==== The session and the parts (declared last: the parts go first, while the rest of the
+    // ==== screen still stands).
+    const std::shared_ptr<RoomSession> m_session;
     const std::unique_ptr<AnchorGifts> m_gifts;
     const std::unique_ptr<AnchorDebateBridge> m_debateBridge;
     const std::unique_ptr<AnchorSide> m_side;
@@ -475,6 +343,9 @@ private:
     const std::unique_ptr<AnchorSendRoad> m_sendRoad;
     const std::unique_ptr<AnchorChatLines> m_chatLines;
     const std::unique_ptr<AnchorStage> m_stage;
+    const std::unique_ptr<AnchorChatPanels> m_chatPanels;
+    const std::unique_ptr<AnchorInput> m_input;
+    const std::unique_ptr<AnchorBars> m_bars;
     const std::unique_ptr<AnchorSeats> m_seats;
     const std::unique_ptr<AnchorMedia> m_media;
     const std::unique_ptr<AnchorVideoArea> m_videoArea;

@@ -28,6 +28,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorStage.h"
@@ -190,7 +191,7 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     if (!a.room) return false;
     std::lock_guard clientLock(g_RoomClientMutex);
     if (isExitRoom()) return false;  // the room was left meanwhile
-    if (g_pRoomDataMutex.load() == nullptr) g_pRoomDataMutex = new CMutex();
+    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = new CMutex();
     for (auto& speaking : g_bMicStatus) speaking = false;
     setM_bShowPubChat(true);
     platform::logf("strUserID = {}, strPsw = {}", a.userid.value_or("(null)"), a.password ? "******" : "(null)");
@@ -202,7 +203,7 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     const std::string password = roomPassword.value_or("");
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    RoomSocket_SetMutex(g_pRoomDataMutex.load());
+    RoomSocket_SetMutex(m_session->roomDataMutex.load());
     std::list<int> hidden;
     for (int index : a.hiddenGifts) {
         platform::logf("specialGiftIndex: {}", index);
@@ -231,8 +232,8 @@ bool AnchorView::reConnectRoomSvr(const std::optional<std::string>& roomPassword
     RoomSocket_Uninit();
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    if (g_pRoomDataMutex.load() == nullptr) g_pRoomDataMutex = new CMutex();
-    RoomSocket_SetMutex(g_pRoomDataMutex.load());
+    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = new CMutex();
+    RoomSocket_SetMutex(m_session->roomDataMutex.load());
     const Account a = account();
     if (!a.room) {
         platform::log("reConnectRoomSvr:sPwd, selectedRoom==nil！！！");
@@ -294,7 +295,7 @@ void AnchorView::reconnectFromRoad() {
 void AnchorView::enterRoomSucceeded(int nBlockSysInfo) {
     platform::log("WM_ENTERROOM_SUCCESS");
     CRoomInfo* room = RoomSocket_GetRoomInfo();
-    g_pRoomInfo = room;
+    m_session->roomInfo = room;
     int blockSysInfo = 0, visitorPrivate = 0;
     std::string master;
     if (room != nullptr) {

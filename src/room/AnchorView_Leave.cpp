@@ -15,6 +15,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/stage/AnchorFullScreen.h"
@@ -123,10 +124,11 @@ void AnchorView::tearDownRoom() {
         s.enterRoom.reset();
         s.hangupAnchorView.reset();
     });
-    g_RoomEventQueue.addOperation([] { releaseRoom(); });
+    // The step holds the session: the screen may be gone by the time it runs.
+    g_RoomEventQueue.addOperation([session = m_session] { releaseRoom(*session); });
 }
 
-void AnchorView::releaseRoom() {
+void AnchorView::releaseRoom(RoomSession& session) {
     CAutoLock handler(&g_HandleMessageMutex);
     std::lock_guard client(g_RoomClientMutex);
     RoomSocket_Uninit();
@@ -138,14 +140,14 @@ void AnchorView::releaseRoom() {
         g_nCurrentMicIndex = 0;
         g_nAnchorCount = 0;
     }
-    g_pRoomInfo = nullptr;
+    session.roomInfo = nullptr;
     auto status = UserStatus::getGlobalUserStatus();
     const platform::Value empty{platform::Value::Dictionary{}};
     status->setRoomUserMap(UserStatus::RoomUserMap::Admins, empty);
     status->setRoomUserMap(UserStatus::RoomUserMap::MacUsers, empty);
     status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, empty);
     status->setInRoomMasterId(std::nullopt);
-    delete g_pRoomDataMutex.exchange(nullptr);
+    delete session.roomDataMutex.exchange(nullptr);
 }
 
 void AnchorView::quitRoom() {

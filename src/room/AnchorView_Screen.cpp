@@ -24,12 +24,16 @@
 #include "platform/ui/views/Screen.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorStage.h"
+#include "room/users/AnchorBars.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
@@ -43,13 +47,9 @@
 
 namespace ui = platform::ui;
 
-// The chat flag the send road copies into every outgoing chat line.
-std::atomic<int> g_nChatMark{0};
-
 namespace {
 
 constexpr int kTouchCatcherTag = 10086;
-constexpr int kDebateTabTag = 1003;
 
 std::function<void(int)>& exitHook() {
     static auto* hook = new std::function<void(int)>([](int status) { std::exit(status); });
@@ -116,7 +116,7 @@ void AnchorView::viewDidLoad() {
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(back));
     navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
         *this, "0", nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->actionOnlineNumber();
+            if (auto s = weak.lock()) s->bars().actionOnlineNumber();
         }));
 
     UserStatus::getGlobalUserStatus()->setEnterRoomDate(platform::Clock::current().wall());
@@ -125,7 +125,7 @@ void AnchorView::viewDidLoad() {
     view()->addSubview(toolbar);
 
     m_whichTool = 0;
-    m_chatToolisClosed = true;
+    m_input->setChatToolisClosed(true);
     setIsInRoom(false);
     setIsExitRoom(false);
     m_isInRightView = false;
@@ -138,26 +138,22 @@ void AnchorView::viewDidLoad() {
     m_users->resetPeopleNumArray();
 
     creatTitleView();
-    createNoticeView();
-    createLoudSpeakerTool();
-    createChatToolView();
-    createFaceView();
-    createColorBarView();
+    m_bars->createNoticeView();
+    m_bars->createLoudSpeakerTool();
+    m_input->createChatToolView();
+    m_input->createFaceView();
+    m_bars->createColorBarView();
     setIsPrivateChat(false);
-    setIsPublicChat(false);
-    g_nChatMark = 1;
+    m_chatPanels->setIsPublicChat(false);
+    m_session->chatMark = 1;
     // The debate screen and the debate tab.
     m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
     if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
         // The bridge answers while this screen lives (it holds the screen's share).
         debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(self(), m_debateBridge.get()));
-    auto debateTab = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    debateTab->setTag(kDebateTabTag);
-    debateTab->setTitleForState("辩论", ui::ControlStates::Normal);
-    m_segmentRightBtn = debateTab;
-    creatSegmentView();
-    createChatView();
-    createPopoutMenu();
+    m_chatPanels->creatSegmentView();
+    m_chatPanels->createChatView();
+    m_input->createPopoutMenu();
     m_gifts->createGiftView(m_sendRoad->giftFlag());
     m_gifts->startMarquees();
 
@@ -172,9 +168,9 @@ void AnchorView::viewDidLoad() {
     observe(notification::kRightViewState,
             [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
     observe(notification::kRecordReportPerson,
-            [](AnchorView& s, const platform::Notification& n) { s.recordReportInfo(n); });
+            [](AnchorView& s, const platform::Notification& n) { s.input().recordReportInfo(n); });
     observe(notification::kCreatChatToolView,
-            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationCreatChatToolView(); });
+            [](AnchorView& s, const platform::Notification&) { s.input().receiveNotificationCreatChatToolView(); });
     m_postMessageToken = center.addObserver(notification::kPostMessage, this, [weak](const platform::Notification& n) {
         std::shared_ptr<AnchorView> s = weak.lock();
         if (!s) return;
@@ -293,7 +289,7 @@ void AnchorView::anthorViewrightPush() {
     m_isInRightView = false;
     onMain([](AnchorView& s) { s.floatAppear(); });
     platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
-    if (m_whichTool == 0 && !m_chatToolisClosed && m_chattool) view()->bringSubviewToFront(m_chattool);
+    if (m_whichTool == 0 && !m_input->chatToolisClosed() && chattool()) view()->bringSubviewToFront(chattool());
     slideContainerBack();
 }
 
@@ -325,14 +321,14 @@ void AnchorView::keyboardWillShown(const platform::Notification& notification) {
     // the emoticons move up.
     ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
         const double y = own - keyboard - 78;
-        if (m_whichTool == 0) placeChatTool(y);
-        if (m_whichTool == 1) placeNoticeView(y);
-        if (m_whichTool == 2) placeLoudSpeakerTool(y);
+        if (m_whichTool == 0) m_input->placeChatTool(y);
+        if (m_whichTool == 1) m_bars->placeNoticeView(y);
+        if (m_whichTool == 2) m_bars->placeLoudSpeakerTool(y);
     });
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        moveMiddle(139.5, 168, height - 461);
-        placeFace(height - 100);
+        m_chatPanels->moveMiddle(139.5, 168, height - 461);
+        m_input->placeFace(height - 100);
     });
 }
 
@@ -340,44 +336,45 @@ void AnchorView::keyboardWillHidden(const platform::Notification&) {
     if (m_isInRightView) return;
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        placeChatTool(height);
-        placeNoticeView(height);
-        placeLoudSpeakerTool(height);
+        m_input->placeChatTool(height);
+        m_bars->placeNoticeView(height);
+        m_bars->placeLoudSpeakerTool(height);
         m_gifts->placeGiftView(height);
-        moveMiddle(239.5, 268, height - 268);
-        placeFace(height);
+        m_chatPanels->moveMiddle(239.5, 268, height - 268);
+        m_input->placeFace(height);
     });
 }
 
 void AnchorView::restoreViewLocation() {
-    if (m_chattool) m_chattool->textfield()->resignFirstResponder();
+    const auto& chatBar = chattool();
+    if (chatBar) chatBar->textfield()->resignFirstResponder();
     platform::NotificationCenter::defaultCenter().post(notification::kKeyboardDidMiss);
-    if (m_chattool) view()->bringSubviewToFront(m_chattool);
+    if (chatBar) view()->bringSubviewToFront(chatBar);
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        moveMiddle(239.5, 268, height - 268);
-        placeNoticeView(height);
-        placeLoudSpeakerTool(height);
+        m_chatPanels->moveMiddle(239.5, 268, height - 268);
+        m_bars->placeNoticeView(height);
+        m_bars->placeLoudSpeakerTool(height);
         m_gifts->placeGiftView(height);
-        placeColorBarView(height);
-        placeFace(height);
-        if (m_whichTool == 0 && !m_chatToolisClosed) placeChatTool(height - 78);
+        m_bars->placeColorBarView(height);
+        m_input->placeFace(height);
+        if (m_whichTool == 0 && !m_input->chatToolisClosed()) m_input->placeChatTool(height - 78);
     });
     slideContainerBack();
 }
 
 // The colour-bar picker goes down too: left up, it would cover the tab just chosen.
 void AnchorView::restoreStartLocation() {
-    resignInputFields();
+    m_bars->resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        placeChatTool(height);
-        placeNoticeView(height);
-        placeLoudSpeakerTool(height);
+        m_input->placeChatTool(height);
+        m_bars->placeNoticeView(height);
+        m_bars->placeLoudSpeakerTool(height);
         m_gifts->placeGiftView(height);
-        placeColorBarView(height);
-        moveMiddle(239.5, 268, height - 268);
-        placeFace(height);
+        m_bars->placeColorBarView(height);
+        m_chatPanels->moveMiddle(239.5, 268, height - 268);
+        m_input->placeFace(height);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/views/Screen.h"
 #include "room/MessageUtil.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/RoomUserLists.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
@@ -28,12 +29,13 @@ constexpr int kAdminsTab = 10000;
 constexpr int kUsersTab = 10001;
 constexpr int kMaixuTab = 10002;
 
-// The found flag and row of "find me" (online and administrator lists), cleared when the
-// found row's cell is built. Main thread.
-bool g_bUsersFindMe = false;
-int g_nUsersFindMeRow = 0;
-bool g_bAdminsFindMe = false;
-int g_nAdminsFindMeRow = 0;
+// The found flag and row of "find me" of a list (online and administrator lists; none for the
+// queue), kept in the session and cleared when the found row's cell is built. Main thread.
+RoomSession::FindMe* findMeOf(RoomSession& session, OnlineUserListView::Kind kind) {
+    if (kind == OnlineUserListView::Kind::Users) return &session.usersFindMe;
+    if (kind == OnlineUserListView::Kind::Admins) return &session.adminsFindMe;
+    return nullptr;
+}
 
 bool isBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
@@ -127,13 +129,8 @@ void OnlineUserListView::findMeAndScrollToThere() {
     const auto found =
         std::find_if(all.begin(), all.end(), [&](const Value& r) { return r["USER_ID"].stringValue() == me; });
     const int row = found == all.end() ? -1 : static_cast<int>(found - all.begin());
-    if (row >= 0 && m_kind == Kind::Users) {
-        g_bUsersFindMe = true;
-        g_nUsersFindMeRow = row;
-    } else if (row >= 0 && m_kind == Kind::Admins) {
-        g_bAdminsFindMe = true;
-        g_nAdminsFindMeRow = row;
-    }
+    const auto session = RoomSession::current();
+    if (RoomSession::FindMe* findMe = findMeOf(*session, m_kind); findMe && row >= 0) *findMe = {true, row};
     setRows(std::move(all));
     if (row >= 0 && m_tableView)
         m_tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(ui::IndexPath::indexPathForRowInSection(row, 0),
@@ -141,11 +138,15 @@ void OnlineUserListView::findMeAndScrollToThere() {
 }
 
 bool OnlineUserListView::findMeFlag() const {
-    return m_kind == Kind::Users ? g_bUsersFindMe : m_kind == Kind::Admins ? g_bAdminsFindMe : false;
+    const auto session = RoomSession::current();
+    const RoomSession::FindMe* findMe = findMeOf(*session, m_kind);
+    return findMe != nullptr && findMe->found;
 }
 
 int OnlineUserListView::findMeRow() const {
-    return m_kind == Kind::Users ? g_nUsersFindMeRow : m_kind == Kind::Admins ? g_nAdminsFindMeRow : 0;
+    const auto session = RoomSession::current();
+    const RoomSession::FindMe* findMe = findMeOf(*session, m_kind);
+    return findMe != nullptr ? findMe->row : 0;
 }
 
 int OnlineUserListView::tableViewNumberOfRowsInSection(ui::TableView&, int) {
@@ -213,12 +214,11 @@ std::shared_ptr<ui::TableViewCell> OnlineUserListView::personCell(const Value& r
                                   record["USER_NAME"].stringValue(), ui::TextAlignment::Left, colour));
     content->addSubview(
         cellLabel(ui::Rect{140, 10, 95, 24}, record["USER_ID"].stringValue(), ui::TextAlignment::Right, colour));
-    bool& flag = m_kind == Kind::Users ? g_bUsersFindMe : g_bAdminsFindMe;
-    int& found = m_kind == Kind::Users ? g_nUsersFindMeRow : g_nAdminsFindMeRow;
-    if (flag && found == row) {
+    const auto session = RoomSession::current();
+    RoomSession::FindMe& findMe = m_kind == Kind::Users ? session->usersFindMe : session->adminsFindMe;
+    if (findMe.found && findMe.row == row) {
         content->setBackgroundColor(ui::Color::colorWithPatternImage(ui::Image::imageNamed("main_cell_bg_hl.png")));
-        flag = false;
-        found = 0;
+        findMe = {};
     }
     return cell;
 }

@@ -28,8 +28,6 @@ std::mutex g_RoomClientMutex;
 platform::OperationQueue& g_RoomConnectQueue = makeRoomConnectQueue();
 CMutex g_HandleMessageMutex;
 platform::OperationQueue& g_RoomEventQueue = makeRoomEventQueue();
-std::atomic<CMutex*> g_pRoomDataMutex{nullptr};
-std::atomic<CRoomInfo*> g_pRoomInfo{nullptr};
 
 void RoomSocketMessageCallback(int nMessage, int nArg0, int nArg1, void* pObject) {
     platform::logf("SocketMessage: {}, {}, {}", nMessage, nArg0, nArg1);

@@ -7,21 +7,19 @@
 //
 // Locks: g_HandleMessageMutex is the handler's; g_RoomClientMutex is held by each set-up of
 // the room client (entry, reconnection) and by its teardown, so that one runs at a time;
-// g_MicMutex guards the media module and the seat tables; g_pRoomDataMutex is created when a
-// room is entered and handed to the room client, which holds it while it changes the user
-// lists. The order is g_HandleMessageMutex, g_RoomClientMutex, g_MicMutex, never the reverse.
+// g_MicMutex guards the media module and the seat tables; the room's data lock (the session's
+// roomDataMutex, RoomSession.h) is created when a room is entered and handed to the room
+// client, which holds it while it changes the user lists. The order is g_HandleMessageMutex, g_RoomClientMutex,
+// g_MicMutex, never the reverse.
 //
 // Leaving a room never waits on the main thread: the teardown of the client, the media module,
-// the seat tables, the user maps and g_pRoomDataMutex is queued on g_RoomEventQueue, behind the
+// the seat tables, the user maps and the room's data lock is queued on g_RoomEventQueue, behind the
 // report being handled.
 
 #include "base/CMutex.h"
 #include "platform/foundation/OperationQueue.h"
 
-#include <atomic>
 #include <mutex>
-
-class CRoomInfo;
 
 // Registered with RoomSocket_SetCallback; also fed by the room screen itself (WM_ENTER_ROOM_FEED, WM_RECONNECT).
 // Logs "SocketMessage: %d, %d, %d", queues the report and returns.
@@ -35,8 +33,3 @@ extern std::mutex g_RoomClientMutex;
 // Lives for the whole run.
 extern platform::OperationQueue& g_RoomConnectQueue;
 extern CMutex g_MicMutex;
-// Created by the room screen on entry (null while no room is entered); deleted only on the road
-// when the room is left.
-extern std::atomic<CMutex*> g_pRoomDataMutex;
-// The room client's room record as the screen last took it (RoomSocket_GetRoomInfo).
-extern std::atomic<CRoomInfo*> g_pRoomInfo;

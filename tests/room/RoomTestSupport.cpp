@@ -14,6 +14,7 @@
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
+#include "room/RoomSession.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "support/Wait.h"
 
@@ -185,8 +186,7 @@ RoomScreenTest::~RoomScreenTest() {
     RoomSocket_Uninit();
     settle();
     // What leaving the room resets, for a test that entered without leaving.
-    delete g_pRoomDataMutex;
-    g_pRoomDataMutex = nullptr;
+    if (anchor) delete anchor->session().roomDataMutex.exchange(nullptr);
     RoomSocket_ForgetSPInfo();
     recorder.reset();
     anchor.reset();

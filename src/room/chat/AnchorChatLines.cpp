@@ -21,6 +21,9 @@
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 
 #include <fmt/format.h>
@@ -118,11 +121,11 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
     const std::string receiverPiece = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, std::string("您"));
     const std::string line = fmt::format("{} {} {} {} {} {} {}<BR>", senderLink, invisiblePiece, whisperPiece, kTo,
                                          receiverPiece, said, textPiece);
-    if (!m_screen.isPrivatePanelShown()) {
+    if (!m_screen.chatPanels().isPrivatePanelShown()) {
         if (robot && !g_bRobotTalkStarted.exchange(true)) {
-            m_screen.onMain([fromId](AnchorView& self) { self.auotTalkWithRobot(fromId); });
+            m_screen.onMain([fromId](AnchorView& self) { self.input().auotTalkWithRobot(fromId); });
         } else {
-            m_screen.onMain([](AnchorView& self) { self.setNewPrivateMessageCount(); });
+            m_screen.onMain([](AnchorView& self) { self.chatPanels().setNewPrivateMessageCount(); });
         }
     }
     postLine(notification::kPrivateMessage, line);
@@ -195,7 +198,7 @@ void AnchorChatLines::updateLoginUserInfo() {
 void AnchorChatLines::updateUserRoomInfo() {
     CORVINA_ASSERT_MAIN_THREAD();
     CRoomInfo* room = RoomSocket_GetRoomInfo();
-    g_pRoomInfo = room;
+    RoomSession::current()->roomInfo = room;
     if (room == nullptr) return;
     int blockSysInfo = 0, visitorPrivate = 0;
     {

@@ -50,6 +50,8 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomSession.h"
+#include "room/chat/AnchorChatPanels.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -85,7 +87,7 @@ bool toInt64(const std::string& text, int64_t& out) {
 }
 
 int64_t masterOfRoom() {
-    CRoomInfo* room = g_pRoomInfo.load();
+    CRoomInfo* room = RoomSession::current()->roomInfo.load();
     if (room == nullptr) return -1;
     std::string master;
     {
@@ -209,7 +211,7 @@ void AnchorDebateBridge::displayBriskoInfo(const _TBriskoInfo& record) {
 void AnchorDebateBridge::updateBriskoCurrentBriskoTitle(const std::shared_ptr<BriskoRoomInfo>& info) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!info || !briskoRoomInfoIsUsable(*info)) return;
-    m_screen.showDebateTab();
+    m_screen.chatPanels().showDebateTab();
     DoGetGangzhuFans(info->userid);
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->setBriRoomInfo(info);
     {
@@ -286,7 +288,7 @@ void AnchorDebateBridge::briskoBegin() {
         m_screen.media().changAVView();
         m_screen.seats().reloadCarouselOnMain();
     }
-    if (const auto& debateTab = m_screen.segment_right_btn()) {
+    if (const auto& debateTab = m_screen.chatPanels().segment_right_btn()) {
         debateTab->setSelected(true);
         debateTab->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     }

@@ -24,6 +24,8 @@
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"
@@ -92,7 +94,7 @@ class GiftViewRelay : public GiftViewDelegate {
 public:
     explicit GiftViewRelay(std::weak_ptr<AnchorView> screen) : m_screen(std::move(screen)) {}
     void creatPeopleViewFromGiftView() override {
-        if (auto s = m_screen.lock()) s->creatPeopleViewFromGiftView();
+        if (auto s = m_screen.lock()) s->input().creatPeopleViewFromGiftView();
     }
     void giftDownFromGiftView() override {
         if (auto s = m_screen.lock()) s->gifts().giftDownFromGiftView();
@@ -145,10 +147,10 @@ namespace {
 
 // The chat tab comes forward when the user sent the gift and the public list is not showing.
 void senderTabSwitch(AnchorView& screen, const std::string& fromId) {
-    if (!isMe(fromId) || screen.isPublicChat()) return;
+    if (!isMe(fromId) || screen.chatPanels().isPublicChat()) return;
     std::weak_ptr<AnchorView> weak = std::static_pointer_cast<AnchorView>(screen.shared_from_this());
     platform::RunLoop::main().perform([weak] {
-        if (auto s = weak.lock()) s->segmentAction(s->segment_left_btn());
+        if (auto s = weak.lock()) s->chatPanels().showChatTab();
     });
 }
 
@@ -337,7 +339,8 @@ void AnchorGifts::postGiftMarquee(platform::Value info, int index, std::shared_p
 
 void AnchorGifts::displayTempPostMessage(std::shared_ptr<_TAVTempPost> record) {
     if (!record) return;
-    if (!m_screen.isPrivatePanelShown()) m_screen.onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    if (!m_screen.chatPanels().isPrivatePanelShown())
+        m_screen.onMain([](AnchorView& s) { s.chatPanels().setNewPrivateMessageCount(); });
     const std::string text(record->szcon, strnlen(record->szcon, sizeof(record->szcon)));
     const std::string posterId = std::to_string(record->nValue);
     record.reset();
@@ -400,7 +403,8 @@ void AnchorGifts::displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> record) {
                              senderId, itemName, totalWins, totalWins * price));
         return;
     }
-    if (!m_screen.isPrivatePanelShown()) m_screen.onMain([](AnchorView& s) { s.setNewPrivateMessageCount(); });
+    if (!m_screen.chatPanels().isPrivatePanelShown())
+        m_screen.onMain([](AnchorView& s) { s.chatPanels().setNewPrivateMessageCount(); });
     if (!me || me->empty()) return;
     if (!gift) {
         markItemConfigForReload();

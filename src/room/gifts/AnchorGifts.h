@@ -44,7 +44,7 @@ public:
     void displayLuckWinMessage(std::shared_ptr<_TAVOddsRes> odds);
     void displayTempPostMessage(std::shared_ptr<_TAVTempPost> notice);
 
-    // The gift picker, made once with the view and raised by the screen's giftAction.
+    // The gift picker, made once with the view and raised by the input's giftAction.
     void createGiftView(std::shared_ptr<std::atomic<bool>> shouldSend);
     const std::shared_ptr<GiftView>& giftView() const { return m_giftView; }
     void giftDownFromGiftView();

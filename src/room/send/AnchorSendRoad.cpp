@@ -30,7 +30,10 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/gifts/AnchorGifts.h"
 #include "room/side/AnchorSide.h"
 #include "shell/IBKWorldPropsView.h"
@@ -118,14 +121,14 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
     const platform::Value info = notification.userInfo;
     if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") &&
         !m_screen.isPrivateChat())
-        m_screen.onMain([](AnchorView& s) { s.segmentAction(s.segment_left_btn()); });
+        m_screen.onMain([](AnchorView& s) { s.chatPanels().showChatTab(); });
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
             s.chatLines().displaySystemInfo(desc);
             if (s.whichTool() != 0)
                 s.restoreViewLocation();
             else
-                s.restoreSendMessageLocation();
+                s.input().restoreSendMessageLocation();
         });
         return;
     }
@@ -162,7 +165,7 @@ void AnchorSendRoad::sendChatMessageOnThread(const platform::Value& info) {
             targetPart, info["IS_PRIVATE_MESSAGE"].stringValue() == "1" ? kWhisper : "", kSaid, textPart);
         if (mine && toUserId != "-1") postLine(notification::kPrivateMessage, line);
         postLine(notification::kPublicMessage, line);
-        m_screen.restoreSendMessageLocation();
+        m_screen.input().restoreSendMessageLocation();
     } catch (const std::exception&) {
         platform::log("send chat message error on thread...");
     }
@@ -183,7 +186,7 @@ int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, cons
     font.sSendTp = "0";
     font.sCharContent = *text;
     font.nSendRp = 0;
-    font.nSpare3 = g_nChatMark.load();  // the record's mark; the request does not carry it
+    font.nSpare3 = RoomSession::current()->chatMark.load();  // the record's mark; the request does not carry it
     return RoomSocket_SendMessage(font, isPrivateMessage ? 1 : 0, 0);
 }
 
@@ -271,7 +274,7 @@ void AnchorSendRoad::receiveNotificationOfSendColourBar(const platform::Notifica
     }
     m_screen.onMain([info](AnchorView& s) {
         s.sendRoad().sendColourBarOnThread(info);
-        if (!s.isPublicChat()) s.segmentAction(s.segment_left_btn());
+        if (!s.chatPanels().isPublicChat()) s.chatPanels().showChatTab();
     });
 }
 
@@ -318,8 +321,8 @@ void AnchorSendRoad::receiveNotificationOfSendTempPostMessage(const platform::No
 void AnchorSendRoad::sendTempPostOnThread(const platform::Value& info) {
     CORVINA_ASSERT_MAIN_THREAD();
     RoomSocket_SendTempPost(info["TempPostMessage"].stringValue().c_str(), 1);
-    m_screen.restoreSendMessageLocation();
-    m_screen.segmentAction(m_screen.segment_left_btn());
+    m_screen.input().restoreSendMessageLocation();
+    m_screen.chatPanels().showChatTab();
 }
 
 void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
@@ -331,7 +334,7 @@ void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::N
     if (UserStatus::getGlobalUserStatus()->userCash() < kLoudSpeakerPrice) {
         m_screen.onMain([](AnchorView& s) {
             s.chatLines().displaySystemInfo(std::string(kLoudSpeakerNoCoins));
-            s.restoreSendMessageLocation();
+            s.input().restoreSendMessageLocation();
         });
         return;
     }
@@ -357,7 +360,7 @@ void AnchorSendRoad::SendBroadCastOnThread(const platform::Value& info) {
     echo->sFromName = fromUserName;
     echo->sCharContent = text;
     AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(echo), 1);
-    m_screen.restoreSendMessageLocation();
+    m_screen.input().restoreSendMessageLocation();
 }
 
 // World props -----------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
 #include "room/ReportViewController.h"
+#include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/AppDelegate.h"
@@ -318,15 +319,15 @@ void AnchorSide::showWeb(const std::string& parameter) {
 
 void AnchorSide::showReportView() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.reportUserId().empty()) {
+    if (m_screen.input().reportUserId().empty()) {
         ui::Toast::showText(kNoReportTargetToast);
         return;
     }
     auto navigation = m_screen.navigationController();
     if (!navigation) return;
     auto report = ReportViewController::make();
-    report->setUserIdText(m_screen.reportUserId());
-    report->setScreenName(m_screen.reportUserName());
+    report->setUserIdText(m_screen.input().reportUserId());
+    report->setScreenName(m_screen.input().reportUserName());
     navigation->pushViewControllerAnimated(report, true);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -277,8 +278,8 @@ void AnchorFullScreen::rotation_av(float angle) {
     } else {
         m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
     }
-    if (UserStatus::getGlobalUserStatus()->isCheck() && m_screen.reportBtn())
-        m_screen.reportBtn()->setHidden(turn->landscape);
+    const auto& report = m_screen.input().reportBtn();
+    if (UserStatus::getGlobalUserStatus()->isCheck() && report) report->setHidden(turn->landscape);
     if (m_lockButtonBg) m_screen.view()->bringSubviewToFront(m_lockButtonBg);
     layOutCarousel();
 

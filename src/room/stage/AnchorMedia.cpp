@@ -26,6 +26,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -71,8 +72,8 @@ bool readPlan(MediaPlan& plan) {
     int64_t self = 0;
     const auto parsed = std::from_chars(id.data(), id.data() + id.size(), self);
     if (parsed.ec != std::errc() || self < 1 || self > INT32_MAX) return fail("User error");
-    CRoomInfo* room = g_pRoomInfo.load();
-    if (room == nullptr) return fail("g_pRoomInfo == NULL");
+    CRoomInfo* room = RoomSession::current()->roomInfo.load();
+    if (room == nullptr) return fail("roomInfo == NULL");
     {
         CAutoLock lock(&RoomRecordLock());
         plan.server = room->m_sAVIP;

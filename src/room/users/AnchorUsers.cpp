@@ -27,8 +27,10 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/RoomUserLists.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/users/AnchorBars.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
@@ -62,7 +64,7 @@ void AnchorUsers::refreshMultiRoomUserInfo() {
 }
 
 void AnchorUsers::userEnterRoom(int userId) {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     {
         CAutoLock lock(roomData);
@@ -105,7 +107,7 @@ void AnchorUsers::userQuitRoom(int userId) {
 }
 
 void AnchorUsers::displayAdminsList() {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
@@ -120,7 +122,7 @@ void AnchorUsers::displayAdminsList() {
 }
 
 void AnchorUsers::displayMacList() {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
@@ -137,7 +139,7 @@ void AnchorUsers::displayMacList() {
 }
 
 void AnchorUsers::displayOnlineUsersList() {
-    CMutex* roomData = g_pRoomDataMutex;
+    CMutex* roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
@@ -158,7 +160,7 @@ void AnchorUsers::updateOnlineNumer(const std::string& count) {
     std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     m_screen.navigationItem().setRightBarButtonItem(custom::rightNormalBarItemStyleButtonWithTitleTargetAction(
         m_screen, count, nullptr, [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->actionOnlineNumber();
+            if (auto s = weak.lock()) s->bars().actionOnlineNumber();
         }));
 }
 

@@ -12,7 +12,9 @@
 #include "room/LoudSpeaker.h"
 #include "room/NoticeView.h"
 #include "room/PublicChatView.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
+#include "room/users/AnchorBars.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +110,7 @@ struct BarsTest : RoomScreenTest {
 };
 
 TEST_F(BarsTest, TheLoudspeakerPostsAHundredCharactersAndRefusesMore) {
-    auto bar = anchor->loudSpeakerTool();
+    auto bar = anchor->bars().loudSpeakerTool();
     ASSERT_TRUE(bar);
     type(*bar, repeat("喇", 100));
     bar->clickSendMessageButton();
@@ -137,15 +139,15 @@ TEST_F(BarsTest, TheLoudspeakerPostsAHundredCharactersAndRefusesMore) {
 }
 
 TEST_F(BarsTest, EmoticonsCountAsTheirTokensAndGoOutAsCodes) {
-    auto bar = anchor->loudSpeakerTool();
-    anchor->loudSpeakerAction();
+    auto bar = anchor->bars().loudSpeakerTool();
+    anchor->bars().loudSpeakerAction();
     advance(1);
     auto& center = platform::NotificationCenter::defaultCenter();
     if (bar->frame().origin.y > 380) {
         center.post("FaceBtnPressed", kFace + "微笑");
         EXPECT_TRUE(bar->facesFn().empty());  // below the 380 line nothing is taken
     }
-    anchor->loudSpeakerFaceShow();
+    anchor->bars().loudSpeakerFaceShow();
     advance(1);
     ASSERT_LE(bar->frame().origin.y, 380);
     center.post("FaceBtnPressed", kFace + "微笑");
@@ -159,7 +161,7 @@ TEST_F(BarsTest, EmoticonsCountAsTheirTokensAndGoOutAsCodes) {
 }
 
 TEST_F(BarsTest, TheNoticeNeedsManagerLevelFiftyAndFourHundredCharacters) {
-    auto bar = anchor->noticeView();
+    auto bar = anchor->bars().noticeView();
     ASSERT_TRUE(bar);
     auto status = UserStatus::getGlobalUserStatus();
     status->setRoomUser(Map::OnlineUsers, std::to_string(kMe), entry(kMe, "我自己", 3, 50));
@@ -187,9 +189,9 @@ TEST_F(BarsTest, TheNoticeNeedsManagerLevelFiftyAndFourHundredCharacters) {
 }
 
 TEST_F(BarsTest, CloseEmptiesTheTextKeepsTheEmoticonsAndPutsTheBarDown) {
-    auto bar = anchor->noticeView();
-    anchor->noticeAction();
-    anchor->noticeViewFaceShow();
+    auto bar = anchor->bars().noticeView();
+    anchor->bars().noticeAction();
+    anchor->bars().noticeViewFaceShow();
     advance(1);
     platform::NotificationCenter::defaultCenter().post("FaceBtnPressed", kFace + "微笑");
     ASSERT_EQ(bar->facesFn().size(), 1u);
@@ -204,15 +206,15 @@ TEST_F(BarsTest, CloseEmptiesTheTextKeepsTheEmoticonsAndPutsTheBarDown) {
 
 TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCurrentOne) {
     const double h = ui::Screen::mainScreen().bounds().size.height;
-    auto notice = anchor->noticeView();
-    auto loud = anchor->loudSpeakerTool();
-    anchor->chatAction();
-    anchor->noticeAction();
+    auto notice = anchor->bars().noticeView();
+    auto loud = anchor->bars().loudSpeakerTool();
+    anchor->input().chatAction();
+    anchor->bars().noticeAction();
     advance(1);
     EXPECT_EQ(anchor->whichTool(), 1);
     EXPECT_EQ(notice->frame().origin.y, h - 78);
     EXPECT_EQ(anchor->chattool()->frame().origin.y, h);
-    anchor->loudSpeakerAction();
+    anchor->bars().loudSpeakerAction();
     advance(1);
     EXPECT_EQ(anchor->whichTool(), 2);
     EXPECT_EQ(loud->frame().origin.y, h - 78);
@@ -227,7 +229,7 @@ TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCu
     anchor->keyboardWillHidden(platform::Notification{});
     advance(1);
     EXPECT_EQ(loud->frame().origin.y, h);
-    anchor->loudSpeakerDown();
+    anchor->bars().loudSpeakerDown();
     EXPECT_EQ(anchor->whichTool(), 0);
 }
 
@@ -242,9 +244,10 @@ TEST_F(BarsTest, EveryOtherInputAndEveryResetPutsThePickersDown) {
         bool colourDown;
     };
     const std::vector<Case> cases = {
-        {"chatAction", [](AnchorView& a) { a.chatAction(); }, anchor->chattool(), true},
-        {"noticeAction", [](AnchorView& a) { a.noticeAction(); }, anchor->noticeView(), true},
-        {"loudSpeakerAction", [](AnchorView& a) { a.loudSpeakerAction(); }, anchor->loudSpeakerTool(), true},
+        {"chatAction", [](AnchorView& a) { a.input().chatAction(); }, anchor->chattool(), true},
+        {"noticeAction", [](AnchorView& a) { a.bars().noticeAction(); }, anchor->bars().noticeView(), true},
+        {"loudSpeakerAction", [](AnchorView& a) { a.bars().loudSpeakerAction(); }, anchor->bars().loudSpeakerTool(),
+         true},
         {"a gift sent",
          [](AnchorView& a) {
              a.sendRoad().sendGiftOnThread(Value::dictionary(
@@ -254,17 +257,17 @@ TEST_F(BarsTest, EveryOtherInputAndEveryResetPutsThePickersDown) {
         {"restoreViewLocation", [](AnchorView& a) { a.restoreViewLocation(); }, anchor->chattool(), true},
         {"restoreStartLocation", [](AnchorView& a) { a.restoreStartLocation(); }, nullptr, true},
         {"keyboardWillHidden", [](AnchorView& a) { a.keyboardWillHidden(platform::Notification{}); }, nullptr, false},
-        {"restoreSendMessageLocation", [](AnchorView& a) { a.restoreSendMessageLocation(); }, nullptr, true},
+        {"restoreSendMessageLocation", [](AnchorView& a) { a.input().restoreSendMessageLocation(); }, nullptr, true},
     };
     const auto depth = [this](const std::shared_ptr<ui::View>& v) {
         const auto& all = anchor->view()->subviews();
         return std::find(all.begin(), all.end(), v) - all.begin();
     };
     auto gift = anchor->giftView();
-    auto colour = anchor->colorBarView();
+    auto colour = anchor->bars().colorBarView();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        anchor->giftAction();
+        anchor->input().giftAction();
         colour->setFrame(ui::Rect{0, h - ColorBarView::kHeight, 320, ColorBarView::kHeight});
         ASSERT_EQ(gift->frame().origin.y, h - 398);
         c.act(*anchor);
@@ -295,8 +298,8 @@ TEST_F(BarsTest, AfterANoticeOrLoudspeakerSendTheKeyboardIsDownAndTheBarRests) {
         std::shared_ptr<RoomInputBar> bar;
     };
     const std::vector<Case> cases = {
-        {"notice", [](AnchorView& a) { a.noticeAction(); }, anchor->noticeView()},
-        {"loudspeaker", [](AnchorView& a) { a.loudSpeakerAction(); }, anchor->loudSpeakerTool()},
+        {"notice", [](AnchorView& a) { a.bars().noticeAction(); }, anchor->bars().noticeView()},
+        {"loudspeaker", [](AnchorView& a) { a.bars().loudSpeakerAction(); }, anchor->bars().loudSpeakerTool()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,7 +334,7 @@ std::vector<std::shared_ptr<ColourBar>> bars(int n) {
 }
 
 struct ColorBarTest : BarsTest {
-    ColorBarTest() { picker = anchor->colorBarView(); }
+    ColorBarTest() { picker = anchor->bars().colorBarView(); }
     void tap(int position = 0) {
         picker->sendNotificationOfSelectedColourBarOnThread(
             std::to_string(position), picker->people_select_btn()->tag(),

@@ -37,6 +37,7 @@
 #include "protocol/room/RoomRecords.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/chat/AnchorChatPanels.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/AppDelegate.h"
@@ -626,9 +627,9 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     feedAndSettle(ROOM_MSG_DEBATE_STATE, 3);
     EXPECT_EQ(anchor->debateBridge().bkStatus(), 3);
     // Without a debate record the strip has its two tabs; the debate screen waits hidden in the panels' place.
-    ASSERT_TRUE(anchor->segment_right_btn());
-    EXPECT_TRUE(anchor->segment_right_btn()->isHidden());
-    EXPECT_EQ(anchor->segment_left_btn()->frame(), (ui::Rect{0, 0, 160, 28}));
+    ASSERT_TRUE(anchor->chatPanels().segment_right_btn());
+    EXPECT_TRUE(anchor->chatPanels().segment_right_btn()->isHidden());
+    EXPECT_EQ(anchor->chatPanels().segment_left_btn()->frame(), (ui::Rect{0, 0, 160, 28}));
     EXPECT_EQ(debate->view()->superview(), anchor->view());
     EXPECT_TRUE(debate->view()->isHidden());
     debate->calls.clear();
@@ -643,10 +644,10 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"didStart", "countdown", "willEnd"}));
     EXPECT_EQ(anchor->videoArea().briskoTitleLabel()->text(), "50001杠题:【今天吃什么】");
     // The debate tab joined the strip (the three tabs share it) and its screen shows.
-    EXPECT_FALSE(anchor->segment_right_btn()->isHidden());
-    EXPECT_EQ(anchor->segment_right_btn()->superview(), anchor->segmentView());
-    EXPECT_DOUBLE_EQ(anchor->segment_left_btn()->frame().size.width, 320.0 / 3);
-    EXPECT_DOUBLE_EQ(anchor->segment_right_btn()->frame().origin.x, 2 * 320.0 / 3);
+    EXPECT_FALSE(anchor->chatPanels().segment_right_btn()->isHidden());
+    EXPECT_EQ(anchor->chatPanels().segment_right_btn()->superview(), anchor->chatPanels().segmentView());
+    EXPECT_DOUBLE_EQ(anchor->chatPanels().segment_left_btn()->frame().size.width, 320.0 / 3);
+    EXPECT_DOUBLE_EQ(anchor->chatPanels().segment_right_btn()->frame().origin.x, 2 * 320.0 / 3);
     EXPECT_FALSE(debate->view()->isHidden());
     EXPECT_EQ(anchor->inWhichView(), 2);
     EXPECT_FALSE(anchor->videoArea().briskoTitleBg()->isHidden());
@@ -688,7 +689,7 @@ TEST_F(DebateStateTest, TheDebateTabRefreshesTheCountdownOnlyBeforeTheStart) {
     debateTab->setTag(1003);
     // No debate record yet: nothing to count down to.
     debate->calls.clear();
-    anchor->segmentAction(debateTab);
+    anchor->chatPanels().segmentAction(debateTab);
     EXPECT_TRUE(debate->calls.empty());
     const auto at = [](int secondsFromNow) {
         return platform::formatDate(platform::Clock::current().wall() + std::chrono::seconds(secondsFromNow),
@@ -703,7 +704,7 @@ TEST_F(DebateStateTest, TheDebateTabRefreshesTheCountdownOnlyBeforeTheStart) {
         feedAndSettle(ROOM_MSG_DEBATE_TOPIC, 1, 0, topicRecord(at(c.startIn), serverTime(0)));
         ASSERT_TRUE(anchor->debateBridge().bkBeginDate());
         debate->calls.clear();
-        anchor->segmentAction(debateTab);
+        anchor->chatPanels().segmentAction(debateTab);
         EXPECT_EQ(std::count(debate->calls.begin(), debate->calls.end(), "countdown"), c.countdown ? 1 : 0);
     }
 }

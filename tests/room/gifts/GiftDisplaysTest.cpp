@@ -10,6 +10,7 @@
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/PMarquee.h"
+#include "room/chat/AnchorChatPanels.h"
 #include "room/gifts/AnchorGifts.h"
 #include "shell/IBKWorldPropsView.h"
 #include "support/Wait.h"
@@ -345,7 +346,7 @@ TEST_F(GiftDisplaysTest, TemporaryNotice) {
     pub = htmlOf("PublicMessage");
     ASSERT_EQ(pub.size(), 1u);
     EXPECT_TRUE(has(pub[0], "李四")) << pub[0];
-    ASSERT_TRUE(runUntil([&] { return anchor->new_message_count() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return anchor->chatPanels().new_message_count() == 2; }));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "room/ComboBoxView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/faceImageView.h"
 #include "room/send/AnchorSendRoad.h"
 
@@ -278,12 +280,12 @@ TEST_F(ChatToolTest, Emoticons) {
     std::vector<std::string> posted;
     platform::NotificationCenter::defaultCenter().addObserver(
         "FaceBtnPressed", this, [&](const platform::Notification& n) { posted.push_back(*n.objectAs<std::string>()); });
-    anchor->chatAction();  // raised: y 490, over 380
+    anchor->input().chatAction();  // raised: y 490, over 380
     std::dynamic_pointer_cast<ui::Control>(two->buttonScroll()->subviews()[0]->subviews()[1])
         ->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(posted, std::vector<std::string>{"/[MRF_100002脸1"});
     EXPECT_EQ(bar->textfield()->text(), "");
-    anchor->faceShow();  // over the emoticons: y 350
+    anchor->input().faceShow();  // over the emoticons: y 350
     EXPECT_EQ(bar->frame().origin.y, 350);
     two->btnClickFace(1);
     two->btnClickFace(22);  // past the list: nothing
@@ -300,33 +302,33 @@ TEST_F(ChatToolTest, Emoticons) {
 TEST_F(ChatToolTest, RaisingAndLoweringTheChatBar) {
     const double H = ui::Screen::mainScreen().bounds().size.height;
     EXPECT_EQ(bar->frame(), (ui::Rect{0, H, 320, 78}));
-    EXPECT_TRUE(anchor->chatToolisClosed());
+    EXPECT_TRUE(anchor->input().chatToolisClosed());
     anchor->setIsLandscape(true);
     anchor->setWhichTool(2);
-    anchor->chatAction();
+    anchor->input().chatAction();
     EXPECT_EQ(anchor->whichTool(), 2);
     EXPECT_EQ(bar->frame().origin.y, H);
     anchor->setIsLandscape(false);
-    anchor->chatAction();
+    anchor->input().chatAction();
     EXPECT_EQ(anchor->whichTool(), 0);
-    EXPECT_FALSE(anchor->chatToolisClosed());
+    EXPECT_FALSE(anchor->input().chatToolisClosed());
     EXPECT_EQ(bar->frame().origin.y, H - 78);
     EXPECT_EQ(anchor->pubchat()->view()->frame(), (ui::Rect{0, 268, 320, H - 346}));
-    anchor->faceShow();
+    anchor->input().faceShow();
     EXPECT_EQ(bar->frame().origin.y, H - 218);
-    EXPECT_EQ(anchor->face()->frame(), (ui::Rect{0, H - 140, 320, 140}));
-    EXPECT_EQ(anchor->segmentView()->frame().origin.y, 99.5);
+    EXPECT_EQ(anchor->input().face()->frame(), (ui::Rect{0, H - 140, 320, 140}));
+    EXPECT_EQ(anchor->chatPanels().segmentView()->frame().origin.y, 99.5);
     EXPECT_EQ(anchor->pubchat()->view()->frame(), (ui::Rect{0, 128, 320, H - 346}));
     // A name tapped while the bar is up changes nothing.
-    anchor->creatChatToolViewToUpDateChatPeopleNameFromPublicChatView();
+    anchor->chatPanels().creatChatToolViewToUpDateChatPeopleNameFromPublicChatView();
     EXPECT_EQ(bar->frame().origin.y, H - 218);
     bar->close_btn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_TRUE(anchor->chatToolisClosed());
+    EXPECT_TRUE(anchor->input().chatToolisClosed());
     EXPECT_EQ(bar->frame().origin.y, H);
-    EXPECT_EQ(anchor->face()->frame().origin.y, H);
+    EXPECT_EQ(anchor->input().face()->frame().origin.y, H);
     EXPECT_EQ(anchor->pubchat()->view()->frame(), (ui::Rect{0, 268, 320, H - 268}));
     // A name tapped while it is down brings it up.
-    anchor->creatChatToolViewToUpDateChatPeopleNameFromPublicChatView();
+    anchor->chatPanels().creatChatToolViewToUpDateChatPeopleNameFromPublicChatView();
     EXPECT_EQ(bar->frame().origin.y, H - 78);
 
     // Over the keyboard with the chat bar's tool; not with the gift picker's.
@@ -338,7 +340,7 @@ TEST_F(ChatToolTest, RaisingAndLoweringTheChatBar) {
     const platform::Notification keyboard{ui::Keyboard::WillShowNotification, {}, nullptr, info};
     anchor->keyboardWillShown(keyboard);
     EXPECT_EQ(bar->frame().origin.y, H);
-    EXPECT_EQ(anchor->face()->frame().origin.y, H - 100);
+    EXPECT_EQ(anchor->input().face()->frame().origin.y, H - 100);
     anchor->setWhichTool(0);
     anchor->keyboardWillShown(keyboard);
     EXPECT_EQ(bar->frame().origin.y, anchor->view()->frame().size.height - 216 - 78);
@@ -350,7 +352,7 @@ TEST_F(ChatToolTest, CreatChatToolViewByTab) {
     platform::NotificationCenter::defaultCenter().post("CreatChatToolView");
     drain();
     EXPECT_EQ(bar->frame().origin.y, H);  // the notice bar is the tool
-    anchor->segmentAction(anchor->segment_right_btn());
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
     platform::NotificationCenter::defaultCenter().post("CreatChatToolView");
     drain();
     EXPECT_EQ(anchor->inWhichView(), 0);
@@ -368,7 +370,7 @@ TEST_F(ChatToolTest, ThePersonPicker) {
             chosen.push_back(n.name + "=" + *n.objectAs<std::string>());
         });
     bar->people_select_btn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    EXPECT_EQ(anchor->whichaction(), 1);
+    EXPECT_EQ(anchor->input().whichaction(), 1);
     std::shared_ptr<WDActionSheet> sheet;
     for (const auto& v : app->window()->subviews())
         if (auto s = std::dynamic_pointer_cast<WDActionSheet>(v)) sheet = s;
@@ -394,30 +396,30 @@ TEST_F(ChatToolTest, TheQuickMenu) {
     const int expected[] = {1, 2, 0, 3};
     for (int i = 0; i < 4; ++i) {
         anchor->setWhichTool(-1);
-        anchor->popoutMenuDidSelectIndex(*menu, i);
+        anchor->input().popoutMenuDidSelectIndex(*menu, i);
         EXPECT_EQ(anchor->whichTool(), expected[i]) << i;
         EXPECT_EQ(bar->frame().origin.y, i == 2 ? H - 78 : H) << i;
     }
-    anchor->popoutMenuDidSelectIndex(*menu, 4);
+    anchor->input().popoutMenuDidSelectIndex(*menu, 4);
     EXPECT_EQ(anchor->whichTool(), 3);
-    anchor->popoutMenuDidSelectIndex(*menu, 9);
+    anchor->input().popoutMenuDidSelectIndex(*menu, 9);
     EXPECT_EQ(anchor->whichTool(), 3);
     // The debate tab hides the menu, the chat tab shows it.
-    anchor->segmentAction(anchor->segment_right_btn());
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
     EXPECT_TRUE(menu->isHidden());
-    anchor->segmentAction(anchor->segment_left_btn());
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());
     EXPECT_FALSE(menu->isHidden());
 }
 
 TEST_F(ChatToolTest, TheReportTargetFollowsTheChosenPerson) {
     target(kZhang);
-    EXPECT_EQ(anchor->reportUserId(), std::to_string(kZhang));
-    EXPECT_EQ(anchor->reportUserName(), "张三");
+    EXPECT_EQ(anchor->input().reportUserId(), std::to_string(kZhang));
+    EXPECT_EQ(anchor->input().reportUserName(), "张三");
     platform::NotificationCenter::defaultCenter().post("RecordReportPerson",
                                                        platform::Value::dictionary({{"USER_NAME", "无名"}}));
     target(9999);  // not in the room: nil
-    EXPECT_EQ(anchor->reportUserId(), std::to_string(kZhang));
-    EXPECT_TRUE(anchor->reportBtn()->isHidden());  // not in review mode
+    EXPECT_EQ(anchor->input().reportUserId(), std::to_string(kZhang));
+    EXPECT_TRUE(anchor->input().reportBtn()->isHidden());  // not in review mode
 }
 
 TEST_F(ChatToolTest, ARobotsFirstPrivateLineOpensThePrivateChatOnce) {
@@ -439,18 +441,19 @@ TEST_F(ChatToolTest, ARobotsFirstPrivateLineOpensThePrivateChatOnce) {
                                                   {"Tx", text},
                                                   {"Rr", "realRobot"}})));
     };
-    anchor->setIsPublicChat(false);
+    anchor->chatPanels().setIsPublicChat(false);
     say("你好");
-    ASSERT_TRUE(runUntil([&] { return g_bRobotTalkStarted.load() && !anchor->privatechat()->view()->isHidden(); }));
+    ASSERT_TRUE(runUntil(
+        [&] { return g_bRobotTalkStarted.load() && !anchor->chatPanels().privatechat()->view()->isHidden(); }));
     drain();
     EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
     EXPECT_FALSE(anchor->pubchat()->shouldShowMyMsgBtn());
     EXPECT_TRUE(bar->isPrivateMessage());
     EXPECT_EQ(bar->people_select_btn()->tag(), kRobot);
-    const int before = anchor->new_message_count();
+    const int before = anchor->chatPanels().new_message_count();
     say("还在吗");
-    ASSERT_TRUE(runUntil([&] { return anchor->new_message_count() == before + 1; }));
-    EXPECT_FALSE(anchor->privatechat()->view()->isHidden());
+    ASSERT_TRUE(runUntil([&] { return anchor->chatPanels().new_message_count() == before + 1; }));
+    EXPECT_FALSE(anchor->chatPanels().privatechat()->view()->isHidden());
 }
 
 TEST(ComboBoxView, OpensChoosesAndCloses) {

@@ -20,6 +20,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomSession.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
@@ -162,7 +163,7 @@ TEST_F(RoomLifeTest, NoEnteredRoomStartsNoClient) {
     UserStatus::getGlobalUserStatus()->setEnterRoom(nullptr);
     EXPECT_FALSE(anchor->EnterRoom(std::string()));
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
-    EXPECT_EQ(g_pRoomDataMutex.load(), nullptr);
+    EXPECT_EQ(anchor->session().roomDataMutex.load(), nullptr);
 }
 
 TEST_F(RoomLifeTest, RefusalsAndKicksShowTheirAlerts) {
@@ -396,7 +397,7 @@ TEST_F(RoomLifeTest, LeavingWhileAConnectionIsPendingReturnsAtOnce) {
     g_RoomConnectQueue.waitUntilAllOperationsAreFinished();
     drain();
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
-    EXPECT_EQ(g_pRoomDataMutex.load(), nullptr);
+    EXPECT_EQ(anchor->session().roomDataMutex.load(), nullptr);
     EXPECT_FALSE(showsLine("连接服务器失败"));
     EXPECT_FALSE(anchor->netTimer());
 }
@@ -421,7 +422,7 @@ TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
     EXPECT_TRUE(hidden);
     EXPECT_EQ(g_AnchorIDList[0], -1);
     EXPECT_EQ(g_AnchorIDList[2], -1);
-    EXPECT_EQ(g_pRoomDataMutex.load(), nullptr);
+    EXPECT_EQ(anchor->session().roomDataMutex.load(), nullptr);
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->roomUserCount(UserStatus::RoomUserMap::OnlineUsers), 0u);
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->enterRoom());
@@ -442,6 +443,49 @@ TEST_F(RoomLifeTest, TheApplicationTerminatingLeavesTheRoom) {
     // A screen already out of its room is left alone.
     platform::ui::Application::sharedApplication().terminate();
     EXPECT_TRUE(anchor->isExitRoom());
+}
+
+// The state of a stay belongs to its screen: the next room's screen starts from a clean
+// session, whatever the last one left behind, while a step of the last one still queued on the
+// road finds its own.
+TEST_F(RoomLifeTest, ARoomEnteredAfterLeavingTheFirstStartsFromACleanSession) {
+    useCarrier(0);
+    std::shared_ptr<RoomSession> first = RoomSession::current();
+    ASSERT_EQ(first.get(), &anchor->session());
+    {
+        auto nav = showInNavigation(anchor);
+        ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
+        ASSERT_TRUE(runUntil([&] { return first->roomInfo.load() != nullptr; }));
+        EXPECT_EQ(first->chatMark.load(), 1);
+        EXPECT_NE(first->roomDataMutex.load(), nullptr);
+        first->usersFindMe = {true, 3};
+        first->adminsFindMe = {true, 1};
+        anchor->quitRoom();
+        anchor.reset();  // the road's teardown still holds the first session
+        settle();
+        drain();
+    }
+    EXPECT_EQ(first->roomInfo.load(), nullptr);
+    EXPECT_EQ(first->roomDataMutex.load(), nullptr);
+
+    UserStatus::getGlobalUserStatus()->setEnterRoom(room);
+    anchor = AnchorView::make();
+    RoomSession& second = anchor->session();
+    EXPECT_NE(&second, first.get());
+    EXPECT_EQ(RoomSession::current().get(), &second);
+    EXPECT_EQ(second.chatMark.load(), 0);
+    EXPECT_FALSE(second.usersFindMe.found);
+    EXPECT_FALSE(second.adminsFindMe.found);
+    EXPECT_EQ(second.roomInfo.load(), nullptr);
+    EXPECT_EQ(second.roomDataMutex.load(), nullptr);
+    anchor->view();
+    anchor->setM_bShowPubChat(true);
+    auto nav = showInNavigation(anchor);
+    ASSERT_TRUE(peer.waitClients(2));
+    ASSERT_TRUE(runUntil([&] { return second.roomInfo.load() != nullptr; }));
+    EXPECT_EQ(second.chatMark.load(), 1);
+    EXPECT_NE(second.roomDataMutex.load(), nullptr);
+    EXPECT_FALSE(second.usersFindMe.found);
 }
 
 TEST_F(RoomLifeTest, ExitHangupRoomWithoutAMediaModule) {

@@ -40,6 +40,7 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomSession.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
@@ -156,7 +157,7 @@ protected:
             g_nAnchorUserid = 0;
             g_nAnchorCount = 0;
         }
-        g_pRoomInfo = nullptr;
+        anchor->session().roomInfo = nullptr;
         g_bAudioOpen = true;
         g_bVideoOpen = true;
         AnchorVideoArea::setMusicPlayerVolume(0.5);

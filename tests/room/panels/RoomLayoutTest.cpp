@@ -12,6 +12,8 @@
 #include "room/LoudSpeakerView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/RechargeBarView.h"
 
@@ -35,14 +37,14 @@ struct RoomLayoutTest : RoomScreenTest {
 
     double H() const { return ui::Screen::mainScreen().bounds().size.height; }
     std::vector<std::shared_ptr<ui::View>> panels() const {
-        return {anchor->pubchat()->view(), anchor->privatechat()->view(), anchor->loudspeaker()->view(),
-                anchor->giftInfo()->view()};
+        return {anchor->pubchat()->view(), anchor->chatPanels().privatechat()->view(),
+                anchor->chatPanels().loudspeaker()->view(), anchor->giftInfo()->view()};
     }
     // The tab strip's y and the panels' common frame (all four alike).
     void expectMiddle(double stripY, double panelsY, double panelsHeight) {
         ASSERT_TRUE(anchor->avplayserView());
         EXPECT_EQ(anchor->avplayserView()->frame(), (ui::Rect{0, stripY - 239.5, 320, 240}));
-        EXPECT_EQ(anchor->segmentView()->frame(), (ui::Rect{0, stripY, 320, 28}));
+        EXPECT_EQ(anchor->chatPanels().segmentView()->frame(), (ui::Rect{0, stripY, 320, 28}));
         for (const auto& panel : panels()) EXPECT_EQ(panel->frame(), (ui::Rect{0, panelsY, 320, panelsHeight}));
     }
     std::shared_ptr<ui::Button> button(const std::shared_ptr<ui::Control>& control) {
@@ -69,11 +71,11 @@ TEST_F(RoomLayoutTest, TheScreenBuildsFourPanelsWithThePublicOneShown) {
     EXPECT_EQ(bar->frame(), (ui::Rect{0, 0, 320, 27}));
     EXPECT_DOUBLE_EQ(bar->alpha(), 0.95);
     // The strip: its two tabs and the badge, hidden once built; the chat tab chosen.
-    EXPECT_EQ(anchor->segment_left_btn()->tag(), 1001);
-    EXPECT_EQ(button(anchor->segment_left_btn())->titleForState(ui::ControlStates::Normal), "消息");
-    EXPECT_EQ(anchor->segment_middle_btn()->tag(), 1002);
-    EXPECT_EQ(anchor->new_message_btn()->frame(), (ui::Rect{85, 0, 21, 23}));
-    EXPECT_TRUE(anchor->new_message_btn()->isHidden());
+    EXPECT_EQ(anchor->chatPanels().segment_left_btn()->tag(), 1001);
+    EXPECT_EQ(button(anchor->chatPanels().segment_left_btn())->titleForState(ui::ControlStates::Normal), "消息");
+    EXPECT_EQ(anchor->chatPanels().segment_middle_btn()->tag(), 1002);
+    EXPECT_EQ(anchor->chatPanels().new_message_btn()->frame(), (ui::Rect{85, 0, 21, 23}));
+    EXPECT_TRUE(anchor->chatPanels().new_message_btn()->isHidden());
     EXPECT_EQ(anchor->inWhichView(), 0);
 }
 
@@ -89,26 +91,26 @@ TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
     ASSERT_TRUE(anchor->isInRightView());
     anchor->keyboardWillShown(platform::Notification{});
     expectMiddle(239.5, 268, H() - 268);
-    anchor->restoreSendMessageLocation();
+    anchor->input().restoreSendMessageLocation();
     anchor->keyboardWillHidden(platform::Notification{});
     expectMiddle(239.5, 268, H() - 346);  // the hidden keyboard moves nothing either
 }
 
 TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
-    anchor->restoreSendMessageLocation();
-    anchor->segmentAction(anchor->segment_left_btn());
+    anchor->input().restoreSendMessageLocation();
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());
     expectMiddle(239.5, 268, H() - 346);  // the chat tab moves nothing
     EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
 
-    anchor->segmentAction(anchor->segment_middle_btn());
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());
     EXPECT_EQ(anchor->whichTool(), 3);
     EXPECT_EQ(anchor->inWhichView(), 1);
     expectMiddle(239.5, 268, H() - 268);
     EXPECT_FALSE(anchor->giftInfo()->view()->isHidden());
     EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
 
-    anchor->restoreSendMessageLocation();
-    anchor->segmentAction(anchor->segment_right_btn());
+    anchor->input().restoreSendMessageLocation();
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
     EXPECT_EQ(anchor->inWhichView(), 2);
     EXPECT_EQ(anchor->whichTool(), 3);
     expectMiddle(239.5, 268, H() - 268);
@@ -118,15 +120,15 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
     app->setCurrentBriskoId("");
     auto other = ui::Button::buttonWithType(ui::Button::Type::Custom);
     other->setTag(7);
-    anchor->segmentAction(other);
+    anchor->chatPanels().segmentAction(other);
     EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
     EXPECT_EQ(anchor->inWhichView(), 2);
 
-    anchor->segmentAction(anchor->segment_left_btn());
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());
     EXPECT_EQ(anchor->whichTool(), 0);
-    EXPECT_TRUE(anchor->isPublicChat());
+    EXPECT_TRUE(anchor->chatPanels().isPublicChat());
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
-    EXPECT_EQ(button(anchor->segment_left_btn())->titleColorForState(ui::ControlStates::Normal),
+    EXPECT_EQ(button(anchor->chatPanels().segment_left_btn())->titleColorForState(ui::ControlStates::Normal),
               FileHelperAPI::colorWithHexString1("#8499b1"));
 }
 
@@ -146,25 +148,25 @@ TEST_F(RoomLayoutTest, TheBadgeCountsPrivateLinesUntilThePrivatePanelShows) {
         drain();
     };
     const auto badge = [&] {
-        return anchor->new_message_btn()->isHidden()
+        return anchor->chatPanels().new_message_btn()->isHidden()
                    ? std::string("hidden")
-                   : button(anchor->new_message_btn())->titleForState(ui::ControlStates::Normal);
+                   : button(anchor->chatPanels().new_message_btn())->titleForState(ui::ControlStates::Normal);
     };
-    anchor->segmentAction(anchor->segment_middle_btn());  // the gift-record tab
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());  // the gift-record tab
     privateLine();
     EXPECT_EQ(badge(), "1");
-    anchor->segmentAction(anchor->segment_left_btn());  // the public list: still unread
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());  // the public list: still unread
     EXPECT_EQ(badge(), "1");
     privateLine();
     EXPECT_EQ(badge(), "2");
     anchor->pubchat()->showMyMsgBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
-    ASSERT_FALSE(anchor->privatechat()->view()->isHidden());
+    ASSERT_FALSE(anchor->chatPanels().privatechat()->view()->isHidden());
     EXPECT_EQ(badge(), "hidden");
-    EXPECT_EQ(anchor->new_message_count(), 0);
+    EXPECT_EQ(anchor->chatPanels().new_message_count(), 0);
     privateLine();  // on display: nothing unread
     EXPECT_EQ(badge(), "hidden");
     // On the debate tab the private list stays chosen but is not on display.
-    anchor->segmentAction(anchor->segment_right_btn());
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
     for (int i = 1; i <= 50; ++i) privateLine();
     EXPECT_EQ(badge(), "50");
     privateLine();
@@ -172,15 +174,15 @@ TEST_F(RoomLayoutTest, TheBadgeCountsPrivateLinesUntilThePrivatePanelShows) {
 }
 
 TEST_F(RoomLayoutTest, MyMessagesAndBackToAll) {
-    anchor->showMyMessage();
+    anchor->chatPanels().showMyMessage();
     EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
-    EXPECT_FALSE(anchor->privatechat()->view()->isHidden());
+    EXPECT_FALSE(anchor->chatPanels().privatechat()->view()->isHidden());
     EXPECT_TRUE(anchor->isPrivateChat());
     EXPECT_FALSE(anchor->pubchat()->shouldShowMyMsgBtn());
-    anchor->privatechat()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    anchor->chatPanels().privatechat()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
-    EXPECT_TRUE(anchor->privatechat()->view()->isHidden());
-    EXPECT_TRUE(anchor->isPublicChat());
+    EXPECT_TRUE(anchor->chatPanels().privatechat()->view()->isHidden());
+    EXPECT_TRUE(anchor->chatPanels().isPublicChat());
     EXPECT_FALSE(anchor->isPrivateChat());
     EXPECT_TRUE(anchor->pubchat()->shouldShowMyMsgBtn());
 }

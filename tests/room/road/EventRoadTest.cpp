@@ -13,6 +13,7 @@
 #include "protocol/room/RoomRecords.h"
 #include "protocol/room/TChatFontInfo.h"
 #include "room/RoomEventRoad.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 
 #include <gtest/gtest.h>
@@ -245,8 +246,8 @@ TEST_F(EventRoadTest, CoinsAndRoomFlagsComeFromTheClient) {
     ASSERT_TRUE(runUntil([&] { return !recorder->lines("UpdateUserCash").empty() && status->m_bBlockSysInfo() == 0; }));
     EXPECT_EQ(status->userCash(), 0);
     EXPECT_EQ(recorder->lines("UpdateUserCash")[0].userInfo, Value::array({Value(0), Value(0)}));
-    EXPECT_NE(g_pRoomInfo.load(), nullptr);
-    g_pRoomInfo = nullptr;
+    EXPECT_NE(anchor->session().roomInfo.load(), nullptr);
+    anchor->session().roomInfo = nullptr;
 }
 
 }  // namespace

@@ -17,8 +17,10 @@
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/chat/AnchorChatPanels.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
+#include "room/users/AnchorBars.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -402,7 +404,7 @@ TEST_F(SendRoadTest, ATemporaryNoticeGoesOutAndTheChatTabIsChosen) {
         CAutoLock lock(&RoomRecordLock());
         RoomSocket_GetMyUserInfo()->m_nManagerLevel = 50;
     }
-    anchor->segmentAction(anchor->segment_middle_btn());
+    anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());
     ASSERT_EQ(anchor->inWhichView(), 1);
     anchor->sendRoad().noticeViewShouldSend() = true;
     post("SendTempPost", platform::Value::dictionary({{"TempPostMessage", "今晚八点"}}));
@@ -411,7 +413,7 @@ TEST_F(SendRoadTest, ATemporaryNoticeGoesOutAndTheChatTabIsChosen) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].command, ROOM_CMD_TEMP_POST);
     EXPECT_EQ(anchor->inWhichView(), 0);
-    EXPECT_TRUE(anchor->isPublicChat());
+    EXPECT_TRUE(anchor->chatPanels().isPublicChat());
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
 }
 
@@ -430,12 +432,12 @@ TEST_F(SendRoadTest, AfterANoticeOrLoudspeakerSendTheBarRestsAndTheKeyboardIsDow
         std::shared_ptr<RoomInputBar> bar;
         std::function<void()> send;
     } cases[] = {
-        {"notice", [&] { anchor->noticeAction(); }, anchor->noticeView(),
+        {"notice", [&] { anchor->bars().noticeAction(); }, anchor->bars().noticeView(),
          [&] {
              anchor->sendRoad().noticeViewShouldSend() = true;
              post("SendTempPost", platform::Value::dictionary({{"TempPostMessage", "今晚八点"}}));
          }},
-        {"loudspeaker", [&] { anchor->loudSpeakerAction(); }, anchor->loudSpeakerTool(),
+        {"loudspeaker", [&] { anchor->bars().loudSpeakerAction(); }, anchor->bars().loudSpeakerTool(),
          [&] {
              anchor->sendRoad().loudSpeakerToolShouldSend() = true;
              post("SendBroadCast",
@@ -459,7 +461,7 @@ TEST_F(SendRoadTest, AfterANoticeOrLoudspeakerSendTheBarRestsAndTheKeyboardIsDow
         drain();
         advance(0.3);
         EXPECT_FALSE(c.bar->textfield()->isFirstResponder());
-        EXPECT_EQ(anchor->segmentView()->frame().origin.y, 239.5);
+        EXPECT_EQ(anchor->chatPanels().segmentView()->frame().origin.y, 239.5);
         EXPECT_EQ(c.bar->frame().origin.y, h - 78);
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Screen.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -165,12 +166,12 @@ TEST_F(FullScreenTest, ALockHeldInLandscapeAndReleasedInPortraitTurnsBack) {
 
 TEST_F(FullScreenTest, InReviewModeTheReportButtonHidesInLandscape) {
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
-    anchor->reportBtn()->setHidden(false);
+    anchor->input().reportBtn()->setHidden(false);
     turn(DeviceOrientation::LandscapeRight);
-    EXPECT_TRUE(anchor->reportBtn()->isHidden());
+    EXPECT_TRUE(anchor->input().reportBtn()->isHidden());
     settleAnimation();
     turn(DeviceOrientation::Portrait);
-    EXPECT_FALSE(anchor->reportBtn()->isHidden());
+    EXPECT_FALSE(anchor->input().reportBtn()->isHidden());
 }
 
 TEST_F(FullScreenTest, TheFloatingControlsHideThreeSecondsAfterTheLastAppearance) {

@@ -16,6 +16,8 @@
 #include "platform/ui/testing/UiTesting.h"
 #include "platform/ui/views/Image.h"
 #include "room/ReportViewController.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -87,7 +89,7 @@ TEST_F(SideActionsTest, SignedInUsersGetThePageOfTheirKind) {
         if (c.asked.empty())
             anchor->side().pushTorechargeView();
         else
-            anchor->recharge(c.asked);
+            anchor->chatPanels().recharge(c.asked);
         drain();
         auto page = recharge();
         ASSERT_TRUE(page);
@@ -126,7 +128,7 @@ TEST_F(SideActionsTest, AGuestLogsInFirstAndGetsThePageASecondLater) {
         if (c.asked.empty())
             anchor->side().pushTorechargeView();
         else
-            anchor->recharge(c.asked);
+            anchor->chatPanels().recharge(c.asked);
         drain();
         auto login = std::dynamic_pointer_cast<LoginViewController>(nav->topViewController());
         ASSERT_TRUE(login);
@@ -164,7 +166,7 @@ TEST_F(SideActionsTest, TheTrialAccountGetsThePopupOnEveryAttemptAndClosingItOpe
     platform::UserDefaults::standard().setObjectForKey(platform::Value("2000123"), "7DayVip");
     const std::vector<std::function<void()>> attempts = {
         [&] { anchor->side().pushTorechargeView(); },
-        [&] { anchor->recharge(kVipUrl); },
+        [&] { anchor->chatPanels().recharge(kVipUrl); },
         [&] { anchor->side().pushTorechargeView(kVipUrl, "VIP"); },
         [&] {
             anchor->side().pushTorechargeView(std::vector<std::string>{kVipUrl, "VIP"});
@@ -196,8 +198,8 @@ TEST_F(SideActionsTest, TheTrialAccountGetsThePopupOnEveryAttemptAndClosingItOpe
 
 TEST_F(SideActionsTest, WithoutNetworkTheAlertComesAndNothingOpens) {
     platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
-    anchor->recharge(kVipUrl);
-    anchor->showWeb("http://www.corvina.cn/act.html");
+    anchor->chatPanels().recharge(kVipUrl);
+    anchor->chatPanels().showWeb("http://www.corvina.cn/act.html");
     drain();
     EXPECT_EQ(sidetest::alertTitles(), (std::vector<std::string>{"网络连接", "网络连接"}));
     advance(0.5);
@@ -205,7 +207,7 @@ TEST_F(SideActionsTest, WithoutNetworkTheAlertComesAndNothingOpens) {
     EXPECT_EQ(nav->topViewController(), anchor);
 
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWiFi);
-    anchor->showWeb("http://127.0.0.1:9/act.html");
+    anchor->chatPanels().showWeb("http://127.0.0.1:9/act.html");
     drain();
     auto web = std::dynamic_pointer_cast<InterWebView>(nav->topViewController());
     EXPECT_TRUE(web);
@@ -213,14 +215,14 @@ TEST_F(SideActionsTest, WithoutNetworkTheAlertComesAndNothingOpens) {
 }
 
 TEST_F(SideActionsTest, AReportNeedsAChosenPerson) {
-    anchor->showReportView();
+    anchor->chatPanels().showReportView();
     drain();
     EXPECT_EQ(toastTexts(), std::vector<std::string>{" 请先从右侧用户列表选择被举报人..."});
     EXPECT_EQ(nav->topViewController(), anchor);
 
     platform::NotificationCenter::defaultCenter().post(
         "RecordReportPerson", platform::Value::dictionary({{"USER_ID", "2002"}, {"USER_NAME", "张三"}}));
-    anchor->reportBtnClick();
+    anchor->input().reportBtnClick();
     drain();
     auto report = std::dynamic_pointer_cast<ReportViewController>(nav->topViewController());
     ASSERT_TRUE(report);
@@ -231,18 +233,18 @@ TEST_F(SideActionsTest, AReportNeedsAChosenPerson) {
 TEST_F(SideActionsTest, TheWorldPropSwitchStopsTheAnimationUntilTheNextRoomScreen) {
     std::atomic<int> played{0};
     IBKWorldPropsView::setAnimationHook([&](int) { ++played; });
-    anchor->openOrCloseWorldPropsAnimation();
+    anchor->chatPanels().openOrCloseWorldPropsAnimation();
     EXPECT_EQ(toastTexts(), std::vector<std::string>{" 已关闭动画"});
     anchor->sendRoad().worldPropsAnimationShow(1);
     drain();
     EXPECT_EQ(played.load(), 0);
-    anchor->openOrCloseWorldPropsAnimation();
+    anchor->chatPanels().openOrCloseWorldPropsAnimation();
     EXPECT_EQ(toastTexts().back(), " 已打开动画");
     anchor->sendRoad().worldPropsAnimationShow(1);
     drain();
     EXPECT_EQ(played.load(), 1);
 
-    anchor->openOrCloseWorldPropsAnimation();
+    anchor->chatPanels().openOrCloseWorldPropsAnimation();
     auto again = AnchorView::make();
     again->view();
     EXPECT_TRUE(again->side().shouldShowWorldPropsAnimation());

@@ -9,6 +9,7 @@
 #include "room/OnlineUsers.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/RoomSession.h"
 #include "room/RoomUserLists.h"
 #include "room/users/AnchorUsers.h"
 
@@ -44,14 +45,14 @@ void setSeats(int a, int b, int c) {
 // room-data lock in place as the screen's entry sets it.
 struct UserListsTest : RoomScreenTest {
     UserListsTest() {
-        g_pRoomDataMutex = new CMutex();
+        anchor->session().roomDataMutex = new CMutex();
         setSeats(-1, -1, -1);
         UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(Value::Dictionary{}));
     }
     ~UserListsTest() override {
         RoomSocket_Uninit();
         settle();
-        delete g_pRoomDataMutex.exchange(nullptr);
+        delete anchor->session().roomDataMutex.exchange(nullptr);
         setSeats(-1, -1, -1);
         auto status = UserStatus::getGlobalUserStatus();
         status->setRoomUserMap(Map::Admins, Value(Value::Dictionary{}));
@@ -69,7 +70,7 @@ struct UserListsTest : RoomScreenTest {
         peer.on(ROOM_CMD_ENTER_MD5, accept);
         RoomSocket_Init();
         RoomSocket_SetCallback(&RoomSocketMessageCallback);
-        RoomSocket_SetMutex(g_pRoomDataMutex.load());
+        RoomSocket_SetMutex(anchor->session().roomDataMutex.load());
         RoomSocket_SetRoomInfo(peer.host(), peer.port(), 50001, "");
         RoomSocket_SetUserInfo(std::to_string(kMe).c_str(), "pw");
         const bool ok = RoomSocket_ConnectServer(peer.host(), peer.port()) == 0 &&
@@ -140,13 +141,13 @@ TEST_F(UserListsTest, ASeatedQueuedUserLeavesEveryList) {
 
 TEST_F(UserListsTest, WithoutTheRoomDataLockNothingIsRead) {
     ASSERT_TRUE(enter({user(kMe, "我自己"), user(2002, "张三")}));
-    CMutex* lock = g_pRoomDataMutex.load();
-    g_pRoomDataMutex = nullptr;
+    CMutex* lock = anchor->session().roomDataMutex.load();
+    anchor->session().roomDataMutex = nullptr;
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(Value::Dictionary{}));
     feed(ROOM_MSG_USER_LISTS_CHANGED);
     settle();
     EXPECT_EQ(count(Map::OnlineUsers), 0u);
-    g_pRoomDataMutex = lock;
+    anchor->session().roomDataMutex = lock;
 }
 
 // Show order ------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // the public and private lists with the unread badge, the layout moves of the middle area,
 // and the panels' requests.
 
+#include "room/chat/AnchorChatPanels.h"
+
 #include "room/AnchorView.h"
 
 #include "core/models/BriskoRoomInfo.h"
@@ -9,6 +11,7 @@
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Image.h"
@@ -17,6 +20,7 @@
 #include "room/LoudSpeakerView.h"
 #include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
+#include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
@@ -65,13 +69,29 @@ void styleTab(const std::shared_ptr<ui::Control>& control, bool selected) {
 
 }  // namespace
 
-void AnchorView::createChatView() {
+AnchorChatPanels::AnchorChatPanels(AnchorView& screen) : m_screen(screen) {}
+
+AnchorChatPanels::~AnchorChatPanels() {
+    // The panels outlive no screen: they stop asking this part.
+    if (m_pubchat) m_pubchat->setDelegate({});
+    if (m_privatechat) m_privatechat->setDelegate({});
+    if (m_loudspeaker) m_loudspeaker->setDelegate({});
+    if (m_giftInfo) m_giftInfo->setDelegate({});
+}
+
+std::shared_ptr<ui::View> AnchorChatPanels::loadedDebateView() const {
+    const auto& debate = m_screen.briskoChatController();
+    return debate && debate->isViewLoaded() ? debate->view() : nullptr;
+}
+
+void AnchorChatPanels::createChatView() {
     const ui::Size size = screenSize();
     const ui::Rect frame{0, kPanelsY, size.width, size.height - kPanelsY};
     for (const auto& old : {m_pubchat ? m_pubchat->view() : nullptr, m_privatechat ? m_privatechat->view() : nullptr,
                             m_loudspeaker ? m_loudspeaker->view() : nullptr, m_giftInfo ? m_giftInfo->view() : nullptr})
         if (old) old->removeFromSuperview();
-    auto me = self();
+    // The panels ask this part while the screen lives (they hold the screen's share).
+    const std::shared_ptr<AnchorView> me = m_screen.weakScreen().lock();
     m_pubchat = PublicChatView::make();
     m_pubchat->setPanelFrame(frame);
     m_pubchat->setDelegate(std::shared_ptr<PublicChatViewDelegate>(me, static_cast<PublicChatViewDelegate*>(this)));
@@ -86,16 +106,18 @@ void AnchorView::createChatView() {
     m_giftInfo = GiftInfoView::make();
     m_giftInfo->setPanelFrame(frame);
     m_giftInfo->setDelegate(std::shared_ptr<GiftInfoViewDelegate>(me, static_cast<GiftInfoViewDelegate*>(this)));
-    view()->addSubview(m_pubchat->view());
-    view()->addSubview(m_privatechat->view());
-    view()->addSubview(m_loudspeaker->view());
-    view()->addSubview(m_giftInfo->view());
+    const auto& screenView = m_screen.view();
+    screenView->addSubview(m_pubchat->view());
+    screenView->addSubview(m_privatechat->view());
+    screenView->addSubview(m_loudspeaker->view());
+    screenView->addSubview(m_giftInfo->view());
     // The debate screen fills the same area on the debate tab; hidden until that tab is chosen.
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController)) {
-        m_briskoChatController->view()->removeFromSuperview();
+    const auto& debateScreen = m_screen.briskoChatController();
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(debateScreen)) {
+        debateScreen->view()->removeFromSuperview();
         debate->setVFrame(frame);
-        m_briskoChatController->view()->setHidden(true);
-        view()->addSubview(m_briskoChatController->view());
+        debateScreen->view()->setHidden(true);
+        screenView->addSubview(debateScreen->view());
     }
     showChatPanels(true, false, false, false);
 
@@ -109,38 +131,39 @@ void AnchorView::createChatView() {
     m_rechargeBar = bar;
 }
 
-void AnchorView::showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown) {
+void AnchorChatPanels::showChatPanels(bool publicShown, bool privateShown, bool loudShown, bool giftShown) {
     if (m_pubchat) m_pubchat->view()->setHidden(!publicShown);
     if (m_privatechat) m_privatechat->view()->setHidden(!privateShown);
     if (m_loudspeaker) m_loudspeaker->view()->setHidden(!loudShown);
     if (m_giftInfo) m_giftInfo->view()->setHidden(!giftShown);
 }
 
-void AnchorView::creatSegmentView() {
+void AnchorChatPanels::creatSegmentView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_segmentView) m_segmentView->removeFromSuperview();
     m_segmentView = ui::View::make(ui::Rect{0, kStripRestY, screenSize().width, 28});
-    view()->addSubview(m_segmentView);
-    std::weak_ptr<AnchorView> weak = self();
+    m_screen.view()->addSubview(m_segmentView);
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     const auto action = [weak](const std::shared_ptr<ui::Control>& sender) {
-        if (auto s = weak.lock()) s->segmentAction(sender);
+        if (auto s = weak.lock()) s->chatPanels().segmentAction(sender);
     };
+    auto debateTab = ui::Button::buttonWithType(ui::Button::Type::Custom);
+    debateTab->setTag(kDebateTab);
+    debateTab->setTitleForState("辩论", ui::ControlStates::Normal);
+    m_segmentRightBtn = debateTab;
     m_segmentLeftBtn = tabButton("消息", kChatTab, "#8499b1", ui::Rect{0, 0, 160, 28});
     m_segmentMiddleBtn = tabButton("礼物", kGiftTab, "#c6c4c4", ui::Rect{160, 0, 160, 28});
     for (const auto& tab : {m_segmentLeftBtn, m_segmentMiddleBtn}) {
         tab->addTarget(nullptr, action, ui::ControlEvent::TouchUpInside);
         m_segmentView->addSubview(tab);
     }
-    if (m_segmentRightBtn) {
-        m_segmentRightBtn->addTarget(nullptr, action, ui::ControlEvent::TouchUpInside);
-        if (auto debateTab = std::dynamic_pointer_cast<ui::Button>(m_segmentRightBtn)) {
-            debateTab->titleLabel()->setFont(ui::Font::systemFontOfSize(12));
-            styleTab(debateTab, false);
-        }
-        // Out of the strip until the room has a debate (showDebateTab).
-        m_segmentRightBtn->setFrame(ui::Rect{screenSize().width, 0, 0, 28});
-        m_segmentRightBtn->setHidden(true);
-        m_segmentView->addSubview(m_segmentRightBtn);
-    }
+    debateTab->addTarget(nullptr, action, ui::ControlEvent::TouchUpInside);
+    debateTab->titleLabel()->setFont(ui::Font::systemFontOfSize(12));
+    styleTab(debateTab, false);
+    // Out of the strip until the room has a debate (showDebateTab).
+    debateTab->setFrame(ui::Rect{screenSize().width, 0, 0, 28});
+    debateTab->setHidden(true);
+    m_segmentView->addSubview(debateTab);
     auto badge = ui::Button::buttonWithType(ui::Button::Type::Custom);
     badge->setBackgroundImageForState(ui::Image::imageNamed("new.png"), ui::ControlStates::Normal);
     badge->setFrame(ui::Rect{85, 0, 21, 23});
@@ -152,11 +175,14 @@ void AnchorView::creatSegmentView() {
     segmentAction(m_segmentLeftBtn);
 }
 
-void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
+void AnchorChatPanels::showChatTab() { segmentAction(m_segmentLeftBtn); }
+
+void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender) {
+    CORVINA_ASSERT_MAIN_THREAD();
     int64_t roomId = 0;
     if (auto room = UserStatus::getGlobalUserStatus()->enterRoom()) roomId = room->roomId();
     int topicId = 0;
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
         if (debate->briRoomInfo()) topicId = debate->briRoomInfo()->topicId;
     if (auto app = AppDelegate::shared()) app->setCurrentBriskoId(fmt::format("{}_{}_3", roomId, topicId));
     if (!sender) return;
@@ -165,40 +191,41 @@ void AnchorView::segmentAction(const std::shared_ptr<ui::Control>& sender) {
     styleTab(m_segmentLeftBtn, tag == kChatTab);
     styleTab(m_segmentMiddleBtn, tag == kGiftTab);
     styleTab(m_segmentRightBtn, tag == kDebateTab);
-    auto debateView =
-        m_briskoChatController && m_briskoChatController->isViewLoaded() ? m_briskoChatController->view() : nullptr;
+    auto debateView = loadedDebateView();
+    const auto& menu = m_screen.input().menu();
     switch (tag) {
         case kChatTab:
-            m_whichTool = 0;
-            setInWhichView(0);
+            m_screen.setWhichTool(0);
+            m_screen.setInWhichView(0);
             setIsPublicChat(true);
-            setIsPrivateChat(false);
+            m_screen.setIsPrivateChat(false);
             showChatPanels(true, false, false, false);
             if (debateView) debateView->setHidden(true);
-            if (m_menu) m_menu->setHidden(false);
+            if (menu) menu->setHidden(false);
             if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
             break;
         case kGiftTab:
-            m_whichTool = 3;
-            setInWhichView(1);
+            m_screen.setWhichTool(3);
+            m_screen.setInWhichView(1);
             showChatPanels(false, false, false, true);
             if (debateView) debateView->setHidden(true);
-            if (m_menu) m_menu->setHidden(false);
-            restoreStartLocation();
+            if (menu) menu->setHidden(false);
+            m_screen.restoreStartLocation();
             break;
         default:
-            setInWhichView(2);
+            m_screen.setInWhichView(2);
             showChatPanels(false, false, false, false);
             if (debateView) debateView->setHidden(false);
-            if (m_menu) m_menu->setHidden(true);
+            if (menu) menu->setHidden(true);
             platform::NotificationCenter::defaultCenter().post(notification::kBriskoSegmentMessage);
-            restoreStartLocation();
+            m_screen.restoreStartLocation();
             showBeginLeftTime();
             break;
     }
 }
 
-void AnchorView::showDebateTab() {
+void AnchorChatPanels::showDebateTab() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_segmentView || !m_segmentRightBtn || !m_segmentRightBtn->isHidden()) return;
     const double third = screenSize().width / 3;
     if (m_segmentLeftBtn) m_segmentLeftBtn->setFrame(ui::Rect{0, 0, third, 28});
@@ -210,44 +237,47 @@ void AnchorView::showDebateTab() {
 
 // The debate screen refreshes its countdown while the debate's start is still ahead (the
 // current time to the whole second, as the start is written).
-void AnchorView::showBeginLeftTime() {
-    const auto begin = m_debateBridge->bkBeginDate();
+void AnchorChatPanels::showBeginLeftTime() {
+    const auto begin = m_screen.debateBridge().bkBeginDate();
     if (!begin) return;
     const auto now = std::chrono::floor<std::chrono::seconds>(platform::Clock::current().wall());
     if (now > *begin) return;
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
         debate->updataBeginLeftTime();
 }
 
-void AnchorView::showMyMessage() {
+void AnchorChatPanels::showMyMessage() {
+    CORVINA_ASSERT_MAIN_THREAD();
     showChatPanels(false, true, false, false);
     if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(false);
-    setIsPrivateChat(true);
+    m_screen.setIsPrivateChat(true);
     setIsPublicChat(false);
     m_newMessageCount = 0;
     showNewMessageBadge();
 }
 
-void AnchorView::showAllMessage() {
+void AnchorChatPanels::showAllMessage() {
+    CORVINA_ASSERT_MAIN_THREAD();
     showChatPanels(true, false, false, false);
     if (m_pubchat) {
         m_pubchat->setShouldShowMyMsgBtn(true);
         m_pubchat->clearMsg();
     }
-    setIsPrivateChat(false);
+    m_screen.setIsPrivateChat(false);
     setIsPublicChat(true);
 }
 
 // The badge counts the private lines that arrived while the private panel was not on display
 // (the chat tab's public list, the gift-record or the debate tab) until that panel is shown.
-void AnchorView::setNewPrivateMessageCount() {
+void AnchorChatPanels::setNewPrivateMessageCount() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (isPrivatePanelShown()) return;
     m_newMessageCount = m_newMessageCount > 49 ? 1 : m_newMessageCount + 1;
     if (m_newMessageBtn && m_segmentView) m_segmentView->bringSubviewToFront(m_newMessageBtn);
     showNewMessageBadge();
 }
 
-void AnchorView::showNewMessageBadge() {
+void AnchorChatPanels::showNewMessageBadge() {
     if (!m_newMessageBtn) return;
     m_newMessageBtn->setHidden(m_newMessageCount == 0);
     if (auto badge = std::dynamic_pointer_cast<ui::Button>(m_newMessageBtn)) {
@@ -256,16 +286,34 @@ void AnchorView::showNewMessageBadge() {
     }
 }
 
-void AnchorView::moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea) {
+void AnchorChatPanels::moveMiddle(double stripY, double panelsY, double panelsHeight, bool withVideoArea) {
     const ui::Size size = screenSize();
     // The video area keeps its place above the tab strip: rest y 0, keyboard y -100, emoticons y -140.
-    if (withVideoArea && avplayserView()) avplayserView()->setFrame(ui::Rect{0, stripY - 239.5, size.width, 240});
+    const auto& videoArea = m_screen.avplayserView();
+    if (withVideoArea && videoArea) videoArea->setFrame(ui::Rect{0, stripY - 239.5, size.width, 240});
     if (m_segmentView) m_segmentView->setFrame(ui::Rect{0, stripY, size.width, 28});
     const ui::Rect frame{0, panelsY, size.width, panelsHeight};
     if (m_pubchat) m_pubchat->setPanelFrame(frame);
     if (m_privatechat) m_privatechat->setPanelFrame(frame);
     if (m_loudspeaker) m_loudspeaker->setPanelFrame(frame);
     if (m_giftInfo) m_giftInfo->setPanelFrame(frame);
-    if (m_briskoChatController && m_briskoChatController->isViewLoaded())
-        m_briskoChatController->view()->setFrame(frame);
+    if (auto debateView = loadedDebateView()) debateView->setFrame(frame);
 }
+
+bool AnchorChatPanels::isPrivatePanelShown() const { return m_screen.inWhichView() == 0 && m_screen.isPrivateChat(); }
+
+// A name tapped in a message panel: the chat bar comes up unless it is up already.
+void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() {
+    m_screen.input().raiseChatToolForName();
+}
+
+void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPrivateChatView() {
+    m_screen.input().raiseChatToolForName();
+}
+
+void AnchorChatPanels::showGiftToolViewToChatPeopleNameFromGiftInfoView() { m_screen.input().raiseGiftsForName(); }
+
+void AnchorChatPanels::recharge(const std::string& parameter) { m_screen.side().recharge(parameter); }
+void AnchorChatPanels::showWeb(const std::string& parameter) { m_screen.side().showWeb(parameter); }
+void AnchorChatPanels::showReportView() { m_screen.side().showReportView(); }
+void AnchorChatPanels::openOrCloseWorldPropsAnimation() { m_screen.side().openOrCloseWorldPropsAnimation(); }
