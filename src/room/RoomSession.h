@@ -31,6 +31,7 @@ class CRoomInfo;
 class RoomSession {
 public:
     RoomSession() = default;
+    ~RoomSession();
     RoomSession(const RoomSession&) = delete;
     RoomSession& operator=(const RoomSession&) = delete;
 
