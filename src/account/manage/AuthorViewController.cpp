@@ -41,8 +41,9 @@ std::shared_ptr<AuthorViewController> AuthorViewController::self() {
 void AuthorViewController::loadView() { setView(View::make(Screen::mainScreen().bounds())); }
 
 void AuthorViewController::viewDidLoad() {
+    // A modal screen covers the whole window; the bar starts below the status bar.
     const Rect frame = Screen::mainScreen().applicationFrame();
-    m_navView = View::make({0, 0, frame.size.width, 44});
+    m_navView = View::make({0, frame.origin.y, frame.size.width, 44});
     m_navView->setBackgroundColor(Color::colorWithPatternImage(Image::imageNamed("customNavigationBar")));
     view()->addSubview(m_navView);
     m_labView = Label::make({60, 0, frame.size.width - 120, 44});
@@ -65,7 +66,7 @@ void AuthorViewController::viewDidLoad() {
         ControlEvent::TouchUpInside);
     m_navView->addSubview(back);
 
-    m_authorTableView = TableView::make({0, 44, frame.size.width, frame.size.height});
+    m_authorTableView = TableView::make({0, frame.origin.y + 44, frame.size.width, frame.size.height});
     m_authorTableView->setScrollEnabled(false);
     m_authorTableView->setAllowsSelection(false);
     m_authorTableView->setSeparatorColor(FileHelperAPI::colorWithHexString1("bfbfbf"));

@@ -164,6 +164,9 @@ TEST_F(AccountManageTest, AuthorisationListButtonsFollowTheirKeys) {
     root->presentViewControllerAnimatedCompletion(list, false);
     drain();
     EXPECT_EQ(list->labView()->text(), "账号解绑");
+    // The bar sits below the status bar, the list below the bar.
+    EXPECT_EQ(list->labView()->superview()->convertPointToView({0, 0}, nullptr).y, 20);
+    EXPECT_EQ(list->authorTableView()->frame().origin.y, 64);
     auto sinaCell = std::dynamic_pointer_cast<AuthorCell>(
         list->authorTableView()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(0, 0)));
     auto tenCell = std::dynamic_pointer_cast<AuthorCell>(
