@@ -52,7 +52,7 @@ void AboutMe::loadView() {
 }
 
 void AboutMe::viewDidLoad() {
-    custom::setSubViewExtern(*this);
+    custom::SetSubViewExternNone(*this);
     custom::customTitle(*this, "关于我们");
     m_logoImage->setImage(Image::imageNamed("about_corvina_logo.png"));
     m_appNameText->setText(bundleText("CFBundleDisplayName") + " iphone版");

@@ -35,7 +35,7 @@ void Instructions::loadView() {
 }
 
 void Instructions::viewDidLoad() {
-    custom::setSubViewExtern(*this);
+    custom::SetSubViewExternNone(*this);
     custom::customTitle(*this, "使用说明");
     std::weak_ptr<Instructions> weak = std::static_pointer_cast<Instructions>(shared_from_this());
     navigationItem().setLeftBarButtonItem(

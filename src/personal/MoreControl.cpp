@@ -26,7 +26,6 @@
 #include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
-#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <array>
 
@@ -60,10 +59,9 @@ std::shared_ptr<MoreControl> MoreControl::self() { return std::static_pointer_ca
 void MoreControl::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     const Rect bounds = root->bounds();
-    // Over the whole screen above the tab bar: the navigation bar, translucent here, lies over its
-    // top, and the table's top inset keeps the rows below it.
-    m_moreTable = TableView::make({0, 0, bounds.size.width, bounds.size.height - SSCustomTabBarView::kHeight},
-                                  TableViewStyle::Grouped);
+    // The screen lies between the navigation bar and the tab bar; the table fills it.
+    m_moreTable = TableView::make(bounds, TableViewStyle::Grouped);
+    m_moreTable->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_loginButton = Button::make({10, 0, bounds.size.width - 20, 44});
     // A coloured button with a white title, in its row on the white cell.
     m_loginButton->setBackgroundColor(*Color::fromHexString("#3d82c9"));
@@ -80,7 +78,7 @@ void MoreControl::viewDidLoad() {
             navigation->navigationBar()->setTintColor(Color::fromHexString("#3d82c9"));
     }
     custom::customTitle(*this, "设置");
-    custom::setSubViewExtern(*this);
+    custom::SetSubViewExternNone(*this);
     m_moreTable->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     m_moreTable->setDataSource(self());
     m_moreTable->setDelegate(self());

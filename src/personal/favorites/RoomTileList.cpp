@@ -69,6 +69,7 @@ const std::shared_ptr<RoomEntry>& RoomTileList::roomEntry() {
 void RoomTileList::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     m_tableView = TableView::make(root->bounds(), TableViewStyle::Plain);
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_tableView);
     setView(root);
 }

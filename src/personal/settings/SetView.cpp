@@ -82,12 +82,13 @@ std::shared_ptr<SetView> SetView::self() { return std::static_pointer_cast<SetVi
 void SetView::loadView() {
     auto root = View::make(Screen::mainScreen().bounds());
     m_tableView = TableView::make(root->bounds(), m_style);
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     root->addSubview(m_tableView);
     setView(root);
 }
 
 void SetView::viewDidLoad() {
-    custom::setSubViewExtern(*this);
+    custom::SetSubViewExternNone(*this);
     view()->setBackgroundColor(custom::setViewControlBackGroundColor(*this));
     m_tableView->setFrame(view()->bounds());
     m_tableView->setBackgroundColor(custom::setViewControlBackGroundColor(*this));

@@ -37,6 +37,8 @@ std::shared_ptr<PerInformationControl> PerInformationControl::self() {
 
 void PerInformationControl::viewDidLoad() {
     if (auto navigation = navigationController()) custom::applyStandardBarStyle(*navigation);
+    // The segments' screens lie below the bar, not under it.
+    custom::SetSubViewExternNone(*this);
     auto titleView = View::make({0, 0, kSegmentWidth * 3, kSegmentHeight});
     std::weak_ptr<PerInformationControl> weak = self();
     for (int i = 0; i < 3; ++i) {
@@ -168,7 +170,7 @@ void PerInformationControl::showInformationView(int index) {
         }
         if (v->tag() == 0) v->removeFromSuperview();
     }
-    childView->setFrame(view()->frame());
+    childView->setFrame(view()->bounds());
     view()->addSubview(childView);
 }
 

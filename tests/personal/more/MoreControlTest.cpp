@@ -121,8 +121,17 @@ TEST_F(MoreControlTest, RowsOpenTheirScreensWithTheBottomBarHidden) {
 TEST_F(MoreControlTest, AboutHidesBothBarsAndAppearanceShowsTheCustomBar) {
     reappear();
     EXPECT_FALSE(tabs->tabBarView()->isHidden());
+    // The table lies below the bar, with the log-out button in the row the table shows.
+    EXPECT_EQ(more->view()->convertPointToView({0, 0}, nullptr).y, 64);
+    auto buttonRow = more->moreTable()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(0, 3));
+    ASSERT_TRUE(buttonRow);
+    EXPECT_TRUE(more->loginButton()->isDescendantOfView(buttonRow.get()));
     select(1, 2);
     EXPECT_TRUE(tabs->tabBarView()->isHidden());
+    // So does the about page: its logo is not under the bar.
+    auto about = std::dynamic_pointer_cast<AboutMe>(navigation->topViewController());
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->view()->convertPointToView({0, 0}, nullptr).y, 64);
     navigation->popToRootViewControllerAnimated(false);
     reappear();
     EXPECT_FALSE(tabs->tabBarView()->isHidden());

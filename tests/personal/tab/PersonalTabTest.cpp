@@ -124,6 +124,9 @@ TEST_F(PersonalTabTest, TheFirstAppearanceShowsTheFavourites) {
     auto child = shownChild();
     ASSERT_TRUE(child);
     EXPECT_EQ(child->tag(), 10);
+    // The list lies below the navigation bar and fills the tab screen.
+    EXPECT_EQ(child->convertPointToView({0, 0}, nullptr).y, 64);
+    EXPECT_EQ(child->frame(), tab->view()->bounds());
     EXPECT_TRUE(std::dynamic_pointer_cast<MyFavoriteView>(tab->cachedController(0)));
     EXPECT_EQ(tab->btn1()->titleColorForState(ControlStates::Normal), FileHelperAPI::colorWithHexString1("#e7feff"));
     EXPECT_EQ(tab->btn2()->titleColorForState(ControlStates::Normal), FileHelperAPI::colorWithHexString1("#00476a"));
