@@ -2,18 +2,24 @@
 // posts and its comments served as the past-debate services serve them).
 #include "peers/demo/DemoService.h"
 
+#include <fmt/format.h>
+
 namespace peers::demo {
 
 void DemoService::listDebates() {
     m_debates.setTabs({{"热门辩论", "1"}});
     DebateRoutes::TopicEntry over;
-    over.room = {kDebateRoomID, "午夜电台", "", kClosedHost, kClosedHost, kClosedPort, 500, 26, 1};
+    over.room = {
+        kDebateRoomID, "午夜电台", roomCover(kDebateRoomID), kClosedHost, kClosedHost, kClosedPort, 500, 26, 1};
     over.gttitle = kDebateTitle;
     over.id = kDebateTopicID;
     over.mainuidx = 20005;
     over.state = -1;
     over.playNum = 128;
+    over.icon = pictureUrl("debate-cover.png");
     m_debates.setTopics({over});
+    // The hall's ad strip shows the same debate.
+    m_debates.setAds({{over, fmt::format("热门辩论：{}", kDebateTitle), pictureUrl("debate-ad.png"), 1}});
     m_history.setPlayTimes(128);
     HistoryRoutes::VoiceRecord first;
     first.useridx = 20005;

@@ -17,6 +17,7 @@
 namespace peers::demo {
 
 DemoService::DemoService() {
+    servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
     // made and the trial account, and refuses anything else with 1.
     m_login.on(login::kRequest, [account = m_account, registered = m_register](TcpPeer& peer, const Frame& frame) {
@@ -136,8 +137,9 @@ void DemoService::listRooms(const std::string& host, uint16_t port) {
     int64_t members = 60;
     for (const DirectoryRoom& room : kRooms) {
         const bool demo = room.roomid == kDemoRoomID;
-        rooms.push_back({room.roomid, room.title, "", demo ? host : kClosedHost, demo ? host : kClosedHost,
-                         demo ? std::to_string(port) : kClosedPort, 300, demo ? 3 : members--, room.classid});
+        rooms.push_back({room.roomid, room.title, roomCover(room.roomid), demo ? host : kClosedHost,
+                         demo ? host : kClosedHost, demo ? std::to_string(port) : kClosedPort, 300,
+                         demo ? 3 : members--, room.classid});
     }
     m_rooms.setRooms(std::move(rooms));
     // The failing room list answers as a failing server does: status 500 and its error page.

@@ -21,6 +21,7 @@
 #include "peers/web/UserRoutes.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,15 @@ public:
     // told to).
     void handOutTrialAccounts(bool on);
 
+    // The address of a picture the web server serves (DemoPictures.cpp), or "" when the build
+    // drew none of that name.
+    std::string pictureUrl(const std::string& name) const;
+    // The cover picture of a room of the directory.
+    std::string roomCover(int64_t roomid) const;
+
 private:
     void listDebates();
+    void servePictures();
 
     Account m_account;
     TcpPeer m_login;
@@ -136,6 +144,7 @@ private:
     HistoryRoutes m_history{m_web};
     AccountRoutes m_trialAccounts{m_web};
     std::string m_baseConfig;
+    std::set<std::string> m_pictures;
 };
 
 }  // namespace peers::demo

@@ -1,0 +1,53 @@
+// The pictures of the demo's web server: each file drawn from pictures.tsv at build time is
+// served at /demo/pictures/<name>.png, as a service serves its rooms' covers and its ads.
+#include "peers/demo/DemoService.h"
+#include "platform/foundation/Log.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace peers::demo {
+
+namespace {
+
+constexpr const char* kPicturePath = "/demo/pictures/";
+
+// The pictures are drawn at twice their size in points, for the window's scale: the file
+// "room-50011@2x.png" is served as "room-50011.png".
+std::string servedName(const std::filesystem::path& file) {
+    std::string stem = file.stem().string();
+    if (const auto at = stem.rfind("@2x"); at != std::string::npos && at + 3 == stem.size()) stem.erase(at);
+    return stem + ".png";
+}
+
+}  // namespace
+
+void DemoService::servePictures() {
+    const std::filesystem::path folder = CORVINA_DEMO_PICTURES;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) {
+        platform::logf("demo: no pictures in {} ({}): the rooms show no covers", folder.string(), error.message());
+        return;
+    }
+    for (const auto& entry : it) {
+        if (entry.path().extension() != ".png") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (!in.good() && !in.eof()) continue;
+        const std::string name = servedName(entry.path());
+        m_web.route(kPicturePath + name, WebReply::text(std::move(bytes), "image/png"));
+        m_pictures.insert(name);
+    }
+}
+
+std::string DemoService::pictureUrl(const std::string& name) const {
+    return m_pictures.count(name) != 0 ? m_web.url(kPicturePath + name) : std::string();
+}
+
+std::string DemoService::roomCover(int64_t roomid) const { return pictureUrl(fmt::format("room-{}.png", roomid)); }
+
+}  // namespace peers::demo
