@@ -11,8 +11,14 @@ class DemoCamera {
 public:
     // Where the pictures go (made when the first is written); the numbering starts again.
     static void setFolder(std::filesystem::path folder);
-    // Draws every visible window; the picture's file name, or "" when it could not be written.
+    // Draws every visible window once what the screen is loading has come (settle); the
+    // picture's file name, or "" when it could not be written.
     static std::string snap(const std::string& name);
+    // The same at once, for a moment of an animation.
+    static std::string snapNow(const std::string& name);
+    // Runs the main loop until no indicator turns and no web picture is on its way, as a person
+    // would wait before looking (3 s at most).
+    static void settle();
     // The file names written so far.
     static const std::vector<std::string>& pictures();
 };

@@ -71,6 +71,9 @@ DemoMenu::~DemoMenu() {
 }
 
 void DemoMenu::snapshot(const std::string& name) {
+    // The screens the menu opens start loading a moment after they open (DemoCamera waits for
+    // what they load).
+    platform::RunLoop::main().runFor(std::chrono::milliseconds(300));
     // Class names only: "MyFavoriteView (in a NavigationController)" is drawn as MyFavoriteView.
     const std::string file = DemoCamera::snap(name.substr(0, name.find(' ')));
     if (!file.empty()) m_pictures.push_back(file);

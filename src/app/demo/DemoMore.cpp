@@ -54,7 +54,10 @@ bool DemoMore::run(std::chrono::milliseconds timeout, const std::function<bool()
     std::string rows;
     for (int s = 0; s < more->numberOfSectionsInTableView(table); ++s) {
         for (int r = 0; r < more->tableViewNumberOfRowsInSection(table, s); ++r) {
-            auto cell = more->tableViewCellForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(r, s));
+            // The rows as the table shows them: asking the data source again would make a second
+            // cell and move the log-in button out of the shown one.
+            auto cell = table.cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(r, s));
+            if (!cell) continue;
             std::string title = cell->textLabel()->text();
             if (title.empty()) title = "[" + more->loginButton()->titleForState(ControlStates::Normal) + "]";
             const std::string detail = cell->detailTextLabel()->text();

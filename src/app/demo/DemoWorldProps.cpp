@@ -84,7 +84,7 @@ bool DemoWorldProps::recordPlay(const fs::path& folder, const std::function<void
     size_t snapped = 0;
     const auto snapLookedAt = [&] {
         for (; snapped < check.samples().size(); ++snapped)
-            DemoCamera::snap(
+            DemoCamera::snapNow(
                 fmt::format("{}-{:.0f}", folder.filename().string(), check.samples()[snapped].percent * 100));
     };
     cue();
