@@ -120,14 +120,21 @@ void CPlayThread::Wake() {
     if (resting) m_wake.notify_all();
 }
 
+bool CPlayThread::Start() {
+    m_nPeriod = 10;
+    {
+        std::lock_guard<std::mutex> pass(m_passMutex);  // a queueing thread may be in a pass
+        m_bAudioTaken = m_bVideoTaken = false;
+    }
+    return CEventThread::Start();
+}
+
 int CPlayThread::Run() {
     AVNameThread("media-play");
     {
         std::lock_guard<std::mutex> lock(m_waitMutex);
         m_bLoopEnded = false;
     }
-    m_nPeriod = 10;
-    m_bAudioTaken = m_bVideoTaken = false;
     while (!m_bStop) {
         platform::Nanos due;
         {

@@ -49,6 +49,8 @@ public:
     // wakes the loop only when the next pass falls due before its rest ends.
     void PlayQueued();
 
+    // Starts the loop afresh: the next unit of each stream is played at once.
+    bool Start() override;
     int Run() override;
     // Stops the loop, waits for it at most 110 ms, and empties both queues.
     void StopThread() override;

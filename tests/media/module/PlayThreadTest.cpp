@@ -278,24 +278,31 @@ TEST_F(PlayThreadTest, AFrameHeldForTheAudioHeardIsShownWhenThePlayersBufferEnds
     EXPECT_EQ(output.Video(), (std::vector<int>{2}));
 }
 
-// A thread that queues units and plays them itself decodes what is due at once; what falls
-// due later is the loop's, which is woken only because its idle rest would end after that.
+// A thread that queues units and plays them itself decodes what is due at once and leaves
+// the rest queued. A unit that falls due later is the loop's, which is woken for it when
+// its rest (a second, with nothing queued) would end later.
 TEST_F(PlayThreadTest, TheQueueingThreadPlaysWhatIsDueAndLeavesTheRestToTheLoop) {
     thread.SetIntervals(25, 25);
-    ASSERT_TRUE(thread.Start());
-    for (uint8_t id : {1, 2}) {
+    const auto queueAndPlay = [&](uint8_t id) {
         const Bytes u = Unit(id);
         thread.QueueAudioData(u.data(), static_cast<int>(u.size()));
         thread.PlayQueued();
-    }
+    };
+    queueAndPlay(1);
     EXPECT_EQ(output.Audio(), std::vector<int>{1});  // decoded before PlayQueued returned
-    EXPECT_EQ(thread.GetAudioCount(), 1);            // the next waits out its 10 ms
-    Advance(10);
+    queueAndPlay(2);
+    EXPECT_EQ(thread.GetAudioCount(), 1);  // it waits out the 10 ms after the first
+    ASSERT_TRUE(thread.Start());           // a started loop plays its first unit at once
     ASSERT_TRUE(output.WaitDecoded(2, 0));
+    queueAndPlay(3);
+    EXPECT_EQ(thread.GetAudioCount(), 1);
+    Advance(10);
+    ASSERT_TRUE(output.WaitDecoded(3, 0));
     thread.StopThread();
     const std::vector<std::thread::id> where = output.AudioThreads();
     EXPECT_EQ(where[0], std::this_thread::get_id());
     EXPECT_NE(where[1], std::this_thread::get_id());
+    EXPECT_NE(where[2], std::this_thread::get_id());
 }
 
 TEST(PlayThreadStop, ReturnsWithinItsBoundWhenTheLoopHangsAndEmptiesTheQueues) {
