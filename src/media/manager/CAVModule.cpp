@@ -92,7 +92,7 @@ std::vector<COutput*> CAVModule::TakeParked(bool all) {
     std::lock_guard<CThreadLock> lock(m_tableLock);
     while (!m_parked.IsEmpty()) {
         auto* oldest = static_cast<COutput*>(m_parked.GetHead());
-        if (!all && oldest->GetDeleteTimeSpan() < kParkMs) break;
+        if (!all && (oldest->GetDeleteTimeSpan() < kParkMs || oldest->IsHeld())) break;
         m_parked.RemoveHead();
         due.push_back(oldest);
     }
@@ -217,8 +217,14 @@ void CAVModule::Close() {
     AVTrace("av close Stop Output ok\r\n");
     // Lets units that the transport was handing over when it stopped run out.
     if (transport != nullptr) AVSleep(50);
-    for (COutput* output : TakeParked(true)) delete output;
-    for (COutput* output : outputs) delete output;
+    for (COutput* output : TakeParked(true)) {
+        output->WaitUnheld();
+        delete output;
+    }
+    for (COutput* output : outputs) {
+        output->WaitUnheld();
+        delete output;
+    }
     AVTrace("av close Delete Output ok\r\n");
     if (IAVSocket* t = m_pTransport.exchange(nullptr)) t->Release();
     AVTrace("av close Delete AVSocket ok\r\n");
@@ -228,19 +234,29 @@ void CAVModule::OnAVData(uint32_t user, int command, uint32_t, const uint8_t* by
     const int32_t key = static_cast<int32_t>(user);
     const uint16_t cmd = static_cast<uint16_t>(command);
     int flag = -1;
+    COutput* playing = nullptr;
     {
         std::lock_guard<CThreadLock> lock(m_tableLock);
         auto* output = static_cast<COutput*>(m_outputs.Lookup(key));
         if (output != nullptr) {
-            // Queued under the table lock, so the output cannot be deleted meanwhile.
+            // Queued under the table lock, so the output cannot be deleted meanwhile; held
+            // while this thread plays it outside the lock.
             if (cmd == kVideoUnit || cmd == kAudioUnit) {
                 output->AddAVData(cmd == kVideoUnit, bytes, length);
+                output->Hold();
+                playing = output;
+            } else if (cmd != kVideoOpenFlag && cmd != kAudioOpenFlag) {
                 return;
+            } else {
+                if (bytes == nullptr || length < 1) return;
+                flag = bytes[0];
             }
-            if (cmd != kVideoOpenFlag && cmd != kAudioOpenFlag) return;
-            if (bytes == nullptr || length < 1) return;
-            flag = bytes[0];
         }
+    }
+    if (playing != nullptr) {
+        playing->PlayQueued();
+        playing->Unhold();
+        return;
     }
     if (flag < 0) {
         // No output for the user: the server is asked to stop sending its streams.

@@ -5,7 +5,9 @@
 // least 1000 ms before they are deleted, so units and callbacks on their way find them.
 //
 // Locks: the table lock guards the output table and the parked list (taken on the UDP
-// thread); no transport call and no output deletion happens under it. The operation lock
+// thread); no transport call, no decoding and no output deletion happens under it. The UDP
+// thread holds an output it found (COutput::Hold) while it decodes that user's units outside
+// the lock; a parked output still held waits for a later round of deletion. The operation lock
 // serializes the IAVManager operations among callers' threads.
 
 #include "media/manager/IAVManager.h"

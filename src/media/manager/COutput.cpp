@@ -61,10 +61,22 @@ bool COutput::CreatePlayThread(int nPeriod) {
 void COutput::AddAVData(bool bVideo, const uint8_t* pBytes, int nLength) {
     if (m_bStopped || m_pPlayThread == nullptr) return;
     if (bVideo) {
-        if (GetVideoOpen()) m_pPlayThread->AddVideoData(pBytes, nLength);
+        if (GetVideoOpen()) m_pPlayThread->QueueVideoData(pBytes, nLength);
     } else {
-        if (GetAudioOpen()) m_pPlayThread->AddAudioData(pBytes, nLength);
+        if (GetAudioOpen()) m_pPlayThread->QueueAudioData(pBytes, nLength);
     }
+}
+
+void COutput::PlayQueued() {
+    if (!m_bStopped && m_pPlayThread != nullptr) m_pPlayThread->PlayQueued();
+}
+
+void COutput::Unhold() {
+    if (--m_nHolds == 0) m_nHolds.notify_all();
+}
+
+void COutput::WaitUnheld() {
+    for (int holds = m_nHolds.load(); holds > 0; holds = m_nHolds.load()) m_nHolds.wait(holds);
 }
 
 bool COutput::DecodeVideoData(const uint8_t* pBytes, int nLength) {

@@ -1,7 +1,8 @@
 #pragma once
 // One remote user inside the media module: the user's video and audio decoders and play
-// thread. Units come in on the UDP thread (AddAVData) and are decoded on the play thread;
-// results go to the status sink.
+// thread. Units come in on the UDP thread (AddAVData), which decodes those due at once
+// itself (PlayQueued); the play thread decodes the ones that fall due later. Results go to
+// the status sink.
 
 #include "media/manager/CAVBase.h"
 #include "media/manager/IAVStatus.h"
@@ -26,8 +27,16 @@ public:
     bool InitAudio(const _TAUDIOINFO& audioInfo);
     bool CreatePlayThread(int nPeriod);
 
-    // On the UDP thread: queues a unit for the play thread (dropped when stopped or closed).
+    // On the UDP thread: queues a unit (dropped when stopped or closed) without waking the
+    // play thread; PlayQueued follows, outside the locks the caller's callers take.
     void AddAVData(bool bVideo, const uint8_t* pBytes, int nLength);
+    void PlayQueued();
+    // Kept from deletion while a thread that found the output plays its units (Hold is
+    // taken under the lock that finds it). Deleting waits for WaitUnheld.
+    void Hold() { ++m_nHolds; }
+    void Unhold();
+    bool IsHeld() const { return m_nHolds.load() > 0; }
+    void WaitUnheld();
 
     // On the play thread (virtual so the play thread can be driven by a stand-in).
     virtual bool DecodeVideoData(const uint8_t* pBytes, int nLength);
@@ -54,6 +63,7 @@ private:
     int m_nRgbSize = 0;
     CPlayThread* m_pPlayThread = nullptr;
     std::atomic<bool> m_bStopped{false};
+    std::atomic<int> m_nHolds{0};
     int m_nAudioFrameRate = 15;
     std::vector<uint8_t> m_pcm;
     int m_nPcmFrameSize = 0;

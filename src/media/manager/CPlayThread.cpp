@@ -23,6 +23,7 @@ CPlayThread::CPlayThread() { AVTrace("CPlayThread start... %o\r\n", this); }
 
 CPlayThread::~CPlayThread() {
     Kill();
+    { std::lock_guard<std::mutex> pass(m_passMutex); }  // a pass on a queueing thread ends first
     FreeAll(m_videoList);
     FreeAll(m_audioList);
     AVTrace("CPlayThread end... %o\r\n", this);
@@ -43,31 +44,69 @@ void CPlayThread::SetIntervals(int nVideoFrameRate, int nAudioFrameRate) {
 }
 
 void CPlayThread::AddVideoData(const uint8_t* pBytes, int nLength) {
-    if (pBytes == nullptr || nLength <= 0) return;
-    {
-        std::lock_guard<CThreadLock> lock(m_videoLock);
-        const int count = m_videoList.GetCount();
-        if (count > kDropAbove) m_bDropMode = true;
-        if (m_bDropMode) {
-            if (count <= kDropUntil) {
-                m_bDropMode = false;
-            } else if (nLength < 2 || pBytes[nLength - 2] == 0) {
-                return;  // not marked for repetition
-            }
-        }
-        m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
-    }
+    QueueVideoData(pBytes, nLength);
     Wake();  // after the list's lock, which the loop it wakes takes at once
 }
 
 void CPlayThread::AddAudioData(const uint8_t* pBytes, int nLength) {
+    QueueAudioData(pBytes, nLength);
+    Wake();
+}
+
+void CPlayThread::QueueVideoData(const uint8_t* pBytes, int nLength) {
+    if (pBytes == nullptr || nLength <= 0) return;
+    std::lock_guard<CThreadLock> lock(m_videoLock);
+    const int count = m_videoList.GetCount();
+    if (count > kDropAbove) m_bDropMode = true;
+    if (m_bDropMode) {
+        if (count <= kDropUntil) {
+            m_bDropMode = false;
+        } else if (nLength < 2 || pBytes[nLength - 2] == 0) {
+            return;  // not marked for repetition
+        }
+    }
+    m_videoList.AddTail(new CPlayBuffer(AVGetTickCount(), pBytes, nLength));
+}
+
+void CPlayThread::QueueAudioData(const uint8_t* pBytes, int nLength) {
     if (pBytes == nullptr || nLength <= 0) return;
     auto* unit = new CPlayBuffer(AVGetTickCount(), pBytes, nLength);
-    {
-        std::lock_guard<CThreadLock> lock(m_audioLock);
-        m_audioList.AddTail(unit);
+    std::lock_guard<CThreadLock> lock(m_audioLock);
+    m_audioList.AddTail(unit);
+}
+
+void CPlayThread::PlayQueued() {
+    if (m_bStop) return;
+    std::unique_lock<std::mutex> pass(m_passMutex, std::try_to_lock);
+    if (!pass.owns_lock()) {
+        Wake();  // a pass runs elsewhere: the loop looks again after it
+        return;
     }
-    Wake();
+    const platform::Nanos due = PassNow();
+    pass.unlock();
+    WakeBy(due);
+}
+
+platform::Nanos CPlayThread::PassNow() {
+    Pass(AVGetTickCount());
+    // Measured from before the delay is worked out, so that time moving on meanwhile
+    // brings the next pass forward rather than putting it off.
+    const platform::Nanos from = platform::Clock::current().monotonic();
+    return from + std::chrono::milliseconds(NextPassDelay(AVGetTickCount()));
+}
+
+void CPlayThread::WakeBy(platform::Nanos due) {
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(m_waitMutex);
+        if (!m_bResting) {
+            m_bQueued = true;  // between a pass and its rest: the loop looks again first
+        } else if (m_restUntil > due) {
+            m_bQueued = true;
+            wake = true;
+        }
+    }
+    if (wake) m_wake.notify_all();
 }
 
 void CPlayThread::Wake() {
@@ -81,24 +120,32 @@ void CPlayThread::Wake() {
     if (resting) m_wake.notify_all();
 }
 
+bool CPlayThread::Start() {
+    m_nPeriod = 10;
+    {
+        std::lock_guard<std::mutex> pass(m_passMutex);  // a queueing thread may be in a pass
+        m_bAudioTaken = m_bVideoTaken = false;
+    }
+    return CEventThread::Start();
+}
+
 int CPlayThread::Run() {
     AVNameThread("media-play");
     {
         std::lock_guard<std::mutex> lock(m_waitMutex);
         m_bLoopEnded = false;
     }
-    m_nPeriod = 10;
-    m_bAudioTaken = m_bVideoTaken = false;
     while (!m_bStop) {
+        platform::Nanos due;
         {
-            std::lock_guard<std::mutex> lock(m_waitMutex);
-            m_bQueued = false;
+            std::lock_guard<std::mutex> pass(m_passMutex);
+            {
+                std::lock_guard<std::mutex> lock(m_waitMutex);
+                m_bQueued = false;
+            }
+            due = PassNow();
         }
-        Pass(AVGetTickCount());
-        // The rest is measured from before the delay is worked out, so that time moving on
-        // meanwhile shortens it rather than lengthening it.
-        const platform::Nanos from = platform::Clock::current().monotonic();
-        if (!m_bStop) Rest(from, NextPassDelay(AVGetTickCount()));
+        if (!m_bStop) Rest(due);
     }
     if (m_pOutput != nullptr) m_pOutput->OnDeleteOutput();
     {
@@ -165,11 +212,11 @@ bool CPlayThread::VideoLeadsAudio(uint32_t headTime) {
     return !(headTime > playTime + kVideoLead);
 }
 
-void CPlayThread::Rest(platform::Nanos from, uint32_t ms) {
+void CPlayThread::Rest(platform::Nanos deadline) {
     platform::Clock& clock = platform::Clock::current();
-    const platform::Nanos deadline = from + std::chrono::milliseconds(ms);
     std::unique_lock<std::mutex> lock(m_waitMutex);
     m_bResting = true;
+    m_restUntil = deadline;
     while (!m_bStop && !m_bQueued && clock.monotonic() < deadline) clock.waitUntil(m_wake, lock, deadline);
     m_bResting = false;
 }

@@ -8,6 +8,11 @@
 // The loop sleeps until it has work: a unit arrives, the next unit's 10 ms have passed, a
 // frame becomes due by the pacing, or it is stopped. Only while a frame waits for the
 // player to sound the audio before it does the loop look again every 10 ms.
+//
+// The thread that queues a unit may play it itself (QueueVideoData / QueueAudioData, then
+// PlayQueued outside its own locks): a unit due at once is then decoded on that thread and
+// the loop is woken only when its rest would end after the next unit falls due. One pass
+// runs at a time, on whichever thread.
 
 #include "media/util/CEventThread.h"
 #include "media/util/CMyPtrList.h"
@@ -33,10 +38,19 @@ public:
     // stream unpaced: its interval is 0.
     void SetIntervals(int nVideoFrameRate, int nAudioFrameRate);
 
-    // On the UDP thread. Units of length 0 are not queued.
+    // Queue a unit and wake the loop to play it. Units of length 0 are not queued.
     void AddVideoData(const uint8_t* pBytes, int nLength);
     void AddAudioData(const uint8_t* pBytes, int nLength);
+    // Queue a unit without waking the loop: the caller follows with PlayQueued.
+    void QueueVideoData(const uint8_t* pBytes, int nLength);
+    void QueueAudioData(const uint8_t* pBytes, int nLength);
+    // On the queueing thread, holding none of the locks its own callers' threads take: runs
+    // a pass here when no other pass is running (else leaves the units to the loop), then
+    // wakes the loop only when the next pass falls due before its rest ends.
+    void PlayQueued();
 
+    // Starts the loop afresh: the next unit of each stream is played at once.
+    bool Start() override;
     int Run() override;
     // Stops the loop, waits for it at most 110 ms, and empties both queues.
     void StopThread() override;
@@ -54,11 +68,15 @@ public:
     uint32_t GetLastAudioTime() const { return m_dwLastAudioTime; }
 
 private:
-    // Waits until `ms` after `from` on the program's clock, or until the thread is stopped or
-    // a unit is queued.
-    void Rest(platform::Nanos from, uint32_t ms);
+    // Waits until `deadline` on the program's clock, or until the thread is stopped or a
+    // unit is queued.
+    void Rest(platform::Nanos deadline);
     // Wakes a resting loop (a unit was queued).
     void Wake();
+    // Asks the loop for a pass by `due` (a loop resting longer is woken).
+    void WakeBy(platform::Nanos due);
+    // One pass at the present tick with the pass lock held; the time the next one is due.
+    platform::Nanos PassNow();
     // One pass at tick `now`: audio, then video, each at most once per period.
     void Pass(uint32_t now);
     // Milliseconds from `now` until the next pass has work (kIdleRest when none is queued).
@@ -75,7 +93,7 @@ private:
     COutput* m_pOutput = nullptr;
     uint32_t m_nVideoInterval = 1000 / 5;
     uint32_t m_nAudioInterval = 1000 / 15;
-    // Touched only by the loop (after Start).
+    // Touched only in a pass (after Start).
     uint32_t m_dwLastVideoTime = 0;
     uint32_t m_dwLastVideoTick = 0;
     uint32_t m_dwLastAudioTime = 0;
@@ -84,15 +102,17 @@ private:
     CThreadLock m_videoLock;  // also guards the drop mode
     std::atomic<int> m_nPeriod{20};
     bool m_bDropMode = false;
-    // Loop only: ticks at which the last audio and video units were taken.
+    // Pass only: ticks at which the last audio and video units were taken.
     uint32_t m_dwAudioPassTick = 0;
     uint32_t m_dwVideoPassTick = 0;
     bool m_bAudioTaken = false;
     bool m_bVideoTaken = false;
 
+    std::mutex m_passMutex;  // one pass at a time: the loop's or a queueing thread's
     std::mutex m_waitMutex;
     std::condition_variable m_wake;
     bool m_bLoopEnded = false;
-    bool m_bQueued = false;   // a unit arrived since the loop last looked (m_waitMutex)
-    bool m_bResting = false;  // the loop waits in Rest (m_waitMutex)
+    bool m_bQueued = false;         // a unit arrived since the loop last looked (m_waitMutex)
+    bool m_bResting = false;        // the loop waits in Rest (m_waitMutex)
+    platform::Nanos m_restUntil{};  // ... until then (m_waitMutex)
 };

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -40,6 +41,7 @@ public:
         }
         std::lock_guard<std::mutex> lock(mutex);
         audio.push_back(bytes[0]);
+        audioThreads.push_back(std::this_thread::get_id());
         changed.notify_all();
         return true;
     }
@@ -59,6 +61,10 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return audio;
     }
+    std::vector<std::thread::id> AudioThreads() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return audioThreads;
+    }
     // Waits until the loop asked the player when its buffer ends.
     bool WaitPlayedInAsked() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -74,6 +80,7 @@ public:
     std::condition_variable changed;
     std::vector<int> video;
     std::vector<int> audio;
+    std::vector<std::thread::id> audioThreads;  // where each audio unit was decoded
     std::atomic<int> buffers{0};
     std::atomic<int> playedIn{-1};  // what the player says: ms until its buffer ends
     int playedInAsked = 0;          // guarded by mutex
@@ -269,6 +276,33 @@ TEST_F(PlayThreadTest, AFrameHeldForTheAudioHeardIsShownWhenThePlayersBufferEnds
     ASSERT_TRUE(output.WaitDecoded(1, 1));
     thread.StopThread();
     EXPECT_EQ(output.Video(), (std::vector<int>{2}));
+}
+
+// A thread that queues units and plays them itself decodes what is due at once and leaves
+// the rest queued. A unit that falls due later is the loop's, which is woken for it when
+// its rest (a second, with nothing queued) would end later.
+TEST_F(PlayThreadTest, TheQueueingThreadPlaysWhatIsDueAndLeavesTheRestToTheLoop) {
+    thread.SetIntervals(25, 25);
+    const auto queueAndPlay = [&](uint8_t id) {
+        const Bytes u = Unit(id);
+        thread.QueueAudioData(u.data(), static_cast<int>(u.size()));
+        thread.PlayQueued();
+    };
+    queueAndPlay(1);
+    EXPECT_EQ(output.Audio(), std::vector<int>{1});  // decoded before PlayQueued returned
+    queueAndPlay(2);
+    EXPECT_EQ(thread.GetAudioCount(), 1);  // it waits out the 10 ms after the first
+    ASSERT_TRUE(thread.Start());           // a started loop plays its first unit at once
+    ASSERT_TRUE(output.WaitDecoded(2, 0));
+    queueAndPlay(3);
+    EXPECT_EQ(thread.GetAudioCount(), 1);
+    Advance(10);
+    ASSERT_TRUE(output.WaitDecoded(3, 0));
+    thread.StopThread();
+    const std::vector<std::thread::id> where = output.AudioThreads();
+    EXPECT_EQ(where[0], std::this_thread::get_id());
+    EXPECT_NE(where[1], std::this_thread::get_id());
+    EXPECT_NE(where[2], std::this_thread::get_id());
 }
 
 TEST(PlayThreadStop, ReturnsWithinItsBoundWhenTheLoopHangsAndEmptiesTheQueues) {
