@@ -53,8 +53,8 @@ void PhoneRegisterViewController::viewDidLoad() {
     m_phoneNumText->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_phoneNumText->setDelegate(self());
 
-    m_nextStepBtn->setImageForState(Image::imageNamed("registerNext_btn.png"), ControlStates::Normal);
-    m_nextStepBtn->setImageForState(Image::imageNamed("registerNext_btn_blank.png"), ControlStates::Disabled);
+    // The blue bar with its title "下一步", as on the code and password steps.
+    RegisterSupport::dressMainButton(*m_nextStepBtn, "下一步");
     m_nextStepBtn->addAction(on(&PhoneRegisterViewController::nextStepButtonAction), ControlEvent::TouchUpInside);
 
     auto row = RegisterSupport::addTermsRow(*view(), 150, m_nextStepBtn, [weak] {
