@@ -47,6 +47,10 @@ TEST(TextMetrics, WrapsByWordAndByCharacter) {
     EXPECT_EQ(TextMetrics::lines("你好世界再见", f, 25, LineBreakMode::WordWrapping), (Lines{"你好", "世界", "再见"}));
     EXPECT_EQ(TextMetrics::lines("ok你好", f, 25, LineBreakMode::WordWrapping), (Lines{"ok你", "好"}));
     EXPECT_EQ(TextMetrics::lines("abc\n\ndef", f, 100, LineBreakMode::WordWrapping), (Lines{"abc", "", "def"}));
+    // A carriage return breaks a line too; with a line feed after it, once.
+    EXPECT_EQ(TextMetrics::lines("a\r\nb\rc\n\r\nd", f, 100, LineBreakMode::WordWrapping),
+              (Lines{"a", "b", "c", "", "d"}));
+    EXPECT_EQ(TextMetrics::widthOf("ab\r\n", f), TextMetrics::widthOf("ab", f));
     EXPECT_EQ(TextMetrics::lines("abcdef", f, 0, LineBreakMode::WordWrapping), (Lines{"a", "b", "c", "d", "e", "f"}));
     // A line limit stops the layout early.
     EXPECT_EQ(TextMetrics::lines("a b c d", f, 5, LineBreakMode::WordWrapping, 2), (Lines{"a", "b"}));

@@ -128,7 +128,7 @@ bool TextMetrics::isWide(char32_t c) {
 double TextMetrics::widthOf(std::string_view text, const Font& font) {
     double w = 0;
     for (const Utf16::Char& c : Utf16::decode(text))
-        if (c.codePoint != '\n') w += advance(c.codePoint, font.pointSize());
+        if (c.codePoint != '\n' && c.codePoint != '\r') w += advance(c.codePoint, font.pointSize());
     return w;
 }
 
@@ -137,10 +137,12 @@ std::vector<std::string> TextMetrics::lines(std::string_view text, const Font& f
     if (text.empty()) return {};
     const std::vector<Utf16::Char> chars = Utf16::decode(text);
     Wrapper wrapper(text, font.pointSize(), std::max(width, 0.0), maxLines);
+    // A line ends at a line feed, a carriage return, or the two together (one break).
     size_t start = 0;
     for (size_t i = 0; i <= chars.size() && !wrapper.full(); ++i) {
-        if (i == chars.size() || chars[i].codePoint == '\n') {
+        if (i == chars.size() || chars[i].codePoint == '\n' || chars[i].codePoint == '\r') {
             wrapper.paragraph(chars, start, i, mode == LineBreakMode::CharWrapping);
+            if (i + 1 < chars.size() && chars[i].codePoint == '\r' && chars[i + 1].codePoint == '\n') ++i;
             start = i + 1;
         }
     }
