@@ -1,5 +1,7 @@
 // The profile screen: the account rows (recharge, password change, account switching),
 // log-out and the back button.
+#include "personal/profile/account/PersonalInfoAccount.h"
+
 #include "personal/profile/PersonalInfo.h"
 
 #include "core/CoreNotifications.h"
@@ -36,9 +38,11 @@ std::shared_ptr<SideMenuController> menuContainer() {
 
 }  // namespace
 
+PersonalInfoAccount::PersonalInfoAccount(PersonalInfo& screen) : m_screen(screen) {}
+
 // Recharge -----------------------------------------------------------------------------
 
-void PersonalInfo::modifyRechargeAction() {
+void PersonalInfoAccount::modifyRechargeAction() {
     if (AutoLogin::isTrialAccountOnFirstPassword()) {
         MeunViewController::showTrialPasswordPopup();
         return;
@@ -49,14 +53,14 @@ void PersonalInfo::modifyRechargeAction() {
     pushTorechargeViewTitle(MeunViewController::rechargeAddress(), status->isVIP() ? "充值" : "VIP");
 }
 
-void PersonalInfo::pushTorechargeViewTitle(const std::string& url, const std::string& title) {
-    if (!custom::connectedToNetWork(*this)) {
-        custom::showMsgBox(*this);
+void PersonalInfoAccount::pushTorechargeViewTitle(const std::string& url, const std::string& title) {
+    if (!custom::connectedToNetWork(m_screen)) {
+        custom::showMsgBox(m_screen);
         return;
     }
     auto screen = ScreenRegistry::makeViewController("RechargeView");
     auto recharge = screenInterface<IRechargeView>(screen, "IRechargeView");
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!recharge || !navigation) return;
     navigation->pushViewControllerAnimated(screen, true);
     recharge->setCustomTitle(title);
@@ -65,15 +69,15 @@ void PersonalInfo::pushTorechargeViewTitle(const std::string& url, const std::st
 
 // Password and accounts -------------------------------------------------------------------
 
-void PersonalInfo::changePswAction() {
+void PersonalInfoAccount::changePswAction() {
     const auto status = UserStatus::getGlobalUserStatus();
     if (status->isGuest() || !status->isLogin()) {
-        Toast::showText(kSignInFirst);
+        Toast::showText(PersonalInfo::kSignInFirst);
         return;
     }
     const std::string username = status->username().value_or("");
     if (username.find("Sina") != std::string::npos || username.find("QQ") != std::string::npos) {
-        Toast::showText(kNoPasswordChange);
+        Toast::showText(PersonalInfo::kNoPasswordChange);
         return;
     }
     if (AutoLogin::isTrialAccountOnFirstPassword()) {
@@ -81,31 +85,31 @@ void PersonalInfo::changePswAction() {
         return;
     }
     auto screen = ScreenRegistry::makeViewController("ChangePasswordViewController");
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (screen && navigation) navigation->pushViewControllerAnimated(screen, true);
 }
 
-void PersonalInfo::accountManageAction() {
+void PersonalInfoAccount::accountManageAction() {
     if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
         platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
     auto accounts = AccountManager::initWithStyle(TableViewStyle::Grouped);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(accounts, true);
+    if (auto navigation = m_screen.navigationController()) navigation->pushViewControllerAnimated(accounts, true);
 }
 
 // Log-out ------------------------------------------------------------------------------
 
-void PersonalInfo::logOut() {
-    std::weak_ptr<PersonalInfo> weak = self();
+void PersonalInfoAccount::logOut() {
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     AlertViewBlocks::showAlertViewWithTitleMessageCancelButtonTitleOtherButtonTitlesOnDismissOnCancel(
         "提示", "确定要退出登录吗?", "取消", {"确定"},
         [weak](int index) {
             if (index != 0) return;
-            if (auto screen = weak.lock()) screen->finishLogOut();
+            if (auto screen = std::static_pointer_cast<PersonalInfo>(weak.lock())) screen->account().finishLogOut();
         },
         [] {});
 }
 
-void PersonalInfo::finishLogOut() {
+void PersonalInfoAccount::finishLogOut() {
     auto status = UserStatus::getGlobalUserStatus();
     const std::string userid = status->userid().value_or("");
     // The offline-message server stops keeping messages for the user. Connecting blocks, so
@@ -135,10 +139,10 @@ void PersonalInfo::finishLogOut() {
 
 // Back ---------------------------------------------------------------------------------
 
-void PersonalInfo::backAction() {
-    if (m_isFromMenuView) {
+void PersonalInfoAccount::backAction() {
+    if (m_screen.isFromMenuView()) {
         if (auto container = menuContainer()) container->showLeftController(true);
         return;
     }
-    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+    if (auto navigation = m_screen.navigationController()) navigation->popViewControllerAnimated(true);
 }
