@@ -4,6 +4,7 @@
 
 #include "hall/HallViewControl.h"
 #include "hall/directory/HallDirectory.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/lists/TableView.h"
 
 #include "core/login/EventCount.h"
@@ -110,6 +111,7 @@ HallBanners::~HallBanners() {
 // Trial account ------------------------------------------------------------------------------
 
 bool HallBanners::offerTrialPasswordChange() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const std::string name = status()->username().value_or("");
     auto& defaults = platform::UserDefaults::standard();
     const Value trial = defaults.objectForKey(Hall::kSevenDayVip);
@@ -140,6 +142,7 @@ bool HallBanners::offerTrialPasswordChange() {
 // Recharge type ------------------------------------------------------------------------------
 
 void HallBanners::loadRechargeType() {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_rechargeCall = platform::http::start(
         serviceRequest(ServiceRoots::webRoot() + Hall::kRechargeTypePath),
@@ -180,6 +183,7 @@ void HallBanners::readRechargeTypeFromLocal() {
 // Activity button and page -------------------------------------------------------------------
 
 void HallBanners::loadActivityBtn() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const Rect frame{-10, m_screen.view()->bounds().size.height - 190, 88, 88};
     m_activityImageView = ImageView::initWithImage(Image::imageNamed("activityEnter.png"));
     m_activityImageView->setFrame(frame);
@@ -218,6 +222,7 @@ void HallBanners::sharkActivityEntery() {
 }
 
 void HallBanners::activityBtnClickAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto session = status()->snapshot();
     if (!session.isLogin) {
         Toast::showText(Hall::kSignInFirst);
@@ -243,6 +248,7 @@ void HallBanners::activityBtnClickAction() {
 // Ad banner (review mode) --------------------------------------------------------------------
 
 void HallBanners::loadAdMobBannerView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const double height = m_screen.view()->bounds().size.height;
     const double bars = Device::currentDevice().systemVersionNumber() >= 7.0 ? 50 + 64 + 49 : 50 + 44 + 49;
     m_bannerView = platform::services::AdBannerView::make({0, height - bars});
@@ -255,6 +261,7 @@ void HallBanners::loadAdMobBannerView() {
 // Banner strip -------------------------------------------------------------------------------
 
 void HallBanners::loadAdInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (status()->isCheck()) return;
     std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_adInfoCall =
@@ -284,6 +291,7 @@ void HallBanners::loadAdInfo() {
 }
 
 void HallBanners::loadAdViewWithImageUrl(const std::string& url) {
+    CORVINA_ASSERT_MAIN_THREAD();
     // Once per screen: a closed strip comes back only with a new hall.
     if (m_bannerCarousel || m_bannerPages) return;
     const double width = m_screen.view()->bounds().size.width;
@@ -331,6 +339,7 @@ void HallBanners::loadAdViewWithImageUrl(const std::string& url) {
 }
 
 void HallBanners::closeAdBtnAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_bannerCarousel) return;
     m_bannerCarousel->removeFromSuperview();
     m_bannerCarousel.reset();
@@ -348,6 +357,7 @@ void HallBanners::closeAdBtnAction() {
 // Game entry ---------------------------------------------------------------------------------
 
 void HallBanners::HPlatformClickAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto session = status()->snapshot();
     if (session.isGuest || !session.isLogin) {
         Toast::showText(Hall::kGuestSignInFirst);

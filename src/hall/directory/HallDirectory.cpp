@@ -6,6 +6,7 @@
 #include "hall/HallViewControl.h"
 #include "hall/banners/HallBanners.h"
 #include "hall/login/HallSignIn.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -123,6 +124,7 @@ std::string HallDirectory::defaultRoomJson() {
 // The grid -----------------------------------------------------------------------------------
 
 void HallDirectory::loadTable() {
+    CORVINA_ASSERT_MAIN_THREAD();
     // The category strip sits above the room grid.
     Rect frame = m_screen.view()->bounds();
     frame.origin.y += Hall::kStripHeight;
@@ -132,6 +134,7 @@ void HallDirectory::loadTable() {
 }
 
 void HallDirectory::setUpTable() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_arr.clear();
     m_roomArray.clear();
     m_currentRoomClassId = -1;
@@ -146,6 +149,7 @@ void HallDirectory::setUpTable() {
 }
 
 void HallDirectory::addPullHeader() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_refreshHeaderView) {
         const Rect table = m_table->bounds();
         m_refreshHeaderView = RefreshTableHeaderView::make(
@@ -159,6 +163,7 @@ void HallDirectory::addPullHeader() {
 // Categories ---------------------------------------------------------------------------------
 
 void HallDirectory::loadScrollButtons() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!custom::connectedToNetWork(m_screen)) {
         readRoomClassFromDataBase();
         addSwitchView();
@@ -179,12 +184,14 @@ void HallDirectory::categoriesFromStore() {
 }
 
 void HallDirectory::loadRoomClassListDidFailWithError(RoomClassList&, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("loadRoomClassList failed: {}", error.value_or(""));
     categoriesFromStore();
 }
 
 void HallDirectory::loadRoomClassListDidFinishLoadingWithResult(RoomClassList& list,
                                                                 const std::optional<std::string>& errorMsg) {
+    CORVINA_ASSERT_MAIN_THREAD();
     // An error text or a reply without any category falls back to the store as a failed
     // request does: the indicator goes and the strip is built from the stored categories.
     if (errorMsg || list.roomClasses().empty()) {
@@ -277,6 +284,7 @@ void HallDirectory::addSwitchView() {
 }
 
 void HallDirectory::switchButtonClick(int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index < 0 || static_cast<size_t>(index) >= m_arr.size()) return;
     // The category number is kept whole (64 bits).
     const int64_t roomClassId = m_arr[static_cast<size_t>(index)]->roomClassId;
@@ -319,6 +327,7 @@ void HallDirectory::finishPull() {
 }
 
 void HallDirectory::loadRoomListDidFailWithError(RoomList& list, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("loadRoomList failed: {}", error.value_or(""));
     if (readRoomsFromDataBase(list.roomClassId()) >= 0) m_table->reloadData();
     custom::removeProgressingView1(m_screen);
@@ -330,6 +339,7 @@ void HallDirectory::loadRoomListDidReceiveJsonData(RoomList&, const std::string&
 }
 
 void HallDirectory::loadRoomListDidFinishLoadingWithResult(RoomList& list, const std::optional<std::string>& errorMsg) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (errorMsg) {
         platform::logf("loadRoomList: {}", *errorMsg);
         custom::removeProgressingView1(m_screen);
@@ -373,12 +383,14 @@ void HallDirectory::loadRoomListDidFinishLoadingWithResult(RoomList& list, const
 }
 
 void HallDirectory::pushToRoom(const std::shared_ptr<Room>& room) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.roomEntry()) m_screen.roomEntry()->pushToRoom(room);
 }
 
 // Pull to refresh ----------------------------------------------------------------------------
 
 void HallDirectory::pulltoRefresh() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!custom::connectedToNetWork(m_screen)) {
         if (readRoomsFromDataBase(m_currentRoomClassId) >= 0) m_table->reloadData();
         custom::removeProgressingView1(m_screen);
@@ -393,10 +405,12 @@ void HallDirectory::scrollViewDidScroll(ScrollView& scrollView) {
 }
 
 void HallDirectory::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
 }
 
 void HallDirectory::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     platform::dispatch::after(std::chrono::milliseconds(500), platform::dispatch::mainQueue(), [weak] {
         if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->directory().pulltoRefresh();
@@ -419,6 +433,7 @@ double HallDirectory::tableViewHeightForRowAtIndexPath(TableView&, const IndexPa
 
 std::shared_ptr<TableViewCell> HallDirectory::tableViewCellForRowAtIndexPath(TableView& tableView,
                                                                              const IndexPath& indexPath) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto cell = tableView.dequeueReusableCellWithIdentifier(Hall::kCellIdentifier);
     if (!cell) {
         cell = TableViewCell::make(TableViewCellStyle::Subtitle, Hall::kCellIdentifier);

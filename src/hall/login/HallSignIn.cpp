@@ -14,6 +14,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/Http.h"
 #include "platform/http/Reachability.h"
@@ -75,6 +76,7 @@ void HallSignIn::loginInBackground(const std::string& name, const std::string& p
 }
 
 void HallSignIn::autoLogin() {
+    CORVINA_ASSERT_MAIN_THREAD();
     custom::customTitle(m_screen, Hall::kTitle);
     if (status()->isLogin() || !custom::connectedToNetWork(m_screen)) return;
 
@@ -110,6 +112,7 @@ void HallSignIn::autoLogin() {
 }
 
 void HallSignIn::getUserAccountFromNet() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const std::string url = ServiceRoots::webRoot() + Hall::kAccountPath;
     platform::log(url);
     custom::addProgressingViewWithMessage(m_screen, "帐号获取中");
@@ -221,6 +224,7 @@ int32_t HallSignIn::firstRoomIndex(uint32_t random, int64_t seconds, int32_t cou
 }
 
 void HallSignIn::autoLoginSuccess() {
+    CORVINA_ASSERT_MAIN_THREAD();
     custom::removeProgressingView1(m_screen);
     auto session = status()->snapshot();
     hallscreen::postUnreadOfflineMessages(session);
@@ -249,6 +253,7 @@ void HallSignIn::autoLoginSuccess() {
 }
 
 void HallSignIn::autoLoginFailed(int code) {
+    CORVINA_ASSERT_MAIN_THREAD();
     custom::removeProgressingView1(m_screen);
     hallscreen::toastAutoLoginFailure(code);
 }

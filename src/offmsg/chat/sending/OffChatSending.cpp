@@ -13,6 +13,7 @@
 #include "offmsg/views/OffChatPictures.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
@@ -64,16 +65,19 @@ bool OffChatSending::textViewShouldChangeTextInRangeReplacementText(TextView&, R
 void OffChatSending::textViewDidBeginEditing(TextView&) { m_screen.setEditingMode(false); }
 
 void OffChatSending::textViewDidChange(TextView&) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_screen.setEditingMode(false);
     relayoutInput(true);
 }
 
 void OffChatSending::setKeyBoardHeight(double height) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_keyBoardHeight = height;
     relayoutInput(false);
 }
 
 void OffChatSending::buildInputBar() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_toolbarView) m_toolbarView->removeFromSuperview();
     const Size size = m_screen.view()->bounds().size;
     m_toolbarView = View::make({{0, size.height - kBarHeight}, {size.width, kBarHeight}});
@@ -160,6 +164,7 @@ void OffChatSending::setSendEnabled(bool enabled) {
 void OffChatSending::unableBtnAction() { alert("无法发送消息", "该用户已经离线", "确定"); }
 
 void OffChatSending::showPhraseInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isFacial = !m_isFacial;
     if (m_isFacial) {
         if (!m_emotionKeyBoardView) {
@@ -176,6 +181,7 @@ void OffChatSending::showPhraseInfo() {
 }
 
 void OffChatSending::emotionKeyBoardEmotion(EmotionKeyBoardView&, const std::string& emotion) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_inputTextView) return;
     m_inputTextView->setText(m_inputTextView->text() + emotion);
     relayoutInput(true);
@@ -184,6 +190,7 @@ void OffChatSending::emotionKeyBoardEmotion(EmotionKeyBoardView&, const std::str
 // ---- sending ------------------------------------------------------------------------------
 
 void OffChatSending::sendMessage_Click() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto& manager = OffChatSocketManager::shareManager();
     if (!UserStatus::getGlobalUserStatus()->isVIP() && manager.talkStamp() <= OffChatViewController::kTalkInterval) {
         Toast::showText("游客发言间隔6秒，无限制发言需升级到VIP");
@@ -209,6 +216,7 @@ void OffChatSending::storeSendState(BriskoChatMessage& message, int stored) {
 }
 
 void OffChatSending::sendMassage(const std::string& text) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto& manager = OffChatSocketManager::shareManager();
     manager.setTalkStamp(0);
     if (text.empty()) {
@@ -270,6 +278,7 @@ void OffChatSending::sendMassage(const std::string& text) {
 }
 
 void OffChatSending::onReceipt(const platform::Value& receipt) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const int64_t serial = std::strtoll(receipt["nSerialNumber"].stringValue().c_str(), nullptr, 10);
     const std::string date = platform::formatDate(platform::DateFormatter::Date(std::chrono::seconds(serial)),
                                                   OffChatViewController::kDateFormat);

@@ -13,6 +13,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -43,6 +44,7 @@ PersonalInfoAccount::PersonalInfoAccount(PersonalInfo& screen) : m_screen(screen
 // Recharge -----------------------------------------------------------------------------
 
 void PersonalInfoAccount::modifyRechargeAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (AutoLogin::isTrialAccountOnFirstPassword()) {
         MeunViewController::showTrialPasswordPopup();
         return;
@@ -54,6 +56,7 @@ void PersonalInfoAccount::modifyRechargeAction() {
 }
 
 void PersonalInfoAccount::pushTorechargeViewTitle(const std::string& url, const std::string& title) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!custom::connectedToNetWork(m_screen)) {
         custom::showMsgBox(m_screen);
         return;
@@ -70,6 +73,7 @@ void PersonalInfoAccount::pushTorechargeViewTitle(const std::string& url, const 
 // Password and accounts -------------------------------------------------------------------
 
 void PersonalInfoAccount::changePswAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto status = UserStatus::getGlobalUserStatus();
     if (status->isGuest() || !status->isLogin()) {
         Toast::showText(PersonalInfo::kSignInFirst);
@@ -90,6 +94,7 @@ void PersonalInfoAccount::changePswAction() {
 }
 
 void PersonalInfoAccount::accountManageAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
         platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
     auto accounts = AccountManager::initWithStyle(TableViewStyle::Grouped);
@@ -99,6 +104,7 @@ void PersonalInfoAccount::accountManageAction() {
 // Log-out ------------------------------------------------------------------------------
 
 void PersonalInfoAccount::logOut() {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     AlertViewBlocks::showAlertViewWithTitleMessageCancelButtonTitleOtherButtonTitlesOnDismissOnCancel(
         "提示", "确定要退出登录吗?", "取消", {"确定"},
@@ -140,6 +146,7 @@ void PersonalInfoAccount::finishLogOut() {
 // Back ---------------------------------------------------------------------------------
 
 void PersonalInfoAccount::backAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_screen.isFromMenuView()) {
         if (auto container = menuContainer()) container->showLeftController(true);
         return;

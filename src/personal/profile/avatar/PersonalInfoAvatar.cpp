@@ -3,6 +3,7 @@
 #include "personal/profile/avatar/PersonalInfoAvatar.h"
 
 #include "personal/profile/PersonalInfo.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheet.h"
 
 #include "core/session/ServiceRoots.h"
@@ -53,6 +54,7 @@ std::shared_ptr<Delegate> PersonalInfoAvatar::delegateOf() {
 // Choosing the source ------------------------------------------------------------------
 
 void PersonalInfoAvatar::prepareImagePicker() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_imagePicker) return;
     m_imagePicker = ImagePickerController::make();
     m_imagePicker->setAllowsEditing(true);
@@ -60,6 +62,7 @@ void PersonalInfoAvatar::prepareImagePicker() {
 }
 
 void PersonalInfoAvatar::modifyUserFaceAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const bool library = ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary);
     const bool camera = ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
     if (library && camera) {
@@ -79,6 +82,7 @@ void PersonalInfoAvatar::modifyUserFaceAction() {
 }
 
 void PersonalInfoAvatar::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (sheet.tag() != PersonalInfo::kSourceSheetTag || index == sheet.cancelButtonIndex()) return;
     if (index == 0)
         presentPicker(ImagePickerSourceType::PhotoLibrary);
@@ -109,6 +113,7 @@ std::shared_ptr<Image> PersonalInfoAvatar::reSizeImageToSize(const std::shared_p
 
 void PersonalInfoAvatar::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
                                                                             const ImagePickerMediaInfo& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     picker.dismissViewControllerAnimatedCompletion(true);
     std::shared_ptr<Image> picture = info.editedImage ? info.editedImage : info.originalImage;
     if (!picture || !info.originalImage) return;
@@ -125,12 +130,14 @@ void PersonalInfoAvatar::imagePickerControllerDidFinishPickingMediaWithInfo(Imag
 }
 
 void PersonalInfoAvatar::imagePickerControllerDidCancel(ImagePickerController& picker) {
+    CORVINA_ASSERT_MAIN_THREAD();
     picker.dismissViewControllerAnimatedCompletion(true);
 }
 
 // Upload -------------------------------------------------------------------------------
 
 void PersonalInfoAvatar::saveUserFace() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto status = UserStatus::getGlobalUserStatus();
     const std::string plain = fmt::format("{}|01|{}", status->username().value_or(""),
                                           platform::md5UpperHex(status->password().value_or("")));
@@ -196,6 +203,7 @@ void PersonalInfoAvatar::saveAvatar(const std::string& key) {
 // Level page ---------------------------------------------------------------------------
 
 void PersonalInfoAvatar::levelBtnAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!custom::connectedToNetWork(m_screen)) {
         custom::showMsgBox(m_screen);
         return;

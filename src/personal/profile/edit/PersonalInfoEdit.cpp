@@ -8,6 +8,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
@@ -46,6 +47,7 @@ std::shared_ptr<TextFieldDelegate> PersonalInfoEdit::fieldDelegate() { return de
 // The right button -----------------------------------------------------------------------
 
 void PersonalInfoEdit::rightBtnAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     switch (m_screen.rightBtnType()) {
         case 0: saveAction(); break;
         case 1: m_screen.follow().followAction(); break;
@@ -75,6 +77,7 @@ int PersonalInfoEdit::convertToInt(const std::string& text) {
 }
 
 void PersonalInfoEdit::saveAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const std::string name = m_screen.txtScreenName()->text();
     if (name.empty()) {
         Toast::showText(PersonalInfo::kEmptyName);
@@ -102,6 +105,7 @@ void PersonalInfoEdit::saveAction() {
 }
 
 bool PersonalInfoEdit::textFieldShouldReturn(TextField& field) {
+    CORVINA_ASSERT_MAIN_THREAD();
     const std::string& text = field.text();
     const bool blank = std::all_of(text.begin(), text.end(), isBlank);
     if (blank) {
@@ -115,6 +119,7 @@ bool PersonalInfoEdit::textFieldShouldReturn(TextField& field) {
 }
 
 void PersonalInfoEdit::loadUserDidFailWithError(BKUser& user, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     // The update's exchange failed.
     if (&user == m_updateUser.get()) updateUserInfoDidFailWithError(user, error);
 }
@@ -124,6 +129,7 @@ void PersonalInfoEdit::loadUserDidReceiveJsonData(BKUser&, const std::string& js
 }
 
 void PersonalInfoEdit::updateUserInfoDidFailWithError(BKUser& user, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (&user != m_updateUser.get()) return;
     platform::logf("PersonalInfo: profile update failed: {}", error.value_or(""));
     custom::removeProgressingView1(m_screen);
@@ -132,6 +138,7 @@ void PersonalInfoEdit::updateUserInfoDidFailWithError(BKUser& user, const std::o
 
 void PersonalInfoEdit::updateUserInfoDidFinishUpdateWithResult(BKUser& user,
                                                                const std::optional<std::string>& message) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (&user != m_updateUser.get()) return;
     custom::removeProgressingView1(m_screen);
     // No message is how the record reports an update the service took.
@@ -154,6 +161,7 @@ std::pair<std::string, bool> PersonalInfoEdit::birthdayText(int64_t birthday) {
 }
 
 void PersonalInfoEdit::modifyBirthdayAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto& user = m_screen.user();
     if (!user) return;
     const platform::DateFormatter day("yyyy-MM-dd");

@@ -6,6 +6,7 @@
 #include "personal/profile/FollowRequest.h"
 #include "personal/profile/PersonalInfo.h"
 #include "personal/profile/showFellowOrFansViewController.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "shell/ScreenRegistry.h"
@@ -27,6 +28,7 @@ void PersonalInfoFollow::followAction() {
 
 void PersonalInfoFollow::followUserMyIdPwd(const std::string& targetId, const std::string& myId,
                                            const std::string& pwd) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_followCall) m_followCall->cancel();
     std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_followCall = FollowRequest::send(targetId, myId, pwd, false, [weak](FollowRequest::Outcome outcome) {
@@ -41,6 +43,7 @@ void PersonalInfoFollow::followUserMyIdPwd(const std::string& targetId, const st
 }
 
 void PersonalInfoFollow::followUserSuccessed() {
+    CORVINA_ASSERT_MAIN_THREAD();
     Toast::showText(PersonalInfo::kFollowed);
     m_screen.loadUserData();
 }
@@ -50,6 +53,7 @@ void PersonalInfoFollow::followingAction() { Toast::showText(PersonalInfo::kAlre
 void PersonalInfoFollow::followEachAction() { Toast::showText(PersonalInfo::kFollowingEachOther); }
 
 void PersonalInfoFollow::showFollowsOrFans(const std::string& isconcern) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto screen = ScreenRegistry::makeViewController("showFellowOrFansViewController");
     auto list = std::dynamic_pointer_cast<showFellowOrFansViewController>(screen);
     auto navigation = m_screen.navigationController();
