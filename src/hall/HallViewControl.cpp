@@ -1,51 +1,28 @@
 #include "hall/HallViewControl.h"
 
 #include "core/config/BaseConfig.h"
-#include "core/login/AutoLogin.h"
-#include "core/models/OffMsgListItem.h"
 #include "core/models/Room.h"
-#include "core/models/RoomClass.h"
-#include "core/session/FileHelperAPI.h"
-#include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "hall/GiftCatalogueReload.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/http/Http.h"
-#include "platform/http/Reachability.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/composites/Popup.h"
-#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controllers/SideMenuController.h"
-#include "platform/ui/controllers/TabBarController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/lists/RefreshTableHeaderView.h"
-#include "platform/ui/lists/TableView.h"
-#include "platform/ui/views/Image.h"
 #include "shell/AppDelegate.h"
-#include "shell/INewAccountView.h"
 #include "shell/IRootViewController.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
 #include "shell/account/AccountManager.h"
-#include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/login/LoginViewController.h"
 #include "shell/room/RoomEntry.h"
 
-#include <fmt/format.h>
-
 #include <atomic>
-#include <random>
 
 using namespace platform::ui;
 using platform::Value;

@@ -35,19 +35,14 @@
 #include <vector>
 
 namespace platform::ui {
+class Label;
 class TableView;
-}
+}  // namespace platform::ui
 
-class EmotionKeyBoardView;
 class OffChatFaicalView;
 class RecommandViewController;
 class SystemViewController;
 class webViewController;
-namespace platform::ui {
-class Button;
-class Label;
-class TextView;
-}  // namespace platform::ui
 
 class OffChatViewController : public platform::ui::ViewController,
                               public platform::ui::TableViewDataSource,

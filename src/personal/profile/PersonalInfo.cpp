@@ -5,7 +5,6 @@
 #include "core/session/UserStatus.h"
 #include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"
-#include "personal/profile/showFellowOrFansViewController.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -22,7 +21,6 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <charconv>

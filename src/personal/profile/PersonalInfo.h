@@ -32,7 +32,6 @@
 
 struct BKUser;
 namespace platform::ui {
-class ActionSheet;
 class TableView;
 }  // namespace platform::ui
 
