@@ -22,7 +22,9 @@ set(CORVINA_UNITY_SKIP
   src/engine/particles/GXParticleSystemQuad.cpp
   src/engine/sprites/GXSpriteFrameCache.cpp
   src/engine/tilemap/GXTMXXMLParser.cpp
-  src/hall/HallRoomDirectory.cpp
+  src/hall/banners/HallBanners.cpp
+  src/hall/directory/HallDirectory.cpp
+  src/hall/login/HallSignIn.cpp
   src/hall/HallViewControl.cpp
   src/media/CAVModuleIOS.cpp
   src/media/socket/CUDPUser.cpp

@@ -35,10 +35,10 @@ void BM_ReloadAndScrollGrid(benchmark::State& state) {
     window->setRootViewController(NavigationController::initWithRootViewController(hall));
     window->makeKeyAndVisible();
     const auto rooms = hallbench::makeRooms(kRooms);
-    auto table = hall->table();
+    auto table = hall->directory().table();
     int64_t rowsShown = 0;
     for (auto _ : state) {
-        hall->roomArray() = rooms;
+        hall->directory().roomArray() = rooms;
         table->reloadData();
         rowsShown += static_cast<int64_t>(table->indexPathsForVisibleRows().size());
         const double end = table->maximumContentOffset().y;

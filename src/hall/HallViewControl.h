@@ -5,69 +5,34 @@
 // the unread offline messages, takes a new user into a room on the very first launch, and
 // reloads the gift catalogue when the room screen asked for it.
 //
+// It keeps the life cycle, the configuration, the notifications of the room entry and the
+// catalogue reload, and owns its parts: the room directory (HallDirectory), the banners and
+// what else it carries (HallBanners) and the automatic login (HallSignIn).
+//
 // Main thread, except the login calls (a global queue) and the catalogue reload (a thread
 // of its own, see GiftCatalogueReload).
 
-#include "core/config/ItemConfigUtilDelegate.h"
-#include "core/login/AutoLoginDelegate.h"
-#include "core/models/RoomClassListDelegate.h"
-#include "core/models/RoomListDelegate.h"
 #include "core/session/UserStatusDelegate.h"
+#include "hall/banners/HallBanners.h"
+#include "hall/directory/HallDirectory.h"
+#include "hall/login/HallSignIn.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Value.h"
-#include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
-#include "platform/ui/lists/TableViewDelegates.h"
-#include "shell/views/BriskoSwitchViewDelegate.h"
-#include "shell/views/HallViewItemDelegate.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace platform::ui {
-class RefreshTableHeaderView;
-class TableView;
-}  // namespace platform::ui
-
-namespace platform {
-class Timer;
-}  // namespace platform
-namespace platform::services {
-class AdBannerView;
-}  // namespace platform::services
-namespace platform::ui {
-class Button;
-class Carousel;
-class CarouselDataSource;
-class ImageView;
-class Popup;
-}  // namespace platform::ui
-
-class BriskoSwitchView;
-class NewsColumn;
-class Room;
-class RoomClass;
-class RoomClassList;
 class RoomEntry;
-class RoomList;
 
 class HallViewControl : public platform::ui::ViewController,
                         public UserStatusDelegate,
-                        public AutoLoginDelegate,
-                        public platform::ui::AlertViewDelegate,
-                        public RoomClassListDelegate,
-                        public RoomListDelegate,
-                        public platform::ui::TableViewDataSource,
-                        public platform::ui::TableViewDelegate,
-                        public platform::ui::RefreshTableHeaderViewDelegate,
-                        public BriskoSwitchViewDelegate,
-                        public HallViewItemDelegate {
+                        public platform::ui::AlertViewDelegate {
 public:
     static constexpr const char* kTitle = "Vemora";
     static constexpr const char* kEnterToHomePageCount = "enterToHomePageCount";
@@ -114,11 +79,6 @@ public:
     static constexpr double kBannerHeight = 60;
     static constexpr double kServiceTimeoutSeconds = 5;
 
-    // The built-in category and room lists, in the web service's reply envelope (the rooms'
-    // pictures below the room picture server's root).
-    static std::string defaultRoomClassJson();
-    static std::string defaultRoomJson();
-
     static std::shared_ptr<HallViewControl> make();
     HallViewControl();
     ~HallViewControl() override;
@@ -147,12 +107,6 @@ public:
     void loadBaseDataFromConfigXmlError(const std::optional<std::string>& error) override;
     void loadBaseDataFromConfigXmlFinish(bool finished) override;
 
-    // Automatic login.
-    void autoLogin();
-    void getUserAccountFromNet();
-    void autoLoginSuccess() override;
-    void autoLoginFailed(int code) override;
-
     void login();
     void search();
     void showNetInfo();
@@ -161,98 +115,18 @@ public:
     // Starts the catalogue reload on a thread of its own.
     void downloadItemConfigXml(const std::string& url);
 
-    // The room directory: categories, the strip and the room grid.
-    void loadScrollButtons();
-    void readRoomClassFromDataBase();
-    void insertDefaultRoomClassData();
-    void insertDefaultRoomData();
-    void constructColumnTable();
-    void addSwitchView();
-    // The number of rooms read from the store into roomArray.
-    int32_t readRoomsFromDataBase(int64_t roomClassId);
-    void switchButtonClick(int index) override;
-    void pulltoRefresh();
-    void pushToRoom(const std::shared_ptr<Room>& room) override;
-
-    void loadRoomClassListDidFailWithError(RoomClassList& list, const std::optional<std::string>& error) override;
-    void loadRoomClassListDidFinishLoadingWithResult(RoomClassList& list,
-                                                     const std::optional<std::string>& errorMsg) override;
-    void loadRoomListDidFailWithError(RoomList& list, const std::optional<std::string>& error) override;
-    void loadRoomListDidReceiveJsonData(RoomList& list, const std::string& json) override;
-    void loadRoomListDidFinishLoadingWithResult(RoomList& list, const std::optional<std::string>& errorMsg) override;
-
-    int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
-                                            const platform::ui::IndexPath& indexPath) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
-        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(platform::ui::TableView& tableView,
-                                          const platform::ui::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scrollView, bool decelerate) override;
-    void refreshTableHeaderDidTriggerRefresh(platform::ui::RefreshTableHeaderView& view) override;
-    bool refreshTableHeaderDataSourceIsLoading(platform::ui::RefreshTableHeaderView& view) override;
-    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(
-        platform::ui::RefreshTableHeaderView& view) override;
-
-    // Banners, activity, ads, the game entry and the recharge type.
-    void loadRechargeType();
-    void readRechargeTypeFromLocal();
-    void loadActivityBtn();
-    void sharkActivityEntery();
-    void activityBtnClickAction();
-    void loadAdMobBannerView();
-    void loadAdInfo();
-    void loadAdViewWithImageUrl(const std::string& url);
-    void closeAdBtnAction();
-    void HPlatformClickAction();
-    // A trial account still on its first password: the change-password popup is shown (and
-    // true returned) instead of what was asked.
-    bool offerTrialPasswordChange();
-
-    const std::shared_ptr<platform::ui::TableView>& table() const { return m_table; }
-    std::vector<std::shared_ptr<RoomClass>>& arr() { return m_arr; }
-    std::vector<std::shared_ptr<Room>>& roomArray() { return m_roomArray; }
-    int64_t currentRoomClassId() const { return m_currentRoomClassId; }
-    void setCurrentRoomClassId(int64_t id) { m_currentRoomClassId = id; }
     const std::shared_ptr<RoomEntry>& roomEntry() const { return m_roomEntry; }
-    const std::shared_ptr<BriskoSwitchView>& switchView() const { return m_switchView; }
-    // The columns, one per category; none until the strip is built.
-    const std::shared_ptr<std::vector<std::shared_ptr<NewsColumn>>>& m_subColumnArray() const { return m_columns; }
-    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const {
-        return m_refreshHeaderView;
-    }
-    const std::shared_ptr<RoomClassList>& roomClassLoader() const { return m_roomClass; }
-    const std::shared_ptr<platform::ui::ImageView>& activityImageView() const { return m_activityImageView; }
-    const std::shared_ptr<platform::ui::Button>& activityBtn() const { return m_activityBtn; }
-    const std::optional<platform::Value>& adInfoDic() const { return m_adInfoDic; }
-    const std::shared_ptr<platform::ui::Carousel>& bannerCarousel() const { return m_bannerCarousel; }
-    const std::shared_ptr<platform::ui::Button>& bannerCloseButton() const { return m_bannerClose; }
-    const std::shared_ptr<platform::services::AdBannerView>& bannerView() const { return m_bannerView; }
-    const std::shared_ptr<platform::ui::Popup>& changePasswordPopup() const { return m_changePwdPopup; }
-    const std::shared_ptr<RoomList>& roomListLoader() const { return m_roomlist; }
-    // The trial-account popup while it is shown.
-    const std::shared_ptr<platform::ui::Popup>& accountPopup() const { return m_accountPopup; }
+    void hideBarsForPush();
 
-    // The first-launch room index: (random + seconds) as a wrapping unsigned 32-bit sum, modulo
-    // the count: always in [0, count); -1 for an empty list.
-    static int32_t firstRoomIndex(uint32_t random, int64_t seconds, int32_t count);
+    // The parts: the room directory, the banners and what else the hall carries, the automatic
+    // login.
+    HallDirectory& directory() { return *m_directory; }
+    HallBanners& banners() { return *m_banners; }
+    HallSignIn& signIn() { return *m_signIn; }
 
 private:
-    // Logs in on a global queue; the result comes back on the main thread.
-    void loginInBackground(const std::string& name, const std::string& password, bool guest);
-    // `reply` read on the HTTP client's worker.
-    void accountReply(bool ok, int status, platform::http::JsonReply reply, const std::string& error);
-    void offerTrialAccount(const std::string& userId, const std::string& password, const std::string& nickname);
-    void declineTrialAccount();
-    void hideBarsForPush();
     void observe(const char* name, void (HallViewControl::*handler)(const platform::Notification&));
     void stopObserving(const char* name);
-
-    // The room directory's shared steps.
-    void categoriesFromStore();
-    void loadRoomsOfCategory(int64_t roomClassId);
-    void finishPull();
 
     void onQuitMyHangUpRoom(const platform::Notification&);
     void onShowOnline(const platform::Notification&);
@@ -261,29 +135,9 @@ private:
     void onEnterHangupRoom(const platform::Notification&);
     void onQuitHangupRoom(const platform::Notification&);
 
-    std::shared_ptr<platform::ui::TableView> m_table;
-    std::vector<std::shared_ptr<RoomClass>> m_arr;
-    std::vector<std::shared_ptr<Room>> m_roomArray;
-    int64_t m_currentRoomClassId = -1;
+    std::unique_ptr<HallDirectory> m_directory;
+    std::unique_ptr<HallBanners> m_banners;
+    std::unique_ptr<HallSignIn> m_signIn;
     std::shared_ptr<RoomEntry> m_roomEntry;
-    std::shared_ptr<platform::ui::Popup> m_accountPopup;
     std::vector<std::pair<std::string, platform::NotificationCenter::Token>> m_observers;
-    std::shared_ptr<void> m_accountCall;
-    std::shared_ptr<RoomClassList> m_roomClass;
-    std::shared_ptr<RoomList> m_roomlist;
-    std::shared_ptr<std::vector<std::shared_ptr<NewsColumn>>> m_columns;
-    std::shared_ptr<BriskoSwitchView> m_switchView;
-    std::shared_ptr<platform::ui::RefreshTableHeaderView> m_refreshHeaderView;
-    std::shared_ptr<platform::ui::ImageView> m_activityImageView;
-    std::shared_ptr<platform::ui::Button> m_activityBtn;
-    std::shared_ptr<platform::Timer> m_shakeTimer;
-    std::optional<platform::Value> m_adInfoDic;
-    std::shared_ptr<platform::ui::Carousel> m_bannerCarousel;
-    std::shared_ptr<platform::ui::CarouselDataSource> m_bannerPages;
-    std::shared_ptr<platform::ui::Button> m_bannerClose;
-    std::shared_ptr<platform::Timer> m_bannerTimer;
-    std::shared_ptr<platform::services::AdBannerView> m_bannerView;
-    std::shared_ptr<platform::ui::Popup> m_changePwdPopup;
-    std::shared_ptr<void> m_adInfoCall;
-    std::shared_ptr<void> m_rechargeCall;
 };

@@ -544,8 +544,9 @@ void reset(const std::set<View*>& baseline) {
             nav->popToRootViewControllerAnimated(false);
     app->rootViewController()->tabBarView()->selectedAtIndex(IRootViewController::kHallTab);
     // The hall on its first category, as launched.
-    if (auto hall = DemoPilot::hall(); hall && hall->switchView() && !hall->switchView()->buttons().empty()) {
-        UiTesting::tap(hall->switchView()->buttons().front());
+    if (auto hall = DemoPilot::hall();
+        hall && hall->directory().switchView() && !hall->directory().switchView()->buttons().empty()) {
+        UiTesting::tap(hall->directory().switchView()->buttons().front());
         platform::RunLoop::main().runUntil([] { return platform::http::runningRequests() == 0; }, 3s);
     }
     // What a path left on the window goes; hidden views the program keeps there for its life
@@ -857,8 +858,8 @@ bool tryTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& baseli
         10s);
     EXPECT_TRUE(in) << "the trial account did not sign in";
     auto hall = DemoPilot::hall();
-    if (!in || !hall || !hall->activityBtn()) return false;
-    const auto activity = hall->activityBtn();
+    if (!in || !hall || !hall->banners().activityBtn()) return false;
+    const auto activity = hall->banners().activityBtn();
     loop.runUntil([&] { return UiTesting::isHittable(activity); }, 5s);
     UiTesting::tap(activity);
     const bool asked = loop.runUntil([] { return shownOfClass("NewAccountChangePwdView") != nullptr; }, 5s);

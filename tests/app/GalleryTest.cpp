@@ -244,8 +244,8 @@ TEST_F(Gallery, TheBusiestScreensAsAPersonSeesThem) {
         list->pushViewControllerAnimated(chat, false);
         platform::RunLoop::main().runUntil([&] { return chat->historyLoaded(); }, std::chrono::seconds(5));
         for (const char* line : {"你好，今晚来房间吗？", "好的，八点见"}) {
-            chat->inputTextView()->setText(line);
-            chat->sendMessage_Click();
+            chat->sending().inputTextView()->setText(line);
+            chat->sending().sendMessage_Click();
         }
     }));
     shots.push_back(ScreenGallery::show("AppleIAPViewController"));

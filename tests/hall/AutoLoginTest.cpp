@@ -75,7 +75,7 @@ TEST_F(HallTest, TrialAccountIsOfferedAndUsedOnlyThroughItsUseBlock) {
     acceptLogin("20001234");
     open();
     appearAgain();
-    ASSERT_TRUE(runUntil([&] { return offer != nullptr && hall->accountPopup() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return offer != nullptr && hall->signIn().accountPopup() != nullptr; }));
     EXPECT_EQ(platform::UserDefaults::standard().stringForKey(HallViewControl::kSevenDayVip), "20001234");
     EXPECT_EQ(offer->userId, "20001234");
     EXPECT_EQ(offer->nickName, "体验");
@@ -86,7 +86,7 @@ TEST_F(HallTest, TrialAccountIsOfferedAndUsedOnlyThroughItsUseBlock) {
     EXPECT_TRUE(loginUsers().empty());
 
     offer->use();
-    EXPECT_EQ(hall->accountPopup(), nullptr);
+    EXPECT_EQ(hall->signIn().accountPopup(), nullptr);
     ASSERT_TRUE(runUntil([&] { return UserStatus::getGlobalUserStatus()->isLogin(); }));
     EXPECT_EQ(loginUsers(), std::vector<std::string>{"20001234"});
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->isGuest());
@@ -128,7 +128,7 @@ TEST_F(HallTest, AccountReplyFailuresToast) {
             return std::count(texts.begin(), texts.end(), c.toast);
         };
         const auto before = shown();
-        hall->autoLogin();
+        hall->signIn().autoLogin();
         ASSERT_TRUE(runUntil([&] { return shown() > before; }));
         EXPECT_EQ(hall->view()->viewWithTag(custom::kProgressViewTag), nullptr);
         EXPECT_FALSE(UserStatus::getGlobalUserStatus()->isLogin());
@@ -148,7 +148,7 @@ TEST_F(HallTest, LoginFailuresToastByCodeAndAlwaysDropTheIndicator) {
         custom::addProgressingViewToNavigationViewWithMessage(*hall, "登录中...1");
         ASSERT_TRUE(navigationIndicatorShown());
         const size_t before = toastTexts().size();
-        hall->autoLoginFailed(c.code);
+        hall->signIn().autoLoginFailed(c.code);
         EXPECT_FALSE(navigationIndicatorShown());
         if (c.toast.empty()) {
             EXPECT_EQ(toastTexts().size(), before);
@@ -172,12 +172,12 @@ TEST_F(HallTest, LoginSuccessPostsTheUnreadSumForRegisteredUsers) {
             10088, 502, 1, 3, "b", "2024-05-01 10:01:00", 0, "", "y");
     store.close();
     signIn("10088");
-    hall->autoLoginSuccess();
+    hall->signIn().autoLoginSuccess();
     EXPECT_EQ(newMessages, std::vector<std::string>{"5/0"});
     EXPECT_EQ(hall->navigationItem().title(), "昵称10088");
 
     signIn("10088", true);  // a guest: nothing
-    hall->autoLoginSuccess();
+    hall->signIn().autoLoginSuccess();
     EXPECT_EQ(newMessages.size(), 1u);
 }
 
@@ -188,7 +188,7 @@ TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {
     signIn("10088");
 
     // An empty list enters nothing but the entry counts as done.
-    hall->autoLoginSuccess();
+    hall->signIn().autoLoginSuccess();
     EXPECT_TRUE(defaults.boolForKey(HallViewControl::kFirstEnterRoom));
     drain();
     EXPECT_TRUE(anchors.empty());
@@ -197,8 +197,8 @@ TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {
     auto room = std::make_shared<Room>();
     room->setRoomId(80001);
     room->setTitle("Music room");
-    hall->roomArray() = {room};
-    hall->autoLoginSuccess();
+    hall->directory().roomArray() = {room};
+    hall->signIn().autoLoginSuccess();
     EXPECT_FALSE(defaults.boolForKey(HallViewControl::kHasOutRoom));
     ASSERT_TRUE(runUntil([&] {
         std::lock_guard lock(madeMutex);
@@ -208,7 +208,7 @@ TEST_F(HallTest, FirstLaunchEntersOneRoomOnce) {
 
     // Done once: a later success with the room not left does nothing more.
     UserStatus::getGlobalUserStatus()->setSelRoom(nullptr);
-    hall->autoLoginSuccess();
+    hall->signIn().autoLoginSuccess();
     drain();
     std::lock_guard lock(madeMutex);
     EXPECT_EQ(anchors.size(), 1u);
@@ -222,8 +222,8 @@ TEST_F(HallTest, FirstLaunchInReviewModeEntersNoRoom) {
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
     auto room = std::make_shared<Room>();
     room->setRoomId(80001);
-    hall->roomArray() = {room};
-    hall->autoLoginSuccess();
+    hall->directory().roomArray() = {room};
+    hall->signIn().autoLoginSuccess();
     EXPECT_TRUE(defaults.boolForKey(HallViewControl::kFirstEnterRoom));
     drain();
     std::lock_guard lock(madeMutex);
@@ -244,14 +244,14 @@ TEST_F(HallTest, FirstRoomIndexWrapsAndStaysInTheList) {
         {0xffffffffu, 2, 5, 1},  // wraps to 1
         {1, 1, 0, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(HallViewControl::firstRoomIndex(c.random, c.seconds, c.count), c.index);
+    for (const auto& c : cases) EXPECT_EQ(HallSignIn::firstRoomIndex(c.random, c.seconds, c.count), c.index);
 
     // 10,000 draws against today's clock, as a first launch makes them: every one a room.
     std::mt19937 generator{20261213};
     const int64_t now = 1765584000;
     for (int draw = 0; draw < 10000; ++draw) {
         const int32_t count = 1 + draw % 97;
-        const int32_t index = HallViewControl::firstRoomIndex(generator(), now + draw, count);
+        const int32_t index = HallSignIn::firstRoomIndex(generator(), now + draw, count);
         ASSERT_GE(index, 0) << "draw " << draw;
         ASSERT_LT(index, count) << "draw " << draw;
     }

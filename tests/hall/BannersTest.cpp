@@ -144,7 +144,7 @@ TEST_F(BannersTest, RechargeTypeIsTakenFromTheAnswerOrTheStoredValue) {
         else
             defaults.removeObjectForKey(HallViewControl::kRechargeTypeKey);
         status->setRechargeType("?");
-        hall->loadRechargeType();
+        hall->banners().loadRechargeType();
         ASSERT_TRUE(runUntil([&] { return status->rechargeType() != "?"; }));
         EXPECT_EQ(status->rechargeType(), c.type);
         const Value stored = defaults.objectForKey(HallViewControl::kRechargeTypeKey);
@@ -158,61 +158,61 @@ TEST_F(BannersTest, RechargeTypeIsTakenFromTheAnswerOrTheStoredValue) {
 TEST_F(BannersTest, ABannerPictureMovesStripAndTableDownAndClosingRestoresThem) {
     services.setBanner(web.baseUrl() + "banner.png");
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->bannerCarousel() != nullptr; }));
-    auto strip = hall->switchView();
+    ASSERT_TRUE(runUntil([&] { return hall->banners().bannerCarousel() != nullptr; }));
+    auto strip = hall->directory().switchView();
     ASSERT_NE(strip, nullptr);
     const Rect stripHome{0, 0, 320, 32};
     // The hall lays itself out for the whole screen (its view ends at the tab bar).
     const double screen = Screen::mainScreen().bounds().height();
     const Rect tableHome{0, 32, 320, screen - 32};
-    EXPECT_EQ(hall->adInfoDic().value()["pic"].stringValue(), web.baseUrl() + "banner.png");
-    EXPECT_EQ(hall->bannerCarousel()->frame(), (Rect{0, 0, 320, 60}));
-    EXPECT_EQ(hall->bannerCarousel()->numberOfItems(), 1);
-    EXPECT_EQ(hall->bannerCloseButton()->frame(), (Rect{276, 8, 44, 44}));
+    EXPECT_EQ(hall->banners().adInfoDic().value()["pic"].stringValue(), web.baseUrl() + "banner.png");
+    EXPECT_EQ(hall->banners().bannerCarousel()->frame(), (Rect{0, 0, 320, 60}));
+    EXPECT_EQ(hall->banners().bannerCarousel()->numberOfItems(), 1);
+    EXPECT_EQ(hall->banners().bannerCloseButton()->frame(), (Rect{276, 8, 44, 44}));
     EXPECT_EQ(strip->frame(), (Rect{0, 60, 320, 32}));
-    EXPECT_EQ(hall->table()->frame(), (Rect{0, 92, 320, tableHome.size.height - 60}));
+    EXPECT_EQ(hall->directory().table()->frame(), (Rect{0, 92, 320, tableHome.size.height - 60}));
 
     // The stand-in navigation lays its screens under the bar, which covers the top 64
     // points: the button's own touch-up action stands for the tap.
-    hall->bannerCloseButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    EXPECT_EQ(hall->bannerCarousel(), nullptr);
+    hall->banners().bannerCloseButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_EQ(hall->banners().bannerCarousel(), nullptr);
     EXPECT_TRUE(UiTesting::findByClass("Carousel").empty());
     EXPECT_EQ(strip->frame(), stripHome);
-    EXPECT_EQ(hall->table()->frame(), tableHome);
+    EXPECT_EQ(hall->directory().table()->frame(), tableHome);
 }
 
 TEST_F(BannersTest, ABannerAnswerWithoutAPictureIsKeptButShowsNothing) {
     services.setBanner(std::nullopt);
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->adInfoDic().has_value(); }));
+    ASSERT_TRUE(runUntil([&] { return hall->banners().adInfoDic().has_value(); }));
     drain();
-    EXPECT_EQ(hall->adInfoDic().value()["title"].stringValue(), "活动");
-    EXPECT_EQ(hall->bannerCarousel(), nullptr);
-    EXPECT_EQ(hall->switchView()->frame(), (Rect{0, 0, 320, 32}));
+    EXPECT_EQ(hall->banners().adInfoDic().value()["title"].stringValue(), "活动");
+    EXPECT_EQ(hall->banners().bannerCarousel(), nullptr);
+    EXPECT_EQ(hall->directory().switchView()->frame(), (Rect{0, 0, 320, 32}));
 }
 
 TEST_F(BannersTest, ReviewModeShowsOnlyTheAdBanner) {
     services.setBanner(web.baseUrl() + "banner.png");
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->switchView() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return hall->directory().switchView() != nullptr; }));
     drain();
-    auto banner = hall->bannerView();
+    auto banner = hall->banners().bannerView();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(banner->frame(), (Rect{0, Screen::mainScreen().bounds().height() - 50 - 64 - 49, 320, 50}));
     EXPECT_EQ(banner->adUnitID(), HallViewControl::kAdUnitId);
     EXPECT_EQ(banner->rootViewController(), hall);
-    EXPECT_EQ(hall->activityBtn(), nullptr);
-    EXPECT_EQ(hall->bannerCarousel(), nullptr);
+    EXPECT_EQ(hall->banners().activityBtn(), nullptr);
+    EXPECT_EQ(hall->banners().bannerCarousel(), nullptr);
     EXPECT_EQ(requestsTo(peers::HallRoutes::kBannerPath), 0u);
 }
 
 TEST_F(BannersTest, TheActivityPictureShakesAtOnceAndEveryThreeSeconds) {
     open();
-    auto picture = hall->activityImageView();
+    auto picture = hall->banners().activityImageView();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->frame(), (Rect{-10, Screen::mainScreen().bounds().height() - 190, 88, 88}));
-    EXPECT_EQ(hall->activityBtn()->frame(), picture->frame());
+    EXPECT_EQ(hall->banners().activityBtn()->frame(), picture->frame());
     auto shake = picture->animationForKey("imageView");
     ASSERT_NE(shake, nullptr);
     EXPECT_EQ(shake->keyPath(), "transform.rotation.z");
@@ -229,14 +229,14 @@ TEST_F(BannersTest, TheActivityPictureShakesAtOnceAndEveryThreeSeconds) {
 TEST_F(BannersTest, SignedOutTheActivityButtonAsksToSignInAndAGuestCannotOpenTheGame) {
     services.setBanner(web.baseUrl() + "banner.png");
     open();
-    ASSERT_TRUE(UiTesting::tap(hall->activityBtn()));
+    ASSERT_TRUE(UiTesting::tap(hall->banners().activityBtn()));
     EXPECT_TRUE(toasted(HallViewControl::kSignInFirst));
     EXPECT_EQ(topScreen(), hall);
 
     signIn("10055", true);
-    ASSERT_TRUE(runUntil([&] { return hall->bannerCarousel() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return hall->banners().bannerCarousel() != nullptr; }));
     // The page's selection (the strip lies under the stand-in's navigation bar).
-    auto carousel = hall->bannerCarousel();
+    auto carousel = hall->banners().bannerCarousel();
     ASSERT_NE(carousel->delegate(), nullptr);
     carousel->delegate()->carouselDidSelectItemAtIndex(*carousel, 0);
     EXPECT_TRUE(toasted(HallViewControl::kGuestSignInFirst));
@@ -246,23 +246,23 @@ TEST_F(BannersTest, SignedOutTheActivityButtonAsksToSignInAndAGuestCannotOpenThe
 TEST_F(BannersTest, TheTrialAccountChangesItsPasswordFirstAndThenOpensThePages) {
     open();
     signInAsTrial();
-    ASSERT_TRUE(UiTesting::tap(hall->activityBtn()));
-    ASSERT_NE(hall->changePasswordPopup(), nullptr);
+    ASSERT_TRUE(UiTesting::tap(hall->banners().activityBtn()));
+    ASSERT_NE(hall->banners().changePasswordPopup(), nullptr);
     ASSERT_NE(changeView, nullptr);
     EXPECT_EQ(changeView->bounds().size, (Size{320, 220}));
     EXPECT_LT(changeView->center().y, hall->view()->window()->bounds().size.height / 2);
     EXPECT_EQ(topScreen(), hall);
     changeView->cancel();
-    EXPECT_EQ(hall->changePasswordPopup(), nullptr);
-    hall->HPlatformClickAction();
-    ASSERT_NE(hall->changePasswordPopup(), nullptr);
+    EXPECT_EQ(hall->banners().changePasswordPopup(), nullptr);
+    hall->banners().HPlatformClickAction();
+    ASSERT_NE(hall->banners().changePasswordPopup(), nullptr);
     EXPECT_TRUE(games->urls.empty());
     changeView->use();
-    EXPECT_EQ(hall->changePasswordPopup(), nullptr);
+    EXPECT_EQ(hall->banners().changePasswordPopup(), nullptr);
 
     platform::UserDefaults::standard().setBoolForKey(true, HallViewControl::kChangedTrialPassword);
-    ASSERT_TRUE(UiTesting::tap(hall->activityBtn()));
-    EXPECT_EQ(hall->changePasswordPopup(), nullptr);
+    ASSERT_TRUE(UiTesting::tap(hall->banners().activityBtn()));
+    EXPECT_EQ(hall->banners().changePasswordPopup(), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<InterWebView>(topScreen()), nullptr);
 }
 
@@ -270,7 +270,7 @@ TEST_F(BannersTest, TheActivityPageCarriesTheLowerCaseDigestAndLoadsAfterThePush
     open();
     signIn("10086");
     UserStatus::getGlobalUserStatus()->setPassword("Secret 1");
-    ASSERT_TRUE(UiTesting::tap(hall->activityBtn()));
+    ASSERT_TRUE(UiTesting::tap(hall->banners().activityBtn()));
     auto page = std::dynamic_pointer_cast<InterWebView>(topScreen());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->isWebBack());
@@ -291,7 +291,7 @@ TEST_F(BannersTest, TheGameOpensWithTheEncipheredVerificationInModeTwo) {
     open();
     signIn("10086");
     UserStatus::getGlobalUserStatus()->setPassword("Secret 1");
-    hall->HPlatformClickAction();
+    hall->banners().HPlatformClickAction();
     ASSERT_EQ(games->urls.size(), 1u);
     const std::string verify = testsupport::referenceDesHex("w3#hk!p7", "user10086|" + md5Lower("Secret 1"));
     EXPECT_EQ(games->urls[0], web.baseUrl() + "game/guest/login?platform=3&openid=10086&verify=" + verify);

@@ -62,12 +62,12 @@ struct RoomDirectoryTest : HallTest {
         app->setMenuController(container);
         show(container);
         app->setWindow(window);
-        ASSERT_TRUE(runUntil([&] { return hall && hall->switchView() != nullptr; }));
+        ASSERT_TRUE(runUntil([&] { return hall && hall->directory().switchView() != nullptr; }));
     }
 
     std::vector<std::string> categoryTitles() const {
         std::vector<std::string> titles;
-        for (const auto& c : hall->arr()) titles.push_back(c->title);
+        for (const auto& c : hall->directory().arr()) titles.push_back(c->title);
         return titles;
     }
 
@@ -87,8 +87,8 @@ struct RoomDirectoryTest : HallTest {
     }
 
     std::shared_ptr<TableViewCell> cell(int row) {
-        hall->table()->layoutIfNeeded();
-        return hall->table()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0));
+        hall->directory().table()->layoutIfNeeded();
+        return hall->directory().table()->cellForRowAtIndexPath(IndexPath::indexPathForRowInSection(row, 0));
     }
 
     static std::set<int> tileTags(const std::shared_ptr<TableViewCell>& cell) {
@@ -99,8 +99,8 @@ struct RoomDirectoryTest : HallTest {
 
     // Pulls the grid down past the trigger and lets go; the reload starts 0.5 s later.
     void pull() {
-        UiTesting::drag(hall->table(), {160, 100}, {160, 300});
-        ASSERT_EQ(hall->refreshHeaderView()->state(), RefreshTableHeaderView::State::Loading);
+        UiTesting::drag(hall->directory().table(), {160, 100}, {160, 300});
+        ASSERT_EQ(hall->directory().refreshHeaderView()->state(), RefreshTableHeaderView::State::Loading);
         advance(0.5);
     }
 
@@ -114,7 +114,9 @@ struct RoomDirectoryTest : HallTest {
         return false;
     }
 
-    bool pullClosed() const { return hall->refreshHeaderView()->state() == RefreshTableHeaderView::State::Normal; }
+    bool pullClosed() const {
+        return hall->directory().refreshHeaderView()->state() == RefreshTableHeaderView::State::Normal;
+    }
 };
 
 TEST_F(RoomDirectoryTest, OnlineCategoriesAreStoredInOrderAndComeBackOfflineNextTime) {
@@ -122,19 +124,19 @@ TEST_F(RoomDirectoryTest, OnlineCategoriesAreStoredInOrderAndComeBackOfflineNext
     directory.setRoomClasses({{9, "热门", "", 5}, {2, "新秀", "", 4}, {7, "音乐", "", 3}, {4, "交友", "", 2}});
     directory.setRooms(roomsOf(9, 2));
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return hall->directory().roomArray().size() == 2; }));
     const std::vector<std::string> order = {"热门", "新秀", "音乐", "交友"};
     EXPECT_EQ(categoryTitles(), order);
     EXPECT_EQ(storedCategoryTitles(), order);
-    ASSERT_NE(hall->switchView(), nullptr);
-    EXPECT_EQ(hall->switchView()->frame(), (Rect{0, 0, 320, 32}));
-    EXPECT_EQ(hall->switchView()->width(), 50);
-    EXPECT_EQ(hall->switchView()->buttons()[1]->currentTitle(), "新秀");
-    ASSERT_NE(hall->m_subColumnArray(), nullptr);
-    ASSERT_EQ(hall->m_subColumnArray()->size(), 4u);
-    EXPECT_EQ(hall->m_subColumnArray()->at(2)->name(), "音乐");
-    EXPECT_EQ(hall->m_subColumnArray()->at(2)->categoryId(), "8725");
-    EXPECT_EQ(hall->currentRoomClassId(), 9);
+    ASSERT_NE(hall->directory().switchView(), nullptr);
+    EXPECT_EQ(hall->directory().switchView()->frame(), (Rect{0, 0, 320, 32}));
+    EXPECT_EQ(hall->directory().switchView()->width(), 50);
+    EXPECT_EQ(hall->directory().switchView()->buttons()[1]->currentTitle(), "新秀");
+    ASSERT_NE(hall->directory().m_subColumnArray(), nullptr);
+    ASSERT_EQ(hall->directory().m_subColumnArray()->size(), 4u);
+    EXPECT_EQ(hall->directory().m_subColumnArray()->at(2)->name(), "音乐");
+    EXPECT_EQ(hall->directory().m_subColumnArray()->at(2)->categoryId(), "8725");
+    EXPECT_EQ(hall->directory().currentRoomClassId(), 9);
 
     auto request = web.waitPath(RoomListRoutes::kRoomListPath);
     ASSERT_TRUE(request);
@@ -146,18 +148,18 @@ TEST_F(RoomDirectoryTest, OnlineCategoriesAreStoredInOrderAndComeBackOfflineNext
     platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
     auto next = HallViewControl::make();
     showInNavigation(next);
-    ASSERT_TRUE(runUntil([&] { return next->switchView() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return next->directory().switchView() != nullptr; }));
     hall = next;
     EXPECT_EQ(categoryTitles(), order);
-    EXPECT_EQ(hall->roomArray().size(), 2u);
+    EXPECT_EQ(hall->directory().roomArray().size(), 2u);
 }
 
 TEST_F(RoomDirectoryTest, SevenRoomsGiveThreeRowsAndTheReusedLastRowDropsItsOuterTiles) {
     directory.setRoomClasses({{1, "热门", "", 9}});
     directory.setRooms(roomsOf(1, 9));
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 9; }));
-    EXPECT_EQ(hall->table()->numberOfRowsInSection(0), 3);
+    ASSERT_TRUE(runUntil([&] { return hall->directory().roomArray().size() == 9; }));
+    EXPECT_EQ(hall->directory().table()->numberOfRowsInSection(0), 3);
     std::set<TableViewCell*> before;
     for (int row = 0; row < 3; ++row) {
         ASSERT_NE(cell(row), nullptr);
@@ -174,9 +176,9 @@ TEST_F(RoomDirectoryTest, SevenRoomsGiveThreeRowsAndTheReusedLastRowDropsItsOute
     EXPECT_EQ(tile->roomTitleLabel()->text(), "房间20005");
 
     directory.setRooms(roomsOf(1, 7));
-    hall->pulltoRefresh();
-    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 7; }));
-    EXPECT_EQ(hall->table()->numberOfRowsInSection(0), 3);
+    hall->directory().pulltoRefresh();
+    ASSERT_TRUE(runUntil([&] { return hall->directory().roomArray().size() == 7; }));
+    EXPECT_EQ(hall->directory().table()->numberOfRowsInSection(0), 3);
     EXPECT_EQ(tileTags(cell(1)), (std::set<int>{1000, 1001, 1002, 1004}));
     ASSERT_TRUE(before.count(cell(2).get())) << "the last row should reuse a full cell";
     EXPECT_EQ(tileTags(cell(2)), (std::set<int>{1000, 1001}));
@@ -192,17 +194,17 @@ TEST_F(RoomDirectoryTest, WithoutNetworkAnEmptyStoreShowsTheBuiltInListsOutsideR
         hall.reset();
         openOffline();
         EXPECT_EQ(categoryTitles(), (std::vector<std::string>{"推荐", "演艺", "同城"}));
-        EXPECT_EQ(hall->switchView()->buttons()[2]->currentTitle(), "同城");
+        EXPECT_EQ(hall->directory().switchView()->buttons()[2]->currentTitle(), "同城");
         EXPECT_FALSE(indicatorUp());
         if (review) {
-            EXPECT_TRUE(hall->roomArray().empty());
-            EXPECT_EQ(hall->table()->numberOfRowsInSection(0), 0);
+            EXPECT_TRUE(hall->directory().roomArray().empty());
+            EXPECT_EQ(hall->directory().table()->numberOfRowsInSection(0), 0);
             continue;
         }
-        ASSERT_EQ(hall->roomArray().size(), 15u);
-        EXPECT_EQ(hall->table()->numberOfRowsInSection(0), 5);
+        ASSERT_EQ(hall->directory().roomArray().size(), 15u);
+        EXPECT_EQ(hall->directory().table()->numberOfRowsInSection(0), 5);
         std::shared_ptr<Room> star;
-        for (const auto& room : hall->roomArray()) {
+        for (const auto& room : hall->directory().roomArray()) {
             EXPECT_EQ(room->roomClassId(), -1);
             EXPECT_EQ(room->maxNumber(), 300);
             if (room->roomId() == 10666) star = room;
@@ -220,7 +222,7 @@ TEST_F(RoomDirectoryTest, WithoutNetworkAnEmptyStoreShowsTheBuiltInListsOutsideR
 TEST_F(RoomDirectoryTest, APullWithoutNetworkRereadsTheStoreAndClosesAtOnce) {
     clearStore();
     openOffline();
-    ASSERT_EQ(hall->roomArray().size(), 15u);
+    ASSERT_EQ(hall->directory().roomArray().size(), 15u);
     {
         PDataBase store;
         store.open();
@@ -230,8 +232,8 @@ TEST_F(RoomDirectoryTest, APullWithoutNetworkRereadsTheStoreAndClosesAtOnce) {
     }
     pull();
     EXPECT_TRUE(pullClosed());
-    EXPECT_EQ(hall->roomArray().size(), 16u);
-    EXPECT_EQ(hall->table()->numberOfRowsInSection(0), 6);
+    EXPECT_EQ(hall->directory().roomArray().size(), 16u);
+    EXPECT_EQ(hall->directory().table()->numberOfRowsInSection(0), 6);
     EXPECT_EQ(requestsTo(RoomListRoutes::kRoomListPath), 0u);
 }
 
@@ -271,10 +273,10 @@ TEST_F(RoomDirectoryTest, CategoryFailuresDropTheIndicatorAndShowTheStoredCatego
         app->setMenuController(container);
         show(container);
         app->setWindow(window);
-        ASSERT_TRUE(runUntil([&] { return hall && hall->switchView() != nullptr; }));
+        ASSERT_TRUE(runUntil([&] { return hall && hall->directory().switchView() != nullptr; }));
         EXPECT_FALSE(indicatorUp());
         EXPECT_EQ(categoryTitles(), (std::vector<std::string>{"甲", "乙"}));
-        EXPECT_EQ(hall->switchView()->buttons().size(), 2u);
+        EXPECT_EQ(hall->directory().switchView()->buttons().size(), 2u);
     }
 }
 
@@ -284,7 +286,7 @@ TEST_F(RoomDirectoryTest, RoomRepliesAlwaysCloseThePullAndOnlyTheFirstListLogsIn
     // The account the automatic login asks for is refused: a toast, nothing over the grid.
     accounts.setRawReply(R"({"flag": 0, "msg": "没有帐号"})");
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 4; }));
+    ASSERT_TRUE(runUntil([&] { return hall->directory().roomArray().size() == 4; }));
     // The first successful list of the process logs in (nobody saved: an account is fetched).
     ASSERT_TRUE(runUntil([&] { return accountRequests() == 1; }));
     EXPECT_TRUE(HallViewControl::firstListFlag());
@@ -298,21 +300,21 @@ TEST_F(RoomDirectoryTest, RoomRepliesAlwaysCloseThePullAndOnlyTheFirstListLogsIn
     web.route(RoomListRoutes::kRoomListPath, peers::WebReply::text("busy", "text/plain", 500));
     pull();
     ASSERT_TRUE(runUntil([&] { return pullClosed(); }));
-    EXPECT_EQ(hall->roomArray().size(), 5u);
+    EXPECT_EQ(hall->directory().roomArray().size(), 5u);
 
     // An error text empties the grid.
     web.route(RoomListRoutes::kRoomListPath,
               peers::WebReply::json(peers::ServiceWebPeer::envelope("A00001", "列表出错")));
     pull();
     ASSERT_TRUE(runUntil([&] { return pullClosed(); }));
-    EXPECT_TRUE(hall->roomArray().empty());
-    EXPECT_EQ(hall->table()->numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(hall->directory().roomArray().empty());
+    EXPECT_EQ(hall->directory().table()->numberOfRowsInSection(0), 0);
 
     // A second successful list closes the pull but logs nobody in again.
     RoomListRoutes again{web};
     again.setRooms(roomsOf(1, 2));
     pull();
-    ASSERT_TRUE(runUntil([&] { return pullClosed() && hall->roomArray().size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return pullClosed() && hall->directory().roomArray().size() == 2; }));
     drain();
     EXPECT_EQ(accountRequests(), 1u);
 }
@@ -326,8 +328,8 @@ TEST_F(RoomDirectoryTest, ScrollingDownAndBackFetchesEachPictureOnce) {
     directory.setRoomClasses({{1, "热门", "", 30}});
     directory.setRooms(rooms);
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 30; }));
-    auto table = hall->table();
+    ASSERT_TRUE(runUntil([&] { return hall->directory().roomArray().size() == 30; }));
+    auto table = hall->directory().table();
     auto settle = [&] {
         table->layoutIfNeeded();
         return runUntil([&] {
@@ -361,7 +363,7 @@ TEST_F(RoomDirectoryTest, ATapOnATileEntersItsRoom) {
     // Signed in: the first list logs nobody in, so nothing covers the grid.
     signIn("10086");
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return hall->directory().roomArray().size() == 2; }));
     auto tile = std::static_pointer_cast<HallViewItem>(cell(0)->contentView()->viewWithTag(1002));
     ASSERT_NE(tile, nullptr);
     ASSERT_TRUE(UiTesting::tap(tile->button()));
@@ -379,7 +381,7 @@ TEST_F(RoomDirectoryTest, AStoppedEntryLeavesNoSelectionBehind) {
     directory.setRooms(roomsOf(1, 2));
     signIn("10086");
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->roomArray().size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return hall->directory().roomArray().size() == 2; }));
     auto tile = [&](int tag) {
         return std::static_pointer_cast<HallViewItem>(cell(0)->contentView()->viewWithTag(tag))->button();
     };

@@ -52,13 +52,16 @@ TEST_F(HallTest, LoadingSetsUpTheHall) {
     platform::UserDefaults::standard().setIntegerForKey(4, HallViewControl::kEnterToHomePageCount);
     open();
     EXPECT_EQ(platform::UserDefaults::standard().integerForKey(HallViewControl::kEnterToHomePageCount), 5);
-    EXPECT_EQ(hall->currentRoomClassId(), -1);
-    EXPECT_EQ(hall->table()->separatorStyle(), TableViewCellSeparatorStyle::None);
+    EXPECT_EQ(hall->directory().currentRoomClassId(), -1);
+    EXPECT_EQ(hall->directory().table()->separatorStyle(), TableViewCellSeparatorStyle::None);
     // The pull header sits just above the table's content, as large as the table.
-    ASSERT_NE(hall->refreshHeaderView(), nullptr);
-    EXPECT_EQ(hall->refreshHeaderView()->superview(), hall->table());
-    EXPECT_EQ(hall->refreshHeaderView()->frame().origin.y + hall->refreshHeaderView()->frame().size.height, 0);
-    EXPECT_EQ(hall->refreshHeaderView()->frame().size.height, hall->table()->frame().size.height);
+    ASSERT_NE(hall->directory().refreshHeaderView(), nullptr);
+    EXPECT_EQ(hall->directory().refreshHeaderView()->superview(), hall->directory().table());
+    EXPECT_EQ(hall->directory().refreshHeaderView()->frame().origin.y +
+                  hall->directory().refreshHeaderView()->frame().size.height,
+              0);
+    EXPECT_EQ(hall->directory().refreshHeaderView()->frame().size.height,
+              hall->directory().table()->frame().size.height);
     EXPECT_EQ(hall->navigationItem().title(), HallViewControl::kTitle);
     EXPECT_NE(hall->navigationItem().leftBarButtonItem(), nullptr);
     EXPECT_NE(hall->navigationItem().rightBarButtonItem(), nullptr);

@@ -86,8 +86,8 @@ void BM_RedrawHall(benchmark::State& state) {
     platform::LogCapture quiet(false);
     auto hall = HallViewControl::make();
     Shown shown(hall);
-    hall->roomArray() = hallbench::makeRooms(300);
-    hall->table()->reloadData();
+    hall->directory().roomArray() = hallbench::makeRooms(300);
+    hall->directory().table()->reloadData();
     redraw(state, shown);
 }
 BENCHMARK(BM_RedrawHall)->Unit(benchmark::kMillisecond);

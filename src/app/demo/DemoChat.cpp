@@ -42,8 +42,8 @@ std::vector<std::string> DemoChat::run(int partner, const std::string& partnerNa
     auto& loop = platform::RunLoop::main();
     loop.runUntil([&] { return screen->historyLoaded() || stopped(); }, timeout);
 
-    screen->inputTextView()->setText(kLine);
-    screen->sendMessage_Click();
+    screen->sending().inputTextView()->setText(kLine);
+    screen->sending().sendMessage_Click();
     if (screen->wholeChatArray().empty()) {
         lines.push_back(fmt::format("chat with {}: the line was not sent", partnerName));
     } else {

@@ -53,12 +53,13 @@ bool DemoHall::readDirectory(int64_t wanted, Deadline deadline, const Stopped& s
         error = "the application shows no hall";
         return false;
     }
-    if (!DemoPilot::waitUntil([&] { return hall->switchView() && !hall->switchView()->buttons().empty(); }, deadline,
-                              stopped)) {
+    if (!DemoPilot::waitUntil(
+            [&] { return hall->directory().switchView() && !hall->directory().switchView()->buttons().empty(); },
+            deadline, stopped)) {
         error = "the hall showed no category strip";
         return false;
     }
-    const auto buttons = hall->switchView()->buttons();
+    const auto buttons = hall->directory().switchView()->buttons();
     m_categories.clear();
     m_lines.clear();
     m_roomCount = 0;
@@ -119,11 +120,11 @@ bool DemoHall::waitSignedIn(const std::string& nickname, Deadline deadline, cons
 std::shared_ptr<HallViewItem> DemoHall::showTile(int64_t roomId, Deadline deadline, const Stopped& stopped,
                                                  std::string& error) {
     auto hall = DemoPilot::hall();
-    if (!hall || !hall->switchView()) {
+    if (!hall || !hall->directory().switchView()) {
         error = "the application shows no hall";
         return nullptr;
     }
-    const auto& buttons = hall->switchView()->buttons();
+    const auto& buttons = hall->directory().switchView()->buttons();
     for (size_t i = 0; i < m_categories.size() && i < buttons.size(); ++i) {
         const auto& rooms = m_categories[i].rooms;
         if (std::find(rooms.begin(), rooms.end(), roomId) == rooms.end()) continue;

@@ -62,7 +62,7 @@ std::vector<std::string> DemoProfile::run(const std::string& nickname, std::chro
     const std::string before = screen->txtScreenName()->text();
     screen->txtScreenName()->setText(nickname);
     const demoviews::ToastWatch saving;
-    screen->rightBtnAction();
+    screen->edit().rightBtnAction();
     loop.runUntil([&] { return saving.fresh() || stopped(); }, timeout);
     lines.push_back(fmt::format("  saved nickname \"{}\" → \"{}\": toast \"{}\"; session nickname \"{}\"", before,
                                 nickname, saving.fresh().value_or("none"),

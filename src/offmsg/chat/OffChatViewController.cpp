@@ -6,25 +6,19 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "offmsg/OffMsgNotifications.h"
+#include "offmsg/chat/sending/OffChatSending.h"
 #include "offmsg/notices/RecommandViewController.h"
 #include "offmsg/notices/SystemViewController.h"
 #include "offmsg/notices/webViewController.h"
-#include "offmsg/views/EmotionKeyBoardView.h"
 #include "offmsg/views/OffChatFaicalView.h"
 #include "offmsg/views/OffChatMessageCell.h"
-#include "offmsg/views/OffChatPictures.h"
 #include "offmsg/views/OffMsgClassCell.h"
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Utf8.h"
-#include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
-#include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/text/Font.h"
 #include "platform/ui/text/Keyboard.h"
@@ -42,11 +36,7 @@ using namespace platform::ui;
 
 namespace {
 
-constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
 constexpr const char* kSystemName = "系统消息";
-constexpr double kBarHeight = 44;
-constexpr double kTextHeight = 34;
-constexpr double kTallestText = 88;
 constexpr int kSeparatorTag = 7301;
 constexpr double kBubbleY = 35;
 constexpr double kNoticeHeight = 61;
@@ -69,10 +59,6 @@ double estimatedRowHeight(const BriskoChatMessage& message) {
     return (lines - 1) * OffChatFaicalView::kLineHeight + 20 + kRowAroundBubble;
 }
 
-void alert(const std::string& title, const std::string& message, const std::string& button) {
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, button)->show();
-}
-
 std::string noticeKind(int tosex) {
     switch (tosex) {
         case 10: return "推广奖励";
@@ -86,33 +72,11 @@ void onMain(std::function<void()> task) { platform::dispatch::async(platform::di
 
 }  // namespace
 
-// The input text view's delegate.
-class OffChatViewController::Input : public TextViewDelegate {
-public:
-    explicit Input(std::weak_ptr<OffChatViewController> screen) : m_screen(std::move(screen)) {}
-    bool textViewShouldChangeTextInRangeReplacementText(TextView&, Range range, const std::string& text) override {
-        // The return key inserts nothing, unless it replaces exactly one character.
-        return text != "\n" || range.length == 1;
-    }
-    void textViewDidBeginEditing(TextView&) override {
-        if (auto s = m_screen.lock()) s->setEditingMode(false);
-    }
-    void textViewDidChange(TextView&) override {
-        if (auto s = m_screen.lock()) {
-            s->setEditingMode(false);
-            s->relayoutInput(true);
-        }
-    }
-
-private:
-    std::weak_ptr<OffChatViewController> m_screen;
-};
-
 std::shared_ptr<OffChatViewController> OffChatViewController::initWithNibNameBundle(const std::string&) {
     return std::make_shared<OffChatViewController>();
 }
 
-OffChatViewController::OffChatViewController() = default;
+OffChatViewController::OffChatViewController() : m_sending(std::make_unique<OffChatSending>(*this)) {}
 
 OffChatViewController::~OffChatViewController() {
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -133,7 +97,7 @@ void OffChatViewController::setBuddy(std::shared_ptr<OffMsgListItem> buddy) {
     m_buddy = std::move(buddy);
     if (!m_buddy) return;
     OffChatSocketManager::shareManager().setCurrentUID(static_cast<int>(m_buddy->fromUid));
-    if (m_buddy->state == 0) setSendEnabled(false);
+    if (m_buddy->state == 0) m_sending->setSendEnabled(false);
 }
 
 // ---- loading ------------------------------------------------------------------------------
@@ -171,7 +135,7 @@ void OffChatViewController::viewDidLoad() {
         center.addObserver(notification::kDoGetMessageRec, this, [weak](const platform::Notification& n) {
             const platform::Value receipt = n.userInfo;
             onMain([weak, receipt] {
-                if (auto s = weak.lock()) s->onReceipt(receipt);
+                if (auto s = weak.lock()) s->sending().onReceipt(receipt);
             });
         }));
     center.addObserver(notification::kOffListUsersStatus, this, [weak](const platform::Notification& n) {
@@ -196,16 +160,10 @@ void OffChatViewController::viewDidLoad() {
             });
         });
     center.addObserver(Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) {
-            s->m_keyBoardHeight = Keyboard::endFrame(n).size.height;
-            s->relayoutInput(false);
-        }
+        if (auto s = weak.lock()) s->sending().setKeyBoardHeight(Keyboard::endFrame(n).size.height);
     });
     center.addObserver(Keyboard::WillHideNotification, this, [weak](const platform::Notification&) {
-        if (auto s = weak.lock()) {
-            s->m_keyBoardHeight = 0;
-            s->relayoutInput(false);
-        }
+        if (auto s = weak.lock()) s->sending().setKeyBoardHeight(0);
     });
 
     loadHistory();
@@ -374,8 +332,8 @@ void OffChatViewController::scrollViewDidScroll(ScrollView& scrollView) {
 // ---- appearing and leaving ------------------------------------------------------------------
 
 void OffChatViewController::viewWillAppear(bool) {
-    if (!isSystemConversation()) buildInputBar();
-    if (m_buddy) setSendEnabled(m_buddy->state != 0);
+    if (!isSystemConversation()) m_sending->buildInputBar();
+    if (m_buddy) m_sending->setSendEnabled(m_buddy->state != 0);
 }
 
 void OffChatViewController::viewWillDisappear(bool) {
@@ -400,115 +358,6 @@ void OffChatViewController::saveDataAndClearBadge() {
 
 // ---- the input bar ------------------------------------------------------------------------
 
-void OffChatViewController::buildInputBar() {
-    if (m_toolbarView) m_toolbarView->removeFromSuperview();
-    const Size size = view()->bounds().size;
-    m_toolbarView = View::make({{0, size.height - kBarHeight}, {size.width, kBarHeight}});
-    m_toolbarView->setBackgroundColor(Color::colorWithWhiteAlpha(0.95, 1));
-
-    m_faceButton = Button::make({{5, 7}, {35, 30}});
-    m_faceButton->setImageForState(offchatpictures::named("offchatFace"), ControlStates::Normal);
-    std::weak_ptr<OffChatViewController> weak = self();
-    m_faceButton->addAction(
-        [weak](const auto&) {
-            if (auto s = weak.lock()) s->showPhraseInfo();
-        },
-        ControlEvent::TouchUpInside);
-    m_toolbarView->addSubview(m_faceButton);
-
-    m_inputTextView = TextView::make({{45, 5}, {220, kTextHeight}});
-    m_inputTextView->setFont(Font::systemFontOfSize(15));
-    m_inputTextView->setText({});
-    if (!m_input) m_input = std::make_shared<Input>(weak);
-    m_inputTextView->setDelegate(m_input);
-    if (m_isFacial && m_emotionKeyBoardView) m_inputTextView->setInputView(m_emotionKeyBoardView);
-    m_toolbarView->addSubview(m_inputTextView);
-
-    m_sendButton = Button::make({{270, 7}, {45, 30}});
-    m_sendButton->setTitleForState("发送", ControlStates::Normal);
-    m_sendButton->addAction(
-        [weak](const auto&) {
-            if (auto s = weak.lock()) s->sendMessage_Click();
-        },
-        ControlEvent::TouchUpInside);
-    m_toolbarView->addSubview(m_sendButton);
-
-    m_unablebtn = Button::make({{0, 0}, {size.width, kBarHeight}});
-    m_unablebtn->setBackgroundColor(Color::clearColor());
-    m_unablebtn->addAction(
-        [weak](const auto&) {
-            if (auto s = weak.lock()) s->unableBtnAction();
-        },
-        ControlEvent::TouchUpInside);
-    m_toolbarView->addSubview(m_unablebtn);
-    view()->addSubview(m_toolbarView);
-    setSendEnabled(m_sendEnabled);
-    relayoutInput(false);
-}
-
-void OffChatViewController::relayoutInput(bool scroll) {
-    if (!m_toolbarView || !m_inputTextView) return;
-    const Size size = view()->bounds().size;
-    const double content = m_inputTextView->contentSize().height;
-    const double text = content <= kTallestText ? std::max(content, kTextHeight) : kTallestText;
-    const double bar = text + 10;
-    const double bottom = size.height - m_keyBoardHeight;
-    m_toolbarView->setFrame({{0, bottom - bar}, {size.width, bar}});
-    Rect textFrame = m_inputTextView->frame();
-    textFrame.size.height = text;
-    m_inputTextView->setFrame(textFrame);
-    m_unablebtn->setFrame({{0, 0}, {size.width, bar}});
-    m_tableView->setFrame({{0, 0}, {size.width, bottom - bar}});
-    if (scroll && m_wholeChatArray.size() >= 2) {
-        m_tableView->reloadData();
-        scrollToLast(true);
-    }
-}
-
-void OffChatViewController::resetInputBar() {
-    if (!m_toolbarView || !m_inputTextView) return;
-    const Rect bar = m_toolbarView->frame();
-    const double bottom = bar.origin.y + bar.size.height;
-    m_toolbarView->setFrame({{0, bottom - kBarHeight}, {bar.size.width, kBarHeight}});
-    Rect textFrame = m_inputTextView->frame();
-    textFrame.size.height = kTextHeight;
-    m_inputTextView->setFrame(textFrame);
-    m_unablebtn->setFrame({{0, 0}, {bar.size.width, kBarHeight}});
-    m_tableView->setFrame({{0, 0}, {bar.size.width, bottom - kBarHeight}});
-}
-
-void OffChatViewController::setSendEnabled(bool enabled) {
-    m_sendEnabled = enabled;
-    if (!m_unablebtn) return;
-    m_sendButton->setUserInteractionEnabled(enabled);
-    m_faceButton->setUserInteractionEnabled(enabled);
-    m_unablebtn->setHidden(enabled);
-}
-
-void OffChatViewController::unableBtnAction() { alert("无法发送消息", "该用户已经离线", "确定"); }
-
-void OffChatViewController::showPhraseInfo() {
-    m_isFacial = !m_isFacial;
-    if (m_isFacial) {
-        if (!m_emotionKeyBoardView) {
-            m_emotionKeyBoardView = EmotionKeyBoardView::initWithFrame({{0, 0}, {320, 216}});
-            m_emotionKeyBoardView->setDelegate(self());
-        }
-        m_inputTextView->setInputView(m_emotionKeyBoardView);
-        m_faceButton->setImageForState(offchatpictures::named("offchatKeyboard"), ControlStates::Normal);
-    } else {
-        m_inputTextView->setInputView(nullptr);
-        m_faceButton->setImageForState(offchatpictures::named("offchatFace"), ControlStates::Normal);
-    }
-    m_inputTextView->becomeFirstResponder();
-}
-
-void OffChatViewController::emotionKeyBoardEmotion(EmotionKeyBoardView&, const std::string& emotion) {
-    if (!m_inputTextView) return;
-    m_inputTextView->setText(m_inputTextView->text() + emotion);
-    relayoutInput(true);
-}
-
 void OffChatViewController::setEditingMode(bool editing) {
     m_isEditing = editing;
     if (m_tableView && m_tableView->isEditing() != editing) m_tableView->setEditingAnimated(editing, true);
@@ -521,116 +370,13 @@ void OffChatViewController::setEditingMode(bool editing) {
 
 void OffChatViewController::editChatMsg() { setEditingMode(!m_isEditing); }
 
-// ---- sending ------------------------------------------------------------------------------
-
-void OffChatViewController::sendMessage_Click() {
-    auto& manager = OffChatSocketManager::shareManager();
-    if (!UserStatus::getGlobalUserStatus()->isVIP() && manager.talkStamp() <= kTalkInterval) {
-        Toast::showText("游客发言间隔6秒，无限制发言需升级到VIP");
-        return;
-    }
-    setEditingMode(false);
-    const std::string text = m_inputTextView ? m_inputTextView->text() : std::string();
-    if (platform::utf16Length(text) > kMaxLength) {
-        Toast::showText("您一次最多只能发送30个字哦");
-        return;
-    }
-    if (m_inputTextView) m_inputTextView->setText({});
-    sendMassage(text);
-}
-
-void OffChatViewController::showOfflineAlert() { alert("发送失败", "您已经离线", "取消"); }
-
-void OffChatViewController::storeSendState(BriskoChatMessage& message, int stored) {
-    PDataBase store;
-    store.open();
-    store.updateChatMessageSendStateByIdUserIdSetFromSex(message.Id, userId(), stored);
-    store.close();
-}
-
-void OffChatViewController::sendMassage(const std::string& text) {
-    auto& manager = OffChatSocketManager::shareManager();
-    manager.setTalkStamp(0);
-    if (text.empty()) {
-        alert("发送失败！", "发送的内容不能为空！", "确定");
-        return;
-    }
-    if (!m_buddy) return;
-    auto status = UserStatus::getGlobalUserStatus();
-    auto message = std::make_shared<BriskoChatMessage>();
-    message->showType = 1;
-    message->messageContent = text;
-    message->userName = status->nickname().value_or("");
-    message->fromId = static_cast<int32_t>(userId());
-    message->fromsex = 1;
-    message->toUserName = m_buddy->strFromNickName;
-    message->toId = static_cast<int32_t>(m_buddy->fromUid);
-    message->tosex = m_buddy->fromSex;
-    message->roomName = m_buddy->roomName;
-    message->roomidx = m_buddy->roomid;
-    message->sendType = 1;
-    message->date = platform::formatDate(platform::Clock::current().wall(), kDateFormat);
-    if (!manager.isConnected()) {
-        showOfflineAlert();
-        resetInputBar();
-        return;
-    }
-    message->fromType = 0;
-    auto bubble = bubbleFor(*message, true);
-    {
-        PDataBase store;
-        store.open();
-        const int64_t row =
-            store
-                .insertChatMessageSetFromoIdSetIsSelfSetFromSexSetTosexSetContentSetTimeSetRoomIDSetIconURLSetFromNickNameSetToNickName(
-                    userId(), m_buddy->fromUid, 1, kSendingStored, m_buddy->fromSex, text, message->date,
-                    m_buddy->roomid, std::string(), message->userName, m_buddy->strFromNickName);
-        store.close();
-        message->Id = static_cast<int32_t>(row);  // so that deleting it reaches its stored row
-    }
-    append(message, bubble);
-    message->messageContent = OffChatFaceCodes::toServerForm(message->messageContent);
-    m_tableView->reloadData();
-    if (!manager.isConnected()) {
-        manager.setStyle(0);
-        manager.connectToServer();
-        manager.loginWithUID(static_cast<int32_t>(userId()));
-    }
-    if (manager.sendChatMessage(*message) == -1) {
-        // Refused: failed at once rather than left sending.
-        message->sendType = 2;
-        storeSendState(*message, kFailedStored);
-        m_tableView->reloadData();
-        showOfflineAlert();
-        return;
-    }
-    resetInputBar();
-    scrollToLast(true);
-}
-
 // ---- events ---------------------------------------------------------------------------------
-
-void OffChatViewController::onReceipt(const platform::Value& receipt) {
-    const int64_t serial = std::strtoll(receipt["nSerialNumber"].stringValue().c_str(), nullptr, 10);
-    const std::string date =
-        platform::formatDate(platform::DateFormatter::Date(std::chrono::seconds(serial)), kDateFormat);
-    // The newest message of that date that is still sending.
-    for (auto it = m_wholeChatArray.rbegin(); it != m_wholeChatArray.rend(); ++it) {
-        auto& message = **it;
-        if (message.date != date || message.fromType != 0 || message.sendType != 1) continue;
-        const bool delivered = receipt["nRet"].stringValue() == "1";
-        message.sendType = delivered ? 0 : 2;
-        storeSendState(message, delivered ? kDeliveredStored : kFailedStored);
-        break;
-    }
-    if (m_tableView) m_tableView->reloadData();
-}
 
 void OffChatViewController::onArrival(const std::shared_ptr<BriskoChatMessage>& message) {
     if (!m_buddy) return;
     m_buddy->state = 1;
     if (m_anthorName) m_anthorName->setText(message->roomName == kSystemName ? "" : "在线");
-    setSendEnabled(true);
+    m_sending->setSendEnabled(true);
     if (message->msgType != 2) message->fromsex = 3;
     if (message->fromId != m_buddy->fromUid) return;
     message->showType = 1;
@@ -658,7 +404,7 @@ void OffChatViewController::onStatus(const platform::Value& states) {
     m_buddy->state = states[key].intValue();
     if (!isSystemConversation()) {
         setStatusLine();
-        setSendEnabled(m_buddy->state != 0);
+        m_sending->setSendEnabled(m_buddy->state != 0);
     }
     if (m_tableView) m_tableView->reloadData();
 }

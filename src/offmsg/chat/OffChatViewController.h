@@ -7,6 +7,8 @@
 // into the conversation list when it is left. Main thread; notifications from other threads
 // are moved there.
 //
+// The input bar and sending are a part of their own (OffChatSending, sending()).
+//
 // A long history is laid out lazily: a bubble is built (and its row measured) when its row
 // first comes into view; rows not seen yet have an estimated height. When rows in view turn
 // out taller or shorter than estimated, the table is laid out again keeping what is on screen
@@ -22,7 +24,7 @@
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/models/OffMsgListItem.h"
-#include "offmsg/views/EmotionKeyBoardViewDelegate.h"
+#include "offmsg/chat/sending/OffChatSending.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/lists/TableViewDelegates.h"
@@ -33,30 +35,26 @@
 #include <vector>
 
 namespace platform::ui {
+class Label;
 class TableView;
-}
+}  // namespace platform::ui
 
-class EmotionKeyBoardView;
 class OffChatFaicalView;
 class RecommandViewController;
 class SystemViewController;
 class webViewController;
-namespace platform::ui {
-class Button;
-class Label;
-class TextView;
-}  // namespace platform::ui
 
 class OffChatViewController : public platform::ui::ViewController,
                               public platform::ui::TableViewDataSource,
-                              public platform::ui::TableViewDelegate,
-                              public EmotionKeyBoardViewDelegate {
+                              public platform::ui::TableViewDelegate {
 public:
     static constexpr size_t kMaxLength = 30;  // UTF-16 units per message
     static constexpr int kTalkInterval = 5;   // without VIP: send while the talk stamp is above it
     static constexpr int kSendingStored = 5;
     static constexpr int kDeliveredStored = 4;
     static constexpr int kFailedStored = 6;
+    static constexpr double kBarHeight = 44;
+    static constexpr const char* kDateFormat = "yyyy-MM-dd HH:mm:ss";
 
     static std::shared_ptr<OffChatViewController> initWithNibNameBundle(const std::string& nibName = {});
     OffChatViewController();
@@ -67,13 +65,7 @@ public:
     // an offline partner.
     void setBuddy(std::shared_ptr<OffMsgListItem> buddy);
 
-    // Actions.
-    void sendMessage_Click();
-    void showPhraseInfo();
     void editChatMsg();
-    void unableBtnAction();
-    // The send step.
-    void sendMassage(const std::string& text);
     // Writes the last message into the conversation row; the manager's open partner becomes 0.
     void saveDataAndClearBadge();
 
@@ -81,16 +73,8 @@ public:
     // One per message; null until the message's row has been in view.
     const std::vector<std::shared_ptr<OffChatFaicalView>>& allVoiceBtnArray() const { return m_allVoiceBtnArray; }
     bool isEditing() const { return m_isEditing; }
-    bool isFacial() const { return m_isFacial; }
-    double keyBoardHeight() const { return m_keyBoardHeight; }
     bool historyLoaded() const { return m_historyLoaded; }
     const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<platform::ui::View>& toolbarView() const { return m_toolbarView; }
-    const std::shared_ptr<platform::ui::TextView>& inputTextView() const { return m_inputTextView; }
-    const std::shared_ptr<platform::ui::Button>& faceButton() const { return m_faceButton; }
-    const std::shared_ptr<platform::ui::Button>& sendButton() const { return m_sendButton; }
-    const std::shared_ptr<platform::ui::Button>& unablebtn() const { return m_unablebtn; }
-    const std::shared_ptr<EmotionKeyBoardView>& emotionKeyBoardView() const { return m_emotionKeyBoardView; }
     const std::shared_ptr<SystemViewController>& systemView() const { return m_systemView; }
     const std::shared_ptr<RecommandViewController>& recommandView() const { return m_recommandView; }
     const std::shared_ptr<webViewController>& webCon() const { return m_webCon; }
@@ -115,22 +99,25 @@ public:
                                           const platform::ui::IndexPath& indexPath) override;
     void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
 
-    // A face picked on the emoticon keyboard goes to the end of the input.
-    void emotionKeyBoardEmotion(EmotionKeyBoardView& keyboard, const std::string& emotion) override;
-
     std::string className() const override { return "OffChatViewController"; }
 
-private:
-    class Input;
+    // The input bar and sending.
+    OffChatSending& sending() { return *m_sending; }
 
-    std::shared_ptr<OffChatViewController> self();
+    // For the parts: the signed-in user's number, a message's bubble, a message appended (without
+    // a bubble its row's height is estimated until it is built), the newest message shown, and
+    // the table's editing mode.
     int64_t userId() const;
+    std::shared_ptr<OffChatFaicalView> bubbleFor(const BriskoChatMessage& message, bool own) const;
+    void append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble = nullptr);
+    void scrollToLast(bool animated);
+    void setEditingMode(bool editing);
+
+private:
+    std::shared_ptr<OffChatViewController> self();
     bool isSystemConversation() const { return !m_buddy || m_buddy->fromUid == 0; }
     // Whether the row shows a notice (the message at the mirrored position is one).
     bool isNoticeRow(int row) const;
-    std::shared_ptr<OffChatFaicalView> bubbleFor(const BriskoChatMessage& message, bool own) const;
-    // A message is appended without a bubble; its row's height is estimated until it is built.
-    void append(std::shared_ptr<BriskoChatMessage> message, std::shared_ptr<OffChatFaicalView> bubble = nullptr);
     void removeRow(size_t index);
     // The row's bubble, built (and the row's height measured) on first use.
     std::shared_ptr<OffChatFaicalView> bubbleAt(size_t row);
@@ -145,18 +132,9 @@ private:
     void applyHistory(std::vector<BriskoChatMessage> rows);
     void buildTitleView();
     void setStatusLine();
-    void setSendEnabled(bool enabled);
-    void setEditingMode(bool editing);
-    void buildInputBar();
-    void relayoutInput(bool scroll);
-    void resetInputBar();
-    void scrollToLast(bool animated);
-    void showOfflineAlert();
-    void storeSendState(BriskoChatMessage& message, int stored);
 
     void onArrival(const std::shared_ptr<BriskoChatMessage>& message);
     void onStatus(const platform::Value& states);
-    void onReceipt(const platform::Value& receipt);
     void onAvatar(const std::shared_ptr<OffMsgListItem>& item);
     void openNotice(int row);
 
@@ -168,24 +146,15 @@ private:
     bool m_refineQueued = false;
     double m_lastOffset = 0;  // the table's offset after the last refinement
     bool m_isEditing = false;
-    bool m_isFacial = false;
-    bool m_sendEnabled = true;
     bool m_historyLoaded = false;
-    double m_keyBoardHeight = 0;
 
     std::shared_ptr<platform::ui::TableView> m_tableView;
-    std::shared_ptr<platform::ui::View> m_toolbarView;
-    std::shared_ptr<platform::ui::TextView> m_inputTextView;
-    std::shared_ptr<platform::ui::Button> m_faceButton;
-    std::shared_ptr<platform::ui::Button> m_sendButton;
-    std::shared_ptr<platform::ui::Button> m_unablebtn;
-    std::shared_ptr<EmotionKeyBoardView> m_emotionKeyBoardView;
     std::shared_ptr<SystemViewController> m_systemView;
     std::shared_ptr<RecommandViewController> m_recommandView;
     std::shared_ptr<webViewController> m_webCon;
     std::shared_ptr<platform::ui::Label> m_titleRoomID;
     std::shared_ptr<platform::ui::Label> m_anthorName;
-    std::shared_ptr<Input> m_input;
+    std::unique_ptr<OffChatSending> m_sending;
 
     // Removed when the screen is about to disappear; the others with the screen.
     std::vector<platform::NotificationCenter::Token> m_visitTokens;

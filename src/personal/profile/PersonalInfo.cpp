@@ -5,7 +5,6 @@
 #include "core/session/UserStatus.h"
 #include "personal/profile/LevelProgress.h"
 #include "personal/profile/ParallaxScrollView.h"
-#include "personal/profile/showFellowOrFansViewController.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -22,7 +21,6 @@
 #include "platform/ui/text/Font.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <charconv>
@@ -45,10 +43,13 @@ int64_t toInt64(const std::string& text) {
 
 std::shared_ptr<PersonalInfo> PersonalInfo::make() { return std::make_shared<PersonalInfo>(); }
 
-PersonalInfo::~PersonalInfo() {
-    for (const auto& call : {m_followCall, m_uploadCall, m_avatarSaveCall})
-        if (call) call->cancel();
-}
+PersonalInfo::PersonalInfo()
+    : m_edit(std::make_unique<PersonalInfoEdit>(*this)),
+      m_follow(std::make_unique<PersonalInfoFollow>(*this)),
+      m_account(std::make_unique<PersonalInfoAccount>(*this)),
+      m_avatar(std::make_unique<PersonalInfoAvatar>(*this)) {}
+
+PersonalInfo::~PersonalInfo() = default;
 
 std::shared_ptr<PersonalInfo> PersonalInfo::self() {
     return std::static_pointer_cast<PersonalInfo>(shared_from_this());
@@ -88,7 +89,7 @@ void PersonalInfo::viewDidLoad() {
         std::weak_ptr<PersonalInfo> weak = self();
         m_logOutBtn->addAction(
             [weak](const auto&) {
-                if (auto screen = weak.lock()) screen->logOut();
+                if (auto screen = weak.lock()) screen->account().logOut();
             },
             ControlEvent::TouchUpInside);
         footer->addSubview(m_logOutBtn);
@@ -99,7 +100,7 @@ void PersonalInfo::viewDidLoad() {
     m_tableView->setDelegate(self());
     reloadTable();
 
-    m_userFaceChanged = false;
+    m_avatar->setUserFaceChanged(false);
     std::weak_ptr<PersonalInfo> weak = self();
     platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak] {
         if (auto screen = weak.lock()) screen->loadUserData();
@@ -136,7 +137,7 @@ void PersonalInfo::buildHeader() {
              {std::static_pointer_cast<View>(m_userFaceFrame), std::static_pointer_cast<View>(m_userFaceImageView)}) {
             target->setUserInteractionEnabled(true);
             target->addGestureRecognizer(TapGestureRecognizer::make([weak](const auto&) {
-                if (auto screen = weak.lock()) screen->modifyUserFaceAction();
+                if (auto screen = weak.lock()) screen->avatar().modifyUserFaceAction();
             }));
         }
     }
@@ -151,7 +152,7 @@ void PersonalInfo::buildHeader() {
     m_levelBtn = Button::make({100, 160, 40, 16});
     m_levelBtn->addAction(
         [weak](const auto&) {
-            if (auto screen = weak.lock()) screen->levelBtnAction();
+            if (auto screen = weak.lock()) screen->avatar().levelBtnAction();
         },
         ControlEvent::TouchUpInside);
     m_progressBar = View::make({145, 163, 0, LevelProgress::kBarHeight});
@@ -170,7 +171,7 @@ void PersonalInfo::buildHeader() {
         auto button = Button::make(label->frame());
         button->addAction(
             [weak, concern = std::string(concern)](const auto&) {
-                if (auto screen = weak.lock()) screen->showFollowsOrFans(concern);
+                if (auto screen = weak.lock()) screen->follow().showFollowsOrFans(concern);
             },
             ControlEvent::TouchUpInside);
         m_parallaxScrollView->addSubview(button);
@@ -184,14 +185,14 @@ void PersonalInfo::buildHeader() {
     m_backBtn->setImageForState(Image::imageNamed("personInfoBackBtn.png"), ControlStates::Normal);
     m_backBtn->addAction(
         [weak](const auto&) {
-            if (auto screen = weak.lock()) screen->backAction();
+            if (auto screen = weak.lock()) screen->account().backAction();
         },
         ControlEvent::TouchUpInside);
     m_rightBtn = Button::make({width - 64, 30, 54, 30});
     m_rightBtn->setHidden(true);
     m_rightBtn->addAction(
         [weak](const auto&) {
-            if (auto screen = weak.lock()) screen->rightBtnAction();
+            if (auto screen = weak.lock()) screen->edit().rightBtnAction();
         },
         ControlEvent::TouchUpInside);
     view()->addSubview(m_backBtn);
@@ -204,20 +205,21 @@ void PersonalInfo::buildValueViews() {
     m_txtScreenName->setPlaceholder("请输入昵称");
     m_txtScreenName->setClearButtonMode(TextField::ViewMode::WhileEditing);
     m_txtScreenName->setTextAlignment(TextAlignment::Right);
-    m_txtScreenName->setDelegate(self());
+    m_txtScreenName->setDelegate(m_edit->fieldDelegate());
     m_txtScreenName->setEnabled(false);
 
-    using Action = void (PersonalInfo::*)();
-    const std::map<std::pair<int, int>, Action> actions = {{{1, 0}, &PersonalInfo::modifyGenderAction},
-                                                           {{1, 1}, &PersonalInfo::modifyBirthdayAction},
-                                                           {{1, 2}, &PersonalInfo::modifyAreaAction},
-                                                           {{2, 0}, nullptr},
-                                                           {{2, 1}, nullptr},
-                                                           {{2, 2}, nullptr},
-                                                           {{2, 3}, &PersonalInfo::modifyRechargeAction},
-                                                           {{2, 4}, nullptr},
-                                                           {{3, 0}, &PersonalInfo::changePswAction},
-                                                           {{3, 1}, &PersonalInfo::accountManageAction}};
+    using Action = void (*)(PersonalInfo&);
+    const std::map<std::pair<int, int>, Action> actions = {
+        {{1, 0}, [](PersonalInfo& screen) { screen.edit().modifyGenderAction(); }},
+        {{1, 1}, [](PersonalInfo& screen) { screen.edit().modifyBirthdayAction(); }},
+        {{1, 2}, [](PersonalInfo& screen) { screen.edit().modifyAreaAction(); }},
+        {{2, 0}, nullptr},
+        {{2, 1}, nullptr},
+        {{2, 2}, nullptr},
+        {{2, 3}, [](PersonalInfo& screen) { screen.account().modifyRechargeAction(); }},
+        {{2, 4}, nullptr},
+        {{3, 0}, [](PersonalInfo& screen) { screen.account().changePswAction(); }},
+        {{3, 1}, [](PersonalInfo& screen) { screen.account().accountManageAction(); }}};
     for (const auto& [at, action] : actions) {
         if (at.first >= static_cast<int>(m_dataList.size())) continue;
         auto button = Button::make(kValueFrame);
@@ -225,7 +227,7 @@ void PersonalInfo::buildValueViews() {
         if (action) {
             button->addAction(
                 [weak, action](const auto&) {
-                    if (auto screen = weak.lock()) (screen.get()->*action)();
+                    if (auto screen = weak.lock()) action(*screen);
                 },
                 ControlEvent::TouchUpInside);
         }
@@ -244,16 +246,6 @@ std::shared_ptr<Button> PersonalInfo::valueButton(int section, int row) const {
     return it == m_valueButtons.end() ? nullptr : it->second;
 }
 
-void PersonalInfo::showFollowsOrFans(const std::string& isconcern) {
-    auto screen = ScreenRegistry::makeViewController("showFellowOrFansViewController");
-    auto list = std::dynamic_pointer_cast<showFellowOrFansViewController>(screen);
-    auto navigation = navigationController();
-    if (!list || !navigation) return;
-    list->setUserIdx(m_selfId);
-    list->setIsconcern(isconcern);
-    navigation->pushViewControllerAnimated(list, true);
-}
-
 void PersonalInfo::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true);
@@ -266,7 +258,7 @@ void PersonalInfo::viewDidAppear(bool animated) {
     // Made after the first appearance, so that it does not hold it up.
     std::weak_ptr<PersonalInfo> weak = self();
     platform::dispatch::async(platform::dispatch::mainQueue(), [weak] {
-        if (auto screen = weak.lock()) screen->prepareImagePicker();
+        if (auto screen = weak.lock()) screen->avatar().prepareImagePicker();
     });
 }
 
@@ -275,8 +267,8 @@ void PersonalInfo::viewWillDisappear(bool animated) {
     // The loading indicator stands on the navigation controller's view: left there by a load
     // still under way, it would cover whatever that controller shows next.
     custom::removeProgressingView1(*this);
-    if (m_doNotShowNav) {
-        m_doNotShowNav = false;
+    if (m_avatar->doNotShowNav()) {
+        m_avatar->setDoNotShowNav(false);
         return;
     }
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false);
@@ -303,11 +295,6 @@ void PersonalInfo::loadUserData() {
 }
 
 void PersonalInfo::loadUserDidFailWithError(BKUser& user, const std::optional<std::string>& error) {
-    if (m_updateUser && &user == m_updateUser.get()) {
-        // The update's exchange failed.
-        updateUserInfoDidFailWithError(user, error);
-        return;
-    }
     if (&user != m_user.get()) return;
     platform::logf("PersonalInfo: profile load failed: {}", error.value_or(""));
     custom::removeProgressingView1(*this);
@@ -401,7 +388,7 @@ void PersonalInfo::refreshValues() {
                                  ControlStates::Normal);
     }
     if (auto birthday = valueButton(1, 1)) {
-        const auto [text, faulty] = birthdayText(m_user ? m_user->birthday : 0);
+        const auto [text, faulty] = PersonalInfoEdit::birthdayText(m_user ? m_user->birthday : 0);
         birthday->setTitleForState(text, ControlStates::Normal);
         if (faulty) Toast::showText(kBadBirthday);
     }

@@ -8,15 +8,17 @@
 //
 // The opener makes it, sets selfId (the shown user), otherId (the viewer, the signed-in
 // user), userFaceUrl and, from the side menu, isFromMenuView, and pushes it. Portrait only;
-// main thread. The sources: PersonalInfo.cpp (views, loading, showing), PersonalInfoEdit.cpp
-// (nickname, birthday, follow), PersonalInfoAccount.cpp (account rows, log-out, back) and
-// PersonalInfoAvatar.cpp (avatar picking and upload, level page).
+// main thread. The screen keeps its views, the loading and showing of the profile and the
+// table, and owns its parts: editing (PersonalInfoEdit: the right button, nickname, birthday),
+// following (PersonalInfoFollow), the account rows (PersonalInfoAccount: recharge, password,
+// accounts, log-out, back) and the avatar (PersonalInfoAvatar: picking, upload, level page).
 
 #include "core/models/BKUserDelegate.h"
-#include "platform/http/Http.h"
-#include "platform/ui/alerts/ActionSheetDelegate.h"
+#include "personal/profile/account/PersonalInfoAccount.h"
+#include "personal/profile/avatar/PersonalInfoAvatar.h"
+#include "personal/profile/edit/PersonalInfoEdit.h"
+#include "personal/profile/follow/PersonalInfoFollow.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/controllers/ImagePickerController.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextField.h"
 #include "platform/ui/lists/TableViewDelegates.h"
@@ -30,7 +32,6 @@
 
 struct BKUser;
 namespace platform::ui {
-class ActionSheet;
 class TableView;
 }  // namespace platform::ui
 
@@ -47,10 +48,7 @@ class PersonalInfo : public platform::ui::ViewController,
                      public IPersonalInfo,
                      public BKUserDelegate,
                      public platform::ui::TableViewDataSource,
-                     public platform::ui::TableViewDelegate,
-                     public platform::ui::TextFieldDelegate,
-                     public platform::ui::ImagePickerControllerDelegate,
-                     public platform::ui::ActionSheetDelegate {
+                     public platform::ui::TableViewDelegate {
 public:
     static constexpr const char* kTitle = "管理";
     static constexpr const char* kLoading = "个人资料数据加载中...";
@@ -84,7 +82,7 @@ public:
     static constexpr const char* kLevelPage = "uplevel.htm";
 
     static std::shared_ptr<PersonalInfo> make();
-    PersonalInfo() = default;
+    PersonalInfo();
     ~PersonalInfo() override;
 
     // Opening -----------------------------------------------------------------------------
@@ -110,11 +108,11 @@ public:
     // Loading and showing -------------------------------------------------------------------
     void loadUserData();
     void showData();
+    // The rows' values refreshed, the table reloaded and laid out.
+    void reloadTable();
     void loadUserDidFailWithError(BKUser& user, const std::optional<std::string>& error) override;
     void loadUserDidReceiveJsonData(BKUser& user, const std::string& json) override;
     void loadUserDidFinishLoadingWithResult(BKUser& user, const std::optional<std::string>& message) override;
-    void updateUserInfoDidFailWithError(BKUser& user, const std::optional<std::string>& error) override;
-    void updateUserInfoDidFinishUpdateWithResult(BKUser& user, const std::optional<std::string>& message) override;
 
     // The table -------------------------------------------------------------------------------
     int numberOfSectionsInTableView(platform::ui::TableView& tableView) override;
@@ -125,51 +123,9 @@ public:
     double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
                                             const platform::ui::IndexPath& indexPath) override;
 
-    // Editing and following ---------------------------------------------------------------------
-    void rightBtnAction();
-    void saveAction();
-    bool textFieldShouldReturn(platform::ui::TextField& field) override;
-    // The nickname's length measure: the non-zero bytes of its UTF-16 code units.
-    static int convertToInt(const std::string& text);
-    void modifyGenderAction() {}
-    void modifyAreaAction() {}
-    void modifyBirthdayAction();
-    // The birthday row's text for a stored yyyyMMdd number, and whether it is faulty (2 to 5
-    // characters).
-    static std::pair<std::string, bool> birthdayText(int64_t birthday);
-    void followAction();
-    void followUserMyIdPwd(const std::string& targetId, const std::string& myId, const std::string& pwd);
-    void followUserSuccessed();
-    void followingAction();
-    void followEachAction();
-
-    // Account rows -----------------------------------------------------------------------------
-    void modifyRechargeAction();
-    void pushTorechargeViewTitle(const std::string& url, const std::string& title);
-    void changePswAction();
-    void accountManageAction();
-    void logOut();
-    void backAction();
-
-    // Avatar and level ---------------------------------------------------------------------------
-    void modifyUserFaceAction();
-    void prepareImagePicker();
-    void actionSheetClickedButtonAtIndex(platform::ui::ActionSheet& sheet, int index) override;
-    void imagePickerControllerDidFinishPickingMediaWithInfo(platform::ui::ImagePickerController& picker,
-                                                            const platform::ui::ImagePickerMediaInfo& info) override;
-    void imagePickerControllerDidCancel(platform::ui::ImagePickerController& picker) override;
-    static std::shared_ptr<platform::ui::Image> imageCenterInSize(const std::shared_ptr<platform::ui::Image>& image,
-                                                                  platform::ui::Size size);
-    static std::shared_ptr<platform::ui::Image> reSizeImageToSize(const std::shared_ptr<platform::ui::Image>& image,
-                                                                  platform::ui::Size size);
-    void saveUserFace();
-    void levelBtnAction();
-
     // State, for the openers and the tests ------------------------------------------------------
     bool isSelfPersonInfo() const { return m_isSelfPersonInfo; }
     int rightBtnType() const { return m_rightBtnType; }
-    bool userFaceChanged() const { return m_userFaceChanged; }
-    bool doNotShowNav() const { return m_doNotShowNav; }
     const std::shared_ptr<BKUser>& user() const { return m_user; }
     const std::vector<std::vector<std::string>>& dataList() const { return m_dataList; }
     const std::shared_ptr<platform::ui::Button>& rightBtn() const { return m_rightBtn; }
@@ -178,20 +134,23 @@ public:
     const std::shared_ptr<platform::ui::ImageView>& viewHeader() const { return m_viewHeader; }
     const std::shared_ptr<platform::ui::TextField>& txtScreenName() const { return m_txtScreenName; }
     const std::shared_ptr<platform::ui::WebImageView>& userFaceImageView() const { return m_userFaceImageView; }
-    const std::shared_ptr<platform::ui::ImagePickerController>& imagePicker() const { return m_imagePicker; }
     const std::shared_ptr<platform::ui::Label>& userName() const { return m_userName; }
     const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
     const std::shared_ptr<platform::ui::Button>& logOutButton() const { return m_logOutBtn; }
     // The value button of a row (none for the nickname row).
     std::shared_ptr<platform::ui::Button> valueButton(int section, int row) const;
     // The header figures.
-    // The follow count's and the fans count's tap: that list of the shown user ("1" follows).
-    void showFollowsOrFans(const std::string& isconcern);
     const std::shared_ptr<platform::ui::Label>& followLabel() const { return m_followLabel; }
     const std::shared_ptr<platform::ui::Label>& fansLabel() const { return m_fansLabel; }
     const std::shared_ptr<platform::ui::Button>& levelButton() const { return m_levelBtn; }
     const std::shared_ptr<platform::ui::Label>& progressLabel() const { return m_progressLabel; }
     const std::shared_ptr<platform::ui::View>& progressBar() const { return m_progressBar; }
+
+    // The parts.
+    PersonalInfoEdit& edit() { return *m_edit; }
+    PersonalInfoFollow& follow() { return *m_follow; }
+    PersonalInfoAccount& account() { return *m_account; }
+    PersonalInfoAvatar& avatar() { return *m_avatar; }
 
 private:
     std::shared_ptr<PersonalInfo> self();
@@ -199,24 +158,17 @@ private:
     bool rowsEnabled() const;
     void buildHeader();
     void buildValueViews();
-    void reloadTable();
     void refreshValues();
     void showFigures();
     void layoutContent();
-    void presentPicker(platform::ui::ImagePickerSourceType source);
-    void saveAvatar(const std::string& key);
-    void finishLogOut();
 
     std::string m_selfId, m_otherId, m_userFaceUrl;
     bool m_isFromMenuView = false;
     bool m_isSelfPersonInfo = false;
     int m_rightBtnType = 0;
-    bool m_userFaceChanged = false;
-    bool m_doNotShowNav = false;
     std::vector<std::vector<std::string>> m_dataList;
 
-    std::shared_ptr<BKUser> m_user;        // the shown profile, anew at every load
-    std::shared_ptr<BKUser> m_updateUser;  // the record that sends the update
+    std::shared_ptr<BKUser> m_user;  // the shown profile, anew at every load
 
     std::shared_ptr<ParallaxScrollView> m_parallaxScrollView;
     std::shared_ptr<platform::ui::ImageView> m_viewHeader;
@@ -232,9 +184,9 @@ private:
     std::shared_ptr<platform::ui::Button> m_logOutBtn;
     std::shared_ptr<platform::ui::TextField> m_txtScreenName;
     std::map<std::pair<int, int>, std::shared_ptr<platform::ui::Button>> m_valueButtons;
-    std::shared_ptr<platform::ui::ImagePickerController> m_imagePicker;
 
-    platform::http::CallPtr m_followCall;
-    platform::http::CallPtr m_uploadCall;
-    platform::http::CallPtr m_avatarSaveCall;
+    std::unique_ptr<PersonalInfoEdit> m_edit;
+    std::unique_ptr<PersonalInfoFollow> m_follow;
+    std::unique_ptr<PersonalInfoAccount> m_account;
+    std::unique_ptr<PersonalInfoAvatar> m_avatar;
 };

@@ -100,10 +100,10 @@ struct ChatTest : ScreenTest {
         drain();
     }
 
-    void type(const std::string& text) { screen->inputTextView()->setText(text); }
+    void type(const std::string& text) { screen->sending().inputTextView()->setText(text); }
     void send(const std::string& text) {
         type(text);
-        screen->sendMessage_Click();
+        screen->sending().sendMessage_Click();
     }
 
     static std::vector<BriskoChatMessage> stored(int64_t partnerId = kPartner) {

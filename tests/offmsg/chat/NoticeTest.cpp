@@ -43,7 +43,7 @@ TEST_F(NoticeTest, TheSystemConversationListsTheNewestFirstWithoutInputBar) {
     storeNotice(12, "http://example.cn/a", "2024-06-01 11:00:00");
     storeNotice(10, "玫瑰", "2024-06-01 12:00:00");
     open(system());
-    EXPECT_EQ(screen->toolbarView(), nullptr);
+    EXPECT_EQ(screen->sending().toolbarView(), nullptr);
     EXPECT_EQ(screen->anthorName()->text(), "");
     auto& table = *screen->tableView();
     std::vector<std::string> kinds;

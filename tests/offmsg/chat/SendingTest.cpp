@@ -27,7 +27,7 @@ TEST_F(SendingTest, ALineReachesThePeerAndItsReceiptMarksIt) {
     ASSERT_EQ(stored().size(), 1u);
     EXPECT_EQ(stored()[0].fromsex, 5);
     EXPECT_EQ(stored()[0].messageContent, "hi");
-    EXPECT_EQ(screen->inputTextView()->text(), "");
+    EXPECT_EQ(screen->sending().inputTextView()->text(), "");
 
     const int32_t serial = OffChatSocketManager::serialNumberOfDate(message->date);
     offline.send(off::receipt(1, 0, serial + 1));  // no message of that date
@@ -121,15 +121,15 @@ TEST_F(SendingTest, WithoutVipTheTalkStampPacesSends) {
     send("hi");
     EXPECT_TRUE(toastShown("游客发言间隔6秒，无限制发言需升级到VIP"));
     EXPECT_TRUE(screen->wholeChatArray().empty());
-    EXPECT_EQ(screen->inputTextView()->text(), "hi");
+    EXPECT_EQ(screen->sending().inputTextView()->text(), "hi");
     advance(5);
     ASSERT_EQ(manager.talkStamp(), 5);
-    screen->sendMessage_Click();  // still too soon
+    screen->sending().sendMessage_Click();  // still too soon
     EXPECT_TRUE(screen->wholeChatArray().empty());
-    EXPECT_EQ(screen->inputTextView()->text(), "hi");
+    EXPECT_EQ(screen->sending().inputTextView()->text(), "hi");
     advance(1);
     ASSERT_EQ(manager.talkStamp(), 6);
-    screen->sendMessage_Click();
+    screen->sending().sendMessage_Click();
     EXPECT_EQ(screen->wholeChatArray().size(), 1u);
 }
 
@@ -146,7 +146,7 @@ TEST_F(SendingTest, ThirtyUnitsAreSentThirtyOneRefused) {
     const std::string thirty(30, 'a');
     send(thirty + "b");
     EXPECT_TRUE(toastShown("您一次最多只能发送30个字哦"));
-    EXPECT_EQ(screen->inputTextView()->text(), thirty + "b");
+    EXPECT_EQ(screen->sending().inputTextView()->text(), thirty + "b");
     EXPECT_TRUE(screen->wholeChatArray().empty());
     send("我" + std::string(29, 'a'));
     EXPECT_EQ(screen->wholeChatArray().size(), 1u);
@@ -159,7 +159,7 @@ TEST_F(SendingTest, DisconnectedTheMessageIsNotKept) {
     EXPECT_TRUE(alertSays(alert(), {"发送失败", "您已经离线", "取消"}));
     EXPECT_TRUE(screen->wholeChatArray().empty());
     EXPECT_TRUE(stored().empty());
-    EXPECT_EQ(screen->toolbarView()->frame().size.height, 44);
+    EXPECT_EQ(screen->sending().toolbarView()->frame().size.height, 44);
 }
 
 }  // namespace

@@ -85,10 +85,10 @@ void post(const std::shared_ptr<BriskoChatMessage>& m, const char* name = "DISPL
 TEST_F(VisitTest, ArrivalsFromThePartnerAreStoredOthersOnlyMarkItOnline) {
     open(partner(0));
     EXPECT_EQ(screen->anthorName()->text(), "离线");
-    EXPECT_FALSE(screen->unablebtn()->isHidden());
+    EXPECT_FALSE(screen->sending().unablebtn()->isHidden());
     post(arrival(30001, "someone else"));
     ASSERT_TRUE(runUntil([&] { return screen->anthorName()->text() == "在线"; }));
-    EXPECT_TRUE(screen->unablebtn()->isHidden());
+    EXPECT_TRUE(screen->sending().unablebtn()->isHidden());
     EXPECT_TRUE(screen->wholeChatArray().empty());
     EXPECT_TRUE(stored(30001).empty());
 
@@ -108,18 +108,18 @@ TEST_F(VisitTest, ArrivalsFromThePartnerAreStoredOthersOnlyMarkItOnline) {
 TEST_F(VisitTest, AStatusWithoutThePartnersKeyMarksItOfflineAndTheCoverAlerts) {
     open(partner(1));
     EXPECT_EQ(screen->anthorName()->text(), "在线");
-    EXPECT_TRUE(screen->unablebtn()->isHidden());
+    EXPECT_TRUE(screen->sending().unablebtn()->isHidden());
     platform::NotificationCenter::defaultCenter().post("UPDETA_OFFLISTUSERS_STATUS",
                                                        platform::Value::dictionary({{"1_30001_1", "1"}}));
     ASSERT_TRUE(runUntil([&] { return screen->anthorName()->text() == "离线"; }));
     EXPECT_EQ(screen->buddy()->state, 0);
-    EXPECT_FALSE(screen->unablebtn()->isHidden());
-    EXPECT_TRUE(platform::ui::UiTesting::tap(screen->unablebtn()));
+    EXPECT_FALSE(screen->sending().unablebtn()->isHidden());
+    EXPECT_TRUE(platform::ui::UiTesting::tap(screen->sending().unablebtn()));
     EXPECT_TRUE(alertSays(alert(), {"无法发送消息", "该用户已经离线", "确定"}));
     platform::NotificationCenter::defaultCenter().post(
         "UPDETA_OFFLISTUSERS_STATUS", platform::Value::dictionary({{fmt::format("1_{}_{}", kPartner, kRoom), "1"}}));
     ASSERT_TRUE(runUntil([&] { return screen->anthorName()->text() == "在线"; }));
-    EXPECT_TRUE(screen->unablebtn()->isHidden());
+    EXPECT_TRUE(screen->sending().unablebtn()->isHidden());
 }
 
 TEST_F(VisitTest, APickedFaceGoesToTheEndAndTravelsAsItsHotKey) {
@@ -135,14 +135,14 @@ TEST_F(VisitTest, APickedFaceGoesToTheEndAndTravelsAsItsHotKey) {
     UserStatus::getGlobalUserStatus()->setFaces(faces);
     open(partner());
     type("ab");
-    screen->showPhraseInfo();
-    ASSERT_TRUE(screen->emotionKeyBoardView());
-    EXPECT_EQ(screen->inputTextView()->inputView(), screen->emotionKeyBoardView());
-    EXPECT_EQ(screen->emotionKeyBoardView()->frame().size, (platform::ui::Size{320, 216}));
+    screen->sending().showPhraseInfo();
+    ASSERT_TRUE(screen->sending().emotionKeyBoardView());
+    EXPECT_EQ(screen->sending().inputTextView()->inputView(), screen->sending().emotionKeyBoardView());
+    EXPECT_EQ(screen->sending().emotionKeyBoardView()->frame().size, (platform::ui::Size{320, 216}));
     const std::string code = OffChatFaceCodes::codeForFaceNumber("5");
-    screen->emotionKeyBoardEmotion(*screen->emotionKeyBoardView(), code);
-    EXPECT_EQ(screen->inputTextView()->text(), "ab" + code);
-    screen->sendMessage_Click();
+    screen->sending().emotionKeyBoardEmotion(*screen->sending().emotionKeyBoardView(), code);
+    EXPECT_EQ(screen->sending().inputTextView()->text(), "ab" + code);
+    screen->sending().sendMessage_Click();
     const auto request = chatRequest();
     ASSERT_TRUE(request);
     EXPECT_NE(request->xml.find("<Tx>ab/[MRF_100005</Tx>"), std::string::npos) << request->xml;
@@ -196,18 +196,19 @@ TEST_F(VisitTest, LeavingWritesTheLastMessageIntoTheConversation) {
 
 TEST_F(VisitTest, TheInputBarRefusesReturnAndGrows) {
     open(partner());
-    auto text = screen->inputTextView();
+    auto text = screen->sending().inputTextView();
     ASSERT_TRUE(text->becomeFirstResponder());
     EXPECT_FALSE(text->insertText("\n"));
     ASSERT_TRUE(text->insertText("a"));
-    EXPECT_EQ(screen->toolbarView()->frame().size.height, 44);
+    EXPECT_EQ(screen->sending().toolbarView()->frame().size.height, 44);
     EXPECT_TRUE(text->replaceText({0, 1}, "\n"));  // replacing one character
-    EXPECT_GT(screen->toolbarView()->frame().size.height, 44);
+    EXPECT_GT(screen->sending().toolbarView()->frame().size.height, 44);
     for (int i = 0; i < 12; ++i) text->insertText("长长长长长长长长长长长长长长长");
-    EXPECT_EQ(screen->toolbarView()->frame().size.height, 98);
+    EXPECT_EQ(screen->sending().toolbarView()->frame().size.height, 98);
     EXPECT_EQ(text->frame().size.height, 88);
-    const auto bar = screen->toolbarView()->frame();
-    EXPECT_EQ(bar.origin.y + bar.size.height, screen->view()->bounds().size.height - screen->keyBoardHeight());
+    const auto bar = screen->sending().toolbarView()->frame();
+    EXPECT_EQ(bar.origin.y + bar.size.height,
+              screen->view()->bounds().size.height - screen->sending().keyBoardHeight());
 }
 
 }  // namespace

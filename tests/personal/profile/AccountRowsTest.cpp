@@ -69,10 +69,10 @@ TEST_F(AccountRowsTest, PasswordRowRefusals) {
     tapLow(screen->valueButton(3, 0));
     EXPECT_TRUE(toastShown(PersonalInfo::kNoPasswordChange));
     UserStatus::getGlobalUserStatus()->setUsername("Sina_bob");
-    screen->changePswAction();
+    screen->account().changePswAction();
     EXPECT_EQ(toastShown(PersonalInfo::kNoPasswordChange), true);
     UserStatus::getGlobalUserStatus()->setIsLogin(false);
-    screen->changePswAction();
+    screen->account().changePswAction();
     EXPECT_TRUE(toastShown(PersonalInfo::kSignInFirst));
     EXPECT_EQ(navigation->topViewController(), screen);
 }
@@ -100,7 +100,7 @@ TEST_F(AccountRowsTest, RechargeRowOpensThePaymentPageByVipState) {
     // Without network: the standard alert, no page.
     platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
     const size_t pages = made.size();
-    screen->modifyRechargeAction();
+    screen->account().modifyRechargeAction();
     EXPECT_TRUE(std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert()));
     EXPECT_EQ(made.size(), pages);
 }
@@ -126,7 +126,7 @@ TEST_F(AccountRowsTest, BackOpensTheMenuOrPops) {
     signIn("10086", "alice", "secret");
     open("10086", "10086", false);
     ASSERT_EQ(navigation->viewControllers().size(), 2u);
-    screen->backAction();
+    screen->account().backAction();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_FALSE(navigation->isNavigationBarHidden());
 }

@@ -53,7 +53,7 @@ struct AvatarTest : ProfileTest {
         ASSERT_TRUE(picker);
         picker->pick(picture({300, 400}, {0, 0, 255, 255}), picture({300, 300}, {0, 0, 255, 255}));
         drain();
-        ASSERT_TRUE(screen->userFaceChanged());
+        ASSERT_TRUE(screen->avatar().userFaceChanged());
     }
     void save() {
         screen->txtScreenName()->setText("alice");
@@ -81,21 +81,21 @@ TEST_F(AvatarTest, OnlyTheOwnNonGuestProfileOpensThePicker) {
         EXPECT_EQ(presentedPicker() != nullptr, c.opens);
         if (auto picker = presentedPicker()) {
             // The screen's disappearance under the picker kept the navigation bar hidden.
-            EXPECT_FALSE(screen->doNotShowNav());
+            EXPECT_FALSE(screen->avatar().doNotShowNav());
             EXPECT_TRUE(navigation->isNavigationBarHidden());
             EXPECT_EQ(picker->sourceType(), ImagePickerSourceType::PhotoLibrary);
             EXPECT_TRUE(picker->allowsEditing());
             picker->cancel();
             drain();
             EXPECT_FALSE(presentedPicker());
-            EXPECT_FALSE(screen->userFaceChanged());
+            EXPECT_FALSE(screen->avatar().userFaceChanged());
         }
     }
 }
 
 TEST_F(AvatarTest, SourceSheetOrTheNoAccessAlert) {
     openOwn();
-    ASSERT_TRUE(screen->imagePicker());  // prepared once the screen appeared
+    ASSERT_TRUE(screen->avatar().imagePicker());  // prepared once the screen appeared
     ImagePickerController::setSourceTypeAvailable(ImagePickerSourceType::Camera, true);
     UiTesting::tap(screen->userFaceImageView());
     auto sheet = std::dynamic_pointer_cast<ActionSheet>(UiTesting::topAlert());
@@ -124,14 +124,14 @@ TEST_F(AvatarTest, SourceSheetOrTheNoAccessAlert) {
 
 TEST_F(AvatarTest, SmallPicksAreScaledAndLargeOnesCroppedToTheCentreFirst) {
     // Below 320 × 480 the edited picture is only scaled.
-    auto small = PersonalInfo::reSizeImageToSize(picture({300, 400}, {0, 0, 255, 255}, 100), {140, 140});
+    auto small = PersonalInfoAvatar::reSizeImageToSize(picture({300, 400}, {0, 0, 255, 255}, 100), {140, 140});
     ASSERT_TRUE(small);
     EXPECT_EQ(small->size(), (Size{140, 140}));
     EXPECT_EQ(small->pixelAt(70, 0), (Rgba{255, 0, 0, 255}));  // its bands are still there
 
     // 640 × 960: the centre 640 × 640 stays, the red bands go.
     auto edited = picture({640, 960}, {0, 255, 0, 255}, 160);
-    auto square = PersonalInfo::imageCenterInSize(edited, {640, 640});
+    auto square = PersonalInfoAvatar::imageCenterInSize(edited, {640, 640});
     ASSERT_TRUE(square);
     EXPECT_EQ(square->size(), (Size{640, 640}));
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {639, 0}, {320, 320}, {0, 639}, {639, 639}})
@@ -144,7 +144,7 @@ TEST_F(AvatarTest, SmallPicksAreScaledAndLargeOnesCroppedToTheCentreFirst) {
     presentedPicker()->pick(picture({640, 960}, {0, 255, 0, 255}, 160), edited);
     drain();
     EXPECT_FALSE(presentedPicker());
-    EXPECT_TRUE(screen->userFaceChanged());
+    EXPECT_TRUE(screen->avatar().userFaceChanged());
     auto shown = screen->userFaceImageView()->image();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->size(), (Size{140, 140}));
@@ -182,7 +182,7 @@ TEST_F(AvatarTest, SavingUploadsThenSavesUnderOneKey) {
     EXPECT_EQ(saveCall->query,
               (peers::Fields{
                   {"act", "save"}, {"key", key}, {"x", "0"}, {"y", "0"}, {"w", "140"}, {"h", "140"}, {"size", "1"}}));
-    ASSERT_TRUE(runUntil([&] { return !screen->userFaceChanged(); }));
+    ASSERT_TRUE(runUntil([&] { return !screen->avatar().userFaceChanged(); }));
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->faceImageUrl(),
               "http://img.corvina.cn/avatar/" + key.substr(0, 8) + ".jpg");
 
@@ -223,7 +223,7 @@ TEST_F(AvatarTest, SaveRepliesAndAnUploadErrorPage) {
         drain();
         ASSERT_TRUE(waitIndicatorGone());
         EXPECT_EQ(toastShown(PersonalInfo::kAvatarSaveFailed), c.toast);
-        EXPECT_EQ(!screen->userFaceChanged(), c.cleared);
+        EXPECT_EQ(!screen->avatar().userFaceChanged(), c.cleared);
         EXPECT_EQ(UserStatus::getGlobalUserStatus()->faceImageUrl(), c.face);
     }
 }
@@ -235,6 +235,6 @@ TEST_F(AvatarTest, UnreachableServiceKeepsThePictureForTheNextSave) {
     save();
     ASSERT_TRUE(waitToast(PersonalInfo::kSaved));
     ASSERT_TRUE(runUntil([] { return platform::http::runningRequests() == 0; }));
-    EXPECT_TRUE(screen->userFaceChanged());
+    EXPECT_TRUE(screen->avatar().userFaceChanged());
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->faceImageUrl());
 }

@@ -256,10 +256,10 @@ TEST_F(PersonalInfoTest, ReturnKeyKeepsTheTextWithoutSending) {
     openOwn();
     auto field = screen->txtScreenName();
     field->setText(" \n ");
-    EXPECT_FALSE(screen->textFieldShouldReturn(*field));
+    EXPECT_FALSE(screen->edit().textFieldShouldReturn(*field));
     EXPECT_TRUE(toastShown(PersonalInfo::kEmptyName));
     field->setText("新名字");
-    EXPECT_TRUE(screen->textFieldShouldReturn(*field));
+    EXPECT_TRUE(screen->edit().textFieldShouldReturn(*field));
     EXPECT_EQ(screen->user()->screenName, "新名字");
     drain();
     EXPECT_EQ(web.requestCount(peers::ProfileRoutes::kUpdatePath), 0u);
@@ -271,7 +271,7 @@ TEST_F(PersonalInfoTest, NicknameLengthMeasure) {
         int measure;
     };
     const std::vector<Case> cases = {{"", 0}, {"abc", 3}, {"小明", 4}, {"é", 1}, {"Ā", 1}, {"😀", 3}};
-    for (const auto& c : cases) EXPECT_EQ(PersonalInfo::convertToInt(c.text), c.measure) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(PersonalInfoEdit::convertToInt(c.text), c.measure) << c.text;
 }
 
 TEST_F(PersonalInfoTest, BirthdayRowText) {
@@ -288,7 +288,7 @@ TEST_F(PersonalInfoTest, BirthdayRowText) {
                                      {19900101, "1990-01-01", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.birthday);
-        EXPECT_EQ(PersonalInfo::birthdayText(c.birthday), std::make_pair(c.text, c.faulty));
+        EXPECT_EQ(PersonalInfoEdit::birthdayText(c.birthday), std::make_pair(c.text, c.faulty));
     }
 }
 

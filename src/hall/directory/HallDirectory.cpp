@@ -1,7 +1,12 @@
 // The hall's room directory: the categories (from the web service, else the store, else the
 // built-in list), the category strip, the room grid of the chosen category and its pull to
 // refresh.
+#include "hall/directory/HallDirectory.h"
+
 #include "hall/HallViewControl.h"
+#include "hall/banners/HallBanners.h"
+#include "hall/login/HallSignIn.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -32,6 +37,7 @@
 
 using namespace platform::ui;
 using platform::Value;
+using Hall = HallViewControl;
 
 namespace {
 
@@ -90,50 +96,102 @@ std::shared_ptr<View> childWithTag(const std::shared_ptr<View>& parent, int tag)
 
 }  // namespace
 
-std::string HallViewControl::defaultRoomClassJson() { return kBuiltInRoomClasses; }
+HallDirectory::HallDirectory(HallViewControl& screen) : m_screen(screen) {}
 
-std::string HallViewControl::defaultRoomJson() {
+HallDirectory::~HallDirectory() = default;
+
+template <typename Delegate>
+std::shared_ptr<Delegate> HallDirectory::delegateOf() {
+    // The views and loaders ask this part while the hall lives (they hold the hall's share).
+    return std::shared_ptr<Delegate>(m_screen.shared_from_this(), static_cast<Delegate*>(this));
+}
+
+std::string HallDirectory::defaultRoomClassJson() { return kBuiltInRoomClasses; }
+
+std::string HallDirectory::defaultRoomJson() {
     const std::string root = ServiceRoots::roomPictureRoot();
     std::string rows;
     for (const auto& room : kBuiltInRooms) {
         if (!rows.empty()) rows += ", ";
         rows += fmt::format(R"({{"roomid": "{}", "title": "{}", "icon": {}, "dxip": "{}", "wtip": "{}", "port": "{}", )"
                             R"("maxNumber": "300", "number": "{}", "classid": "-1"}})",
-                            room.roomid, room.title, Value(root + room.icon).toJson(), kBuiltInDxIp, kBuiltInWtIp,
-                            room.port, room.number);
+                            room.roomid, room.title, Value(root + room.icon).toJson(), Hall::kBuiltInDxIp,
+                            Hall::kBuiltInWtIp, room.port, room.number);
     }
     return fmt::format(R"({{"code": "A00006", "data": {{"results": [{}], "totalNumber": "15"}}}})", rows);
 }
 
+// The grid -----------------------------------------------------------------------------------
+
+void HallDirectory::loadTable() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    // The category strip sits above the room grid.
+    Rect frame = m_screen.view()->bounds();
+    frame.origin.y += Hall::kStripHeight;
+    frame.size.height = std::max(0.0, frame.size.height - Hall::kStripHeight);
+    m_table = TableView::make(frame);
+    m_screen.view()->addSubview(m_table);
+}
+
+void HallDirectory::setUpTable() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_arr.clear();
+    m_roomArray.clear();
+    m_currentRoomClassId = -1;
+
+    const Color background = custom::setViewControlBackGroundColor(m_screen);
+    m_table->setBackgroundColor(background);
+    m_table->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    // A short or empty grid can still be pulled to refresh.
+    m_table->setAlwaysBounceVertical(true);
+    m_table->setDataSource(delegateOf<TableViewDataSource>());
+    m_table->setDelegate(delegateOf<TableViewDelegate>());
+}
+
+void HallDirectory::addPullHeader() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!m_refreshHeaderView) {
+        const Rect table = m_table->bounds();
+        m_refreshHeaderView = RefreshTableHeaderView::make(
+            {0, -table.size.height, m_screen.view()->bounds().size.width, table.size.height});
+        m_refreshHeaderView->setDelegate(delegateOf<RefreshTableHeaderViewDelegate>());
+        m_table->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
+}
+
 // Categories ---------------------------------------------------------------------------------
 
-void HallViewControl::loadScrollButtons() {
-    if (!custom::connectedToNetWork(*this)) {
+void HallDirectory::loadScrollButtons() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!custom::connectedToNetWork(m_screen)) {
         readRoomClassFromDataBase();
         addSwitchView();
-        custom::removeProgressingView1(*this);
+        custom::removeProgressingView1(m_screen);
         return;
     }
     if (m_roomClass) return;
     m_roomClass = std::make_shared<RoomClassList>();
-    m_roomClass->setDelegate(std::dynamic_pointer_cast<RoomClassListDelegate>(shared_from_this()));
+    m_roomClass->setDelegate(delegateOf<RoomClassListDelegate>());
     m_roomClass->loadDataFromNetKType(signedInUid(), 0);
 }
 
-void HallViewControl::categoriesFromStore() {
-    custom::removeProgressingView1(*this);
+void HallDirectory::categoriesFromStore() {
+    custom::removeProgressingView1(m_screen);
     readRoomClassFromDataBase();
     addSwitchView();
-    loadAdInfo();
+    m_screen.banners().loadAdInfo();
 }
 
-void HallViewControl::loadRoomClassListDidFailWithError(RoomClassList&, const std::optional<std::string>& error) {
+void HallDirectory::loadRoomClassListDidFailWithError(RoomClassList&, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("loadRoomClassList failed: {}", error.value_or(""));
     categoriesFromStore();
 }
 
-void HallViewControl::loadRoomClassListDidFinishLoadingWithResult(RoomClassList& list,
-                                                                  const std::optional<std::string>& errorMsg) {
+void HallDirectory::loadRoomClassListDidFinishLoadingWithResult(RoomClassList& list,
+                                                                const std::optional<std::string>& errorMsg) {
+    CORVINA_ASSERT_MAIN_THREAD();
     // An error text or a reply without any category falls back to the store as a failed
     // request does: the indicator goes and the strip is built from the stored categories.
     if (errorMsg || list.roomClasses().empty()) {
@@ -156,10 +214,10 @@ void HallViewControl::loadRoomClassListDidFinishLoadingWithResult(RoomClassList&
         store.close();
     }
     addSwitchView();
-    loadAdInfo();
+    m_screen.banners().loadAdInfo();
 }
 
-void HallViewControl::readRoomClassFromDataBase() {
+void HallDirectory::readRoomClassFromDataBase() {
     m_arr.clear();
     bool empty = false;
     {
@@ -171,12 +229,12 @@ void HallViewControl::readRoomClassFromDataBase() {
     if (empty) insertDefaultRoomClassData();
     PDataBase store;
     store.open();
-    for (auto& roomClass : store.getRoomClassLimitCount(kStoredClassLimit))
+    for (auto& roomClass : store.getRoomClassLimitCount(Hall::kStoredClassLimit))
         m_arr.push_back(std::make_shared<RoomClass>(std::move(roomClass)));
     store.close();
 }
 
-void HallViewControl::insertDefaultRoomClassData() {
+void HallDirectory::insertDefaultRoomClassData() {
     RoomClassList list(dataOf(defaultRoomClassJson()));
     PDataBase store;
     store.open();
@@ -189,7 +247,7 @@ void HallViewControl::insertDefaultRoomClassData() {
     store.close();
 }
 
-void HallViewControl::insertDefaultRoomData() {
+void HallDirectory::insertDefaultRoomData() {
     RoomList list(dataOf(defaultRoomJson()));
     PDataBase store;
     store.open();
@@ -205,47 +263,49 @@ void HallViewControl::insertDefaultRoomData() {
 
 // The strip ----------------------------------------------------------------------------------
 
-void HallViewControl::constructColumnTable() {
+void HallDirectory::constructColumnTable() {
     auto columns = std::make_shared<std::vector<std::shared_ptr<NewsColumn>>>();
     for (const auto& roomClass : m_arr)
-        columns->push_back(NewsColumn::initWithNameOfTypeWithId(roomClass->title, 0, kColumnId));
+        columns->push_back(NewsColumn::initWithNameOfTypeWithId(roomClass->title, 0, Hall::kColumnId));
     m_columns = std::move(columns);
 }
 
-void HallViewControl::addSwitchView() {
+void HallDirectory::addSwitchView() {
     if (m_columns) return;
     constructColumnTable();
     if (m_switchView) m_switchView->removeFromSuperview();
     std::vector<std::string> titles;
     for (const auto& column : *m_columns) titles.push_back(column->name());
-    m_switchView = BriskoSwitchView::initWithFrameTitleArrayWidth({0, 0, 320, kStripHeight}, titles, kTabWidth);
-    m_switchView->setDelegate(std::dynamic_pointer_cast<BriskoSwitchViewDelegate>(shared_from_this()));
-    view()->addSubview(m_switchView);
+    m_switchView =
+        BriskoSwitchView::initWithFrameTitleArrayWidth({0, 0, 320, Hall::kStripHeight}, titles, Hall::kTabWidth);
+    m_switchView->setDelegate(delegateOf<BriskoSwitchViewDelegate>());
+    m_screen.view()->addSubview(m_switchView);
     switchButtonClick(0);
 }
 
-void HallViewControl::switchButtonClick(int index) {
+void HallDirectory::switchButtonClick(int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index < 0 || static_cast<size_t>(index) >= m_arr.size()) return;
     // The category number is kept whole (64 bits).
     const int64_t roomClassId = m_arr[static_cast<size_t>(index)]->roomClassId;
-    if (!custom::connectedToNetWork(*this)) {
+    if (!custom::connectedToNetWork(m_screen)) {
         if (readRoomsFromDataBase(roomClassId) >= 0) m_table->reloadData();
-        custom::removeProgressingView1(*this);
+        custom::removeProgressingView1(m_screen);
         return;
     }
     m_currentRoomClassId = roomClassId;
     loadRoomsOfCategory(roomClassId);
 }
 
-void HallViewControl::loadRoomsOfCategory(int64_t roomClassId) {
+void HallDirectory::loadRoomsOfCategory(int64_t roomClassId) {
     m_roomlist = std::make_shared<RoomList>();
-    m_roomlist->setDelegate(std::dynamic_pointer_cast<RoomListDelegate>(shared_from_this()));
+    m_roomlist->setDelegate(delegateOf<RoomListDelegate>());
     m_roomlist->loadDataFromNetSetRoomClassId(signedInUid(), roomClassId);
 }
 
 // Rooms --------------------------------------------------------------------------------------
 
-int32_t HallViewControl::readRoomsFromDataBase(int64_t roomClassId) {
+int32_t HallDirectory::readRoomsFromDataBase(int64_t roomClassId) {
     bool empty = false;
     {
         PDataBase store;
@@ -257,31 +317,32 @@ int32_t HallViewControl::readRoomsFromDataBase(int64_t roomClassId) {
     if (empty && !status()->isCheck()) insertDefaultRoomData();
     PDataBase store;
     store.open();
-    m_roomArray = store.getRoomLimitCountSetRowCount(roomClassId, kStoredRoomLimit);
+    m_roomArray = store.getRoomLimitCountSetRowCount(roomClassId, Hall::kStoredRoomLimit);
     store.close();
     return static_cast<int32_t>(m_roomArray.size());
 }
 
-void HallViewControl::finishPull() {
+void HallDirectory::finishPull() {
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_table);
 }
 
-void HallViewControl::loadRoomListDidFailWithError(RoomList& list, const std::optional<std::string>& error) {
+void HallDirectory::loadRoomListDidFailWithError(RoomList& list, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("loadRoomList failed: {}", error.value_or(""));
     if (readRoomsFromDataBase(list.roomClassId()) >= 0) m_table->reloadData();
-    custom::removeProgressingView1(*this);
+    custom::removeProgressingView1(m_screen);
     finishPull();
 }
 
-void HallViewControl::loadRoomListDidReceiveJsonData(RoomList&, const std::string& json) {
+void HallDirectory::loadRoomListDidReceiveJsonData(RoomList&, const std::string& json) {
     platform::logf("loadRoomList: {} bytes", json.size());
 }
 
-void HallViewControl::loadRoomListDidFinishLoadingWithResult(RoomList& list,
-                                                             const std::optional<std::string>& errorMsg) {
+void HallDirectory::loadRoomListDidFinishLoadingWithResult(RoomList& list, const std::optional<std::string>& errorMsg) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (errorMsg) {
         platform::logf("loadRoomList: {}", *errorMsg);
-        custom::removeProgressingView1(*this);
+        custom::removeProgressingView1(m_screen);
         m_roomArray.clear();
         m_table->reloadData();
         finishPull();
@@ -313,92 +374,98 @@ void HallViewControl::loadRoomListDidFinishLoadingWithResult(RoomList& list,
         store.close();
     }
     m_table->reloadData();
-    custom::removeProgressingView1(*this);
-    if (!firstListFlag()) {
-        setFirstListFlag(true);
-        autoLogin();
+    custom::removeProgressingView1(m_screen);
+    if (!Hall::firstListFlag()) {
+        Hall::setFirstListFlag(true);
+        m_screen.signIn().autoLogin();
     }
     finishPull();
 }
 
-void HallViewControl::pushToRoom(const std::shared_ptr<Room>& room) {
-    if (m_roomEntry) m_roomEntry->pushToRoom(room);
+void HallDirectory::pushToRoom(const std::shared_ptr<Room>& room) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.roomEntry()) m_screen.roomEntry()->pushToRoom(room);
 }
 
 // Pull to refresh ----------------------------------------------------------------------------
 
-void HallViewControl::pulltoRefresh() {
-    if (!custom::connectedToNetWork(*this)) {
+void HallDirectory::pulltoRefresh() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!custom::connectedToNetWork(m_screen)) {
         if (readRoomsFromDataBase(m_currentRoomClassId) >= 0) m_table->reloadData();
-        custom::removeProgressingView1(*this);
+        custom::removeProgressingView1(m_screen);
         finishPull();
         return;
     }
     loadRoomsOfCategory(m_currentRoomClassId);
 }
 
-void HallViewControl::scrollViewDidScroll(ScrollView& scrollView) {
+void HallDirectory::scrollViewDidScroll(ScrollView& scrollView) {
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidScroll(scrollView);
 }
 
-void HallViewControl::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {
+void HallDirectory::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
 }
 
-void HallViewControl::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
+void HallDirectory::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     platform::dispatch::after(std::chrono::milliseconds(500), platform::dispatch::mainQueue(), [weak] {
-        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->pulltoRefresh();
+        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->directory().pulltoRefresh();
     });
 }
 
-bool HallViewControl::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return false; }
+bool HallDirectory::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return false; }
 
-std::optional<platform::WallTime> HallViewControl::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView&) {
+std::optional<platform::WallTime> HallDirectory::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView&) {
     return platform::Clock::current().wall();
 }
 
 // The grid -----------------------------------------------------------------------------------
 
-int HallViewControl::tableViewNumberOfRowsInSection(TableView&, int) {
+int HallDirectory::tableViewNumberOfRowsInSection(TableView&, int) {
     return static_cast<int>((m_roomArray.size() + 2) / 3);
 }
 
-double HallViewControl::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) { return kRowHeight; }
+double HallDirectory::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath&) { return Hall::kRowHeight; }
 
-std::shared_ptr<TableViewCell> HallViewControl::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                               const IndexPath& indexPath) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+std::shared_ptr<TableViewCell> HallDirectory::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                             const IndexPath& indexPath) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto cell = tableView.dequeueReusableCellWithIdentifier(Hall::kCellIdentifier);
     if (!cell) {
-        cell = TableViewCell::make(TableViewCellStyle::Subtitle, kCellIdentifier);
+        cell = TableViewCell::make(TableViewCellStyle::Subtitle, Hall::kCellIdentifier);
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(Color::clearColor());
     }
     auto content = cell->contentView();
-    if (!childWithTag(content, kDividerTag)) {
-        auto divider = ImageView::initWithImage(Image::imageNamed(kDividerImage));
+    if (!childWithTag(content, Hall::kDividerTag)) {
+        auto divider = ImageView::initWithImage(Image::imageNamed(Hall::kDividerImage));
         divider->setFrame({0, 103, Screen::mainScreen().bounds().size.width, 2});
-        divider->setTag(kDividerTag);
+        divider->setTag(Hall::kDividerTag);
         content->addSubview(divider);
     }
-    auto self = std::dynamic_pointer_cast<HallViewItemDelegate>(shared_from_this());
+    auto self = delegateOf<HallViewItemDelegate>();
     const size_t first = static_cast<size_t>(indexPath.row) * 3;
     struct Slot {
         int tag;
         double x;
         size_t index;
     };
-    const Slot slots[] = {
-        {kFirstItemTag, 12.5, first}, {kSecondItemTag, 115, first + 1}, {kThirdItemTag, 217.5, first + 2}};
+    const Slot slots[] = {{Hall::kFirstItemTag, 12.5, first},
+                          {Hall::kSecondItemTag, 115, first + 1},
+                          {Hall::kThirdItemTag, 217.5, first + 2}};
     for (const auto& slot : slots) {
         auto existing = std::static_pointer_cast<HallViewItem>(childWithTag(content, slot.tag));
         // The first tile is always there; the others only while the list has their room.
-        if (slot.index >= m_roomArray.size() && slot.tag != kFirstItemTag) {
+        if (slot.index >= m_roomArray.size() && slot.tag != Hall::kFirstItemTag) {
             if (existing) existing->removeFromSuperview();
             continue;
         }
         if (!existing) {
-            existing = HallViewItem::initWithFrame({slot.x, 0, 90, kRowHeight});
+            existing = HallViewItem::initWithFrame({slot.x, 0, 90, Hall::kRowHeight});
             existing->setTag(slot.tag);
             existing->setDelegate(self);
             content->addSubview(existing);
@@ -408,6 +475,6 @@ std::shared_ptr<TableViewCell> HallViewControl::tableViewCellForRowAtIndexPath(T
     return cell;
 }
 
-void HallViewControl::tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+void HallDirectory::tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& indexPath) {
     platform::logf("didSelectRowAtIndexPath: {}", indexPath.row);
 }

@@ -1,6 +1,10 @@
 // What the hall carries besides its rooms: the shaking activity button and its web page, the
 // banner strip that opens the game, the ad banner of review mode, and the recharge type.
+#include "hall/banners/HallBanners.h"
+
 #include "hall/HallViewControl.h"
+#include "hall/directory/HallDirectory.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/lists/TableView.h"
 
 #include "core/login/EventCount.h"
@@ -43,10 +47,17 @@
 
 using namespace platform::ui;
 using platform::Value;
+using Hall = HallViewControl;
 
 namespace {
 
 std::shared_ptr<UserStatus> status() { return UserStatus::getGlobalUserStatus(); }
+
+// The banners of the hall behind a weak share of it, holding the hall (none once it has gone).
+std::shared_ptr<HallBanners> hallOf(const std::weak_ptr<ViewController>& weak) {
+    auto hall = std::static_pointer_cast<HallViewControl>(weak.lock());
+    return hall ? std::shared_ptr<HallBanners>(hall, &hall->banners()) : nullptr;
+}
 
 std::string lowerMd5(const std::string& text) {
     std::string digest = Additions::md5(text);
@@ -71,7 +82,7 @@ public:
         return m_page;
     }
     void carouselDidSelectItemAtIndex(Carousel&, int) override {
-        if (auto hall = std::static_pointer_cast<HallViewControl>(m_hall.lock())) hall->HPlatformClickAction();
+        if (auto hall = hallOf(m_hall)) hall->HPlatformClickAction();
     }
 
 private:
@@ -90,22 +101,30 @@ void shiftFrame(const std::shared_ptr<View>& view, double dy, double dh) {
 
 }  // namespace
 
+HallBanners::HallBanners(HallViewControl& screen) : m_screen(screen) {}
+
+HallBanners::~HallBanners() {
+    if (m_shakeTimer) m_shakeTimer->invalidate();
+    if (m_bannerTimer) m_bannerTimer->invalidate();
+}
+
 // Trial account ------------------------------------------------------------------------------
 
-bool HallViewControl::offerTrialPasswordChange() {
+bool HallBanners::offerTrialPasswordChange() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const std::string name = status()->username().value_or("");
     auto& defaults = platform::UserDefaults::standard();
-    const Value trial = defaults.objectForKey(kSevenDayVip);
+    const Value trial = defaults.objectForKey(Hall::kSevenDayVip);
     if (!name.starts_with("2000") || !trial.isString() || trial.stringValue() != name ||
-        defaults.boolForKey(kChangedTrialPassword))
+        defaults.boolForKey(Hall::kChangedTrialPassword))
         return false;
 
     auto content = ScreenRegistry::makeView("NewAccountChangePwdView", {0, 0, 320, 220});
     auto change = screenInterface<INewAccountChangePwdView>(content, "INewAccountChangePwdView");
     if (!change) return true;
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     auto close = [weak] {
-        auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+        auto self = hallOf(weak);
         if (!self || !self->m_changePwdPopup) return;
         self->m_changePwdPopup->dismissAnimated(true);
         self->m_changePwdPopup.reset();
@@ -122,14 +141,15 @@ bool HallViewControl::offerTrialPasswordChange() {
 
 // Recharge type ------------------------------------------------------------------------------
 
-void HallViewControl::loadRechargeType() {
-    std::weak_ptr<ViewController> weak = weak_from_this();
+void HallBanners::loadRechargeType() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_rechargeCall = platform::http::start(
-        serviceRequest(ServiceRoots::webRoot() + kRechargeTypePath),
+        serviceRequest(ServiceRoots::webRoot() + Hall::kRechargeTypePath),
         {
             .onFailure =
                 [weak](const std::string& error) {
-                    auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+                    auto self = hallOf(weak);
                     if (!self) return;
                     self->m_rechargeCall.reset();
                     self->readRechargeTypeFromLocal();
@@ -137,7 +157,7 @@ void HallViewControl::loadRechargeType() {
                 },
             .digest = platform::http::readJson(
                 [weak](const platform::http::Response& response, platform::http::JsonReply& reply) {
-                    auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+                    auto self = hallOf(weak);
                     if (!self) return;
                     self->m_rechargeCall.reset();
                     platform::logf("loadRechargeType ({}): {}", response.status, reply.body);
@@ -149,38 +169,39 @@ void HallViewControl::loadRechargeType() {
                     }
                     status()->setRechargeType(type);
                     auto& defaults = platform::UserDefaults::standard();
-                    defaults.setObjectForKey(Value(type), kRechargeTypeKey);
+                    defaults.setObjectForKey(Value(type), Hall::kRechargeTypeKey);
                     defaults.synchronize();
                 }),
         });
 }
 
-void HallViewControl::readRechargeTypeFromLocal() {
-    const Value stored = platform::UserDefaults::standard().objectForKey(kRechargeTypeKey);
+void HallBanners::readRechargeTypeFromLocal() {
+    const Value stored = platform::UserDefaults::standard().objectForKey(Hall::kRechargeTypeKey);
     status()->setRechargeType(stored.stringValue() == "1" ? "1" : "0");
 }
 
 // Activity button and page -------------------------------------------------------------------
 
-void HallViewControl::loadActivityBtn() {
-    const Rect frame{-10, view()->bounds().size.height - 190, 88, 88};
+void HallBanners::loadActivityBtn() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const Rect frame{-10, m_screen.view()->bounds().size.height - 190, 88, 88};
     m_activityImageView = ImageView::initWithImage(Image::imageNamed("activityEnter.png"));
     m_activityImageView->setFrame(frame);
-    view()->addSubview(m_activityImageView);
+    m_screen.view()->addSubview(m_activityImageView);
 
     m_activityBtn = Button::buttonWithType(Button::Type::Custom);
     m_activityBtn->setFrame(frame);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_activityBtn->addAction(
         [weak](const std::shared_ptr<Control>&) {
-            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->activityBtnClickAction();
+            if (auto self = hallOf(weak)) self->activityBtnClickAction();
         },
         ControlEvent::TouchUpInside);
-    view()->addSubview(m_activityBtn);
+    m_screen.view()->addSubview(m_activityBtn);
 
     if (m_shakeTimer) m_shakeTimer->invalidate();
     m_shakeTimer = platform::Timer::scheduled(std::chrono::seconds(3), true, [weak](platform::Timer& timer) {
-        if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
+        if (auto self = hallOf(weak))
             self->sharkActivityEntery();
         else
             timer.invalidate();
@@ -188,7 +209,7 @@ void HallViewControl::loadActivityBtn() {
     m_shakeTimer->fire();
 }
 
-void HallViewControl::sharkActivityEntery() {
+void HallBanners::sharkActivityEntery() {
     if (!m_activityImageView) return;
     auto shake = Animation::animationWithKeyPath("transform.rotation.z");
     shake->setFromValue(-0.15);
@@ -200,23 +221,24 @@ void HallViewControl::sharkActivityEntery() {
     m_activityImageView->setAlpha(1);
 }
 
-void HallViewControl::activityBtnClickAction() {
+void HallBanners::activityBtnClickAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto session = status()->snapshot();
     if (!session.isLogin) {
-        Toast::showText(kSignInFirst);
+        Toast::showText(Hall::kSignInFirst);
         return;
     }
     if (offerTrialPasswordChange()) return;
-    hideBarsForPush();
+    m_screen.hideBarsForPush();
 
     const std::string address =
-        fmt::format(fmt::runtime(kActivityPattern), session.userid.value_or(""), session.username.value_or(""),
+        fmt::format(fmt::runtime(Hall::kActivityPattern), session.userid.value_or(""), session.username.value_or(""),
                     lowerMd5(session.password.value_or("")), EventCount::getDeviceUdid());
     const std::string url = platform::percentEscape(ServiceRoots::webRoot() + address);
     auto page = InterWebView::initWithNibNameBundle(InterWebView::kNibName);
     page->setIsWebBack(true);
     page->setHidesBottomBarWhenPushed(true);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(page, true);
+    if (auto navigation = m_screen.navigationController()) navigation->pushViewControllerAnimated(page, true);
     std::weak_ptr<InterWebView> weakPage = page;
     platform::dispatch::after(std::chrono::milliseconds(300), platform::dispatch::mainQueue(), [weakPage, url] {
         if (auto p = weakPage.lock()) p->loadInterWeb(url);
@@ -225,33 +247,34 @@ void HallViewControl::activityBtnClickAction() {
 
 // Ad banner (review mode) --------------------------------------------------------------------
 
-void HallViewControl::loadAdMobBannerView() {
-    const double height = view()->bounds().size.height;
+void HallBanners::loadAdMobBannerView() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const double height = m_screen.view()->bounds().size.height;
     const double bars = Device::currentDevice().systemVersionNumber() >= 7.0 ? 50 + 64 + 49 : 50 + 44 + 49;
     m_bannerView = platform::services::AdBannerView::make({0, height - bars});
-    m_bannerView->setAdUnitID(kAdUnitId);
-    m_bannerView->setRootViewController(weak_from_this());
-    view()->addSubview(m_bannerView);
+    m_bannerView->setAdUnitID(Hall::kAdUnitId);
+    m_bannerView->setRootViewController(m_screen.weak_from_this());
+    m_screen.view()->addSubview(m_bannerView);
     m_bannerView->loadRequest();
 }
 
 // Banner strip -------------------------------------------------------------------------------
 
-void HallViewControl::loadAdInfo() {
+void HallBanners::loadAdInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (status()->isCheck()) return;
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_adInfoCall =
-        platform::http::start(serviceRequest(ServiceRoots::webRoot() + kBannerPath),
+        platform::http::start(serviceRequest(ServiceRoots::webRoot() + Hall::kBannerPath),
                               {
                                   .onFailure =
                                       [weak](const std::string& error) {
-                                          if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock()))
-                                              self->m_adInfoCall.reset();
+                                          if (auto self = hallOf(weak)) self->m_adInfoCall.reset();
                                           platform::logf("loadAdInfo failed: {}", error);
                                       },
                                   .digest = platform::http::readJson([weak](const platform::http::Response& response,
                                                                             platform::http::JsonReply& reply) {
-                                      auto self = std::static_pointer_cast<HallViewControl>(weak.lock());
+                                      auto self = hallOf(weak);
                                       if (!self) return;
                                       self->m_adInfoCall.reset();
                                       const auto& json = reply.json;
@@ -267,16 +290,17 @@ void HallViewControl::loadAdInfo() {
                               });
 }
 
-void HallViewControl::loadAdViewWithImageUrl(const std::string& url) {
+void HallBanners::loadAdViewWithImageUrl(const std::string& url) {
+    CORVINA_ASSERT_MAIN_THREAD();
     // Once per screen: a closed strip comes back only with a new hall.
     if (m_bannerCarousel || m_bannerPages) return;
-    const double width = view()->bounds().size.width;
-    auto page = WebImageView::make({0, 0, width, kBannerHeight});
+    const double width = m_screen.view()->bounds().size.width;
+    auto page = WebImageView::make({0, 0, width, Hall::kBannerHeight});
     page->setImageWithURLPlaceholderImage(url, Image::imageNamed("BriskoAdDefault.png"));
 
-    m_bannerCarousel = Carousel::make({0, 0, width, kBannerHeight});
+    m_bannerCarousel = Carousel::make({0, 0, width, Hall::kBannerHeight});
     m_bannerCarousel->setBackgroundColor(Color::colorWithRedGreenBlueAlpha(0.5, 0, 0.5, 0.1));
-    auto pages = std::make_shared<BannerPages>(page, weak_from_this());
+    auto pages = std::make_shared<BannerPages>(page, m_screen.weak_from_this());
     m_bannerPages = pages;
     m_bannerCarousel->setDataSource(pages);
     m_bannerCarousel->setDelegate(pages);
@@ -285,14 +309,14 @@ void HallViewControl::loadAdViewWithImageUrl(const std::string& url) {
     m_bannerClose = Button::buttonWithType(Button::Type::Custom);
     m_bannerClose->setFrame({width - 44, 8, 44, 44});
     m_bannerClose->setImageForState(Image::imageNamed("bannerClosed.png"), ControlStates::Normal);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_bannerClose->addAction(
         [weak](const std::shared_ptr<Control>&) {
-            if (auto self = std::static_pointer_cast<HallViewControl>(weak.lock())) self->closeAdBtnAction();
+            if (auto self = hallOf(weak)) self->closeAdBtnAction();
         },
         ControlEvent::TouchUpInside);
     m_bannerCarousel->addSubview(m_bannerClose);
-    view()->addSubview(m_bannerCarousel);
+    m_screen.view()->addSubview(m_bannerCarousel);
 
     // The pages turn every 5 seconds.
     std::weak_ptr<Carousel> weakCarousel = m_bannerCarousel;
@@ -306,35 +330,37 @@ void HallViewControl::loadAdViewWithImageUrl(const std::string& url) {
             carousel->scrollToItemAtIndexAnimated((carousel->currentItemIndex() + 1) % carousel->numberOfItems(), true);
     });
 
-    auto strip = m_switchView;
-    auto table = m_table;
+    auto strip = m_screen.directory().switchView();
+    auto table = m_screen.directory().table();
     View::animateWithDurationAnimations(0.3, [strip, table] {
-        shiftFrame(strip, kBannerHeight, 0);
-        shiftFrame(table, kBannerHeight, -kBannerHeight);
+        shiftFrame(strip, Hall::kBannerHeight, 0);
+        shiftFrame(table, Hall::kBannerHeight, -Hall::kBannerHeight);
     });
 }
 
-void HallViewControl::closeAdBtnAction() {
+void HallBanners::closeAdBtnAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_bannerCarousel) return;
     m_bannerCarousel->removeFromSuperview();
     m_bannerCarousel.reset();
     m_bannerClose.reset();
     if (m_bannerTimer) m_bannerTimer->invalidate();
     m_bannerTimer.reset();
-    auto strip = m_switchView;
-    auto table = m_table;
+    auto strip = m_screen.directory().switchView();
+    auto table = m_screen.directory().table();
     View::animateWithDurationAnimations(0.3, [strip, table] {
-        shiftFrame(strip, -kBannerHeight, 0);
-        shiftFrame(table, -kBannerHeight, kBannerHeight);
+        shiftFrame(strip, -Hall::kBannerHeight, 0);
+        shiftFrame(table, -Hall::kBannerHeight, Hall::kBannerHeight);
     });
 }
 
 // Game entry ---------------------------------------------------------------------------------
 
-void HallViewControl::HPlatformClickAction() {
+void HallBanners::HPlatformClickAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto session = status()->snapshot();
     if (session.isGuest || !session.isLogin) {
-        Toast::showText(kGuestSignInFirst);
+        Toast::showText(Hall::kGuestSignInFirst);
         return;
     }
     if (offerTrialPasswordChange()) return;
@@ -342,13 +368,13 @@ void HallViewControl::HPlatformClickAction() {
     const std::optional<std::string> cipher = ServiceKeys::encryptForGames(text);
     if (!cipher) return;
     const std::string address =
-        ServiceRoots::gameHost() + fmt::format(fmt::runtime(kGamePattern), session.userid.value_or(""), *cipher);
+        ServiceRoots::gameHost() + fmt::format(fmt::runtime(Hall::kGamePattern), session.userid.value_or(""), *cipher);
     const std::string url = platform::percentEscape(address);
     auto games = IHPlatformLibrary::installed();
     if (!games) return;
     auto app = AppDelegate::shared();
     std::shared_ptr<ViewController> caller;
     if (app && app->menuController()) caller = app->menuController();
-    games->loadHPlatformPlatformURLPlarformID(caller ? caller : shared_from_this(), url, 2);
+    games->loadHPlatformPlatformURLPlarformID(caller ? caller : m_screen.shared_from_this(), url, 2);
     games->setLogEnabled(true);
 }

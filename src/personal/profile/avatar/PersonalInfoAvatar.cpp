@@ -1,6 +1,9 @@
 // The profile screen: replacing the avatar (source, picker, crop and scale), uploading it to
 // the avatar service, and the level page.
+#include "personal/profile/avatar/PersonalInfoAvatar.h"
+
 #include "personal/profile/PersonalInfo.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheet.h"
 
 #include "core/session/ServiceRoots.h"
@@ -24,64 +27,93 @@
 
 using namespace platform::ui;
 
+namespace {
+
+// The avatar part of the profile screen behind a weak share of it, holding the screen (none once
+// it has gone).
+std::shared_ptr<PersonalInfoAvatar> avatarOf(const std::weak_ptr<ViewController>& weak) {
+    auto screen = std::static_pointer_cast<PersonalInfo>(weak.lock());
+    return screen ? std::shared_ptr<PersonalInfoAvatar>(screen, &screen->avatar()) : nullptr;
+}
+
+}  // namespace
+
+PersonalInfoAvatar::PersonalInfoAvatar(PersonalInfo& screen) : m_screen(screen) {}
+
+PersonalInfoAvatar::~PersonalInfoAvatar() {
+    for (const auto& call : {m_uploadCall, m_avatarSaveCall})
+        if (call) call->cancel();
+}
+
+template <typename Delegate>
+std::shared_ptr<Delegate> PersonalInfoAvatar::delegateOf() {
+    // The sheet and the picker ask this part while the screen lives (they hold its share).
+    return std::shared_ptr<Delegate>(m_screen.shared_from_this(), static_cast<Delegate*>(this));
+}
+
 // Choosing the source ------------------------------------------------------------------
 
-void PersonalInfo::prepareImagePicker() {
+void PersonalInfoAvatar::prepareImagePicker() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_imagePicker) return;
     m_imagePicker = ImagePickerController::make();
     m_imagePicker->setAllowsEditing(true);
-    m_imagePicker->setDelegate(self());
+    m_imagePicker->setDelegate(delegateOf<ImagePickerControllerDelegate>());
 }
 
-void PersonalInfo::modifyUserFaceAction() {
+void PersonalInfoAvatar::modifyUserFaceAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const bool library = ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::PhotoLibrary);
     const bool camera = ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType::Camera);
     if (library && camera) {
         auto sheet = ActionSheet::initWithTitleDelegateCancelButtonTitleDestructiveButtonTitleOtherButtonTitles(
-            "请选择图片来源", self(), "取消", "", {"从相册选择", "拍照"});
-        sheet->setTag(kSourceSheetTag);
-        sheet->showInView(view());
+            "请选择图片来源", delegateOf<ActionSheetDelegate>(), "取消", "", {"从相册选择", "拍照"});
+        sheet->setTag(PersonalInfo::kSourceSheetTag);
+        sheet->showInView(m_screen.view());
         return;
     }
     if (library) {
         presentPicker(ImagePickerSourceType::PhotoLibrary);
         return;
     }
-    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", kNoPhotoAccess, nullptr, "关闭")
+    AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles("", PersonalInfo::kNoPhotoAccess, nullptr,
+                                                                              "关闭")
         ->show();
 }
 
-void PersonalInfo::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
-    if (sheet.tag() != kSourceSheetTag || index == sheet.cancelButtonIndex()) return;
+void PersonalInfoAvatar::actionSheetClickedButtonAtIndex(ActionSheet& sheet, int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (sheet.tag() != PersonalInfo::kSourceSheetTag || index == sheet.cancelButtonIndex()) return;
     if (index == 0)
         presentPicker(ImagePickerSourceType::PhotoLibrary);
     else if (index == 1)
         presentPicker(ImagePickerSourceType::Camera);
 }
 
-void PersonalInfo::presentPicker(ImagePickerSourceType source) {
+void PersonalInfoAvatar::presentPicker(ImagePickerSourceType source) {
     prepareImagePicker();
     m_imagePicker->setSourceType(source);
     m_doNotShowNav = true;
-    presentViewControllerAnimatedCompletion(m_imagePicker, true);
+    m_screen.presentViewControllerAnimatedCompletion(m_imagePicker, true);
 }
 
 // Picking ------------------------------------------------------------------------------
 
-std::shared_ptr<Image> PersonalInfo::imageCenterInSize(const std::shared_ptr<Image>& image, Size size) {
+std::shared_ptr<Image> PersonalInfoAvatar::imageCenterInSize(const std::shared_ptr<Image>& image, Size size) {
     if (!image) return nullptr;
     const Size own = image->size();
     return image->drawnInCanvas(
         size, {(size.width - own.width) / 2, (size.height - own.height) / 2, own.width, own.height}, 1);
 }
 
-std::shared_ptr<Image> PersonalInfo::reSizeImageToSize(const std::shared_ptr<Image>& image, Size size) {
+std::shared_ptr<Image> PersonalInfoAvatar::reSizeImageToSize(const std::shared_ptr<Image>& image, Size size) {
     if (!image) return nullptr;
     return image->drawnInCanvas(size, {0, 0, size.width, size.height}, 1);
 }
 
-void PersonalInfo::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
-                                                                      const ImagePickerMediaInfo& info) {
+void PersonalInfoAvatar::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController& picker,
+                                                                            const ImagePickerMediaInfo& info) {
+    CORVINA_ASSERT_MAIN_THREAD();
     picker.dismissViewControllerAnimatedCompletion(true);
     std::shared_ptr<Image> picture = info.editedImage ? info.editedImage : info.originalImage;
     if (!picture || !info.originalImage) return;
@@ -90,20 +122,22 @@ void PersonalInfo::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicke
         const double side = std::min(picture->size().width, picture->size().height);
         picture = imageCenterInSize(picture, {side, side});
     }
-    picture = reSizeImageToSize(picture, {kAvatarSide, kAvatarSide});
+    picture = reSizeImageToSize(picture, {PersonalInfo::kAvatarSide, PersonalInfo::kAvatarSide});
     if (!picture) return;
-    m_userFaceImageView->cancelCurrentImageLoad();
-    m_userFaceImageView->setImage(picture);
+    m_screen.userFaceImageView()->cancelCurrentImageLoad();
+    m_screen.userFaceImageView()->setImage(picture);
     m_userFaceChanged = true;
 }
 
-void PersonalInfo::imagePickerControllerDidCancel(ImagePickerController& picker) {
+void PersonalInfoAvatar::imagePickerControllerDidCancel(ImagePickerController& picker) {
+    CORVINA_ASSERT_MAIN_THREAD();
     picker.dismissViewControllerAnimatedCompletion(true);
 }
 
 // Upload -------------------------------------------------------------------------------
 
-void PersonalInfo::saveUserFace() {
+void PersonalInfoAvatar::saveUserFace() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto status = UserStatus::getGlobalUserStatus();
     const std::string plain = fmt::format("{}|01|{}", status->username().value_or(""),
                                           platform::md5UpperHex(status->password().value_or("")));
@@ -114,17 +148,18 @@ void PersonalInfo::saveUserFace() {
         return;
     }
     const std::string key = *cipher;
-    auto picture = m_userFaceImageView->image();
+    auto picture = m_screen.userFaceImageView()->image();
     const std::string jpeg = picture ? picture->jpegData(1.0) : std::string();
     if (jpeg.empty()) {
         platform::log("PersonalInfo: no avatar picture to send");
         return;
     }
-    const std::string root = ServiceRoots::avatarRoot() + kAvatarPath;
-    auto request = platform::http::multipartPost(root + "?act=upload&key=" + key, {{"name", kAvatarMarker}},
-                                                 {{"img", "avatar.jpg", "image/jpeg", jpeg}});
+    const std::string root = ServiceRoots::avatarRoot() + PersonalInfo::kAvatarPath;
+    auto request =
+        platform::http::multipartPost(root + "?act=upload&key=" + key, {{"name", PersonalInfo::kAvatarMarker}},
+                                      {{"img", "avatar.jpg", "image/jpeg", jpeg}});
     if (m_uploadCall) m_uploadCall->cancel();
-    std::weak_ptr<PersonalInfo> weak = self();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_uploadCall = platform::http::start(
         std::move(request),
         {.onFailure = [](const std::string& error) { platform::logf("PersonalInfo: avatar upload failed: {}", error); },
@@ -132,33 +167,33 @@ void PersonalInfo::saveUserFace() {
              [weak, key](const platform::http::Response& response, const std::string&) {
                  // Whatever the upload answered, the save follows.
                  platform::logf("PersonalInfo: avatar upload answered {}", response.status);
-                 if (auto screen = weak.lock()) screen->saveAvatar(key);
+                 if (auto avatar = avatarOf(weak)) avatar->saveAvatar(key);
              }});
 }
 
-void PersonalInfo::saveAvatar(const std::string& key) {
-    auto request = platform::http::get(ServiceRoots::avatarRoot() + kAvatarPath + "?act=save&key=" + key +
-                                       fmt::format("&x=0&y=0&w={0}&h={0}&size=1", kAvatarSide));
-    request.timeout = std::chrono::seconds(kAvatarSaveTimeout);
+void PersonalInfoAvatar::saveAvatar(const std::string& key) {
+    auto request = platform::http::get(ServiceRoots::avatarRoot() + PersonalInfo::kAvatarPath + "?act=save&key=" + key +
+                                       fmt::format("&x=0&y=0&w={0}&h={0}&size=1", PersonalInfo::kAvatarSide));
+    request.timeout = std::chrono::seconds(PersonalInfo::kAvatarSaveTimeout);
     if (m_avatarSaveCall) m_avatarSaveCall->cancel();
-    std::weak_ptr<PersonalInfo> weak = self();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     m_avatarSaveCall = platform::http::start(
         std::move(request),
         {.onFailure = [](const std::string& error) { platform::logf("PersonalInfo: avatar save failed: {}", error); },
          .digest = platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& json) {
-             auto screen = weak.lock();
-             if (!screen) return;
+             auto avatar = avatarOf(weak);
+             if (!avatar) return;
              const auto& reply = json.json;
              if (!reply) {
-                 Toast::showText(kAvatarSaveFailed);
+                 Toast::showText(PersonalInfo::kAvatarSaveFailed);
                  return;
              }
              if (!reply->isDictionary()) return;
              if ((*reply)["ret"].stringValue() != "1") {
-                 Toast::showText(kAvatarSaveFailed);
+                 Toast::showText(PersonalInfo::kAvatarSaveFailed);
                  return;
              }
-             screen->m_userFaceChanged = false;
+             avatar->m_userFaceChanged = false;
              auto status = UserStatus::getGlobalUserStatus();
              status->setFaceImageUrl(std::nullopt);
              status->setFaceImageUrl("http://" + (*reply)["path"].stringValue());
@@ -167,18 +202,19 @@ void PersonalInfo::saveAvatar(const std::string& key) {
 
 // Level page ---------------------------------------------------------------------------
 
-void PersonalInfo::levelBtnAction() {
-    if (!custom::connectedToNetWork(*this)) {
-        custom::showMsgBox(*this);
+void PersonalInfoAvatar::levelBtnAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!custom::connectedToNetWork(m_screen)) {
+        custom::showMsgBox(m_screen);
         return;
     }
     auto page = InterWebView::initWithNibNameBundle();
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!navigation) return;
     navigation->pushViewControllerAnimated(page, true);
     std::weak_ptr<InterWebView> weak = page;
-    const std::string url = ServiceRoots::webRoot() + kLevelPage;
-    platform::RunLoop::main().performAfter(platform::secondsToNanos(kLateCall), [weak, url] {
+    const std::string url = ServiceRoots::webRoot() + PersonalInfo::kLevelPage;
+    platform::RunLoop::main().performAfter(platform::secondsToNanos(PersonalInfo::kLateCall), [weak, url] {
         if (auto p = weak.lock()) p->loadInterWeb(url);
     });
 }

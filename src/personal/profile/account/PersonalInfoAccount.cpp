@@ -1,5 +1,7 @@
 // The profile screen: the account rows (recharge, password change, account switching),
 // log-out and the back button.
+#include "personal/profile/account/PersonalInfoAccount.h"
+
 #include "personal/profile/PersonalInfo.h"
 
 #include "core/CoreNotifications.h"
@@ -11,6 +13,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controllers/NavigationController.h"
@@ -36,9 +39,12 @@ std::shared_ptr<SideMenuController> menuContainer() {
 
 }  // namespace
 
+PersonalInfoAccount::PersonalInfoAccount(PersonalInfo& screen) : m_screen(screen) {}
+
 // Recharge -----------------------------------------------------------------------------
 
-void PersonalInfo::modifyRechargeAction() {
+void PersonalInfoAccount::modifyRechargeAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (AutoLogin::isTrialAccountOnFirstPassword()) {
         MeunViewController::showTrialPasswordPopup();
         return;
@@ -49,14 +55,15 @@ void PersonalInfo::modifyRechargeAction() {
     pushTorechargeViewTitle(MeunViewController::rechargeAddress(), status->isVIP() ? "充值" : "VIP");
 }
 
-void PersonalInfo::pushTorechargeViewTitle(const std::string& url, const std::string& title) {
-    if (!custom::connectedToNetWork(*this)) {
-        custom::showMsgBox(*this);
+void PersonalInfoAccount::pushTorechargeViewTitle(const std::string& url, const std::string& title) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!custom::connectedToNetWork(m_screen)) {
+        custom::showMsgBox(m_screen);
         return;
     }
     auto screen = ScreenRegistry::makeViewController("RechargeView");
     auto recharge = screenInterface<IRechargeView>(screen, "IRechargeView");
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (!recharge || !navigation) return;
     navigation->pushViewControllerAnimated(screen, true);
     recharge->setCustomTitle(title);
@@ -65,15 +72,16 @@ void PersonalInfo::pushTorechargeViewTitle(const std::string& url, const std::st
 
 // Password and accounts -------------------------------------------------------------------
 
-void PersonalInfo::changePswAction() {
+void PersonalInfoAccount::changePswAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto status = UserStatus::getGlobalUserStatus();
     if (status->isGuest() || !status->isLogin()) {
-        Toast::showText(kSignInFirst);
+        Toast::showText(PersonalInfo::kSignInFirst);
         return;
     }
     const std::string username = status->username().value_or("");
     if (username.find("Sina") != std::string::npos || username.find("QQ") != std::string::npos) {
-        Toast::showText(kNoPasswordChange);
+        Toast::showText(PersonalInfo::kNoPasswordChange);
         return;
     }
     if (AutoLogin::isTrialAccountOnFirstPassword()) {
@@ -81,31 +89,33 @@ void PersonalInfo::changePswAction() {
         return;
     }
     auto screen = ScreenRegistry::makeViewController("ChangePasswordViewController");
-    auto navigation = navigationController();
+    auto navigation = m_screen.navigationController();
     if (screen && navigation) navigation->pushViewControllerAnimated(screen, true);
 }
 
-void PersonalInfo::accountManageAction() {
+void PersonalInfoAccount::accountManageAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (UserStatus::getGlobalUserStatus()->hangupAnchorView())
         platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
     auto accounts = AccountManager::initWithStyle(TableViewStyle::Grouped);
-    if (auto navigation = navigationController()) navigation->pushViewControllerAnimated(accounts, true);
+    if (auto navigation = m_screen.navigationController()) navigation->pushViewControllerAnimated(accounts, true);
 }
 
 // Log-out ------------------------------------------------------------------------------
 
-void PersonalInfo::logOut() {
-    std::weak_ptr<PersonalInfo> weak = self();
+void PersonalInfoAccount::logOut() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    std::weak_ptr<ViewController> weak = m_screen.weak_from_this();
     AlertViewBlocks::showAlertViewWithTitleMessageCancelButtonTitleOtherButtonTitlesOnDismissOnCancel(
         "提示", "确定要退出登录吗?", "取消", {"确定"},
         [weak](int index) {
             if (index != 0) return;
-            if (auto screen = weak.lock()) screen->finishLogOut();
+            if (auto screen = std::static_pointer_cast<PersonalInfo>(weak.lock())) screen->account().finishLogOut();
         },
         [] {});
 }
 
-void PersonalInfo::finishLogOut() {
+void PersonalInfoAccount::finishLogOut() {
     auto status = UserStatus::getGlobalUserStatus();
     const std::string userid = status->userid().value_or("");
     // The offline-message server stops keeping messages for the user. Connecting blocks, so
@@ -135,10 +145,11 @@ void PersonalInfo::finishLogOut() {
 
 // Back ---------------------------------------------------------------------------------
 
-void PersonalInfo::backAction() {
-    if (m_isFromMenuView) {
+void PersonalInfoAccount::backAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_screen.isFromMenuView()) {
         if (auto container = menuContainer()) container->showLeftController(true);
         return;
     }
-    if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
+    if (auto navigation = m_screen.navigationController()) navigation->popViewControllerAnimated(true);
 }
