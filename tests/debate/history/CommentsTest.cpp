@@ -281,7 +281,7 @@ TEST_F(CommentsTest, InputBarFollowsTheKeyboardAndSwitchesModes) {
     EXPECT_FALSE(comments->speakButton()->isHidden());
     EXPECT_TRUE(comments->inputTextView()->isHidden());
     EXPECT_TRUE(comments->sendButton()->isHidden());
-    EXPECT_TRUE(screen->tableView()->isHidden());  // the comment tab was chosen
+    EXPECT_TRUE(screen->list().tableView()->isHidden());  // the comment tab was chosen
     comments->voiceButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_TRUE(comments->speakButton()->isHidden());
     EXPECT_TRUE(comments->inputTextView()->isEditing());
