@@ -1,6 +1,8 @@
 // The past-debate comments' input bar: its controls in the application window and the
 // keyboard, text comments, and voice comments over the shared recording road.
 
+#include "debate/history/BriskoHisCommentInput.h"
+
 #include "debate/history/BriskoHisCommentViewController.h"
 
 #include "core/CoreNotifications.h"
@@ -11,7 +13,6 @@
 #include "core/web/ServiceKeys.h"
 #include "debate/DebateNotifications.h"
 #include "debate/models/Brisko.h"
-#include "debate/views/BriskoVoiceButton.h"
 #include "debate/views/NotiView.h"
 #include "debate/voice/BriskoVoiceRecording.h"
 #include "debate/voice/VoiceBubblePlayer.h"
@@ -19,6 +20,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/Reachability.h"
@@ -30,6 +33,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/ImageView.h"
 #include "platform/ui/controls/TextView.h"
+#include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/Utf16.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
@@ -45,6 +49,7 @@ using namespace custom;
 
 namespace {
 
+using Page = BriskoHisCommentViewController;
 constexpr double kWidth = 320;
 constexpr const char* kUploadPassword = "840297";
 constexpr auto kVoiceUploadTimeout = std::chrono::seconds(20);
@@ -66,17 +71,52 @@ bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n\v\f
 
 }  // namespace
 
-std::string BriskoHisCommentViewController::addSign(const std::vector<std::string>& values) {
+BriskoHisCommentInput::BriskoHisCommentInput(BriskoHisCommentViewController& page)
+    : m_page(page), m_toolbarView(View::make({})), m_inputTextView(TextView::make({})) {}
+
+BriskoHisCommentInput::~BriskoHisCommentInput() {
+    center().removeObserversOf(this);
+    if (m_timer) m_timer->invalidate();
+    if (m_addCall) m_addCall->cancel();
+    for (const auto& call : m_uploads) call->cancel();
+    if (m_toolbarView) m_toolbarView->removeFromSuperview();
+}
+
+std::weak_ptr<BriskoHisCommentInput> BriskoHisCommentInput::weakSelf() { return m_page.share(*this); }
+
+void BriskoHisCommentInput::load(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    loadToolBarView();
+    auto weak = weakSelf();
+    const auto documents = platform::paths::documents();
+    m_voiceRecording = BriskoVoiceRecording::make(documents / "speak.caf", documents / "speak.mp3");
+    m_voiceRecording->setOnRecorderStopped([weak] {
+        if (auto s = weak.lock()) s->audioRecorderDidStop();
+    });
+    if (!m_notiView) {
+        m_notiView = NotiView::initWithFrame({0, 0, 122, 122});
+        m_notiView->setHidden(true);
+        root.addSubview(m_notiView);
+    }
+    center().addObserver(Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->keyboardWillShow(Keyboard::endFrame(n).size.height);
+    });
+    center().addObserver(Keyboard::WillHideNotification, this, [weak](const platform::Notification&) {
+        if (auto s = weak.lock()) s->keyboardWillHide();
+    });
+}
+
+std::string BriskoHisCommentInput::addSign(const std::vector<std::string>& values) {
     std::string joined;
     for (const auto& v : values) joined += v;
     return platform::md5UpperHex(platform::md5UpperHex(ServiceKeys::salted(joined)));
 }
 
-void BriskoHisCommentViewController::loadToolBarView() {
+void BriskoHisCommentInput::loadToolBarView() {
     auto window = appWindow();
     const double windowHeight = window ? window->bounds().size.height : Screen::mainScreen().bounds().size.height;
-    m_toolbarView->setFrame({0, windowHeight - kBarHeight, kWidth, kBarHeight});
-    m_toolbarBgView = ImageView::make({0, 0, kWidth, kBarHeight});
+    m_toolbarView->setFrame({0, windowHeight - Page::kBarHeight, kWidth, Page::kBarHeight});
+    m_toolbarBgView = ImageView::make({0, 0, kWidth, Page::kBarHeight});
     m_toolbarBgView->setImage(Image::imageNamed("offchatInputBoardBg@2x"));
     m_toolbarView->addSubview(m_toolbarBgView);
     auto weak = weakSelf();
@@ -121,7 +161,7 @@ void BriskoHisCommentViewController::loadToolBarView() {
     m_inputTextView->setBorderWidth(1);
     m_inputTextView->setBorderColor(Color::grayColor());
     m_inputTextView->setCornerRadius(5);
-    m_inputTextView->setDelegate(std::static_pointer_cast<BriskoHisCommentViewController>(shared_from_this()));
+    m_inputTextView->setDelegate(m_page.share(*this));
     m_toolbarView->addSubview(m_inputTextView);
 
     m_sendButton = Button::make({255, 3, 60, 34});
@@ -137,7 +177,7 @@ void BriskoHisCommentViewController::loadToolBarView() {
 }
 // ---- The input bar ---------------------------------------------------------------------------
 
-void BriskoHisCommentViewController::onTalkClick() {
+void BriskoHisCommentInput::onTalkClick() {
     m_bSelTalk = !m_bSelTalk;
     if (m_bSelTalk) {
         m_inputTextView->resignFirstResponder();
@@ -161,46 +201,46 @@ void BriskoHisCommentViewController::onTalkClick() {
     post(notification::kStartComment);
 }
 
-void BriskoHisCommentViewController::moveBar(double keyboardHeight) {
+void BriskoHisCommentInput::moveBar(double keyboardHeight) {
     auto window = appWindow();
     const double windowHeight = window ? window->bounds().size.height : Screen::mainScreen().bounds().size.height;
     auto bar = m_toolbarView;
     Rect to = bar->frame();
-    to.origin.y = windowHeight - kBarHeight - keyboardHeight;
+    to.origin.y = windowHeight - Page::kBarHeight - keyboardHeight;
     View::animateWithDurationAnimations(0.3, [bar, to] { bar->setFrame(to); });
 }
 
-void BriskoHisCommentViewController::keyboardWillShow(double height) {
+void BriskoHisCommentInput::keyboardWillShow(double height) {
     m_keyBoardHeight = height;
     moveBar(height);
 }
 
-void BriskoHisCommentViewController::keyboardWillHide() {
+void BriskoHisCommentInput::keyboardWillHide() {
     m_keyBoardHeight = 0;
     moveBar(0);
 }
 
-void BriskoHisCommentViewController::textViewDidBeginEditing(TextView&) { post(notification::kStartComment); }
+void BriskoHisCommentInput::textViewDidBeginEditing(TextView&) { post(notification::kStartComment); }
 
-bool BriskoHisCommentViewController::textViewShouldChangeTextInRangeReplacementText(TextView& view, Range range,
-                                                                                    const std::string& text) {
+bool BriskoHisCommentInput::textViewShouldChangeTextInRangeReplacementText(TextView& view, Range range,
+                                                                           const std::string& text) {
     if (range.length == 1 && text.empty()) return true;
     if (text == "\n") {
         view.resignFirstResponder();
         sendMessageClick();
         return false;
     }
-    return Utf16::length(view.text()) < kMaxTextUnits;
+    return Utf16::length(view.text()) < Page::kMaxTextUnits;
 }
 
-void BriskoHisCommentViewController::sendMessageClick() {
+void BriskoHisCommentInput::sendMessageClick() {
     const std::string text = m_inputTextView->text();
     if (text.empty()) return;
     if (!UserStatus::getGlobalUserStatus()->isLogin()) {
         Toast::showText(" 请先登录");
         return;
     }
-    if (Utf16::length(text) > kMaxTextUnits) {
+    if (Utf16::length(text) > Page::kMaxTextUnits) {
         Toast::showText(" 不能超过50字");
         return;
     }
@@ -209,20 +249,20 @@ void BriskoHisCommentViewController::sendMessageClick() {
         return;
     }
     m_progressShown = true;
-    addProgressingViewWithMessage(*this, "发送中");
+    addProgressingViewWithMessage(m_page, "发送中");
     postAdd("", 0, platform::base64Encode(text));
 }
 
-void BriskoHisCommentViewController::hideProgress() {
+void BriskoHisCommentInput::hideProgress() {
     if (!m_progressShown) return;
     m_progressShown = false;
-    removeProgressingView(*this);
+    removeProgressingView(m_page);
 }
 
-void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int seconds, const std::string& voiceText) {
+void BriskoHisCommentInput::postAdd(const std::string& voiceUrl, int seconds, const std::string& voiceText) {
     auto status = UserStatus::getGlobalUserStatus();
-    const std::vector<std::string> values = {m_bkItem->roomId,
-                                             m_bkItem->topicId,
+    const std::vector<std::string> values = {m_page.bkItem()->roomId,
+                                             m_page.bkItem()->topicId,
                                              status->userid().value_or(""),
                                              status->nickname().value_or(""),
                                              voiceUrl,
@@ -249,7 +289,7 @@ void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int se
         auto s = weak.lock();
         if (!s) return;
         s->m_addCall.reset();
-        Toast::showText(kFailedText);
+        Toast::showText(Page::kFailedText);
         s->hideProgress();
     };
     if (m_addCall) m_addCall->cancel();
@@ -257,7 +297,7 @@ void BriskoHisCommentViewController::postAdd(const std::string& voiceUrl, int se
         platform::http::formPost(ServiceRoots::webRoot() + "user/TalkComment.aspx", fields), std::move(callbacks));
 }
 
-void BriskoHisCommentViewController::addReplied(bool statusOk, const std::optional<platform::Value>& reply) {
+void BriskoHisCommentInput::addReplied(bool statusOk, const std::optional<platform::Value>& reply) {
     m_inputTextView->resignFirstResponder();
     m_inputTextView->setText("");
     if (!reply) {
@@ -266,23 +306,21 @@ void BriskoHisCommentViewController::addReplied(bool statusOk, const std::option
     }
     if (statusOk && ReplyEnvelope::succeeded(*reply)) {
         hideProgress();
-        m_needScrollToBottom = true;
-        m_needRemoveAll = true;
-        requestList(false, 0);
+        m_page.reloadNewest();
         return;
     }
-    Toast::showText(kFailedText);
+    Toast::showText(Page::kFailedText);
     hideProgress();
 }
 
 // ---- Voice comments ------------------------------------------------------------------------
 
-void BriskoHisCommentViewController::showAlert(const std::string& title, const std::string& message) {
+void BriskoHisCommentInput::showAlert(const std::string& title, const std::string& message) {
     AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(title, message, nullptr, "确定", {})
         ->show();
 }
 
-void BriskoHisCommentViewController::onSpeakDown() {
+void BriskoHisCommentInput::onSpeakDown() {
     bool allowed = true;
     AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
         if (granted) return;
@@ -298,11 +336,7 @@ void BriskoHisCommentViewController::onSpeakDown() {
     }
     post(notification::kStopBkHisAVPlayer);
     post(notification::kStartComment);
-    m_voice->stopSound();
-    if (auto current = m_voice->current()) {
-        current->playingFinish();
-        m_voice->forget();
-    }
+    m_page.silenceForRecording();
     post(notification::kBkHisStartPlay);
     m_pressed = true;
     std::string error;
@@ -337,17 +371,17 @@ void BriskoHisCommentViewController::onSpeakDown() {
     });
 }
 
-void BriskoHisCommentViewController::stopMeter() {
+void BriskoHisCommentInput::stopMeter() {
     if (!m_timer) return;
     m_timer->invalidate();
     m_timer.reset();
 }
 
-void BriskoHisCommentViewController::loadNotiView() { m_notiView->showRecording(view()->frame().size.width); }
+void BriskoHisCommentInput::loadNotiView() { m_notiView->showRecording(m_page.view()->frame().size.width); }
 
-void BriskoHisCommentViewController::removeNotiView() { m_notiView->slideAway(); }
+void BriskoHisCommentInput::removeNotiView() { m_notiView->slideAway(); }
 
-void BriskoHisCommentViewController::timerUpdate() {
+void BriskoHisCommentInput::timerUpdate() {
     if (!m_voiceRecording->isRecording()) return;
     const float p = m_voiceRecording->averagePower();
     int level = m_powerLevel;
@@ -370,7 +404,7 @@ void BriskoHisCommentViewController::timerUpdate() {
         fmt::format("录音中..{:02d}:{:02d}", static_cast<int>(t / 60), static_cast<int>(t) % 60));
 }
 
-void BriskoHisCommentViewController::onSpeakUp() {
+void BriskoHisCommentInput::onSpeakUp() {
     if (!m_pressed) return;
     m_pressed = false;
     m_voiceRecording->setRecording(false);
@@ -385,12 +419,12 @@ void BriskoHisCommentViewController::onSpeakUp() {
     });
 }
 
-void BriskoHisCommentViewController::audioRecorderDidStop() {
+void BriskoHisCommentInput::audioRecorderDidStop() {
     VoiceBubblePlayer::usePlaybackSession();
     post(notification::kBkHisStopPlay);
 }
 
-void BriskoHisCommentViewController::convertMp3Finish(bool ok) {
+void BriskoHisCommentInput::convertMp3Finish(bool ok) {
     m_voiceRecording->setHasMp3File(true);
     if (ok)
         sendVoice();
@@ -401,14 +435,14 @@ void BriskoHisCommentViewController::convertMp3Finish(bool ok) {
     m_speakButton->setEnabled(true);
 }
 
-void BriskoHisCommentViewController::sendVoice() {
+void BriskoHisCommentInput::sendVoice() {
     const double t = m_voiceRecording->recordTime();
-    if (t < kMinSeconds) {
+    if (t < Page::kMinSeconds) {
         showAlert("录音少于3秒无法发表", "录音语音内容太少");
         return;
     }
-    if (t > kMaxSeconds) {
-        showAlert(fmt::format("录音大于{}秒无法发表", kMaxSeconds), "录音语音内容太多");
+    if (t > Page::kMaxSeconds) {
+        showAlert(fmt::format("录音大于{}秒无法发表", Page::kMaxSeconds), "录音语音内容太多");
         return;
     }
     auto voice = std::make_shared<BriskoChatMessage>();
@@ -423,7 +457,7 @@ void BriskoHisCommentViewController::sendVoice() {
     upSoundToWebServer();
 }
 
-void BriskoHisCommentViewController::upSoundToWebServer() {
+void BriskoHisCommentInput::upSoundToWebServer() {
     if (!platform::Reachability::shared().connected()) {
         showAlert("", "系统提示:您当前网络不可用");
         return;
@@ -447,7 +481,7 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
     request.timeout = kVoiceUploadTimeout;
     Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
     auto box = BriskoProgressView::initWithFrameTitle({75, 100, 170, 60}, "语音发送中...");
-    view()->addSubview(box);
+    m_page.view()->addSubview(box);
     auto weak = weakSelf();
     std::weak_ptr<ProgressView> bar = box->progressView();
     std::weak_ptr<View> weakBox = box;
@@ -478,7 +512,7 @@ void BriskoHisCommentViewController::upSoundToWebServer() {
     m_uploads.push_back(std::move(started));
 }
 
-void BriskoHisCommentViewController::uploadFinished(int status, const std::optional<platform::Value>& reply) {
+void BriskoHisCommentInput::uploadFinished(int status, const std::optional<platform::Value>& reply) {
     if (status != 200) {
         showAlert("网络状况不好，请检查网络", "发布声音失败, 请稍后重试.");
         return;
@@ -494,7 +528,7 @@ void BriskoHisCommentViewController::uploadFinished(int status, const std::optio
         return;
     }
     m_tempVoice->voiceURL = ServiceRoots::fileRoot() + (*reply)["url"].stringValue();
-    m_tempVoice->topicID = static_cast<int32_t>(platform::leadingInteger(m_bkItem->topicId));
+    m_tempVoice->topicID = static_cast<int32_t>(platform::leadingInteger(m_page.bkItem()->topicId));
     m_tempVoice->messageContent.clear();
     postAdd(m_tempVoice->voiceURL, m_tempVoice->voiceTime, "");
 }

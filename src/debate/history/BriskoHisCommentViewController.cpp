@@ -2,36 +2,26 @@
 
 #include "debate/history/BriskoHisCommentViewController.h"
 
+#include "debate/history/BriskoHisCommentInput.h"
+
 #include "core/CoreNotifications.h"
 #include "core/models/BriskoChatMessage.h"
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "core/web/PRequest.h"
 #include "core/web/ReplyEnvelope.h"
-#include "core/web/ServiceKeys.h"
 #include "debate/DebateNotifications.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoChatsCell.h"
 #include "debate/views/BriskoVoiceButton.h"
-#include "debate/views/NotiView.h"
-#include "debate/voice/BriskoVoiceRecording.h"
 #include "debate/voice/VoiceBubblePlayer.h"
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Md5.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
-#include "platform/http/Reachability.h"
 #include "platform/media/AudioPlayer.h"
-#include "platform/media/AudioSession.h"
-#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Application.h"
-#include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controls/Button.h"
@@ -39,20 +29,15 @@
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/lists/RefreshTableHeaderView.h"
 #include "platform/ui/lists/TableView.h"
-#include "platform/ui/text/Keyboard.h"
-#include "platform/ui/text/Utf16.h"
 #include "platform/ui/views/Image.h"
-#include "platform/ui/views/Screen.h"
 #include "shell/common/ColorHex.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <cmath>
-#include <fstream>
 
 #include <fmt/format.h>
 
 using namespace platform::ui;
-using platform::media::AudioSession;
 using namespace custom;
 
 namespace {
@@ -82,18 +67,13 @@ std::shared_ptr<BriskoHisCommentViewController> BriskoHisCommentViewController::
 BriskoHisCommentViewController::BriskoHisCommentViewController()
     : m_commentTableView(TableView::make({}, TableViewStyle::Plain)),
       m_noCommentImageView(ImageView::make({})),
-      m_toolbarView(View::make({})),
-      m_inputTextView(TextView::make({})),
-      m_voice(makeVoicePlayer()) {}
+      m_voice(makeVoicePlayer()),
+      m_input(std::make_unique<BriskoHisCommentInput>(*this)) {}
 
 BriskoHisCommentViewController::~BriskoHisCommentViewController() {
     platform::RunLoop::main().cancelPerforms(this);
     center().removeObserversOf(this);
-    if (m_timer) m_timer->invalidate();
-    if (m_addCall) m_addCall->cancel();
-    for (const auto& call : m_uploads) call->cancel();
     if (m_prRequest) m_prRequest->disconnect();
-    if (m_toolbarView) m_toolbarView->removeFromSuperview();
 }
 
 std::weak_ptr<BriskoHisCommentViewController> BriskoHisCommentViewController::weakSelf() {
@@ -125,26 +105,9 @@ void BriskoHisCommentViewController::viewDidLoad() {
         },
         ControlEvent::TouchUpInside);
     root->addSubview(m_toTopBtn);
-    loadToolBarView();
-
-    const auto documents = platform::paths::documents();
-    m_voiceRecording = BriskoVoiceRecording::make(documents / "speak.caf", documents / "speak.mp3");
-    m_voiceRecording->setOnRecorderStopped([weak] {
-        if (auto s = weak.lock()) s->audioRecorderDidStop();
-    });
-    if (!m_notiView) {
-        m_notiView = NotiView::initWithFrame({0, 0, 122, 122});
-        m_notiView->setHidden(true);
-        root->addSubview(m_notiView);
-    }
+    m_input->load(*root);
     center().addObserver(notification::kStopBkComAVPlayer, this, [weak](const platform::Notification&) {
         if (auto s = weak.lock()) s->stopBkComAVPlayer();
-    });
-    center().addObserver(Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->keyboardWillShow(Keyboard::endFrame(n).size.height);
-    });
-    center().addObserver(Keyboard::WillHideNotification, this, [weak](const platform::Notification&) {
-        if (auto s = weak.lock()) s->keyboardWillHide();
     });
     m_needScrollToBottom = true;
     m_needRemoveAll = true;
@@ -169,7 +132,13 @@ void BriskoHisCommentViewController::setVFrame(const Rect& r) {
     m_refreshHeaderView->refreshLastUpdatedDate();
 }
 
-void BriskoHisCommentViewController::viewWillDisappear(bool) { stopMeter(); }
+void BriskoHisCommentViewController::viewWillDisappear(bool) { m_input->stopMeter(); }
+
+const std::shared_ptr<TextView>& BriskoHisCommentViewController::inputTextView() const {
+    return m_input->inputTextView();
+}
+
+const std::shared_ptr<View>& BriskoHisCommentViewController::toolbarView() const { return m_input->toolbarView(); }
 
 // ---- The list ------------------------------------------------------------------------------
 
@@ -203,8 +172,14 @@ void BriskoHisCommentViewController::requestDidFinishLoadingWithResult(PRequest&
     handleList(request.takeReply(data));
 }
 
+void BriskoHisCommentViewController::reloadNewest() {
+    m_needScrollToBottom = true;
+    m_needRemoveAll = true;
+    requestList(false, 0);
+}
+
 void BriskoHisCommentViewController::listFailed() {
-    hideProgress();
+    m_input->hideProgress();
     Toast::showText(kListFailedText);
 }
 
@@ -223,7 +198,7 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
         return;
     }
     if (!reply.isSuccess()) {
-        hideProgress();
+        m_input->hideProgress();
         return;
     }
     const auto& payload = reply.root()["data"];
@@ -232,7 +207,7 @@ void BriskoHisCommentViewController::handleList(const ReplyEnvelope& reply) {
     const auto& results = payload["results"];
     m_noCommentImageView->setHidden(!(results.isNull() || results.empty()));
     if (!results.isArray()) {
-        hideProgress();
+        m_input->hideProgress();
         return;
     }
     if (m_needRemoveAll) {
@@ -402,7 +377,7 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHisCommentViewController::makeVoicePlay
 // A comment touched: the past-debate list and the meter fall silent first.
 void BriskoHisCommentViewController::didClickVoiceButton(BriskoVoiceButton& button) {
     post(notification::kStopBkHisAVPlayer);
-    stopMeter();
+    m_input->stopMeter();
     m_voice->tap(std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this()));
 }
 
@@ -418,6 +393,14 @@ std::shared_ptr<BriskoVoiceButton> BriskoHisCommentViewController::curVoiceButto
 
 const std::shared_ptr<platform::media::AudioPlayer>& BriskoHisCommentViewController::voicePlayer() const {
     return m_voice->audioPlayer();
+}
+
+void BriskoHisCommentViewController::silenceForRecording() {
+    m_voice->stopSound();
+    if (auto current = m_voice->current()) {
+        current->playingFinish();
+        m_voice->forget();
+    }
 }
 
 void BriskoHisCommentViewController::stopBkComAVPlayer() {
