@@ -115,6 +115,7 @@ void BriskoHallLists::loadLists() {
 void BriskoHallLists::pushToRoom(const std::shared_ptr<Brisko>& topic) { m_screen.pushToRoom(topic); }
 
 void BriskoHallLists::briskoAdViewDidSelectItem(BriskoAdView&, const std::shared_ptr<BriskoAd>& item) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (item) m_screen.pushToRoom(item->bkItem);
 }
 
@@ -123,6 +124,7 @@ void BriskoHallLists::goToNewTaskView() { m_screen.goToNewTaskView(); }
 // Tabs -------------------------------------------------------------------------------------------
 
 void BriskoHallLists::loadSwithItemInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     custom::addProgressingViewWithMessage(m_screen, "加载中");
     auto weak = weakSelf();
     m_tabListCall = platform::http::start(
@@ -164,6 +166,7 @@ void BriskoHallLists::tabListReply(bool ok, platform::http::JsonReply reply, con
 }
 
 void BriskoHallLists::loadSwithItemView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_bkSwitchInfoArray.empty()) return;
     std::vector<std::string> titles;
     for (const auto& entry : m_bkSwitchInfoArray) titles.push_back(entry["name"].stringValue());
@@ -180,6 +183,7 @@ void BriskoHallLists::ensureLoader() {
 }
 
 void BriskoHallLists::loadRoomList() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_bkSwitchInfoArray.empty()) return;
     m_currentRadioTypeID = m_bkSwitchInfoArray.front()["typeid"].stringValue();
     m_needRemoveRoomListData = true;
@@ -189,6 +193,7 @@ void BriskoHallLists::loadRoomList() {
 }
 
 void BriskoHallLists::reloadShownPages() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_needRemoveRoomListData = true;
     ensureLoader();
     // After a reply without topics the list holds no page; one page is still asked for, as
@@ -197,6 +202,7 @@ void BriskoHallLists::reloadShownPages() {
 }
 
 void BriskoHallLists::switchButtonClick(int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index < 0 || static_cast<size_t>(index) >= m_bkSwitchInfoArray.size()) return;
     m_currentRadioTypeID = m_bkSwitchInfoArray[static_cast<size_t>(index)]["typeid"].stringValue();
     if (m_currentRadioTypeID != Hall::kNoLiveTab) m_noLiveBkImageview->setHidden(true);
@@ -204,6 +210,7 @@ void BriskoHallLists::switchButtonClick(int index) {
 }
 
 void BriskoHallLists::pulltoRefresh() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!custom::connectedToNetWork(m_screen)) {
         custom::removeProgressingView1(m_screen);
         m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_tableView);
@@ -216,6 +223,7 @@ void BriskoHallLists::pulltoRefresh() {
 }
 
 void BriskoHallLists::refreshViewBeginRefreshing(RefreshFooterView& footer) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_currentPage < m_totalPage) {
         loadMoreDate();
         return;
@@ -227,6 +235,7 @@ void BriskoHallLists::refreshViewBeginRefreshing(RefreshFooterView& footer) {
 }
 
 void BriskoHallLists::loadMoreDate() {
+    CORVINA_ASSERT_MAIN_THREAD();
     ensureLoader();
     m_roomlist->loadBKRoomListRadioType(m_currentPage + 1, m_currentRadioTypeID);
 }
@@ -270,6 +279,7 @@ std::shared_ptr<Room> BriskoHallLists::copyOf(const Room& room) {
 
 void BriskoHallLists::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& loader,
                                                                const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     custom::removeProgressingView(m_screen);
     if (error) {
         platform::logf("getTalkRoomList refused: {}", *error);
@@ -305,6 +315,7 @@ void BriskoHallLists::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& l
 }
 
 void BriskoHallLists::loadBKRoomListDidFailWithError(BKRoomListPage&, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("getTalkRoomList failed: {}", error.value_or(""));
     custom::removeProgressingView(m_screen);
     custom::removeProgressingView1(m_screen);
@@ -316,6 +327,7 @@ void BriskoHallLists::loadBKRoomListDidFailWithError(BKRoomListPage&, const std:
 // Ads --------------------------------------------------------------------------------------------
 
 void BriskoHallLists::downBriskoAdInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto weak = weakSelf();
     m_adCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + Hall::kAdPath),
                                      {
@@ -437,6 +449,7 @@ void BriskoHallLists::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollV
 }
 
 void BriskoHallLists::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto weak = weakSelf();
     platform::dispatch::after(std::chrono::milliseconds(500), platform::dispatch::mainQueue(), [weak] {
         if (auto self = weak.lock()) self->pulltoRefresh();

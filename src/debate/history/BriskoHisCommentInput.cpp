@@ -178,6 +178,7 @@ void BriskoHisCommentInput::loadToolBarView() {
 // ---- The input bar ---------------------------------------------------------------------------
 
 void BriskoHisCommentInput::onTalkClick() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_bSelTalk = !m_bSelTalk;
     if (m_bSelTalk) {
         m_inputTextView->resignFirstResponder();
@@ -211,11 +212,13 @@ void BriskoHisCommentInput::moveBar(double keyboardHeight) {
 }
 
 void BriskoHisCommentInput::keyboardWillShow(double height) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_keyBoardHeight = height;
     moveBar(height);
 }
 
 void BriskoHisCommentInput::keyboardWillHide() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_keyBoardHeight = 0;
     moveBar(0);
 }
@@ -224,6 +227,7 @@ void BriskoHisCommentInput::textViewDidBeginEditing(TextView&) { post(notificati
 
 bool BriskoHisCommentInput::textViewShouldChangeTextInRangeReplacementText(TextView& view, Range range,
                                                                            const std::string& text) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (range.length == 1 && text.empty()) return true;
     if (text == "\n") {
         view.resignFirstResponder();
@@ -234,6 +238,7 @@ bool BriskoHisCommentInput::textViewShouldChangeTextInRangeReplacementText(TextV
 }
 
 void BriskoHisCommentInput::sendMessageClick() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const std::string text = m_inputTextView->text();
     if (text.empty()) return;
     if (!UserStatus::getGlobalUserStatus()->isLogin()) {
@@ -254,6 +259,7 @@ void BriskoHisCommentInput::sendMessageClick() {
 }
 
 void BriskoHisCommentInput::hideProgress() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_progressShown) return;
     m_progressShown = false;
     removeProgressingView(m_page);
@@ -321,6 +327,7 @@ void BriskoHisCommentInput::showAlert(const std::string& title, const std::strin
 }
 
 void BriskoHisCommentInput::onSpeakDown() {
+    CORVINA_ASSERT_MAIN_THREAD();
     bool allowed = true;
     AudioSession::sharedInstance().requestRecordPermission([&allowed](bool granted) {
         if (granted) return;
@@ -372,6 +379,7 @@ void BriskoHisCommentInput::onSpeakDown() {
 }
 
 void BriskoHisCommentInput::stopMeter() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_timer) return;
     m_timer->invalidate();
     m_timer.reset();
@@ -405,6 +413,7 @@ void BriskoHisCommentInput::timerUpdate() {
 }
 
 void BriskoHisCommentInput::onSpeakUp() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_pressed) return;
     m_pressed = false;
     m_voiceRecording->setRecording(false);
@@ -420,11 +429,13 @@ void BriskoHisCommentInput::onSpeakUp() {
 }
 
 void BriskoHisCommentInput::audioRecorderDidStop() {
+    CORVINA_ASSERT_MAIN_THREAD();
     VoiceBubblePlayer::usePlaybackSession();
     post(notification::kBkHisStopPlay);
 }
 
 void BriskoHisCommentInput::convertMp3Finish(bool ok) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_voiceRecording->setHasMp3File(true);
     if (ok)
         sendVoice();

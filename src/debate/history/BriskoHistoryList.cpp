@@ -137,6 +137,7 @@ Rect BriskoHistoryList::bubbleFrame(int32_t seconds, bool own) {
 // ---- The voice list ----------------------------------------------------------------------
 
 void BriskoHistoryList::requestVoiceList(bool withPage, int page) {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::string url = fmt::format("{}v2/Room/getVoice_new.aspx?roomid={}&topicid={}", ServiceRoots::webRoot(),
                                   m_screen.bkItem()->roomId, m_screen.bkItem()->topicId);
     if (withPage) url += fmt::format("&pageindex={}", page);
@@ -147,11 +148,13 @@ void BriskoHistoryList::requestVoiceList(bool withPage, int page) {
 }
 
 void BriskoHistoryList::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_footer) m_footer->endRefreshing();
     handleVoiceList(request.takeReply(data));
 }
 
 void BriskoHistoryList::requestDidFailWithError(PRequest&, const std::string& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("getVoice_new failed: {}", error);
     if (m_footer) m_footer->endRefreshing();
     m_screen.hideProgress();
@@ -236,6 +239,7 @@ void BriskoHistoryList::handleVoiceList(const ReplyEnvelope& reply) {
 }
 
 void BriskoHistoryList::refreshViewBeginRefreshing(RefreshFooterView& footer) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_currentPageIndex * HistoryScreen::kPageSize < m_totalNumber) {
         requestVoiceList(true, m_currentPageIndex + 1);
         return;
@@ -391,6 +395,7 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHistoryList::makeVoicePlayer() {
 }
 
 void BriskoHistoryList::didClickVoiceButton(BriskoVoiceButton& button) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto bubble = std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this());
     // Only the first post, touched first, streams; the video's playing mark goes and the
     // comment page falls silent.
@@ -435,6 +440,7 @@ bool BriskoHistoryList::streamFirstVoice(const std::shared_ptr<BriskoVoiceButton
 }
 
 void BriskoHistoryList::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isVoicePaly = false;
     m_isFirstVoice = false;
     post(notification::kBkHisStopPlay);
@@ -456,6 +462,7 @@ void BriskoHistoryList::streamerStateChanged() {
 }
 
 void BriskoHistoryList::destroyStreamer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_streamer) return;
     center().removeObserversOf(this, AudioStreamer::StatusChangedNotification);
     auto streamer = std::move(m_streamer);
@@ -465,6 +472,7 @@ void BriskoHistoryList::destroyStreamer() {
 }
 
 void BriskoHistoryList::stopBkHisAVPlayer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto current = m_voice->stop();
     if (!current) return;
     voiceButtonDidFinishPlayingSuccessfully(*current, false);
@@ -474,6 +482,7 @@ void BriskoHistoryList::stopBkHisAVPlayer() {
 // ---- Following the video -----------------------------------------------------------------
 
 void BriskoHistoryList::startSliderTimer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_briskoSliderTimer && m_briskoSliderTimer->isValid()) return;
     auto weak = weakSelf();
     m_briskoSliderTimer = platform::Timer::scheduled(std::chrono::seconds(1), true, [weak](platform::Timer&) {
@@ -482,12 +491,14 @@ void BriskoHistoryList::startSliderTimer() {
 }
 
 void BriskoHistoryList::stopSliderTimer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_briskoSliderTimer) return;
     m_briskoSliderTimer->invalidate();
     m_briskoSliderTimer.reset();
 }
 
 void BriskoHistoryList::briskoSliderTimerTick() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const auto& movie = m_screen.moviePlayer();
     const auto& index = m_screen.xmlParser();
     if (!movie || !index || !index->items()) return;
