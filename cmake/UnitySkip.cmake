@@ -14,6 +14,7 @@ set(CORVINA_UNITY_SKIP
   src/debate/chats/BriskoChatsLists.cpp
   src/debate/chats/BriskoChatsVoiceRoad.cpp
   src/debate/hall/BriskoViewControllerGuide.cpp
+  src/debate/history/BriskoHisCommentInput.cpp
   src/debate/history/BriskoHisCommentViewController.cpp
   src/debate/history/BriskoHistoryController.cpp
   src/debate/views/BriskoChatsCell.cpp

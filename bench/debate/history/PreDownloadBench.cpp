@@ -5,6 +5,7 @@
 #include "core/session/ServiceRoots.h"
 #include "core/session/UserStatus.h"
 #include "debate/history/BriskoHistoryController.h"
+#include "debate/history/BriskoHistoryList.h"
 #include "debate/models/Brisko.h"
 #include "peers/web/HistoryRoutes.h"
 #include "peers/web/ServiceWebPeer.h"
@@ -71,10 +72,10 @@ void BM_PreDownload200Posts(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = Clock::now();
         auto screen = openScreen();
-        platform::RunLoop::main().runUntil([&] { return screen->preDownloadedCount() == kPosts; },
+        platform::RunLoop::main().runUntil([&] { return screen->list().preDownloadedCount() == kPosts; },
                                            std::chrono::seconds(60));
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        if (screen->preDownloadedCount() != kPosts) state.SkipWithError("not every post arrived");
+        if (screen->list().preDownloadedCount() != kPosts) state.SkipWithError("not every post arrived");
     }
     state.counters["seconds_per_list"] = seconds / static_cast<double>(state.iterations());
     state.counters["peak_rss_mb"] = static_cast<double>(peakRssKb()) / 1024;
@@ -89,7 +90,7 @@ void BM_LeaveMidway(benchmark::State& state) {
     long firstPeak = 0;
     for (auto _ : state) {
         auto screen = openScreen();
-        platform::RunLoop::main().runUntil([&] { return screen->preDownloadedCount() >= kPosts / 2; },
+        platform::RunLoop::main().runUntil([&] { return screen->list().preDownloadedCount() >= kPosts / 2; },
                                            std::chrono::seconds(60));
         screen.reset();
         while (platform::RunLoop::main().runOnce()) {

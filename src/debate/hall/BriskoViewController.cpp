@@ -5,6 +5,7 @@
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "debate/IBriskoHistoryController.h"
+#include "debate/hall/BriskoHallLists.h"
 #include "debate/models/BKRoomListPage.h"
 #include "debate/models/Brisko.h"
 #include "debate/models/BriskoAd.h"
@@ -57,20 +58,13 @@ bool reviewFrom7() { return status()->isCheck() && Device::currentDevice().syste
 
 std::shared_ptr<BriskoViewController> BriskoViewController::make() { return std::make_shared<BriskoViewController>(); }
 
-BriskoViewController::BriskoViewController() = default;
+BriskoViewController::BriskoViewController() : m_lists(std::make_unique<BriskoHallLists>(*this)) {}
 
-BriskoViewController::~BriskoViewController() {
-    platform::NotificationCenter::defaultCenter().removeObserversOf(this);
-    if (m_refreshFooterView) m_refreshFooterView->free();
-}
+BriskoViewController::~BriskoViewController() { platform::NotificationCenter::defaultCenter().removeObserversOf(this); }
 
 void BriskoViewController::loadView() {
     ViewController::loadView();
-    m_tableView = TableView::make(view()->bounds(), TableViewStyle::Plain);
-    // The list follows the view where the containers place it (below the bar, above the tab
-    // bar), so that its last rows can be scrolled into sight.
-    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    view()->addSubview(m_tableView);
+    m_lists->loadTable(*view());
 }
 
 void BriskoViewController::observe(const char* name,
@@ -85,8 +79,7 @@ void BriskoViewController::stopObserving(const char* name) {
 void BriskoViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     const bool review = status()->isCheck();
-    auto self = std::dynamic_pointer_cast<BriskoViewController>(shared_from_this());
-    std::weak_ptr<BriskoViewController> weak = self;
+    std::weak_ptr<BriskoViewController> weak = std::dynamic_pointer_cast<BriskoViewController>(shared_from_this());
 
     // Title, bar look, menu button and background, as the hall.
     custom::customTitle(*this, kTitle);
@@ -102,14 +95,7 @@ void BriskoViewController::viewDidLoad() {
                 if (auto me = weak.lock()) me->searchAction();
             }));
 
-    // The current tab and the table.
-    m_currentRadioTypeID = std::string("1");  // (a move: GCC 12 warns wrongly on the char* assign here)
-    m_tableView->setBackgroundColor(background);
-    m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    m_tableView->setAllowsSelection(false);
-    m_tableView->setAlwaysBounceVertical(true);
-    m_tableView->setDataSource(self);
-    m_tableView->setDelegate(self);
+    m_lists->setUpTable(background);
 
     // The network notice.
     platform::dispatch::after(std::chrono::milliseconds(100), platform::dispatch::mainQueue(), [weak] {
@@ -119,37 +105,10 @@ void BriskoViewController::viewDidLoad() {
     // The configuration, in review mode only.
     if (review) loadBaseConfigData();
 
-    // The load-more footer and the pull-to-refresh header.
-    if (!m_refreshFooterView) {
-        m_refreshFooterView = RefreshFooterView::make();
-        m_refreshFooterView->setDelegate(self);
-        m_refreshFooterView->setScrollView(m_tableView);
-    }
-    if (!m_refreshHeaderView) {
-        const Rect table = m_tableView->bounds();
-        m_refreshHeaderView =
-            RefreshTableHeaderView::make({0, -table.size.height, view()->bounds().size.width, table.size.height});
-        m_refreshHeaderView->setDelegate(self);
-        m_tableView->addSubview(m_refreshHeaderView);
-    }
-    m_refreshHeaderView->refreshLastUpdatedDate();
-
-    // The list loader.
-    ensureLoader();
-    m_currentPage = 1;
-    m_totalPage = 1;
-    m_shouldRemindNetIsWrong = true;
+    // The room entry; the lists' footer, header, loader, tab list and no-live picture.
     m_needGotoBkRoom = false;
     m_roomEntry = RoomEntry::make(shared_from_this(), RoomEntry::debateHallOptions());
-
-    // The tab list.
-    loadSwithItemInfo();
-
-    // The no-live picture.
-    m_noLiveBkImageview = ImageView::initWithImage(Image::imageNamed(kNoLiveImage));
-    m_noLiveBkImageview->setFrame({65, 200, 190, 120});
-    m_noLiveBkImageview->setHidden(true);
-    m_tableView->addSubview(m_noLiveBkImageview);
+    m_lists->loadLists();
 
     // The task guide.
     guideStartUpChecks();
@@ -175,9 +134,9 @@ void BriskoViewController::viewWillAppear(bool animated) {
     observe(notification::kEnterHangupRoom, &BriskoViewController::onEnterHangupRoom);
     observe(notification::kQuitHangupRoom, &BriskoViewController::onQuitHangupRoom);
 
-    m_tableView->reloadData();
-    downBriskoAdInfo();
-    if (!m_bkSwitchInfoArray.empty()) reloadShownPages();
+    m_lists->tableView()->reloadData();
+    m_lists->downBriskoAdInfo();
+    if (!m_lists->bkSwitchInfoArray().empty()) m_lists->reloadShownPages();
 
     auto app = AppDelegate::shared();
     if (auto root = app ? app->rootViewController() : nullptr) root->showSScustomTab();
@@ -269,10 +228,6 @@ void BriskoViewController::pushToRoom(const std::shared_ptr<Brisko>& topic) {
     }
     if (!topic->room) return;
     m_roomEntry->pushToRoom(topic->room);
-}
-
-void BriskoViewController::briskoAdViewDidSelectItem(BriskoAdView&, const std::shared_ptr<BriskoAd>& item) {
-    if (item) pushToRoom(item->bkItem);
 }
 
 // The hang-up bar --------------------------------------------------------------------------------

@@ -2,70 +2,40 @@
 // The debate hall: debate topics by tab, two to a row, under a pager of ads. A live topic is
 // entered through the shared room entry; a topic that is over opens the past-debate screen.
 // The screen also answers the hang-up bar and runs the new-user task guide, which ends in
-// the guide's debate room.
+// the guide's debate room. The tabs, topic lists, ads and table are its part BriskoHallLists.
 //
 // Main thread, except the guide's login call (a global queue; the driver reports back on
 // the main thread).
 
 #include "core/login/AutoLoginDelegate.h"
 #include "core/session/UserStatusDelegate.h"
-#include "debate/models/BKRoomListDelegates.h"
-#include "debate/views/BriskoAdViewDelegate.h"
-#include "debate/views/BriskoCellViewDelegate.h"
-#include "platform/foundation/Value.h"
-#include "platform/http/Http.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/RefreshFooterViewDelegate.h"
-#include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
-#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/guide/NewTaskViewControllerDelegate.h"
 #include "shell/guide/UserGuidePopViewDelegate.h"
-#include "shell/views/BriskoSwitchViewDelegate.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace platform {
 struct Notification;
 }
 
-namespace platform::ui {
-class RefreshFooterView;
-class RefreshTableHeaderView;
-class TableView;
-}  // namespace platform::ui
-
 namespace platform::services {
 class AdBannerView;
 }  // namespace platform::services
-namespace platform::ui {
-class ImageView;
-}  // namespace platform::ui
 
-class BKRoomListPage;
 class Brisko;
-class BriskoAd;
-class BriskoSwitchView;
-class Room;
+class BriskoHallLists;
 class RoomEntry;
 
 class BriskoViewController : public platform::ui::ViewController,
-                             public BriskoAdViewDelegate,
-                             public BriskoCellViewDelegate,
-                             public BriskoSwitchViewDelegate,
-                             public BKRoomListPageDelegate,
                              public UserStatusDelegate,
                              public AutoLoginDelegate,
                              public platform::ui::AlertViewDelegate,
-                             public platform::ui::TableViewDataSource,
-                             public platform::ui::TableViewDelegate,
-                             public platform::ui::RefreshTableHeaderViewDelegate,
-                             public platform::ui::RefreshFooterViewDelegate,
                              public NewTaskViewControllerDelegate,
                              public UserGuidePopViewDelegate {
 public:
@@ -114,22 +84,11 @@ public:
     }
     std::string className() const override { return "BriskoViewController"; }
 
-    // Tabs, lists and ads.
-    void loadSwithItemInfo();
-    void loadSwithItemView();
-    void loadRoomList();
-    void switchButtonClick(int index) override;
-    void pulltoRefresh();
-    void loadMoreDate();
-    void downBriskoAdInfo();
-    void loadBKRoomListDidReceiveJsonData(BKRoomListPage& loader, const std::string& text) override;
-    void loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& loader,
-                                                  const std::optional<std::string>& error) override;
-    void loadBKRoomListDidFailWithError(BKRoomListPage& loader, const std::optional<std::string>& error) override;
+    // The tabs, topic lists, ads and table.
+    BriskoHallLists& lists() const { return *m_lists; }
 
     // Opening topics and the other screens.
-    void pushToRoom(const std::shared_ptr<Brisko>& topic) override;
-    void briskoAdViewDidSelectItem(BriskoAdView& pager, const std::shared_ptr<BriskoAd>& item) override;
+    void pushToRoom(const std::shared_ptr<Brisko>& topic);
     void searchAction();
     void search();
     void personal() {}
@@ -149,7 +108,7 @@ public:
     void loadBaseDataFromConfigXmlFinish(bool finished) override;
 
     // The task guide.
-    void goToNewTaskView() override;
+    void goToNewTaskView();
     void goFinishBtnClick() override;
     void popViewCancelBtnClick() override;
     void guideViewWillHidden() override;
@@ -163,38 +122,16 @@ public:
 
     void alertViewClickedButtonAtIndex(platform::ui::AlertView& alert, int index) override;
 
-    // The table.
-    int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
-                                            const platform::ui::IndexPath& indexPath) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
-        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    void scrollViewDidScroll(platform::ui::ScrollView& scrollView) override;
-    void scrollViewDidEndDraggingWillDecelerate(platform::ui::ScrollView& scrollView, bool decelerate) override;
-    void refreshTableHeaderDidTriggerRefresh(platform::ui::RefreshTableHeaderView& view) override;
-    bool refreshTableHeaderDataSourceIsLoading(platform::ui::RefreshTableHeaderView& view) override;
-    std::optional<platform::WallTime> refreshTableHeaderDataSourceLastUpdated(
-        platform::ui::RefreshTableHeaderView& view) override;
-    void refreshViewBeginRefreshing(platform::ui::RefreshFooterView& footer) override;
-
-    const std::vector<std::shared_ptr<Room>>& roomArray() const { return m_roomArray; }
-    const std::vector<std::shared_ptr<BriskoAd>>& adArray() const { return m_adArray; }
-    const std::vector<platform::Value>& bkSwitchInfoArray() const { return m_bkSwitchInfoArray; }
-    const std::string& currentRadioTypeID() const { return m_currentRadioTypeID; }
-    int32_t currentPage() const { return m_currentPage; }
-    int32_t totalPage() const { return m_totalPage; }
-    bool shouldRemindNetIsWrong() const { return m_shouldRemindNetIsWrong; }
-    bool needGotoBkRoom() const { return m_needGotoBkRoom; }
-    const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<BriskoSwitchView>& bkSwitchView() const { return m_bkSwitchView; }
-    const std::shared_ptr<platform::ui::ImageView>& noLiveBkImageview() const { return m_noLiveBkImageview; }
-    const std::shared_ptr<platform::ui::RefreshTableHeaderView>& refreshHeaderView() const {
-        return m_refreshHeaderView;
+    // For the parts: a part's own shared handle, which shares the screen's life so that the
+    // part's delegates and callbacks end with the screen.
+    template <class Part>
+    std::shared_ptr<Part> share(Part& part) {
+        return std::shared_ptr<Part>(shared_from_this(), &part);
     }
-    const std::shared_ptr<platform::ui::RefreshFooterView>& refreshFooterView() const { return m_refreshFooterView; }
+
+    bool needGotoBkRoom() const { return m_needGotoBkRoom; }
     const std::shared_ptr<platform::services::AdBannerView>& bannerView() const { return m_bannerView; }
     const std::shared_ptr<RoomEntry>& roomEntry() const { return m_roomEntry; }
-    const std::shared_ptr<BKRoomListPage>& roomListLoader() const { return m_roomlist; }
     // The online-users panel of the room being entered.
     std::shared_ptr<platform::ui::ViewController> onUsers() const;
 
@@ -206,36 +143,12 @@ private:
     void onEnterHangupRoom(const platform::Notification&);
     void onQuitHangupRoom(const platform::Notification&);
     void onShowNewTask(const platform::Notification&);
-
-    // `reply` read on the HTTP client's worker.
-    void tabListReply(bool ok, platform::http::JsonReply reply, const std::string& error);
-    void adReply(bool ok, platform::http::JsonReply reply, const std::string& error);
-    void ensureLoader();
-    // Every page shown again in one request (at least one page).
-    void reloadShownPages();
-    void finishRefreshControls();
     void guideStartUpChecks();
     void loadAdMobBannerView();
     void hideBarsForPush();
-    static std::shared_ptr<Room> copyOf(const Room& room);
 
-    std::vector<std::shared_ptr<Room>> m_roomArray;
-    std::shared_ptr<BKRoomListPage> m_roomlist;
     std::shared_ptr<RoomEntry> m_roomEntry;
-    std::shared_ptr<platform::ui::RefreshTableHeaderView> m_refreshHeaderView;
-    std::shared_ptr<platform::ui::RefreshFooterView> m_refreshFooterView;
-    int32_t m_currentPage = 1;
-    int32_t m_totalPage = 1;
-    bool m_needRemoveRoomListData = false;
-    bool m_shouldRemindNetIsWrong = true;
-    std::shared_ptr<BriskoSwitchView> m_bkSwitchView;
-    std::string m_currentRadioTypeID = "1";
     bool m_needGotoBkRoom = false;
-    std::shared_ptr<platform::ui::TableView> m_tableView;
-    std::vector<std::shared_ptr<BriskoAd>> m_adArray;
-    std::shared_ptr<platform::ui::ImageView> m_noLiveBkImageview;
-    std::vector<platform::Value> m_bkSwitchInfoArray;
     std::shared_ptr<platform::services::AdBannerView> m_bannerView;
-    std::shared_ptr<void> m_tabListCall;
-    std::shared_ptr<void> m_adCall;
+    std::unique_ptr<BriskoHallLists> m_lists;
 };

@@ -2,6 +2,8 @@
 // the pop-up's and the task screen's answers, the login with a new account, and the entry
 // into the guide's debate room.
 #include "debate/hall/BriskoViewController.h"
+
+#include "debate/hall/BriskoHallLists.h"
 #include "platform/ui/lists/TableView.h"
 
 #include "core/login/AutoLogin.h"
@@ -74,7 +76,7 @@ void BriskoViewController::goFinishBtnClick() {
     task->showGuide();
 }
 
-void BriskoViewController::popViewCancelBtnClick() { m_tableView->reloadData(); }
+void BriskoViewController::popViewCancelBtnClick() { m_lists->tableView()->reloadData(); }
 
 void BriskoViewController::guideViewWillHidden() {
     Application::sharedApplication().setStatusBarHidden(false, false);
@@ -87,7 +89,7 @@ void BriskoViewController::guideViewWillHidden() {
 
 void BriskoViewController::guideViewDidHidden() {}
 
-void BriskoViewController::guideViewBack() { m_tableView->reloadData(); }
+void BriskoViewController::guideViewBack() { m_lists->tableView()->reloadData(); }
 
 void BriskoViewController::newTaskFinishedWithGoToBkRoom() {
     custom::showLevelUpView(*this);
@@ -100,7 +102,7 @@ void BriskoViewController::newTaskFinishedWithGoToBkRoom() {
 }
 
 void BriskoViewController::newTaskFinishedWithNewUserNamePwd(const std::string& userName, const std::string& pwd) {
-    m_tableView->reloadData();
+    m_lists->tableView()->reloadData();
     custom::addProgressingViewToNavigationViewWithMessage(*this, "登录中...12");
     // The delegate is set here, so that the worker queue never holds the screen (a screen is
     // released on the main thread only).
@@ -112,9 +114,9 @@ void BriskoViewController::newTaskFinishedWithNewUserNamePwd(const std::string& 
 }
 
 void BriskoViewController::deleyGoToRoom() {
-    m_tableView->reloadData();
+    m_lists->tableView()->reloadData();
     std::shared_ptr<Room> guideRoom;
-    for (const auto& room : m_roomArray) {
+    for (const auto& room : m_lists->roomArray()) {
         if (room && room->roomId() == kGuideRoomId) {
             guideRoom = room;
             break;

@@ -4,14 +4,14 @@
 // application window for text comments and hold-to-talk voice comments. The past-debate
 // screen embeds its view under the tab strip, gives it the topic and the area, and shows or
 // hides the input bar with its own view. The two screens pause each other's sound through
-// notifications. Main thread; the recording's worker threads hand back to it.
+// notifications. The input bar with text and voice comments is its part BriskoHisCommentInput.
+// Main thread; the recording's worker threads hand back to it.
 
 #include "core/web/PRequestDeletegate.h"
 #include "debate/history/BriskoHisCommentViewControllerDelegate.h"
 #include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/controls/TextViewDelegate.h"
 #include "platform/ui/lists/RefreshTableHeaderViewDelegate.h"
 #include "platform/ui/lists/TableViewDelegates.h"
 
@@ -23,15 +23,11 @@
 class Brisko;
 class BriskoChatMessage;
 class BriskoVoiceButton;
-class BriskoVoiceRecording;
-class NotiView;
+class BriskoHisCommentInput;
 class PRequest;
 class ReplyEnvelope;
 class VoiceBubblePlayer;
 
-namespace platform {
-class Timer;
-}
 namespace platform::media {
 class AudioPlayer;
 }
@@ -41,6 +37,7 @@ class ImageView;
 class RefreshTableHeaderView;
 class TableView;
 class TextView;
+class View;
 }  // namespace platform::ui
 
 class BriskoHisCommentViewController : public platform::ui::ViewController,
@@ -48,7 +45,6 @@ class BriskoHisCommentViewController : public platform::ui::ViewController,
                                        public platform::ui::TableViewDataSource,
                                        public platform::ui::TableViewDelegate,
                                        public platform::ui::RefreshTableHeaderViewDelegate,
-                                       public platform::ui::TextViewDelegate,
                                        public BriskoVoiceButtonDelegate {
 public:
     static constexpr int kPageSize = 20;
@@ -80,15 +76,11 @@ public:
     void setVFrame(const platform::ui::Rect& frame);
     const platform::ui::Rect& vFrame() const { return m_vFrame; }
 
-    // The input bar (in the application window) and its controls.
-    const std::shared_ptr<platform::ui::TextView>& inputTextView() const { return m_inputTextView; }
-    const std::shared_ptr<platform::ui::View>& toolbarView() const { return m_toolbarView; }
-    const std::shared_ptr<platform::ui::Button>& voiceButton() const { return m_voiceButton; }
-    const std::shared_ptr<platform::ui::Button>& speakButton() const { return m_speakButton; }
-    const std::shared_ptr<platform::ui::Button>& sendButton() const { return m_sendButton; }
-
-    // The signature of an add request over its values in order.
-    static std::string addSign(const std::vector<std::string>& values);
+    // The input bar (in the application window), with text and voice comments; its text view
+    // and the bar itself, for the past-debate screen.
+    BriskoHisCommentInput& input() const { return *m_input; }
+    const std::shared_ptr<platform::ui::TextView>& inputTextView() const;
+    const std::shared_ptr<platform::ui::View>& toolbarView() const;
 
     // The list.
     void requestList(bool withPage, int page);
@@ -100,28 +92,13 @@ public:
         platform::ui::RefreshTableHeaderView& view) override;
     void toTopBtnAction();
 
-    // The input bar.
-    void onTalkClick();
-    void sendMessageClick();
-    void keyboardWillShow(double height);
-    void keyboardWillHide();
-    void textViewDidBeginEditing(platform::ui::TextView& view) override;
-    bool textViewShouldChangeTextInRangeReplacementText(platform::ui::TextView& view, platform::ui::Range range,
-                                                        const std::string& text) override;
-
-    // Voice comments: press and release of the hold-to-talk button, the conversion's end.
-    void onSpeakDown();
-    void onSpeakUp();
-    void convertMp3Finish(bool ok);
-    void audioRecorderDidStop();
-    const std::shared_ptr<BriskoVoiceRecording>& voiceRecording() const { return m_voiceRecording; }
-    const std::shared_ptr<NotiView>& notiView() const { return m_notiView; }
-
     // Playback.
     void didClickVoiceButton(BriskoVoiceButton& button) override;
     void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
     void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
     void stopBkComAVPlayer();
+    // The comment that plays falls silent before a recording starts.
+    void silenceForRecording();
     std::shared_ptr<BriskoVoiceButton> curVoiceButton() const;
     const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const;
 
@@ -140,8 +117,6 @@ public:
     int totalPage() const { return m_totalPage; }
     // List replies dropped because a later request had been made.
     size_t droppedListReplies() const { return m_droppedReplies; }
-    bool isSelTalk() const { return m_bSelTalk; }
-    double keyBoardHeight() const { return m_keyBoardHeight; }
     const std::shared_ptr<platform::ui::TableView>& commentTableView() const { return m_commentTableView; }
     const std::shared_ptr<platform::ui::ImageView>& noCommentImageView() const { return m_noCommentImageView; }
     const std::shared_ptr<platform::ui::Button>& toTopBtn() const { return m_toTopBtn; }
@@ -149,26 +124,22 @@ public:
         return m_refreshHeaderView;
     }
 
+    // For the input bar: the list asked for again from the newest comment (after one was
+    // added), and a part's own shared handle, which shares the page's life so that the part's
+    // delegates and callbacks end with it.
+    void reloadNewest();
+    template <class Part>
+    std::shared_ptr<Part> share(Part& part) {
+        return std::shared_ptr<Part>(shared_from_this(), &part);
+    }
+
 private:
     std::weak_ptr<BriskoHisCommentViewController> weakSelf();
-    void loadToolBarView();
-    void moveBar(double keyboardHeight);
     void handleList(const ReplyEnvelope& reply);
     void listFailed();
     void endHeaderLoading();
-    void postAdd(const std::string& voiceUrl, int seconds, const std::string& voiceText);
-    void addReplied(bool ok, const std::optional<platform::Value>& reply);
-    void hideProgress();
-    void loadNotiView();
-    void removeNotiView();
-    void stopMeter();
-    void timerUpdate();
-    void sendVoice();
-    void upSoundToWebServer();
-    void uploadFinished(int status, const std::optional<platform::Value>& reply);
     std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
     double rowHeight(const BriskoChatMessage& message);
-    void showAlert(const std::string& title, const std::string& message);
 
     std::shared_ptr<Brisko> m_bkItem;
     std::weak_ptr<BriskoHisCommentViewControllerDelegate> m_delegate;
@@ -178,12 +149,6 @@ private:
     std::shared_ptr<platform::ui::ImageView> m_noCommentImageView;
     std::shared_ptr<platform::ui::Button> m_toTopBtn;
     std::shared_ptr<platform::ui::RefreshTableHeaderView> m_refreshHeaderView;
-    std::shared_ptr<platform::ui::View> m_toolbarView;
-    std::shared_ptr<platform::ui::ImageView> m_toolbarBgView;
-    std::shared_ptr<platform::ui::Button> m_voiceButton;
-    std::shared_ptr<platform::ui::Button> m_speakButton;
-    std::shared_ptr<platform::ui::TextView> m_inputTextView;
-    std::shared_ptr<platform::ui::Button> m_sendButton;
 
     std::vector<std::shared_ptr<BriskoChatMessage>> m_commentArray;
     std::vector<std::shared_ptr<platform::ui::View>> m_voiceBtnArray;
@@ -196,18 +161,7 @@ private:
     // The latest list request; replies of earlier ones are ignored.
     std::shared_ptr<PRequest> m_prRequest;
     size_t m_droppedReplies = 0;
-    platform::http::CallPtr m_addCall;
-    bool m_progressShown = false;
-
-    std::shared_ptr<BriskoVoiceRecording> m_voiceRecording;
-    std::shared_ptr<platform::Timer> m_timer;
-    std::shared_ptr<NotiView> m_notiView;
-    std::shared_ptr<BriskoChatMessage> m_tempVoice;
-    std::vector<platform::http::CallPtr> m_uploads;
-    bool m_pressed = false;
-    int m_powerLevel = 1;
 
     std::shared_ptr<VoiceBubblePlayer> m_voice;
-    bool m_bSelTalk = false;
-    double m_keyBoardHeight = 0;
+    std::unique_ptr<BriskoHisCommentInput> m_input;
 };

@@ -12,21 +12,17 @@
 #include "core/web/ServiceKeys.h"
 #include "debate/DebateNotifications.h"
 #include "debate/history/BriskoHisCommentViewController.h"
+#include "debate/history/BriskoHistoryList.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoAdView.h"
-#include "debate/views/BriskoVoiceButton.h"
-#include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Md5.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
-#include "platform/http/RequestQueue.h"
-#include "platform/media/AudioPlayer.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/AudioStreamer.h"
 #include "platform/media/MoviePlayerController.h"
@@ -37,7 +33,6 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/TextView.h"
 #include "platform/ui/controls/WebImageView.h"
-#include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/TableView.h"
 #include "platform/ui/views/Image.h"
 #include "shell/AppDelegate.h"
@@ -74,7 +69,7 @@ std::shared_ptr<BriskoHistoryController> BriskoHistoryController::make() {
     return std::make_shared<BriskoHistoryController>();
 }
 
-BriskoHistoryController::BriskoHistoryController() : m_voice(makeVoicePlayer()) {}
+BriskoHistoryController::BriskoHistoryController() : m_list(std::make_unique<BriskoHistoryList>(*this)) {}
 
 BriskoHistoryController::~BriskoHistoryController() {
     center().removeObserversOf(this);
@@ -82,28 +77,14 @@ BriskoHistoryController::~BriskoHistoryController() {
         m_moviePlayer->stop();
         m_moviePlayer.reset();
     }
-    if (m_briskoSliderTimer) m_briskoSliderTimer->invalidate();
-    if (m_networkQueue) {
-        m_networkQueue->setOnEmpty(nullptr);
-        m_networkQueue->cancelAll();
-    }
-    if (m_streamer) m_streamer->stop();
-    if (m_prRequest) m_prRequest->disconnect();
     if (m_adCall) m_adCall->cancel();
     if (m_playCountCall) m_playCountCall->cancel();
-    if (m_footer) m_footer->free();
     if (m_audioPlayer) m_audioPlayer->stop();
     platform::RunLoop::main().cancelPerforms(this);
 }
 
 std::weak_ptr<BriskoHistoryController> BriskoHistoryController::weakSelf() {
     return std::static_pointer_cast<BriskoHistoryController>(shared_from_this());
-}
-
-std::shared_ptr<BriskoVoiceButton> BriskoHistoryController::curVoiceButton() const { return m_voice->current(); }
-
-const std::shared_ptr<platform::media::AudioPlayer>& BriskoHistoryController::voicePlayer() const {
-    return m_voice->audioPlayer();
 }
 
 void BriskoHistoryController::setBkItem(std::shared_ptr<Brisko> item) {
@@ -143,11 +124,7 @@ void BriskoHistoryController::viewDidLoad() {
     // The post list, the comment page in the same place, the observers, back-to-top, footer.
     const double height = std::max(0.0, root->bounds().size.height - kListTop);
     const Rect listFrame{0, kListTop, kWidth, height};
-    m_tableView = TableView::make(listFrame);
-    m_tableView->setDataSource(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
-    m_tableView->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
-    m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    root->addSubview(m_tableView);
+    m_list->loadTable(*root, listFrame);
     m_bkHisCommentVC->setVFrame(listFrame);
     center().addObserver(notification::kBkHisStartPlay, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->bkHisStartPlay();
@@ -158,22 +135,9 @@ void BriskoHistoryController::viewDidLoad() {
     center().addObserver(notification::kStartComment, this, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->startComment();
     });
-    // At the lower right of the list area.
-    m_toTopBtn = Button::make({kWidth - 54, listFrame.origin.y + height - 54, 44, 44});
-    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
-    m_toTopBtn->setHidden(true);
-    m_toTopBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<Control>&) {
-            if (auto self = weak.lock()) self->scrollToTop();
-        },
-        ControlEvent::TouchUpInside);
     root->addSubview(m_bkHisCommentVC->view());
     m_bkHisCommentVC->view()->setHidden(true);
-    root->addSubview(m_toTopBtn);
-    m_footer = RefreshFooterView::make();
-    m_footer->setDelegate(std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
-    m_footer->setScrollView(m_tableView);
+    m_list->loadOverlays(*root);
 
     // The cover picture and the tab strip.
     m_bkImageView = WebImageView::make({0, 0, kWidth, kCoverHeight});
@@ -239,6 +203,11 @@ void BriskoHistoryController::buildTitleView() {
     navigationItem().setTitleView(titleView);
 }
 
+void BriskoHistoryController::showBkDate(std::string date) {
+    m_bkDate = std::move(date);
+    updateSubtitle();
+}
+
 void BriskoHistoryController::updateSubtitle() {
     m_smallTitleLabel->setText(fmt::format("{} 播放:{}", m_bkDate, m_playNum));
 }
@@ -276,7 +245,7 @@ void BriskoHistoryController::chooseCover() {
         }
     }
     showProgress();
-    requestVoiceList(withPage, 1);
+    m_list->requestVoiceList(withPage, 1);
 }
 
 void BriskoHistoryController::showAudioCover() {
@@ -357,7 +326,7 @@ void BriskoHistoryController::showVideoCover() {
     m_moviePlayer->setAllowsAirPlay(true);
     m_moviePlayer->setControlStyle(MoviePlayerController::ControlStyle::Embedded);
     m_moviePlayer->setMovieSourceType(MoviePlayerController::SourceType::Streaming);
-    startSliderTimer();
+    m_list->startSliderTimer();
     auto weak = weakSelf();
     const void* sender = m_moviePlayer.get();
     center().addObserver(MoviePlayerController::PlaybackDidFinishNotification, sender, this,
@@ -396,12 +365,12 @@ void BriskoHistoryController::movieFinished(const platform::Notification& n) {
     const int reason = n.userInfo[MoviePlayerController::FinishReasonKey].intValue();
     if (reason == static_cast<int>(MoviePlayerController::FinishReason::PlaybackEnded)) {
         player->setInitialPlaybackTime(-1);
-        stopSliderTimer();
-        auto table = m_tableView;
+        m_list->stopSliderTimer();
+        auto table = m_list->tableView();
         View::animateWithDurationAnimations(1.0, [table] { table->setContentOffset({0, 0}); });
-        startSliderTimer();
+        m_list->startSliderTimer();
     } else if (reason == static_cast<int>(MoviePlayerController::FinishReason::PlaybackError)) {
-        stopSliderTimer();
+        m_list->stopSliderTimer();
         destroyMoviePlayer();
     }
 }
@@ -416,7 +385,7 @@ void BriskoHistoryController::destroyMoviePlayer() {
           MoviePlayerController::LoadStateDidChangeNotification, MoviePlayerController::WillEnterFullscreenNotification,
           MoviePlayerController::WillExitFullscreenNotification})
         center().removeObserversOf(this, name);
-    stopSliderTimer();
+    m_list->stopSliderTimer();
     m_moviePlayer->stop();
     m_moviePlayer->view()->removeFromSuperview();
     m_moviePlayer.reset();
@@ -490,14 +459,16 @@ void BriskoHistoryController::sendPlayCount(const char* action) {
 
 void BriskoHistoryController::switchButtonClick(int index) {
     if (index == 1) {
-        m_tableView->setHidden(true);
+        m_list->tableView()->setHidden(true);
         m_bkHisCommentVC->view()->setHidden(false);
     } else if (index == 0) {
-        m_tableView->setHidden(false);
+        m_list->tableView()->setHidden(false);
         m_bkHisCommentVC->view()->setHidden(true);
         m_bkHisCommentVC->inputTextView()->resignFirstResponder();
     }
 }
+
+void BriskoHistoryController::stopBkHisAVPlayer() { m_list->stopBkHisAVPlayer(); }
 
 void BriskoHistoryController::startComment() {
     if (m_bkHisSwithView) m_bkHisSwithView->switchIndex(1);
@@ -544,8 +515,8 @@ void BriskoHistoryController::viewWillAppear(bool) {
 }
 
 void BriskoHistoryController::viewWillDisappear(bool) {
-    destroyStreamer();
-    stopSliderTimer();
+    m_list->destroyStreamer();
+    m_list->stopSliderTimer();
     if (m_bkHisCommentVC) m_bkHisCommentVC->toolbarView()->setHidden(true);
 }
 

@@ -2,66 +2,47 @@
 // The replay of a debate topic that is over: a cover (picture, ad pager, recorded audio or
 // recorded video) over a two-tab strip, under which lie the topic's recorded voice posts
 // and, on the second tab, its comment page. It keeps the topic's play count, reports how
-// long the user stayed, follows a recorded video through its history index, and plays one
-// voice post at a time. Main thread; download completions are moved to it.
+// long the user stayed, and pauses the cover while a voice post sounds. The post list, its
+// voice posts and the following of a recorded video are its part BriskoHistoryList. Main
+// thread; download completions are moved to it.
 //
 //   auto screen = BriskoHistoryController::make();
 //   screen->setBkItem(topic);
 //   screen->setHidesBottomBarWhenPushed(true);
 //   navigation->pushViewControllerAnimated(screen, true);
 
-#include "core/web/PRequestDeletegate.h"
 #include "debate/IBriskoHistoryController.h"
 #include "debate/history/BriskoHisCommentViewControllerDelegate.h"
-#include "debate/views/BriskoVoiceButtonDelegate.h"
 #include "debate/voice/VoiceBubblePlayer.h"
 #include "platform/http/Http.h"
 #include "platform/ui/controllers/ViewController.h"
-#include "platform/ui/lists/RefreshFooterViewDelegate.h"
-#include "platform/ui/lists/TableViewDelegates.h"
 #include "shell/views/BriskoSwitchViewDelegate.h"
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
 struct Notification;
-class Timer;
 }  // namespace platform
-namespace platform::http {
-class RequestQueue;
-}
 namespace platform::media {
-class AudioPlayer;
 class AudioStreamer;
 class MoviePlayerController;
 }  // namespace platform::media
 namespace platform::ui {
 class Button;
 class Label;
-class RefreshFooterView;
-class TableView;
 class WebImageView;
 }  // namespace platform::ui
 
 class Brisko;
 class BriskoAdView;
-class BriskoChatMessage;
 class BriskoHisCommentViewController;
+class BriskoHistoryList;
 class BriskoHistoryXMLParser;
 class BriskoSwitchView;
-class BriskoVoiceButton;
-class PRequest;
-class ReplyEnvelope;
 
 class BriskoHistoryController : public platform::ui::ViewController,
-                                public PRequestDeletegate,
-                                public platform::ui::TableViewDataSource,
-                                public platform::ui::TableViewDelegate,
-                                public platform::ui::RefreshFooterViewDelegate,
-                                public BriskoVoiceButtonDelegate,
                                 public BriskoSwitchViewDelegate,
                                 public BriskoHisCommentViewControllerDelegate,
                                 public IBriskoHistoryController {
@@ -95,8 +76,6 @@ public:
 
     // The signature of the play-count requests for a topic id.
     static std::string playCountSign(const std::string& topicId);
-    // Width and x of a voice bubble of `seconds` by an own post or another's.
-    static platform::ui::Rect bubbleFrame(int32_t seconds, bool own);
 
     // Cover and screen.
     void playAudio();
@@ -107,27 +86,9 @@ public:
     void startComment();
     void switchButtonClick(int index) override;
 
-    // The list.
-    void requestVoiceList(bool withPage, int page);
-    void requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) override;
-    void requestDidFailWithError(PRequest& request, const std::string& error) override;
-    void refreshViewBeginRefreshing(platform::ui::RefreshFooterView& view) override;
+    // The post list, its voice posts and the video follow.
+    BriskoHistoryList& list() const { return *m_list; }
     void stopBkHisAVPlayer();
-    // One tick of the video follow.
-    void briskoSliderTimerTick();
-
-    // Voice bubbles.
-    void didClickVoiceButton(BriskoVoiceButton& button) override;
-    void voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton& button, bool flag) override;
-    void voiceButtonPlaybackDidFail(BriskoVoiceButton& button) override;
-
-    // TableViewDataSource / TableViewDelegate
-    int tableViewNumberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
-    std::shared_ptr<platform::ui::TableViewCell> tableViewCellForRowAtIndexPath(
-        platform::ui::TableView& tableView, const platform::ui::IndexPath& indexPath) override;
-    double tableViewHeightForRowAtIndexPath(platform::ui::TableView& tableView,
-                                            const platform::ui::IndexPath& indexPath) override;
-    void scrollViewWillBeginDragging(platform::ui::ScrollView& scrollView) override;
 
     // State, for the screens around it and for tests.
     int64_t gzUid() const { return m_gzUid; }
@@ -145,29 +106,16 @@ public:
     const std::shared_ptr<platform::media::MoviePlayerController>& moviePlayer() const { return m_moviePlayer; }
     const std::shared_ptr<BriskoHistoryXMLParser>& xmlParser() const { return m_xmlParser; }
     const std::shared_ptr<platform::ui::Button>& reportButton() const { return m_reportButton; }
-    const std::shared_ptr<platform::ui::Button>& toTopBtn() const { return m_toTopBtn; }
-    const std::shared_ptr<platform::ui::TableView>& tableView() const { return m_tableView; }
-    const std::shared_ptr<platform::ui::RefreshFooterView>& refreshFooter() const { return m_footer; }
     bool isPoped() const { return m_isPoped; }
 
-    const std::vector<std::shared_ptr<BriskoChatMessage>>& wholeChatArray() const { return m_wholeChatArray; }
-    const std::vector<std::shared_ptr<platform::ui::View>>& allVoiceBtnArray() const { return m_allVoiceBtnArray; }
-    int currentPageIndex() const { return m_currentPageIndex; }
-    int totalNumber() const { return m_totalNumber; }
-    size_t lastVoiceNumber() const { return m_lastVoiceNumber; }
-    int currentMinutes() const { return m_currentMinutes; }
-    std::shared_ptr<BriskoVoiceButton> curVoiceButton() const;
-    const std::shared_ptr<platform::media::AudioPlayer>& voicePlayer() const;
-    const std::shared_ptr<platform::media::AudioStreamer>& streamer() const { return m_streamer; }
-    const std::unique_ptr<platform::http::RequestQueue>& networkQueue() const { return m_networkQueue; }
-    bool isFirstVoice() const { return m_isFirstVoice; }
-    bool isVoicePaly() const { return m_isVoicePaly; }
-    int currentMovieBkIndex() const { return m_currentMovieBkIndex; }
-    const std::shared_ptr<platform::Timer>& briskoSliderTimer() const { return m_briskoSliderTimer; }
-    // A voice download started by a touch is running.
-    bool isVoiceDownloading() const { return m_voice->isDownloading(); }
-    // Pre-downloads finished with data since creation.
-    size_t preDownloadedCount() const { return m_preDownloaded; }
+    // For the list: the subtitle's day, the progress indicator's end, and a part's own shared
+    // handle, which shares the screen's life so that its delegates and callbacks end with it.
+    void showBkDate(std::string date);
+    void hideProgress();
+    template <class Part>
+    std::shared_ptr<Part> share(Part& part) {
+        return std::shared_ptr<Part>(shared_from_this(), &part);
+    }
 
 private:
     std::weak_ptr<BriskoHistoryController> weakSelf();
@@ -182,20 +130,6 @@ private:
     void sendPlayCount(const char* action);
     void updateSubtitle();
     void showProgress();
-    void hideProgress();
-
-    void handleVoiceList(const ReplyEnvelope& reply);
-    void startPreDownload();
-    std::shared_ptr<VoiceBubblePlayer> makeVoicePlayer();
-    // The first post heard on the screen streams from its address; true when the touch was its.
-    bool streamFirstVoice(const std::shared_ptr<BriskoVoiceButton>& bubble);
-    void streamerStateChanged();
-    void destroyStreamer();
-    void startSliderTimer();
-    void stopSliderTimer();
-    void showToTop();
-    void scrollToTop();
-    double rowHeight(const BriskoChatMessage& message);
 
     std::shared_ptr<Brisko> m_bkItem;
     int64_t m_gzUid = 0;
@@ -217,28 +151,8 @@ private:
     bool m_videoIsPlayingWhenBkStartPlay = false;
     bool m_isPoped = false;
     std::shared_ptr<platform::ui::Button> m_reportButton;
-    std::shared_ptr<platform::ui::Button> m_toTopBtn;
     platform::http::CallPtr m_adCall;
     platform::http::CallPtr m_playCountCall;
-
-    std::shared_ptr<platform::ui::TableView> m_tableView;
-    std::shared_ptr<platform::ui::RefreshFooterView> m_footer;
-    std::vector<std::shared_ptr<BriskoChatMessage>> m_wholeChatArray;
-    std::vector<std::shared_ptr<platform::ui::View>> m_allVoiceBtnArray;
-    std::unordered_map<const BriskoChatMessage*, double> m_heights;
-    int m_currentPageIndex = 0;
-    int m_totalNumber = 0;
-    size_t m_lastVoiceNumber = 0;
-    int m_currentMinutes = -1;
-    std::shared_ptr<VoiceBubblePlayer> m_voice;
-    std::shared_ptr<platform::media::AudioStreamer> m_streamer;
-    std::unique_ptr<platform::http::RequestQueue> m_networkQueue;
-    std::vector<platform::http::CallPtr> m_preDownloads;
-    size_t m_preDownloaded = 0;
-    bool m_isFirstVoice = true;
-    bool m_isVoicePaly = false;
-    int m_currentMovieBkIndex = -1;
-    std::shared_ptr<platform::Timer> m_briskoSliderTimer;
-    std::shared_ptr<PRequest> m_prRequest;
     bool m_progressShown = false;
+    std::unique_ptr<BriskoHistoryList> m_list;
 };

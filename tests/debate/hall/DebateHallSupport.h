@@ -15,6 +15,7 @@
 #include "core/models/Room.h"
 #include "core/web/PRequest.h"
 #include "debate/IBriskoHistoryController.h"
+#include "debate/hall/BriskoHallLists.h"
 #include "debate/hall/BriskoViewController.h"
 #include "debate/models/BKRoomListPage.h"
 #include "debate/models/Brisko.h"
@@ -151,7 +152,7 @@ struct DebateHallTest : ScreenTest {
     // Waits until list request `n` (counted from 1) was sent and its answer read.
     void waitList(size_t n) {
         ASSERT_TRUE(runUntil([&] {
-            auto loader = hall->roomListLoader();
+            auto loader = hall->lists().roomListLoader();
             return listRequests() >= n && loader && loader->request() && !loader->request()->isConnected();
         }));
         drain();
@@ -229,13 +230,13 @@ struct DebateHallTest : ScreenTest {
 
     std::vector<int32_t> shownStates() const {
         std::vector<int32_t> states;
-        for (const auto& room : hall->roomArray()) states.push_back(room->bkStatus());
+        for (const auto& room : hall->lists().roomArray()) states.push_back(room->bkStatus());
         return states;
     }
 
     // The tile of row `row` (from 1) with `tag`, made by the table's data source.
     std::shared_ptr<BriskoCellView> tile(int row, int tag) {
-        auto table = hall->tableView();
+        auto table = hall->lists().tableView();
         table->scrollToRowAtIndexPathAtScrollPositionAnimated({0, row}, platform::ui::TableViewScrollPosition::Top,
                                                               false);
         auto cell = table->cellForRowAtIndexPath({0, row});

@@ -20,10 +20,10 @@ TEST_F(DebateHallTest, FortyFiveTopicsGiveTwentyThreeRowsTheLastWithItsLeftTileO
     debates.setPageSize(50);
     debates.setTopics(liveTopics(45));
     open();
-    ASSERT_EQ(hall->roomArray().size(), 45u);
-    EXPECT_EQ(hall->tableView()->numberOfRowsInSection(0), 24);
-    EXPECT_EQ(hall->currentPage(), 3);
-    EXPECT_EQ(hall->currentRadioTypeID(), "2");
+    ASSERT_EQ(hall->lists().roomArray().size(), 45u);
+    EXPECT_EQ(hall->lists().tableView()->numberOfRowsInSection(0), 24);
+    EXPECT_EQ(hall->lists().currentPage(), 3);
+    EXPECT_EQ(hall->lists().currentRadioTypeID(), "2");
     EXPECT_EQ(lastListQuery("tpage"), "1");
     EXPECT_EQ(lastListQuery("radioTypeID"), "2");
 
@@ -43,10 +43,10 @@ TEST_F(DebateHallTest, StatesShowLiveThenNotBegunThenOverAndOthersAreDropped) {
     open();
     EXPECT_EQ(shownStates(), (std::vector<int32_t>{2, 2, 5, -1}));
     std::vector<int64_t> rooms;
-    for (const auto& room : hall->roomArray()) rooms.push_back(room->roomId());
+    for (const auto& room : hall->lists().roomArray()) rooms.push_back(room->roomId());
     EXPECT_EQ(rooms, (std::vector<int64_t>{1, 4, 3, 2}));
     // Copies with the topic's fields.
-    const auto& first = hall->roomArray().front();
+    const auto& first = hall->lists().roomArray().front();
     EXPECT_EQ(first->bkTitle(), "辩题1");
     EXPECT_EQ(first->bkMasterId(), 901);
     EXPECT_EQ(first->dxIp(), "1.1.1.1");
@@ -56,45 +56,45 @@ TEST_F(DebateHallTest, AReplyForAnotherTabChangesNothing) {
     debates.setTopics(liveTopics(3));
     debates.setTabs({{"热门", "4"}});
     open();
-    ASSERT_EQ(hall->roomArray().size(), 3u);
+    ASSERT_EQ(hall->lists().roomArray().size(), 3u);
     web.route(kListPath,
               json(peers::ServiceWebPeer::success(R"({"results":[)" + peers::DebateRoutes::topicJson(topic(77, 2)) +
                                                   R"(],"totalNumber":1,"totalPage":1,"radioTypeID":"3"})")));
     appearAgain();
     waitList(2);
     EXPECT_EQ(lastListQuery("radioTypeID"), "4");
-    ASSERT_EQ(hall->roomArray().size(), 3u);
-    EXPECT_EQ(hall->roomArray().front()->roomId(), 20000);
-    EXPECT_EQ(hall->currentPage(), 1);
+    ASSERT_EQ(hall->lists().roomArray().size(), 3u);
+    EXPECT_EQ(hall->lists().roomArray().front()->roomId(), 20000);
+    EXPECT_EQ(hall->lists().currentPage(), 1);
 }
 
 TEST_F(DebateHallTest, ARefusedListEmptiesTheListAndOnTabTwoShowsTheNoLivePicture) {
     debates.setTopics(liveTopics(3));
     open();
-    ASSERT_EQ(hall->roomArray().size(), 3u);
-    EXPECT_TRUE(hall->noLiveBkImageview()->isHidden());
+    ASSERT_EQ(hall->lists().roomArray().size(), 3u);
+    EXPECT_TRUE(hall->lists().noLiveBkImageview()->isHidden());
     web.route(kListPath, json(peers::ServiceWebPeer::envelope("A40004", "没有直播")));
     appearAgain();
     waitList(2);
-    EXPECT_TRUE(hall->roomArray().empty());
-    EXPECT_EQ(hall->tableView()->numberOfRowsInSection(0), 1);
-    EXPECT_FALSE(hall->noLiveBkImageview()->isHidden());
-    EXPECT_EQ(hall->noLiveBkImageview()->frame(), (Rect{65, 200, 190, 120}));
+    EXPECT_TRUE(hall->lists().roomArray().empty());
+    EXPECT_EQ(hall->lists().tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_FALSE(hall->lists().noLiveBkImageview()->isHidden());
+    EXPECT_EQ(hall->lists().noLiveBkImageview()->frame(), (Rect{65, 200, 190, 120}));
 
     // Another tab hides it at once; its refusal empties the list without showing it.
-    ASSERT_TRUE(runUntil([&] { return hall->bkSwitchView() != nullptr; }));
-    EXPECT_TRUE(UiTesting::tap(hall->bkSwitchView()->buttons().at(1)));
-    EXPECT_EQ(hall->currentRadioTypeID(), "4");
-    EXPECT_TRUE(hall->noLiveBkImageview()->isHidden());
+    ASSERT_TRUE(runUntil([&] { return hall->lists().bkSwitchView() != nullptr; }));
+    EXPECT_TRUE(UiTesting::tap(hall->lists().bkSwitchView()->buttons().at(1)));
+    EXPECT_EQ(hall->lists().currentRadioTypeID(), "4");
+    EXPECT_TRUE(hall->lists().noLiveBkImageview()->isHidden());
     waitList(3);
-    EXPECT_TRUE(hall->noLiveBkImageview()->isHidden());
-    EXPECT_TRUE(hall->roomArray().empty());
+    EXPECT_TRUE(hall->lists().noLiveBkImageview()->isHidden());
+    EXPECT_TRUE(hall->lists().roomArray().empty());
 
     // An index past the tabs is ignored.
-    hall->switchButtonClick(2);
+    hall->lists().switchButtonClick(2);
     drain();
     EXPECT_EQ(listRequests(), 3u);
-    EXPECT_EQ(hall->currentRadioTypeID(), "4");
+    EXPECT_EQ(hall->lists().currentRadioTypeID(), "4");
 }
 
 TEST_F(DebateHallTest, AFailedListToastsOnlyBeforeTheFirstAcceptedOne) {
@@ -102,7 +102,7 @@ TEST_F(DebateHallTest, AFailedListToastsOnlyBeforeTheFirstAcceptedOne) {
     web.route(kListPath, json("not json"));
     open();
     EXPECT_EQ(toastTexts(), std::vector<std::string>{BriskoViewController::kLoadFailed});
-    EXPECT_TRUE(hall->shouldRemindNetIsWrong());
+    EXPECT_TRUE(hall->lists().shouldRemindNetIsWrong());
 
     peers::DebateRoutes again(web);
     again.setPageSize(BriskoViewController::kPageSize);
@@ -112,20 +112,20 @@ TEST_F(DebateHallTest, AFailedListToastsOnlyBeforeTheFirstAcceptedOne) {
     UiTesting::findByClass("Toast").front()->removeFromSuperview();
     appearAgain();
     waitList(2);
-    ASSERT_EQ(hall->roomArray().size(), 3u);
-    EXPECT_FALSE(hall->shouldRemindNetIsWrong());
+    ASSERT_EQ(hall->lists().roomArray().size(), 3u);
+    EXPECT_FALSE(hall->lists().shouldRemindNetIsWrong());
 
     web.route(kListPath, json("not json"));
     appearAgain();
     waitList(3);
     EXPECT_TRUE(toastTexts().empty());
-    EXPECT_EQ(hall->roomArray().size(), 3u);
+    EXPECT_EQ(hall->lists().roomArray().size(), 3u);
 }
 
 TEST_F(DebateHallTest, AnEmptyAcceptedListAndTheNextAppearanceAskForOnePage) {
     open();
-    EXPECT_TRUE(hall->roomArray().empty());
-    EXPECT_EQ(hall->currentPage(), 0);
+    EXPECT_TRUE(hall->lists().roomArray().empty());
+    EXPECT_EQ(hall->lists().currentPage(), 0);
     appearAgain();
     waitList(2);
     EXPECT_EQ(lastListQuery("tpage"), "1");
@@ -134,28 +134,28 @@ TEST_F(DebateHallTest, AnEmptyAcceptedListAndTheNextAppearanceAskForOnePage) {
 TEST_F(DebateHallTest, AppearingFetchesEveryShownPageInOneRequestAndLoadMoreStopsAtTheLastPage) {
     debates.setTopics(liveTopics(45));
     open();
-    ASSERT_EQ(hall->roomArray().size(), 20u);
-    EXPECT_EQ(hall->totalPage(), 3);
+    ASSERT_EQ(hall->lists().roomArray().size(), 20u);
+    EXPECT_EQ(hall->lists().totalPage(), 3);
 
-    auto footer = hall->refreshFooterView();
+    auto footer = hall->lists().refreshFooterView();
     footer->beginRefreshing();
     waitList(2);
     EXPECT_EQ(lastListQuery("page"), "2");
-    EXPECT_EQ(hall->roomArray().size(), 40u);
-    EXPECT_EQ(hall->currentPage(), 2);
+    EXPECT_EQ(hall->lists().roomArray().size(), 40u);
+    EXPECT_EQ(hall->lists().currentPage(), 2);
     EXPECT_FALSE(footer->isRefreshing());
 
     appearAgain();
     waitList(3);
     EXPECT_EQ(lastListQuery("tpage"), "2");
     EXPECT_EQ(lastListQuery("page"), "-");
-    EXPECT_EQ(hall->roomArray().size(), 40u);
+    EXPECT_EQ(hall->lists().roomArray().size(), 40u);
 
     footer->beginRefreshing();
     waitList(4);
     EXPECT_EQ(lastListQuery("page"), "3");
-    EXPECT_EQ(hall->roomArray().size(), 45u);
-    EXPECT_EQ(hall->currentPage(), 3);
+    EXPECT_EQ(hall->lists().roomArray().size(), 45u);
+    EXPECT_EQ(hall->lists().currentPage(), 3);
 
     // At the last page nothing is asked; the footer ends half a second later.
     footer->beginRefreshing();
@@ -176,24 +176,24 @@ TEST_F(DebateHallTest, WithoutATabListThereAreNoTopics) {
     appearAgain();
     drain();
     EXPECT_EQ(listRequests(), 0u);
-    EXPECT_FALSE(hall->bkSwitchView());
-    EXPECT_EQ(hall->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_FALSE(hall->lists().bkSwitchView());
+    EXPECT_EQ(hall->lists().tableView()->numberOfRowsInSection(0), 1);
 }
 
 TEST_F(DebateHallTest, PullToRefreshAsksPageOneWithTheAdsAndNothingWithoutNetwork) {
     debates.setTopics(liveTopics(45));
     open();
     const size_t ads = web.requestCount(peers::DebateRoutes::kAdPath);
-    hall->refreshTableHeaderDidTriggerRefresh(*hall->refreshHeaderView());
+    hall->lists().refreshTableHeaderDidTriggerRefresh(*hall->lists().refreshHeaderView());
     advance(0.5);
     waitList(2);
     EXPECT_EQ(lastListQuery("page"), "1");
     EXPECT_TRUE(runUntil([&] { return web.requestCount(peers::DebateRoutes::kAdPath) > ads; }));
 
     platform::Reachability::shared().setStatus(platform::Reachability::Status::NotReachable);
-    hall->refreshTableHeaderDidTriggerRefresh(*hall->refreshHeaderView());
+    hall->lists().refreshTableHeaderDidTriggerRefresh(*hall->lists().refreshHeaderView());
     advance(0.5);
     drain();
     EXPECT_EQ(listRequests(), 2u);
-    EXPECT_EQ(hall->refreshHeaderView()->state(), RefreshTableHeaderView::State::Normal);
+    EXPECT_EQ(hall->lists().refreshHeaderView()->state(), RefreshTableHeaderView::State::Normal);
 }

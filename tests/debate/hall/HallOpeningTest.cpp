@@ -96,13 +96,13 @@ TEST_F(DebateHallTest, AnAdTapOpensItsTopic) {
     ad.message = "广告";
     debates.setAds({ad});
     open();
-    ASSERT_TRUE(runUntil([&] { return hall->adArray().size() == 1; }));
-    auto pager = pagerOf(*hall->tableView());
+    ASSERT_TRUE(runUntil([&] { return hall->lists().adArray().size() == 1; }));
+    auto pager = pagerOf(*hall->lists().tableView());
     ASSERT_TRUE(pager);
     EXPECT_EQ(pager->frame(), (Rect{0, 0, 320, 124}));
-    ASSERT_TRUE(hall->bkSwitchView());
-    EXPECT_EQ(hall->bkSwitchView()->frame(), (Rect{0, 124, 320, 30}));
-    EXPECT_EQ(hall->bkSwitchView()->width(), 110);
+    ASSERT_TRUE(hall->lists().bkSwitchView());
+    EXPECT_EQ(hall->lists().bkSwitchView()->frame(), (Rect{0, 124, 320, 30}));
+    EXPECT_EQ(hall->lists().bkSwitchView()->width(), 110);
     std::shared_ptr<View> adButton;
     for (const auto& child : pager->scrollView()->subviews())
         if (std::dynamic_pointer_cast<Button>(child) && child->tag() == 0) adButton = child;
@@ -122,8 +122,8 @@ TEST_F(DebateHallTest, WithoutAdsThePagerShowsItsStandInAndTheLastRowScrollsInto
     open();
     ASSERT_TRUE(runUntil([&] { return web.requestCount(peers::DebateRoutes::kAdPath) >= 1; }));
     drain();
-    EXPECT_TRUE(hall->adArray().empty());
-    auto pager = pagerOf(*hall->tableView());
+    EXPECT_TRUE(hall->lists().adArray().empty());
+    auto pager = pagerOf(*hall->lists().tableView());
     ASSERT_TRUE(pager);
     std::vector<std::string> pictures;
     for (const auto& child : pager->scrollView()->subviews())
@@ -131,11 +131,11 @@ TEST_F(DebateHallTest, WithoutAdsThePagerShowsItsStandInAndTheLastRowScrollsInto
             pictures.push_back(picture->image()->name() + " " + toString(picture->frame()));
     EXPECT_EQ(pictures, (std::vector<std::string>{"BriskoAdDefault.png {{0, 0}, {320, 124}}"}));
 
-    EXPECT_EQ(hall->tableView()->frame(), hall->view()->bounds());
-    const int last = hall->tableView()->numberOfRowsInSection(0) - 1;
-    hall->tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, last}, TableViewScrollPosition::Bottom,
-                                                                      false);
-    auto row = hall->tableView()->cellForRowAtIndexPath({0, last});
+    EXPECT_EQ(hall->lists().tableView()->frame(), hall->view()->bounds());
+    const int last = hall->lists().tableView()->numberOfRowsInSection(0) - 1;
+    hall->lists().tableView()->scrollToRowAtIndexPathAtScrollPositionAnimated({0, last},
+                                                                              TableViewScrollPosition::Bottom, false);
+    auto row = hall->lists().tableView()->cellForRowAtIndexPath({0, last});
     ASSERT_TRUE(row);
     const Rect shown = hall->view()->convertRectToView(hall->view()->bounds(), nullptr);
     const Rect rowShown = row->convertRectToView(row->bounds(), nullptr);

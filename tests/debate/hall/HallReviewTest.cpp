@@ -13,21 +13,21 @@ TEST_F(DebateHallTest, ReviewModeShowsTheStripAloneTheBannerAndAsksForTheAgreeme
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
     debates.setTopics({topic(20001, Brisko::kStateLive), topic(BKRoomListPage::kReviewRoomId, Brisko::kStateLive)});
     open();
-    ASSERT_EQ(hall->roomArray().size(), 1u);
-    EXPECT_EQ(hall->roomArray().front()->roomId(), BKRoomListPage::kReviewRoomId);
+    ASSERT_EQ(hall->lists().roomArray().size(), 1u);
+    EXPECT_EQ(hall->lists().roomArray().front()->roomId(), BKRoomListPage::kReviewRoomId);
     EXPECT_FALSE(hall->navigationItem().rightBarButtonItem());
     EXPECT_TRUE(hall->hidesBottomBarWhenPushed());
 
-    auto table = hall->tableView();
+    auto table = hall->lists().tableView();
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).size.height, BriskoViewController::kReviewFirstRowHeight);
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}).size.height, BriskoViewController::kRowHeight);
-    ASSERT_TRUE(runUntil([&] { return hall->bkSwitchView() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return hall->lists().bkSwitchView() != nullptr; }));
     table->reloadData();
     auto row = table->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(row);
     ASSERT_EQ(row->contentView()->subviews().size(), 1u);
-    EXPECT_EQ(row->contentView()->subviews().front(), hall->bkSwitchView());
-    EXPECT_EQ(hall->bkSwitchView()->frame().origin.y, 0);
+    EXPECT_EQ(row->contentView()->subviews().front(), hall->lists().bkSwitchView());
+    EXPECT_EQ(hall->lists().bkSwitchView()->frame().origin.y, 0);
 
     ASSERT_TRUE(hall->bannerView());
     // Placed when the view loads, from the whole screen's height (as the hall places its own).

@@ -1,6 +1,7 @@
 // The past-debate comments: rows and pages, the add form and its sign, the text rules, the
 // stale-reply guard, the input bar over the keyboard, voice comments and their playback.
 
+#include "debate/history/BriskoHisCommentInput.h"
 #include "debate/history/BriskoHisCommentViewController.h"
 #include "debate/history/HistoryTestSupport.h"
 #include "debate/views/BriskoChatsCell.h"
@@ -63,7 +64,7 @@ struct CommentsTest : HistoryTest {
 
     void typeAndSend(const std::string& text) {
         comments->inputTextView()->setText(text);
-        comments->sendButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+        comments->input().sendButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     }
 
     // The add requests the peer received.
@@ -271,19 +272,19 @@ TEST_F(CommentsTest, InputBarFollowsTheKeyboardAndSwitchesModes) {
     EXPECT_EQ(posted, (std::vector<std::string>{"StartComment"}));
     advance(0.3);
     EXPECT_EQ(bar->frame().origin.y, windowHeight - 256);
-    EXPECT_EQ(comments->keyBoardHeight(), 216);
+    EXPECT_EQ(comments->input().keyBoardHeight(), 216);
     comments->inputTextView()->resignFirstResponder();
     advance(0.3);
     EXPECT_EQ(bar->frame().origin.y, windowHeight - 40);
 
-    comments->voiceButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    EXPECT_TRUE(comments->isSelTalk());
-    EXPECT_FALSE(comments->speakButton()->isHidden());
+    comments->input().voiceButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_TRUE(comments->input().isSelTalk());
+    EXPECT_FALSE(comments->input().speakButton()->isHidden());
     EXPECT_TRUE(comments->inputTextView()->isHidden());
-    EXPECT_TRUE(comments->sendButton()->isHidden());
-    EXPECT_TRUE(screen->tableView()->isHidden());  // the comment tab was chosen
-    comments->voiceButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    EXPECT_TRUE(comments->speakButton()->isHidden());
+    EXPECT_TRUE(comments->input().sendButton()->isHidden());
+    EXPECT_TRUE(screen->list().tableView()->isHidden());  // the comment tab was chosen
+    comments->input().voiceButton()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+    EXPECT_TRUE(comments->input().speakButton()->isHidden());
     EXPECT_TRUE(comments->inputTextView()->isEditing());
 
     // Leaving the past-debate screen takes the bar away.
@@ -298,12 +299,12 @@ TEST_F(CommentsTest, VoiceCommentsAreCheckedRecordedUploadedAndAdded) {
     platform::media::ToneCaptureSource::install(440, 0.5);
     history.setComments({});
     openComments(0);
-    auto speak = comments->speakButton();
+    auto speak = comments->input().speakButton();
     // Signed out: nothing is recorded.
     UserStatus::getGlobalUserStatus()->setIsLogin(false);
     speak->sendActionsForControlEvents(ControlEvent::TouchDown);
     EXPECT_EQ(toastCount("请先登录"), 1u);
-    EXPECT_FALSE(comments->voiceRecording()->isRecording());
+    EXPECT_FALSE(comments->input().voiceRecording()->isRecording());
     UserStatus::getGlobalUserStatus()->setIsLogin(true);
 
     struct Case {
@@ -315,7 +316,7 @@ TEST_F(CommentsTest, VoiceCommentsAreCheckedRecordedUploadedAndAdded) {
         posted.clear();
         const size_t sent = adds().size();
         speak->sendActionsForControlEvents(ControlEvent::TouchDown);
-        ASSERT_TRUE(runUntil([&] { return comments->voiceRecording()->recorderRunning(); }));
+        ASSERT_TRUE(runUntil([&] { return comments->input().voiceRecording()->recorderRunning(); }));
         EXPECT_EQ(posted, (std::vector<std::string>{"StopBkHisAVPlayer", "StartComment", "BkHisStartPlay"}));
         advance(c.seconds);
         speak->sendActionsForControlEvents(ControlEvent::TouchUpInside);

@@ -29,25 +29,26 @@ TEST_F(HistoryTest, FooterAsksForTheNextPageOnlyBelowTheTotal) {
         history.setVoices(texts(25), total);
         open(topic("000"));
         ASSERT_TRUE(waitForList());
-        screen->refreshFooter()->beginRefreshing();
-        ASSERT_TRUE(runUntil(
-            [&] { return screen->wholeChatArray().size() == 25 && !screen->refreshFooter()->isRefreshing(); }));
-        EXPECT_EQ(screen->currentPageIndex(), 2);
-        EXPECT_EQ(screen->totalNumber(), total);
+        screen->list().refreshFooter()->beginRefreshing();
+        ASSERT_TRUE(runUntil([&] {
+            return screen->list().wholeChatArray().size() == 25 && !screen->list().refreshFooter()->isRefreshing();
+        }));
+        EXPECT_EQ(screen->list().currentPageIndex(), 2);
+        EXPECT_EQ(screen->list().totalNumber(), total);
         const size_t before = peer.requestCount(peers::HistoryRoutes::kVoicePath);
-        screen->refreshFooter()->beginRefreshing();
+        screen->list().refreshFooter()->beginRefreshing();
         if (total == 41) {
             auto third = peer.waitPath(peers::HistoryRoutes::kVoicePath, peers::kDefaultWait, before);
             ASSERT_TRUE(third);
             EXPECT_EQ(third->queryValue("pageindex"), "3");
-            EXPECT_TRUE(runUntil([&] { return !screen->refreshFooter()->isRefreshing(); }));
-            EXPECT_EQ(screen->wholeChatArray().size(), 25u);
+            EXPECT_TRUE(runUntil([&] { return !screen->list().refreshFooter()->isRefreshing(); }));
+            EXPECT_EQ(screen->list().wholeChatArray().size(), 25u);
         } else {
             advance(0.4);
-            EXPECT_TRUE(screen->refreshFooter()->isRefreshing());
+            EXPECT_TRUE(screen->list().refreshFooter()->isRefreshing());
             EXPECT_EQ(toastCount("亲没有更多了奥..."), 0u);
             advance(0.1);
-            EXPECT_FALSE(screen->refreshFooter()->isRefreshing());
+            EXPECT_FALSE(screen->list().refreshFooter()->isRefreshing());
             EXPECT_EQ(toastCount("亲没有更多了奥..."), 1u);
             EXPECT_EQ(peer.requestCount(peers::HistoryRoutes::kVoicePath), before);
         }
@@ -72,13 +73,13 @@ TEST_F(HistoryTest, RowsThinTimesMarkSendersAndSizeBubbles) {
     });
     open(topic("000"));
     ASSERT_TRUE(waitForList());
-    const auto& rows = screen->wholeChatArray();
+    const auto& rows = screen->list().wholeChatArray();
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0]->date, "2014-05-01 12:34:10");
     EXPECT_EQ(rows[1]->date, "");  // minute 34 again
     EXPECT_EQ(rows[2]->date, "");
     EXPECT_EQ(rows[3]->date, "2014-05-01 12:35:00");
-    EXPECT_EQ(screen->currentMinutes(), 35);
+    EXPECT_EQ(screen->list().currentMinutes(), 35);
     EXPECT_EQ(screen->bkDate(), "2014-05-01");
     EXPECT_EQ(rows[0]->fromType, 1);
     EXPECT_EQ(rows[1]->fromType, 2);
@@ -86,7 +87,7 @@ TEST_F(HistoryTest, RowsThinTimesMarkSendersAndSizeBubbles) {
     EXPECT_EQ(rows[4]->fromType, 0);
     EXPECT_TRUE(rows[0]->isRead);
     // Bubbles only for voice posts, placed by sender and length.
-    EXPECT_FALSE(std::dynamic_pointer_cast<BriskoVoiceButton>(screen->allVoiceBtnArray()[0]));
+    EXPECT_FALSE(std::dynamic_pointer_cast<BriskoVoiceButton>(screen->list().allVoiceBtnArray()[0]));
     ASSERT_TRUE(bubble(3) && bubble(4) && bubble(5));
     EXPECT_DOUBLE_EQ(bubble(3)->frame().size.width, 247.66565);
     EXPECT_DOUBLE_EQ(bubble(3)->frame().origin.x, 71);
@@ -95,25 +96,25 @@ TEST_F(HistoryTest, RowsThinTimesMarkSendersAndSizeBubbles) {
     EXPECT_EQ(bubble(5)->frame().size.width, 100);
     EXPECT_EQ(bubble(3)->index(), 3);
     // Heights: text measured + 70, a large photo half its height + 56, anything else 85.
-    auto& table = *screen->tableView();
-    EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(3, 0)), 85);
-    EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(6, 0)), 176);
-    EXPECT_EQ(screen->tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(7, 0)), 85);
-    EXPECT_GT(screen->tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(0, 0)), 70);
+    auto& table = *screen->list().tableView();
+    EXPECT_EQ(screen->list().tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(3, 0)), 85);
+    EXPECT_EQ(screen->list().tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(6, 0)), 176);
+    EXPECT_EQ(screen->list().tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(7, 0)), 85);
+    EXPECT_GT(screen->list().tableViewHeightForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(0, 0)), 70);
     // A voice row's cell carries its bubble.
-    auto cell = screen->tableViewCellForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(3, 0));
+    auto cell = screen->list().tableViewCellForRowAtIndexPath(table, IndexPath::indexPathForRowInSection(3, 0));
     EXPECT_EQ(cell->reuseIdentifier(), "AllChatCell");
     EXPECT_EQ(bubble(3)->superview(), cell->contentView());
 
     // Back to the top: shown by a drag, hidden 3 s after the last one began.
-    EXPECT_TRUE(screen->toTopBtn()->isHidden());
-    screen->scrollViewWillBeginDragging(table);
+    EXPECT_TRUE(screen->list().toTopBtn()->isHidden());
+    screen->list().scrollViewWillBeginDragging(table);
     advance(2.0);
-    screen->scrollViewWillBeginDragging(table);
+    screen->list().scrollViewWillBeginDragging(table);
     advance(2.9);
-    EXPECT_FALSE(screen->toTopBtn()->isHidden());
+    EXPECT_FALSE(screen->list().toTopBtn()->isHidden());
     advance(0.1);
-    EXPECT_TRUE(screen->toTopBtn()->isHidden());
+    EXPECT_TRUE(screen->list().toTopBtn()->isHidden());
 }
 
 TEST_F(HistoryTest, EmptyFirstPageAndFailedPages) {
@@ -121,18 +122,18 @@ TEST_F(HistoryTest, EmptyFirstPageAndFailedPages) {
     open(topic("000"));
     EXPECT_EQ(UiTesting::findByClass("ProgressHUD").size(), 1u);
     ASSERT_TRUE(waitForList());
-    EXPECT_TRUE(screen->wholeChatArray().empty());
+    EXPECT_TRUE(screen->list().wholeChatArray().empty());
 
     history.setVoices(texts(20), 30);
     window.reset();
     open(topic("000"));
     ASSERT_TRUE(waitForList());
-    ASSERT_EQ(screen->wholeChatArray().size(), 20u);
+    ASSERT_EQ(screen->list().wholeChatArray().size(), 20u);
     peer.route(peers::HistoryRoutes::kVoicePath, peers::WebReply::text("busy", "text/plain", 500));
-    screen->refreshFooter()->beginRefreshing();
+    screen->list().refreshFooter()->beginRefreshing();
     ASSERT_TRUE(runUntil([&] { return toastCount("数据下载失败, 请稍后重试.") == 1; }));
-    EXPECT_EQ(screen->wholeChatArray().size(), 20u);
-    EXPECT_FALSE(screen->refreshFooter()->isRefreshing());
+    EXPECT_EQ(screen->list().wholeChatArray().size(), 20u);
+    EXPECT_FALSE(screen->list().refreshFooter()->isRefreshing());
 }
 
 TEST_F(HistoryTest, DataPlaybackFramesItselfAndTogglesOnTheCurrentBubble) {
@@ -141,25 +142,25 @@ TEST_F(HistoryTest, DataPlaybackFramesItselfAndTogglesOnTheCurrentBubble) {
     history.setVoices(voices(3, mp3));
     open(topic("000"));
     ASSERT_TRUE(waitForList());
-    ASSERT_TRUE(runUntil([&] { return screen->preDownloadedCount() == 3; }));
+    ASSERT_TRUE(runUntil([&] { return screen->list().preDownloadedCount() == 3; }));
     ASSERT_TRUE(bubble(1)->voiceData());
     EXPECT_EQ(*bubble(1)->voiceData(), mp3);
     posted.clear();
 
     bubble(1)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    EXPECT_FALSE(screen->isFirstVoice());
-    EXPECT_TRUE(screen->voicePlayer());
+    EXPECT_FALSE(screen->list().isFirstVoice());
+    EXPECT_TRUE(screen->list().voicePlayer());
     EXPECT_EQ(posted, (std::vector<std::string>{"StopBkComAVPlayer", "BkHisStartPlay"}));
     ASSERT_TRUE(runUntil([&] { return count("BkHisStopPlay") == 1; }));
-    EXPECT_FALSE(screen->isVoicePaly());
-    EXPECT_EQ(screen->curVoiceButton(), bubble(1));
+    EXPECT_FALSE(screen->list().isVoicePaly());
+    EXPECT_EQ(screen->list().curVoiceButton(), bubble(1));
     EXPECT_FALSE(audio->openedSinks().empty());
 
     // The bubble that played to its end is only cleared by the next touch.
     posted.clear();
     bubble(1)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(posted, (std::vector<std::string>{"StopBkComAVPlayer", "BkHisStopPlay"}));
-    EXPECT_FALSE(screen->curVoiceButton());
+    EXPECT_FALSE(screen->list().curVoiceButton());
     posted.clear();
     bubble(1)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
     EXPECT_EQ(posted, (std::vector<std::string>{"StopBkComAVPlayer", "BkHisStartPlay"}));
@@ -173,7 +174,7 @@ TEST_F(HistoryTest, UndecodableRecordingStopsItsBubble) {
                        {.useridx = 3001, .type = 1, .voiceurl = peer.url("files/broken.mp3"), .seconds = 3}});
     open(topic("000"));
     ASSERT_TRUE(waitForList());
-    ASSERT_TRUE(runUntil([&] { return screen->preDownloadedCount() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return screen->list().preDownloadedCount() == 2; }));
     auto broken = bubble(1);
     const std::string resting = broken->playVoiceImageName() + "003";
     // Held before the touch, then fetched again on the touch.
@@ -187,13 +188,13 @@ TEST_F(HistoryTest, UndecodableRecordingStopsItsBubble) {
         EXPECT_FALSE(broken->isPlayingVoice());
         advance(1.0);
         EXPECT_EQ(broken->animateImageView()->image()->name(), resting);
-        EXPECT_FALSE(screen->voicePlayer());
-        EXPECT_FALSE(screen->isVoicePaly());
+        EXPECT_FALSE(screen->list().voicePlayer());
+        EXPECT_FALSE(screen->list().isVoicePaly());
         EXPECT_EQ(posted, (std::vector<std::string>{"StopBkComAVPlayer"}));
         // It stays current: the next touch only clears it.
-        EXPECT_EQ(screen->curVoiceButton(), broken);
+        EXPECT_EQ(screen->list().curVoiceButton(), broken);
         broken->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-        EXPECT_FALSE(screen->curVoiceButton());
+        EXPECT_FALSE(screen->list().curVoiceButton());
     }
 }
 
@@ -204,15 +205,15 @@ TEST_F(HistoryTest, FirstPostStreamsAndASecondTouchStopsIt) {
     ASSERT_TRUE(waitForList());
     posted.clear();
     bubble(0)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    ASSERT_TRUE(screen->streamer());
-    EXPECT_EQ(screen->streamer()->url(), peer.url("files/slow.mp3"));
-    EXPECT_TRUE(screen->isVoicePaly());
-    EXPECT_FALSE(screen->voicePlayer());
+    ASSERT_TRUE(screen->list().streamer());
+    EXPECT_EQ(screen->list().streamer()->url(), peer.url("files/slow.mp3"));
+    EXPECT_TRUE(screen->list().isVoicePaly());
+    EXPECT_FALSE(screen->list().voicePlayer());
     EXPECT_EQ(posted, (std::vector<std::string>{"StopBkComAVPlayer", "BkHisStartPlay"}));
     bubble(0)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    EXPECT_FALSE(screen->streamer());
-    EXPECT_FALSE(screen->curVoiceButton());
-    EXPECT_FALSE(screen->isVoicePaly());
+    EXPECT_FALSE(screen->list().streamer());
+    EXPECT_FALSE(screen->list().curVoiceButton());
+    EXPECT_FALSE(screen->list().isVoicePaly());
     EXPECT_GE(count("BkHisStopPlay"), 1u);
 }
 
@@ -234,11 +235,11 @@ TEST_F(HistoryTest, TouchDownloadsFailLateOrAfterLeaving) {
 
     // A download that ends after the user left changes nothing.
     bubble(2)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    ASSERT_TRUE(screen->isVoiceDownloading());
+    ASSERT_TRUE(screen->list().isVoiceDownloading());
     screen->backAction();
-    ASSERT_TRUE(runUntil([&] { return !screen->isVoiceDownloading(); }));
+    ASSERT_TRUE(runUntil([&] { return !screen->list().isVoiceDownloading(); }));
     EXPECT_TRUE(bubble(2)->isLoading());
-    EXPECT_FALSE(screen->voicePlayer());
+    EXPECT_FALSE(screen->list().voicePlayer());
     EXPECT_EQ(count("BkHisStartPlay"), 0u);
 }
 
@@ -247,14 +248,14 @@ TEST_F(HistoryTest, StopNotificationEndsThePlayingPost) {
     history.setVoices(voices(2, toneMp3(0.5)));
     open(topic("000"));
     ASSERT_TRUE(waitForList());
-    ASSERT_TRUE(runUntil([&] { return screen->preDownloadedCount() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return screen->list().preDownloadedCount() == 2; }));
     bubble(1)->playBtn()->sendActionsForControlEvents(ControlEvent::TouchUpInside);
-    ASSERT_TRUE(screen->voicePlayer());
-    EXPECT_TRUE(screen->voicePlayer()->isPlaying());
+    ASSERT_TRUE(screen->list().voicePlayer());
+    EXPECT_TRUE(screen->list().voicePlayer()->isPlaying());
     posted.clear();
     platform::NotificationCenter::defaultCenter().post("StopBkHisAVPlayer");
-    EXPECT_FALSE(screen->voicePlayer());
-    EXPECT_FALSE(screen->curVoiceButton());
+    EXPECT_FALSE(screen->list().voicePlayer());
+    EXPECT_FALSE(screen->list().curVoiceButton());
     EXPECT_FALSE(bubble(1)->isPlayingVoice());
     EXPECT_EQ(posted, (std::vector<std::string>{"StopBkHisAVPlayer", "BkHisStopPlay"}));
 }
@@ -271,20 +272,20 @@ TEST_F(HistoryTest, ListFollowsTheVideoByItsIndex) {
     open(topic("101", "http://x/v.mp4"));
     ASSERT_TRUE(waitForList());
     ASSERT_TRUE(runUntil([&] { return !screen->xmlParser()->isLoading(); }));
-    ASSERT_EQ(screen->wholeChatArray().size(), 20u);
+    ASSERT_EQ(screen->list().wholeChatArray().size(), 20u);
     auto movie = screen->moviePlayer();
     movie->loadFinished(600);
     movie->setCurrentPlaybackTime(42);
     movie->pause();
     advance(1.0);
-    EXPECT_EQ(screen->currentMovieBkIndex(), 3);
+    EXPECT_EQ(screen->list().currentMovieBkIndex(), 3);
     EXPECT_TRUE(bubble(3)->isPlayingVoice());
     advance(1.0);
-    EXPECT_DOUBLE_EQ(screen->tableView()->contentOffset().y, 340);
-    ASSERT_TRUE(screen->briskoSliderTimer());
+    EXPECT_DOUBLE_EQ(screen->list().tableView()->contentOffset().y, 340);
+    ASSERT_TRUE(screen->list().briskoSliderTimer());
 
     // An entry past the list's rows stops the follow.
     movie->setCurrentPlaybackTime(50);
     advance(1.0);
-    EXPECT_FALSE(screen->briskoSliderTimer());
+    EXPECT_FALSE(screen->list().briskoSliderTimer());
 }

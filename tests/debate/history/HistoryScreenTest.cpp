@@ -71,7 +71,7 @@ TEST_F(HistoryTest, CoverFollowsTheCoverState) {
         EXPECT_EQ(screen->moviePlayer() != nullptr, c.movie);
         if (c.movie) {
             EXPECT_EQ(screen->moviePlayer()->playbackState(), MoviePlayerController::PlaybackState::Playing);
-            EXPECT_TRUE(screen->briskoSliderTimer());
+            EXPECT_TRUE(screen->list().briskoSliderTimer());
             EXPECT_TRUE(screen->xmlParser());
         }
         auto list = peer.waitPath(peers::HistoryRoutes::kVoicePath, peers::kDefaultWait, listsBefore);
@@ -139,15 +139,15 @@ TEST_F(HistoryTest, TabsStartCommentAndRoomAudio) {
     open(topic("000"));
     ASSERT_TRUE(waitForList());
     EXPECT_EQ(count("CloseRoomAudio"), 1u);
-    EXPECT_FALSE(screen->tableView()->isHidden());
+    EXPECT_FALSE(screen->list().tableView()->isHidden());
     EXPECT_TRUE(screen->bkHisCommentVC()->view()->isHidden());
-    EXPECT_EQ(screen->bkHisCommentVC()->view()->frame(), screen->tableView()->frame());
-    EXPECT_EQ(screen->tableView()->frame().origin.y, 205);
+    EXPECT_EQ(screen->bkHisCommentVC()->view()->frame(), screen->list().tableView()->frame());
+    EXPECT_EQ(screen->list().tableView()->frame().origin.y, 205);
     platform::NotificationCenter::defaultCenter().post("StartComment");
-    EXPECT_TRUE(screen->tableView()->isHidden());
+    EXPECT_TRUE(screen->list().tableView()->isHidden());
     EXPECT_FALSE(screen->bkHisCommentVC()->view()->isHidden());
     UiTesting::tap(screen->bkHisSwithView()->buttons()[0]);
-    EXPECT_FALSE(screen->tableView()->isHidden());
+    EXPECT_FALSE(screen->list().tableView()->isHidden());
     EXPECT_TRUE(screen->bkHisCommentVC()->view()->isHidden());
 
     // Another screen over it: the room's sound may come back.
@@ -184,7 +184,7 @@ TEST_F(HistoryTest, VideoRestartsOnceAfterAnImmediateFinish) {
     // A failed movie is dropped with its follow timer.
     movie->loadFailed();
     EXPECT_FALSE(screen->moviePlayer());
-    EXPECT_FALSE(screen->briskoSliderTimer());
+    EXPECT_FALSE(screen->list().briskoSliderTimer());
 }
 
 TEST_F(HistoryTest, VoicePostsPauseTheVideoAndFullScreenAllowsRotation) {

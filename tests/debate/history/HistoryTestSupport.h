@@ -6,6 +6,7 @@
 #include "core/models/Room.h"
 #include "debate/DebateScreens.h"
 #include "debate/history/BriskoHistoryController.h"
+#include "debate/history/BriskoHistoryList.h"
 #include "debate/history/BriskoHistoryXMLParser.h"
 #include "debate/models/Brisko.h"
 #include "debate/views/BriskoVoiceButton.h"
@@ -137,7 +138,7 @@ struct HistoryTest : ScreenTest {
     }
 
     std::shared_ptr<BriskoVoiceButton> bubble(size_t row) const {
-        return std::dynamic_pointer_cast<BriskoVoiceButton>(screen->allVoiceBtnArray().at(row));
+        return std::dynamic_pointer_cast<BriskoVoiceButton>(screen->list().allVoiceBtnArray().at(row));
     }
 
     size_t count(const std::string& name) const {

@@ -93,9 +93,9 @@ struct VoiceBubbleRuleTest : HistoryTest, ::testing::WithParamInterface<Shown> {
         history.setVoices(records);
         open(topic("000"));
         EXPECT_TRUE(waitForList());
-        EXPECT_TRUE(runUntil([&] { return screen->preDownloadedCount() == 3; }));
-        return {bubble(1), bubble(2), bubble(3), [this] { return screen->curVoiceButton(); },
-                [this] { return screen->voicePlayer(); }};
+        EXPECT_TRUE(runUntil([&] { return screen->list().preDownloadedCount() == 3; }));
+        return {bubble(1), bubble(2), bubble(3), [this] { return screen->list().curVoiceButton(); },
+                [this] { return screen->list().voicePlayer(); }};
     }
 
     Opened openComments() {

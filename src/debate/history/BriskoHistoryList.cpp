@@ -1,6 +1,4 @@
-// The past-debate screen's post list: the paged voice-list service, rows and voice bubbles,
-// the pre-download of voice data, the playback of one voice post at a time (streamed, from
-// data held, or downloaded on the touch), and the list following a recorded video.
+#include "debate/history/BriskoHistoryList.h"
 
 #include "core/models/BriskoChatMessage.h"
 #include "core/session/ServiceRoots.h"
@@ -18,6 +16,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PercentEscape.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/RequestQueue.h"
 #include "platform/media/AudioStreamer.h"
@@ -25,6 +25,7 @@
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/PhotoBrowser.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/RefreshFooterView.h"
 #include "platform/ui/lists/TableView.h"
 
@@ -37,6 +38,8 @@ using platform::media::AudioStreamer;
 
 namespace {
 
+using HistoryScreen = BriskoHistoryController;
+constexpr double kWidth = 320;
 constexpr auto kVoiceTimeout = std::chrono::seconds(10);
 constexpr double kBubbleLogWidth = 71.02105641158123;
 constexpr double kBubbleLogX = 77.08811219403849;
@@ -68,67 +71,121 @@ int64_t signedInUser() {
 
 }  // namespace
 
-Rect BriskoHistoryController::bubbleFrame(int32_t seconds, bool own) {
+BriskoHistoryList::BriskoHistoryList(BriskoHistoryController& screen) : m_screen(screen), m_voice(makeVoicePlayer()) {}
+
+BriskoHistoryList::~BriskoHistoryList() {
+    center().removeObserversOf(this);
+    if (m_briskoSliderTimer) m_briskoSliderTimer->invalidate();
+    if (m_networkQueue) {
+        m_networkQueue->setOnEmpty(nullptr);
+        m_networkQueue->cancelAll();
+    }
+    if (m_streamer) m_streamer->stop();
+    if (m_prRequest) m_prRequest->disconnect();
+    if (m_footer) m_footer->free();
+    platform::RunLoop::main().cancelPerforms(this);
+}
+
+std::weak_ptr<BriskoHistoryList> BriskoHistoryList::weakSelf() { return m_screen.share(*this); }
+
+void BriskoHistoryList::loadTable(View& root, const Rect& frame) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_tableView = TableView::make(frame);
+    m_tableView->setDataSource(m_screen.share(*this));
+    m_tableView->setDelegate(m_screen.share(*this));
+    m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    root.addSubview(m_tableView);
+    // At the lower right of the list area.
+    m_toTopBtn = Button::make({kWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44});
+    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
+    m_toTopBtn->setHidden(true);
+    auto weak = weakSelf();
+    m_toTopBtn->addTarget(
+        nullptr,
+        [weak](const std::shared_ptr<Control>&) {
+            if (auto self = weak.lock()) self->scrollToTop();
+        },
+        ControlEvent::TouchUpInside);
+}
+
+void BriskoHistoryList::loadOverlays(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    root.addSubview(m_toTopBtn);
+    m_footer = RefreshFooterView::make();
+    m_footer->setDelegate(m_screen.share(*this));
+    m_footer->setScrollView(m_tableView);
+}
+
+std::shared_ptr<BriskoVoiceButton> BriskoHistoryList::curVoiceButton() const { return m_voice->current(); }
+
+const std::shared_ptr<platform::media::AudioPlayer>& BriskoHistoryList::voicePlayer() const {
+    return m_voice->audioPlayer();
+}
+
+bool BriskoHistoryList::isVoiceDownloading() const { return m_voice->isDownloading(); }
+
+Rect BriskoHistoryList::bubbleFrame(int32_t seconds, bool own) {
     const double t = seconds;
     if (t <= 2) return {own ? 174.0 : 71.0, BriskoVoiceButton::kTop, 100, BriskoVoiceButton::kHeight};
     const double l = std::log10(t);
     if (own)
         return {179 - kBubbleLogX * l, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
-    if (t >= 121) return {71, BriskoVoiceButton::kTop, kMaxOtherBubbleWidth, BriskoVoiceButton::kHeight};
+    if (t >= 121) return {71, BriskoVoiceButton::kTop, HistoryScreen::kMaxOtherBubbleWidth, BriskoVoiceButton::kHeight};
     return {71, BriskoVoiceButton::kTop, 100 + kBubbleLogWidth * l, BriskoVoiceButton::kHeight};
 }
 
 // ---- The voice list ----------------------------------------------------------------------
 
-void BriskoHistoryController::requestVoiceList(bool withPage, int page) {
+void BriskoHistoryList::requestVoiceList(bool withPage, int page) {
+    CORVINA_ASSERT_MAIN_THREAD();
     std::string url = fmt::format("{}v2/Room/getVoice_new.aspx?roomid={}&topicid={}", ServiceRoots::webRoot(),
-                                  m_bkItem->roomId, m_bkItem->topicId);
+                                  m_screen.bkItem()->roomId, m_screen.bkItem()->topicId);
     if (withPage) url += fmt::format("&pageindex={}", page);
     if (m_prRequest) m_prRequest->disconnect();
     m_prRequest = PRequest::requestWithURLHttpMethodParamsPostDataTypeHttpHeaderFieldsDelegate(
-        url, "POST", platform::Value(), PRequest::kPostDataForm, {},
-        std::static_pointer_cast<BriskoHistoryController>(shared_from_this()));
+        url, "POST", platform::Value(), PRequest::kPostDataForm, {}, m_screen.share(*this));
     m_prRequest->connect();
 }
 
-void BriskoHistoryController::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
+void BriskoHistoryList::requestDidFinishLoadingWithResult(PRequest& request, const std::string& data) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_footer) m_footer->endRefreshing();
     handleVoiceList(request.takeReply(data));
 }
 
-void BriskoHistoryController::requestDidFailWithError(PRequest&, const std::string& error) {
+void BriskoHistoryList::requestDidFailWithError(PRequest&, const std::string& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("getVoice_new failed: {}", error);
     if (m_footer) m_footer->endRefreshing();
-    hideProgress();
-    Toast::showText(kListFailedText);
+    m_screen.hideProgress();
+    Toast::showText(HistoryScreen::kListFailedText);
 }
 
-void BriskoHistoryController::handleVoiceList(const ReplyEnvelope& reply) {
+void BriskoHistoryList::handleVoiceList(const ReplyEnvelope& reply) {
     if (!reply.isObject()) {
-        hideProgress();
-        Toast::showText(kListFailedText);
+        m_screen.hideProgress();
+        Toast::showText(HistoryScreen::kListFailedText);
         return;
     }
     if (!reply.isSuccess()) {
-        hideProgress();
+        m_screen.hideProgress();
         return;
     }
     m_totalNumber = reply.root()["data"]["totalNumber"].intValue();
     const auto& results = reply.root()["data"]["results"];
     if (!results.isArray()) {
-        hideProgress();
+        m_screen.hideProgress();
     } else {
         const auto& records = results.arrayValue();
         if (!records.empty()) {
             const auto& first = records.front()["date"];
             if (first.isString() && !first.string().empty()) {
                 const auto parts = splitAtSpaces(first.string());
-                m_bkDate = std::string(parts.size() == 1 ? std::string_view(first.string()) : parts[0]);
-                updateSubtitle();
+                m_screen.showBkDate(std::string(parts.size() == 1 ? std::string_view(first.string()) : parts[0]));
             }
         }
         const int64_t user = signedInUser();
-        const auto self = std::static_pointer_cast<BriskoHistoryController>(shared_from_this());
+        const auto self = m_screen.share(*this);
         for (size_t i = 0; i < records.size(); ++i) {
             auto message = BriskoChatMessage::initWithDictionary(records[i]);
             if (!message) continue;
@@ -147,7 +204,7 @@ void BriskoHistoryController::handleVoiceList(const ReplyEnvelope& reply) {
             const int64_t poster = platform::leadingInteger(message->idx);
             if (user != 0 && poster == user)
                 message->fromType = 0;
-            else if (poster == m_gzUid || poster == m_masterUid)
+            else if (poster == m_screen.gzUid() || poster == m_screen.masterUid())
                 message->fromType = 2;
             else
                 message->fromType = 1;
@@ -159,7 +216,7 @@ void BriskoHistoryController::handleVoiceList(const ReplyEnvelope& reply) {
                 m_allVoiceBtnArray.push_back(std::move(placeholder));
             } else {
                 auto bubble = BriskoVoiceButton::initWithFrame({});
-                bubble->setIndex(static_cast<int32_t>(i) + m_currentPageIndex * kPageSize);
+                bubble->setIndex(static_cast<int32_t>(i) + m_currentPageIndex * HistoryScreen::kPageSize);
                 bubble->setDelegate(self);
                 bubble->setStyle(0);
                 bubble->setVoice(message);
@@ -169,19 +226,21 @@ void BriskoHistoryController::handleVoiceList(const ReplyEnvelope& reply) {
                 m_wholeChatArray.push_back(message);
             }
         }
-        m_currentPageIndex = static_cast<int>((m_wholeChatArray.size() + kPageSize - 1) / kPageSize);
+        m_currentPageIndex =
+            static_cast<int>((m_wholeChatArray.size() + HistoryScreen::kPageSize - 1) / HistoryScreen::kPageSize);
         m_tableView->reloadData();
     }
     if (!m_wholeChatArray.empty()) {
-        hideProgress();
+        m_screen.hideProgress();
         startPreDownload();
     } else {
-        hideProgress();
+        m_screen.hideProgress();
     }
 }
 
-void BriskoHistoryController::refreshViewBeginRefreshing(RefreshFooterView& footer) {
-    if (m_currentPageIndex * kPageSize < m_totalNumber) {
+void BriskoHistoryList::refreshViewBeginRefreshing(RefreshFooterView& footer) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_currentPageIndex * HistoryScreen::kPageSize < m_totalNumber) {
         requestVoiceList(true, m_currentPageIndex + 1);
         return;
     }
@@ -191,18 +250,18 @@ void BriskoHistoryController::refreshViewBeginRefreshing(RefreshFooterView& foot
         std::chrono::milliseconds(500),
         [weak] {
             if (auto f = weak.lock()) f->endRefreshing();
-            Toast::showText(kNoMoreText);
+            Toast::showText(HistoryScreen::kNoMoreText);
         },
         this, "endFooter");
 }
 
 // ---- Rows --------------------------------------------------------------------------------
 
-int BriskoHistoryController::tableViewNumberOfRowsInSection(TableView&, int) {
+int BriskoHistoryList::tableViewNumberOfRowsInSection(TableView&, int) {
     return static_cast<int>(m_wholeChatArray.size());
 }
 
-double BriskoHistoryController::rowHeight(const BriskoChatMessage& m) {
+double BriskoHistoryList::rowHeight(const BriskoChatMessage& m) {
     if (auto found = m_heights.find(&m); found != m_heights.end()) return found->second;
     double height = kOtherRowHeight;
     if (m.showType == 1) {
@@ -214,13 +273,13 @@ double BriskoHistoryController::rowHeight(const BriskoChatMessage& m) {
     return height;
 }
 
-double BriskoHistoryController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+double BriskoHistoryList::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= m_wholeChatArray.size()) return 0;
     return rowHeight(*m_wholeChatArray[static_cast<size_t>(indexPath.row)]);
 }
 
-std::shared_ptr<TableViewCell> BriskoHistoryController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                       const IndexPath& indexPath) {
+std::shared_ptr<TableViewCell> BriskoHistoryList::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                                 const IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<BriskoChatsCell>(tableView.dequeueReusableCellWithIdentifier("AllChatCell"));
     if (!cell) {
         cell = BriskoChatsCell::initWithStyleReuseIdentifierSelectHandlerShowImageHandlerAvatarHander(
@@ -248,12 +307,12 @@ std::shared_ptr<TableViewCell> BriskoHistoryController::tableViewCellForRowAtInd
 
 // ---- Back to top -------------------------------------------------------------------------
 
-void BriskoHistoryController::scrollViewWillBeginDragging(ScrollView& scrollView) {
+void BriskoHistoryList::scrollViewWillBeginDragging(ScrollView& scrollView) {
     if (&scrollView != m_tableView.get()) return;
     showToTop();
 }
 
-void BriskoHistoryController::showToTop() {
+void BriskoHistoryList::showToTop() {
     m_toTopBtn->setHidden(false);
     auto& loop = platform::RunLoop::main();
     loop.cancelPerforms(this, kToTopTimer);
@@ -266,7 +325,7 @@ void BriskoHistoryController::showToTop() {
         this, kToTopTimer);
 }
 
-void BriskoHistoryController::scrollToTop() {
+void BriskoHistoryList::scrollToTop() {
     if (!m_wholeChatArray.empty())
         m_tableView->scrollToRowAtIndexPathAtScrollPositionAnimated(IndexPath::indexPathForRowInSection(0, 0),
                                                                     TableViewScrollPosition::Top, true);
@@ -274,7 +333,7 @@ void BriskoHistoryController::scrollToTop() {
 
 // ---- Pre-download ------------------------------------------------------------------------
 
-void BriskoHistoryController::startPreDownload() {
+void BriskoHistoryList::startPreDownload() {
     if (!m_networkQueue) {
         m_networkQueue = std::make_unique<platform::http::RequestQueue>(1);
         auto weak = weakSelf();
@@ -304,8 +363,8 @@ void BriskoHistoryController::startPreDownload() {
         outcomes.failed = [](const std::string& error) { platform::logf("voice pre-download failed: {}", error); };
         // The call's own callbacks see it weakly: the screen holds it.
         auto call = std::make_shared<std::weak_ptr<platform::http::Call>>();
-        auto added =
-            m_networkQueue->add(std::move(request), VoiceFetch::callbacks(kMaxVoiceBytes, std::move(outcomes), call));
+        auto added = m_networkQueue->add(
+            std::move(request), VoiceFetch::callbacks(HistoryScreen::kMaxVoiceBytes, std::move(outcomes), call));
         *call = added;
         m_preDownloads.push_back(std::move(added));
     }
@@ -314,7 +373,7 @@ void BriskoHistoryController::startPreDownload() {
 
 // ---- Playback ----------------------------------------------------------------------------
 
-std::shared_ptr<VoiceBubblePlayer> BriskoHistoryController::makeVoicePlayer() {
+std::shared_ptr<VoiceBubblePlayer> BriskoHistoryList::makeVoicePlayer() {
     using Stop = VoiceBubblePlayer::Stop;
     VoiceBubblePlayer::Hooks hooks;
     // The cover pauses while a post sounds and resumes when it ends.
@@ -328,13 +387,15 @@ std::shared_ptr<VoiceBubblePlayer> BriskoHistoryController::makeVoicePlayer() {
             voiceButtonDidFinishPlayingSuccessfully(bubble, false);
     };
     // A download that ends after the user left changes nothing.
-    hooks.takesDownloads = [this] { return !m_isPoped; };
-    return VoiceBubblePlayer::make(
-        {.name = "BriskoHistoryController", .refusedToast = kVoiceFailedText, .failedToast = kLoadFailedText},
-        std::move(hooks));
+    hooks.takesDownloads = [this] { return !m_screen.isPoped(); };
+    return VoiceBubblePlayer::make({.name = "BriskoHistoryController",
+                                    .refusedToast = HistoryScreen::kVoiceFailedText,
+                                    .failedToast = HistoryScreen::kLoadFailedText},
+                                   std::move(hooks));
 }
 
-void BriskoHistoryController::didClickVoiceButton(BriskoVoiceButton& button) {
+void BriskoHistoryList::didClickVoiceButton(BriskoVoiceButton& button) {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto bubble = std::static_pointer_cast<BriskoVoiceButton>(button.shared_from_this());
     // Only the first post, touched first, streams; the video's playing mark goes and the
     // comment page falls silent.
@@ -350,7 +411,7 @@ void BriskoHistoryController::didClickVoiceButton(BriskoVoiceButton& button) {
     m_voice->tap(bubble);
 }
 
-bool BriskoHistoryController::streamFirstVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
+bool BriskoHistoryList::streamFirstVoice(const std::shared_ptr<BriskoVoiceButton>& bubble) {
     if (!m_isFirstVoice || Device::currentDevice().systemVersionNumber() < 7) return false;
     if (auto previous = m_voice->stop()) {
         // A touch while a bubble is current only ends that one.
@@ -378,17 +439,18 @@ bool BriskoHistoryController::streamFirstVoice(const std::shared_ptr<BriskoVoice
     return true;
 }
 
-void BriskoHistoryController::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
+void BriskoHistoryList::voiceButtonDidFinishPlayingSuccessfully(BriskoVoiceButton&, bool) {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isVoicePaly = false;
     m_isFirstVoice = false;
     post(notification::kBkHisStopPlay);
 }
 
-void BriskoHistoryController::voiceButtonPlaybackDidFail(BriskoVoiceButton& button) {
+void BriskoHistoryList::voiceButtonPlaybackDidFail(BriskoVoiceButton& button) {
     voiceButtonDidFinishPlayingSuccessfully(button, false);
 }
 
-void BriskoHistoryController::streamerStateChanged() {
+void BriskoHistoryList::streamerStateChanged() {
     if (!m_streamer) return;
     if (m_streamer->isWaiting() || m_streamer->isPlaying() || !m_streamer->isIdle()) return;
     if (auto current = m_voice->current()) {
@@ -399,7 +461,8 @@ void BriskoHistoryController::streamerStateChanged() {
     post(notification::kBkHisStopPlay);
 }
 
-void BriskoHistoryController::destroyStreamer() {
+void BriskoHistoryList::destroyStreamer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_streamer) return;
     center().removeObserversOf(this, AudioStreamer::StatusChangedNotification);
     auto streamer = std::move(m_streamer);
@@ -408,7 +471,8 @@ void BriskoHistoryController::destroyStreamer() {
     m_isVoicePaly = false;
 }
 
-void BriskoHistoryController::stopBkHisAVPlayer() {
+void BriskoHistoryList::stopBkHisAVPlayer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     auto current = m_voice->stop();
     if (!current) return;
     voiceButtonDidFinishPlayingSuccessfully(*current, false);
@@ -417,7 +481,8 @@ void BriskoHistoryController::stopBkHisAVPlayer() {
 
 // ---- Following the video -----------------------------------------------------------------
 
-void BriskoHistoryController::startSliderTimer() {
+void BriskoHistoryList::startSliderTimer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_briskoSliderTimer && m_briskoSliderTimer->isValid()) return;
     auto weak = weakSelf();
     m_briskoSliderTimer = platform::Timer::scheduled(std::chrono::seconds(1), true, [weak](platform::Timer&) {
@@ -425,16 +490,20 @@ void BriskoHistoryController::startSliderTimer() {
     });
 }
 
-void BriskoHistoryController::stopSliderTimer() {
+void BriskoHistoryList::stopSliderTimer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (!m_briskoSliderTimer) return;
     m_briskoSliderTimer->invalidate();
     m_briskoSliderTimer.reset();
 }
 
-void BriskoHistoryController::briskoSliderTimerTick() {
-    if (!m_moviePlayer || !m_xmlParser || !m_xmlParser->items()) return;
-    const auto& items = *m_xmlParser->items();
-    const auto second = static_cast<int64_t>(m_moviePlayer->currentPlaybackTime());
+void BriskoHistoryList::briskoSliderTimerTick() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const auto& movie = m_screen.moviePlayer();
+    const auto& index = m_screen.xmlParser();
+    if (!movie || !index || !index->items()) return;
+    const auto& items = *index->items();
+    const auto second = static_cast<int64_t>(movie->currentPlaybackTime());
     size_t position = 0;
     std::shared_ptr<BriskoChatXml> entry;
     for (size_t i = 0; i < items.size(); ++i) {

@@ -1,4 +1,5 @@
-// The debate hall's tabs, topic lists, ads and table.
+#include "debate/hall/BriskoHallLists.h"
+
 #include "debate/hall/BriskoViewController.h"
 #include "debate/views/BriskoAdView.h"
 #include "debate/views/BriskoCellView.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/http/Http.h"
 #include "platform/ui/alerts/Toast.h"
 #include "platform/ui/controls/ImageView.h"
@@ -31,6 +33,8 @@ using namespace platform::ui;
 using platform::Value;
 
 namespace {
+
+using Hall = BriskoViewController;
 
 platform::http::Request serviceRequest(const std::string& url) {
     auto request = platform::http::get(url);
@@ -48,30 +52,98 @@ std::shared_ptr<View> childWithTag(const std::shared_ptr<View>& parent, int tag)
 
 }  // namespace
 
+BriskoHallLists::BriskoHallLists(BriskoViewController& screen) : m_screen(screen) {}
+
+BriskoHallLists::~BriskoHallLists() {
+    if (m_refreshFooterView) m_refreshFooterView->free();
+}
+
+std::weak_ptr<BriskoHallLists> BriskoHallLists::weakSelf() { return m_screen.share(*this); }
+
+void BriskoHallLists::loadTable(View& root) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_tableView = TableView::make(root.bounds(), TableViewStyle::Plain);
+    // The list follows the view where the containers place it (below the bar, above the tab
+    // bar), so that its last rows can be scrolled into sight.
+    m_tableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    root.addSubview(m_tableView);
+}
+
+void BriskoHallLists::setUpTable(const Color& background) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    // The current tab and the table.
+    m_currentRadioTypeID = std::string("1");  // (a move: GCC 12 warns wrongly on the char* assign here)
+    m_tableView->setBackgroundColor(background);
+    m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_tableView->setAllowsSelection(false);
+    m_tableView->setAlwaysBounceVertical(true);
+    m_tableView->setDataSource(m_screen.share(*this));
+    m_tableView->setDelegate(m_screen.share(*this));
+}
+
+void BriskoHallLists::loadLists() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    // The load-more footer and the pull-to-refresh header.
+    if (!m_refreshFooterView) {
+        m_refreshFooterView = RefreshFooterView::make();
+        m_refreshFooterView->setDelegate(m_screen.share(*this));
+        m_refreshFooterView->setScrollView(m_tableView);
+    }
+    if (!m_refreshHeaderView) {
+        const Rect table = m_tableView->bounds();
+        m_refreshHeaderView = RefreshTableHeaderView::make(
+            {0, -table.size.height, m_screen.view()->bounds().size.width, table.size.height});
+        m_refreshHeaderView->setDelegate(m_screen.share(*this));
+        m_tableView->addSubview(m_refreshHeaderView);
+    }
+    m_refreshHeaderView->refreshLastUpdatedDate();
+
+    // The list loader and the tab list.
+    ensureLoader();
+    m_currentPage = 1;
+    m_totalPage = 1;
+    m_shouldRemindNetIsWrong = true;
+    loadSwithItemInfo();
+
+    // The no-live picture.
+    m_noLiveBkImageview = ImageView::initWithImage(Image::imageNamed(Hall::kNoLiveImage));
+    m_noLiveBkImageview->setFrame({65, 200, 190, 120});
+    m_noLiveBkImageview->setHidden(true);
+    m_tableView->addSubview(m_noLiveBkImageview);
+}
+
+void BriskoHallLists::pushToRoom(const std::shared_ptr<Brisko>& topic) { m_screen.pushToRoom(topic); }
+
+void BriskoHallLists::briskoAdViewDidSelectItem(BriskoAdView&, const std::shared_ptr<BriskoAd>& item) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (item) m_screen.pushToRoom(item->bkItem);
+}
+
+void BriskoHallLists::goToNewTaskView() { m_screen.goToNewTaskView(); }
+
 // Tabs -------------------------------------------------------------------------------------------
 
-void BriskoViewController::loadSwithItemInfo() {
-    custom::addProgressingViewWithMessage(*this, "加载中");
-    std::weak_ptr<ViewController> weak = weak_from_this();
+void BriskoHallLists::loadSwithItemInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    custom::addProgressingViewWithMessage(m_screen, "加载中");
+    auto weak = weakSelf();
     m_tabListCall = platform::http::start(
-        serviceRequest(ServiceRoots::webRoot() + kTabListPath),
+        serviceRequest(ServiceRoots::webRoot() + Hall::kTabListPath),
         {
             .onFailure =
                 [weak](const std::string& error) {
-                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
-                        self->tabListReply(false, {}, error);
+                    if (auto self = weak.lock()) self->tabListReply(false, {}, error);
                 },
             .digest =
                 platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
-                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
-                        self->tabListReply(true, std::move(reply), {});
+                    if (auto self = weak.lock()) self->tabListReply(true, std::move(reply), {});
                 }),
         });
 }
 
-void BriskoViewController::tabListReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
+void BriskoHallLists::tabListReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
     m_tabListCall.reset();
-    custom::removeProgressingView(*this);
+    custom::removeProgressingView(m_screen);
     if (!ok) {
         platform::logf("getTalkRadioTab failed: {}", error);
         return;
@@ -86,39 +158,42 @@ void BriskoViewController::tabListReply(bool ok, platform::http::JsonReply reply
     if (results.isArray())
         for (const auto& entry : results.arrayValue())
             if (entry.isDictionary()) m_bkSwitchInfoArray.push_back(entry);
-    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto weak = weakSelf();
     platform::dispatch::async(platform::dispatch::mainQueue(), [weak] {
-        if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->loadSwithItemView();
+        if (auto self = weak.lock()) self->loadSwithItemView();
     });
     loadRoomList();
 }
 
-void BriskoViewController::loadSwithItemView() {
+void BriskoHallLists::loadSwithItemView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_bkSwitchInfoArray.empty()) return;
     std::vector<std::string> titles;
     for (const auto& entry : m_bkSwitchInfoArray) titles.push_back(entry["name"].stringValue());
-    m_bkSwitchView = BriskoSwitchView::initWithFrameTitleArrayWidth({0, 0, view()->bounds().size.width, kStripHeight},
-                                                                    titles, kTabWidth);
-    m_bkSwitchView->setDelegate(std::dynamic_pointer_cast<BriskoSwitchViewDelegate>(shared_from_this()));
+    m_bkSwitchView = BriskoSwitchView::initWithFrameTitleArrayWidth(
+        {0, 0, m_screen.view()->bounds().size.width, Hall::kStripHeight}, titles, Hall::kTabWidth);
+    m_bkSwitchView->setDelegate(m_screen.share(*this));
     m_tableView->reloadData();
 }
 
-void BriskoViewController::ensureLoader() {
+void BriskoHallLists::ensureLoader() {
     if (m_roomlist) return;
     m_roomlist = std::make_shared<BKRoomListPage>();
-    m_roomlist->setDelegate(std::dynamic_pointer_cast<BKRoomListPageDelegate>(shared_from_this()));
+    m_roomlist->setDelegate(m_screen.share(*this));
 }
 
-void BriskoViewController::loadRoomList() {
+void BriskoHallLists::loadRoomList() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_bkSwitchInfoArray.empty()) return;
     m_currentRadioTypeID = m_bkSwitchInfoArray.front()["typeid"].stringValue();
     m_needRemoveRoomListData = true;
-    custom::addProgressingViewWithMessage(*this, "加载中...");
+    custom::addProgressingViewWithMessage(m_screen, "加载中...");
     ensureLoader();
     m_roomlist->loadTotalBKRoomListRadioType(m_currentPage, m_currentRadioTypeID);
 }
 
-void BriskoViewController::reloadShownPages() {
+void BriskoHallLists::reloadShownPages() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_needRemoveRoomListData = true;
     ensureLoader();
     // After a reply without topics the list holds no page; one page is still asked for, as
@@ -126,16 +201,18 @@ void BriskoViewController::reloadShownPages() {
     m_roomlist->loadTotalBKRoomListRadioType(std::max(1, m_currentPage), m_currentRadioTypeID);
 }
 
-void BriskoViewController::switchButtonClick(int index) {
+void BriskoHallLists::switchButtonClick(int index) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (index < 0 || static_cast<size_t>(index) >= m_bkSwitchInfoArray.size()) return;
     m_currentRadioTypeID = m_bkSwitchInfoArray[static_cast<size_t>(index)]["typeid"].stringValue();
-    if (m_currentRadioTypeID != kNoLiveTab) m_noLiveBkImageview->setHidden(true);
+    if (m_currentRadioTypeID != Hall::kNoLiveTab) m_noLiveBkImageview->setHidden(true);
     reloadShownPages();
 }
 
-void BriskoViewController::pulltoRefresh() {
-    if (!custom::connectedToNetWork(*this)) {
-        custom::removeProgressingView1(*this);
+void BriskoHallLists::pulltoRefresh() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (!custom::connectedToNetWork(m_screen)) {
+        custom::removeProgressingView1(m_screen);
         m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_tableView);
         return;
     }
@@ -145,7 +222,8 @@ void BriskoViewController::pulltoRefresh() {
     downBriskoAdInfo();
 }
 
-void BriskoViewController::refreshViewBeginRefreshing(RefreshFooterView& footer) {
+void BriskoHallLists::refreshViewBeginRefreshing(RefreshFooterView& footer) {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (m_currentPage < m_totalPage) {
         loadMoreDate();
         return;
@@ -156,23 +234,24 @@ void BriskoViewController::refreshViewBeginRefreshing(RefreshFooterView& footer)
     });
 }
 
-void BriskoViewController::loadMoreDate() {
+void BriskoHallLists::loadMoreDate() {
+    CORVINA_ASSERT_MAIN_THREAD();
     ensureLoader();
     m_roomlist->loadBKRoomListRadioType(m_currentPage + 1, m_currentRadioTypeID);
 }
 
-void BriskoViewController::finishRefreshControls() {
+void BriskoHallLists::finishRefreshControls() {
     m_refreshHeaderView->refreshScrollViewDataSourceDidFinishedLoading(*m_tableView);
     m_refreshFooterView->endRefreshing();
 }
 
 // List replies -----------------------------------------------------------------------------------
 
-void BriskoViewController::loadBKRoomListDidReceiveJsonData(BKRoomListPage&, const std::string& text) {
+void BriskoHallLists::loadBKRoomListDidReceiveJsonData(BKRoomListPage&, const std::string& text) {
     platform::logf("getTalkRoomList: {} bytes", text.size());
 }
 
-std::shared_ptr<Room> BriskoViewController::copyOf(const Room& room) {
+std::shared_ptr<Room> BriskoHallLists::copyOf(const Room& room) {
     auto copy = std::make_shared<Room>();
     copy->setRoomId(room.roomId());
     copy->setIconUrl(room.iconUrl());
@@ -198,13 +277,14 @@ std::shared_ptr<Room> BriskoViewController::copyOf(const Room& room) {
     return copy;
 }
 
-void BriskoViewController::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& loader,
-                                                                    const std::optional<std::string>& error) {
-    custom::removeProgressingView(*this);
+void BriskoHallLists::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPage& loader,
+                                                               const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    custom::removeProgressingView(m_screen);
     if (error) {
         platform::logf("getTalkRoomList refused: {}", *error);
-        if (m_currentRadioTypeID == kNoLiveTab) m_noLiveBkImageview->setHidden(false);
-        custom::removeProgressingView1(*this);
+        if (m_currentRadioTypeID == Hall::kNoLiveTab) m_noLiveBkImageview->setHidden(false);
+        custom::removeProgressingView1(m_screen);
         m_roomArray.clear();
         m_tableView->reloadData();
         m_needRemoveRoomListData = false;
@@ -212,7 +292,7 @@ void BriskoViewController::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPa
         return;
     }
     if (loader.radiosTypeID().stringValue() != m_currentRadioTypeID) {
-        custom::removeProgressingView1(*this);
+        custom::removeProgressingView1(m_screen);
         m_needRemoveRoomListData = false;
         finishRefreshControls();
         return;
@@ -228,42 +308,41 @@ void BriskoViewController::loadBKRoomListDidFinishLoadingWithResult(BKRoomListPa
         for (const auto& room : loader.rooms())
             if (room && room->bkStatus() == state) m_roomArray.push_back(copyOf(*room));
     m_tableView->reloadData();
-    custom::removeProgressingView1(*this);
-    m_currentPage = static_cast<int32_t>((m_roomArray.size() + kPageSize - 1) / kPageSize);
+    custom::removeProgressingView1(m_screen);
+    m_currentPage = static_cast<int32_t>((m_roomArray.size() + Hall::kPageSize - 1) / Hall::kPageSize);
     finishRefreshControls();
     m_noLiveBkImageview->setHidden(true);
 }
 
-void BriskoViewController::loadBKRoomListDidFailWithError(BKRoomListPage&, const std::optional<std::string>& error) {
+void BriskoHallLists::loadBKRoomListDidFailWithError(BKRoomListPage&, const std::optional<std::string>& error) {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::logf("getTalkRoomList failed: {}", error.value_or(""));
-    custom::removeProgressingView(*this);
-    custom::removeProgressingView1(*this);
+    custom::removeProgressingView(m_screen);
+    custom::removeProgressingView1(m_screen);
     m_needRemoveRoomListData = false;
     finishRefreshControls();
-    if (m_shouldRemindNetIsWrong) Toast::showText(kLoadFailed);
+    if (m_shouldRemindNetIsWrong) Toast::showText(Hall::kLoadFailed);
 }
 
 // Ads --------------------------------------------------------------------------------------------
 
-void BriskoViewController::downBriskoAdInfo() {
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    m_adCall = platform::http::start(
-        serviceRequest(ServiceRoots::webRoot() + kAdPath),
-        {
-            .onFailure =
-                [weak](const std::string& error) {
-                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
-                        self->adReply(false, {}, error);
-                },
-            .digest =
-                platform::http::readJson([weak](const platform::http::Response&, platform::http::JsonReply& reply) {
-                    if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock()))
-                        self->adReply(true, std::move(reply), {});
-                }),
-        });
+void BriskoHallLists::downBriskoAdInfo() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto weak = weakSelf();
+    m_adCall = platform::http::start(serviceRequest(ServiceRoots::webRoot() + Hall::kAdPath),
+                                     {
+                                         .onFailure =
+                                             [weak](const std::string& error) {
+                                                 if (auto self = weak.lock()) self->adReply(false, {}, error);
+                                             },
+                                         .digest = platform::http::readJson(
+                                             [weak](const platform::http::Response&, platform::http::JsonReply& reply) {
+                                                 if (auto self = weak.lock()) self->adReply(true, std::move(reply), {});
+                                             }),
+                                     });
 }
 
-void BriskoViewController::adReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
+void BriskoHallLists::adReply(bool ok, platform::http::JsonReply reply, const std::string& error) {
     m_adCall.reset();
     if (!ok) {
         platform::logf("Error message = {}", error);
@@ -286,19 +365,19 @@ void BriskoViewController::adReply(bool ok, platform::http::JsonReply reply, con
 
 // The table ---------------------------------------------------------------------------------------
 
-int BriskoViewController::tableViewNumberOfRowsInSection(TableView&, int) {
+int BriskoHallLists::tableViewNumberOfRowsInSection(TableView&, int) {
     return static_cast<int>((m_roomArray.size() + 1) / 2) + 1;
 }
 
-double BriskoViewController::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
+double BriskoHallLists::tableViewHeightForRowAtIndexPath(TableView&, const IndexPath& indexPath) {
     if (indexPath.row == 0)
-        return UserStatus::getGlobalUserStatus()->isCheck() ? kReviewFirstRowHeight : kFirstRowHeight;
-    return kRowHeight;
+        return UserStatus::getGlobalUserStatus()->isCheck() ? Hall::kReviewFirstRowHeight : Hall::kFirstRowHeight;
+    return Hall::kRowHeight;
 }
 
-std::shared_ptr<TableViewCell> BriskoViewController::tableViewCellForRowAtIndexPath(TableView& tableView,
-                                                                                    const IndexPath& indexPath) {
-    const double width = view()->bounds().size.width;
+std::shared_ptr<TableViewCell> BriskoHallLists::tableViewCellForRowAtIndexPath(TableView& tableView,
+                                                                               const IndexPath& indexPath) {
+    const double width = m_screen.view()->bounds().size.width;
     if (indexPath.row == 0) {
         // Made anew each time it is shown.
         auto cell = TableViewCell::make(TableViewCellStyle::Default, "");
@@ -310,48 +389,47 @@ std::shared_ptr<TableViewCell> BriskoViewController::tableViewCellForRowAtIndexP
         content->setFrame({0, 0, width, tableViewHeightForRowAtIndexPath(tableView, indexPath)});
         double stripTop = 0;
         if (!UserStatus::getGlobalUserStatus()->isCheck()) {
-            auto pager = BriskoAdView::initWithFrameDelegateAdItems(
-                {0, 0, 320, kPagerHeight}, std::dynamic_pointer_cast<BriskoAdViewDelegate>(shared_from_this()),
-                m_adArray);
+            auto pager = BriskoAdView::initWithFrameDelegateAdItems({0, 0, 320, Hall::kPagerHeight},
+                                                                    m_screen.share(*this), m_adArray);
             content->addSubview(pager);
-            stripTop = kPagerHeight;
+            stripTop = Hall::kPagerHeight;
         }
         if (m_bkSwitchView) {
-            m_bkSwitchView->setFrame({0, stripTop, width, kStripHeight});
+            m_bkSwitchView->setFrame({0, stripTop, width, Hall::kStripHeight});
             content->addSubview(m_bkSwitchView);
         }
         return cell;
     }
 
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = tableView.dequeueReusableCellWithIdentifier(Hall::kCellIdentifier);
     if (!cell) {
-        cell = TableViewCell::make(TableViewCellStyle::Default, kCellIdentifier);
+        cell = TableViewCell::make(TableViewCellStyle::Default, Hall::kCellIdentifier);
         cell->setSelectionStyle(TableViewCellSelectionStyle::None);
         cell->setBackgroundColor(Color::clearColor());
     }
     auto content = cell->contentView();
-    content->setFrame({0, 0, width, kRowHeight});
-    if (!childWithTag(content, kDividerTag)) {
-        auto divider = ImageView::initWithImage(Image::imageNamed(kDividerImage));
+    content->setFrame({0, 0, width, Hall::kRowHeight});
+    if (!childWithTag(content, Hall::kDividerTag)) {
+        auto divider = ImageView::initWithImage(Image::imageNamed(Hall::kDividerImage));
         divider->setFrame({0, 125, Screen::mainScreen().bounds().size.width, 2});
-        divider->setTag(kDividerTag);
+        divider->setTag(Hall::kDividerTag);
         content->addSubview(divider);
     }
-    auto self = std::dynamic_pointer_cast<BriskoCellViewDelegate>(shared_from_this());
+    auto self = m_screen.share(*this);
     const size_t left = static_cast<size_t>(indexPath.row) * 2 - 2;
     struct Slot {
         int tag;
         double x;
         size_t index;
     };
-    for (const Slot slot : {Slot{kLeftTileTag, 7.5, left}, Slot{kRightTileTag, 164.5, left + 1}}) {
+    for (const Slot slot : {Slot{Hall::kLeftTileTag, 7.5, left}, Slot{Hall::kRightTileTag, 164.5, left + 1}}) {
         auto tile = std::dynamic_pointer_cast<BriskoCellView>(childWithTag(content, slot.tag));
         if (slot.index >= m_roomArray.size()) {
             if (tile) tile->removeFromSuperview();
             continue;
         }
         if (!tile) {
-            tile = BriskoCellView::initWithFrame({slot.x, 0, 147, kRowHeight});
+            tile = BriskoCellView::initWithFrame({slot.x, 0, 147, Hall::kRowHeight});
             tile->setDelegate(self);
             tile->setTag(slot.tag);
             tile->button()->setTitleForState(std::to_string(slot.tag), ControlStates::Normal);
@@ -362,24 +440,24 @@ std::shared_ptr<TableViewCell> BriskoViewController::tableViewCellForRowAtIndexP
     return cell;
 }
 
-void BriskoViewController::scrollViewDidScroll(ScrollView& scrollView) {
+void BriskoHallLists::scrollViewDidScroll(ScrollView& scrollView) {
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidScroll(scrollView);
 }
 
-void BriskoViewController::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {
+void BriskoHallLists::scrollViewDidEndDraggingWillDecelerate(ScrollView& scrollView, bool) {
     if (m_refreshHeaderView) m_refreshHeaderView->refreshScrollViewDidEndDragging(scrollView);
 }
 
-void BriskoViewController::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) {
-    std::weak_ptr<ViewController> weak = weak_from_this();
+void BriskoHallLists::refreshTableHeaderDidTriggerRefresh(RefreshTableHeaderView&) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    auto weak = weakSelf();
     platform::dispatch::after(std::chrono::milliseconds(500), platform::dispatch::mainQueue(), [weak] {
-        if (auto self = std::static_pointer_cast<BriskoViewController>(weak.lock())) self->pulltoRefresh();
+        if (auto self = weak.lock()) self->pulltoRefresh();
     });
 }
 
-bool BriskoViewController::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return false; }
+bool BriskoHallLists::refreshTableHeaderDataSourceIsLoading(RefreshTableHeaderView&) { return false; }
 
-std::optional<platform::WallTime> BriskoViewController::refreshTableHeaderDataSourceLastUpdated(
-    RefreshTableHeaderView&) {
+std::optional<platform::WallTime> BriskoHallLists::refreshTableHeaderDataSourceLastUpdated(RefreshTableHeaderView&) {
     return platform::Clock::current().wall();
 }
