@@ -155,7 +155,8 @@ public:
     void unHangup();
     void sendHangupMsgOnThread(const platform::Value& dic);
     void ExitHangupRoom() override;
-    static void FreeAVModule();
+    // Releases the media module (closing every output first when `session` had it initialised).
+    static void FreeAVModule(RoomSession& session);
     bool isFromMenuView() const override { return m_isFromMenuView.load(); }
     void setIsFromMenuView(bool v) override { m_isFromMenuView.store(v); }
 

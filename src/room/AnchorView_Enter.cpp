@@ -117,7 +117,7 @@ void AnchorView::viewWillAppear(bool animated) {
     m_isInRoomView = true;
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+        if (g_pAVModule != nullptr && m_session->videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     custom::setSubViewExtern(*this);
 }
@@ -191,8 +191,8 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     if (!a.room) return false;
     std::lock_guard clientLock(g_RoomClientMutex);
     if (isExitRoom()) return false;  // the room was left meanwhile
-    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = new CMutex();
-    for (auto& speaking : g_bMicStatus) speaking = false;
+    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = std::make_shared<CMutex>();
+    for (auto& speaking : m_session->micSpeaking) speaking = false;
     setM_bShowPubChat(true);
     platform::logf("strUserID = {}, strPsw = {}", a.userid.value_or("(null)"), a.password ? "******" : "(null)");
     if (!a.userid || !a.password) {
@@ -213,7 +213,7 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     RoomSocket_SetHiddenItemList(hidden);
     const auto [address, port] = setRoomAndUser(a, password);
     if (RoomSocket_ConnectServer(address.c_str(), port) != 0) {
-        // The data lock stays for the next attempt (a handler may hold it); leaving deletes it.
+        // The data lock stays for the next attempt (a handler may hold it); leaving lets it go.
         platform::log("EnterRoomReturn fail!!!");
         RoomSocket_Uninit();
         return false;
@@ -232,7 +232,7 @@ bool AnchorView::reConnectRoomSvr(const std::optional<std::string>& roomPassword
     RoomSocket_Uninit();
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = new CMutex();
+    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = std::make_shared<CMutex>();
     RoomSocket_SetMutex(m_session->roomDataMutex.load());
     const Account a = account();
     if (!a.room) {
@@ -526,7 +526,7 @@ void AnchorView::receiveNotificationOfEnterBackGround() {
     platform::log("receiveNotificationOfEnterBackGround");
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && g_bVideoOpen)
+        if (g_pAVModule != nullptr && m_session->videoOpen)
             for (int i = 0; i < 3; ++i) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
     }
     m_isInBackGround = true;
@@ -535,10 +535,10 @@ void AnchorView::receiveNotificationOfEnterBackGround() {
 void AnchorView::receiveNotificationOfEnterForeground() {
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+        if (g_pAVModule != nullptr && m_session->videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     m_isInBackGround = false;
-    if (g_bInterruptionPending.exchange(false)) m_stage->endInterruption();
+    if (m_session->interruptionPending.exchange(false)) m_stage->endInterruption();
 }
 
 void AnchorView::receiveNotificationOfReplayAV() {

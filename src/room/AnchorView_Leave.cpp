@@ -78,7 +78,7 @@ void AnchorView::HangUp() {
         if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
         {
             CAutoLock lock(&g_MicMutex);
-            if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+            if (g_pAVModule != nullptr && m_session->videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
         }
         platform::log("HangUp::  popViewControllerAnimated End.");
         platform::log("HangUp End.");
@@ -132,7 +132,7 @@ void AnchorView::releaseRoom(RoomSession& session) {
     CAutoLock handler(&g_HandleMessageMutex);
     std::lock_guard client(g_RoomClientMutex);
     RoomSocket_Uninit();
-    FreeAVModule();
+    FreeAVModule(session);
     {
         CAutoLock lock(&g_MicMutex);
         g_nAnchorUserid = 0;
@@ -147,7 +147,7 @@ void AnchorView::releaseRoom(RoomSession& session) {
     status->setRoomUserMap(UserStatus::RoomUserMap::MacUsers, empty);
     status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, empty);
     status->setInRoomMasterId(std::nullopt);
-    delete session.roomDataMutex.exchange(nullptr);
+    session.roomDataMutex.store(nullptr);
 }
 
 void AnchorView::quitRoom() {
@@ -181,10 +181,10 @@ void AnchorView::removeRoomObservers() {
     center.removeObserversOf(this, platform::media::AudioSession::InterruptionNotification);
 }
 
-void AnchorView::FreeAVModule() {
+void AnchorView::FreeAVModule(RoomSession& session) {
     CAutoLock lock(&g_MicMutex);
     if (g_pAVModule == nullptr) return;
-    if (g_bAVInit) {
+    if (session.avInit) {
         for (int i = 0; i < 3; ++i) {
             if (g_AnchorIDList[i] > 0) {
                 platform::logf("FreeAVModule:: DeleteOutput ,userid:{}.", g_AnchorIDList[i]);
@@ -195,7 +195,7 @@ void AnchorView::FreeAVModule() {
             platform::logf("FreeAVModule:: DeleteOutput ,userid:{}.", g_AnchorIDList[i]);
             g_pAVModule->CloseUser(g_AnchorIDList[i]);
         }
-        g_bAVInit = false;
+        session.avInit = false;
         platform::log("FreeAVModule:: Close");
     }
     platform::log("FreeAVModule:: delete");

@@ -186,7 +186,7 @@ RoomScreenTest::~RoomScreenTest() {
     RoomSocket_Uninit();
     settle();
     // What leaving the room resets, for a test that entered without leaving.
-    if (anchor) delete anchor->session().roomDataMutex.exchange(nullptr);
+    if (anchor) anchor->session().roomDataMutex.store(nullptr);
     RoomSocket_ForgetSPInfo();
     recorder.reset();
     anchor.reset();
@@ -220,7 +220,7 @@ EnteredRoom::EnteredRoom(Recorder& recorder) {
     m_peer.on(ROOM_CMD_ENTER_MD5, accept);
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    RoomSocket_SetMutex(&m_mutex);
+    RoomSocket_SetMutex(m_mutex);
     RoomSocket_SetRoomInfo(m_peer.host(), m_peer.port(), 50001, "");
     RoomSocket_SetUserInfo(std::to_string(kMe).c_str(), "pw");
     m_entered = RoomSocket_ConnectServer(m_peer.host(), m_peer.port()) == 0 &&

@@ -30,6 +30,7 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
@@ -115,7 +116,7 @@ void AnchorVideoArea::initAVPlayerView() {
     m_videoStartBtn =
         areaButton(ui::Rect{110, 90, 100, 100}, nullptr, [](AnchorView& s) { s.stage().videoStartBtnClick(); });
     m_videoStartBtn->setBackgroundImageForState(image("VideoStartBtn.png"), ui::ControlStates::Normal);
-    m_videoStartBtn->setAlpha(g_bVideoOpen ? 0 : 1);
+    m_videoStartBtn->setAlpha(m_screen.session().videoOpen ? 0 : 1);
     m_avplayserView->addSubview(m_videoStartBtn);
     makeTitleStrip();
 
@@ -141,7 +142,7 @@ void AnchorVideoArea::makePages() {
     m_imgViewArray.clear();
     for (int k = 0; k < kPages; ++k) {
         auto page = ui::ImageView::make();
-        page->setImage(image(g_bVideoOpen && seats[k] > 0 ? "video_loading.png" : "video_Basket.png"));
+        page->setImage(image(m_screen.session().videoOpen && seats[k] > 0 ? "video_loading.png" : "video_Basket.png"));
         m_imgViewArray.push_back(page);
     }
     m_currentPage = 0;
@@ -204,10 +205,12 @@ void AnchorVideoArea::showHintOnce() {
 }
 
 void AnchorVideoArea::makeExpandingBar() {
-    m_videoButton = areaButton(ui::Rect{0, 0, 39, 39}, g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png",
-                               [](AnchorView& s) { s.stage().videoButtonClick(); });
-    m_audioButton = areaButton(ui::Rect{0, 0, 39, 39}, g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png",
-                               [](AnchorView& s) { s.stage().audioButtonClick(); });
+    m_videoButton =
+        areaButton(ui::Rect{0, 0, 39, 39}, m_screen.session().videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png",
+                   [](AnchorView& s) { s.stage().videoButtonClick(); });
+    m_audioButton =
+        areaButton(ui::Rect{0, 0, 39, 39}, m_screen.session().audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png",
+                   [](AnchorView& s) { s.stage().audioButtonClick(); });
     m_collectButton = areaButton(ui::Rect{0, 0, 39, 39}, "RN_Collection.png",
                                  [](AnchorView& s) { s.videoArea().collectButtonClick(); });
     m_expandingBar = ui::ExpandingButtonBar::make(image("RN_Setting.png"), image("RN_Setting.png"),

@@ -64,10 +64,10 @@ void AnchorUsers::refreshMultiRoomUserInfo() {
 }
 
 void AnchorUsers::userEnterRoom(int userId) {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         const CUserInfo* user = RoomSocket_FindUser(userId);
         if (user == nullptr) {
             platform::logf("--- User Enter Room fail!!!1 UserId: {}\n", userId);
@@ -107,11 +107,11 @@ void AnchorUsers::userQuitRoom(int userId) {
 }
 
 void AnchorUsers::displayAdminsList() {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         std::map<std::string, CUserInfo*> copy;
         RoomSocket_GetAdminList(copy);
         for (const auto& [id, user] : copy)
@@ -122,13 +122,13 @@ void AnchorUsers::displayAdminsList() {
 }
 
 void AnchorUsers::displayMacList() {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
     Value::Dictionary users;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         std::list<CUserInfo*> copy;
         RoomSocket_GetMacList(copy);
         for (const CUserInfo* user : copy)
@@ -139,11 +139,11 @@ void AnchorUsers::displayMacList() {
 }
 
 void AnchorUsers::displayOnlineUsersList() {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         std::map<std::string, CUserInfo*> copy;
         RoomSocket_GetUserList(copy);
         for (const auto& [id, user] : copy)

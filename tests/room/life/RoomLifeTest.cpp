@@ -452,14 +452,18 @@ TEST_F(RoomLifeTest, ARoomEnteredAfterLeavingTheFirstStartsFromACleanSession) {
     useCarrier(0);
     std::shared_ptr<RoomSession> first = RoomSession::current();
     ASSERT_EQ(first.get(), &anchor->session());
+    std::weak_ptr<CMutex> firstLock;
     {
         auto nav = showInNavigation(anchor);
         ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
         ASSERT_TRUE(runUntil([&] { return first->roomInfo.load() != nullptr; }));
         EXPECT_EQ(first->chatMark.load(), 1);
-        EXPECT_NE(first->roomDataMutex.load(), nullptr);
+        firstLock = first->roomDataMutex.load();
+        EXPECT_FALSE(firstLock.expired());
         first->usersFindMe = {true, 3};
         first->adminsFindMe = {true, 1};
+        first->micSpeaking[1] = true;
+        first->interruptionPending = true;
         anchor->quitRoom();
         anchor.reset();  // the road's teardown still holds the first session
         settle();
@@ -467,6 +471,8 @@ TEST_F(RoomLifeTest, ARoomEnteredAfterLeavingTheFirstStartsFromACleanSession) {
     }
     EXPECT_EQ(first->roomInfo.load(), nullptr);
     EXPECT_EQ(first->roomDataMutex.load(), nullptr);
+    // Its room client gone, nothing holds the first room's data lock any more.
+    EXPECT_TRUE(runUntil([&] { return firstLock.expired(); }));
 
     UserStatus::getGlobalUserStatus()->setEnterRoom(room);
     anchor = AnchorView::make();
@@ -478,6 +484,8 @@ TEST_F(RoomLifeTest, ARoomEnteredAfterLeavingTheFirstStartsFromACleanSession) {
     EXPECT_FALSE(second.adminsFindMe.found);
     EXPECT_EQ(second.roomInfo.load(), nullptr);
     EXPECT_EQ(second.roomDataMutex.load(), nullptr);
+    EXPECT_FALSE(second.micSpeaking[1]);
+    EXPECT_FALSE(second.interruptionPending);
     anchor->view();
     anchor->setM_bShowPubChat(true);
     auto nav = showInNavigation(anchor);

@@ -106,8 +106,6 @@ protected:
         // The media engine's threads run on the real clock here.
         platform::Clock::install(std::make_shared<platform::SystemClock>());
         device = RecordingAudioDevice::install(RecordingAudioDevice::Pace::AsFastAsPossible);
-        g_bAudioOpen = true;
-        g_bVideoOpen = true;
         UserStatus::getGlobalUserStatus()->setIsLogin(true);
         ServiceRoots::setScreenshotRoot(web.baseUrl());
         screenshots.setPicture(ui::Image::imageWithColor(ui::Color(0.2, 0.4, 0.6, 1), {56, 41})->jpegData(0.9));
@@ -148,18 +146,15 @@ protected:
         RoomSocket_Uninit();
         settle();
         drain();
-        AnchorView::FreeAVModule();
+        AnchorView::FreeAVModule(anchor->session());
         {
             CAutoLock lock(&g_MicMutex);
             for (auto& id : g_AnchorIDList) id = 0;
-            for (auto& speaking : g_bMicStatus) speaking = false;
             g_nCurrentMicIndex = 0;
             g_nAnchorUserid = 0;
             g_nAnchorCount = 0;
         }
         anchor->session().roomInfo = nullptr;
-        g_bAudioOpen = true;
-        g_bVideoOpen = true;
         AnchorVideoArea::setMusicPlayerVolume(0.5);
         nav.reset();
         RecordingAudioDevice::uninstall();
@@ -191,7 +186,8 @@ protected:
             CAutoLock lock(&g_MicMutex);
             for (int i = 0; i < kMicSlotCount; ++i) g_AnchorIDList[i] = i < 3 ? -1 : 0;
             for (const auto& [slot, user] : table) g_AnchorIDList[slot] = user;
-            for (int i = 0; i < 3; ++i) g_bMicStatus[i] = i < static_cast<int>(speaking.size()) && speaking[i];
+            for (int i = 0; i < 3; ++i)
+                anchor->session().micSpeaking[i] = i < static_cast<int>(speaking.size()) && speaking[i];
             g_nCurrentMicIndex = shown;
         }
         anchor->media().changAVView();
@@ -538,26 +534,26 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     // Audio off by its notification, then the debate screen plays a post: audio stays off
     // and the button is disabled until it stops.
     center.post("CloseRoomAudio");
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     ASSERT_TRUE(waitStatus(kZhang, 1));
     center.post("CloseRoomAudioWhenBkStartPlay");
     EXPECT_FALSE(anchor->videoArea().audioButton()->isEnabled());
     center.post("OpenRoomAudioWhenBkStopPlay");
     EXPECT_TRUE(anchor->videoArea().audioButton()->isEnabled());
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     // With audio on, playback mutes and restores it.
     center.post("OpenRoomAudio");
-    EXPECT_TRUE(g_bAudioOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
     center.post("CloseRoomAudioWhenBkStartPlay");
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     center.post("OpenRoomAudioWhenBkStopPlay");
-    EXPECT_TRUE(g_bAudioOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
     ASSERT_TRUE(waitStatus(kZhang, 3));
 
     // The video button off Wi-Fi asks first: "取消" leaves video off, "确定" opens it.
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWWAN);
     anchor->stage().videoButtonClick();
-    EXPECT_FALSE(g_bVideoOpen);
+    EXPECT_FALSE(anchor->session().videoOpen);
     EXPECT_EQ(anchor->videoArea().videoStartBtn()->alpha(), 1);
     ASSERT_TRUE(waitStatus(kZhang, 2));
     anchor->stage().videoButtonClick();
@@ -569,20 +565,20 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     EXPECT_EQ(question->message(), "您正在非Wifi网络环境下,确定要打开视频吗");
     question->tapButtonAtIndex(0);
     drain();
-    EXPECT_FALSE(g_bVideoOpen);
+    EXPECT_FALSE(anchor->session().videoOpen);
     anchor->stage().videoStartBtnClick();
     drain();
     question = shownAlert();
     ASSERT_TRUE(question);
     question->tapButtonAtIndex(1);
     drain();
-    EXPECT_TRUE(g_bVideoOpen);
+    EXPECT_TRUE(anchor->session().videoOpen);
     ASSERT_TRUE(waitStatus(kZhang, 3));
 
     // Logged in elsewhere, the buttons only toast.
     anchor->setIsLoginInOtherPlace(true);
     anchor->stage().audioButtonClick();
-    EXPECT_TRUE(g_bAudioOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
     anchor->setIsLoginInOtherPlace(false);
 }
 
@@ -594,11 +590,11 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
     size_t mark = media.count();
     session.beginInterruption();
     drain();
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     session.endInterruption();
     drain();
     ASSERT_TRUE(waitLogin(mark));
-    EXPECT_TRUE(g_bAudioOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
     EXPECT_EQ(seats().host, kZhang);
     EXPECT_EQ(engine()->GetOutputCount(), 1);
     // Audio that was off before stays off.
@@ -608,12 +604,12 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
     session.endInterruption();
     drain();
     ASSERT_TRUE(waitLogin(mark));
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
 
     // In the background the shown host's video goes off; a switch there opens the new host
     // without video.
     anchor->receiveNotificationOfEnterBackGround();
-    EXPECT_TRUE(g_bVideoOpen);
+    EXPECT_TRUE(anchor->session().videoOpen);
     ASSERT_TRUE(waitStatus(kZhang, 0));
     {
         CAutoLock lock(&g_MicMutex);
@@ -626,13 +622,13 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
 
 TEST_F(RoomMediaTest, WithoutAModuleEverySwitchDoesNothing) {
     ASSERT_TRUE(enter({}));
-    AnchorView::FreeAVModule();
+    AnchorView::FreeAVModule(anchor->session());
     const auto audioPicture = anchor->videoArea().audioButton()->imageForState(ui::ControlStates::Normal);
     anchor->stage().closeRoomAudio();
     anchor->stage().closeRoomVideo();
     anchor->media().changAVView();
-    EXPECT_TRUE(g_bAudioOpen);
-    EXPECT_TRUE(g_bVideoOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
+    EXPECT_TRUE(anchor->session().videoOpen);
     EXPECT_EQ(anchor->videoArea().audioButton()->imageForState(ui::ControlStates::Normal), audioPicture);
     EXPECT_EQ(engine(), nullptr);
 }
@@ -660,8 +656,8 @@ TEST_F(RoomMediaTest, SettingsAndWifiAtLoad) {
                                                           : platform::Reachability::Status::ReachableViaWWAN);
         recorder->clear();
         anchor->stage().checkRoomVideoSet();
-        EXPECT_EQ(g_bAudioOpen, c.wantAudio);
-        EXPECT_EQ(g_bVideoOpen, c.wantVideo);
+        EXPECT_EQ(anchor->session().audioOpen, c.wantAudio);
+        EXPECT_EQ(anchor->session().videoOpen, c.wantVideo);
         const auto lines = recorder->lines("PublicMessage");
         if (c.line == nullptr) {
             EXPECT_TRUE(lines.empty());
