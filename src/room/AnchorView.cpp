@@ -85,20 +85,6 @@ void AnchorView::viewDidAppear(bool animated) {
     m_fullScreen->screenDidAppear();
 }
 
-void AnchorView::resignInputFieldsForRotation() { m_bars->resignInputFields(); }
-
-void AnchorView::layOutForRotation(double width, double height) {
-    // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
-    // 140 and the gift picker 0, H, W, 398.
-    m_input->placeChatTool(height);
-    m_bars->placeNoticeView(height);
-    m_bars->placeLoudSpeakerTool(height);
-    m_input->placeFace(height);
-    if (const auto& picker = m_gifts->giftView())
-        picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
-    m_chatPanels->moveMiddle(239.5, 268, height - 268, false);
-}
-
 AnchorView::~AnchorView() {
     RoomSession::release(m_session.get());
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);

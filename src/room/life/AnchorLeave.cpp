@@ -1,29 +1,85 @@
 // Leaving and hanging up a room: the back button, hanging up and back, quitting the room of
-// the shown screen or of a hung-up one, the media module's release, and the screen's end.
+// the shown screen or of a hung-up one, the media module's release, the notices that end the
+// stay, and the screen going to the background and back.
 
 #include "room/AnchorView.h"
 
 #include "base/CAutoLock.h"
 #include "core/CoreNotifications.h"
+#include "core/models/Room.h"
+#include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "media/IAVModuleIOS.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/http/Reachability.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/Toast.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/composites/Carousel.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "platform/ui/controllers/SideMenuController.h"
+#include "platform/ui/controls/BarButtonItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Image.h"
+#include "platform/ui/views/Screen.h"
+#include "platform/ui/views/View.h"
+#include "protocol/base/MsgHead.h"
+#include "protocol/room/CGiftItem.h"
+#include "protocol/room/CRoomInfo.h"
+#include "protocol/room/RoomMessages.h"
+#include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
+#include "protocol/room/TChatFontInfo.h"
+#include "room/ChatToolView.h"
+#include "room/GiftInfoView.h"
+#include "room/GiftView.h"
+#include "room/LoudSpeakerView.h"
+#include "room/MessageUtil.h"
+#include "room/PrivateChatView.h"
+#include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/chat/AnchorInput.h"
+#include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/send/AnchorSendRoad.h"
+#include "room/side/AnchorSide.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
+#include "room/stage/AnchorSeats.h"
+#include "room/stage/AnchorStage.h"
+#include "room/stage/AnchorVideoArea.h"
+#include "room/users/AnchorBars.h"
+#include "room/users/AnchorUsers.h"
+#include "shell/AppDelegate.h"
+#include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
+#include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
+#include "shell/common/ViewControllerCustom.h"
+#include "shell/views/MAlertView.h"
 
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <list>
 
 namespace {
 
@@ -201,4 +257,79 @@ void AnchorView::FreeAVModule(RoomSession& session) {
     platform::log("FreeAVModule:: delete");
     g_pAVModule->Release();
     g_pAVModule = nullptr;
+}
+
+void AnchorView::alertOnMain(std::string message, int tag) {
+    // Alerts are views: made and shown on the main thread.
+    onMain([message = std::move(message), tag](AnchorView& s) {
+        auto alert = platform::ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "系统提示", message, s.self(), "确定");
+        alert->setTag(tag);
+        s.showAlertView(alert);
+    });
+}
+
+void AnchorView::refuse(const std::string& text) { alertOnMain(text, 100); }
+
+void AnchorView::roomClosed() {
+    platform::log("WM_ROOM_CLOSED");
+    showSystemLine("房间关闭,不能进房间");
+    onMain([](AnchorView& s) { s.quitRoom(); });
+    refuse("房间关闭,不能进房间");
+}
+
+void AnchorView::kickNotice(const std::optional<std::string>& text) {
+    platform::log("WM_NOTIFY_KICKED");
+    if (!text) return;
+    platform::logf("WM_NOTIFY_KICKED: {}", *text);
+    showSystemLine(*text);
+}
+
+void AnchorView::kickedOut(int minutes, const std::optional<std::string>& reason) {
+    platform::log("WM_KICKED");
+    platform::logf("自己被踢出房间 WM_KICKED: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
+    const std::string why = !reason || reason->empty() ? std::string("您被管理员请出房间")
+                                                       : fmt::format("您因为{}被管理员请出房间", *reason);
+    std::string message;
+    if (minutes < 1)
+        message = fmt::format("很抱歉，{},并永久拒绝进入该房间!", why);
+    else if (minutes < 60)
+        message = fmt::format("很抱歉，{},请{}分钟后再进！", why, minutes);
+    else if (minutes % 60 == 0)
+        message = fmt::format("很抱歉，{},请{}小时后再进！", why, minutes / 60);
+    else
+        message = fmt::format("很抱歉，{},请{}小时{}分钟后再进！", why, minutes / 60, minutes % 60);
+    alertOnMain(message, 100);
+}
+
+void AnchorView::exitApplication(const std::optional<std::string>& reason) {
+    platform::log("WM_EXITAPP");
+    platform::logf("WM_EXITAPP: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
+    const std::string why = !reason || reason->empty() ? std::string("您被管理员要求退出本应用")
+                                                       : fmt::format("您因为{}要求退出本应用", *reason);
+    alertOnMain(fmt::format("很抱歉，{}！", why), 110);
+}
+
+void AnchorView::receiveNotificationOfEnterBackGround() {
+    platform::log("receiveNotificationOfEnterBackGround");
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && m_session->videoOpen)
+            for (int i = 0; i < 3; ++i) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+    }
+    m_isInBackGround = true;
+}
+
+void AnchorView::receiveNotificationOfEnterForeground() {
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && m_session->videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+    }
+    m_isInBackGround = false;
+    if (m_session->interruptionPending.exchange(false)) m_stage->endInterruption();
+}
+
+void AnchorView::receiveNotificationOfReplayAV() {
+    platform::log("receiveNotificationOfReplayAV...");
+    platform::log("receiveNotificationOfReplayAV,end");
 }
