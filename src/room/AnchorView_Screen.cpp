@@ -4,47 +4,24 @@
 
 #include "base/CAutoLock.h"
 #include "core/CoreNotifications.h"
-#include "core/models/Room.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/Utf8.h"
-#include "platform/http/Reachability.h"
 #include "platform/media/AudioSession.h"
 #include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Window.h"
-#include "platform/ui/composites/Carousel.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
-#include "protocol/base/MsgHead.h"
-#include "protocol/room/CGiftItem.h"
-#include "protocol/room/CRoomInfo.h"
-#include "protocol/room/RoomMessages.h"
-#include "protocol/room/RoomRecords.h"
-#include "protocol/room/RoomSocket.h"
-#include "protocol/room/TChatFontInfo.h"
-#include "room/ChatToolView.h"
-#include "room/GiftInfoView.h"
-#include "room/GiftView.h"
-#include "room/LoudSpeakerView.h"
-#include "room/MessageUtil.h"
-#include "room/PrivateChatView.h"
-#include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
@@ -54,43 +31,23 @@
 #include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorFullScreen.h"
-#include "room/stage/AnchorMedia.h"
-#include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "room/users/AnchorBars.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
-#include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
-#include "shell/views/MAlertView.h"
-
-#include <fmt/format.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <list>
 
 namespace ui = platform::ui;
-
-namespace {
-
-std::function<void(int)>& exitHook() {
-    static auto* hook = new std::function<void(int)>([](int status) { std::exit(status); });
-    return *hook;
-}
-
-}  // namespace
-
-void AnchorView::setExitHook(std::function<void(int)> hook) { exitHook() = std::move(hook); }
 
 void AnchorView::viewDidLoad() {
     ViewController::viewDidLoad();
@@ -98,8 +55,65 @@ void AnchorView::viewDidLoad() {
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(1);
     view()->setBackgroundColor(FileHelperAPI::colorWithHexString1("#f4f5f7"));
+    makeNavigationButtons();
 
-    std::weak_ptr<AnchorView> weak = self();
+    UserStatus::getGlobalUserStatus()->setEnterRoomDate(platform::Clock::current().wall());
+    auto toolbar = ui::View::make(ui::Rect{0, 0, 0, 0});
+    toolbar->setHidden(true);
+    view()->addSubview(toolbar);
+
+    m_layout->setWhichTool(0);
+    m_input->setChatToolisClosed(true);
+    m_entry->setIsInRoom(false);
+    m_leave->setIsExitRoom(false);
+    m_layout->setIsInRightView(false);
+    m_stage->setIsInBackGround(false);
+    m_layout->setIsInRotateAnimation(false);
+    m_chatLines->setShouldShowSystemInfoInGiftView(false);
+    m_entry->setIsLoginInOtherPlace(false);
+    m_chatPanels->setInWhichView(0);
+    app.setIdleTimerDisabled(true);
+    m_users->resetPeopleNumArray();
+
+    m_layout->creatTitleView();
+    m_bars->createNoticeView();
+    m_bars->createLoudSpeakerTool();
+    m_input->createChatToolView();
+    m_input->createFaceView();
+    m_bars->createColorBarView();
+    m_chatPanels->setIsPrivateChat(false);
+    m_chatPanels->setIsPublicChat(false);
+    m_session->chatMark = 1;
+    // The debate screen and the debate tab.
+    m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        // The bridge answers while this screen lives (it holds the screen's share).
+        debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(weakScreen().lock(), m_debateBridge.get()));
+    m_chatPanels->creatSegmentView();
+    m_chatPanels->createChatView();
+    m_input->createPopoutMenu();
+    m_gifts->createGiftView(m_sendRoad->giftFlag());
+    m_gifts->startMarquees();
+
+    observeScreenNotifications();
+    toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
+    // Audio: playback mixed with other audio; the room's audio and video switches observe
+    // the interruptions and the mute requests.
+    auto& session = platform::media::AudioSession::sharedInstance();
+    session.setCategory(platform::media::AudioSession::CategoryPlayback,
+                        platform::media::AudioSession::OptionMixWithOthers);
+    m_stage->observeRoomAudioVideo();
+    m_debateBridge->observeDebateRequests();
+    session.setActive(true);
+    // The host video area, after the settings that choose its pictures.
+    m_stage->checkRoomVideoSet();
+    m_videoArea->initAVPlayerView();
+    m_side->setUpSideActions();
+    m_side->getFavouriteRoomState();
+}
+
+void AnchorView::makeNavigationButtons() {
+    std::weak_ptr<AnchorView> weak = weakScreen();
     auto back = ui::Button::buttonWithType(ui::Button::Type::Custom);
     back->setExclusiveTouch(true);
     back->setBackgroundImageForState(ui::Image::imageNamed("Room_Back.png"), ui::ControlStates::Normal);
@@ -107,7 +121,7 @@ void AnchorView::viewDidLoad() {
     back->addTarget(
         nullptr,
         [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->backAction();
+            if (auto s = weak.lock()) s->leave().backAction();
         },
         ui::ControlEvent::TouchUpInside);
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(back));
@@ -115,47 +129,11 @@ void AnchorView::viewDidLoad() {
         *this, "0", nullptr, [weak](const std::shared_ptr<ui::Control>&) {
             if (auto s = weak.lock()) s->bars().actionOnlineNumber();
         }));
+}
 
-    UserStatus::getGlobalUserStatus()->setEnterRoomDate(platform::Clock::current().wall());
-    auto toolbar = ui::View::make(ui::Rect{0, 0, 0, 0});
-    toolbar->setHidden(true);
-    view()->addSubview(toolbar);
-
-    m_whichTool = 0;
-    m_input->setChatToolisClosed(true);
-    setIsInRoom(false);
-    setIsExitRoom(false);
-    m_isInRightView = false;
-    m_isInBackGround = false;
-    m_isInRotateAnimation = false;
-    m_chatLines->setShouldShowSystemInfoInGiftView(false);
-    setIsLoginInOtherPlace(false);
-    setInWhichView(0);
-    app.setIdleTimerDisabled(true);
-    m_users->resetPeopleNumArray();
-
-    creatTitleView();
-    m_bars->createNoticeView();
-    m_bars->createLoudSpeakerTool();
-    m_input->createChatToolView();
-    m_input->createFaceView();
-    m_bars->createColorBarView();
-    setIsPrivateChat(false);
-    m_chatPanels->setIsPublicChat(false);
-    m_session->chatMark = 1;
-    // The debate screen and the debate tab.
-    m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
-        // The bridge answers while this screen lives (it holds the screen's share).
-        debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(self(), m_debateBridge.get()));
-    m_chatPanels->creatSegmentView();
-    m_chatPanels->createChatView();
-    m_input->createPopoutMenu();
-    m_gifts->createGiftView(m_sendRoad->giftFlag());
-    m_gifts->startMarquees();
-
-    // Observers.
+void AnchorView::observeScreenNotifications() {
     auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AnchorView> weak = weakScreen();
     const auto observe = [&](const char* name,
                              std::function<void(AnchorView&, const platform::Notification&)> handler) {
         center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
@@ -163,7 +141,7 @@ void AnchorView::viewDidLoad() {
         });
     };
     observe(notification::kRightViewState,
-            [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+            [](AnchorView& s, const platform::Notification& n) { s.layout().changeIsRightViewState(n); });
     observe(notification::kRecordReportPerson,
             [](AnchorView& s, const platform::Notification& n) { s.input().recordReportInfo(n); });
     observe(notification::kCreatChatToolView,
@@ -176,39 +154,25 @@ void AnchorView::viewDidLoad() {
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
     observe(notification::kAnthorRightPush,
-            [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
+            [](AnchorView& s, const platform::Notification&) { s.layout().anthorViewrightPush(); });
     m_sendRoad->observeSendNotifications();
     m_users->observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
-            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
+            [](AnchorView& s, const platform::Notification&) { s.stage().receiveNotificationOfEnterBackGround(); });
     observe(notification::kEnterForeground,
-            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
+            [](AnchorView& s, const platform::Notification&) { s.stage().receiveNotificationOfEnterForeground(); });
     observe(notification::kReconnectRoomServer,
-            [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
+            [](AnchorView& s, const platform::Notification&) { s.entry().reconnectRoomServer(); });
     observe(notification::kPlayVideo,
-            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
+            [](AnchorView& s, const platform::Notification&) { s.stage().receiveNotificationOfReplayAV(); });
     // The program ending leaves the room still entered or hung up: its client and media threads
     // end with the screen, not among the program's statics (the one wait of the main thread on
     // the road, at the end of the run).
     observe(ui::Application::WillTerminateNotification, [](AnchorView& s, const platform::Notification&) {
-        if (s.isExitRoom()) return;
-        s.ExitHangupRoom();
+        if (s.leave().isExitRoom()) return;
+        s.leave().ExitHangupRoom();
         g_RoomEventQueue.waitUntilAllOperationsAreFinished();
     });
-    toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
-    // Audio: playback mixed with other audio; the room's audio and video switches observe
-    // the interruptions and the mute requests.
-    auto& session = platform::media::AudioSession::sharedInstance();
-    session.setCategory(platform::media::AudioSession::CategoryPlayback,
-                        platform::media::AudioSession::OptionMixWithOthers);
-    m_stage->observeRoomAudioVideo();
-    m_debateBridge->observeDebateRequests();
-    session.setActive(true);
-    // The host video area, after the settings that choose its pictures.
-    m_stage->checkRoomVideoSet();
-    initAVPlayerView();
-    m_side->setUpSideActions();
-    m_side->getFavouriteRoomState();
 }
 
 void AnchorView::viewWillAppear(bool animated) {
@@ -227,22 +191,17 @@ void AnchorView::viewWillAppear(bool animated) {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
     center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = weakScreen();
     center.addObserver(platform::ui::Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->keyboardWillShown(n);
+        if (auto s = weak.lock()) s->layout().keyboardWillShown(n);
     });
     center.addObserver(platform::ui::Keyboard::WillHideNotification, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->keyboardWillHidden(n);
+        if (auto s = weak.lock()) s->layout().keyboardWillHidden(n);
     });
-    {
-        std::lock_guard lock(m_passwordMutex);
-        m_roomPwd.reset();
-    }
-    if (!UserStatus::getGlobalUserStatus()->hangupAnchorView() && !isInRoom())
-        RoomSocketMessageCallback(WM_ENTER_ROOM_FEED, 0, 0, nullptr);
+    m_entry->screenWillAppear();
     // The floating controls show and hide themselves 3 s later.
     onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
-    m_isInRoomView = true;
+    m_layout->setIsInRoomView(true);
     {
         CAutoLock lock(&g_MicMutex);
         if (g_pAVModule != nullptr && m_session->videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
@@ -257,8 +216,8 @@ void AnchorView::viewWillDisappear(bool animated) {
     center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
     center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
     platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
-    m_isInRoomView = false;
-    putHomeBackAtOnce();
+    m_layout->setIsInRoomView(false);
+    m_layout->putHomeBackAtOnce();
     if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
     m_fullScreen->stopOrientationNotifications();
     if (auto nav = navigationController()) {
@@ -276,22 +235,14 @@ void AnchorView::viewWillDisappear(bool animated) {
     custom::SetSubViewExternNone(*this);
 }
 
-void AnchorView::showAlertView(const std::shared_ptr<ui::AlertView>& alert) {
-    if (alert) alert->show();
-}
+void AnchorView::touchesBegan(const ui::Touches& touches) { m_layout->touchesBegan(touches); }
+void AnchorView::touchesMoved(const ui::Touches& touches) { m_layout->touchesMoved(touches); }
+void AnchorView::touchesEnded(const ui::Touches& touches) { m_layout->touchesEnded(touches); }
 
 void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
     switch (alert.tag()) {
         case 100:
-            if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
-                platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
-                return;
-            }
-            quitRoom();
-            platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
-            if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-            break;
-        case 110: exitHook()(0); break;
+        case 110: m_leave->alertAnswered(alert.tag()); break;
         case 4001:
             if (index != 0) m_stage->openRoomVideo();
             break;

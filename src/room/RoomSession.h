@@ -31,7 +31,7 @@
 
 class CRoomInfo;
 
-class RoomSession {
+class RoomSession : public std::enable_shared_from_this<RoomSession> {
 public:
     RoomSession() = default;
     RoomSession(const RoomSession&) = delete;

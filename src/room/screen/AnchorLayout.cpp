@@ -1,84 +1,40 @@
 // The room screen's title view, right-hand slide, keyboard moves, layout resets and the
 // layout of a rotation.
 
+#include "room/screen/AnchorLayout.h"
+
 #include "room/AnchorView.h"
 
-#include "base/CAutoLock.h"
 #include "core/CoreNotifications.h"
 #include "core/models/Room.h"
-#include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
-#include "media/IAVModuleIOS.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/foundation/Utf8.h"
-#include "platform/http/Reachability.h"
-#include "platform/media/AudioSession.h"
-#include "platform/ui/alerts/AlertView.h"
-#include "platform/ui/alerts/Toast.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/composites/Carousel.h"
-#include "platform/ui/controllers/NavigationBar.h"
-#include "platform/ui/controllers/NavigationController.h"
 #include "platform/ui/controllers/SideMenuController.h"
-#include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Keyboard.h"
-#include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "platform/ui/views/View.h"
-#include "protocol/base/MsgHead.h"
-#include "protocol/room/CGiftItem.h"
-#include "protocol/room/CRoomInfo.h"
-#include "protocol/room/RoomMessages.h"
-#include "protocol/room/RoomRecords.h"
-#include "protocol/room/RoomSocket.h"
-#include "protocol/room/TChatFontInfo.h"
 #include "room/ChatToolView.h"
-#include "room/GiftInfoView.h"
 #include "room/GiftView.h"
-#include "room/LoudSpeakerView.h"
-#include "room/MessageUtil.h"
-#include "room/PrivateChatView.h"
-#include "room/PublicChatView.h"
-#include "room/RoomEventRoad.h"
-#include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
-#include "room/RoomSession.h"
-#include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
-#include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/life/AnchorEntry.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorFullScreen.h"
-#include "room/stage/AnchorMedia.h"
-#include "room/stage/AnchorSeats.h"
-#include "room/stage/AnchorStage.h"
-#include "room/stage/AnchorVideoArea.h"
 #include "room/users/AnchorBars.h"
-#include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
-#include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
-#include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
-#include "shell/common/ViewControllerCustom.h"
-#include "shell/views/MAlertView.h"
 
 #include <fmt/format.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <list>
 
 namespace ui = platform::ui;
 
@@ -123,7 +79,10 @@ std::shared_ptr<ui::Label> titleLabel(const ui::Rect& frame, double size, bool b
 
 }  // namespace
 
-void AnchorView::creatTitleView() {
+AnchorLayout::AnchorLayout(AnchorView& screen) : m_screen(screen) {}
+
+void AnchorLayout::creatTitleView() {
+    CORVINA_ASSERT_MAIN_THREAD();
     const double width = ui::Screen::mainScreen().bounds().size.width;
     auto title = ui::View::make(ui::Rect{0, 0, width, 44});
     const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
@@ -138,15 +97,15 @@ void AnchorView::creatTitleView() {
     m_gangZhuLabel->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
     m_gangZhuLabel->setHidden(true);
     for (const auto& label : {m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel}) title->addSubview(label);
-    navigationItem().setTitleView(title);
+    m_screen.navigationItem().setTitleView(title);
 }
 
-void AnchorView::touchesBegan(const ui::Touches& touches) {
+void AnchorLayout::touchesBegan(const ui::Touches& touches) {
     auto window = ui::Application::sharedApplication().keyWindow();
     m_touchBeganPoint = touches.empty() ? ui::Point{} : touches.front()->locationInView(window.get());
 }
 
-void AnchorView::touchesMoved(const ui::Touches& touches) {
+void AnchorLayout::touchesMoved(const ui::Touches& touches) {
     if (touches.empty()) return;
     auto window = ui::Application::sharedApplication().keyWindow();
     if (touches.front()->locationInView(window.get()).x < m_touchBeganPoint.x) {
@@ -155,30 +114,31 @@ void AnchorView::touchesMoved(const ui::Touches& touches) {
     }
 }
 
-void AnchorView::touchesEnded(const ui::Touches&) {
+void AnchorLayout::touchesEnded(const ui::Touches&) {
     auto container = containerView();
     if (container && container->frame().origin.x < -100) moveToLeftSide();
 }
 
-void AnchorView::moveToLeftSide() {
+void AnchorLayout::moveToLeftSide() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isInRightView = true;
     ui::Application::sharedApplication().setStatusBarHidden(false);
-    platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
-    const ui::Rect own = view()->frame();
+    platform::RunLoop::main().cancelPerforms(&m_screen, "floatWillHidden");
+    const ui::Rect own = m_screen.view()->frame();
     animateHomeViewToSide(ui::Rect{-270, own.origin.y, own.size.width, own.size.height});
 }
 
-void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
+void AnchorLayout::animateHomeViewToSide(const ui::Rect& frame) {
     auto container = containerView();
     if (!container) return;
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     ui::View::animateWithDurationAnimationsCompletion(
         0.2, [container, frame] { container->setFrame(frame); },
         [weak, container](bool) {
             // A room that left display (or slid back) during the slide lays no catcher.
             auto room = weak.lock();
             auto window = ui::Application::sharedApplication().keyWindow();
-            if (!room || !room->m_isInRightView || !window) return;
+            if (!room || !room->layout().isInRightView() || !window) return;
             removeTouchCatcher();
             auto catcher = ui::Button::buttonWithType(ui::Button::Type::Custom);
             catcher->setTag(kTouchCatcherTag);
@@ -187,23 +147,26 @@ void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
             catcher->addTarget(
                 nullptr,
                 [weak](const std::shared_ptr<ui::Control>&) {
-                    if (auto s = weak.lock()) s->anthorViewrightPush();
+                    if (auto s = weak.lock()) s->layout().anthorViewrightPush();
                 },
                 ui::ControlEvent::TouchDown);
             window->addSubview(catcher);
         });
 }
 
-void AnchorView::anthorViewrightPush() {
+void AnchorLayout::anthorViewrightPush() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isInRightView = false;
-    onMain([](AnchorView& s) { s.floatAppear(); });
+    m_screen.onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
     platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
-    if (m_whichTool == 0 && !m_input->chatToolisClosed() && chattool()) view()->bringSubviewToFront(chattool());
+    if (m_whichTool == 0 && !m_screen.input().chatToolisClosed() && m_screen.chattool())
+        m_screen.view()->bringSubviewToFront(m_screen.chattool());
     slideContainerBack();
 }
 
-void AnchorView::putHomeBackAtOnce() {
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+void AnchorLayout::putHomeBackAtOnce() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
         debate->roomWillDisappear();
     m_isInRightView = false;
     removeTouchCatcher();
@@ -216,87 +179,86 @@ void AnchorView::putHomeBackAtOnce() {
     container->setFrame(f);
 }
 
-void AnchorView::changeIsRightViewState(const platform::Notification& notification) {
+void AnchorLayout::changeIsRightViewState(const platform::Notification& notification) {
     m_isInRightView = notification.userInfo["state"].stringValue() == "open";
 }
 
-void AnchorView::keyboardWillShown(const platform::Notification& notification) {
-    if (m_isInRightView || isShowPswAlertView() || m_sendRoad->isShowingSendWorldPropsView() ||
-        m_side->isShowNewAccountChangePwdView())
+void AnchorLayout::keyboardWillShown(const platform::Notification& notification) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_isInRightView || m_screen.entry().isShowPswAlertView() || m_screen.sendRoad().isShowingSendWorldPropsView() ||
+        m_screen.side().isShowNewAccountChangePwdView())
         return;
     const double keyboard = ui::Keyboard::endFrame(notification).size.height;
-    const double own = view()->frame().size.height;
+    const double own = m_screen.view()->frame().size.height;
     // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
     // the emoticons move up.
     ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
         const double y = own - keyboard - 78;
-        if (m_whichTool == 0) m_input->placeChatTool(y);
-        if (m_whichTool == 1) m_bars->placeNoticeView(y);
-        if (m_whichTool == 2) m_bars->placeLoudSpeakerTool(y);
+        if (m_whichTool == 0) m_screen.input().placeChatTool(y);
+        if (m_whichTool == 1) m_screen.bars().placeNoticeView(y);
+        if (m_whichTool == 2) m_screen.bars().placeLoudSpeakerTool(y);
     });
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_chatPanels->moveMiddle(139.5, 168, height - 461);
-        m_input->placeFace(height - 100);
+        m_screen.chatPanels().moveMiddle(139.5, 168, height - 461);
+        m_screen.input().placeFace(height - 100);
     });
 }
 
-void AnchorView::keyboardWillHidden(const platform::Notification&) {
+void AnchorLayout::keyboardWillHidden(const platform::Notification&) {
     if (m_isInRightView) return;
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_input->placeChatTool(height);
-        m_bars->placeNoticeView(height);
-        m_bars->placeLoudSpeakerTool(height);
-        m_gifts->placeGiftView(height);
-        m_chatPanels->moveMiddle(239.5, 268, height - 268);
-        m_input->placeFace(height);
-    });
+    ui::View::animateWithDurationAnimations(0.3, [this, height] { placeAtRest(height, false); });
 }
 
-void AnchorView::restoreViewLocation() {
-    const auto& chatBar = chattool();
+void AnchorLayout::restoreViewLocation() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    const auto& chatBar = m_screen.chattool();
     if (chatBar) chatBar->textfield()->resignFirstResponder();
     platform::NotificationCenter::defaultCenter().post(notification::kKeyboardDidMiss);
-    if (chatBar) view()->bringSubviewToFront(chatBar);
+    if (chatBar) m_screen.view()->bringSubviewToFront(chatBar);
     const double height = ui::Screen::mainScreen().bounds().size.height;
     ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_chatPanels->moveMiddle(239.5, 268, height - 268);
-        m_bars->placeNoticeView(height);
-        m_bars->placeLoudSpeakerTool(height);
-        m_gifts->placeGiftView(height);
-        m_bars->placeColorBarView(height);
-        m_input->placeFace(height);
-        if (m_whichTool == 0 && !m_input->chatToolisClosed()) m_input->placeChatTool(height - 78);
+        m_screen.chatPanels().moveMiddle(239.5, 268, height - 268);
+        m_screen.bars().placeNoticeView(height);
+        m_screen.bars().placeLoudSpeakerTool(height);
+        m_screen.gifts().placeGiftView(height);
+        m_screen.bars().placeColorBarView(height);
+        m_screen.input().placeFace(height);
+        if (m_whichTool == 0 && !m_screen.input().chatToolisClosed()) m_screen.input().placeChatTool(height - 78);
     });
     slideContainerBack();
 }
 
 // The colour-bar picker goes down too: left up, it would cover the tab just chosen.
-void AnchorView::restoreStartLocation() {
-    m_bars->resignInputFields();
+void AnchorLayout::restoreStartLocation() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    m_screen.bars().resignInputFields();
     const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_input->placeChatTool(height);
-        m_bars->placeNoticeView(height);
-        m_bars->placeLoudSpeakerTool(height);
-        m_gifts->placeGiftView(height);
-        m_bars->placeColorBarView(height);
-        m_chatPanels->moveMiddle(239.5, 268, height - 268);
-        m_input->placeFace(height);
-    });
+    ui::View::animateWithDurationAnimations(0.3, [this, height] { placeAtRest(height, true); });
 }
 
-void AnchorView::resignInputFieldsForRotation() { m_bars->resignInputFields(); }
+void AnchorLayout::placeAtRest(double height, bool withColorBar) {
+    m_screen.input().placeChatTool(height);
+    m_screen.bars().placeNoticeView(height);
+    m_screen.bars().placeLoudSpeakerTool(height);
+    m_screen.gifts().placeGiftView(height);
+    if (withColorBar) m_screen.bars().placeColorBarView(height);
+    m_screen.chatPanels().moveMiddle(239.5, 268, height - 268);
+    m_screen.input().placeFace(height);
+}
 
-void AnchorView::layOutForRotation(double width, double height) {
+void AnchorLayout::resignInputFieldsForRotation() { m_screen.bars().resignInputFields(); }
+
+void AnchorLayout::layOutForRotation(double width, double height) {
+    CORVINA_ASSERT_MAIN_THREAD();
     // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
     // 140 and the gift picker 0, H, W, 398.
-    m_input->placeChatTool(height);
-    m_bars->placeNoticeView(height);
-    m_bars->placeLoudSpeakerTool(height);
-    m_input->placeFace(height);
-    if (const auto& picker = m_gifts->giftView())
+    m_screen.input().placeChatTool(height);
+    m_screen.bars().placeNoticeView(height);
+    m_screen.bars().placeLoudSpeakerTool(height);
+    m_screen.input().placeFace(height);
+    if (const auto& picker = m_screen.gifts().giftView())
         picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
-    m_chatPanels->moveMiddle(239.5, 268, height - 268, false);
+    m_screen.chatPanels().moveMiddle(239.5, 268, height - 268, false);
 }

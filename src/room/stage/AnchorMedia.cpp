@@ -28,7 +28,9 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorSeats.h"
+#include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
 
 #include <fmt/format.h>
@@ -208,7 +210,7 @@ void AnchorMedia::changAVView() {
             else
                 platform::logf("播放私麦 {}, ID {}", slot - 2, user);
             openShownLocked(m_screen.videoArea().avScrollView(), session.audioOpen,
-                            m_screen.isInBackGround() ? false : session.videoOpen.load());
+                            m_screen.stage().isInBackGround() ? false : session.videoOpen.load());
         }
     }
     m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
@@ -375,8 +377,8 @@ void AnchorMedia::upAnthorNameAndMic() {
         name = copy.m_sName;
         level = copy.m_nLevel;
     }
-    const auto& anthorName = m_screen.anthorName();
-    const auto& fansLab = m_screen.fansLab();
+    const auto& anthorName = m_screen.layout().anthorName();
+    const auto& fansLab = m_screen.layout().fansLab();
     if (!anthorName) return;
     anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name)
                                   : fmt::format("私麦{}:{}", slot - 2, name));

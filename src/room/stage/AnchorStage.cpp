@@ -21,6 +21,7 @@
 #include "room/RoomNotifications.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/life/AnchorEntry.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/ShellNotifications.h"
@@ -132,7 +133,7 @@ void AnchorStage::openRoomVideo() {
 
 void AnchorStage::audioButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -146,7 +147,7 @@ void AnchorStage::audioButtonClick() {
 
 void AnchorStage::videoButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -160,7 +161,7 @@ void AnchorStage::videoButtonClick() {
 
 void AnchorStage::videoStartBtnClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -260,4 +261,30 @@ void AnchorStage::observeRoomAudioVideo() {
     center.addObserver(
         platform::media::AudioSession::InterruptionNotification, &m_screen,
         [onMain](const platform::Notification& n) { onMain([n](AnchorStage& stage) { stage.interruption(n); }); });
+}
+
+void AnchorStage::receiveNotificationOfEnterBackGround() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    platform::log("receiveNotificationOfEnterBackGround");
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && m_screen.session().videoOpen)
+            for (int i = 0; i < 3; ++i) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+    }
+    m_isInBackGround = true;
+}
+
+void AnchorStage::receiveNotificationOfEnterForeground() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && m_screen.session().videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+    }
+    m_isInBackGround = false;
+    if (m_screen.session().interruptionPending.exchange(false)) endInterruption();
+}
+
+void AnchorStage::receiveNotificationOfReplayAV() {
+    platform::log("receiveNotificationOfReplayAV...");
+    platform::log("receiveNotificationOfReplayAV,end");
 }

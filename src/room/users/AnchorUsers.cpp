@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Screen.h"
 #include "protocol/room/CUserInfo.h"
+#include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/ChatToolView.h"
 #include "room/GiftInfoView.h"
@@ -30,11 +31,13 @@
 #include "room/RoomSession.h"
 #include "room/RoomUserLists.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/stage/AnchorMedia.h"
 #include "room/users/AnchorBars.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <list>
 #include <map>
@@ -238,4 +241,16 @@ void AnchorUsers::resetPeopleNumArray() {
 Value AnchorUsers::people_num_array() const {
     std::lock_guard lock(m_peopleNumMutex);
     return m_peopleNumArray;
+}
+
+void AnchorUsers::searchUserAnswered(const platform::Value& record) {
+    const auto answer = record.object<_TSearchUserInfo>();
+    if (!answer) return;
+    const platform::Value info = platform::Value::dictionary({
+        {"nRet", platform::Value(std::to_string(answer->nRet))},
+        {"nIdx", platform::Value(std::to_string(answer->nIdx))},
+        {"sNickName",
+         platform::Value(std::string(answer->sNickName, strnlen(answer->sNickName, sizeof(answer->sNickName))))},
+    });
+    platform::NotificationCenter::defaultCenter().post(notification::kSearchPlatformUser, std::any(), info);
 }

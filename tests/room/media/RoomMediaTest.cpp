@@ -41,6 +41,9 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
+#include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
@@ -142,11 +145,11 @@ protected:
     }
 
     ~RoomMediaTest() override {
-        anchor->setIsExitRoom(true);
+        anchor->leave().setIsExitRoom(true);
         RoomSocket_Uninit();
         settle();
         drain();
-        AnchorView::FreeAVModule(anchor->session());
+        AnchorLeave::FreeAVModule(anchor->session());
         {
             CAutoLock lock(&g_MicMutex);
             for (auto& id : g_AnchorIDList) id = 0;
@@ -169,7 +172,7 @@ protected:
             {{static_cast<uint32_t>(kZhang), 3}, {static_cast<uint32_t>(kLi), 3}, {static_cast<uint32_t>(kRobot), 3}});
         nav = showInNavigation(anchor);
         if (!testsupport::runUntil(
-                [&] { return anchor->isInRoom() && recorder->waitHandled(ROOM_MSG_USER_LISTS_CHANGED); }))
+                [&] { return anchor->entry().isInRoom() && recorder->waitHandled(ROOM_MSG_USER_LISTS_CHANGED); }))
             return false;
         settle();
         if (hosts.empty()) return true;
@@ -276,7 +279,7 @@ TEST_F(RoomMediaTest, TheHostOfTheHostListIsSeenAndHeardInTheVideoArea) {
     const Seats shown = seats();
     EXPECT_EQ(shown.shown, 0);
     EXPECT_EQ(shown.count, 1);
-    ASSERT_TRUE(testsupport::runUntil([&] { return anchor->anthorName()->text() == "公麦1:张三"; }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return anchor->layout().anthorName()->text() == "公麦1:张三"; }));
     EXPECT_EQ(levelBadgeOverlaps(*anchor), "");
     ASSERT_TRUE(testsupport::runUntil([&] { return videoView() != nullptr; }));
     auto view = videoView();
@@ -391,7 +394,7 @@ TEST_F(RoomMediaTest, TheOnlyHostLeavingClosesTheOutputAndLeavesTheCarouselAlone
     EXPECT_EQ(engine()->GetOutputCount(), 0);
     EXPECT_EQ(seats().table[0], -1);
     EXPECT_EQ(seats().count, before - 1);
-    EXPECT_EQ(anchor->anthorName()->text(), "公麦1:");
+    EXPECT_EQ(anchor->layout().anthorName()->text(), "公麦1:");
     EXPECT_EQ(nameOfSlot0(), "张三");  // not reloaded
 }
 
@@ -418,7 +421,7 @@ TEST_F(RoomMediaTest, PrivateMicrophonesByLevelAndTheirRoomNumber) {
     EXPECT_EQ(seats().shown, 6);
     EXPECT_EQ(seats().host, kRobot);
     EXPECT_TRUE(log.contains(fmt::format("InitAVModule: 127.0.0.1:{} room 4 user {}", media.port(), kMe)));
-    EXPECT_TRUE(testsupport::runUntil([&] { return anchor->anthorName()->text() == "私麦4:小助手"; }));
+    EXPECT_TRUE(testsupport::runUntil([&] { return anchor->layout().anthorName()->text() == "私麦4:小助手"; }));
 }
 
 TEST_F(RoomMediaTest, AHostListRenewsTheTokensOfItsSeatsAndTheCarouselAsksForThem) {
@@ -576,10 +579,10 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     ASSERT_TRUE(waitStatus(kZhang, 3));
 
     // Logged in elsewhere, the buttons only toast.
-    anchor->setIsLoginInOtherPlace(true);
+    anchor->entry().setIsLoginInOtherPlace(true);
     anchor->stage().audioButtonClick();
     EXPECT_TRUE(anchor->session().audioOpen);
-    anchor->setIsLoginInOtherPlace(false);
+    anchor->entry().setIsLoginInOtherPlace(false);
 }
 
 TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
@@ -608,7 +611,7 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
 
     // In the background the shown host's video goes off; a switch there opens the new host
     // without video.
-    anchor->receiveNotificationOfEnterBackGround();
+    anchor->stage().receiveNotificationOfEnterBackGround();
     EXPECT_TRUE(anchor->session().videoOpen);
     ASSERT_TRUE(waitStatus(kZhang, 0));
     {
@@ -622,7 +625,7 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
 
 TEST_F(RoomMediaTest, WithoutAModuleEverySwitchDoesNothing) {
     ASSERT_TRUE(enter({}));
-    AnchorView::FreeAVModule(anchor->session());
+    AnchorLeave::FreeAVModule(anchor->session());
     const auto audioPicture = anchor->videoArea().audioButton()->imageForState(ui::ControlStates::Normal);
     anchor->stage().closeRoomAudio();
     anchor->stage().closeRoomVideo();
