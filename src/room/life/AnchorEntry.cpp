@@ -64,7 +64,7 @@ Account account() {
     return a;
 }
 
-// Steps 8 to 10 of the entry: the server of the carrier, the room and the user.
+// The entry handed to the room client: the server of the carrier, the room and the user.
 std::pair<std::string, int> setRoomAndUser(const Account& a, const std::string& roomPassword) {
     const int carrier = RoomSocket_GetSPInfo();
     const std::string address = carrier == 1 ? a.room->wtIp() : a.room->dxIp();

@@ -138,7 +138,7 @@ void AnchorLeave::sendHangupMsgOnThread(const platform::Value& dic) {
     RoomSocket_SendHangupMsg(dic["Type"].intValue());
 }
 
-// Steps 3 to 8 of leaving, without waiting on the main thread. The screen's timer, its
+// Leaving, without waiting on the main thread. The screen's timer, its
 // isInRoom and the session's room fields change at once (the opener of the next room may set
 // them right after); the room client, the media module, the seat tables, the user maps, the
 // room master id and the data lock go on the road, behind the report being handled and any
