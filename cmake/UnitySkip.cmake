@@ -43,7 +43,7 @@ set(CORVINA_UNITY_SKIP
   src/protocol/offline/COffChatSocketRequests.cpp
   src/protocol/room/CRoomSocket_Users.cpp
   src/protocol/room/RoomSocket.cpp
-  src/room/AnchorView_Enter.cpp
+  src/room/life/AnchorEntry.cpp
   src/room/chat/AnchorInput.cpp
   src/room/stage/AnchorStage.cpp
   src/room/stage/AnchorVideoArea.cpp

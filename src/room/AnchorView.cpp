@@ -5,7 +5,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
-#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/composites/Carousel.h"
 #include "protocol/base/MsgHead.h"
 #include "protocol/room/CGiftItem.h"
@@ -16,8 +15,6 @@
 #include "room/ChatToolView.h"
 #include "room/GiftInfoView.h"
 #include "room/GiftView.h"
-#include "room/LoudSpeakerView.h"
-#include "room/PrivateChatView.h"
 #include "room/PublicChatView.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomSession.h"
@@ -26,6 +23,9 @@
 #include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorFullScreen.h"
@@ -35,16 +35,14 @@
 #include "room/stage/AnchorVideoArea.h"
 #include "room/users/AnchorBars.h"
 #include "room/users/AnchorUsers.h"
-#include "shell/ShellNotifications.h"
-
-#include <fmt/format.h>
-
-#include <cstring>
 
 std::shared_ptr<AnchorView> AnchorView::make() { return std::make_shared<AnchorView>(); }
 
 AnchorView::AnchorView()
     : m_session(std::make_shared<RoomSession>()),
+      m_entry(std::make_unique<AnchorEntry>(*this)),
+      m_leave(std::make_unique<AnchorLeave>(*this)),
+      m_layout(std::make_unique<AnchorLayout>(*this)),
       m_gifts(std::make_unique<AnchorGifts>(*this)),
       m_debateBridge(std::make_unique<AnchorDebateBridge>(*this)),
       m_side(std::make_unique<AnchorSide>(*this)),
@@ -76,41 +74,31 @@ const std::shared_ptr<platform::ui::ScrollView>& AnchorView::avScrollView() cons
     return m_videoArea->avScrollView();
 }
 const std::shared_ptr<platform::ui::Carousel>& AnchorView::carousel() const { return m_seats->carousel(); }
-void AnchorView::initAVPlayerView() { m_videoArea->initAVPlayerView(); }
-void AnchorView::floatAppear() { m_fullScreen->floatAppear(); }
+
+bool AnchorView::isInRoom() const { return m_entry->isInRoom(); }
+bool AnchorView::isInRoomView() const { return m_layout->isInRoomView(); }
+bool AnchorView::isInRightView() const { return m_layout->isInRightView(); }
+bool AnchorView::isInRotateAnimation() const { return m_layout->isInRotateAnimation(); }
+void AnchorView::quitRoom() { m_leave->quitRoom(); }
+void AnchorView::ExitHangupRoom() { m_leave->ExitHangupRoom(); }
 
 void AnchorView::viewDidAppear(bool animated) {
     ViewController::viewDidAppear(animated);
-    restoreStartLocation();
+    m_layout->restoreStartLocation();
     m_fullScreen->screenDidAppear();
-}
-
-void AnchorView::resignInputFieldsForRotation() { m_bars->resignInputFields(); }
-
-void AnchorView::layOutForRotation(double width, double height) {
-    // Closed places below the screen: the three bars 0, H, W, 78, the emoticon panel 0, H, W,
-    // 140 and the gift picker 0, H, W, 398.
-    m_input->placeChatTool(height);
-    m_bars->placeNoticeView(height);
-    m_bars->placeLoudSpeakerTool(height);
-    m_input->placeFace(height);
-    if (const auto& picker = m_gifts->giftView())
-        picker->setFrame(platform::ui::Rect{0, height, width, GiftView::kHeight});
-    m_chatPanels->moveMiddle(239.5, 268, height - 268, false);
 }
 
 AnchorView::~AnchorView() {
     RoomSession::release(m_session.get());
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     platform::RunLoop::main().cancelPerforms(this);
-    if (m_netTimer) m_netTimer->invalidate();
     if (m_isViewLoadedOnce) platform::media::AudioSession::sharedInstance().setActive(false);
 }
 
 void AnchorView::observeOnMain(const char* name,
                                std::function<void(AnchorView&, const platform::Notification&)> handler) {
     auto& center = platform::NotificationCenter::defaultCenter();
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = weakScreen();
     // One registration per name, whatever came before.
     center.removeObserversOf(this, name);
     center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
@@ -120,16 +108,6 @@ void AnchorView::observeOnMain(const char* name,
             platform::RunLoop::main().perform([s = std::move(s)] {});
         }
     });
-}
-
-platform::Value AnchorView::senditemDic() const {
-    std::lock_guard lock(m_sendItemMutex);
-    return m_senditemDic;
-}
-
-void AnchorView::setSenditemDic(platform::Value dic) {
-    std::lock_guard lock(m_sendItemMutex);
-    std::swap(m_senditemDic, dic);
 }
 
 void AnchorView::HandleMessage(const platform::Notification& notification) {
@@ -143,7 +121,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
     // The record is dropped when the notification is: after the action, on every path.
     const platform::Value& record = info["object"];
     platform::logf("nMessage = {}", nMessage);
-    if (isExitRoom()) {
+    if (m_leave->isExitRoom()) {
         platform::log("HandleMessage return,isExitRoom is true!!!!");
         return;
     }
@@ -157,21 +135,21 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         switch (nMessage) {
             case ROOM_MSG_OWN_VALUES_CHANGED:
                 onMain([](AnchorView&) { AnchorChatLines::updateLoginUserInfo(); });
-                if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(senditemDic(), 0);
+                if (nArg1 == 10) AnchorChatLines::giftEventStatisticsEventType(m_sendRoad->senditemDic(), 0);
                 break;
-            case ROOM_MSG_MIC_RESULT: microphoneRefused(nArg0, nArg1); break;
+            case ROOM_MSG_MIC_RESULT: m_seats->microphoneRefused(nArg0, nArg1); break;
             case ROOM_MSG_MIC_QUEUE_LEFT:
             case ROOM_MSG_MIC_QUEUE_JOINED: break;  // the room client has changed the queue already
-            case WM_NOTIFY_KICKED: kickNotice(text()); break;
-            case WM_KICKED: kickedOut(nArg1, text()); break;
+            case WM_NOTIFY_KICKED: m_leave->kickNotice(text()); break;
+            case WM_KICKED: m_leave->kickedOut(nArg1, text()); break;
             case WM_QUI_MULTIROOM:
                 platform::log("WM_QUI_MULTIROOM");
-                onMain([](AnchorView& self) { self.quitRoom(); });
+                onMain([](AnchorView& self) { self.leave().quitRoom(); });
                 break;
-            case WM_EXITAPP: exitApplication(text()); break;
+            case WM_EXITAPP: m_leave->exitApplication(text()); break;
             case ROOM_MSG_SETTINGS_CHANGED: onMain([](AnchorView&) { AnchorChatLines::updateUserRoomInfo(); }); break;
             case ROOM_MSG_PRIVATE_MIC: m_seats->dealPrivatePhone(record.object<_TPrivateMicInfo>()); break;
-            case ROOM_MSG_SEARCH_USER: searchUserAnswered(record); break;
+            case ROOM_MSG_SEARCH_USER: m_users->searchUserAnswered(record); break;
             default: break;
         }
         return;
@@ -203,12 +181,12 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         }
         case WM_CONNECTION_LOST:
             platform::log("WM_CONNECTION_LOST...");
-            connectRoomLost();
+            m_entry->connectRoomLost();
             break;
-        case WM_ENTERROOM_SUCCESS: enterRoomSucceeded(nArg0); break;
+        case WM_ENTERROOM_SUCCESS: m_entry->enterRoomSucceeded(nArg0); break;
         case WM_ENTERROOM_FAILED:
             platform::logf("WM_ENTERROOM_FAILED, 参数: arg0: {}, arg1: {}", nArg0, nArg1);
-            enterRoomFailedParam(nArg0, nArg1);
+            m_entry->enterRoomFailedParam(nArg0, nArg1);
             break;
         case ROOM_MSG_FIRST_HOST: m_seats->anchorListLoaded(nArg0); break;
         case ROOM_MSG_HOST_SEATED: m_seats->anchorSeated(nArg0, nArg1); break;
@@ -218,14 +196,14 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         case ROOM_MSG_LUCKY_WIN:
             if (!isCheck) m_gifts->displayLuckWinMessage(record.object<_TAVOddsRes>());
             break;
-        case WM_ENTER_ROOM_FEED: enterRoomFromRoad(); break;
-        case WM_MULTIROOM_PWDERROR: passwordRefused(); break;
-        case WM_RECONNECT: reconnectFromRoad(); break;
+        case WM_ENTER_ROOM_FEED: m_entry->enterRoomFromRoad(); break;
+        case WM_MULTIROOM_PWDERROR: m_entry->passwordRefused(); break;
+        case WM_RECONNECT: m_entry->reconnectFromRoad(); break;
         case ROOM_MSG_NOTICE:
             platform::log("显示临时公告信息");
             m_gifts->displayTempPostMessage(record.object<_TAVTempPost>());
             break;
-        case WM_ROOM_CLOSED: roomClosed(); break;
+        case WM_ROOM_CLOSED: m_leave->roomClosed(); break;
         case WM_CHANGEAUDIO_STATES:
             platform::log("WM_CHANGEAUDIO_STATES ");
             platform::log("=============");
@@ -233,7 +211,7 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
             m_media->onChangeAudioStatesStates(nArg0, nArg1);
             break;
         case ROOM_MSG_BROADCAST:
-            if (!isCheck && m_bShowPubChat()) {
+            if (!isCheck && m_chatLines->m_bShowPubChat()) {
                 platform::logf("显示喇叭, broadcastType: {}", nArg0);
                 if (auto font = record.object<_TChatFontInfo>())
                     AnchorChatLines::displayBroadcastMessageBroadcastType(std::move(font), nArg0);
@@ -245,30 +223,3 @@ void AnchorView::HandleMessage(const platform::Notification& notification) {
         default: break;  // no row: logged above, the record goes with the notification
     }
 }
-
-void AnchorView::microphoneRefused(int result, int userId) {
-    if (RoomSocket_FindUser(userId) == nullptr) return;
-    const char* line = "上麦失败，未知错误";
-    switch (result) {
-        case 0: line = "您被拒绝上麦"; break;
-        case 3: line = "上麦失败请重试"; break;
-        case 5: line = "室长禁止了虚拟视频，不能上麦"; break;
-        case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
-        default: break;
-    }
-    m_chatLines->displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
-}
-
-void AnchorView::searchUserAnswered(const platform::Value& record) {
-    const auto answer = record.object<_TSearchUserInfo>();
-    if (!answer) return;
-    const platform::Value info = platform::Value::dictionary({
-        {"nRet", platform::Value(std::to_string(answer->nRet))},
-        {"nIdx", platform::Value(std::to_string(answer->nIdx))},
-        {"sNickName",
-         platform::Value(std::string(answer->sNickName, strnlen(answer->sNickName, sizeof(answer->sNickName))))},
-    });
-    platform::NotificationCenter::defaultCenter().post(notification::kSearchPlatformUser, std::any(), info);
-}
-
-// Operations of the screen's other parts: the record is freed as the argument goes.

@@ -1,28 +1,29 @@
-// The room screen's build, title view, right-hand slide, keyboard moves, layout resets and
-// alert answers.
+// The room screen's build, its appearing and disappearing, and its alert answers.
 
 #include "room/AnchorView.h"
 
+#include "base/CAutoLock.h"
 #include "core/CoreNotifications.h"
-#include "core/models/Room.h"
 #include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
+#include "media/IAVModuleIOS.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
-#include "platform/ui/app/Window.h"
+#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/controllers/SideMenuController.h"
 #include "platform/ui/controls/BarButtonItem.h"
 #include "platform/ui/controls/Button.h"
-#include "platform/ui/controls/Label.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "platform/ui/views/View.h"
 #include "room/RoomEventRoad.h"
+#include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
@@ -30,9 +31,14 @@
 #include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
+#include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorStage.h"
+#include "room/stage/AnchorVideoArea.h"
 #include "room/users/AnchorBars.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
@@ -41,59 +47,7 @@
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
-#include <fmt/format.h>
-
-#include <cstdlib>
-
 namespace ui = platform::ui;
-
-namespace {
-
-constexpr int kTouchCatcherTag = 10086;
-
-std::function<void(int)>& exitHook() {
-    static auto* hook = new std::function<void(int)>([](int status) { std::exit(status); });
-    return *hook;
-}
-
-std::shared_ptr<ui::View> containerView() {
-    auto app = AppDelegate::shared();
-    if (!app || !app->menuController()) return nullptr;
-    return app->menuController()->view();
-}
-
-void removeTouchCatcher() {
-    auto window = ui::Application::sharedApplication().keyWindow();
-    if (!window) return;
-    while (auto old = window->viewWithTag(kTouchCatcherTag)) old->removeFromSuperview();
-}
-
-// Slides the side-menu container back to its home position; the touch catcher goes once it is there.
-void slideContainerBack() {
-    auto container = containerView();
-    if (!container) return;
-    ui::View::animateWithDurationAnimationsCompletion(
-        0.3,
-        [container] {
-            ui::Rect f = container->frame();
-            f.origin.x = 0;
-            container->setFrame(f);
-        },
-        [](bool) { removeTouchCatcher(); });
-}
-
-std::shared_ptr<ui::Label> titleLabel(const ui::Rect& frame, double size, bool bold) {
-    auto label = ui::Label::make(frame);
-    label->setBackgroundColor(ui::Color::clearColor());
-    label->setFont(bold ? ui::Font::boldSystemFontOfSize(size) : ui::Font::systemFontOfSize(size));
-    label->setTextColor(ui::Color::whiteColor());
-    label->setTextAlignment(ui::TextAlignment::Center);
-    return label;
-}
-
-}  // namespace
-
-void AnchorView::setExitHook(std::function<void(int)> hook) { exitHook() = std::move(hook); }
 
 void AnchorView::viewDidLoad() {
     ViewController::viewDidLoad();
@@ -101,8 +55,65 @@ void AnchorView::viewDidLoad() {
     auto& app = ui::Application::sharedApplication();
     app.setStatusBarStyle(1);
     view()->setBackgroundColor(FileHelperAPI::colorWithHexString1("#f4f5f7"));
+    makeNavigationButtons();
 
-    std::weak_ptr<AnchorView> weak = self();
+    UserStatus::getGlobalUserStatus()->setEnterRoomDate(platform::Clock::current().wall());
+    auto toolbar = ui::View::make(ui::Rect{0, 0, 0, 0});
+    toolbar->setHidden(true);
+    view()->addSubview(toolbar);
+
+    m_layout->setWhichTool(0);
+    m_input->setChatToolisClosed(true);
+    m_entry->setIsInRoom(false);
+    m_leave->setIsExitRoom(false);
+    m_layout->setIsInRightView(false);
+    m_stage->setIsInBackGround(false);
+    m_layout->setIsInRotateAnimation(false);
+    m_chatLines->setShouldShowSystemInfoInGiftView(false);
+    m_entry->setIsLoginInOtherPlace(false);
+    m_chatPanels->setInWhichView(0);
+    app.setIdleTimerDisabled(true);
+    m_users->resetPeopleNumArray();
+
+    m_layout->creatTitleView();
+    m_bars->createNoticeView();
+    m_bars->createLoudSpeakerTool();
+    m_input->createChatToolView();
+    m_input->createFaceView();
+    m_bars->createColorBarView();
+    m_chatPanels->setIsPrivateChat(false);
+    m_chatPanels->setIsPublicChat(false);
+    m_session->chatMark = 1;
+    // The debate screen and the debate tab.
+    m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+        // The bridge answers while this screen lives (it holds the screen's share).
+        debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(weakScreen().lock(), m_debateBridge.get()));
+    m_chatPanels->creatSegmentView();
+    m_chatPanels->createChatView();
+    m_input->createPopoutMenu();
+    m_gifts->createGiftView(m_sendRoad->giftFlag());
+    m_gifts->startMarquees();
+
+    observeScreenNotifications();
+    toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
+    // Audio: playback mixed with other audio; the room's audio and video switches observe
+    // the interruptions and the mute requests.
+    auto& session = platform::media::AudioSession::sharedInstance();
+    session.setCategory(platform::media::AudioSession::CategoryPlayback,
+                        platform::media::AudioSession::OptionMixWithOthers);
+    m_stage->observeRoomAudioVideo();
+    m_debateBridge->observeDebateRequests();
+    session.setActive(true);
+    // The host video area, after the settings that choose its pictures.
+    m_stage->checkRoomVideoSet();
+    m_videoArea->initAVPlayerView();
+    m_side->setUpSideActions();
+    m_side->getFavouriteRoomState();
+}
+
+void AnchorView::makeNavigationButtons() {
+    std::weak_ptr<AnchorView> weak = weakScreen();
     auto back = ui::Button::buttonWithType(ui::Button::Type::Custom);
     back->setExclusiveTouch(true);
     back->setBackgroundImageForState(ui::Image::imageNamed("Room_Back.png"), ui::ControlStates::Normal);
@@ -110,7 +121,7 @@ void AnchorView::viewDidLoad() {
     back->addTarget(
         nullptr,
         [weak](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) s->backAction();
+            if (auto s = weak.lock()) s->leave().backAction();
         },
         ui::ControlEvent::TouchUpInside);
     navigationItem().setLeftBarButtonItem(ui::BarButtonItem::initWithCustomView(back));
@@ -118,47 +129,11 @@ void AnchorView::viewDidLoad() {
         *this, "0", nullptr, [weak](const std::shared_ptr<ui::Control>&) {
             if (auto s = weak.lock()) s->bars().actionOnlineNumber();
         }));
+}
 
-    UserStatus::getGlobalUserStatus()->setEnterRoomDate(platform::Clock::current().wall());
-    auto toolbar = ui::View::make(ui::Rect{0, 0, 0, 0});
-    toolbar->setHidden(true);
-    view()->addSubview(toolbar);
-
-    m_whichTool = 0;
-    m_input->setChatToolisClosed(true);
-    setIsInRoom(false);
-    setIsExitRoom(false);
-    m_isInRightView = false;
-    m_isInBackGround = false;
-    m_isInRotateAnimation = false;
-    m_chatLines->setShouldShowSystemInfoInGiftView(false);
-    setIsLoginInOtherPlace(false);
-    setInWhichView(0);
-    app.setIdleTimerDisabled(true);
-    m_users->resetPeopleNumArray();
-
-    creatTitleView();
-    m_bars->createNoticeView();
-    m_bars->createLoudSpeakerTool();
-    m_input->createChatToolView();
-    m_input->createFaceView();
-    m_bars->createColorBarView();
-    setIsPrivateChat(false);
-    m_chatPanels->setIsPublicChat(false);
-    m_session->chatMark = 1;
-    // The debate screen and the debate tab.
-    m_briskoChatController = ScreenRegistry::makeViewController("BriskoChatsController");
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
-        // The bridge answers while this screen lives (it holds the screen's share).
-        debate->setDelegate(std::shared_ptr<BriskoChatsControllerDelegate>(self(), m_debateBridge.get()));
-    m_chatPanels->creatSegmentView();
-    m_chatPanels->createChatView();
-    m_input->createPopoutMenu();
-    m_gifts->createGiftView(m_sendRoad->giftFlag());
-    m_gifts->startMarquees();
-
-    // Observers.
+void AnchorView::observeScreenNotifications() {
     auto& center = platform::NotificationCenter::defaultCenter();
+    std::weak_ptr<AnchorView> weak = weakScreen();
     const auto observe = [&](const char* name,
                              std::function<void(AnchorView&, const platform::Notification&)> handler) {
         center.addObserver(name, this, [weak, handler = std::move(handler)](const platform::Notification& n) {
@@ -166,7 +141,7 @@ void AnchorView::viewDidLoad() {
         });
     };
     observe(notification::kRightViewState,
-            [](AnchorView& s, const platform::Notification& n) { s.changeIsRightViewState(n); });
+            [](AnchorView& s, const platform::Notification& n) { s.layout().changeIsRightViewState(n); });
     observe(notification::kRecordReportPerson,
             [](AnchorView& s, const platform::Notification& n) { s.input().recordReportInfo(n); });
     observe(notification::kCreatChatToolView,
@@ -179,221 +154,95 @@ void AnchorView::viewDidLoad() {
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
     observe(notification::kAnthorRightPush,
-            [](AnchorView& s, const platform::Notification&) { s.anthorViewrightPush(); });
+            [](AnchorView& s, const platform::Notification&) { s.layout().anthorViewrightPush(); });
     m_sendRoad->observeSendNotifications();
     m_users->observeUserLists();
     observe(ui::Application::DidEnterBackgroundNotification,
-            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterBackGround(); });
+            [](AnchorView& s, const platform::Notification&) { s.stage().receiveNotificationOfEnterBackGround(); });
     observe(notification::kEnterForeground,
-            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfEnterForeground(); });
+            [](AnchorView& s, const platform::Notification&) { s.stage().receiveNotificationOfEnterForeground(); });
     observe(notification::kReconnectRoomServer,
-            [](AnchorView& s, const platform::Notification&) { s.reconnectRoomServer(); });
+            [](AnchorView& s, const platform::Notification&) { s.entry().reconnectRoomServer(); });
     observe(notification::kPlayVideo,
-            [](AnchorView& s, const platform::Notification&) { s.receiveNotificationOfReplayAV(); });
+            [](AnchorView& s, const platform::Notification&) { s.stage().receiveNotificationOfReplayAV(); });
     // The program ending leaves the room still entered or hung up: its client and media threads
     // end with the screen, not among the program's statics (the one wait of the main thread on
     // the road, at the end of the run).
     observe(ui::Application::WillTerminateNotification, [](AnchorView& s, const platform::Notification&) {
-        if (s.isExitRoom()) return;
-        s.ExitHangupRoom();
+        if (s.leave().isExitRoom()) return;
+        s.leave().ExitHangupRoom();
         g_RoomEventQueue.waitUntilAllOperationsAreFinished();
     });
-    toolbar->setFrame(ui::Rect{0, 416, ui::Screen::mainScreen().bounds().size.width, 44});
-    // Audio: playback mixed with other audio; the room's audio and video switches observe
-    // the interruptions and the mute requests.
-    auto& session = platform::media::AudioSession::sharedInstance();
-    session.setCategory(platform::media::AudioSession::CategoryPlayback,
-                        platform::media::AudioSession::OptionMixWithOthers);
-    m_stage->observeRoomAudioVideo();
-    m_debateBridge->observeDebateRequests();
-    session.setActive(true);
-    // The host video area, after the settings that choose its pictures.
-    m_stage->checkRoomVideoSet();
-    initAVPlayerView();
-    m_side->setUpSideActions();
-    m_side->getFavouriteRoomState();
 }
 
-void AnchorView::creatTitleView() {
-    const double width = ui::Screen::mainScreen().bounds().size.width;
-    auto title = ui::View::make(ui::Rect{0, 0, width, 44});
-    const bool seven = ui::Device::currentDevice().systemVersionNumber() >= 7.0;
-    m_titleRoomID = titleLabel(seven ? ui::Rect{0, 0, 180, 30} : ui::Rect{0, 0, 200, 30}, seven ? 15 : 18, true);
-    m_titleRoomID->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
-    if (auto room = UserStatus::getGlobalUserStatus()->enterRoom())
-        m_titleRoomID->setText(fmt::format("{}:{}", room->roomId(), room->title()));
-    m_anthorName = titleLabel(ui::Rect{0, 25, 170, 20}, 12, true);
-    m_anthorName->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
-    m_fansLab = titleLabel(ui::Rect{170, 25, 80, 20}, 12, false);
-    m_gangZhuLabel = titleLabel(ui::Rect{0, 0, 200, 44}, 14, true);
-    m_gangZhuLabel->setTextShadowColor(ui::Color(0, 0, 0, 0.5));
-    m_gangZhuLabel->setHidden(true);
-    for (const auto& label : {m_titleRoomID, m_anthorName, m_fansLab, m_gangZhuLabel}) title->addSubview(label);
-    navigationItem().setTitleView(title);
-}
-
-void AnchorView::touchesBegan(const ui::Touches& touches) {
-    auto window = ui::Application::sharedApplication().keyWindow();
-    m_touchBeganPoint = touches.empty() ? ui::Point{} : touches.front()->locationInView(window.get());
-}
-
-void AnchorView::touchesMoved(const ui::Touches& touches) {
-    if (touches.empty()) return;
-    auto window = ui::Application::sharedApplication().keyWindow();
-    if (touches.front()->locationInView(window.get()).x < m_touchBeganPoint.x) {
-        platform::NotificationCenter::defaultCenter().post(notification::kShowOnline);
-        platform::log(".........");
+void AnchorView::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(false);
+    if (auto nav = navigationController()) {
+        auto bar = nav->navigationBar();
+        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(platform::ui::Color::colorWithWhiteAlpha(0.0, 0.2));
+        else
+            bar->setBackgroundImage(platform::ui::Image::imageNamed("Room_Nav_Bg.png"));
+        bar->setBarStyle(2);
     }
+    platform::ui::Application::sharedApplication().setStatusBarStyle(1, true);
+    platform::log("AnchorView viewWillAppear...");
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
+    center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
+    std::weak_ptr<AnchorView> weak = weakScreen();
+    center.addObserver(platform::ui::Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->layout().keyboardWillShown(n);
+    });
+    center.addObserver(platform::ui::Keyboard::WillHideNotification, this, [weak](const platform::Notification& n) {
+        if (auto s = weak.lock()) s->layout().keyboardWillHidden(n);
+    });
+    m_entry->screenWillAppear();
+    // The floating controls show and hide themselves 3 s later.
+    onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
+    m_layout->setIsInRoomView(true);
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && m_session->videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+    }
+    custom::setSubViewExtern(*this);
 }
 
-void AnchorView::touchesEnded(const ui::Touches&) {
-    auto container = containerView();
-    if (container && container->frame().origin.x < -100) moveToLeftSide();
-}
-
-void AnchorView::moveToLeftSide() {
-    m_isInRightView = true;
-    ui::Application::sharedApplication().setStatusBarHidden(false);
+void AnchorView::viewWillDisappear(bool animated) {
+    ViewController::viewWillDisappear(animated);
+    if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
+    center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
     platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
-    const ui::Rect own = view()->frame();
-    animateHomeViewToSide(ui::Rect{-270, own.origin.y, own.size.width, own.size.height});
+    m_layout->setIsInRoomView(false);
+    m_layout->putHomeBackAtOnce();
+    if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
+    m_fullScreen->stopOrientationNotifications();
+    if (auto nav = navigationController()) {
+        auto bar = nav->navigationBar();
+        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
+            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
+        else
+            bar->setBackgroundImage(platform::ui::Image::imageNamed("customNavigationBar.png"));
+        bar->setBarStyle(0);
+        bar->setAlpha(1.0);
+    }
+    auto& app = platform::ui::Application::sharedApplication();
+    app.setStatusBarHidden(false);
+    app.setStatusBarStyle(2);
+    custom::SetSubViewExternNone(*this);
 }
 
-void AnchorView::animateHomeViewToSide(const ui::Rect& frame) {
-    auto container = containerView();
-    if (!container) return;
-    std::weak_ptr<AnchorView> weak = self();
-    ui::View::animateWithDurationAnimationsCompletion(
-        0.2, [container, frame] { container->setFrame(frame); },
-        [weak, container](bool) {
-            // A room that left display (or slid back) during the slide lays no catcher.
-            auto room = weak.lock();
-            auto window = ui::Application::sharedApplication().keyWindow();
-            if (!room || !room->m_isInRightView || !window) return;
-            removeTouchCatcher();
-            auto catcher = ui::Button::buttonWithType(ui::Button::Type::Custom);
-            catcher->setTag(kTouchCatcherTag);
-            catcher->setBackgroundColor(ui::Color::clearColor());
-            catcher->setFrame(container->frame());
-            catcher->addTarget(
-                nullptr,
-                [weak](const std::shared_ptr<ui::Control>&) {
-                    if (auto s = weak.lock()) s->anthorViewrightPush();
-                },
-                ui::ControlEvent::TouchDown);
-            window->addSubview(catcher);
-        });
-}
-
-void AnchorView::anthorViewrightPush() {
-    m_isInRightView = false;
-    onMain([](AnchorView& s) { s.floatAppear(); });
-    platform::NotificationCenter::defaultCenter().post(notification::kResignOnlineTextField);
-    if (m_whichTool == 0 && !m_input->chatToolisClosed() && chattool()) view()->bringSubviewToFront(chattool());
-    slideContainerBack();
-}
-
-void AnchorView::putHomeBackAtOnce() {
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
-        debate->roomWillDisappear();
-    m_isInRightView = false;
-    removeTouchCatcher();
-    // The online users, kept in the window behind the container for a hung-up room, are hidden.
-    platform::NotificationCenter::defaultCenter().post(notification::kHiddenOnline);
-    auto container = containerView();
-    if (!container || container->frame().origin.x == 0) return;
-    ui::Rect f = container->frame();
-    f.origin.x = 0;
-    container->setFrame(f);
-}
-
-void AnchorView::changeIsRightViewState(const platform::Notification& notification) {
-    m_isInRightView = notification.userInfo["state"].stringValue() == "open";
-}
-
-void AnchorView::keyboardWillShown(const platform::Notification& notification) {
-    if (m_isInRightView || isShowPswAlertView() || m_sendRoad->isShowingSendWorldPropsView() ||
-        m_side->isShowNewAccountChangePwdView())
-        return;
-    const double keyboard = ui::Keyboard::endFrame(notification).size.height;
-    const double own = view()->frame().size.height;
-    // The bar of the current tool follows the keyboard; whatever the tool, the middle area and
-    // the emoticons move up.
-    ui::View::animateWithDurationAnimations(0.3, [this, own, keyboard] {
-        const double y = own - keyboard - 78;
-        if (m_whichTool == 0) m_input->placeChatTool(y);
-        if (m_whichTool == 1) m_bars->placeNoticeView(y);
-        if (m_whichTool == 2) m_bars->placeLoudSpeakerTool(y);
-    });
-    const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_chatPanels->moveMiddle(139.5, 168, height - 461);
-        m_input->placeFace(height - 100);
-    });
-}
-
-void AnchorView::keyboardWillHidden(const platform::Notification&) {
-    if (m_isInRightView) return;
-    const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_input->placeChatTool(height);
-        m_bars->placeNoticeView(height);
-        m_bars->placeLoudSpeakerTool(height);
-        m_gifts->placeGiftView(height);
-        m_chatPanels->moveMiddle(239.5, 268, height - 268);
-        m_input->placeFace(height);
-    });
-}
-
-void AnchorView::restoreViewLocation() {
-    const auto& chatBar = chattool();
-    if (chatBar) chatBar->textfield()->resignFirstResponder();
-    platform::NotificationCenter::defaultCenter().post(notification::kKeyboardDidMiss);
-    if (chatBar) view()->bringSubviewToFront(chatBar);
-    const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_chatPanels->moveMiddle(239.5, 268, height - 268);
-        m_bars->placeNoticeView(height);
-        m_bars->placeLoudSpeakerTool(height);
-        m_gifts->placeGiftView(height);
-        m_bars->placeColorBarView(height);
-        m_input->placeFace(height);
-        if (m_whichTool == 0 && !m_input->chatToolisClosed()) m_input->placeChatTool(height - 78);
-    });
-    slideContainerBack();
-}
-
-// The colour-bar picker goes down too: left up, it would cover the tab just chosen.
-void AnchorView::restoreStartLocation() {
-    m_bars->resignInputFields();
-    const double height = ui::Screen::mainScreen().bounds().size.height;
-    ui::View::animateWithDurationAnimations(0.3, [this, height] {
-        m_input->placeChatTool(height);
-        m_bars->placeNoticeView(height);
-        m_bars->placeLoudSpeakerTool(height);
-        m_gifts->placeGiftView(height);
-        m_bars->placeColorBarView(height);
-        m_chatPanels->moveMiddle(239.5, 268, height - 268);
-        m_input->placeFace(height);
-    });
-}
-
-void AnchorView::showAlertView(const std::shared_ptr<ui::AlertView>& alert) {
-    if (alert) alert->show();
-}
+void AnchorView::touchesBegan(const ui::Touches& touches) { m_layout->touchesBegan(touches); }
+void AnchorView::touchesMoved(const ui::Touches& touches) { m_layout->touchesMoved(touches); }
+void AnchorView::touchesEnded(const ui::Touches& touches) { m_layout->touchesEnded(touches); }
 
 void AnchorView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int index) {
     switch (alert.tag()) {
         case 100:
-            if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
-                platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
-                return;
-            }
-            quitRoom();
-            platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
-            if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-            break;
-        case 110: exitHook()(0); break;
+        case 110: m_leave->alertAnswered(alert.tag()); break;
         case 4001:
             if (index != 0) m_stage->openRoomVideo();
             break;

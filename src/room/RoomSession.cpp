@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -17,28 +16,7 @@ CurrentSlot& slot() {
     return *current;
 }
 
-// The room data locks of sessions that went before their room was left. The room client was
-// handed the lock and may still hold it, so it is never deleted here: it stays reachable for the
-// rest of the run, as it did when the lock was a global of its own.
-struct KeptLocks {
-    std::mutex mutex;
-    std::vector<std::unique_ptr<CMutex>> locks;
-};
-
-KeptLocks& keptLocks() {
-    static auto* kept = new KeptLocks;
-    return *kept;
-}
-
 }  // namespace
-
-RoomSession::~RoomSession() {
-    if (CMutex* lock = roomDataMutex.exchange(nullptr)) {
-        auto& kept = keptLocks();
-        std::lock_guard guard(kept.mutex);
-        kept.locks.emplace_back(lock);
-    }
-}
 
 std::shared_ptr<RoomSession> RoomSession::current() {
     auto& s = slot();

@@ -15,6 +15,8 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomSession.h"
+#include "room/chat/AnchorChatLines.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "support/Wait.h"
 
@@ -123,7 +125,7 @@ platform::Value person(int level, int vp, int managerLevel, std::string gender, 
 std::string levelBadgeOverlaps(AnchorView& anchor) {
     namespace ui = platform::ui;
     const auto& badge = anchor.videoArea().levelImageview();
-    const auto title = anchor.anthorName() ? anchor.anthorName()->superview() : nullptr;
+    const auto title = anchor.layout().anthorName() ? anchor.layout().anthorName()->superview() : nullptr;
     if (!badge || !title) return "no badge or title view";
     // The title view is centred in the bar: its points in the bar's.
     const double barWidth = ui::Screen::mainScreen().bounds().width();
@@ -135,7 +137,7 @@ std::string levelBadgeOverlaps(AnchorView& anchor) {
         const ui::Rect back{5, 0, items.front()->customView()->frame().width(), 44};
         if (mark.intersects(back)) out += "the back button; ";
     }
-    for (const auto& label : {anchor.anthorName(), anchor.fansLab()}) {
+    for (const auto& label : {anchor.layout().anthorName(), anchor.layout().fansLab()}) {
         if (!label || label->text().empty() || label->frame().width() <= 0) continue;
         const ui::Rect f = label->frame();
         const double width = std::min(f.width(), label->sizeThatFits(f.size).width);
@@ -178,7 +180,7 @@ RoomScreenTest::RoomScreenTest() {
     g_bRobotTalkStarted = false;
     anchor = AnchorView::make();
     anchor->view();  // loads: the screen observes "PostMessage" from here on
-    anchor->setM_bShowPubChat(true);
+    anchor->chatLines().setM_bShowPubChat(true);
     recorder = std::make_unique<Recorder>();  // after the screen: it sees a report once handled
 }
 
@@ -186,7 +188,7 @@ RoomScreenTest::~RoomScreenTest() {
     RoomSocket_Uninit();
     settle();
     // What leaving the room resets, for a test that entered without leaving.
-    if (anchor) delete anchor->session().roomDataMutex.exchange(nullptr);
+    if (anchor) anchor->session().roomDataMutex.store(nullptr);
     RoomSocket_ForgetSPInfo();
     recorder.reset();
     anchor.reset();
@@ -220,7 +222,7 @@ EnteredRoom::EnteredRoom(Recorder& recorder) {
     m_peer.on(ROOM_CMD_ENTER_MD5, accept);
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    RoomSocket_SetMutex(&m_mutex);
+    RoomSocket_SetMutex(m_mutex);
     RoomSocket_SetRoomInfo(m_peer.host(), m_peer.port(), 50001, "");
     RoomSocket_SetUserInfo(std::to_string(kMe).c_str(), "pw");
     m_entered = RoomSocket_ConnectServer(m_peer.host(), m_peer.port()) == 0 &&

@@ -87,7 +87,7 @@ public:
 
 private:
     peers::TcpPeer m_peer;
-    CMutex m_mutex;
+    const std::shared_ptr<CMutex> m_mutex = std::make_shared<CMutex>();
     bool m_entered = false;
 };
 

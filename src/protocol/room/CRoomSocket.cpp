@@ -57,8 +57,8 @@ void CRoomSocket::SetRoomInfo(const std::string& strServerIP, int nPort, int64_t
     m_pRoomInfo->m_sRoomPwd = strRoomPwd;
 }
 
-int CRoomSocket::SetMutex(CMutex* pMutex) {
-    m_pMutex = pMutex;
+int CRoomSocket::SetMutex(std::shared_ptr<CMutex> pMutex) {
+    m_pMutex = std::move(pMutex);
     return 0;
 }
 

@@ -37,7 +37,8 @@ public:
     void SetbGuestLogin(bool bGuestLogin);
     void SetUserInfo(const std::string& strID, const std::string& strPassword);
     void SetRoomInfo(const std::string& strServerIP, int nPort, int64_t nRoomID, const std::string& strRoomPwd);
-    int SetMutex(CMutex* pMutex);
+    // The room screen's lock, held while the user lists change (the client shares it).
+    int SetMutex(std::shared_ptr<CMutex> pMutex);
     void SetHiddenItemList(const std::list<int>& listItems);
     CUserInfo* FindUser(int nUserID);
 
@@ -174,7 +175,7 @@ private:
     void TopicUpdate(CMyXml& xml);
 
     std::atomic<bool> m_bHasCallback{false};
-    CMutex* m_pMutex = nullptr;
+    std::shared_ptr<CMutex> m_pMutex;
     std::list<int> m_listHiddenItem;
 };
 

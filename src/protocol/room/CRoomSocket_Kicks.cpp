@@ -47,7 +47,7 @@ int CRoomSocket::DoKickUser(Msg p, uint32_t n, bool bById) {
         CUserInfo* pAdmin = bById ? m_pRoomInfo->GetUser(adminID) : FindUser(ToInt(adminID));
         if (pAdmin != nullptr && MayShowKickNotice(pAdmin)) PostText(WM_NOTIFY_KICKED, 0, 0, kickNotice(subject, k));
         Post(ROOM_MSG_USER_LEFT, ToInt(kicked), 0);
-        CMutex* pScreen = m_pMutex;
+        const std::shared_ptr<CMutex> pScreen = m_pMutex;
         if (pScreen != nullptr) pScreen->Lock();
         if (CUserInfo* pUser = m_pRoomInfo->GetUser(kicked)) RemoveUserLocked(pUser);
         if (pScreen != nullptr) pScreen->Unlock();
@@ -80,7 +80,7 @@ int CRoomSocket::DoKickUserEx(Msg p, uint32_t n) {
         CUserInfo* pAdmin = m_pRoomInfo->GetUser(IntToString(adminNumber));
         if (pAdmin != nullptr && MayShowKickNotice(pAdmin)) PostText(WM_NOTIFY_KICKED, 0, 0, kickNotice(subject, ""));
         Post(ROOM_MSG_USER_LEFT, kickedNumber, 0);
-        CMutex* pScreen = m_pMutex;
+        const std::shared_ptr<CMutex> pScreen = m_pMutex;
         if (pScreen != nullptr) pScreen->Lock();
         if (CUserInfo* pUser = m_pRoomInfo->GetUser(kicked)) RemoveUserLocked(pUser);
         if (pScreen != nullptr) pScreen->Unlock();

@@ -40,7 +40,7 @@ std::string ownText(const xmlNode* pNode) {
 // Locks the room screen's mutex when one was handed over.
 class ScreenLock {
 public:
-    explicit ScreenLock(CMutex* pMutex) : m_pMutex(pMutex) {
+    explicit ScreenLock(std::shared_ptr<CMutex> pMutex) : m_pMutex(std::move(pMutex)) {
         if (m_pMutex != nullptr) m_pMutex->Lock();
     }
     ~ScreenLock() {
@@ -50,7 +50,7 @@ public:
     ScreenLock& operator=(const ScreenLock&) = delete;
 
 private:
-    CMutex* m_pMutex;
+    const std::shared_ptr<CMutex> m_pMutex;
 };
 
 }  // namespace

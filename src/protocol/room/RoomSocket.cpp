@@ -52,8 +52,8 @@ int RoomSocket_SetCallback(SocketMessageCallback lpSocketMessage) {
     return forward([&](CRoomSocket& s) { s.SetCallback(lpSocketMessage); });
 }
 
-int RoomSocket_SetMutex(CMutex* pMutex) {
-    return forward([&](CRoomSocket& s) { s.SetMutex(pMutex); });
+int RoomSocket_SetMutex(std::shared_ptr<CMutex> pMutex) {
+    return forward([&](CRoomSocket& s) { s.SetMutex(std::move(pMutex)); });
 }
 
 int RoomSocket_SetHiddenItemList(const std::list<int>& listItems) {

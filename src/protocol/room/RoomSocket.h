@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 class CMutex;
@@ -21,7 +22,8 @@ class CMutex;
 int RoomSocket_Init();
 int RoomSocket_Uninit();
 int RoomSocket_SetCallback(SocketMessageCallback lpSocketMessage);
-int RoomSocket_SetMutex(CMutex* pMutex);
+// The client shares the lock: it lives as long as its last holder.
+int RoomSocket_SetMutex(std::shared_ptr<CMutex> pMutex);
 int RoomSocket_SetHiddenItemList(const std::list<int>& listItems);
 int RoomSocket_SetRoomInfo(const char* szServerIP, int nPort, int64_t nRoomID, const char* szRoomPwd);
 int RoomSocket_SetUserInfo(const char* szUserID, const char* szPassword);

@@ -24,6 +24,7 @@
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
+#include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 
 #include <fmt/format.h>
@@ -97,7 +98,7 @@ void AnchorChatLines::displayChatMessageMessageType(const _TChatFontInfo& font, 
 
     if (messageType == 0) {
         platform::log("--------------------------显示公聊信息");
-        if (!m_screen.m_bShowPubChat()) return;
+        if (!m_bShowPubChat()) return;
         const std::string receiverLink = MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, font.sToName);
         postLine(notification::kPublicMessage,
                  fmt::format("{} {} {} {} {}<BR>", senderLink, kTo, receiverLink, kPublicSaid, textPiece));
@@ -138,9 +139,9 @@ void AnchorChatLines::displaySystemInfo(const std::optional<std::string>& text) 
         "<IMG SRC='systemPrompt.png' HEIGHT='24px' style=\"vertical-align:middle;line-height:20px;\"/><font "
         "style=\"color:#7d899f;font-size:12px;\"> {}</font>",
         *text));
-    if (m_screen.inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false))
+    if (m_screen.chatPanels().inWhichView() == 1 && m_showSystemInfoInGiftView.exchange(false))
         postLine(notification::kGiftInfoMessage, html);
-    if (m_screen.isPrivateChat()) postLine(notification::kPrivateMessage, html);
+    if (m_screen.chatPanels().isPrivateChat()) postLine(notification::kPrivateMessage, html);
     postLine(notification::kPublicMessage, html);
 }
 

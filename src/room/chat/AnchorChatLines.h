@@ -33,6 +33,9 @@ public:
     // The next system line also goes to the gift records (when they show); taken by that line.
     bool shouldShowSystemInfoInGiftView() const { return m_showSystemInfoInGiftView.load(); }
     void setShouldShowSystemInfoInGiftView(bool v) { m_showSystemInfoInGiftView.store(v); }
+    // The public lines show (set on entry and when hang-up ends; read on the event worker).
+    bool m_bShowPubChat() const { return m_showPubChat.load(); }
+    void setM_bShowPubChat(bool v) { m_showPubChat.store(v); }
     // Accepts the media control's debug texts and shows nothing.
     static void displayDebugInfo(const std::string& text);
     // Takes the record over and frees it.
@@ -47,4 +50,5 @@ public:
 private:
     AnchorView& m_screen;
     std::atomic<bool> m_showSystemInfoInGiftView{false};
+    std::atomic<bool> m_showPubChat{false};
 };

@@ -22,6 +22,7 @@
 #include "room/PublicChatView.h"
 #include "room/chat/AnchorInput.h"
 #include "room/debate/AnchorDebateBridge.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/side/AnchorSide.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
@@ -195,30 +196,30 @@ void AnchorChatPanels::segmentAction(const std::shared_ptr<ui::Control>& sender)
     const auto& menu = m_screen.input().menu();
     switch (tag) {
         case kChatTab:
-            m_screen.setWhichTool(0);
-            m_screen.setInWhichView(0);
+            m_screen.layout().setWhichTool(0);
+            setInWhichView(0);
             setIsPublicChat(true);
-            m_screen.setIsPrivateChat(false);
+            setIsPrivateChat(false);
             showChatPanels(true, false, false, false);
             if (debateView) debateView->setHidden(true);
             if (menu) menu->setHidden(false);
             if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(true);
             break;
         case kGiftTab:
-            m_screen.setWhichTool(3);
-            m_screen.setInWhichView(1);
+            m_screen.layout().setWhichTool(3);
+            setInWhichView(1);
             showChatPanels(false, false, false, true);
             if (debateView) debateView->setHidden(true);
             if (menu) menu->setHidden(false);
-            m_screen.restoreStartLocation();
+            m_screen.layout().restoreStartLocation();
             break;
         default:
-            m_screen.setInWhichView(2);
+            setInWhichView(2);
             showChatPanels(false, false, false, false);
             if (debateView) debateView->setHidden(false);
             if (menu) menu->setHidden(true);
             platform::NotificationCenter::defaultCenter().post(notification::kBriskoSegmentMessage);
-            m_screen.restoreStartLocation();
+            m_screen.layout().restoreStartLocation();
             showBeginLeftTime();
             break;
     }
@@ -250,7 +251,7 @@ void AnchorChatPanels::showMyMessage() {
     CORVINA_ASSERT_MAIN_THREAD();
     showChatPanels(false, true, false, false);
     if (m_pubchat) m_pubchat->setShouldShowMyMsgBtn(false);
-    m_screen.setIsPrivateChat(true);
+    setIsPrivateChat(true);
     setIsPublicChat(false);
     m_newMessageCount = 0;
     showNewMessageBadge();
@@ -263,7 +264,7 @@ void AnchorChatPanels::showAllMessage() {
         m_pubchat->setShouldShowMyMsgBtn(true);
         m_pubchat->clearMsg();
     }
-    m_screen.setIsPrivateChat(false);
+    setIsPrivateChat(false);
     setIsPublicChat(true);
 }
 
@@ -300,7 +301,7 @@ void AnchorChatPanels::moveMiddle(double stripY, double panelsY, double panelsHe
     if (auto debateView = loadedDebateView()) debateView->setFrame(frame);
 }
 
-bool AnchorChatPanels::isPrivatePanelShown() const { return m_screen.inWhichView() == 0 && m_screen.isPrivateChat(); }
+bool AnchorChatPanels::isPrivatePanelShown() const { return inWhichView() == 0 && isPrivateChat(); }
 
 // A name tapped in a message panel: the chat bar comes up unless it is up already.
 void AnchorChatPanels::creatChatToolViewToUpDateChatPeopleNameFromPublicChatView() {

@@ -6,8 +6,8 @@
 // (AnchorView::chatPanels()), which it never outlives; the panels hold it through the screen's
 // share, so they reach it only while the screen lives.
 //
-// Threads: main thread only (checked on the entry points), except isPublicChat and
-// isPrivatePanelShown, which the room event worker reads (atomics).
+// Threads: main thread only (checked on the entry points), except isPublicChat, isPrivateChat,
+// inWhichView and isPrivatePanelShown, which the room event worker reads (atomics).
 
 #include "room/ChatPanelDelegates.h"
 
@@ -64,6 +64,12 @@ public:
     int new_message_count() const { return m_newMessageCount; }
     bool isPublicChat() const { return m_isPublicChat.load(); }
     void setIsPublicChat(bool v) { m_isPublicChat.store(v); }
+    // The private list is chosen in the chat tab; the tab on display (0 chat, 1 gifts, 2 debate).
+    // Set on the main thread, read by the line operations on the event worker.
+    bool isPrivateChat() const { return m_isPrivateChat.load(); }
+    void setIsPrivateChat(bool v) { m_isPrivateChat.store(v); }
+    int inWhichView() const { return m_inWhichView.load(); }
+    void setInWhichView(int v) { m_inWhichView.store(v); }
     // The private list is the panel on display (any thread).
     bool isPrivatePanelShown() const;
 
@@ -94,4 +100,6 @@ private:
     std::shared_ptr<platform::ui::Control> m_segmentLeftBtn, m_segmentMiddleBtn, m_segmentRightBtn, m_newMessageBtn;
     int m_newMessageCount = 0;
     std::atomic<bool> m_isPublicChat{false};
+    std::atomic<bool> m_isPrivateChat{false};
+    std::atomic<int> m_inWhichView{0};
 };

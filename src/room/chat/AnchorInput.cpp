@@ -20,6 +20,7 @@
 #include "room/chat/AnchorChatPanels.h"
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "room/users/AnchorBars.h"
@@ -73,8 +74,8 @@ void AnchorInput::placeFace(double y) {
 
 void AnchorInput::chatAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLandscape()) return;
-    m_screen.setWhichTool(0);
+    if (m_screen.layout().isLandscape()) return;
+    m_screen.layout().setWhichTool(0);
     m_chatToolisClosed = false;
     if (m_chattool) m_screen.view()->bringSubviewToFront(m_chattool);
     m_screen.bars().sendPickersToBack();
@@ -115,14 +116,14 @@ void AnchorInput::faceDown() {
 void AnchorInput::receiveNotificationCreatChatToolView() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (m_menu && m_menu->isOpen()) m_menu->close();
-    switch (m_screen.inWhichView()) {
+    switch (m_screen.chatPanels().inWhichView()) {
         case 2:
             m_screen.chatPanels().showChatTab();
             chatAction();
             break;
         case 1: giftAction(); break;
         default:
-            if (m_screen.whichTool() == 0) chatAction();
+            if (m_screen.layout().whichTool() == 0) chatAction();
             break;
     }
 }
@@ -133,12 +134,12 @@ void AnchorInput::raiseChatToolForName() {
     CORVINA_ASSERT_MAIN_THREAD();
     if (!chatToolDown()) return;
     if (m_menu && m_menu->isOpen()) m_menu->close();
-    if (m_screen.whichTool() == 0) chatAction();
+    if (m_screen.layout().whichTool() == 0) chatAction();
 }
 
 void AnchorInput::raiseGiftsForName() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (chatToolDown() && m_screen.inWhichView() == 1) giftAction();
+    if (chatToolDown() && m_screen.chatPanels().inWhichView() == 1) giftAction();
 }
 
 void AnchorInput::creatPeopleView() { createCanSelectPeopleView(); }
@@ -150,7 +151,7 @@ void AnchorInput::creatPeopleViewFromColorView() { createCanSelectPeopleView(); 
 void AnchorInput::createCanSelectPeopleView() {
     CORVINA_ASSERT_MAIN_THREAD();
     m_whichaction = 1;
-    if (m_screen.whichTool() == 0) {
+    if (m_screen.layout().whichTool() == 0) {
         if (m_chattool) m_chattool->textfield()->resignFirstResponder();
         chatAction();
     }
@@ -217,7 +218,7 @@ void AnchorInput::createPopoutMenu() {
     auto report = ui::Button::buttonWithType(ui::Button::Type::Custom);
     report->setFrame(ui::Rect{screenWidth() - 54, 200, 44, 30});
     report->setTitleForState("举报", ui::ControlStates::Normal);
-    report->setHidden(!UserStatus::getGlobalUserStatus()->isCheck() || m_screen.isLandscape());
+    report->setHidden(!UserStatus::getGlobalUserStatus()->isCheck() || m_screen.layout().isLandscape());
     std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     report->addTarget(
         nullptr,
@@ -234,19 +235,19 @@ void AnchorInput::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
     CORVINA_ASSERT_MAIN_THREAD();
     switch (index) {
         case 0:
-            m_screen.setWhichTool(1);
+            m_screen.layout().setWhichTool(1);
             m_screen.bars().noticeAction();
             break;
         case 1:
-            m_screen.setWhichTool(2);
+            m_screen.layout().setWhichTool(2);
             m_screen.bars().loudSpeakerAction();
             break;
         case 2:
-            m_screen.setWhichTool(0);
+            m_screen.layout().setWhichTool(0);
             chatAction();
             break;
         case 3:
-            m_screen.setWhichTool(3);
+            m_screen.layout().setWhichTool(3);
             giftAction();
             break;
         case 4: m_screen.side().pushTorechargeView(); break;
@@ -258,7 +259,7 @@ void AnchorInput::popoutMenuDidSelectIndex(ui::PopoutMenu&, int index) {
 // loudspeaker raises are with the bars (AnchorBars).
 void AnchorInput::giftAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.setWhichTool(3);
+    m_screen.layout().setWhichTool(3);
     if (m_face) m_screen.view()->sendSubviewToBack(m_face);
     m_screen.bars().sendPickersToBack();  // the gift picker comes to the front as it rises
     const double h = screenHeight();
@@ -292,7 +293,7 @@ void AnchorInput::restoreSendMessageLocation() {
         placeFace(height);
         m_screen.gifts().placeGiftView(height);
         bars.placeColorBarView(height);
-        const int tool = m_screen.whichTool();
+        const int tool = m_screen.layout().whichTool();
         if (tool == 0) placeChatTool(height - 78);
         if (tool == 1) bars.placeNoticeView(height - 78);
         if (tool == 2) bars.placeLoudSpeakerTool(height - 78);

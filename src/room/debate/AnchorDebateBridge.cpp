@@ -24,6 +24,7 @@
 #include "platform/ui/views/Image.h"
 #include "protocol/room/CVoiceInfo.h"
 #include "protocol/room/RoomSocket.h"
+#include "room/life/AnchorEntry.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/IBriskoPropController.h"
@@ -91,7 +92,7 @@ void AnchorDebateBridge::observeDebateRequests() {
 std::optional<int> AnchorDebateBridge::BriskoChatsSendVoiceMessage(IBriskoChatsController&,
                                                                    const std::shared_ptr<BriskoChatMessage>& message) {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         // Refused: the debate screen must not count the post as sent.
         return -1;

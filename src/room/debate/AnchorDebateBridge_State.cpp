@@ -52,6 +52,7 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatPanels.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -300,8 +301,8 @@ void AnchorDebateBridge::briskoTimeOver() {
 
 void AnchorDebateBridge::briskoEnd() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (const auto& name = m_screen.anthorName()) name->setFrame(ui::Rect{0, 25, 170, 20});
-    if (const auto& fans = m_screen.fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
+    if (const auto& name = m_screen.layout().anthorName()) name->setFrame(ui::Rect{0, 25, 170, 20});
+    if (const auto& fans = m_screen.layout().fansLab()) fans->setFrame(ui::Rect{0, 0, 0, 0});
     m_screen.videoArea().placeLevelBadge();
     if (const auto& titleBg = m_screen.videoArea().briskoTitleBg()) titleBg->setHidden(true);
     if (auto debate = debateOf(m_screen.briskoChatController())) debate->briskoDidFinish();
@@ -414,8 +415,8 @@ void AnchorDebateBridge::updateVoteResult(int result) {
 
 void AnchorDebateBridge::DoUpdateGangzhuFans(const platform::Value& dic) {
     CORVINA_ASSERT_MAIN_THREAD();
-    const auto& fans = m_screen.fansLab();
-    const auto& anthorName = m_screen.anthorName();
+    const auto& fans = m_screen.layout().fansLab();
+    const auto& anthorName = m_screen.layout().anthorName();
     if (!fans || !anthorName) return;
     fans->setText(fmt::format("粉:{}", dic["nAdddNum"].stringValue()));
     anthorName->setFrame(ui::Rect{30, 25, 80, 20});

@@ -24,8 +24,11 @@
 #include "room/MessageUtil.h"
 #include "room/PMarquee.h"
 #include "room/RoomNotifications.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
 #include "shell/ShellNotifications.h"
@@ -203,7 +206,7 @@ void AnchorGifts::displayGiftMessage(std::shared_ptr<CGiftItem> record) {
         MessageUtil::formatUser2HtmlUserIdUserName(&receiver, toId, shownReceiver), gift->itemname.value_or(""),
         MessageUtil::formatGift2HtmlByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, pictureRoot()), count, unit, total,
         unit);
-    if (!m_screen.m_bShowPubChat()) return;
+    if (!m_screen.chatLines().m_bShowPubChat()) return;
     postLine(notification::kGiftInfoMessage, line);
     if (isMe(fromId) || isMe(toId)) postLine(notification::kPublicMessage, line);
 }
@@ -233,7 +236,7 @@ void AnchorGifts::displayGiftMessageOfLuxurious(std::shared_ptr<CGiftItem> recor
     const std::string senderHtml = MessageUtil::escapeHtml(shownSender);
     const std::string receiverHtml = MessageUtil::escapeHtml(shownReceiver);
     const std::string root = pictureRoot();
-    const bool shown = m_screen.m_bShowPubChat();
+    const bool shown = m_screen.chatLines().m_bShowPubChat();
     const bool mine = isMe(fromId) || isMe(toId);
     auto& center = platform::NotificationCenter::defaultCenter();
 
@@ -331,7 +334,7 @@ void AnchorGifts::postGiftMarquee(platform::Value info, int index, std::shared_p
         auto picture = MessageUtil::getGiftImageByGiftIndexGiftsMapGiftRootUrl(index, *giftsMap, root);
         auto screen = weak.lock();
         if (!screen) return;
-        if (!screen->isExitRoom()) postMarquee(std::move(info), std::move(picture));
+        if (!screen->leave().isExitRoom()) postMarquee(std::move(info), std::move(picture));
         // The screen is let go on the main thread.
         platform::RunLoop::main().perform([screen = std::move(screen)] {});
     });
@@ -554,7 +557,7 @@ void AnchorGifts::createGiftView(std::shared_ptr<std::atomic<bool>> shouldSend) 
     m_giftView->setDelegate(m_giftViewRelay);
     std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     m_giftView->setPeopleSelectHandler([weak](int tag) {
-        if (auto s = weak.lock()) s->setGiftPeopleSelectTag(tag);
+        if (auto s = weak.lock()) s->gifts().setGiftPeopleSelectTag(tag);
     });
     m_giftView->setGiftItem();
     m_screen.view()->addSubview(m_giftView);
@@ -582,6 +585,6 @@ void AnchorGifts::giftDownFromGiftView() {
             picker->setFrame(f);
         });
     }
-    m_screen.setWhichTool(0);
-    m_screen.restoreViewLocation();
+    m_screen.layout().setWhichTool(0);
+    m_screen.layout().restoreViewLocation();
 }

@@ -57,6 +57,10 @@ public:
     void startMarquees();
     // Drops the marquees not yet shown and cuts the queues' holds short for good (the room is left).
     void cancelMarquees();
+    // The person chosen in the gift picker (its person button's tag; below 1 none); read by the
+    // send road on the posting thread.
+    int giftPeopleSelectTag() const { return m_giftPeopleSelectTag.load(); }
+    void setGiftPeopleSelectTag(int tag) { m_giftPeopleSelectTag.store(tag); }
     // Marquee observers (any thread; they queue) and their main-thread halves.
     void showGiftMarquee(const platform::Notification& notification);
     void showBriskoPMarquee(const platform::Notification& notification);
@@ -86,6 +90,7 @@ private:
     std::shared_ptr<GiftViewDelegate> m_giftViewRelay;
     std::unique_ptr<platform::OperationQueue> m_pmOperationQueue;
     std::unique_ptr<platform::OperationQueue> m_worldPropsPMOperationQueue;
+    std::atomic<int> m_giftPeopleSelectTag{0};
     // Holds the marquee queues for the display times; cut short when the room is left for
     // good and when the screen goes (declared last: it wakes the queues before they are
     // waited for).

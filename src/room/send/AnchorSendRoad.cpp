@@ -35,7 +35,10 @@
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/life/AnchorEntry.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/side/AnchorSide.h"
+#include "room/stage/AnchorStage.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
 
@@ -114,19 +117,19 @@ void AnchorSendRoad::receiveNotificationOfSendChatMessage(const platform::Notifi
     const bool notice = m_noticeShouldSend->exchange(false);
     const bool loud = m_loudSpeakerShouldSend->exchange(false);
     if (!chat && !gift && !notice && !loud) return;
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
     const platform::Value info = notification.userInfo;
     if ((info["IS_PRIVATE_MESSAGE"].stringValue() == "1" || info["IS_MY_WORD"].stringValue() == "1") &&
-        !m_screen.isPrivateChat())
+        !m_screen.chatPanels().isPrivateChat())
         m_screen.onMain([](AnchorView& s) { s.chatPanels().showChatTab(); });
     if (info.contains("DESC")) {
         m_screen.onMain([desc = info["DESC"].stringValue()](AnchorView& s) {
             s.chatLines().displaySystemInfo(desc);
-            if (s.whichTool() != 0)
-                s.restoreViewLocation();
+            if (s.layout().whichTool() != 0)
+                s.layout().restoreViewLocation();
             else
                 s.input().restoreSendMessageLocation();
         });
@@ -194,7 +197,7 @@ int AnchorSendRoad::sendChatMessage(const std::optional<std::string>& text, cons
 
 void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification& notification) {
     if (!m_giftShouldSend->exchange(false)) return;
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
@@ -206,7 +209,7 @@ void AnchorSendRoad::receiveNotificationOfSendGift(const platform::Notification&
         });
         return;
     }
-    m_screen.setSenditemDic(info);
+    setSenditemDic(info);
     m_screen.onMain([info](AnchorView& s) { s.sendRoad().sendGiftOnThread(info); });
 }
 
@@ -224,7 +227,7 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
     const int count = info["GIFT_NUM"].intValue();
 
     if (itemIndex == 2000) {
-        m_screen.restoreViewLocation();
+        m_screen.layout().restoreViewLocation();
         sendWorldProps();
         return;
     }
@@ -235,7 +238,7 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
     if (overflow || status->userCash() < price) {
         m_screen.chatLines().setShouldShowSystemInfoInGiftView(true);
         m_screen.chatLines().displaySystemInfo(std::string(fireworks ? kFireworksNoCoins : kGiftNoCoins));
-        m_screen.restoreViewLocation();
+        m_screen.layout().restoreViewLocation();
         return;
     }
     const platform::Value target = status->roomUser(UserStatus::RoomUserMap::OnlineUsers, toUserId);
@@ -257,8 +260,8 @@ void AnchorSendRoad::sendGiftOnThread(const platform::Value& info) {
     } else {
         RoomSocket_ConferItem(itemIndex, targetId, count);
     }
-    m_screen.restoreViewLocation();
-    m_screen.setWhichTool(0);
+    m_screen.layout().restoreViewLocation();
+    m_screen.layout().setWhichTool(0);
 }
 
 // Colour bars -------------------------------------------------------------------------------------
@@ -300,8 +303,8 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
         postLine(notification::kPublicMessage,
                  fmt::format("{} 送给 {} {}{}<BR>", senderPart, targetPart, MessageUtil::escapeHtml(bar.title),
                              MessageUtil::formatColourBar2HtmlByPositionColourBars(static_cast<int>(position), bars)));
-        m_screen.restoreViewLocation();
-        m_screen.setWhichTool(0);
+        m_screen.layout().restoreViewLocation();
+        m_screen.layout().setWhichTool(0);
     } catch (const std::exception&) {
         platform::log("send colourbar failed...");
     }
@@ -311,7 +314,7 @@ void AnchorSendRoad::sendColourBarOnThread(const platform::Value& info) {
 
 void AnchorSendRoad::receiveNotificationOfSendTempPostMessage(const platform::Notification& notification) {
     if (!m_noticeShouldSend->exchange(false)) return;
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
@@ -327,7 +330,7 @@ void AnchorSendRoad::sendTempPostOnThread(const platform::Value& info) {
 
 void AnchorSendRoad::receiveNotificationOfSendBroadCastMessage(const platform::Notification& notification) {
     if (!m_loudSpeakerShouldSend->exchange(false)) return;
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         m_screen.onMain([](AnchorView&) { ui::Toast::showText(kLoggedInElsewhere); });
         return;
     }
@@ -391,7 +394,7 @@ void AnchorSendRoad::sendWorldProps() {
     m_isShowingSendWorldPropsView = true;
     m_worldPropsView = view;
     dialog->showPopView();
-    int target = m_screen.giftPeopleSelectTag();
+    int target = m_screen.gifts().giftPeopleSelectTag();
     if (target < 1) {
         CAutoLock lock(&g_MicMutex);
         target = g_AnchorIDList[0];
@@ -407,8 +410,19 @@ void AnchorSendRoad::searchUserByUserIdPlatformId(const std::string& userId, con
 // where it is written.
 void AnchorSendRoad::worldPropsAnimationShow(int kind) {
     m_screen.onMain([kind](AnchorView& s) {
-        if (s.isInBackGround() || !s.side().shouldShowWorldPropsAnimation() || !s.isInRoomView() || s.isLandscape())
+        if (s.stage().isInBackGround() || !s.side().shouldShowWorldPropsAnimation() || !s.layout().isInRoomView() ||
+            s.layout().isLandscape())
             return;
         IBKWorldPropsView::worldPropsAnimationShow(kind);
     });
+}
+
+platform::Value AnchorSendRoad::senditemDic() const {
+    std::lock_guard lock(m_sendItemMutex);
+    return m_senditemDic;
+}
+
+void AnchorSendRoad::setSenditemDic(platform::Value dic) {
+    std::lock_guard lock(m_sendItemMutex);
+    std::swap(m_senditemDic, dic);
 }

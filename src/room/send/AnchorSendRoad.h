@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,9 @@ public:
     static void searchUserByUserIdPlatformId(const std::string& userId, const std::string& platformId);
     void worldPropsAnimationShow(int kind);
     bool isShowingSendWorldPropsView() const { return m_isShowingSendWorldPropsView; }
+    // The last sent gift: "GIFT_POSITION", "GIFT_NUM", "TO_USER_ID" (any thread; locked).
+    platform::Value senditemDic() const;
+    void setSenditemDic(platform::Value dic);
     void setIsShowingSendWorldPropsView(bool v) { m_isShowingSendWorldPropsView = v; }
 
 private:
@@ -75,5 +79,7 @@ private:
     const Flag m_noticeShouldSend = std::make_shared<std::atomic<bool>>(false);
     const Flag m_loudSpeakerShouldSend = std::make_shared<std::atomic<bool>>(false);
     bool m_isShowingSendWorldPropsView = false;
+    mutable std::mutex m_sendItemMutex;
+    platform::Value m_senditemDic;
     std::shared_ptr<platform::ui::View> m_worldPropsView;
 };

@@ -21,6 +21,7 @@
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
 #include "room/chat/AnchorInput.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/stage/AnchorSeats.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -142,7 +143,7 @@ void AnchorFullScreen::setLockPictures(bool locked) {
 
 void AnchorFullScreen::floatAppear() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLandscape() || !m_screen.isInRoomView()) return;
+    if (m_screen.layout().isLandscape() || !m_screen.layout().isInRoomView()) return;
     m_isShowFloatView = true;
     ui::Application::sharedApplication().setStatusBarHidden(false, true);
     auto navigation = m_screen.navigationController();
@@ -167,7 +168,7 @@ void AnchorFullScreen::floatWillHidden() {
 
 void AnchorFullScreen::floatHidden() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (!m_screen.isInRoomView() || m_screen.isInRightView()) return;
+    if (!m_screen.layout().isInRoomView() || m_screen.layout().isInRightView()) return;
     m_isShowFloatView = false;
     ui::Application::sharedApplication().setStatusBarHidden(true, true);
     auto navigation = m_screen.navigationController();
@@ -217,7 +218,7 @@ void AnchorFullScreen::stopLockButtonTimer() {
 
 void AnchorFullScreen::orientationChanged(int orientation) {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isInRightView() || m_screen.sendRoad().isShowingSendWorldPropsView()) return;
+    if (m_screen.layout().isInRightView() || m_screen.sendRoad().isShowingSendWorldPropsView()) return;
     if (m_lastOrientationIsFaceUp && orientation == m_nowOrientation) {
         m_lastOrientationIsFaceUp = false;
         return;
@@ -235,7 +236,7 @@ void AnchorFullScreen::orientationChanged(int orientation) {
 void AnchorFullScreen::layOutCarousel() {
     const auto& carousel = m_screen.seats().carousel();
     if (!carousel) return;
-    if (m_screen.isLandscape()) {
+    if (m_screen.layout().isLandscape()) {
         carousel->setType(ui::CarouselType::CoverFlow2);
         carousel->setFrame(ui::Rect{55, 120, 210, 120});
     } else {
@@ -270,7 +271,7 @@ void AnchorFullScreen::rotation_av(float angle) {
     m_screen.view()->bringSubviewToFront(video);
     const std::optional<Turn> turn = turnFor(angle);
     if (!turn) return;
-    m_screen.setIsLandscape(turn->landscape);
+    m_screen.layout().setIsLandscape(turn->landscape);
     m_nowOrientation = turn->orientation;
     if (turn->landscape) {
         m_screen.onMain([](AnchorView& s) { s.fullScreen().floatHidden(); });
@@ -283,9 +284,9 @@ void AnchorFullScreen::rotation_av(float angle) {
     if (m_lockButtonBg) m_screen.view()->bringSubviewToFront(m_lockButtonBg);
     layOutCarousel();
 
-    m_screen.resignInputFieldsForRotation();
-    m_screen.setWhichTool(0);
-    m_screen.setIsInRotateAnimation(true);
+    m_screen.layout().resignInputFieldsForRotation();
+    m_screen.layout().setWhichTool(0);
+    m_screen.layout().setIsInRotateAnimation(true);
 
     const double radians = angle * kPi / 180;
     const ui::Size screen = ui::Screen::mainScreen().bounds().size;
@@ -301,12 +302,12 @@ void AnchorFullScreen::rotation_av(float angle) {
                 lock->setAlpha(0.7);
             }
             if (black) black->setAlpha(turn.backdrop);
-            if (auto s = weak.lock()) s->layOutForRotation(screen.width, screen.height);
+            if (auto s = weak.lock()) s->layout().layOutForRotation(screen.width, screen.height);
         },
         [weak, angle](bool) {
             auto s = weak.lock();
             if (!s) return;
-            s->setIsInRotateAnimation(false);
+            s->layout().setIsInRotateAnimation(false);
             const auto& black = s->fullScreen().blackView();
             if (angle == 0 && black) black->removeFromSuperview();
         });

@@ -28,7 +28,9 @@
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorSeats.h"
+#include "room/stage/AnchorStage.h"
 #include "room/stage/AnchorVideoArea.h"
 
 #include <fmt/format.h>
@@ -90,20 +92,20 @@ bool readPlan(MediaPlan& plan) {
 }
 
 // Init with the plan; on failure the module is released. Under g_MicMutex, module present.
-bool initLocked(const MediaPlan& p, int32_t roomNumber) {
+bool initLocked(RoomSession& session, const MediaPlan& p, int32_t roomNumber) {
     platform::logf("InitAVModule: {}:{} room {} user {} delay {}", p.server, p.port, roomNumber, p.self,
                    2 * p.audio[6]);
-    const bool ok =
-        g_pAVModule->Init(p.server.c_str(), static_cast<uint32_t>(p.port), roomNumber, p.self, 2 * p.audio[6],
-                          p.video[0], p.video[1], p.video[2], p.video[3], p.video[4], g_bVideoOpen.load(), p.audio[0],
-                          static_cast<uint32_t>(p.audio[1]), p.audio[2], p.audio[4], p.audio[3], p.audio[5]);
+    const bool ok = g_pAVModule->Init(p.server.c_str(), static_cast<uint32_t>(p.port), roomNumber, p.self,
+                                      2 * p.audio[6], p.video[0], p.video[1], p.video[2], p.video[3], p.video[4],
+                                      session.videoOpen.load(), p.audio[0], static_cast<uint32_t>(p.audio[1]),
+                                      p.audio[2], p.audio[4], p.audio[3], p.audio[5]);
     if (!ok) {
         g_pAVModule->Release();
         g_pAVModule = nullptr;
         platform::log("InitAVModule Failed! ");
         return false;
     }
-    g_bAVInit = true;
+    session.avInit = true;
     platform::log("InitAVModule Success! ");
     return true;
 }
@@ -111,10 +113,10 @@ bool initLocked(const MediaPlan& p, int32_t roomNumber) {
 // The picture shown in every output until its first frame: the loading picture (or the
 // closed-video one) at the room's video size, bottom row first, three bytes a pixel.
 // Under g_MicMutex, module present.
-void setDefaultFrameLocked(const MediaPlan& p) {
+void setDefaultFrameLocked(const MediaPlan& p, bool videoOpen) {
     const int w = p.width, h = p.height;
     if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h > kMaxDefaultPixels) return;
-    auto picture = ui::Image::imageNamed(g_bVideoOpen ? "video_loading.png" : "video_Basket.png");
+    auto picture = ui::Image::imageNamed(videoOpen ? "video_loading.png" : "video_Basket.png");
     auto drawn = AnchorMedia::reSizeImageToSize(picture, ui::Size{static_cast<double>(w), static_cast<double>(h)});
     std::vector<uint8_t> frame(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
     if (drawn && drawn->hasPixels() && drawn->pixels()->width == w && drawn->pixels()->height == h) {
@@ -133,11 +135,11 @@ void setDefaultFrameLocked(const MediaPlan& p) {
 }
 
 // The shown host's output in the centre page of the video area. Under g_MicMutex.
-void openShownLocked(const std::shared_ptr<ui::ScrollView>& parent, bool videoOpen) {
+void openShownLocked(const std::shared_ptr<ui::ScrollView>& parent, bool audioOpen, bool videoOpen) {
     g_pAVModule->OpenUser(g_nAnchorUserid, parent, 320, 0, 320, 240);
-    g_pAVModule->SetAudioOpen(g_nAnchorUserid, g_bAudioOpen);
+    g_pAVModule->SetAudioOpen(g_nAnchorUserid, audioOpen);
     g_pAVModule->SetVideoOpen(g_nAnchorUserid, videoOpen);
-    platform::logf("Audio = {}, Video = {}", yesNo(g_bAudioOpen), yesNo(g_bVideoOpen));
+    platform::logf("Audio = {}, Video = {}", yesNo(audioOpen), yesNo(videoOpen));
 }
 
 }  // namespace
@@ -161,8 +163,9 @@ void AnchorMedia::initFirstVideoShow(int userId) {
             return;
         }
     }
-    if (!g_bAVInit && !initLocked(plan, plan.roomId)) return;
-    setDefaultFrameLocked(plan);
+    RoomSession& session = m_screen.session();
+    if (!session.avInit && !initLocked(session, plan, plan.roomId)) return;
+    setDefaultFrameLocked(plan, session.videoOpen);
     if (g_nAnchorUserid > 0) {
         g_pAVModule->CloseUser(g_nAnchorUserid);
         g_nAnchorUserid = 0;
@@ -175,7 +178,7 @@ void AnchorMedia::initFirstVideoShow(int userId) {
     }
     if (g_nAnchorUserid == 0) return;  // not on a public microphone
     m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
-    openShownLocked(m_screen.videoArea().avScrollView(), g_bVideoOpen);
+    openShownLocked(m_screen.videoArea().avScrollView(), session.audioOpen, session.videoOpen);
     m_screen.seats().reloadCarouselOnMain();
 }
 
@@ -196,8 +199,9 @@ void AnchorMedia::changAVView() {
         if (g_pAVModule == nullptr) return;
         const int slot = g_nCurrentMicIndex;
         // Each switch starts a new media connection; a private microphone is its own room.
-        if (!initLocked(plan, slot >= 3 ? slot - 2 : plan.roomId)) return;
-        setDefaultFrameLocked(plan);
+        RoomSession& session = m_screen.session();
+        if (!initLocked(session, plan, slot >= 3 ? slot - 2 : plan.roomId)) return;
+        setDefaultFrameLocked(plan, session.videoOpen);
         const int user = g_AnchorIDList[slot];
         g_nAnchorUserid = user;
         if (user >= 1) {
@@ -205,8 +209,8 @@ void AnchorMedia::changAVView() {
                 platform::logf("播放公麦 {} ID {}", slot, user);
             else
                 platform::logf("播放私麦 {}, ID {}", slot - 2, user);
-            openShownLocked(m_screen.videoArea().avScrollView(),
-                            m_screen.isInBackGround() ? false : g_bVideoOpen.load());
+            openShownLocked(m_screen.videoArea().avScrollView(), session.audioOpen,
+                            m_screen.stage().isInBackGround() ? false : session.videoOpen.load());
         }
     }
     m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
@@ -231,14 +235,14 @@ void AnchorMedia::onChangeAnchor(int slot) {
                     return;
                 }
             }
-            if (g_bAVInit) g_nCurrentMicIndex = slot;
+            if (m_screen.session().avInit) g_nCurrentMicIndex = slot;
         }
     }
     if (switched) {
         bool init = false;
         {
             CAutoLock lock(&g_MicMutex);
-            init = g_bAVInit;
+            init = m_screen.session().avInit;
         }
         if (!init) {
             // A first show: no picture renewal.
@@ -267,26 +271,26 @@ void AnchorMedia::onChangeAudioStatesStates(int userId, int state) {
         platform::logf("nIndex = {}", -1);
         return;
     }
-    g_bMicStatus[index] = state == 1;
+    m_screen.session().micSpeaking[index] = state == 1;
     const int shown = g_nCurrentMicIndex;
     if (state == 1) {
         // A shown private microphone has no speaking flag: its host counts as speaking, so
         // a public host who starts speaking does not take the screen from him.
-        const bool shownSpeaks = shown < 0 || shown > 2 || g_bMicStatus[shown];
+        const bool shownSpeaks = shown < 0 || shown > 2 || m_screen.session().micSpeaking[shown];
         if (shownSpeaks) {
-            platform::logf("g_nCurrentMicIndex = {}, g_bMicStatus[g_nCurrentMicIndex] == true", shown);
+            platform::logf("g_nCurrentMicIndex = {}, the host shown speaks", shown);
             m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
         } else {
-            platform::logf("g_nCurrentMicIndex = {}, g_bMicStatus[g_nCurrentMicIndex] == false", shown);
+            platform::logf("g_nCurrentMicIndex = {}, the host shown is silent", shown);
             m_screen.onMain([index](AnchorView& s) { s.media().onChangeAnchor(index); });
         }
         return;
     }
     if (index != shown) return;
     const int previous = (index + 2) % 3, next = (index + 1) % 3;
-    if (g_bMicStatus[previous])
+    if (m_screen.session().micSpeaking[previous])
         m_screen.onMain([previous](AnchorView& s) { s.media().onChangeAnchor(previous); });
-    else if (g_bMicStatus[next])
+    else if (m_screen.session().micSpeaking[next])
         m_screen.onMain([next](AnchorView& s) { s.media().onChangeAnchor(next); });
     else
         m_screen.onMain([](AnchorView& s) { s.media().upAnthorNameAndMic(); });
@@ -300,9 +304,9 @@ void AnchorMedia::onCompereLeave(int userId) {
         const int shown = g_nCurrentMicIndex;
         if (shown >= 0 && shown <= 2 && userId == g_nAnchorUserid) {
             const int previous = (shown + 2) % 3, next = (shown + 1) % 3;
-            if (g_bMicStatus[previous])
+            if (m_screen.session().micSpeaking[previous])
                 move = Move::Previous;
-            else if (g_bMicStatus[next])
+            else if (m_screen.session().micSpeaking[next])
                 move = Move::Next;
             else if (g_AnchorIDList[previous] >= 1)
                 move = Move::Previous;
@@ -320,7 +324,7 @@ void AnchorMedia::onCompereLeave(int userId) {
             for (int i = 0; i < 3; ++i) {
                 if (g_AnchorIDList[i] == userId) {
                     g_AnchorIDList[i] = -1;
-                    g_bMicStatus[i] = false;
+                    m_screen.session().micSpeaking[i] = false;
                 }
             }
             --g_nAnchorCount;
@@ -342,7 +346,7 @@ void AnchorMedia::onCompereLeave(int userId) {
             for (int i = 0; i < 3; ++i) {
                 if (g_AnchorIDList[i] == userId) {
                     g_AnchorIDList[i] = -1;
-                    g_bMicStatus[i] = false;
+                    m_screen.session().micSpeaking[i] = false;
                     --g_nAnchorCount;
                     break;
                 }
@@ -373,8 +377,8 @@ void AnchorMedia::upAnthorNameAndMic() {
         name = copy.m_sName;
         level = copy.m_nLevel;
     }
-    const auto& anthorName = m_screen.anthorName();
-    const auto& fansLab = m_screen.fansLab();
+    const auto& anthorName = m_screen.layout().anthorName();
+    const auto& fansLab = m_screen.layout().fansLab();
     if (!anthorName) return;
     anthorName->setText(slot <= 2 ? fmt::format("公麦{}:{}", slot + 1, name)
                                   : fmt::format("私麦{}:{}", slot - 2, name));

@@ -30,6 +30,8 @@
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/chat/AnchorChatLines.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -316,7 +318,7 @@ void AnchorSeats::showHostOfSlot(int user, ui::WebImageView& picture, ui::Label&
 std::shared_ptr<ui::View> AnchorSeats::carouselViewForItemAtIndex(int index, std::shared_ptr<ui::View> view) {
     CORVINA_ASSERT_MAIN_THREAD();
     if (index > 12) return view;
-    const bool landscape = m_screen.isLandscape();
+    const bool landscape = m_screen.layout().isLandscape();
     const double w = landscape ? 150 : 60, h = landscape ? 100 : 45;
     const ui::Size shine = landscape ? ui::Size{180, 130} : ui::Size{74, 59};
     ItemViews item;
@@ -363,7 +365,7 @@ void AnchorSeats::carouselDidSelectItemAtIndex(int index) {
         area.showPrivateAlertView();
         return;
     }
-    if (m_screen.isLandscape())
+    if (m_screen.layout().isLandscape())
         m_screen.fullScreen().lockBtnShow();
     else
         m_screen.fullScreen().floatAppear();
@@ -378,9 +380,9 @@ void AnchorSeats::carouselDidSelectItemAtIndex(int index) {
 
 int AnchorSeats::numberOfItemsInCarousel(ui::Carousel&) { return kMicSlotCount; }
 
-int AnchorSeats::numberOfVisibleItemsInCarousel(ui::Carousel&) { return m_screen.isLandscape() ? 3 : 4; }
+int AnchorSeats::numberOfVisibleItemsInCarousel(ui::Carousel&) { return m_screen.layout().isLandscape() ? 3 : 4; }
 
-int AnchorSeats::numberOfPlaceholdersInCarousel(ui::Carousel&) { return m_screen.isLandscape() ? 3 : 4; }
+int AnchorSeats::numberOfPlaceholdersInCarousel(ui::Carousel&) { return m_screen.layout().isLandscape() ? 3 : 4; }
 
 std::shared_ptr<ui::View> AnchorSeats::carouselViewForItemAtIndexReusingView(ui::Carousel&, int index,
                                                                              std::shared_ptr<ui::View> view) {
@@ -393,7 +395,7 @@ std::shared_ptr<ui::View> AnchorSeats::carouselPlaceholderViewAtIndexReusingView
     return carouselViewForItemAtIndex(-1, std::move(view));
 }
 
-double AnchorSeats::carouselItemWidth(ui::Carousel&) { return m_screen.isLandscape() ? 155 : 65; }
+double AnchorSeats::carouselItemWidth(ui::Carousel&) { return m_screen.layout().isLandscape() ? 155 : 65; }
 
 bool AnchorSeats::carouselShouldWrap(ui::Carousel&, bool) { return true; }
 
@@ -403,7 +405,7 @@ double AnchorSeats::carouselItemAlphaForOffset(ui::Carousel&, double offset) {
 
 void AnchorSeats::carouselDidScroll(ui::Carousel&) {
     m_screen.onMain([](AnchorView& s) {
-        if (s.isLandscape())
+        if (s.layout().isLandscape())
             s.fullScreen().lockBtnShow();
         else
             s.fullScreen().floatAppear();
@@ -411,3 +413,16 @@ void AnchorSeats::carouselDidScroll(ui::Carousel&) {
 }
 
 void AnchorSeats::carouselDidSelectItemAtIndex(ui::Carousel&, int index) { carouselDidSelectItemAtIndex(index); }
+
+void AnchorSeats::microphoneRefused(int result, int userId) {
+    if (RoomSocket_FindUser(userId) == nullptr) return;
+    const char* line = "上麦失败，未知错误";
+    switch (result) {
+        case 0: line = "您被拒绝上麦"; break;
+        case 3: line = "上麦失败请重试"; break;
+        case 5: line = "室长禁止了虚拟视频，不能上麦"; break;
+        case 6: line = "该房间关闭了自由排麦功能，请向室主要求开放此项功能"; break;
+        default: break;
+    }
+    m_screen.chatLines().displaySystemInfo(fmt::format("<font style=\"color:#7d899f;font-size:12px\">{}</font>", line));
+}

@@ -51,6 +51,8 @@ public:
     void anchorListLoaded(int firstHostId);
     void anchorSeated(int seat, int userId);
     void dealPrivatePhone(std::shared_ptr<_TPrivateMicInfo> info);
+    // A microphone request of a user in the room refused: its line in the public panel.
+    void microphoneRefused(int result, int userId);
 
     // The carousel: made into `parent` with the private slots emptied (view load); one item view
     // per slot (a placeholder for index -1); a tap on a slot shows its host (private slots for VIP

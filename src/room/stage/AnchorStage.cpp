@@ -19,7 +19,9 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/life/AnchorEntry.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/ShellNotifications.h"
@@ -37,7 +39,9 @@ constexpr double kStartButtonSeconds = 0.15;
 
 const char* yesNo(bool b) { return b ? "YES" : "NO"; }
 
-void logFlags() { platform::logf("Audio = {}, Video = {}", yesNo(g_bAudioOpen), yesNo(g_bVideoOpen)); }
+void logFlags(const RoomSession& session) {
+    platform::logf("Audio = {}, Video = {}", yesNo(session.audioOpen), yesNo(session.videoOpen));
+}
 
 }  // namespace
 
@@ -49,15 +53,15 @@ void AnchorStage::checkRoomVideoSet() {
     store.open();
     const SetAttribute settings = store.getSetAttributeByUID(0);
     store.close();
-    g_bAudioOpen = settings.roomVoice;
-    g_bVideoOpen = settings.roomVideo;
+    m_screen.session().audioOpen = settings.roomVoice;
+    m_screen.session().videoOpen = settings.roomVideo;
     if (!settings.roomVoice && !settings.roomVideo)
         m_screen.chatLines().displaySystemInfo("您的房间的音视频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVoice)
         m_screen.chatLines().displaySystemInfo("您的房间的音频当前在 系统设置-房间设置 中已设为关闭状态！");
     else if (!settings.roomVideo)
         m_screen.chatLines().displaySystemInfo("您的房间的视频当前在 系统设置-房间设置 中已设为关闭状态！");
-    if (!isInWifi()) g_bVideoOpen = false;
+    if (!isInWifi()) m_screen.session().videoOpen = false;
 }
 
 bool AnchorStage::isInWifi() { return platform::Reachability::shared().isWiFi(); }
@@ -65,21 +69,23 @@ bool AnchorStage::isInWifi() { return platform::Reachability::shared().isWiFi();
 void AnchorStage::updateAudioButton() {
     if (m_screen.videoArea().audioButton())
         m_screen.videoArea().audioButton()->setImageForState(
-            ui::Image::imageNamed(g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"), ui::ControlStates::Normal);
+            ui::Image::imageNamed(m_screen.session().audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png"),
+            ui::ControlStates::Normal);
 }
 
 void AnchorStage::updateVideoButton() {
     if (m_screen.videoArea().videoButton())
         m_screen.videoArea().videoButton()->setImageForState(
-            ui::Image::imageNamed(g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"), ui::ControlStates::Normal);
+            ui::Image::imageNamed(m_screen.session().videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png"),
+            ui::ControlStates::Normal);
 }
 
 void AnchorStage::switchAudio(bool open) {
     CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule == nullptr || g_bAudioOpen == open) return;
-        g_bAudioOpen = open;
+        if (g_pAVModule == nullptr || m_screen.session().audioOpen == open) return;
+        m_screen.session().audioOpen = open;
         g_pAVModule->SetAudioOpen(g_nAnchorUserid, open);
     }
     updateAudioButton();
@@ -93,8 +99,8 @@ void AnchorStage::closeRoomVideo() {
     CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule == nullptr || !g_bVideoOpen) return;
-        g_bVideoOpen = false;
+        if (g_pAVModule == nullptr || !m_screen.session().videoOpen) return;
+        m_screen.session().videoOpen = false;
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
     }
     updateVideoButton();
@@ -112,8 +118,8 @@ void AnchorStage::openRoomVideo() {
     CORVINA_ASSERT_MAIN_THREAD();
     {
         CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule == nullptr || g_bVideoOpen) return;
-        g_bVideoOpen = true;
+        if (g_pAVModule == nullptr || m_screen.session().videoOpen) return;
+        m_screen.session().videoOpen = true;
         g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
     }
     updateVideoButton();
@@ -127,35 +133,35 @@ void AnchorStage::openRoomVideo() {
 
 void AnchorStage::audioButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
-    if (g_bAudioOpen)
+    if (m_screen.session().audioOpen)
         closeRoomAudio();
     else
         openRoomAudio();
-    logFlags();
+    logFlags(m_screen.session());
     if (m_screen.videoArea().expandingBar()) m_screen.videoArea().expandingBar()->hideButtonsAnimated(true);
 }
 
 void AnchorStage::videoButtonClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
-    if (g_bVideoOpen)
+    if (m_screen.session().videoOpen)
         closeRoomVideo();
     else
         videoStartBtnClick();
-    logFlags();
+    logFlags(m_screen.session());
     if (m_screen.videoArea().expandingBar()) m_screen.videoArea().expandingBar()->hideButtonsAnimated(true);
 }
 
 void AnchorStage::videoStartBtnClick() {
     CORVINA_ASSERT_MAIN_THREAD();
-    if (m_screen.isLoginInOtherPlace()) {
+    if (m_screen.entry().isLoginInOtherPlace()) {
         ui::Toast::showText(kElsewhereToast);
         return;
     }
@@ -171,14 +177,14 @@ void AnchorStage::videoStartBtnClick() {
 
 void AnchorStage::closeRoomAudioWhenBkStartPlay() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_audioIsOpenBeforeBkStartPlay = g_bAudioOpen;
+    m_audioIsOpenBeforeBkStartPlay = m_screen.session().audioOpen;
     if (m_screen.videoArea().audioButton()) m_screen.videoArea().audioButton()->setEnabled(false);
     bool module = false;
     {
         CAutoLock lock(&g_MicMutex);
         module = g_pAVModule != nullptr;
     }
-    if (module && g_bAudioOpen) {
+    if (module && m_screen.session().audioOpen) {
         platform::log("------interruption----closeRoomAudioWhenBkStartPlay-------");
         switchAudio(false);
     }
@@ -192,7 +198,7 @@ void AnchorStage::openRoomAudioWhenBkStopPlay() {
         CAutoLock lock(&g_MicMutex);
         module = g_pAVModule != nullptr;
     }
-    if (module && !g_bAudioOpen && m_audioIsOpenBeforeBkStartPlay) {
+    if (module && !m_screen.session().audioOpen && m_audioIsOpenBeforeBkStartPlay) {
         platform::log("------interruption-----openRoomAudioWhenBkStopPlay-------");
         switchAudio(true);
     }
@@ -212,7 +218,7 @@ void AnchorStage::interruption(const platform::Notification& notification) {
 
 void AnchorStage::beginInterruption() {
     CORVINA_ASSERT_MAIN_THREAD();
-    g_bInterruptionPending = true;
+    m_screen.session().interruptionPending = true;
     closeRoomAudioWhenBkStartPlay();
 }
 
@@ -255,4 +261,30 @@ void AnchorStage::observeRoomAudioVideo() {
     center.addObserver(
         platform::media::AudioSession::InterruptionNotification, &m_screen,
         [onMain](const platform::Notification& n) { onMain([n](AnchorStage& stage) { stage.interruption(n); }); });
+}
+
+void AnchorStage::receiveNotificationOfEnterBackGround() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    platform::log("receiveNotificationOfEnterBackGround");
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && m_screen.session().videoOpen)
+            for (int i = 0; i < 3; ++i) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+    }
+    m_isInBackGround = true;
+}
+
+void AnchorStage::receiveNotificationOfEnterForeground() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    {
+        CAutoLock lock(&g_MicMutex);
+        if (g_pAVModule != nullptr && m_screen.session().videoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
+    }
+    m_isInBackGround = false;
+    if (m_screen.session().interruptionPending.exchange(false)) endInterruption();
+}
+
+void AnchorStage::receiveNotificationOfReplayAV() {
+    platform::log("receiveNotificationOfReplayAV...");
+    platform::log("receiveNotificationOfReplayAV,end");
 }

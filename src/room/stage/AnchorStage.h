@@ -1,7 +1,8 @@
 #pragma once
 // The room screen's stage: for now its audio and video switches — the user's settings and the
 // network at screen load, the video area's buttons, muting while the debate screen plays or
-// records a voice post, and the audio session's interruptions. Every switch reaches the media
+// records a voice post, the audio session's interruptions, and the shown host's video stopped
+// while the program is in the background. Every switch reaches the media
 // module for the shown host. Owned by the room screen (AnchorView::stage()), which it never
 // outlives; its observers are registered under the screen, which removes them when it leaves.
 //
@@ -40,6 +41,13 @@ public:
     void endInterruption();
     // Observers of the switches' notifications (screen load).
     void observeRoomAudioVideo();
+    // The program going to the background and back: the shown host's video stops and starts
+    // again (when wanted), and an interruption left pending ends.
+    void receiveNotificationOfEnterBackGround();
+    void receiveNotificationOfEnterForeground();
+    void receiveNotificationOfReplayAV();
+    bool isInBackGround() const { return m_isInBackGround; }
+    void setIsInBackGround(bool v) { m_isInBackGround = v; }
 
 private:
     void updateAudioButton();
@@ -48,4 +56,5 @@ private:
 
     AnchorView& m_screen;
     bool m_audioIsOpenBeforeBkStartPlay = true;
+    bool m_isInBackGround = false;
 };

@@ -30,6 +30,9 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomNotifications.h"
+#include "room/RoomSession.h"
+#include "room/life/AnchorEntry.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/side/AnchorSide.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
@@ -79,7 +82,7 @@ double AnchorVideoArea::musicPlayerVolume() { return volume().load(); }
 void AnchorVideoArea::setMusicPlayerVolume(double v) { volume().store(std::clamp(v, 0.0, 1.0)); }
 
 bool AnchorVideoArea::refuseWhenElsewhere() {
-    if (!m_screen.isLoginInOtherPlace()) return false;
+    if (!m_screen.entry().isLoginInOtherPlace()) return false;
     ui::Toast::showText(kElsewhereToast);
     return true;
 }
@@ -115,13 +118,13 @@ void AnchorVideoArea::initAVPlayerView() {
     m_videoStartBtn =
         areaButton(ui::Rect{110, 90, 100, 100}, nullptr, [](AnchorView& s) { s.stage().videoStartBtnClick(); });
     m_videoStartBtn->setBackgroundImageForState(image("VideoStartBtn.png"), ui::ControlStates::Normal);
-    m_videoStartBtn->setAlpha(g_bVideoOpen ? 0 : 1);
+    m_videoStartBtn->setAlpha(m_screen.session().videoOpen ? 0 : 1);
     m_avplayserView->addSubview(m_videoStartBtn);
     makeTitleStrip();
 
     // The host's level beside his name in the title view.
     m_levelImageview = ui::ImageView::make(ui::Rect{0, 27, 16, 16});
-    const auto& anthorName = m_screen.anthorName();
+    const auto& anthorName = m_screen.layout().anthorName();
     if (anthorName && anthorName->superview()) anthorName->superview()->addSubview(m_levelImageview);
     placeLevelBadge();
 
@@ -141,7 +144,7 @@ void AnchorVideoArea::makePages() {
     m_imgViewArray.clear();
     for (int k = 0; k < kPages; ++k) {
         auto page = ui::ImageView::make();
-        page->setImage(image(g_bVideoOpen && seats[k] > 0 ? "video_loading.png" : "video_Basket.png"));
+        page->setImage(image(m_screen.session().videoOpen && seats[k] > 0 ? "video_loading.png" : "video_Basket.png"));
         m_imgViewArray.push_back(page);
     }
     m_currentPage = 0;
@@ -204,10 +207,12 @@ void AnchorVideoArea::showHintOnce() {
 }
 
 void AnchorVideoArea::makeExpandingBar() {
-    m_videoButton = areaButton(ui::Rect{0, 0, 39, 39}, g_bVideoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png",
-                               [](AnchorView& s) { s.stage().videoButtonClick(); });
-    m_audioButton = areaButton(ui::Rect{0, 0, 39, 39}, g_bAudioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png",
-                               [](AnchorView& s) { s.stage().audioButtonClick(); });
+    m_videoButton =
+        areaButton(ui::Rect{0, 0, 39, 39}, m_screen.session().videoOpen ? "RN_VideoOpen.png" : "RN_VideoClose.png",
+                   [](AnchorView& s) { s.stage().videoButtonClick(); });
+    m_audioButton =
+        areaButton(ui::Rect{0, 0, 39, 39}, m_screen.session().audioOpen ? "RN_AudioOpen.png" : "RN_AudioClose.png",
+                   [](AnchorView& s) { s.stage().audioButtonClick(); });
     m_collectButton = areaButton(ui::Rect{0, 0, 39, 39}, "RN_Collection.png",
                                  [](AnchorView& s) { s.videoArea().collectButtonClick(); });
     m_expandingBar = ui::ExpandingButtonBar::make(image("RN_Setting.png"), image("RN_Setting.png"),
@@ -234,8 +239,8 @@ void AnchorVideoArea::makeTitleStrip() {
 
 void AnchorVideoArea::placeLevelBadge() {
     CORVINA_ASSERT_MAIN_THREAD();
-    const auto& anthorName = m_screen.anthorName();
-    const auto& fansLab = m_screen.fansLab();
+    const auto& anthorName = m_screen.layout().anthorName();
+    const auto& fansLab = m_screen.layout().fansLab();
     if (!m_levelImageview || !anthorName) return;
     // Just after the last text of the host's line (the name, or the fans count beside it): the
     // title view spans the bar, so its left end lies under the back button.
@@ -345,7 +350,7 @@ void AnchorVideoArea::showPrivateAlertView() {
         "", "该私麦仅对VIP以上等级用户免费开放", m_screen.weakScreen().lock(), "点击升级", {"确定"});
     alert->setTag(4002);
     m_privateAlertView = alert;
-    if (m_screen.isLandscape()) m_screen.fullScreen().rotation_av(0);
+    if (m_screen.layout().isLandscape()) m_screen.fullScreen().rotation_av(0);
     alert->show();
 }
 
@@ -353,7 +358,7 @@ void AnchorVideoArea::singleTap() {
     CORVINA_ASSERT_MAIN_THREAD();
     // A tap shows the controls, or hides them while shown (the carousel in landscape).
     auto& full = m_screen.fullScreen();
-    if (m_screen.isLandscape())
+    if (m_screen.layout().isLandscape())
         full.isShowFloatView() ? full.lockBtnHidden() : full.lockBtnShow();
     else
         full.isShowFloatView() ? full.floatHidden() : full.floatAppear();

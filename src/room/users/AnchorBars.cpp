@@ -17,6 +17,7 @@
 #include "room/chat/AnchorInput.h"
 #include "room/faceImageView.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/users/AnchorUsers.h"
 #include "shell/ShellNotifications.h"
@@ -101,7 +102,7 @@ void AnchorBars::sendPickersToBack() {
 
 void AnchorBars::noticeAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.setWhichTool(1);
+    m_screen.layout().setWhichTool(1);
     if (m_noticeView) m_screen.view()->bringSubviewToFront(m_noticeView);
     if (const auto& chattool = input().chattool()) m_screen.view()->sendSubviewToBack(chattool);
     sendPickersToBack();
@@ -118,7 +119,7 @@ void AnchorBars::noticeAction() {
 
 void AnchorBars::loudSpeakerAction() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.setWhichTool(2);
+    m_screen.layout().setWhichTool(2);
     if (m_loudSpeakerTool) m_screen.view()->bringSubviewToFront(m_loudSpeakerTool);
     if (m_noticeView) m_screen.view()->sendSubviewToBack(m_noticeView);
     if (const auto& chattool = input().chattool()) m_screen.view()->sendSubviewToBack(chattool);
@@ -161,7 +162,7 @@ void AnchorBars::loudSpeakerFaceShow() {
 
 void AnchorBars::noticeViewDown() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.setWhichTool(0);
+    m_screen.layout().setWhichTool(0);
     if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
@@ -174,7 +175,7 @@ void AnchorBars::noticeViewDown() {
 
 void AnchorBars::loudSpeakerDown() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.setWhichTool(0);
+    m_screen.layout().setWhichTool(0);
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
     const double h = screenHeight();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
@@ -199,7 +200,7 @@ void AnchorBars::noticeViewKeyBoardDown() {
 
 void AnchorBars::colorDownFromColorView() {
     CORVINA_ASSERT_MAIN_THREAD();
-    m_screen.setWhichTool(0);
+    m_screen.layout().setWhichTool(0);
     const double h = screenHeight();
     if (const auto& chattool = input().chattool()) chattool->textfield()->resignFirstResponder();
     ui::View::animateWithDurationAnimations(0.3, [this, h] {
@@ -224,7 +225,7 @@ void AnchorBars::actionOnlineNumber() {
     if (const auto& chattool = input().chattool()) chattool->textfield()->resignFirstResponder();
     if (m_loudSpeakerTool) m_loudSpeakerTool->textfield()->resignFirstResponder();
     if (m_noticeView) m_noticeView->textfield()->resignFirstResponder();
-    m_screen.setWhichTool(0);
+    m_screen.layout().setWhichTool(0);
     const ui::Size size = ui::Screen::mainScreen().bounds().size;
     ui::View::animateWithDurationAnimations(0.3, [this, size] {
         input().placeChatTool(size.height);
@@ -236,5 +237,5 @@ void AnchorBars::actionOnlineNumber() {
         m_screen.chatPanels().moveMiddle(239.5, 268, size.height - 268);
         input().placeFace(size.height);
     });
-    m_screen.moveToLeftSide();
+    m_screen.layout().moveToLeftSide();
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Screen.h"
 #include "protocol/room/CUserInfo.h"
+#include "protocol/room/RoomRecords.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/ChatToolView.h"
 #include "room/GiftInfoView.h"
@@ -30,11 +31,13 @@
 #include "room/RoomSession.h"
 #include "room/RoomUserLists.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/stage/AnchorMedia.h"
 #include "room/users/AnchorBars.h"
 #include "shell/ShellNotifications.h"
 #include "shell/common/ViewControllerCustom.h"
 
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <list>
 #include <map>
@@ -64,10 +67,10 @@ void AnchorUsers::refreshMultiRoomUserInfo() {
 }
 
 void AnchorUsers::userEnterRoom(int userId) {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         const CUserInfo* user = RoomSocket_FindUser(userId);
         if (user == nullptr) {
             platform::logf("--- User Enter Room fail!!!1 UserId: {}\n", userId);
@@ -107,11 +110,11 @@ void AnchorUsers::userQuitRoom(int userId) {
 }
 
 void AnchorUsers::displayAdminsList() {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         std::map<std::string, CUserInfo*> copy;
         RoomSocket_GetAdminList(copy);
         for (const auto& [id, user] : copy)
@@ -122,13 +125,13 @@ void AnchorUsers::displayAdminsList() {
 }
 
 void AnchorUsers::displayMacList() {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     const int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::current().wall().time_since_epoch()).count();
     Value::Dictionary users;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         std::list<CUserInfo*> copy;
         RoomSocket_GetMacList(copy);
         for (const CUserInfo* user : copy)
@@ -139,11 +142,11 @@ void AnchorUsers::displayMacList() {
 }
 
 void AnchorUsers::displayOnlineUsersList() {
-    CMutex* roomData = m_screen.session().roomDataMutex.load();
+    const std::shared_ptr<CMutex> roomData = m_screen.session().roomDataMutex.load();
     if (roomData == nullptr) return;
     Value::Dictionary users;
     {
-        CAutoLock lock(roomData);
+        CAutoLock lock(roomData.get());
         std::map<std::string, CUserInfo*> copy;
         RoomSocket_GetUserList(copy);
         for (const auto& [id, user] : copy)
@@ -238,4 +241,16 @@ void AnchorUsers::resetPeopleNumArray() {
 Value AnchorUsers::people_num_array() const {
     std::lock_guard lock(m_peopleNumMutex);
     return m_peopleNumArray;
+}
+
+void AnchorUsers::searchUserAnswered(const platform::Value& record) {
+    const auto answer = record.object<_TSearchUserInfo>();
+    if (!answer) return;
+    const platform::Value info = platform::Value::dictionary({
+        {"nRet", platform::Value(std::to_string(answer->nRet))},
+        {"nIdx", platform::Value(std::to_string(answer->nIdx))},
+        {"sNickName",
+         platform::Value(std::string(answer->sNickName, strnlen(answer->sNickName, sizeof(answer->sNickName))))},
+    });
+    platform::NotificationCenter::defaultCenter().post(notification::kSearchPlatformUser, std::any(), info);
 }

@@ -32,6 +32,8 @@ public:
     void refreshMultiRoomUserInfo();
     void userEnterRoom(int userId);
     void userQuitRoom(int userId);
+    // The room client's answer to a user search, posted as "SearchPlatformUser".
+    static void searchUserAnswered(const platform::Value& record);
     // The three refreshes of event 1127.
     void displayAdminsList();
     void displayMacList();

@@ -587,8 +587,9 @@ TEST(RoomKicks, TheUserIsSentOutAndStops) {
 
 TEST(RoomKicks, AnotherUserLeavesUnderTheScreenMutex) {
     auto client = roomWithUsers();
-    CMutex screen;
-    client->SetMutex(&screen);
+    const auto shared = std::make_shared<CMutex>();
+    CMutex& screen = *shared;
+    client->SetMutex(shared);
     screen.Lock();
     std::thread receive(
         [&] { feed(*client, pr::kickText(ROOM_CMD_KICK_USER, 0, "2002", "", "2001", "管理员", "刷屏", 0)); });

@@ -362,13 +362,13 @@ TEST(RoomFlat, EveryFunctionFailsWithoutClient) {
     std::list<CUserInfo*> queue;
     std::list<CVoiceInfoPtr> voices;
     int seats[3] = {};
-    CMutex mutex;
+    const auto mutex = std::make_shared<CMutex>();
     const _TChatFontInfo f;
     const CVoiceInfo v;
     _TFireItem item{};
     const std::vector<std::pair<const char*, std::function<int()>>> calls = {
         {"SetCallback", [] { return RoomSocket_SetCallback(&Recorder::Callback); }},
-        {"SetMutex", [&] { return RoomSocket_SetMutex(&mutex); }},
+        {"SetMutex", [&] { return RoomSocket_SetMutex(mutex); }},
         {"SetHiddenItemList", [] { return RoomSocket_SetHiddenItemList({1}); }},
         {"SetRoomInfo", [] { return RoomSocket_SetRoomInfo("127.0.0.1", 1, 2, ""); }},
         {"SetUserInfo", [] { return RoomSocket_SetUserInfo("1", "2"); }},

@@ -13,6 +13,7 @@
 #include "room/NoticeView.h"
 #include "room/PublicChatView.h"
 #include "room/chat/AnchorInput.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/users/AnchorBars.h"
 #include "support/Wait.h"
@@ -200,7 +201,7 @@ TEST_F(BarsTest, CloseEmptiesTheTextKeepsTheEmoticonsAndPutsTheBarDown) {
     EXPECT_EQ(bar->textfield()->text(), "");
     EXPECT_EQ(bar->facesFn().size(), 1u);
     EXPECT_EQ(bar->facesHk().size(), 1u);
-    EXPECT_EQ(anchor->whichTool(), 0);
+    EXPECT_EQ(anchor->layout().whichTool(), 0);
     EXPECT_EQ(bar->frame().origin.y, ui::Screen::mainScreen().bounds().size.height);
 }
 
@@ -211,26 +212,26 @@ TEST_F(BarsTest, EachRaiseBringsItsBarUpAndTheOthersDownAndTheKeyboardMovesTheCu
     anchor->input().chatAction();
     anchor->bars().noticeAction();
     advance(1);
-    EXPECT_EQ(anchor->whichTool(), 1);
+    EXPECT_EQ(anchor->layout().whichTool(), 1);
     EXPECT_EQ(notice->frame().origin.y, h - 78);
     EXPECT_EQ(anchor->chattool()->frame().origin.y, h);
     anchor->bars().loudSpeakerAction();
     advance(1);
-    EXPECT_EQ(anchor->whichTool(), 2);
+    EXPECT_EQ(anchor->layout().whichTool(), 2);
     EXPECT_EQ(loud->frame().origin.y, h - 78);
     EXPECT_EQ(notice->frame().origin.y, h);
 
     platform::Notification shown;
     shown.userInfo = Value::dictionary({{ui::Keyboard::FrameEndUserInfoKey,
                                          Value::object(std::make_shared<ui::Rect>(ui::Rect{0, h - 216, 320, 216}))}});
-    anchor->keyboardWillShown(shown);
+    anchor->layout().keyboardWillShown(shown);
     advance(1);
     EXPECT_EQ(loud->frame().origin.y, anchor->view()->frame().size.height - 216 - 78);
-    anchor->keyboardWillHidden(platform::Notification{});
+    anchor->layout().keyboardWillHidden(platform::Notification{});
     advance(1);
     EXPECT_EQ(loud->frame().origin.y, h);
     anchor->bars().loudSpeakerDown();
-    EXPECT_EQ(anchor->whichTool(), 0);
+    EXPECT_EQ(anchor->layout().whichTool(), 0);
 }
 
 // Every other input and every layout reset puts the gift picker (and the colour-bar picker)
@@ -254,9 +255,10 @@ TEST_F(BarsTest, EveryOtherInputAndEveryResetPutsThePickersDown) {
                  {{"GIFT_POSITION", "0"}, {"TO_USER_ID", std::to_string(kZhang)}, {"GIFT_NUM", "1"}}));
          },
          anchor->chattool(), true},
-        {"restoreViewLocation", [](AnchorView& a) { a.restoreViewLocation(); }, anchor->chattool(), true},
-        {"restoreStartLocation", [](AnchorView& a) { a.restoreStartLocation(); }, nullptr, true},
-        {"keyboardWillHidden", [](AnchorView& a) { a.keyboardWillHidden(platform::Notification{}); }, nullptr, false},
+        {"restoreViewLocation", [](AnchorView& a) { a.layout().restoreViewLocation(); }, anchor->chattool(), true},
+        {"restoreStartLocation", [](AnchorView& a) { a.layout().restoreStartLocation(); }, nullptr, true},
+        {"keyboardWillHidden", [](AnchorView& a) { a.layout().keyboardWillHidden(platform::Notification{}); }, nullptr,
+         false},
         {"restoreSendMessageLocation", [](AnchorView& a) { a.input().restoreSendMessageLocation(); }, nullptr, true},
     };
     const auto depth = [this](const std::shared_ptr<ui::View>& v) {

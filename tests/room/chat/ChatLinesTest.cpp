@@ -6,6 +6,7 @@
 #include "protocol/room/RoomMessages.h"
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
+#include "room/chat/AnchorChatLines.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST_F(ChatLinesTest, ASensitiveWordFromLevelElevenDropsTheLine) {
 
 TEST_F(ChatLinesTest, PublicLinesWaitForTheFirstEntry) {
     ASSERT_TRUE(room.entered());
-    anchor->setM_bShowPubChat(false);
+    anchor->chatLines().setM_bShowPubChat(false);
     say(3, "", kZhang, "张三", "看不见");
     say(1, "", kZhang, "张三", "私聊照常");
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));

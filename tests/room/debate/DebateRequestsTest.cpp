@@ -39,6 +39,9 @@
 #include "room/RoomMediaState.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/debate/AnchorDebateBridge.h"
+#include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorVideoArea.h"
 #include "shell/AppDelegate.h"
 #include "shell/IAppearViewController.h"
@@ -195,7 +198,7 @@ protected:
         room = std::make_unique<EnteredRoom>(*recorder);
     }
     ~DebateRequestsTest() override {
-        anchor->setIsExitRoom(true);
+        anchor->leave().setIsExitRoom(true);
         room.reset();
         ui::ImagePickerController::resetSourceTypes();
     }
@@ -355,7 +358,7 @@ TEST_F(DebateRequestsTest, EveryRequestReachesTheServer) {
 
 TEST_F(DebateRequestsTest, LoggedInElsewhereAPostIsRefusedWithAToast) {
     ASSERT_TRUE(room->entered());
-    anchor->setIsLoginInOtherPlace(true);
+    anchor->entry().setIsLoginInOtherPlace(true);
     auto post = std::make_shared<BriskoChatMessage>();
     post->topicID = 5;
     EXPECT_EQ(anchor->debateBridge().BriskoChatsSendVoiceMessage(*debate, post), -1);
@@ -506,7 +509,7 @@ TEST_F(DebateRequestsTest, TheGuideKeepsTheRoomWithoutADebateHall) {
     anchor->debateBridge().briskoChatsControllerShowGuide();
     platform::NotificationCenter::defaultCenter().removeObserversOf(this);
     EXPECT_FALSE(posted);
-    EXPECT_FALSE(anchor->isExitRoom());
+    EXPECT_FALSE(anchor->leave().isExitRoom());
     EXPECT_EQ(nav->topViewController(), anchor);
 }
 
@@ -567,7 +570,7 @@ TEST_P(DebateGuideTest, TheGuideGoesBackToTheHallTheRoomCameFrom) {
     // Only the way from the side menu passes through the menu.
     EXPECT_EQ(menu->isViewLoaded(), fromMenu);
     // The room is left and its stack popped to the root.
-    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_TRUE(anchor->leave().isExitRoom());
     settle();  // the road ends the room client
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(nav->topViewController(), below);
@@ -649,7 +652,7 @@ TEST_F(DebateStateTest, ADebateRecordBecomesCurrentByItsStatus) {
     EXPECT_DOUBLE_EQ(anchor->chatPanels().segment_left_btn()->frame().size.width, 320.0 / 3);
     EXPECT_DOUBLE_EQ(anchor->chatPanels().segment_right_btn()->frame().origin.x, 2 * 320.0 / 3);
     EXPECT_FALSE(debate->view()->isHidden());
-    EXPECT_EQ(anchor->inWhichView(), 2);
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 2);
     EXPECT_FALSE(anchor->videoArea().briskoTitleBg()->isHidden());
     {
         CAutoLock lock(&g_MicMutex);
@@ -838,9 +841,9 @@ TEST_F(DebateStateTest, EveryWiredCodeRelaysOrCallsItsOperation) {
     ASSERT_EQ(debate->prizes.size(), 1u);
     EXPECT_EQ(debate->prizes[0]["nAdddNum"].stringValue(), "30");
     feedAndSettle(static_cast<int>(ROOM_CMD_TALK_HOST_FANS), 120);
-    EXPECT_EQ(anchor->fansLab()->text(), "粉:120");
-    EXPECT_EQ(anchor->fansLab()->frame(), (ui::Rect{110, 25, 80, 20}));
-    EXPECT_EQ(anchor->anthorName()->frame(), (ui::Rect{30, 25, 80, 20}));
+    EXPECT_EQ(anchor->layout().fansLab()->text(), "粉:120");
+    EXPECT_EQ(anchor->layout().fansLab()->frame(), (ui::Rect{110, 25, 80, 20}));
+    EXPECT_EQ(anchor->layout().anthorName()->frame(), (ui::Rect{30, 25, 80, 20}));
     EXPECT_EQ(levelBadgeOverlaps(*anchor), "");
     feedAndSettle(1329, 1);
     EXPECT_EQ(debate->calls, (std::vector<std::string>{"close"}));

@@ -10,8 +10,10 @@
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/PMarquee.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/screen/AnchorLayout.h"
 #include "shell/IBKWorldPropsView.h"
 #include "support/Wait.h"
 
@@ -246,7 +248,7 @@ TEST_F(GiftDisplaysTest, WorldProps) {
     ASSERT_TRUE(room.entered());
     std::vector<int> played;
     IBKWorldPropsView::setAnimationHook([&](int kind) { played.push_back(kind); });
-    anchor->setIsInRoomView(true);
+    anchor->layout().setIsInRoomView(true);
     struct Case {
         int index, fromPlatform, toPlatform;
         const char* advice;
@@ -341,7 +343,7 @@ TEST_F(GiftDisplaysTest, TemporaryNotice) {
               "<font style=\"color:#7d899f;font-size:12px;\">今晚&lt;八点&gt;开会 -- [</font>"
               "<SPAN><FONT style=\"color:#808080;font-size:12px;\">4242</FONT></SPAN>"
               "<font style=\"color:#7d899f;font-size:12px;\">]发布</font><BR>");
-    anchor->setM_bShowPubChat(false);  // shown whatever the flag says, with the listed name
+    anchor->chatLines().setM_bShowPubChat(false);  // shown whatever the flag says, with the listed name
     arrive(pr::tempPost(1, kLi, "散会"), ROOM_MSG_NOTICE);
     pub = htmlOf("PublicMessage");
     ASSERT_EQ(pub.size(), 1u);
@@ -357,8 +359,8 @@ TEST_F(GiftDisplaysTest, WithThePanelsOffOnlyMarqueesAndTheAnimationGo) {
     ASSERT_TRUE(room.entered());
     std::vector<int> played;
     IBKWorldPropsView::setAnimationHook([&](int kind) { played.push_back(kind); });
-    anchor->setIsInRoomView(true);
-    anchor->setM_bShowPubChat(false);
+    anchor->layout().setIsInRoomView(true);
+    anchor->chatLines().setM_bShowPubChat(false);
     arrive(pr::giftNotice(10, kZhang, kMe, 1, 0), ROOM_MSG_GIFT);
     pr::Luxury lux = car(kMe, kLi, "我自己", "李四");
     arrive(pr::luxury(lux), WM_ADD_ITEMMESSAGE_LUXURIOUS);

@@ -15,6 +15,7 @@
 #include "protocol/room/RoomCommands.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/GiftView.h"
+#include "room/gifts/AnchorGifts.h"
 #include "room/send/AnchorSendRoad.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/WDActionSheet.h"
@@ -207,7 +208,7 @@ TEST_F(GiftViewTest, RefusalsBeforeTheSendRoad) {
         }));
         EXPECT_FALSE(anchor->sendRoad().giftShouldSend().load());  // taken by the send road
     }
-    EXPECT_EQ(anchor->giftPeopleSelectTag(), kMe);
+    EXPECT_EQ(anchor->gifts().giftPeopleSelectTag(), kMe);
     EXPECT_EQ(picker->people_select_btn()->currentTitle(), "我自己");
 }
 

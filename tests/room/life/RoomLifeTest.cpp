@@ -21,7 +21,11 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
+#include "room/chat/AnchorChatLines.h"
 #include "room/debate/AnchorDebateBridge.h"
+#include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "shell/AppDelegate.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ScreenRegistry.h"
@@ -105,14 +109,14 @@ struct RoomLifeTest : RoomScreenTest {
         feed(WM_MULTIROOM_PWDERROR);
         settle();
         drain();
-        EXPECT_TRUE(anchor->isShowPswAlertView());
+        EXPECT_TRUE(anchor->entry().isShowPswAlertView());
         room->setPort(std::to_string(dropping.port()));
         ui::TextField* input = passwordField();
         if (input == nullptr) return std::chrono::hours(1);
         input->setText("s3cret");
         recorder->clear();
         const auto start = std::chrono::steady_clock::now();
-        anchor->textFieldShouldReturn(*input);  // the Done key: the left button
+        anchor->entry().textFieldShouldReturn(*input);  // the Done key: the left button
         return std::chrono::steady_clock::now() - start;
     }
 
@@ -147,9 +151,9 @@ TEST_F(RoomLifeTest, AppearingEntersTheRoomOfTheCarrier) {
                             "<font "
                             "style=\"color:#7d899f;font-size:12px;\">"
                             "欢迎来到Vemora！本房间禁止发布一切有关色情和暴力的内容...</font><BR>");
-    EXPECT_TRUE(anchor->isInRoom());
+    EXPECT_TRUE(anchor->entry().isInRoom());
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->inRoomMasterId(), "0");
-    EXPECT_FALSE(anchor->netTimer());
+    EXPECT_FALSE(anchor->entry().netTimer());
 }
 
 TEST_F(RoomLifeTest, TheOtherCarrierUsesTheOtherAddress) {
@@ -161,7 +165,7 @@ TEST_F(RoomLifeTest, TheOtherCarrierUsesTheOtherAddress) {
 
 TEST_F(RoomLifeTest, NoEnteredRoomStartsNoClient) {
     UserStatus::getGlobalUserStatus()->setEnterRoom(nullptr);
-    EXPECT_FALSE(anchor->EnterRoom(std::string()));
+    EXPECT_FALSE(anchor->entry().EnterRoom(std::string()));
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(anchor->session().roomDataMutex.load(), nullptr);
 }
@@ -216,7 +220,7 @@ TEST_F(RoomLifeTest, RefusalsAndKicksShowTheirAlerts) {
 
 TEST_F(RoomLifeTest, ExitAlertEndsTheProgramThroughTheHook) {
     int status = -1;
-    AnchorView::setExitHook([&](int s) { status = s; });
+    AnchorLeave::setExitHook([&](int s) { status = s; });
     feed(WM_EXITAPP, 0, 0);
     settle();
     drain();
@@ -232,7 +236,7 @@ TEST_F(RoomLifeTest, OtherRefusalsShowALineAndStartTheTimer) {
     drain();
     EXPECT_FALSE(shownAlert());
     EXPECT_EQ(publicLines(), (std::vector<std::string>{kPrompt + "登录房间失败，请稍后重试...<BR>"}));
-    EXPECT_TRUE(anchor->netTimer() && anchor->netTimer()->isValid());
+    EXPECT_TRUE(anchor->entry().netTimer() && anchor->entry().netTimer()->isValid());
 }
 
 TEST_F(RoomLifeTest, LoggedInElsewhereOnlyToastsAtEachTick) {
@@ -240,10 +244,10 @@ TEST_F(RoomLifeTest, LoggedInElsewhereOnlyToastsAtEachTick) {
     feed(WM_ENTERROOM_FAILED, 10, 0);
     settle();
     drain();
-    EXPECT_TRUE(anchor->isLoginInOtherPlace());
+    EXPECT_TRUE(anchor->entry().isLoginInOtherPlace());
     ASSERT_EQ(publicLines().size(), 1u);
     EXPECT_NE(publicLines()[0].find("您的帐号在另一地点重复登录"), std::string::npos);
-    anchor->setTimer();
+    anchor->entry().setTimer();
     advance(10);
     advance(10);
     settle();
@@ -264,11 +268,11 @@ TEST_F(RoomLifeTest, TagHundredWithAHungUpRoomAsksTheHallToLeaveIt) {
     anchor->alertViewClickedButtonAtIndex(*alert, 0);
     EXPECT_TRUE(quitHungUp);
     EXPECT_EQ(nav->topViewController(), anchor);
-    EXPECT_FALSE(anchor->isExitRoom());
+    EXPECT_FALSE(anchor->leave().isExitRoom());
 
     UserStatus::getGlobalUserStatus()->setHangupAnchorView(nullptr);
     anchor->alertViewClickedButtonAtIndex(*alert, 0);
-    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_TRUE(anchor->leave().isExitRoom());
     EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("hasOutRoom"));
     EXPECT_NE(nav->topViewController(), anchor);
     center.removeObserversOf(this);
@@ -286,17 +290,17 @@ TEST_F(RoomLifeTest, ALostConnectionReconnectsEveryTenSeconds) {
             if (l.html.find("与服务器断开连接...") != std::string::npos) return true;
         return false;
     }));
-    ASSERT_TRUE(runUntil([&] { return anchor->netTimer() != nullptr; }));  // queued after the line
+    ASSERT_TRUE(runUntil([&] { return anchor->entry().netTimer() != nullptr; }));  // queued after the line
     // Each tick is one attempt (the peer takes the connection but answers no entry).
     for (size_t clients = 2; clients <= 3; ++clients) {
         advance(10);
         ASSERT_TRUE(peer.waitClients(clients));
-        ASSERT_TRUE(runUntil([&] { return !anchor->isReconnecting(); }));
+        ASSERT_TRUE(runUntil([&] { return !anchor->entry().isReconnecting(); }));
     }
     accepting = true;
     advance(10);
     ASSERT_TRUE(peer.waitClients(4));
-    ASSERT_TRUE(runUntil([&] { return anchor->isInRoom() && !anchor->netTimer(); }));
+    ASSERT_TRUE(runUntil([&] { return anchor->entry().isInRoom() && !anchor->entry().netTimer(); }));
 }
 
 TEST_F(RoomLifeTest, AFailedReconnectionShowsItsLineAndKeepsTheTimer) {
@@ -318,14 +322,14 @@ TEST_F(RoomLifeTest, AFailedReconnectionShowsItsLineAndKeepsTheTimer) {
             n += line.find("连接服务器失败，稍后重试...") != std::string::npos;
         return n;
     };
-    ASSERT_TRUE(runUntil([&] { return anchor->netTimer() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return anchor->entry().netTimer() != nullptr; }));
     for (size_t attempt = 1; attempt <= 2; ++attempt) {
         advance(10);
         ASSERT_TRUE(runUntil([&] {
             settle();
-            return failures() == attempt && !anchor->isReconnecting();
+            return failures() == attempt && !anchor->entry().isReconnecting();
         }));
-        EXPECT_TRUE(anchor->netTimer() && anchor->netTimer()->isValid());
+        EXPECT_TRUE(anchor->entry().netTimer() && anchor->entry().netTimer()->isValid());
     }
 }
 
@@ -333,7 +337,7 @@ TEST_F(RoomLifeTest, ReconnectionsArrivingTogetherRunOneAtATime) {
     useCarrier(0);
     platform::LogCapture log;
     for (int i = 0; i < 5; ++i) {
-        anchor->reconnectRoomServer();
+        anchor->entry().reconnectRoomServer();
         feed(WM_RECONNECT);
     }
     settle();
@@ -351,21 +355,22 @@ TEST_F(RoomLifeTest, PasswordPrompt) {
     feed(WM_MULTIROOM_PWDERROR);
     settle();
     drain();
-    ASSERT_TRUE(anchor->isShowPswAlertView());
-    EXPECT_TRUE(anchor->isInRightView());
+    ASSERT_TRUE(anchor->entry().isShowPswAlertView());
+    EXPECT_TRUE(anchor->layout().isInRightView());
     // The field: 15 characters at most, deleting at 15 works.
     platform::ui::TextField* input = passwordField();
     ASSERT_NE(input, nullptr);
-    EXPECT_TRUE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {0, 0}, "123456789012345"));
+    EXPECT_TRUE(
+        anchor->entry().textFieldShouldChangeCharactersInRangeReplacementString(*input, {0, 0}, "123456789012345"));
     input->setText("123456789012345");
-    EXPECT_FALSE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {15, 0}, "6"));
-    EXPECT_TRUE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {14, 1}, ""));
-    EXPECT_TRUE(anchor->textFieldShouldChangeCharactersInRangeReplacementString(*input, {14, 1}, "x"));
+    EXPECT_FALSE(anchor->entry().textFieldShouldChangeCharactersInRangeReplacementString(*input, {15, 0}, "6"));
+    EXPECT_TRUE(anchor->entry().textFieldShouldChangeCharactersInRangeReplacementString(*input, {14, 1}, ""));
+    EXPECT_TRUE(anchor->entry().textFieldShouldChangeCharactersInRangeReplacementString(*input, {14, 1}, "x"));
     input->setText("s3cret");
-    anchor->textFieldShouldReturn(*input);  // the Done key: the left button
+    anchor->entry().textFieldShouldReturn(*input);  // the Done key: the left button
     ASSERT_TRUE(peer.waitClients(2));
-    EXPECT_FALSE(anchor->isShowPswAlertView());
-    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_FALSE(anchor->entry().isShowPswAlertView());
+    EXPECT_FALSE(anchor->layout().isInRightView());
     EXPECT_EQ(log.count("s3cret"), 0u);
 }
 
@@ -378,9 +383,9 @@ TEST_F(RoomLifeTest, ThePasswordPromptConnectsOffTheMainThread) {
     EXPECT_LT(enterPasswordAgainst(dropping), std::chrono::milliseconds(100));
     drain();
     EXPECT_FALSE(showsLine("连接服务器失败，重新连接..."));
-    EXPECT_FALSE(anchor->netTimer());
+    EXPECT_FALSE(anchor->entry().netTimer());
     dropping.close();  // the pending attempt now fails
-    ASSERT_TRUE(runUntil([&] { return showsLine("连接服务器失败，重新连接...") && anchor->netTimer(); }));
+    ASSERT_TRUE(runUntil([&] { return showsLine("连接服务器失败，重新连接...") && anchor->entry().netTimer(); }));
 }
 
 // Leaving while that connection is pending neither waits on the main thread nor leaves a
@@ -399,7 +404,7 @@ TEST_F(RoomLifeTest, LeavingWhileAConnectionIsPendingReturnsAtOnce) {
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_EQ(anchor->session().roomDataMutex.load(), nullptr);
     EXPECT_FALSE(showsLine("连接服务器失败"));
-    EXPECT_FALSE(anchor->netTimer());
+    EXPECT_FALSE(anchor->entry().netTimer());
 }
 
 TEST_F(RoomLifeTest, QuitRoomLeavesNothingBehind) {
@@ -436,13 +441,13 @@ TEST_F(RoomLifeTest, TheApplicationTerminatingLeavesTheRoom) {
     platform::ui::Application::sharedApplication().terminate();
     platform::LogCapture log;
     settle();
-    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_TRUE(anchor->leave().isExitRoom());
     EXPECT_EQ(log.count("SocketMessage"), 0u);
     EXPECT_EQ(RoomSocket_GetRoomInfo(), nullptr);
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->enterRoom());
     // A screen already out of its room is left alone.
     platform::ui::Application::sharedApplication().terminate();
-    EXPECT_TRUE(anchor->isExitRoom());
+    EXPECT_TRUE(anchor->leave().isExitRoom());
 }
 
 // The state of a stay belongs to its screen: the next room's screen starts from a clean
@@ -452,14 +457,18 @@ TEST_F(RoomLifeTest, ARoomEnteredAfterLeavingTheFirstStartsFromACleanSession) {
     useCarrier(0);
     std::shared_ptr<RoomSession> first = RoomSession::current();
     ASSERT_EQ(first.get(), &anchor->session());
+    std::weak_ptr<CMutex> firstLock;
     {
         auto nav = showInNavigation(anchor);
         ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
         ASSERT_TRUE(runUntil([&] { return first->roomInfo.load() != nullptr; }));
         EXPECT_EQ(first->chatMark.load(), 1);
-        EXPECT_NE(first->roomDataMutex.load(), nullptr);
+        firstLock = first->roomDataMutex.load();
+        EXPECT_FALSE(firstLock.expired());
         first->usersFindMe = {true, 3};
         first->adminsFindMe = {true, 1};
+        first->micSpeaking[1] = true;
+        first->interruptionPending = true;
         anchor->quitRoom();
         anchor.reset();  // the road's teardown still holds the first session
         settle();
@@ -467,6 +476,8 @@ TEST_F(RoomLifeTest, ARoomEnteredAfterLeavingTheFirstStartsFromACleanSession) {
     }
     EXPECT_EQ(first->roomInfo.load(), nullptr);
     EXPECT_EQ(first->roomDataMutex.load(), nullptr);
+    // Its room client gone, nothing holds the first room's data lock any more.
+    EXPECT_TRUE(runUntil([&] { return firstLock.expired(); }));
 
     UserStatus::getGlobalUserStatus()->setEnterRoom(room);
     anchor = AnchorView::make();
@@ -478,8 +489,10 @@ TEST_F(RoomLifeTest, ARoomEnteredAfterLeavingTheFirstStartsFromACleanSession) {
     EXPECT_FALSE(second.adminsFindMe.found);
     EXPECT_EQ(second.roomInfo.load(), nullptr);
     EXPECT_EQ(second.roomDataMutex.load(), nullptr);
+    EXPECT_FALSE(second.micSpeaking[1]);
+    EXPECT_FALSE(second.interruptionPending);
     anchor->view();
-    anchor->setM_bShowPubChat(true);
+    anchor->chatLines().setM_bShowPubChat(true);
     auto nav = showInNavigation(anchor);
     ASSERT_TRUE(peer.waitClients(2));
     ASSERT_TRUE(runUntil([&] { return second.roomInfo.load() != nullptr; }));
@@ -510,14 +523,14 @@ TEST_F(RoomLifeTest, HangUpKeepsLinesFlowingAndUnhangupSendsTypeZero) {
     auto nav = showInNavigation(std::make_shared<ui::ViewController>());
     nav->pushViewControllerAnimated(anchor, false);
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 2));
-    anchor->backAction();
+    anchor->leave().backAction();
     drain();
     EXPECT_EQ(UserStatus::getGlobalUserStatus()->hangupAnchorView(), anchor);
     EXPECT_NE(nav->topViewController(), anchor);
     recorder->clear();
     peer.send(pr::chatLine(3, "", "", pr::logXml({{"Fr", pr::base64Gbk("张三")}, {"CF", "2002"}, {"Tx", "还在"}})));
     ASSERT_TRUE(recorder->waitLines("PublicMessage", 1));
-    anchor->unHangup();
+    anchor->leave().unHangup();
     drain();
     ASSERT_TRUE(peer.waitCommand(ROOM_CMD_HANGUP));
     EXPECT_FALSE(UserStatus::getGlobalUserStatus()->hangupAnchorView());
@@ -527,8 +540,8 @@ TEST_F(RoomLifeTest, BackInReviewModeQuits) {
     auto nav = showInNavigation(std::make_shared<ui::ViewController>());
     nav->pushViewControllerAnimated(anchor, false);
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
-    anchor->backAction();
-    EXPECT_TRUE(anchor->isExitRoom());
+    anchor->leave().backAction();
+    EXPECT_TRUE(anchor->leave().isExitRoom());
     EXPECT_NE(nav->topViewController(), anchor);
 }
 
@@ -565,22 +578,22 @@ TEST_F(RoomLifeTest, SlidingAsideToTheOnlineUsers) {
     anchor->touchesEnded({touch});
     advance(1);
     EXPECT_EQ(menu->view()->frame().origin.x, -100);
-    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_FALSE(anchor->layout().isInRightView());
 
     frame.origin.x = -100.5;
     menu->view()->setFrame(frame);
     anchor->touchesEnded({touch});
     advance(1);
     EXPECT_EQ(menu->view()->frame().origin.x, -270);
-    EXPECT_TRUE(anchor->isInRightView());
+    EXPECT_TRUE(anchor->layout().isInRightView());
     auto catcher = std::dynamic_pointer_cast<ui::Control>(window->viewWithTag(10086));
     ASSERT_TRUE(catcher);
     // The keyboard moves nothing while the online users show.
-    anchor->keyboardWillShown(platform::Notification{});
+    anchor->layout().keyboardWillShown(platform::Notification{});
     catcher->sendActionsForControlEvents(ui::ControlEvent::TouchDown);
     advance(1);
     EXPECT_EQ(menu->view()->frame().origin.x, 0);
-    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_FALSE(anchor->layout().isInRightView());
     EXPECT_FALSE(window->viewWithTag(10086));
     center.removeObserversOf(this);
     ui::Application::sharedApplication().setDelegate(nullptr);
@@ -639,14 +652,14 @@ TEST_F(RoomLifeTest, TheDebateScreenIsMadeByNameAndHoldsTheBackButton) {
     EXPECT_EQ(debate->delegate.lock().get(), &screen->debateBridge());
     debate->sending = true;
     UserStatus::getGlobalUserStatus()->setIsCheck(true);
-    screen->backAction();
-    EXPECT_FALSE(screen->isExitRoom());
+    screen->leave().backAction();
+    EXPECT_FALSE(screen->leave().isExitRoom());
     EXPECT_EQ(nav->topViewController(), screen);
     // Logged in elsewhere: the debate screen stops its own requests too.
-    screen->enterRoomFailedParam(10, 0);
+    screen->entry().enterRoomFailedParam(10, 0);
     drain();
     EXPECT_TRUE(debate->elsewhere);
-    screen->setIsExitRoom(true);
+    screen->leave().setIsExitRoom(true);
 }
 
 }  // namespace
@@ -680,11 +693,11 @@ TEST_F(RoomLifeTest, LeavingTheRoomPutsTheHomeContainerBack) {
         const int told = debate->disappearances;
         const int hiddenBefore = hidden;
 
-        screen->moveToLeftSide();
+        screen->layout().moveToLeftSide();
         EXPECT_EQ(menu->view()->frame().origin.x, -270);
         advance(c.slid);
         drain();
-        screen->backAction();
+        screen->leave().backAction();
         drain();
         EXPECT_NE(nav->topViewController(), screen) << c.review << " " << c.slid;
         EXPECT_EQ(menu->view()->frame().origin.x, 0) << c.review << " " << c.slid;
@@ -693,9 +706,9 @@ TEST_F(RoomLifeTest, LeavingTheRoomPutsTheHomeContainerBack) {
         advance(1);
         drain();
         EXPECT_FALSE(window->viewWithTag(10086)) << c.review << " " << c.slid;
-        EXPECT_FALSE(screen->isInRightView());
+        EXPECT_FALSE(screen->layout().isInRightView());
         UserStatus::getGlobalUserStatus()->setHangupAnchorView(nullptr);
-        screen->setIsExitRoom(true);
+        screen->leave().setIsExitRoom(true);
     }
     UserStatus::getGlobalUserStatus()->setIsCheck(false);
     center.removeObserversOf(this);

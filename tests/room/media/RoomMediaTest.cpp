@@ -41,6 +41,9 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/RoomSession.h"
+#include "room/life/AnchorEntry.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
 #include "room/stage/AnchorSeats.h"
@@ -106,8 +109,6 @@ protected:
         // The media engine's threads run on the real clock here.
         platform::Clock::install(std::make_shared<platform::SystemClock>());
         device = RecordingAudioDevice::install(RecordingAudioDevice::Pace::AsFastAsPossible);
-        g_bAudioOpen = true;
-        g_bVideoOpen = true;
         UserStatus::getGlobalUserStatus()->setIsLogin(true);
         ServiceRoots::setScreenshotRoot(web.baseUrl());
         screenshots.setPicture(ui::Image::imageWithColor(ui::Color(0.2, 0.4, 0.6, 1), {56, 41})->jpegData(0.9));
@@ -144,22 +145,19 @@ protected:
     }
 
     ~RoomMediaTest() override {
-        anchor->setIsExitRoom(true);
+        anchor->leave().setIsExitRoom(true);
         RoomSocket_Uninit();
         settle();
         drain();
-        AnchorView::FreeAVModule();
+        AnchorLeave::FreeAVModule(anchor->session());
         {
             CAutoLock lock(&g_MicMutex);
             for (auto& id : g_AnchorIDList) id = 0;
-            for (auto& speaking : g_bMicStatus) speaking = false;
             g_nCurrentMicIndex = 0;
             g_nAnchorUserid = 0;
             g_nAnchorCount = 0;
         }
         anchor->session().roomInfo = nullptr;
-        g_bAudioOpen = true;
-        g_bVideoOpen = true;
         AnchorVideoArea::setMusicPlayerVolume(0.5);
         nav.reset();
         RecordingAudioDevice::uninstall();
@@ -174,7 +172,7 @@ protected:
             {{static_cast<uint32_t>(kZhang), 3}, {static_cast<uint32_t>(kLi), 3}, {static_cast<uint32_t>(kRobot), 3}});
         nav = showInNavigation(anchor);
         if (!testsupport::runUntil(
-                [&] { return anchor->isInRoom() && recorder->waitHandled(ROOM_MSG_USER_LISTS_CHANGED); }))
+                [&] { return anchor->entry().isInRoom() && recorder->waitHandled(ROOM_MSG_USER_LISTS_CHANGED); }))
             return false;
         settle();
         if (hosts.empty()) return true;
@@ -191,7 +189,8 @@ protected:
             CAutoLock lock(&g_MicMutex);
             for (int i = 0; i < kMicSlotCount; ++i) g_AnchorIDList[i] = i < 3 ? -1 : 0;
             for (const auto& [slot, user] : table) g_AnchorIDList[slot] = user;
-            for (int i = 0; i < 3; ++i) g_bMicStatus[i] = i < static_cast<int>(speaking.size()) && speaking[i];
+            for (int i = 0; i < 3; ++i)
+                anchor->session().micSpeaking[i] = i < static_cast<int>(speaking.size()) && speaking[i];
             g_nCurrentMicIndex = shown;
         }
         anchor->media().changAVView();
@@ -280,7 +279,7 @@ TEST_F(RoomMediaTest, TheHostOfTheHostListIsSeenAndHeardInTheVideoArea) {
     const Seats shown = seats();
     EXPECT_EQ(shown.shown, 0);
     EXPECT_EQ(shown.count, 1);
-    ASSERT_TRUE(testsupport::runUntil([&] { return anchor->anthorName()->text() == "公麦1:张三"; }));
+    ASSERT_TRUE(testsupport::runUntil([&] { return anchor->layout().anthorName()->text() == "公麦1:张三"; }));
     EXPECT_EQ(levelBadgeOverlaps(*anchor), "");
     ASSERT_TRUE(testsupport::runUntil([&] { return videoView() != nullptr; }));
     auto view = videoView();
@@ -395,7 +394,7 @@ TEST_F(RoomMediaTest, TheOnlyHostLeavingClosesTheOutputAndLeavesTheCarouselAlone
     EXPECT_EQ(engine()->GetOutputCount(), 0);
     EXPECT_EQ(seats().table[0], -1);
     EXPECT_EQ(seats().count, before - 1);
-    EXPECT_EQ(anchor->anthorName()->text(), "公麦1:");
+    EXPECT_EQ(anchor->layout().anthorName()->text(), "公麦1:");
     EXPECT_EQ(nameOfSlot0(), "张三");  // not reloaded
 }
 
@@ -422,7 +421,7 @@ TEST_F(RoomMediaTest, PrivateMicrophonesByLevelAndTheirRoomNumber) {
     EXPECT_EQ(seats().shown, 6);
     EXPECT_EQ(seats().host, kRobot);
     EXPECT_TRUE(log.contains(fmt::format("InitAVModule: 127.0.0.1:{} room 4 user {}", media.port(), kMe)));
-    EXPECT_TRUE(testsupport::runUntil([&] { return anchor->anthorName()->text() == "私麦4:小助手"; }));
+    EXPECT_TRUE(testsupport::runUntil([&] { return anchor->layout().anthorName()->text() == "私麦4:小助手"; }));
 }
 
 TEST_F(RoomMediaTest, AHostListRenewsTheTokensOfItsSeatsAndTheCarouselAsksForThem) {
@@ -538,26 +537,26 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     // Audio off by its notification, then the debate screen plays a post: audio stays off
     // and the button is disabled until it stops.
     center.post("CloseRoomAudio");
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     ASSERT_TRUE(waitStatus(kZhang, 1));
     center.post("CloseRoomAudioWhenBkStartPlay");
     EXPECT_FALSE(anchor->videoArea().audioButton()->isEnabled());
     center.post("OpenRoomAudioWhenBkStopPlay");
     EXPECT_TRUE(anchor->videoArea().audioButton()->isEnabled());
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     // With audio on, playback mutes and restores it.
     center.post("OpenRoomAudio");
-    EXPECT_TRUE(g_bAudioOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
     center.post("CloseRoomAudioWhenBkStartPlay");
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     center.post("OpenRoomAudioWhenBkStopPlay");
-    EXPECT_TRUE(g_bAudioOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
     ASSERT_TRUE(waitStatus(kZhang, 3));
 
     // The video button off Wi-Fi asks first: "取消" leaves video off, "确定" opens it.
     platform::Reachability::shared().setStatus(platform::Reachability::Status::ReachableViaWWAN);
     anchor->stage().videoButtonClick();
-    EXPECT_FALSE(g_bVideoOpen);
+    EXPECT_FALSE(anchor->session().videoOpen);
     EXPECT_EQ(anchor->videoArea().videoStartBtn()->alpha(), 1);
     ASSERT_TRUE(waitStatus(kZhang, 2));
     anchor->stage().videoButtonClick();
@@ -569,21 +568,21 @@ TEST_F(RoomMediaTest, SwitchesReachTheModuleForTheShownHost) {
     EXPECT_EQ(question->message(), "您正在非Wifi网络环境下,确定要打开视频吗");
     question->tapButtonAtIndex(0);
     drain();
-    EXPECT_FALSE(g_bVideoOpen);
+    EXPECT_FALSE(anchor->session().videoOpen);
     anchor->stage().videoStartBtnClick();
     drain();
     question = shownAlert();
     ASSERT_TRUE(question);
     question->tapButtonAtIndex(1);
     drain();
-    EXPECT_TRUE(g_bVideoOpen);
+    EXPECT_TRUE(anchor->session().videoOpen);
     ASSERT_TRUE(waitStatus(kZhang, 3));
 
     // Logged in elsewhere, the buttons only toast.
-    anchor->setIsLoginInOtherPlace(true);
+    anchor->entry().setIsLoginInOtherPlace(true);
     anchor->stage().audioButtonClick();
-    EXPECT_TRUE(g_bAudioOpen);
-    anchor->setIsLoginInOtherPlace(false);
+    EXPECT_TRUE(anchor->session().audioOpen);
+    anchor->entry().setIsLoginInOtherPlace(false);
 }
 
 TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
@@ -594,11 +593,11 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
     size_t mark = media.count();
     session.beginInterruption();
     drain();
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
     session.endInterruption();
     drain();
     ASSERT_TRUE(waitLogin(mark));
-    EXPECT_TRUE(g_bAudioOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
     EXPECT_EQ(seats().host, kZhang);
     EXPECT_EQ(engine()->GetOutputCount(), 1);
     // Audio that was off before stays off.
@@ -608,12 +607,12 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
     session.endInterruption();
     drain();
     ASSERT_TRUE(waitLogin(mark));
-    EXPECT_FALSE(g_bAudioOpen);
+    EXPECT_FALSE(anchor->session().audioOpen);
 
     // In the background the shown host's video goes off; a switch there opens the new host
     // without video.
-    anchor->receiveNotificationOfEnterBackGround();
-    EXPECT_TRUE(g_bVideoOpen);
+    anchor->stage().receiveNotificationOfEnterBackGround();
+    EXPECT_TRUE(anchor->session().videoOpen);
     ASSERT_TRUE(waitStatus(kZhang, 0));
     {
         CAutoLock lock(&g_MicMutex);
@@ -626,13 +625,13 @@ TEST_F(RoomMediaTest, InterruptionsAndTheBackground) {
 
 TEST_F(RoomMediaTest, WithoutAModuleEverySwitchDoesNothing) {
     ASSERT_TRUE(enter({}));
-    AnchorView::FreeAVModule();
+    AnchorLeave::FreeAVModule(anchor->session());
     const auto audioPicture = anchor->videoArea().audioButton()->imageForState(ui::ControlStates::Normal);
     anchor->stage().closeRoomAudio();
     anchor->stage().closeRoomVideo();
     anchor->media().changAVView();
-    EXPECT_TRUE(g_bAudioOpen);
-    EXPECT_TRUE(g_bVideoOpen);
+    EXPECT_TRUE(anchor->session().audioOpen);
+    EXPECT_TRUE(anchor->session().videoOpen);
     EXPECT_EQ(anchor->videoArea().audioButton()->imageForState(ui::ControlStates::Normal), audioPicture);
     EXPECT_EQ(engine(), nullptr);
 }
@@ -660,8 +659,8 @@ TEST_F(RoomMediaTest, SettingsAndWifiAtLoad) {
                                                           : platform::Reachability::Status::ReachableViaWWAN);
         recorder->clear();
         anchor->stage().checkRoomVideoSet();
-        EXPECT_EQ(g_bAudioOpen, c.wantAudio);
-        EXPECT_EQ(g_bVideoOpen, c.wantVideo);
+        EXPECT_EQ(anchor->session().audioOpen, c.wantAudio);
+        EXPECT_EQ(anchor->session().videoOpen, c.wantVideo);
         const auto lines = recorder->lines("PublicMessage");
         if (c.line == nullptr) {
             EXPECT_TRUE(lines.empty());

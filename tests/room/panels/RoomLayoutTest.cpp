@@ -14,6 +14,7 @@
 #include "room/PublicChatView.h"
 #include "room/chat/AnchorChatPanels.h"
 #include "room/chat/AnchorInput.h"
+#include "room/screen/AnchorLayout.h"
 #include "shell/AppDelegate.h"
 #include "shell/views/RechargeBarView.h"
 
@@ -76,23 +77,23 @@ TEST_F(RoomLayoutTest, TheScreenBuildsFourPanelsWithThePublicOneShown) {
     EXPECT_EQ(anchor->chatPanels().segment_middle_btn()->tag(), 1002);
     EXPECT_EQ(anchor->chatPanels().new_message_btn()->frame(), (ui::Rect{85, 0, 21, 23}));
     EXPECT_TRUE(anchor->chatPanels().new_message_btn()->isHidden());
-    EXPECT_EQ(anchor->inWhichView(), 0);
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 0);
 }
 
 TEST_F(RoomLayoutTest, KeyboardMovesTheMiddleAreaButNotInTheRightView) {
-    anchor->setWhichTool(3);
-    anchor->keyboardWillShown(platform::Notification{});
+    anchor->layout().setWhichTool(3);
+    anchor->layout().keyboardWillShown(platform::Notification{});
     expectMiddle(139.5, 168, H() - 461);
-    anchor->keyboardWillHidden(platform::Notification{});
+    anchor->layout().keyboardWillHidden(platform::Notification{});
     expectMiddle(239.5, 268, H() - 268);
 
     platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
                                                        platform::Value::dictionary({{"state", "open"}}));
-    ASSERT_TRUE(anchor->isInRightView());
-    anchor->keyboardWillShown(platform::Notification{});
+    ASSERT_TRUE(anchor->layout().isInRightView());
+    anchor->layout().keyboardWillShown(platform::Notification{});
     expectMiddle(239.5, 268, H() - 268);
     anchor->input().restoreSendMessageLocation();
-    anchor->keyboardWillHidden(platform::Notification{});
+    anchor->layout().keyboardWillHidden(platform::Notification{});
     expectMiddle(239.5, 268, H() - 346);  // the hidden keyboard moves nothing either
 }
 
@@ -103,16 +104,16 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
     EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
 
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());
-    EXPECT_EQ(anchor->whichTool(), 3);
-    EXPECT_EQ(anchor->inWhichView(), 1);
+    EXPECT_EQ(anchor->layout().whichTool(), 3);
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 1);
     expectMiddle(239.5, 268, H() - 268);
     EXPECT_FALSE(anchor->giftInfo()->view()->isHidden());
     EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
 
     anchor->input().restoreSendMessageLocation();
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_right_btn());
-    EXPECT_EQ(anchor->inWhichView(), 2);
-    EXPECT_EQ(anchor->whichTool(), 3);
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 2);
+    EXPECT_EQ(anchor->layout().whichTool(), 3);
     expectMiddle(239.5, 268, H() - 268);
     for (const auto& panel : panels()) EXPECT_TRUE(panel->isHidden());
 
@@ -122,10 +123,10 @@ TEST_F(RoomLayoutTest, TabsSwitchPanelsAndState) {
     other->setTag(7);
     anchor->chatPanels().segmentAction(other);
     EXPECT_EQ(app->currentBriskoId(), "50001_0_3");
-    EXPECT_EQ(anchor->inWhichView(), 2);
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 2);
 
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_left_btn());
-    EXPECT_EQ(anchor->whichTool(), 0);
+    EXPECT_EQ(anchor->layout().whichTool(), 0);
     EXPECT_TRUE(anchor->chatPanels().isPublicChat());
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
     EXPECT_EQ(button(anchor->chatPanels().segment_left_btn())->titleColorForState(ui::ControlStates::Normal),
@@ -177,13 +178,13 @@ TEST_F(RoomLayoutTest, MyMessagesAndBackToAll) {
     anchor->chatPanels().showMyMessage();
     EXPECT_TRUE(anchor->pubchat()->view()->isHidden());
     EXPECT_FALSE(anchor->chatPanels().privatechat()->view()->isHidden());
-    EXPECT_TRUE(anchor->isPrivateChat());
+    EXPECT_TRUE(anchor->chatPanels().isPrivateChat());
     EXPECT_FALSE(anchor->pubchat()->shouldShowMyMsgBtn());
     anchor->chatPanels().privatechat()->backButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
     EXPECT_TRUE(anchor->chatPanels().privatechat()->view()->isHidden());
     EXPECT_TRUE(anchor->chatPanels().isPublicChat());
-    EXPECT_FALSE(anchor->isPrivateChat());
+    EXPECT_FALSE(anchor->chatPanels().isPrivateChat());
     EXPECT_TRUE(anchor->pubchat()->shouldShowMyMsgBtn());
 }
 

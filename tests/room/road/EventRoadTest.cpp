@@ -15,6 +15,9 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
+#include "room/chat/AnchorChatPanels.h"
+#include "room/life/AnchorLeave.h"
+#include "room/send/AnchorSendRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -144,9 +147,9 @@ TEST_F(EventRoadTest, SystemTextsAndTheirAbsence) {
     recorder->clear();
     anchor->chatLines().displaySystemInfo(std::nullopt);
     EXPECT_TRUE(recorder->lines().empty());
-    anchor->setInWhichView(1);
+    anchor->chatPanels().setInWhichView(1);
     anchor->chatLines().setShouldShowSystemInfoInGiftView(true);
-    anchor->setIsPrivateChat(true);
+    anchor->chatPanels().setIsPrivateChat(true);
     anchor->chatLines().displaySystemInfo("a");
     anchor->chatLines().displaySystemInfo("b");
     const auto all = recorder->lines();
@@ -164,7 +167,7 @@ TEST_F(EventRoadTest, AReportQueuedWhenTheRoomIsLeftIsIgnored) {
     {
         CAutoLock lock(&g_HandleMessageMutex);
         feed(ROOM_MSG_PUBLIC_CHAT, 1, 0, chat(kZhang, "too late"));
-        anchor->setIsExitRoom(true);
+        anchor->leave().setIsExitRoom(true);
     }
     settle();
     EXPECT_TRUE(recorder->lines().empty());
@@ -205,7 +208,8 @@ TEST_F(EventRoadTest, ReportsAreHandledOneAtATimeInArrivalOrder) {
 TEST_F(EventRoadTest, CoinsAfterAGiftReportTheGift) {
     peers::WebPeer web;
     ServiceRoots::setSiteRoot(web.baseUrl());
-    anchor->setSenditemDic(Value::dictionary({{"GIFT_POSITION", 0}, {"GIFT_NUM", "3"}, {"TO_USER_ID", "2002"}}));
+    anchor->sendRoad().setSenditemDic(
+        Value::dictionary({{"GIFT_POSITION", 0}, {"GIFT_NUM", "3"}, {"TO_USER_ID", "2002"}}));
     feed(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
     settle();
     const auto events = platform::services::ServiceScript::shared().calls("analytics", "event");
@@ -219,7 +223,8 @@ TEST_F(EventRoadTest, CoinsAfterAGiftReportTheGift) {
     EXPECT_EQ(report.queryValue("itemidx"), "10");
     EXPECT_EQ(report.queryValue("num"), "3");
 
-    anchor->setSenditemDic(Value::dictionary({{"GIFT_POSITION", 1}, {"GIFT_NUM", "3"}, {"TO_USER_ID", "2002"}}));
+    anchor->sendRoad().setSenditemDic(
+        Value::dictionary({{"GIFT_POSITION", 1}, {"GIFT_NUM", "3"}, {"TO_USER_ID", "2002"}}));
     feed(ROOM_MSG_OWN_VALUES_CHANGED, 0, 10);
     feed(ROOM_MSG_OWN_VALUES_CHANGED, 0, 0);
     settle();

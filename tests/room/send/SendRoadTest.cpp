@@ -18,8 +18,11 @@
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
 #include "room/chat/AnchorChatPanels.h"
+#include "room/gifts/AnchorGifts.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/side/AnchorSide.h"
+#include "room/stage/AnchorStage.h"
 #include "room/users/AnchorBars.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/ScreenRegistry.h"
@@ -270,7 +273,7 @@ TEST_F(SendRoadTest, GiftsAgainstTheBalance) {
         status->setUserCash(c.cash);
         status->setRoomUser(UserStatus::RoomUserMap::OnlineUsers, std::to_string(kZhang),
                             entry(kZhang, "张三", c.receiverLevel));
-        anchor->setWhichTool(3);
+        anchor->layout().setWhichTool(3);
         sendGift(c.position, c.count);
         const auto frames = sentSoFar();
         if (c.command == 0) {
@@ -278,7 +281,7 @@ TEST_F(SendRoadTest, GiftsAgainstTheBalance) {
         } else {
             ASSERT_EQ(frames.size(), 1u);
             EXPECT_EQ(frames[0].command, c.command);
-            EXPECT_EQ(anchor->whichTool(), 0);
+            EXPECT_EQ(anchor->layout().whichTool(), 0);
         }
         if (c.notice)
             EXPECT_TRUE(shows(c.notice));
@@ -338,7 +341,7 @@ TEST_F(SendRoadTest, TheWorldPropOpensItsDialogWhateverTheBalance) {
     }
     sendGift(4, 1);
     EXPECT_EQ(dialog->proposed, std::to_string(kLi));
-    anchor->setGiftPeopleSelectTag(kZhang);
+    anchor->gifts().setGiftPeopleSelectTag(kZhang);
     sendGift(4, 1);
     EXPECT_EQ(dialog->proposed, std::to_string(kZhang));
     EXPECT_TRUE(sentSoFar().empty());
@@ -405,14 +408,14 @@ TEST_F(SendRoadTest, ATemporaryNoticeGoesOutAndTheChatTabIsChosen) {
         RoomSocket_GetMyUserInfo()->m_nManagerLevel = 50;
     }
     anchor->chatPanels().segmentAction(anchor->chatPanels().segment_middle_btn());
-    ASSERT_EQ(anchor->inWhichView(), 1);
+    ASSERT_EQ(anchor->chatPanels().inWhichView(), 1);
     anchor->sendRoad().noticeViewShouldSend() = true;
     post("SendTempPost", platform::Value::dictionary({{"TempPostMessage", "今晚八点"}}));
     drain();
     const auto frames = sentSoFar();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].command, ROOM_CMD_TEMP_POST);
-    EXPECT_EQ(anchor->inWhichView(), 0);
+    EXPECT_EQ(anchor->chatPanels().inWhichView(), 0);
     EXPECT_TRUE(anchor->chatPanels().isPublicChat());
     EXPECT_FALSE(anchor->pubchat()->view()->isHidden());
 }
@@ -454,7 +457,7 @@ TEST_F(SendRoadTest, AfterANoticeOrLoudspeakerSendTheBarRestsAndTheKeyboardIsDow
         c.raise();
         advance(1);
         ASSERT_TRUE(c.bar->textfield()->becomeFirstResponder());
-        anchor->keyboardWillShown(keyboard);
+        anchor->layout().keyboardWillShown(keyboard);
         advance(1);
         ASSERT_EQ(c.bar->frame().origin.y, h - 216 - 78);
         c.send();
@@ -479,7 +482,7 @@ TEST_F(SendRoadTest, PickerPostsFromWorkerThreadsAreSentOnTheMainThread) {
                  {{"TO_USER_ID", std::to_string(kZhang)}, {"TO_USER_NAME", "张三"}, {"COLOUR_BAR_POSITION", "0"}}));
     });
     picker.join();
-    EXPECT_EQ(anchor->senditemDic()["GIFT_NUM"].stringValue(), "2");
+    EXPECT_EQ(anchor->sendRoad().senditemDic()["GIFT_NUM"].stringValue(), "2");
     // Nothing went out from the picker's thread: the probe arrives first.
     EXPECT_TRUE(sentSoFar().empty());
     drain();
@@ -504,10 +507,10 @@ TEST_F(SendRoadTest, TheAnimationPlaysOnlyInTheForegroundRoomViewInPortraitWithT
     };
     for (const Case& c : cases) {
         played.clear();
-        anchor->setIsInBackGround(c.background);
+        anchor->stage().setIsInBackGround(c.background);
         anchor->side().setShouldShowWorldPropsAnimation(c.switchOn);
-        anchor->setIsInRoomView(c.roomView);
-        anchor->setIsLandscape(c.landscape);
+        anchor->layout().setIsInRoomView(c.roomView);
+        anchor->layout().setIsLandscape(c.landscape);
         anchor->sendRoad().worldPropsAnimationShow(1);
         EXPECT_TRUE(played.empty());  // asked on the main queue, not at once
         drain();

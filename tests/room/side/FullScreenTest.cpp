@@ -11,6 +11,8 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/Screen.h"
 #include "room/chat/AnchorInput.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/send/AnchorSendRoad.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorVideoArea.h"
@@ -73,7 +75,7 @@ TEST_F(FullScreenTest, LandscapeTurnsScalesAndCentresTheVideoArea) {
         ui::Screen::mainScreen().setSize(c.screen);
         turn(c.orientation);
         auto video = anchor->avplayserView();
-        EXPECT_TRUE(anchor->isLandscape());
+        EXPECT_TRUE(anchor->layout().isLandscape());
         EXPECT_EQ(anchor->fullScreen().nowOrientation(), c.shown);
         EXPECT_EQ(video->center(), ui::Point(160, c.h));
         expectNear(video->transform(), turned(c.degrees, 4.0 / 3));
@@ -84,13 +86,13 @@ TEST_F(FullScreenTest, LandscapeTurnsScalesAndCentresTheVideoArea) {
         EXPECT_EQ(anchor->fullScreen().blackView()->alpha(), 1);
         EXPECT_EQ(anchor->carousel()->type(), ui::CarouselType::CoverFlow2);
         EXPECT_EQ(anchor->carousel()->frame(), ui::Rect(55, 120, 210, 120));
-        EXPECT_TRUE(anchor->isInRotateAnimation());
+        EXPECT_TRUE(anchor->layout().isInRotateAnimation());
         settleAnimation();
-        EXPECT_FALSE(anchor->isInRotateAnimation());
+        EXPECT_FALSE(anchor->layout().isInRotateAnimation());
 
         turn(DeviceOrientation::Portrait);
         settleAnimation();
-        EXPECT_FALSE(anchor->isLandscape());
+        EXPECT_FALSE(anchor->layout().isLandscape());
         EXPECT_EQ(anchor->fullScreen().nowOrientation(), 1);
         EXPECT_EQ(video->center(), ui::Point(160, 120));
         expectNear(video->transform(), ui::AffineTransform::identity());
@@ -107,8 +109,8 @@ TEST_F(FullScreenTest, UpsideDownOnlyRestartsTheLockButtonsTimer) {
     ASSERT_TRUE(anchor->fullScreen().lockBtnTimer());
     EXPECT_NE(anchor->fullScreen().lockBtnTimer(), before);
     EXPECT_TRUE(anchor->fullScreen().lockBtnTimer()->isValid());
-    EXPECT_FALSE(anchor->isLandscape());
-    EXPECT_FALSE(anchor->isInRotateAnimation());
+    EXPECT_FALSE(anchor->layout().isLandscape());
+    EXPECT_FALSE(anchor->layout().isInRotateAnimation());
     expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
     // Three seconds later the lock button and carousel fade out.
     advance(3.0);
@@ -123,25 +125,25 @@ TEST_F(FullScreenTest, LyingFlatAndBackDoesNotTurnAgain) {
     turn(DeviceOrientation::FaceUp);
     turn(DeviceOrientation::LandscapeLeft);
     EXPECT_EQ(anchor->fullScreen().lockBtnTimer(), timer);  // no rotation started
-    EXPECT_FALSE(anchor->isInRotateAnimation());
+    EXPECT_FALSE(anchor->layout().isInRotateAnimation());
     // The next change turns as usual.
     turn(DeviceOrientation::Portrait);
-    EXPECT_FALSE(anchor->isLandscape());
+    EXPECT_FALSE(anchor->layout().isLandscape());
 }
 
 TEST_F(FullScreenTest, NothingTurnsWhileThePanelOrTheWorldPropDialogIsOpen) {
     platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
                                                        platform::Value::dictionary({{"state", "open"}}));
     turn(DeviceOrientation::LandscapeLeft);
-    EXPECT_FALSE(anchor->isLandscape());
+    EXPECT_FALSE(anchor->layout().isLandscape());
     platform::NotificationCenter::defaultCenter().post("NotiChangeIsRightViewState", std::any(),
                                                        platform::Value::dictionary({{"state", "close"}}));
     anchor->sendRoad().setIsShowingSendWorldPropsView(true);
     turn(DeviceOrientation::LandscapeRight);
-    EXPECT_FALSE(anchor->isLandscape());
+    EXPECT_FALSE(anchor->layout().isLandscape());
     anchor->sendRoad().setIsShowingSendWorldPropsView(false);
     turn(DeviceOrientation::LandscapeLeft);
-    EXPECT_TRUE(anchor->isLandscape());
+    EXPECT_TRUE(anchor->layout().isLandscape());
 }
 
 TEST_F(FullScreenTest, ALockHeldInLandscapeAndReleasedInPortraitTurnsBack) {
@@ -152,7 +154,7 @@ TEST_F(FullScreenTest, ALockHeldInLandscapeAndReleasedInPortraitTurnsBack) {
     EXPECT_EQ(anchor->fullScreen().lockButton()->imageForState(ui::ControlStates::Normal)->name(), "lock_normal.png");
     turn(DeviceOrientation::Portrait);
     settleAnimation();
-    EXPECT_TRUE(anchor->isLandscape());  // held
+    EXPECT_TRUE(anchor->layout().isLandscape());  // held
     EXPECT_EQ(anchor->fullScreen().lockOrientation(), 1);
     EXPECT_EQ(anchor->fullScreen().lockButtonBg()->alpha(), 0.7);
 
@@ -160,7 +162,7 @@ TEST_F(FullScreenTest, ALockHeldInLandscapeAndReleasedInPortraitTurnsBack) {
     EXPECT_FALSE(anchor->fullScreen().isLocked());
     EXPECT_EQ(anchor->fullScreen().lockButton()->imageForState(ui::ControlStates::Normal)->name(), "unlock_normal.png");
     settleAnimation();
-    EXPECT_FALSE(anchor->isLandscape());
+    EXPECT_FALSE(anchor->layout().isLandscape());
     expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
 }
 
@@ -225,20 +227,20 @@ TEST_F(FullScreenTest, AHungUpRoomDoesNotTurn) {
     drain();
     ASSERT_EQ(nav->topViewController(), anchor);
     const ui::Rect portrait = anchor->avplayserView()->frame();
-    anchor->HangUp();
+    anchor->leave().HangUp();
     drain();
     ASSERT_NE(nav->topViewController(), anchor);
     turn(DeviceOrientation::LandscapeLeft);
     settleAnimation();
-    EXPECT_FALSE(anchor->isLandscape());
-    EXPECT_FALSE(anchor->isInRotateAnimation());
+    EXPECT_FALSE(anchor->layout().isLandscape());
+    EXPECT_FALSE(anchor->layout().isInRotateAnimation());
     EXPECT_EQ(anchor->avplayserView()->frame(), portrait);
     expectNear(anchor->avplayserView()->transform(), ui::AffineTransform::identity());
     turn(DeviceOrientation::Portrait);
     nav->pushViewControllerAnimated(anchor, false);
     drain();
     turn(DeviceOrientation::LandscapeLeft);
-    EXPECT_TRUE(anchor->isLandscape());
+    EXPECT_TRUE(anchor->layout().isLandscape());
     settleAnimation();
 }
 

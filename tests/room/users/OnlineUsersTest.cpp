@@ -16,6 +16,8 @@
 #include "room/OnlineUsers.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
+#include "room/screen/AnchorLayout.h"
+#include "room/users/AnchorUsers.h"
 #include "shell/AppDelegate.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +121,7 @@ TEST_F(OnlineUsersTest, AnEmptyOnlineMapUncoversNothing) {
     advance(1);
     EXPECT_EQ(shown, 0);
     EXPECT_TRUE(panel->isHidden());
-    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_FALSE(anchor->layout().isInRightView());
 }
 
 TEST_F(OnlineUsersTest, TappingTheCountRebuildsTheListsAndUncoversThePanel) {
@@ -127,16 +129,16 @@ TEST_F(OnlineUsersTest, TappingTheCountRebuildsTheListsAndUncoversThePanel) {
     status->setRoomUserMap(Map::OnlineUsers, mapOf({rec(3001, "丙", 35), rec(3002, "甲", 40), rec(3003, "乙", 12)}));
     status->setRoomUserMap(Map::Admins, mapOf({rec(3001, "丙", 35, 0, 110)}));
     status->setRoomUserMap(Map::MacUsers, mapOf({rec(3003, "乙", 12), rec(3001, "丙", 35)}));
-    anchor->setWhichTool(2);
+    anchor->layout().setWhichTool(2);
     tapCount();
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(panel->isHidden());
-    EXPECT_EQ(anchor->whichTool(), 0);
+    EXPECT_EQ(anchor->layout().whichTool(), 0);
     EXPECT_EQ(ids(panel->users()->rows()), (std::vector<std::string>{"3002", "3001", "3003"}));
     EXPECT_EQ(ids(panel->manager()->rows()), (std::vector<std::string>{"3001"}));
     EXPECT_EQ(ids(panel->maixu()->rows()), (std::vector<std::string>{"3003", "3001"}));  // queue order
     advance(1);
-    EXPECT_TRUE(anchor->isInRightView());
+    EXPECT_TRUE(anchor->layout().isInRightView());
     EXPECT_EQ(menu->view()->frame().origin.x, -270);
 }
 
@@ -219,7 +221,7 @@ TEST_F(OnlineUsersTest, APickPostsItsSixNotificationsInOrderAndSlidesBack) {
                                                       mapOf({rec(3002, "甲", 40), rec(3003, "乙", 5)}));
     tapCount();
     advance(1);
-    ASSERT_TRUE(anchor->isInRightView());
+    ASSERT_TRUE(anchor->layout().isInRightView());
     std::vector<std::pair<std::string, std::string>> posted;
     auto& center = platform::NotificationCenter::defaultCenter();
     for (const char* name : {"CreatChatToolView", "UpdateSelectPersonChatTool", "UpdateSelectPersonGift",
@@ -239,7 +241,7 @@ TEST_F(OnlineUsersTest, APickPostsItsSixNotificationsInOrderAndSlidesBack) {
     EXPECT_EQ(posted, expected);
     EXPECT_EQ(anchor->people_num_array().size(), 2u);
     advance(1);
-    EXPECT_FALSE(anchor->isInRightView());
+    EXPECT_FALSE(anchor->layout().isInRightView());
     EXPECT_EQ(menu->view()->frame().origin.x, 0);
 }
 

@@ -45,14 +45,14 @@ void setSeats(int a, int b, int c) {
 // room-data lock in place as the screen's entry sets it.
 struct UserListsTest : RoomScreenTest {
     UserListsTest() {
-        anchor->session().roomDataMutex = new CMutex();
+        anchor->session().roomDataMutex = std::make_shared<CMutex>();
         setSeats(-1, -1, -1);
         UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(Value::Dictionary{}));
     }
     ~UserListsTest() override {
         RoomSocket_Uninit();
         settle();
-        delete anchor->session().roomDataMutex.exchange(nullptr);
+        anchor->session().roomDataMutex.store(nullptr);
         setSeats(-1, -1, -1);
         auto status = UserStatus::getGlobalUserStatus();
         status->setRoomUserMap(Map::Admins, Value(Value::Dictionary{}));
@@ -141,13 +141,25 @@ TEST_F(UserListsTest, ASeatedQueuedUserLeavesEveryList) {
 
 TEST_F(UserListsTest, WithoutTheRoomDataLockNothingIsRead) {
     ASSERT_TRUE(enter({user(kMe, "我自己"), user(2002, "张三")}));
-    CMutex* lock = anchor->session().roomDataMutex.load();
-    anchor->session().roomDataMutex = nullptr;
+    const std::shared_ptr<CMutex> lock = anchor->session().roomDataMutex.load();
+    anchor->session().roomDataMutex.store(nullptr);
     UserStatus::getGlobalUserStatus()->setRoomUserMap(Map::OnlineUsers, Value(Value::Dictionary{}));
     feed(ROOM_MSG_USER_LISTS_CHANGED);
     settle();
     EXPECT_EQ(count(Map::OnlineUsers), 0u);
     anchor->session().roomDataMutex = lock;
+}
+
+// The room client shares the data lock: a session that lets it go leaves it to the client, and
+// the lock goes with the client.
+TEST_F(UserListsTest, TheDataLockLivesAsLongAsTheRoomClientHoldsIt) {
+    ASSERT_TRUE(enter({user(kMe, "我自己"), user(2002, "张三")}));
+    const std::weak_ptr<CMutex> lock = anchor->session().roomDataMutex.load();
+    anchor->session().roomDataMutex.store(nullptr);
+    EXPECT_FALSE(lock.expired());
+    RoomSocket_Uninit();
+    settle();
+    EXPECT_TRUE(runUntil([&] { return lock.expired(); }));
 }
 
 // Show order ------------------------------------------------------------------------------------

@@ -1,26 +1,23 @@
-// Entering and keeping a room: the first entry when the screen appears, the entry call that
-// builds and connects the room client, the server's answers, the password prompt,
-// reconnection, and the notices that end the stay.
+// Entering and keeping a room: the entry call that builds and connects the room client, the
+// server's answers, the password prompt and reconnection.
+
+#include "room/life/AnchorEntry.h"
 
 #include "room/AnchorView.h"
 
 #include "base/CAutoLock.h"
+#include "core/CoreNotifications.h"
 #include "core/models/Room.h"
-#include "core/session/FileHelperAPI.h"
 #include "core/session/UserStatus.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/http/Reachability.h"
 #include "platform/ui/alerts/Toast.h"
-#include "platform/ui/app/Application.h"
-#include "platform/ui/app/Device.h"
-#include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationController.h"
-#include "platform/ui/text/Keyboard.h"
-#include "platform/ui/views/Image.h"
-#include "platform/ui/views/View.h"
+#include "protocol/base/MsgHead.h"
 #include "protocol/room/CRoomInfo.h"
 #include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
@@ -30,12 +27,12 @@
 #include "room/RoomNotifications.h"
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
-#include "room/stage/AnchorFullScreen.h"
+#include "room/life/AnchorLeave.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorStage.h"
-#include "shell/AppDelegate.h"
 #include "shell/IBKWorldPropsView.h"
 #include "shell/IBriskoChatsController.h"
-#include "shell/common/ViewControllerCustom.h"
+#include "shell/ShellNotifications.h"
 #include "shell/views/MAlertView.h"
 
 #include <fmt/format.h>
@@ -67,7 +64,7 @@ Account account() {
     return a;
 }
 
-// Steps 8 to 10 of the entry: the server of the carrier, the room and the user.
+// The entry handed to the room client: the server of the carrier, the room and the user.
 std::pair<std::string, int> setRoomAndUser(const Account& a, const std::string& roomPassword) {
     const int carrier = RoomSocket_GetSPInfo();
     const std::string address = carrier == 1 ? a.room->wtIp() : a.room->dxIp();
@@ -81,74 +78,25 @@ std::pair<std::string, int> setRoomAndUser(const Account& a, const std::string& 
 
 }  // namespace
 
-void AnchorView::showSystemLine(const std::string& text) { m_chatLines->displaySystemInfo(text); }
+AnchorEntry::AnchorEntry(AnchorView& screen) : m_screen(screen) {}
 
-void AnchorView::viewWillAppear(bool animated) {
-    ViewController::viewWillAppear(animated);
-    if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(false);
-    if (auto nav = navigationController()) {
-        auto bar = nav->navigationBar();
-        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
-            bar->setBarTintColor(platform::ui::Color::colorWithWhiteAlpha(0.0, 0.2));
-        else
-            bar->setBackgroundImage(platform::ui::Image::imageNamed("Room_Nav_Bg.png"));
-        bar->setBarStyle(2);
-    }
-    platform::ui::Application::sharedApplication().setStatusBarStyle(1, true);
-    platform::log("AnchorView viewWillAppear...");
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
-    center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
-    std::weak_ptr<AnchorView> weak = self();
-    center.addObserver(platform::ui::Keyboard::WillShowNotification, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->keyboardWillShown(n);
-    });
-    center.addObserver(platform::ui::Keyboard::WillHideNotification, this, [weak](const platform::Notification& n) {
-        if (auto s = weak.lock()) s->keyboardWillHidden(n);
-    });
+AnchorEntry::~AnchorEntry() {
+    if (m_netTimer) m_netTimer->invalidate();
+}
+
+void AnchorEntry::screenWillAppear() {
+    CORVINA_ASSERT_MAIN_THREAD();
     {
         std::lock_guard lock(m_passwordMutex);
         m_roomPwd.reset();
     }
     if (!UserStatus::getGlobalUserStatus()->hangupAnchorView() && !isInRoom())
         RoomSocketMessageCallback(WM_ENTER_ROOM_FEED, 0, 0, nullptr);
-    // The floating controls show and hide themselves 3 s later.
-    onMain([](AnchorView& s) { s.fullScreen().floatAppear(); });
-    m_isInRoomView = true;
-    {
-        CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
-    }
-    custom::setSubViewExtern(*this);
 }
 
-void AnchorView::viewWillDisappear(bool animated) {
-    ViewController::viewWillDisappear(animated);
-    if (auto app = AppDelegate::shared()) app->setCurrentBriskoId("");
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserversOf(this, platform::ui::Keyboard::WillShowNotification);
-    center.removeObserversOf(this, platform::ui::Keyboard::WillHideNotification);
-    platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
-    m_isInRoomView = false;
-    putHomeBackAtOnce();
-    if (auto tagged = view()->viewWithTag(888)) tagged->setHidden(true);
-    m_fullScreen->stopOrientationNotifications();
-    if (auto nav = navigationController()) {
-        auto bar = nav->navigationBar();
-        if (platform::ui::Device::currentDevice().systemVersionNumber() >= 7.0)
-            bar->setBarTintColor(FileHelperAPI::colorWithHexString1("#3d82c9"));
-        else
-            bar->setBackgroundImage(platform::ui::Image::imageNamed("customNavigationBar.png"));
-        bar->setBarStyle(0);
-        bar->setAlpha(1.0);
-    }
-    auto& app = platform::ui::Application::sharedApplication();
-    app.setStatusBarHidden(false);
-    app.setStatusBarStyle(2);
-    custom::SetSubViewExternNone(*this);
-}
+void AnchorEntry::showSystemLine(const std::string& text) { m_screen.chatLines().displaySystemInfo(text); }
 
-void AnchorView::initVideoComponent() {
+void AnchorEntry::initVideoComponent() {
     CAutoLock lock(&g_MicMutex);
     if (g_pAVModule != nullptr) return;
     platform::log("initVideoComponent");
@@ -156,7 +104,7 @@ void AnchorView::initVideoComponent() {
     platform::log("initVideoComponent end.");
 }
 
-void AnchorView::enterRoomFromRoad() {
+void AnchorEntry::enterRoomFromRoad() {
     initVideoComponent();
     if (!platform::Reachability::shared().connected()) {
         showSystemLine("无网络连接,请检查网络...");
@@ -165,35 +113,36 @@ void AnchorView::enterRoomFromRoad() {
     enterOrRetry(std::string());
 }
 
-void AnchorView::enterOrRetry(const std::optional<std::string>& roomPassword) {
-    if (EnterRoom(roomPassword) || isExitRoom()) return;
+void AnchorEntry::enterOrRetry(const std::optional<std::string>& roomPassword) {
+    if (EnterRoom(roomPassword) || m_screen.leave().isExitRoom()) return;
     showSystemLine("连接服务器失败，重新连接...");
-    onMain([](AnchorView& s) { s.setTimer(); });
+    m_screen.onMain([](AnchorView& s) { s.entry().setTimer(); });
 }
 
 // The password prompt's entry: the carrier look-up and the connect run on the connect queue,
 // never on the main thread; a failure comes back as its line and the reconnect timer.
-void AnchorView::enterWithPassword(const std::string& roomPassword) {
-    std::weak_ptr<AnchorView> weak = self();
+void AnchorEntry::enterWithPassword(const std::string& roomPassword) {
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     g_RoomConnectQueue.addOperation([weak, roomPassword] {
         auto s = weak.lock();
         if (!s) return;
-        s->enterOrRetry(roomPassword);
+        s->entry().enterOrRetry(roomPassword);
         // The screen is let go on the main thread.
         platform::RunLoop::main().perform([s = std::move(s)] {});
     });
 }
 
-bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
+bool AnchorEntry::EnterRoom(const std::optional<std::string>& roomPassword) {
     m_nBlockSysInfo = 0;
     platform::log("EnterRoom");
     const Account a = account();
     if (!a.room) return false;
     std::lock_guard clientLock(g_RoomClientMutex);
-    if (isExitRoom()) return false;  // the room was left meanwhile
-    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = new CMutex();
-    for (auto& speaking : g_bMicStatus) speaking = false;
-    setM_bShowPubChat(true);
+    if (m_screen.leave().isExitRoom()) return false;  // the room was left meanwhile
+    if (m_screen.session().roomDataMutex.load() == nullptr)
+        m_screen.session().roomDataMutex = std::make_shared<CMutex>();
+    for (auto& speaking : m_screen.session().micSpeaking) speaking = false;
+    m_screen.chatLines().setM_bShowPubChat(true);
     platform::logf("strUserID = {}, strPsw = {}", a.userid.value_or("(null)"), a.password ? "******" : "(null)");
     if (!a.userid || !a.password) {
         platform::log("EnterRoom:sPwd, 用户名不能为空！！！");
@@ -203,7 +152,7 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     const std::string password = roomPassword.value_or("");
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    RoomSocket_SetMutex(m_session->roomDataMutex.load());
+    RoomSocket_SetMutex(m_screen.session().roomDataMutex.load());
     std::list<int> hidden;
     for (int index : a.hiddenGifts) {
         platform::logf("specialGiftIndex: {}", index);
@@ -213,7 +162,7 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     RoomSocket_SetHiddenItemList(hidden);
     const auto [address, port] = setRoomAndUser(a, password);
     if (RoomSocket_ConnectServer(address.c_str(), port) != 0) {
-        // The data lock stays for the next attempt (a handler may hold it); leaving deletes it.
+        // The data lock stays for the next attempt (a handler may hold it); leaving lets it go.
         platform::log("EnterRoomReturn fail!!!");
         RoomSocket_Uninit();
         return false;
@@ -222,18 +171,19 @@ bool AnchorView::EnterRoom(const std::optional<std::string>& roomPassword) {
     return true;
 }
 
-bool AnchorView::reConnectRoomSvr(const std::optional<std::string>& roomPassword) {
+bool AnchorEntry::reConnectRoomSvr(const std::optional<std::string>& roomPassword) {
     if (isLoginInOtherPlace()) {
-        onMain([](AnchorView&) { platform::ui::Toast::showText(kElsewhereToast); });
+        m_screen.onMain([](AnchorView&) { platform::ui::Toast::showText(kElsewhereToast); });
         return false;
     }
     std::lock_guard clientLock(g_RoomClientMutex);
-    if (isExitRoom()) return false;  // no reconnection after the room was left
+    if (m_screen.leave().isExitRoom()) return false;  // no reconnection after the room was left
     RoomSocket_Uninit();
     RoomSocket_Init();
     RoomSocket_SetCallback(&RoomSocketMessageCallback);
-    if (m_session->roomDataMutex.load() == nullptr) m_session->roomDataMutex = new CMutex();
-    RoomSocket_SetMutex(m_session->roomDataMutex.load());
+    if (m_screen.session().roomDataMutex.load() == nullptr)
+        m_screen.session().roomDataMutex = std::make_shared<CMutex>();
+    RoomSocket_SetMutex(m_screen.session().roomDataMutex.load());
     const Account a = account();
     if (!a.room) {
         platform::log("reConnectRoomSvr:sPwd, selectedRoom==nil！！！");
@@ -255,7 +205,7 @@ bool AnchorView::reConnectRoomSvr(const std::optional<std::string>& roomPassword
     return true;
 }
 
-void AnchorView::startReconnect() {
+void AnchorEntry::startReconnect() {
     // One reconnection at a time: a request while one runs is skipped.
     if (m_reconnecting.exchange(true)) {
         platform::log("reconnection running: skipped");
@@ -266,21 +216,21 @@ void AnchorView::startReconnect() {
         std::lock_guard lock(m_passwordMutex);
         password = m_roomPwd;
     }
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     g_RoomConnectQueue.addOperation([weak, password] {
         if (auto s = weak.lock()) {
-            s->reConnectRoomSvr(password);
-            s->m_reconnecting = false;
+            s->entry().reConnectRoomSvr(password);
+            s->entry().m_reconnecting = false;
             platform::RunLoop::main().perform([s = std::move(s)] {});
         }
     });
 }
 
-void AnchorView::reconnectRoomServer() {
+void AnchorEntry::reconnectRoomServer() {
     if (!isLoginInOtherPlace()) startReconnect();
 }
 
-void AnchorView::reconnectFromRoad() {
+void AnchorEntry::reconnectFromRoad() {
     platform::log("WM_RECONNECT");
     if (!platform::Reachability::shared().connected()) {
         platform::log("无网络连接,请检查网络...");
@@ -292,10 +242,10 @@ void AnchorView::reconnectFromRoad() {
     startReconnect();
 }
 
-void AnchorView::enterRoomSucceeded(int nBlockSysInfo) {
+void AnchorEntry::enterRoomSucceeded(int nBlockSysInfo) {
     platform::log("WM_ENTERROOM_SUCCESS");
     CRoomInfo* room = RoomSocket_GetRoomInfo();
-    m_session->roomInfo = room;
+    m_screen.session().roomInfo = room;
     int blockSysInfo = 0, visitorPrivate = 0;
     std::string master;
     if (room != nullptr) {
@@ -311,15 +261,14 @@ void AnchorView::enterRoomSucceeded(int nBlockSysInfo) {
     status->setInRoomMasterId(master.empty() ? std::string("0") : master);
     m_nBlockSysInfo = nBlockSysInfo;
     enterRoomSuccess();
-    onMain([](AnchorView& s) {
-        if (s.m_netTimer) s.m_netTimer->invalidate();
-        s.m_netTimer.reset();
+    m_screen.onMain([](AnchorView& s) {
+        s.entry().stopTimer();
         // The props' overlay starts now, hidden, so that the first prop does not wait for it.
         IBKWorldPropsView::prepareWorldProps();
     });
 }
 
-void AnchorView::enterRoomSuccess() {
+void AnchorEntry::enterRoomSuccess() {
     setIsInRoom(true);
     auto postSystemLine = [](const std::string& text) {
         platform::NotificationCenter::defaultCenter().post(notification::kPublicMessage,
@@ -333,7 +282,7 @@ void AnchorView::enterRoomSuccess() {
         "Vemora"));
 }
 
-void AnchorView::getCurrentNet() {
+void AnchorEntry::getCurrentNet() {
     const auto status = platform::Reachability::shared().status();
     std::string line;
     if (status == platform::Reachability::Status::NotReachable)
@@ -348,20 +297,9 @@ void AnchorView::getCurrentNet() {
                                                            MessageUtil::formatSystemMessage2Html(line));
 }
 
-void AnchorView::alertOnMain(std::string message, int tag) {
-    // Alerts are views: made and shown on the main thread.
-    onMain([message = std::move(message), tag](AnchorView& s) {
-        auto alert = platform::ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
-            "系统提示", message, s.self(), "确定");
-        alert->setTag(tag);
-        s.showAlertView(alert);
-    });
-}
-
-void AnchorView::refuse(const std::string& text) { alertOnMain(text, 100); }
-
-void AnchorView::enterRoomFailedParam(int result, int param) {
+void AnchorEntry::enterRoomFailedParam(int result, int param) {
     setIsInRoom(false);
+    const auto refuse = [this](const std::string& text) { m_screen.leave().refuse(text); };
     switch (result) {
         case 5:
         case 15: refuse("该房间只有VIP可以进入."); break;
@@ -369,12 +307,12 @@ void AnchorView::enterRoomFailedParam(int result, int param) {
         case 8: refuse("房间人数已满, 请稍后再试. 升级VIP, 可进入任意人满房间."); break;
         case 10:
             setIsLoginInOtherPlace(true);
-            onMain([](AnchorView& s) {
-                if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(s.m_briskoChatController))
+            m_screen.onMain([](AnchorView& s) {
+                if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(s.briskoChatController()))
                     debate->setIsLoginInOtherPlace(true);
             });
             showSystemLine("您的帐号在另一地点重复登录");
-            onMain([](AnchorView& s) {
+            m_screen.onMain([](AnchorView& s) {
                 s.stage().closeRoomAudio();
                 s.stage().closeRoomVideo();
             });
@@ -388,7 +326,7 @@ void AnchorView::enterRoomFailedParam(int result, int param) {
         case 22: refuse("客户端版本太低."); break;
         case 100: refuse("账号密码错误."); break;
         default:
-            onMain([](AnchorView& s) { s.setTimer(); });
+            m_screen.onMain([](AnchorView& s) { s.entry().setTimer(); });
             platform::NotificationCenter::defaultCenter().post(
                 notification::kPublicMessage,
                 MessageUtil::formatSystemMessage2Html("系统提示:登录房间失败，请稍后重试..."));
@@ -396,63 +334,69 @@ void AnchorView::enterRoomFailedParam(int result, int param) {
     }
 }
 
-void AnchorView::passwordRefused() {
+void AnchorEntry::passwordRefused() {
     platform::log("WM_MULTIROOM_PWDERROR");
-    if (isShowPswAlertView() || !isInRoomView()) return;
-    onMain([](AnchorView& s) { s.inputSecretToEnterRoom(); });
+    if (isShowPswAlertView() || !m_screen.layout().isInRoomView()) return;
+    m_screen.onMain([](AnchorView& s) { s.entry().inputSecretToEnterRoom(); });
 }
 
-void AnchorView::inputSecretToEnterRoom() {
+void AnchorEntry::inputSecretToEnterRoom() {
+    CORVINA_ASSERT_MAIN_THREAD();
     m_isShowPswAlertView = true;
     m_accountField = platform::ui::TextField::make(platform::ui::Rect{0, 0, 200, 30});
     m_accountField->setPlaceholder("密码");
     m_accountField->setSecureTextEntry(true);
     m_accountField->setReturnKeyType(platform::ui::ReturnKeyType::Done);
-    m_accountField->setDelegate(self());
+    // The field's delegate answers while the screen lives (it holds the screen's share).
+    m_accountField->setDelegate(std::shared_ptr<platform::ui::TextFieldDelegate>(m_screen.weakScreen().lock(), this));
     m_mAlert = MAlertView::initWithTitleContentTextLeftButtonTitleRightButtonTitleTextField(
         "请输入密码", std::nullopt, "确定", "取消", m_accountField);
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     m_mAlert->setLeftBlock([weak] {
-        auto s = weak.lock();
-        if (!s) return;
-        s->m_isShowPswAlertView = false;
-        s->m_accountField->resignFirstResponder();
-        const std::string typed = s->m_accountField->text();
-        {
-            std::lock_guard lock(s->m_passwordMutex);
-            s->m_roomPwd = typed;
-        }
-        s->enterWithPassword(typed);
-        s->m_isInRightView = false;
+        if (auto s = weak.lock()) s->entry().passwordTyped();
     });
     m_mAlert->setRightBlock([weak] {
-        auto s = weak.lock();
-        if (!s) return;
-        s->m_isShowPswAlertView = false;
-        s->m_accountField->resignFirstResponder();
-        s->quitRoom();
-        platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
-        if (s->isInRoomView())
-            if (auto nav = s->navigationController()) nav->popViewControllerAnimated(true);
+        if (auto s = weak.lock()) s->entry().passwordCancelled();
     });
     m_mAlert->show();
-    m_isInRightView = true;
+    m_screen.layout().setIsInRightView(true);
     platform::RunLoop::main().performAfter(
         std::chrono::milliseconds(300),
         [weak] {
-            if (auto s = weak.lock()) s->m_accountField->becomeFirstResponder();
+            if (auto s = weak.lock()) s->entry().m_accountField->becomeFirstResponder();
         },
-        this, "focusPassword");
+        &m_screen, "focusPassword");
 }
 
-bool AnchorView::textFieldShouldReturn(platform::ui::TextField& field) {
+void AnchorEntry::passwordTyped() {
+    m_isShowPswAlertView = false;
+    m_accountField->resignFirstResponder();
+    const std::string typed = m_accountField->text();
+    {
+        std::lock_guard lock(m_passwordMutex);
+        m_roomPwd = typed;
+    }
+    enterWithPassword(typed);
+    m_screen.layout().setIsInRightView(false);
+}
+
+void AnchorEntry::passwordCancelled() {
+    m_isShowPswAlertView = false;
+    m_accountField->resignFirstResponder();
+    m_screen.leave().quitRoom();
+    platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+    if (m_screen.layout().isInRoomView())
+        if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
+}
+
+bool AnchorEntry::textFieldShouldReturn(platform::ui::TextField& field) {
     if (&field == m_accountField.get() && m_mAlert) m_mAlert->leftBtnClicked();
     return true;
 }
 
-bool AnchorView::textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
-                                                                         platform::ui::Range range,
-                                                                         const std::string& replacement) {
+bool AnchorEntry::textFieldShouldChangeCharactersInRangeReplacementString(platform::ui::TextField& field,
+                                                                          platform::ui::Range range,
+                                                                          const std::string& replacement) {
     if (&field != m_accountField.get()) return true;
     // The field takes any change whose result has at most 15 characters (deleting included).
     const size_t now = platform::utf16Length(field.text());
@@ -460,16 +404,24 @@ bool AnchorView::textFieldShouldChangeCharactersInRangeReplacementString(platfor
     return now - removed + platform::utf16Length(replacement) <= kPasswordLimit;
 }
 
-void AnchorView::setTimer() {
+void AnchorEntry::setTimer() {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::log("SetTimer");
     if (m_netTimer) m_netTimer->invalidate();
-    std::weak_ptr<AnchorView> weak = self();
+    std::weak_ptr<AnchorView> weak = m_screen.weakScreen();
     m_netTimer = platform::RunLoop::main().scheduleTimer(std::chrono::seconds(10), true, [weak](platform::Timer&) {
-        if (auto s = weak.lock()) s->reConnect();
+        if (auto s = weak.lock()) s->entry().reConnect();
     });
 }
 
-void AnchorView::reConnect() {
+void AnchorEntry::stopTimer() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (m_netTimer) m_netTimer->invalidate();
+    m_netTimer.reset();
+}
+
+void AnchorEntry::reConnect() {
+    CORVINA_ASSERT_MAIN_THREAD();
     if (isLoginInOtherPlace()) {
         platform::ui::Toast::showText(kElsewhereToast);
         return;
@@ -478,70 +430,7 @@ void AnchorView::reConnect() {
     RoomSocketMessageCallback(WM_RECONNECT, 0, 0, nullptr);
 }
 
-void AnchorView::connectRoomLost() {
+void AnchorEntry::connectRoomLost() {
     showSystemLine("与服务器断开连接...");
-    onMain([](AnchorView& s) { s.setTimer(); });
-}
-
-void AnchorView::roomClosed() {
-    platform::log("WM_ROOM_CLOSED");
-    showSystemLine("房间关闭,不能进房间");
-    onMain([](AnchorView& s) { s.quitRoom(); });
-    refuse("房间关闭,不能进房间");
-}
-
-void AnchorView::kickNotice(const std::optional<std::string>& text) {
-    platform::log("WM_NOTIFY_KICKED");
-    if (!text) return;
-    platform::logf("WM_NOTIFY_KICKED: {}", *text);
-    showSystemLine(*text);
-}
-
-void AnchorView::kickedOut(int minutes, const std::optional<std::string>& reason) {
-    platform::log("WM_KICKED");
-    platform::logf("自己被踢出房间 WM_KICKED: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
-    const std::string why = !reason || reason->empty() ? std::string("您被管理员请出房间")
-                                                       : fmt::format("您因为{}被管理员请出房间", *reason);
-    std::string message;
-    if (minutes < 1)
-        message = fmt::format("很抱歉，{},并永久拒绝进入该房间!", why);
-    else if (minutes < 60)
-        message = fmt::format("很抱歉，{},请{}分钟后再进！", why, minutes);
-    else if (minutes % 60 == 0)
-        message = fmt::format("很抱歉，{},请{}小时后再进！", why, minutes / 60);
-    else
-        message = fmt::format("很抱歉，{},请{}小时{}分钟后再进！", why, minutes / 60, minutes % 60);
-    alertOnMain(message, 100);
-}
-
-void AnchorView::exitApplication(const std::optional<std::string>& reason) {
-    platform::log("WM_EXITAPP");
-    platform::logf("WM_EXITAPP: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
-    const std::string why = !reason || reason->empty() ? std::string("您被管理员要求退出本应用")
-                                                       : fmt::format("您因为{}要求退出本应用", *reason);
-    alertOnMain(fmt::format("很抱歉，{}！", why), 110);
-}
-
-void AnchorView::receiveNotificationOfEnterBackGround() {
-    platform::log("receiveNotificationOfEnterBackGround");
-    {
-        CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && g_bVideoOpen)
-            for (int i = 0; i < 3; ++i) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
-    }
-    m_isInBackGround = true;
-}
-
-void AnchorView::receiveNotificationOfEnterForeground() {
-    {
-        CAutoLock lock(&g_MicMutex);
-        if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, true);
-    }
-    m_isInBackGround = false;
-    if (g_bInterruptionPending.exchange(false)) m_stage->endInterruption();
-}
-
-void AnchorView::receiveNotificationOfReplayAV() {
-    platform::log("receiveNotificationOfReplayAV...");
-    platform::log("receiveNotificationOfReplayAV,end");
+    m_screen.onMain([](AnchorView& s) { s.entry().setTimer(); });
 }

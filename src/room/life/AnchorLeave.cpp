@@ -1,5 +1,8 @@
 // Leaving and hanging up a room: the back button, hanging up and back, quitting the room of
-// the shown screen or of a hung-up one, the media module's release, and the screen's end.
+// the shown screen or of a hung-up one, the media module's release, the notices that end the
+// stay, and the screen going to the background and back.
+
+#include "room/life/AnchorLeave.h"
 
 #include "room/AnchorView.h"
 
@@ -8,9 +11,13 @@
 #include "core/session/UserStatus.h"
 #include "media/IAVModuleIOS.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioSession.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controllers/NavigationController.h"
+#include "protocol/base/MsgHead.h"
+#include "protocol/room/RoomMessages.h"
 #include "protocol/room/RoomSocket.h"
 #include "room/RoomEventRoad.h"
 #include "room/RoomMediaState.h"
@@ -18,11 +25,16 @@
 #include "room/RoomSession.h"
 #include "room/chat/AnchorChatLines.h"
 #include "room/gifts/AnchorGifts.h"
+#include "room/life/AnchorEntry.h"
+#include "room/screen/AnchorLayout.h"
 #include "room/stage/AnchorFullScreen.h"
 #include "room/stage/AnchorMedia.h"
 #include "shell/IBriskoChatsController.h"
 #include "shell/ShellNotifications.h"
 
+#include <fmt/format.h>
+
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -52,43 +64,56 @@ constexpr const char* kRoomObservations[] = {notification::kBriskoPropMarquee,
                                              notification::kCloseRoomAudioWhenBkStartPlay,
                                              notification::kOpenRoomAudioWhenBkStopPlay};
 
+std::function<void(int)>& exitHook() {
+    static auto* hook = new std::function<void(int)>([](int status) { std::exit(status); });
+    return *hook;
+}
+
 }  // namespace
 
-void AnchorView::backAction() {
-    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_briskoChatController))
+AnchorLeave::AnchorLeave(AnchorView& screen) : m_screen(screen) {}
+
+void AnchorLeave::setExitHook(std::function<void(int)> hook) { exitHook() = std::move(hook); }
+
+void AnchorLeave::backAction() {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (auto debate = std::dynamic_pointer_cast<IBriskoChatsController>(m_screen.briskoChatController()))
         if (debate->isSendIng()) return;
-    if (m_isInRotateAnimation) return;
+    if (m_screen.layout().isInRotateAnimation()) return;
     if (UserStatus::getGlobalUserStatus()->isCheck()) {
         quitRoom();
         platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
-        if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+        if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
         return;
     }
-    onMain([](AnchorView& s) { s.HangUp(); });
+    m_screen.onMain([](AnchorView& s) { s.leave().HangUp(); });
 }
 
-void AnchorView::HangUp() {
+void AnchorLeave::HangUp() {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         platform::log("HangUp Start");
-        platform::RunLoop::main().cancelPerforms(this, "floatWillHidden");
+        platform::RunLoop::main().cancelPerforms(&m_screen, "floatWillHidden");
         auto status = UserStatus::getGlobalUserStatus();
         status->setSelRoom(nullptr);
-        status->setHangupAnchorView(self());
-        setIsFromMenuView(false);
-        if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+        status->setHangupAnchorView(m_screen.weakScreen().lock());
+        m_screen.setIsFromMenuView(false);
+        if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
         {
             CAutoLock lock(&g_MicMutex);
-            if (g_pAVModule != nullptr && g_bVideoOpen) g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
+            if (g_pAVModule != nullptr && m_screen.session().videoOpen)
+                g_pAVModule->SetVideoOpen(g_nAnchorUserid, false);
         }
         platform::log("HangUp::  popViewControllerAnimated End.");
         platform::log("HangUp End.");
     } catch (const std::exception&) {
         platform::log("HangUp error...");
-        m_chatLines->displaySystemInfo("HangUp error...");
+        m_screen.chatLines().displaySystemInfo("HangUp error...");
     }
 }
 
-void AnchorView::unHangup() {
+void AnchorLeave::unHangup() {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         platform::log("unHangup Start");
         UserStatus::getGlobalUserStatus()->setHangupAnchorView(nullptr);
@@ -97,42 +122,45 @@ void AnchorView::unHangup() {
             CAutoLock lock(&g_MicMutex);
             host = g_nAnchorUserid;
         }
-        if (host > 0) m_media->initFirstVideoShow(host);
-        setM_bShowPubChat(true);
-        m_chatLines->displaySystemInfo("您已取消挂机！");
-        onMain([](AnchorView& s) { s.sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}})); });
+        if (host > 0) m_screen.media().initFirstVideoShow(host);
+        m_screen.chatLines().setM_bShowPubChat(true);
+        m_screen.chatLines().displaySystemInfo("您已取消挂机！");
+        m_screen.onMain([](AnchorView& s) {
+            s.leave().sendHangupMsgOnThread(platform::Value::dictionary({{"Type", "0"}}));
+        });
         platform::log("unHangup End.");
     } catch (const std::exception&) {
         platform::log("unHangup error...");
     }
 }
 
-void AnchorView::sendHangupMsgOnThread(const platform::Value& dic) { RoomSocket_SendHangupMsg(dic["Type"].intValue()); }
+void AnchorLeave::sendHangupMsgOnThread(const platform::Value& dic) {
+    RoomSocket_SendHangupMsg(dic["Type"].intValue());
+}
 
-// Steps 3 to 8 of leaving, without waiting on the main thread. The screen's timer, its
+// Leaving, without waiting on the main thread. The screen's timer, its
 // isInRoom and the session's room fields change at once (the opener of the next room may set
 // them right after); the room client, the media module, the seat tables, the user maps, the
 // room master id and the data lock go on the road, behind the report being handled and any
 // connection being made, and before any report of a room entered later. A handler that
 // starts after isExitRoom was set does nothing.
-void AnchorView::tearDownRoom() {
-    if (m_netTimer) m_netTimer->invalidate();
-    m_netTimer.reset();
-    setIsInRoom(false);
+void AnchorLeave::tearDownRoom() {
+    m_screen.entry().stopTimer();
+    m_screen.entry().setIsInRoom(false);
     UserStatus::getGlobalUserStatus()->update([](UserStatus::Session& s) {
         s.selRoom.reset();
         s.enterRoom.reset();
         s.hangupAnchorView.reset();
     });
     // The step holds the session: the screen may be gone by the time it runs.
-    g_RoomEventQueue.addOperation([session = m_session] { releaseRoom(*session); });
+    g_RoomEventQueue.addOperation([session = m_screen.session().shared_from_this()] { releaseRoom(*session); });
 }
 
-void AnchorView::releaseRoom(RoomSession& session) {
+void AnchorLeave::releaseRoom(RoomSession& session) {
     CAutoLock handler(&g_HandleMessageMutex);
     std::lock_guard client(g_RoomClientMutex);
     RoomSocket_Uninit();
-    FreeAVModule();
+    FreeAVModule(session);
     {
         CAutoLock lock(&g_MicMutex);
         g_nAnchorUserid = 0;
@@ -147,10 +175,11 @@ void AnchorView::releaseRoom(RoomSession& session) {
     status->setRoomUserMap(UserStatus::RoomUserMap::MacUsers, empty);
     status->setRoomUserMap(UserStatus::RoomUserMap::OnlineUsers, empty);
     status->setInRoomMasterId(std::nullopt);
-    delete session.roomDataMutex.exchange(nullptr);
+    session.roomDataMutex.store(nullptr);
 }
 
-void AnchorView::quitRoom() {
+void AnchorLeave::quitRoom() {
+    CORVINA_ASSERT_MAIN_THREAD();
     try {
         platform::log("quitRoom Start");
         setIsExitRoom(true);
@@ -162,29 +191,30 @@ void AnchorView::quitRoom() {
     }
 }
 
-void AnchorView::ExitHangupRoom() {
+void AnchorLeave::ExitHangupRoom() {
+    CORVINA_ASSERT_MAIN_THREAD();
     platform::log("ExitHangupRoom Start");
     platform::NotificationCenter::defaultCenter().post(notification::kUserUnhangup);
     setIsExitRoom(true);
     tearDownRoom();
-    m_fullScreen->stopLockButtonTimer();
-    m_gifts->cancelMarquees();
-    platform::RunLoop::main().cancelPerforms(this);
+    m_screen.fullScreen().stopLockButtonTimer();
+    m_screen.gifts().cancelMarquees();
+    platform::RunLoop::main().cancelPerforms(&m_screen);
     platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
     removeRoomObservers();
     platform::log("ExitHangupRoom End.");
 }
 
-void AnchorView::removeRoomObservers() {
+void AnchorLeave::removeRoomObservers() {
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const char* name : kRoomObservations) center.removeObserversOf(this, name);
-    center.removeObserversOf(this, platform::media::AudioSession::InterruptionNotification);
+    for (const char* name : kRoomObservations) center.removeObserversOf(&m_screen, name);
+    center.removeObserversOf(&m_screen, platform::media::AudioSession::InterruptionNotification);
 }
 
-void AnchorView::FreeAVModule() {
+void AnchorLeave::FreeAVModule(RoomSession& session) {
     CAutoLock lock(&g_MicMutex);
     if (g_pAVModule == nullptr) return;
-    if (g_bAVInit) {
+    if (session.avInit) {
         for (int i = 0; i < 3; ++i) {
             if (g_AnchorIDList[i] > 0) {
                 platform::logf("FreeAVModule:: DeleteOutput ,userid:{}.", g_AnchorIDList[i]);
@@ -195,10 +225,76 @@ void AnchorView::FreeAVModule() {
             platform::logf("FreeAVModule:: DeleteOutput ,userid:{}.", g_AnchorIDList[i]);
             g_pAVModule->CloseUser(g_AnchorIDList[i]);
         }
-        g_bAVInit = false;
+        session.avInit = false;
         platform::log("FreeAVModule:: Close");
     }
     platform::log("FreeAVModule:: delete");
     g_pAVModule->Release();
     g_pAVModule = nullptr;
+}
+
+void AnchorLeave::alertOnMain(std::string message, int tag) {
+    // Alerts are views: made and shown on the main thread.
+    m_screen.onMain([message = std::move(message), tag](AnchorView& s) {
+        auto alert = platform::ui::AlertView::initWithTitleMessageDelegateCancelButtonTitleOtherButtonTitles(
+            "系统提示", message, s.weakScreen().lock(), "确定");
+        alert->setTag(tag);
+        alert->show();
+    });
+}
+
+void AnchorLeave::alertAnswered(int tag) {
+    CORVINA_ASSERT_MAIN_THREAD();
+    if (tag == 110) {
+        exitHook()(0);
+        return;
+    }
+    if (UserStatus::getGlobalUserStatus()->hangupAnchorView()) {
+        platform::NotificationCenter::defaultCenter().post(notification::kQuitMyHangUpRoom);
+        return;
+    }
+    quitRoom();
+    platform::UserDefaults::standard().setBoolForKey(true, "hasOutRoom");
+    if (auto nav = m_screen.navigationController()) nav->popViewControllerAnimated(true);
+}
+
+void AnchorLeave::refuse(const std::string& text) { alertOnMain(text, 100); }
+
+void AnchorLeave::roomClosed() {
+    platform::log("WM_ROOM_CLOSED");
+    m_screen.chatLines().displaySystemInfo("房间关闭,不能进房间");
+    m_screen.onMain([](AnchorView& s) { s.leave().quitRoom(); });
+    refuse("房间关闭,不能进房间");
+}
+
+void AnchorLeave::kickNotice(const std::optional<std::string>& text) {
+    platform::log("WM_NOTIFY_KICKED");
+    if (!text) return;
+    platform::logf("WM_NOTIFY_KICKED: {}", *text);
+    m_screen.chatLines().displaySystemInfo(*text);
+}
+
+void AnchorLeave::kickedOut(int minutes, const std::optional<std::string>& reason) {
+    platform::log("WM_KICKED");
+    platform::logf("自己被踢出房间 WM_KICKED: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
+    const std::string why = !reason || reason->empty() ? std::string("您被管理员请出房间")
+                                                       : fmt::format("您因为{}被管理员请出房间", *reason);
+    std::string message;
+    if (minutes < 1)
+        message = fmt::format("很抱歉，{},并永久拒绝进入该房间!", why);
+    else if (minutes < 60)
+        message = fmt::format("很抱歉，{},请{}分钟后再进！", why, minutes);
+    else if (minutes % 60 == 0)
+        message = fmt::format("很抱歉，{},请{}小时后再进！", why, minutes / 60);
+    else
+        message = fmt::format("很抱歉，{},请{}小时{}分钟后再进！", why, minutes / 60, minutes % 60);
+    alertOnMain(message, 100);
+}
+
+void AnchorLeave::exitApplication(const std::optional<std::string>& reason) {
+    platform::log("WM_EXITAPP");
+    platform::logf("WM_EXITAPP: {}---> {}", reason.value_or(""), reason.value_or("(null)"));
+    const std::string why = !reason || reason->empty() ? std::string("您被管理员要求退出本应用")
+                                                       : fmt::format("您因为{}要求退出本应用", *reason);
+    alertOnMain(fmt::format("很抱歉，{}！", why), 110);
 }
