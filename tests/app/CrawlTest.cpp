@@ -80,23 +80,20 @@ const std::map<std::string, std::string> kNeverOpened = {
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"BriskoPropController",
-     "the room's support bar → the support panel's 如何获取？; reached some 40 s into the room walk "
-     "on a quiet machine, but not in every run within its bound"},
-    {"BriskoVoteView",
-     "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
-     "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
-    {"AppearViewController",
-     "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
-     "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
-    {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as AppearViewController"},
-    {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
     {"ReportViewController",
      "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
      "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
      "a past debate's report button shows in review mode only"},
     {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
 };
+
+// The ways to the room's deepest screens, in the order the walk takes them: its gift records'
+// quick menu → 礼物 → 豪华 → 世界道具; the support bar → 如何获取？, and a vote for a side → the
+// final vote's bar; the debate menu → share → its unbind button. A word names a control by what
+// it says or by the kind of view it sits in.
+const std::vector<std::string> kRoomWays = {
+    "礼物",     "PopoutMenu/",      "豪华",        "世界",  "点击选择支持的观点", "如何获取", "supportRedImage",
+    "最终投票", "briskoMenuAllAdd", "bkMenuShare", "unlock"};
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
 // `typed`, that text typed into the field there; or, with `link`, the link of that index drawn
@@ -110,6 +107,14 @@ struct Tap {
     long link = -1;
     std::string target;
 };
+
+// Where a tap of the room stands among its deepest screens' ways (kRoomWays.size() when on none).
+size_t roomRank(const Tap& tap) {
+    for (size_t i = 0; i < kRoomWays.size(); ++i)
+        if (tap.label.find(kRoomWays[i]) != std::string::npos || tap.within.find(kRoomWays[i]) != std::string::npos)
+            return i;
+    return kRoomWays.size();
+}
 
 // What a person types into an empty field that asks for it: a phone number, or the SMS code
 // the registration service sent. Nothing for other fields.
@@ -323,7 +328,7 @@ Scene look() {
 // kinds of views as `tap` says: one that says what it said first, else one of its class.
 void findAlike(const std::shared_ptr<View>& view, std::string within, const Tap& tap, std::shared_ptr<View>& same,
                std::shared_ptr<View>& alike) {
-    if (same || !shownView(*view)) return;
+    if (same || !shownView(*view) || unreachableRoomTile(view)) return;
     within += placeOf(*view);
     if (tap.within.compare(0, within.size(), within) != 0) return;
     if (within == tap.within) {
@@ -336,7 +341,8 @@ void findAlike(const std::shared_ptr<View>& view, std::string within, const Tap&
     for (const auto& sub : view->subviews()) findAlike(sub, within, tap, same, alike);
 }
 
-// The control at `tap.where` that still says what it said; else, the views around having come
+// The control at `tap.where` that still says what it said (a room's tile only if it is still
+// the demo room's: the tiles of a list coming in say alike); else, the views around having come
 // and gone (a bar slid in, a toast's window), one in the same kinds of views that says it, or
 // else one there whose text changed as the room's state came in.
 std::shared_ptr<View> find(const Tap& tap) {
@@ -347,7 +353,7 @@ std::shared_ptr<View> find(const Tap& tap) {
             const auto subviews = view->subviews();
             view = tap.where[i] < subviews.size() ? subviews[tap.where[i]] : nullptr;
         }
-        if (view && describe(*view) == tap.control) return view;
+        if (view && describe(*view) == tap.control && !unreachableRoomTile(view)) return view;
     }
     std::shared_ptr<View> same, alike;
     for (const auto& window : shownWindows()) findAlike(window, "", tap, same, alike);
@@ -421,6 +427,20 @@ bool busyShown() {
     return false;
 }
 
+// Runs the loop until `done` holds, within `bound`, asking `done` every 20 ms: the loop wakes
+// for work only, so a condition that turns on time alone would wait out the bound, and one that
+// looks at the whole screen would be asked after every timer of the room.
+bool runPolled(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (done()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        const auto slice = std::min<std::chrono::steady_clock::duration>(20ms, end - now);
+        platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Nanos>(slice));
+    }
+}
+
 // Runs what a tap set going: queued work at once, then until no room entry is under way, no
 // screen shows it is busy, and either what is on screen changed or no request has been
 // running for a short while (one answer may send the next request), within a bound.
@@ -430,7 +450,7 @@ void settle(const std::string& before) {
     drain();
     auto quietSince = std::chrono::steady_clock::now();
     const auto quiet = screensNamed("AnchorView").empty() ? 60ms : 500ms;
-    platform::RunLoop::main().runUntil(
+    runPolled(
         [&] {
             const auto now = std::chrono::steady_clock::now();
             if (platform::http::runningRequests() != 0) quietSince = now;
@@ -440,7 +460,7 @@ void settle(const std::string& before) {
         },
         1500ms);
     // A room being entered on a loaded machine is given longer.
-    platform::RunLoop::main().runUntil([] { return !entryPending(); }, 8s);
+    runPolled([] { return !entryPending(); }, 8s);
     drain();
 }
 
@@ -602,10 +622,11 @@ public:
 
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
 
-    void run(std::chrono::steady_clock::time_point budget) {
+    // Walks from the scene `start` leads to (the launched window by default).
+    void run(std::chrono::steady_clock::time_point budget, const std::vector<Tap>& start = {}) {
         // Scenes inside the room screen (each set up again by entering the room, the dearest
         // to set up) come last.
-        m_others = {Item{}};
+        m_others = {Item{start, 0, 0, {}}};
         m_rooms.clear();
         while ((!m_others.empty() || !m_rooms.empty()) && std::chrono::steady_clock::now() < budget) {
             auto& from = m_others.empty() ? m_rooms : m_others;
@@ -641,6 +662,8 @@ public:
     // Only the taps `follows` accepts in their scene are tried (all until set).
     void setFollows(Follows follows) { m_follows = std::move(follows); }
     const std::map<std::string, std::string>& found() const { return m_found; }
+    // The first taps that entered the room (none until then).
+    const std::vector<Tap>& roomEntry() const { return m_roomEntry; }
     // A screen reached outside the walk, by the taps `path` says.
     void noteShown(const std::string& name, const std::string& path) { m_found.emplace(name, m_prefix + path); }
 
@@ -711,6 +734,7 @@ private:
     }
 
     void note(const Scene& scene, const std::vector<Tap>& path) {
+        if (inRoom(scene) && m_roomEntry.empty()) m_roomEntry = path;
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
                 m_found[name] = fmt::format(
@@ -728,6 +752,7 @@ private:
     std::deque<Item> m_rooms;   // and inside it
     std::map<std::string, std::string> m_found;
     std::string m_prefix;
+    std::vector<Tap> m_roomEntry;
     std::string m_at;  // the path that set up what is on screen now (spelled), if known
     Follows m_follows = [](const Scene&, const std::vector<Tap>&, const Tap&) { return true; };
 };
@@ -735,8 +760,13 @@ private:
 std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget) {
     const auto& path = item.path;
     // In the room, what it lays over its panels and strip (the count, the bars, the menus)
-    // comes last in its views and is tried first: each try enters the room again.
-    if (inRoom(here)) std::reverse(here.taps.begin(), here.taps.end());
+    // comes last in its views and is tried first, after the ways to its deepest screens: each
+    // try enters the room again.
+    if (inRoom(here)) {
+        std::reverse(here.taps.begin(), here.taps.end());
+        std::stable_sort(here.taps.begin(), here.taps.end(),
+                         [](const Tap& a, const Tap& b) { return roomRank(a) < roomRank(b); });
+    }
     std::set<std::string> tried;
     for (size_t i = 0; i < std::min(item.from, here.taps.size()); ++i) worthTrying(here, here.taps[i], path, tried);
     // A tap that left the scene as it was needs no setting up again before the next (unless the
@@ -969,14 +999,23 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     const auto roomTile = [](const Tap& tap) { return tap.within.find("HallViewItem/") != std::string::npos; };
     walk.setFollows([&](const Scene&, const std::vector<Tap>&, const Tap& tap) { return !roomTile(tap); });
     walk.run(std::chrono::steady_clock::now() + 55s);
-    walk.forgetScenes();
     // The hall is gone through on the way into the room only (not again once the room is left).
-    walk.setFollows([&](const Scene& scene, const std::vector<Tap>& path, const Tap& tap) {
-        if (scene.screens.count("AnchorView")) return true;
+    // In the room, the ways to its deepest screens are taken first, alone; then everything.
+    const auto intoRoom = [&](const std::vector<Tap>& path, const Tap& tap) {
         if (std::any_of(path.begin(), path.end(), roomTile)) return false;
         return roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
-    });
-    walk.run(std::chrono::steady_clock::now() + 60s);
+    };
+    // The second time the walk starts in the room, by the taps that entered it first (the
+    // hall's lists, coming in again, could show another room's tile where its tile was).
+    for (const bool deepFirst : {true, false}) {
+        walk.forgetScenes();
+        walk.setFollows([&, deepFirst](const Scene& scene, const std::vector<Tap>& path, const Tap& tap) {
+            if (scene.screens.count("AnchorView")) return !deepFirst || roomRank(tap) < kRoomWays.size();
+            return intoRoom(path, tap);
+        });
+        walk.run(std::chrono::steady_clock::now() + (deepFirst ? 45s : 50s),
+                 deepFirst ? std::vector<Tap>{} : walk.roomEntry());
+    }
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {
