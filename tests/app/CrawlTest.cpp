@@ -20,6 +20,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/http/Http.h"
+#include "platform/media/RecordingAudioDevice.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
@@ -44,6 +45,10 @@
 #include "shell/IRootViewController.h"
 #include "shell/RegisteredScreenNames.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/guide/NewTaskViewController.h"
+#include "shell/guide/StepOneView.h"
+#include "shell/guide/StepThreeView.h"
+#include "shell/guide/StepTwoView.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 #include "shell/views/BriskoSwitchView.h"
@@ -82,9 +87,9 @@ const std::map<std::string, std::string> kNeverOpened = {
 const std::map<std::string, std::string> kNotReachedYet = {
     {"ReportViewController",
      "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
-     "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
-     "a past debate's report button shows in review mode only"},
-    {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
+     "system line that says 举报 (with a user chosen first), and no message of a room server brings one "
+     "(the system lines are the program's own fixed texts); a past debate's report button shows in review "
+     "mode only"},
 };
 
 // The ways to the room's deepest screens, in the order the walk takes them: its gift records'
@@ -905,6 +910,116 @@ bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& basel
     return taken;
 }
 
+// The saved logins left on the device (an earlier case's, the trial account's) go.
+void forgetSavedLogins() {
+    PDataBase store;
+    if (!store.open()) return;
+    for (const auto& login : store.getLoginHistory()) store.deleteLoginByUID(login.uid);
+    store.close();
+}
+
+// Waits a moment for a control whose name holds `word` to show (only an alert's buttons while
+// one is up) and taps it, as a person does; `path` tells it. False when none shows.
+bool tapShown(const std::string& word, std::string& path) {
+    // An alert's button is tapped by its title.
+    auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
+    for (int i = 0; alert && i < alert->numberOfButtons(); ++i)
+        if (alert->buttonTitleAtIndex(i) == word) {
+            const std::string before = look().signature;
+            alert->tapButtonAtIndex(i);
+            path += fmt::format(" → the alert's \"{}\"", word);
+            settle(before);
+            return true;
+        }
+    std::optional<Tap> shown;
+    runPolled(
+        [&] {
+            for (const auto& tap : look().taps)
+                if (tap.typed.empty() && tap.link < 0 && tap.label.find(word) != std::string::npos) shown = tap;
+            return shown.has_value();
+        },
+        10s);
+    const std::string before = look().signature;
+    if (!shown || !act(*shown)) return false;
+    path += " → " + shown->label;
+    settle(before);
+    return true;
+}
+
+// A guest plays the new-user task through: signed out on a device with no saved login, the
+// hall signs in the guest account the service hands out; in the room, the debate menu's @ asks
+// for a higher debate level and its 去完成 leaves for the debate hall's invitation, whose finish
+// button opens the task; its voice message tapped (the next page comes when the voice ends),
+// the voice and then the marked spot tapped, the record button held for three seconds, the task
+// asks the guest for the new account's password. False (with a test failure) when a step shows
+// nothing.
+bool playGuestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    reset(baseline);
+    forgetSavedLogins();
+    peers.handOutGuestAccounts(true);
+    auto tabs = AppDelegate::shared()->rootViewController()->tabBarView();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kOffMsgTab));
+    drain();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kHallTab));
+    auto status = UserStatus::getGlobalUserStatus();
+    const bool in = runPolled(
+        [&] { return status->isLogin() && status->isGuest() && !AutoLogin::getAutoLogin()->isWaiting(); }, 15s);
+    EXPECT_TRUE(in) << "signed out with no saved login, the hall signed in no guest";
+    if (!in) return false;
+    // (No reset from here on: it would sign the launched account in again.)
+    std::string path = "离线消息 → 直播大厅 (a guest) → " + spell(walk.roomEntry());
+    const bool entered = replay(walk.roomEntry()) && runPolled([] { return !entryPending(); }, 10s);
+    EXPECT_TRUE(entered) << "the guest did not enter the room by " << spell(walk.roomEntry());
+    if (!entered) return false;
+    for (const char* word : {"briskoMenuAllAdd", "bkMenuAt", "去完成", "userGuideFinish"}) {
+        const bool tapped = tapShown(word, path);
+        EXPECT_TRUE(tapped) << "after " << path << " nothing to tap says " << word;
+        if (!tapped) return false;
+    }
+    std::shared_ptr<NewTaskViewController> task;
+    const bool opened = runPolled(
+        [&] {
+            // The task slides its view over the window by itself: it is found by its first page.
+            const auto page = std::dynamic_pointer_cast<StepOneView>(shownOfClass("StepOneView"));
+            task = page ? std::dynamic_pointer_cast<NewTaskViewController>(page->delegate()) : nullptr;
+            return task && UiTesting::isHittable(task->stepOneView()->touchBtn());
+        },
+        10s);
+    EXPECT_TRUE(opened) << "the new-user task did not open after " << path;
+    if (!opened) return false;
+    const auto page = [&](int n) { return task->pageScroll()->contentOffset().x == 320.0 * n; };
+    // The voices play as on a phone (whose speaker the machine may lack: a stand-in plays them
+    // in real time), the first page waiting for its voice to end.
+    struct Speaker {
+        Speaker() {
+            platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
+        }
+        ~Speaker() { platform::media::RecordingAudioDevice::uninstall(); }
+    } speaker;
+    UiTesting::tap(task->stepOneView()->touchBtn());
+    bool on = runPolled([&] { return page(1) && UiTesting::isHittable(task->stepTwoView()->touchBtn1()); }, 20s);
+    EXPECT_TRUE(on) << "the voice of the task's first page ended without the second page";
+    if (!on) return false;
+    UiTesting::tap(task->stepTwoView()->touchBtn1());
+    drain();
+    UiTesting::tap(task->stepTwoView()->atBtn());
+    const auto hold = task->stepThreeView()->touchBtn1();
+    on = runPolled([&] { return page(2) && UiTesting::isHittable(hold); }, 5s);
+    EXPECT_TRUE(on) << "the task's second page done, its third did not come";
+    if (!on) return false;
+    const Point centre = hold->bounds().center();
+    const int touch = UiTesting::touchDown(hold, centre);
+    runPolled([&] { return hold->superview() == nullptr; }, 8s);
+    UiTesting::touchUp(hold, touch, centre);
+    const bool asked = runPolled([] { return shownOfClass("EnterNewPwdView") != nullptr; }, 10s);
+    EXPECT_TRUE(asked) << "the guest who held the record button was not asked for a password";
+    if (asked)
+        walk.noteShown("EnterNewPwdView", path +
+                                              " → the task's voice message → its voice and the marked spot → "
+                                              "the record button held for three seconds");
+    return asked;
+}
+
 }  // namespace
 
 // The application launched as the program launches it, against the demo's service (with its
@@ -922,6 +1037,8 @@ struct LaunchedApp : ::testing::Test {
         g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
+        // The saved logins an earlier case left (the trial account's, stored by the login
+        // worker after that case looked) go: the returning user is the one staged.
         forgetSavedLogins();
         ASSERT_TRUE(
             DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
@@ -930,14 +1047,6 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_TRUE(hall.waitSignedIn(
             account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error))
             << error;
-    }
-    // The saved logins an earlier case left (the trial account's, stored by the login worker
-    // after that case looked) go: the returning user is the one staged.
-    static void forgetSavedLogins() {
-        PDataBase store;
-        if (!store.open()) return;
-        for (const auto& login : store.getLoginHistory()) store.deleteLoginByUID(login.uid);
-        store.close();
     }
     // From now on the room's server plays its debate, begun, to each user who enters; its final
     // vote opens once the user has voted for a side.
@@ -1032,6 +1141,10 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         walk.run(std::chrono::steady_clock::now() + 25s);
         walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a trial account) ");
         takeTrialAccount(walk, peers, baseline);
+        // Signed out again, the service handing out a guest account instead (a guest cannot
+        // sign out: this comes last).
+        walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a guest account) ");
+        playGuestThroughNewTask(walk, peers, baseline);
     }
     const auto& found = walk.found();
 

@@ -51,6 +51,7 @@ class BKRoomListPage;
 class Brisko;
 class BriskoAd;
 class BriskoSwitchView;
+class NewTaskViewController;
 class Room;
 class RoomEntry;
 
@@ -238,4 +239,7 @@ private:
     std::shared_ptr<platform::services::AdBannerView> m_bannerView;
     std::shared_ptr<void> m_tabListCall;
     std::shared_ptr<void> m_adCall;
+    // The new-user task last opened: its screen only lays its view over the window, and lives
+    // (its pages, voices and requests calling back into it) as long as the hall keeps it.
+    std::shared_ptr<NewTaskViewController> m_newTask;
 };
