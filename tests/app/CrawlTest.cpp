@@ -17,8 +17,10 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "hall/HallViewControl.h"
+#include "personal/SignOut.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/http/Http.h"
 #include "platform/media/RecordingAudioDevice.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -953,7 +955,7 @@ bool tapShown(const std::string& word, std::string& path) {
 // the voice and then the marked spot tapped, the record button held for three seconds, the task
 // asks the guest for the new account's password. False (with a test failure) when a step shows
 // nothing.
-bool playGuestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+bool guestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
     reset(baseline);
     forgetSavedLogins();
     peers.handOutGuestAccounts(true);
@@ -1017,6 +1019,17 @@ bool playGuestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>
         walk.noteShown("EnterNewPwdView", path +
                                               " → the task's voice message → its voice and the marked spot → "
                                               "the record button held for three seconds");
+    return asked;
+}
+
+// The guest played through, its session ends as a sign-out ends one (no screen offers a guest
+// to sign out; the session outlives a launch in this program) and the device forgets its guest
+// account (a case leaves no account the hall would sign in before offering one).
+bool playGuestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    const bool asked = guestThroughNewTask(walk, peers, baseline);
+    if (UserStatus::getGlobalUserStatus()->isLogin()) forgetSignedInAccount();
+    peers.handOutGuestAccounts(false);
+    platform::UserDefaults::standard().removeObjectForKey(HallViewControl::kGuestInfo);
     return asked;
 }
 
