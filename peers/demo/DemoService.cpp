@@ -19,7 +19,7 @@ namespace peers::demo {
 DemoService::DemoService() {
     servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
-    // made and the trial account, and refuses anything else with 1.
+    // made, the trial account and the guest account, and refuses anything else with 1.
     m_login.on(login::kRequest, [account = m_account, registered = m_register](TcpPeer& peer, const Frame& frame) {
         login::LoginRequest request;
         if (!login::readLoginRequest(frame, request)) {
@@ -32,17 +32,20 @@ DemoService::DemoService() {
         const bool isRegistered = found != made.end() && found->second.first == request.password;
         const bool isPaid = request.user == kPaidNumber && request.password == kPaidPassword;
         const bool isTrial = request.user == kTrialNumber && request.password == kTrialPassword;
-        if (!isDemo && !isRegistered && !isPaid && !isTrial) {
+        const bool isGuest = request.user == kGuestNumber && request.password == kGuestPassword;
+        if (!isDemo && !isRegistered && !isPaid && !isTrial && !isGuest) {
             peer.send(login::resultReply(1, ""), frame.client);
             return;
         }
         const std::string number = isDemo    ? account.number
                                    : isPaid  ? kPaidNumber
                                    : isTrial ? kTrialNumber
+                                   : isGuest ? kGuestNumber
                                              : kRegisteredNumber;
         const std::string nickname = isDemo    ? account.nickname
                                      : isPaid  ? kPaidNickname
                                      : isTrial ? kTrialNickname
+                                     : isGuest ? kGuestNickname
                                                : request.user;
         peer.send(login::resultReply(0, number), frame.client);
         peer.send(login::accountReply({{"LV", std::to_string(isDemo ? account.level : 1)},
@@ -73,6 +76,7 @@ DemoService::DemoService() {
     m_users.setUser({kRegisteredNumber, 0, 1, "", "新用户"});
     m_users.setUser({kPaidNumber, 0, 1, "", kPaidNickname});
     m_users.setUser({kTrialNumber, 1, 1, "", kTrialNickname});
+    m_users.setUser({kGuestNumber, 1, 0, "", kGuestNickname});
     m_trialAccounts.refuse("暂无可用帐号");
     // The offline-message server delivers two lines from the demo partner after the login.
     std::vector<Bytes> lines;
@@ -123,6 +127,13 @@ DemoService::DemoService() {
 void DemoService::handOutTrialAccounts(bool on) {
     if (on)
         m_trialAccounts.setAccount({kTrialNumber, kTrialPassword, kTrialNickname});
+    else
+        m_trialAccounts.refuse("暂无可用帐号");
+}
+
+void DemoService::handOutGuestAccounts(bool on) {
+    if (on)
+        m_trialAccounts.setAccount({kGuestNumber, kGuestPassword, kGuestNickname});
     else
         m_trialAccounts.refuse("暂无可用帐号");
 }

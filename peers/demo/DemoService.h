@@ -87,6 +87,13 @@ public:
     static constexpr const char* kTrialPassword = "trial8888";
     static constexpr const char* kTrialNickname = "体验用户";
 
+    // The guest account the web service hands out instead, while it is told to (see
+    // handOutGuestAccounts): a number that is not a trial's, which the hall keeps as its guest
+    // account and signs in as a guest; the login server accepts it.
+    static constexpr const char* kGuestNumber = "60006666";
+    static constexpr const char* kGuestPassword = "guest6666";
+    static constexpr const char* kGuestNickname = "游客6666";
+
     // The debate hall's one topic, a debate that is over (DemoDebates.cpp).
     static constexpr int64_t kDebateRoomID = 50012;
     static constexpr const char* kDebateTopicID = "9001";
@@ -117,6 +124,8 @@ public:
     // Whether the web service hands out the trial account (it refuses with "暂无可用帐号" until
     // told to).
     void handOutTrialAccounts(bool on);
+    // Whether it hands out the guest account (it refuses as above when told neither).
+    void handOutGuestAccounts(bool on);
 
     // The address of a picture the web server serves (DemoPictures.cpp), or "" when the build
     // drew none of that name.

@@ -23,4 +23,7 @@ void forgetSignedInAccount() {
     status->setSelRoom(nullptr);
     status->setEnterRoom(nullptr);
     status->setHangupAnchorView(nullptr);
+    // The debate level is the account's: a guest signing in next (whose level no request
+    // brings) does not speak with it.
+    status->setBkLevel(0);
 }

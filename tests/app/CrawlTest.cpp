@@ -17,9 +17,12 @@
 #include "core/session/UserStatus.h"
 #include "core/store/PDataBase.h"
 #include "hall/HallViewControl.h"
+#include "personal/SignOut.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/http/Http.h"
+#include "platform/media/RecordingAudioDevice.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
@@ -44,6 +47,10 @@
 #include "shell/IRootViewController.h"
 #include "shell/RegisteredScreenNames.h"
 #include "shell/ScreenRegistry.h"
+#include "shell/guide/NewTaskViewController.h"
+#include "shell/guide/StepOneView.h"
+#include "shell/guide/StepThreeView.h"
+#include "shell/guide/StepTwoView.h"
 #include "shell/menu/MeunViewController.h"
 #include "shell/tabbar/SSCustomTabBarView.h"
 #include "shell/views/BriskoSwitchView.h"
@@ -80,23 +87,20 @@ const std::map<std::string, std::string> kNeverOpened = {
 // Registered names the walk does not reach yet, with what it would take. A name listed here
 // that the walk reaches after all is printed as reached.
 const std::map<std::string, std::string> kNotReachedYet = {
-    {"BriskoPropController",
-     "the room's support bar → the support panel's 如何获取？; reached some 40 s into the room walk "
-     "on a quiet machine, but not in every run within its bound"},
-    {"BriskoVoteView",
-     "the room's support bar → a vote for a side → the support bar of the final vote it opens; reached some "
-     "20 s into the room walk on a quiet machine, but a loaded one can end the room walk's bound first"},
-    {"AppearViewController",
-     "the room's online count → RN_Setting → the menu's share; reached some 25 s into the room walk "
-     "in sanitized runs alone, but on two loaded cores the room walk's bound can end first"},
-    {"AuthorViewController", "the share screen (AppearViewController) → its unbind button; as AppearViewController"},
-    {"BKWorldPropsView", "the room's quick menu → 礼物 → 豪华 → 世界道具, seven taps deep; past the room walk's bound"},
     {"ReportViewController",
      "the room's 举报 button shows in review mode only; the public chat's 举报 link is written into a "
-     "system line that says 举报 (with a user chosen first), and the demo's room server sends none; "
-     "a past debate's report button shows in review mode only"},
-    {"EnterNewPwdView", "shows to a guest who finishes the new-user task's three steps; the walk signs in as a member"},
+     "system line that says 举报 (with a user chosen first), and no message of a room server brings one "
+     "(the system lines are the program's own fixed texts); a past debate's report button shows in review "
+     "mode only"},
 };
+
+// The ways to the room's deepest screens, in the order the walk takes them: its gift records'
+// quick menu → 礼物 → 豪华 → 世界道具; the support bar → 如何获取？, and a vote for a side → the
+// final vote's bar; the debate menu → share → its unbind button. A word names a control by what
+// it says or by the kind of view it sits in.
+const std::vector<std::string> kRoomWays = {
+    "礼物",     "PopoutMenu/",      "豪华",        "世界",  "点击选择支持的观点", "如何获取", "supportRedImage",
+    "最终投票", "briskoMenuAllAdd", "bkMenuShare", "unlock"};
 
 // A tap: where the control sits (child indexes from its window) and what it says; or, with
 // `typed`, that text typed into the field there; or, with `link`, the link of that index drawn
@@ -110,6 +114,14 @@ struct Tap {
     long link = -1;
     std::string target;
 };
+
+// Where a tap of the room stands among its deepest screens' ways (kRoomWays.size() when on none).
+size_t roomRank(const Tap& tap) {
+    for (size_t i = 0; i < kRoomWays.size(); ++i)
+        if (tap.label.find(kRoomWays[i]) != std::string::npos || tap.within.find(kRoomWays[i]) != std::string::npos)
+            return i;
+    return kRoomWays.size();
+}
 
 // What a person types into an empty field that asks for it: a phone number, or the SMS code
 // the registration service sent. Nothing for other fields.
@@ -323,7 +335,7 @@ Scene look() {
 // kinds of views as `tap` says: one that says what it said first, else one of its class.
 void findAlike(const std::shared_ptr<View>& view, std::string within, const Tap& tap, std::shared_ptr<View>& same,
                std::shared_ptr<View>& alike) {
-    if (same || !shownView(*view)) return;
+    if (same || !shownView(*view) || unreachableRoomTile(view)) return;
     within += placeOf(*view);
     if (tap.within.compare(0, within.size(), within) != 0) return;
     if (within == tap.within) {
@@ -336,7 +348,8 @@ void findAlike(const std::shared_ptr<View>& view, std::string within, const Tap&
     for (const auto& sub : view->subviews()) findAlike(sub, within, tap, same, alike);
 }
 
-// The control at `tap.where` that still says what it said; else, the views around having come
+// The control at `tap.where` that still says what it said (a room's tile only if it is still
+// the demo room's: the tiles of a list coming in say alike); else, the views around having come
 // and gone (a bar slid in, a toast's window), one in the same kinds of views that says it, or
 // else one there whose text changed as the room's state came in.
 std::shared_ptr<View> find(const Tap& tap) {
@@ -347,7 +360,7 @@ std::shared_ptr<View> find(const Tap& tap) {
             const auto subviews = view->subviews();
             view = tap.where[i] < subviews.size() ? subviews[tap.where[i]] : nullptr;
         }
-        if (view && describe(*view) == tap.control) return view;
+        if (view && describe(*view) == tap.control && !unreachableRoomTile(view)) return view;
     }
     std::shared_ptr<View> same, alike;
     for (const auto& window : shownWindows()) findAlike(window, "", tap, same, alike);
@@ -421,6 +434,20 @@ bool busyShown() {
     return false;
 }
 
+// Runs the loop until `done` holds, within `bound`, asking `done` every 20 ms: the loop wakes
+// for work only, so a condition that turns on time alone would wait out the bound, and one that
+// looks at the whole screen would be asked after every timer of the room.
+bool runPolled(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (done()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end) return false;
+        const auto slice = std::min<std::chrono::steady_clock::duration>(20ms, end - now);
+        platform::RunLoop::main().runFor(std::chrono::duration_cast<platform::Nanos>(slice));
+    }
+}
+
 // Runs what a tap set going: queued work at once, then until no room entry is under way, no
 // screen shows it is busy, and either what is on screen changed or no request has been
 // running for a short while (one answer may send the next request), within a bound.
@@ -430,7 +457,7 @@ void settle(const std::string& before) {
     drain();
     auto quietSince = std::chrono::steady_clock::now();
     const auto quiet = screensNamed("AnchorView").empty() ? 60ms : 500ms;
-    platform::RunLoop::main().runUntil(
+    runPolled(
         [&] {
             const auto now = std::chrono::steady_clock::now();
             if (platform::http::runningRequests() != 0) quietSince = now;
@@ -440,7 +467,7 @@ void settle(const std::string& before) {
         },
         1500ms);
     // A room being entered on a loaded machine is given longer.
-    platform::RunLoop::main().runUntil([] { return !entryPending(); }, 8s);
+    runPolled([] { return !entryPending(); }, 8s);
     drain();
 }
 
@@ -603,10 +630,11 @@ public:
 
     explicit Walk(std::set<View*> baseline) : m_baseline(std::move(baseline)) {}
 
-    void run(std::chrono::steady_clock::time_point budget) {
+    // Walks from the scene `start` leads to (the launched window by default).
+    void run(std::chrono::steady_clock::time_point budget, const std::vector<Tap>& start = {}) {
         // Scenes inside the room screen (each set up again by entering the room, the dearest
         // to set up) come last.
-        m_others = {Item{}};
+        m_others = {Item{start, 0, 0, {}}};
         m_rooms.clear();
         while ((!m_others.empty() || !m_rooms.empty()) && std::chrono::steady_clock::now() < budget) {
             auto& from = m_others.empty() ? m_rooms : m_others;
@@ -642,6 +670,8 @@ public:
     // Only the taps `follows` accepts in their scene are tried (all until set).
     void setFollows(Follows follows) { m_follows = std::move(follows); }
     const std::map<std::string, std::string>& found() const { return m_found; }
+    // The first taps that entered the room (none until then).
+    const std::vector<Tap>& roomEntry() const { return m_roomEntry; }
     // A screen reached outside the walk, by the taps `path` says.
     void noteShown(const std::string& name, const std::string& path) { m_found.emplace(name, m_prefix + path); }
 
@@ -712,6 +742,7 @@ private:
     }
 
     void note(const Scene& scene, const std::vector<Tap>& path) {
+        if (inRoom(scene) && m_roomEntry.empty()) m_roomEntry = path;
         for (const auto& name : scene.names)
             if ((ScreenRegistry::hasViewController(name) || ScreenRegistry::hasView(name)) && !m_found.count(name))
                 m_found[name] = fmt::format(
@@ -729,6 +760,7 @@ private:
     std::deque<Item> m_rooms;   // and inside it
     std::map<std::string, std::string> m_found;
     std::string m_prefix;
+    std::vector<Tap> m_roomEntry;
     std::string m_at;  // the path that set up what is on screen now (spelled), if known
     Follows m_follows = [](const Scene&, const std::vector<Tap>&, const Tap&) { return true; };
 };
@@ -736,8 +768,13 @@ private:
 std::optional<Walk::Found> Walk::expand(Scene& here, const Item& item, std::chrono::steady_clock::time_point budget) {
     const auto& path = item.path;
     // In the room, what it lays over its panels and strip (the count, the bars, the menus)
-    // comes last in its views and is tried first: each try enters the room again.
-    if (inRoom(here)) std::reverse(here.taps.begin(), here.taps.end());
+    // comes last in its views and is tried first, after the ways to its deepest screens: each
+    // try enters the room again.
+    if (inRoom(here)) {
+        std::reverse(here.taps.begin(), here.taps.end());
+        std::stable_sort(here.taps.begin(), here.taps.end(),
+                         [](const Tap& a, const Tap& b) { return roomRank(a) < roomRank(b); });
+    }
     std::set<std::string> tried;
     for (size_t i = 0; i < std::min(item.from, here.taps.size()); ++i) worthTrying(here, here.taps[i], path, tried);
     // A tap that left the scene as it was needs no setting up again before the next (unless the
@@ -876,6 +913,127 @@ bool takeTrialAccount(Walk& walk, DemoPeers& peers, const std::set<View*>& basel
     return taken;
 }
 
+// The saved logins left on the device (an earlier case's, the trial account's) go.
+void forgetSavedLogins() {
+    PDataBase store;
+    if (!store.open()) return;
+    for (const auto& login : store.getLoginHistory()) store.deleteLoginByUID(login.uid);
+    store.close();
+}
+
+// Waits a moment for a control whose name holds `word` to show (only an alert's buttons while
+// one is up) and taps it, as a person does; `path` tells it. False when none shows.
+bool tapShown(const std::string& word, std::string& path) {
+    // An alert's button is tapped by its title.
+    auto alert = std::dynamic_pointer_cast<AlertView>(UiTesting::topAlert());
+    for (int i = 0; alert && i < alert->numberOfButtons(); ++i)
+        if (alert->buttonTitleAtIndex(i) == word) {
+            const std::string before = look().signature;
+            alert->tapButtonAtIndex(i);
+            path += fmt::format(" → the alert's \"{}\"", word);
+            settle(before);
+            return true;
+        }
+    std::optional<Tap> shown;
+    runPolled(
+        [&] {
+            for (const auto& tap : look().taps)
+                if (tap.typed.empty() && tap.link < 0 && tap.label.find(word) != std::string::npos) shown = tap;
+            return shown.has_value();
+        },
+        10s);
+    const std::string before = look().signature;
+    if (!shown || !act(*shown)) return false;
+    path += " → " + shown->label;
+    settle(before);
+    return true;
+}
+
+// A guest plays the new-user task through: signed out on a device with no saved login, the
+// hall signs in the guest account the service hands out; in the room, the debate menu's @ asks
+// for a higher debate level and its 去完成 leaves for the debate hall's invitation, whose finish
+// button opens the task; its voice message tapped (the next page comes when the voice ends),
+// the voice and then the marked spot tapped, the record button held for three seconds, the task
+// asks the guest for the new account's password. False (with a test failure) when a step shows
+// nothing.
+bool guestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    reset(baseline);
+    forgetSavedLogins();
+    peers.handOutGuestAccounts(true);
+    auto tabs = AppDelegate::shared()->rootViewController()->tabBarView();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kOffMsgTab));
+    drain();
+    UiTesting::tap(tabs->itemAtIndex(IRootViewController::kHallTab));
+    auto status = UserStatus::getGlobalUserStatus();
+    const bool in = runPolled(
+        [&] { return status->isLogin() && status->isGuest() && !AutoLogin::getAutoLogin()->isWaiting(); }, 15s);
+    EXPECT_TRUE(in) << "signed out with no saved login, the hall signed in no guest";
+    if (!in) return false;
+    // (No reset from here on: it would sign the launched account in again.)
+    std::string path = "离线消息 → 直播大厅 (a guest) → " + spell(walk.roomEntry());
+    const bool entered = replay(walk.roomEntry()) && runPolled([] { return !entryPending(); }, 10s);
+    EXPECT_TRUE(entered) << "the guest did not enter the room by " << spell(walk.roomEntry());
+    if (!entered) return false;
+    for (const char* word : {"briskoMenuAllAdd", "bkMenuAt", "去完成", "userGuideFinish"}) {
+        const bool tapped = tapShown(word, path);
+        EXPECT_TRUE(tapped) << "after " << path << " nothing to tap says " << word;
+        if (!tapped) return false;
+    }
+    std::shared_ptr<NewTaskViewController> task;
+    const bool opened = runPolled(
+        [&] {
+            // The task slides its view over the window by itself: it is found by its first page.
+            const auto page = std::dynamic_pointer_cast<StepOneView>(shownOfClass("StepOneView"));
+            task = page ? std::dynamic_pointer_cast<NewTaskViewController>(page->delegate()) : nullptr;
+            return task && UiTesting::isHittable(task->stepOneView()->touchBtn());
+        },
+        10s);
+    EXPECT_TRUE(opened) << "the new-user task did not open after " << path;
+    if (!opened) return false;
+    const auto page = [&](int n) { return task->pageScroll()->contentOffset().x == 320.0 * n; };
+    // The voices play as on a phone (whose speaker the machine may lack: a stand-in plays them
+    // in real time), the first page waiting for its voice to end.
+    struct Speaker {
+        Speaker() {
+            platform::media::RecordingAudioDevice::install(platform::media::RecordingAudioDevice::Pace::RealTime);
+        }
+        ~Speaker() { platform::media::RecordingAudioDevice::uninstall(); }
+    } speaker;
+    UiTesting::tap(task->stepOneView()->touchBtn());
+    bool on = runPolled([&] { return page(1) && UiTesting::isHittable(task->stepTwoView()->touchBtn1()); }, 20s);
+    EXPECT_TRUE(on) << "the voice of the task's first page ended without the second page";
+    if (!on) return false;
+    UiTesting::tap(task->stepTwoView()->touchBtn1());
+    drain();
+    UiTesting::tap(task->stepTwoView()->atBtn());
+    const auto hold = task->stepThreeView()->touchBtn1();
+    on = runPolled([&] { return page(2) && UiTesting::isHittable(hold); }, 5s);
+    EXPECT_TRUE(on) << "the task's second page done, its third did not come";
+    if (!on) return false;
+    const Point centre = hold->bounds().center();
+    const int touch = UiTesting::touchDown(hold, centre);
+    runPolled([&] { return hold->superview() == nullptr; }, 8s);
+    UiTesting::touchUp(hold, touch, centre);
+    const bool asked = runPolled([] { return shownOfClass("EnterNewPwdView") != nullptr; }, 10s);
+    EXPECT_TRUE(asked) << "the guest who held the record button was not asked for a password";
+    if (asked)
+        walk.noteShown("EnterNewPwdView", path +
+                                              " → the task's voice message → its voice and the marked spot → "
+                                              "the record button held for three seconds");
+    return asked;
+}
+
+// The guest played through, its session ends as a sign-out ends one (no screen offers a guest
+// to sign out; the session outlives a launch in this program) and the device forgets its guest
+// account (a case leaves no account the hall would sign in before offering one).
+bool playGuestThroughNewTask(Walk& walk, DemoPeers& peers, const std::set<View*>& baseline) {
+    const bool asked = guestThroughNewTask(walk, peers, baseline);
+    if (UserStatus::getGlobalUserStatus()->isLogin()) forgetSignedInAccount();
+    peers.handOutGuestAccounts(false);
+    platform::UserDefaults::standard().removeObjectForKey(HallViewControl::kGuestInfo);
+    return asked;
+}
+
 }  // namespace
 
 // The application launched as the program launches it, against the demo's service (with its
@@ -893,6 +1051,8 @@ struct LaunchedApp : ::testing::Test {
         g_launched = {account.user, account.password};
         room = std::make_unique<DemoRoom>(account.number, account.nickname, kNoMediaPort);
         peers.listRooms(room->service().host(), room->service().port());
+        // The saved logins an earlier case left (the trial account's, stored by the login
+        // worker after that case looked) go: the returning user is the one staged.
         forgetSavedLogins();
         ASSERT_TRUE(
             DemoHome::stagePreviousSignIn(std::atoll(account.number.c_str()), account.user, account.password, error))
@@ -901,14 +1061,6 @@ struct LaunchedApp : ::testing::Test {
         ASSERT_TRUE(hall.waitSignedIn(
             account.nickname, DemoPilot::Clock::now() + 20s, [] { return false; }, error))
             << error;
-    }
-    // The saved logins an earlier case left (the trial account's, stored by the login worker
-    // after that case looked) go: the returning user is the one staged.
-    static void forgetSavedLogins() {
-        PDataBase store;
-        if (!store.open()) return;
-        for (const auto& login : store.getLoginHistory()) store.deleteLoginByUID(login.uid);
-        store.close();
     }
     // From now on the room's server plays its debate, begun, to each user who enters; its final
     // vote opens once the user has voted for a side.
@@ -970,14 +1122,23 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
     const auto roomTile = [](const Tap& tap) { return tap.within.find("HallViewItem/") != std::string::npos; };
     walk.setFollows([&](const Scene&, const std::vector<Tap>&, const Tap& tap) { return !roomTile(tap); });
     walk.run(std::chrono::steady_clock::now() + 55s);
-    walk.forgetScenes();
     // The hall is gone through on the way into the room only (not again once the room is left).
-    walk.setFollows([&](const Scene& scene, const std::vector<Tap>& path, const Tap& tap) {
-        if (scene.screens.count("AnchorView")) return true;
+    // In the room, the ways to its deepest screens are taken first, alone; then everything.
+    const auto intoRoom = [&](const std::vector<Tap>& path, const Tap& tap) {
         if (std::any_of(path.begin(), path.end(), roomTile)) return false;
         return roomTile(tap) || tap.within.find("BriskoSwitchView/") != std::string::npos;
-    });
-    walk.run(std::chrono::steady_clock::now() + 60s);
+    };
+    // The second time the walk starts in the room, by the taps that entered it first (the
+    // hall's lists, coming in again, could show another room's tile where its tile was).
+    for (const bool deepFirst : {true, false}) {
+        walk.forgetScenes();
+        walk.setFollows([&, deepFirst](const Scene& scene, const std::vector<Tap>& path, const Tap& tap) {
+            if (scene.screens.count("AnchorView")) return !deepFirst || roomRank(tap) < kRoomWays.size();
+            return intoRoom(path, tap);
+        });
+        walk.run(std::chrono::steady_clock::now() + (deepFirst ? 45s : 50s),
+                 deepFirst ? std::vector<Tap>{} : walk.roomEntry());
+    }
     // Signed out (the more tab's button, once a room hung up is left), the walk goes on from
     // the launched window along the ways to the login and the registration.
     if (signOut(baseline)) {
@@ -994,6 +1155,10 @@ TEST_F(LaunchedApp, EveryRegisteredScreenIsReachedByTapsFromTheLaunchedWindow) {
         walk.run(std::chrono::steady_clock::now() + 25s);
         walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a trial account) ");
         takeTrialAccount(walk, peers, baseline);
+        // Signed out again, the service handing out a guest account instead (a guest cannot
+        // sign out: this comes last).
+        walk.setPrefix("(signed out: 设置 → 退出登录; the service handing out a guest account) ");
+        playGuestThroughNewTask(walk, peers, baseline);
     }
     const auto& found = walk.found();
 

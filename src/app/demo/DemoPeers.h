@@ -22,6 +22,7 @@ public:
     static constexpr const char* kPaymentResult = Service::kPaymentResult;
     static constexpr const char* kGamePagePath = Service::kGamePagePath;
     static constexpr const char* kTrialNumber = Service::kTrialNumber;
+    static constexpr const char* kGuestNumber = Service::kGuestNumber;
 
     DemoPeers() = default;
     ~DemoPeers();
@@ -42,6 +43,8 @@ public:
     void listFavorites(const std::string& host, uint16_t port) { m_service.listFavorites(host, port); }
     // Whether the web service hands out its trial account to a device without a saved login.
     void handOutTrialAccounts(bool on) { m_service.handOutTrialAccounts(on); }
+    // Whether it hands out its guest account instead.
+    void handOutGuestAccounts(bool on) { m_service.handOutGuestAccounts(on); }
 
 private:
     Service m_service;

@@ -30,6 +30,7 @@ class AdBannerView;
 
 class Brisko;
 class BriskoHallLists;
+class NewTaskViewController;
 class RoomEntry;
 
 class BriskoViewController : public platform::ui::ViewController,
@@ -151,4 +152,7 @@ private:
     bool m_needGotoBkRoom = false;
     std::shared_ptr<platform::services::AdBannerView> m_bannerView;
     std::unique_ptr<BriskoHallLists> m_lists;
+    // The new-user task last opened: its screen only lays its view over the window, and lives
+    // (its pages, voices and requests calling back into it) as long as the hall keeps it.
+    std::shared_ptr<NewTaskViewController> m_newTask;
 };

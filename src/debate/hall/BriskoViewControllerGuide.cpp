@@ -74,6 +74,7 @@ void BriskoViewController::goFinishBtnClick() {
     auto task = NewTaskViewController::initWithNibNameBundle();
     task->setDelegate(std::dynamic_pointer_cast<NewTaskViewControllerDelegate>(shared_from_this()));
     task->showGuide();
+    m_newTask = task;
 }
 
 void BriskoViewController::popViewCancelBtnClick() { m_lists->tableView()->reloadData(); }

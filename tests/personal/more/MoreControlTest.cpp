@@ -200,6 +200,7 @@ TEST_F(MoreControlTest, LogOutIsRefusedWhileARoomIsHungUp) {
 TEST_F(MoreControlTest, LogOutClearsTheSessionAndTheSavedLogin) {
     signIn("1234");
     UserStatus::getGlobalUserStatus()->setIsVIP(true);
+    UserStatus::getGlobalUserStatus()->setBkLevel(3);
     {
         PDataBase store;
         store.open();
@@ -223,6 +224,7 @@ TEST_F(MoreControlTest, LogOutClearsTheSessionAndTheSavedLogin) {
     EXPECT_FALSE(status->isVIP());
     EXPECT_FALSE(status->userid().has_value());
     EXPECT_FALSE(status->password().has_value());
+    EXPECT_EQ(status->bkLevel(), 0);
     EXPECT_EQ(top(), "LoginViewController");
     PDataBase store;
     store.open();
