@@ -11,6 +11,8 @@
 #include "room/AnchorView.h"
 #include "room/MessageUtil.h"
 #include "room/RoomEventRoad.h"
+#include "room/chat/AnchorChatLines.h"
+#include "room/life/AnchorLeave.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -95,7 +97,7 @@ void BM_EventsThroughTheRoad(benchmark::State& state) {
     fillSession();
     auto anchor = AnchorView::make();
     anchor->view();
-    anchor->setM_bShowPubChat(true);
+    anchor->chatLines().setM_bShowPubChat(true);
     std::mutex mutex;
     std::condition_variable cv;
     int64_t posted = 0;
@@ -123,7 +125,7 @@ void BM_EventsThroughTheRoad(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
     center.removeObserversOf(&posted);
-    anchor->setIsExitRoom(true);
+    anchor->leave().setIsExitRoom(true);
     g_RoomEventQueue.waitUntilAllOperationsAreFinished();
 }
 BENCHMARK(BM_EventsThroughTheRoad)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controllers/NavigationBar.h"
 #include "platform/ui/controllers/NavigationItem.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/ScrollView.h"
@@ -152,6 +153,15 @@ void ScreenInspector::checkControl(const std::shared_ptr<View>& view, const Rect
         if (contains(bar, middle))
             m_findings.push_back(
                 fmt::format("{} at ({:.0f}, {:.0f}) lies under a bar", nameOf(*view), middle.x, middle.y));
+    }
+    // A button shows its picture at the picture's own size: a larger one spills over its neighbours.
+    if (const auto* button = dynamic_cast<const Button*>(view.get())) {
+        const auto image = button->currentImage();
+        const Size size = view->bounds().size;
+        if (image && (image->size().width > size.width + kSlack || image->size().height > size.height + kSlack))
+            m_findings.push_back(fmt::format("{}: its picture \"{}\" is {:.0f} × {:.0f} in a button of {:.0f} × {:.0f}",
+                                             nameOf(*view), image->name(), image->size().width, image->size().height,
+                                             size.width, size.height));
     }
 }
 

@@ -1,4 +1,7 @@
 #include "hall/HallViewControl.h"
+#include "hall/banners/HallBanners.h"
+#include "hall/directory/HallDirectory.h"
+#include "hall/login/HallSignIn.h"
 
 #include "core/config/BaseConfig.h"
 #include "core/models/Room.h"

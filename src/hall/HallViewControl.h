@@ -13,9 +13,6 @@
 // of its own, see GiftCatalogueReload).
 
 #include "core/session/UserStatusDelegate.h"
-#include "hall/banners/HallBanners.h"
-#include "hall/directory/HallDirectory.h"
-#include "hall/login/HallSignIn.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/app/Device.h"
@@ -29,6 +26,10 @@
 #include <vector>
 
 class RoomEntry;
+
+class HallBanners;
+class HallDirectory;
+class HallSignIn;
 
 class HallViewControl : public platform::ui::ViewController,
                         public UserStatusDelegate,

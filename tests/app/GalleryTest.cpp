@@ -133,8 +133,9 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         Rect frame;
         Color text;
         const char* picture;
-        const char* expected;  // part of the one finding, "" for none
-        double titleDrop;      // how far the bar's title is moved down after the bar placed it
+        const char* expected;         // part of the one finding, "" for none
+        double titleDrop;             // how far the bar's title is moved down after the bar placed it
+        const char* image = nullptr;  // the button's own picture (shown at its size)
     };
     const Case cases[] = {
         {"sound", {20, 100, 200, 30}, Color::blackColor(), nullptr, "", 0},
@@ -154,6 +155,13 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
          nullptr,
          "title sits +0, +10 off",
          10},
+        {"a picture larger than its button",
+         {20, 100, 200, 30},
+         Color::blackColor(),
+         nullptr,
+         "is 120 × 40 in a button of 30 × 30",
+         0,
+         "guestUseAccount.png"},
     };
     for (const Case& c : cases) {
         auto holder = View::make(Screen::mainScreen().bounds());
@@ -164,6 +172,7 @@ TEST_F(Gallery, TheInspectorFindsEachFault) {
         auto button = Button::make({c.frame.origin.x, c.frame.origin.y, 30, 30});
         if (c.picture != nullptr)
             button->setBackgroundImageForState(Image::imageNamed(c.picture), ControlStates::Normal);
+        if (c.image != nullptr) button->setImageForState(Image::imageNamed(c.image), ControlStates::Normal);
         holder->addSubview(button);
         auto title = Label::make({0, 0, 60, 21});
         title->setText("标题");

@@ -4,6 +4,7 @@
 
 #include "hall/HallViewControl.h"
 #include "hall/directory/HallDirectory.h"
+#include "hall/login/HallSignIn.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/lists/TableView.h"
 

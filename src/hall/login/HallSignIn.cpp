@@ -3,6 +3,7 @@
 #include "hall/login/HallSignIn.h"
 
 #include "hall/HallViewControl.h"
+#include "hall/banners/HallBanners.h"
 #include "hall/directory/HallDirectory.h"
 
 #include "core/login/AutoLogin.h"

@@ -1,5 +1,9 @@
 // The profile screen: views, loading and showing the profile, the table.
 #include "personal/profile/PersonalInfo.h"
+#include "personal/profile/account/PersonalInfoAccount.h"
+#include "personal/profile/avatar/PersonalInfoAvatar.h"
+#include "personal/profile/edit/PersonalInfoEdit.h"
+#include "personal/profile/follow/PersonalInfoFollow.h"
 
 #include "core/models/BKUser.h"
 #include "core/session/UserStatus.h"

@@ -14,10 +14,6 @@
 // accounts, log-out, back) and the avatar (PersonalInfoAvatar: picking, upload, level page).
 
 #include "core/models/BKUserDelegate.h"
-#include "personal/profile/account/PersonalInfoAccount.h"
-#include "personal/profile/avatar/PersonalInfoAvatar.h"
-#include "personal/profile/edit/PersonalInfoEdit.h"
-#include "personal/profile/follow/PersonalInfoFollow.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/controllers/ViewController.h"
 #include "platform/ui/controls/TextField.h"
@@ -43,6 +39,11 @@ class View;
 class WebImageView;
 }  // namespace platform::ui
 class ParallaxScrollView;
+
+class PersonalInfoAccount;
+class PersonalInfoAvatar;
+class PersonalInfoEdit;
+class PersonalInfoFollow;
 
 class PersonalInfo : public platform::ui::ViewController,
                      public IPersonalInfo,

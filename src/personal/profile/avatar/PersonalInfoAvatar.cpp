@@ -3,6 +3,9 @@
 #include "personal/profile/avatar/PersonalInfoAvatar.h"
 
 #include "personal/profile/PersonalInfo.h"
+#include "personal/profile/account/PersonalInfoAccount.h"
+#include "personal/profile/edit/PersonalInfoEdit.h"
+#include "personal/profile/follow/PersonalInfoFollow.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/alerts/ActionSheet.h"
 

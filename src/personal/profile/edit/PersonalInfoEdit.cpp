@@ -3,6 +3,9 @@
 
 #include "core/models/BKUser.h"
 #include "personal/profile/PersonalInfo.h"
+#include "personal/profile/account/PersonalInfoAccount.h"
+#include "personal/profile/avatar/PersonalInfoAvatar.h"
+#include "personal/profile/follow/PersonalInfoFollow.h"
 
 #include "core/session/UserStatus.h"
 #include "platform/foundation/Clock.h"
