@@ -1,6 +1,7 @@
 #pragma once
 // The demo service's media server on 127.0.0.1: it names the room's host as on the
-// microphone and relays the host's clip (H.264 pictures and MP3 sound) at play-out pace.
+// microphone and relays the host's clip (H.264 pictures and MP3 sound) at play-out pace, over
+// and over, as a host on the microphone goes on.
 
 #include "peers/demo/DemoClip.h"
 #include "peers/media/MediaPeer.h"
@@ -15,8 +16,9 @@ namespace peers::demo {
 
 class DemoMediaService {
 public:
-    // Relays `clip` as `user`'s in `room` on a thread of its own, until the clip ends or this
-    // goes. The clip and the service outlive it.
+    // Relays `clip` as `user`'s in `room` on a thread of its own, pass after pass (the pictures'
+    // key-frame groups and the times going on), until this goes. The clip and the service
+    // outlive it.
     class Relay {
     public:
         Relay(media::MediaPeer& server, const DemoClip& clip, uint32_t user, uint32_t room);

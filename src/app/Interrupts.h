@@ -8,6 +8,8 @@
 // (what a session or service manager sends, which must not wait), longer for SIGINT (a person
 // at the terminal, who gets the clean end of a long step and can press again to cut it short).
 
+#include "platform/foundation/BuildSlowdown.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,8 +29,10 @@ public:
     int exitStatus() const { return 128 + signal(); }
     static const char* name(int signal);
 
-    static constexpr std::chrono::milliseconds kWindDownBound{1000};            // SIGTERM
-    static constexpr std::chrono::milliseconds kInterruptWindDownBound{15000};  // SIGINT
+    // How long the program may take to wind down before it quits at once (stretched by the
+    // build's slowdown).
+    static constexpr std::chrono::milliseconds kWindDownBound{1000 * platform::kBuildSlowdown};            // SIGTERM
+    static constexpr std::chrono::milliseconds kInterruptWindDownBound{15000 * platform::kBuildSlowdown};  // SIGINT
     static std::chrono::milliseconds windDownBound(int signal) {
         return signal == SIGINT ? kInterruptWindDownBound : kWindDownBound;
     }

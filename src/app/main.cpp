@@ -57,6 +57,7 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cmath>
 
 #include <unistd.h>
@@ -75,6 +76,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -169,18 +171,38 @@ DemoPilot::Clock::time_point within(std::chrono::seconds bound) {
     return DemoPilot::Clock::now() + bound * platform::kBuildSlowdown;
 }
 
-// The host's media, made with ffmpeg and lame. Absent tools skip the host's step.
+// Runs `work` on a thread of its own while the main loop keeps turning (the window keeps
+// drawing and the services keep answering), and returns its result.
+bool offMainThread(const std::function<bool()>& work) {
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread worker([&] {
+        result = work();
+        done = true;
+        platform::RunLoop::main().wakeUp();
+    });
+    while (!done) platform::RunLoop::main().runUntil([&] { return done.load(); }, std::chrono::seconds(1));
+    worker.join();
+    return result;
+}
+
+// The host's media, made with ffmpeg and lame (their encoding never holds up the main loop).
+// Absent tools skip the host's step.
 bool makeClip(Demo& demo, const DataRoot& root, DemoClip& clip, bool& made) {
     made = false;
-    if (!DemoClip::toolsPresent()) {
+    if (!offMainThread([] { return DemoClip::toolsPresent(); })) {
         Console::say("host's media: ffmpeg or lame is not installed; the host will not be shown");
         return true;
     }
     const fs::path dir = root.path() / "demo-media";
-    const bool ok = clip.make(dir, kClipSeconds, demo.error);
+    std::string error;
+    const bool ok = offMainThread([&] { return clip.make(dir, kClipSeconds, error); });
     std::error_code ec;
     fs::remove_all(dir, ec);
-    if (!ok) return false;
+    if (!ok) {
+        demo.error = error;
+        return false;
+    }
     made = true;
     Console::say(
         fmt::format("host's media: {} s of H.264 test pattern and a 440 Hz MP3 tone ({} pictures, {} "

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 
 namespace gx {
@@ -29,6 +30,28 @@ const std::array<uint32_t, 256>& unpremultiplyFactors() {
         return factors;
     }();
     return kFactors;
+}
+
+// One premultiplied GL pixel in straight alpha. Clear and opaque pixels, most of a prop's
+// frame, need no division (the factors leave them as they are).
+platform::ui::Rgba straightPixel(const unsigned char* premultiplied) {
+    platform::ui::Rgba p;
+    std::memcpy(&p, premultiplied, sizeof p);
+    if (p.a == 255) return p;
+    if (p.a == 0) return {};
+    const uint32_t factor = unpremultiplyFactors()[p.a];
+    const auto straight = [factor](uint8_t v) {
+        return static_cast<uint8_t>(std::min<uint32_t>(255, (v * factor + (1u << 15)) >> 16));
+    };
+    return {straight(p.r), straight(p.g), straight(p.b), p.a};
+}
+
+// The frame's rows, top row first, in straight alpha, into `to` (width × height pixels).
+void writeStraight(const GXSurfaceView::Frame& frame, platform::ui::Rgba* to) {
+    for (int y = 0; y < frame.height; ++y) {
+        const unsigned char* from = frame.glPixels.data() + frame.offsetOf(0, y);
+        for (int x = 0; x < frame.width; ++x, from += 4) *to++ = straightPixel(from);
+    }
 }
 
 }  // namespace
@@ -56,21 +79,10 @@ std::shared_ptr<GXSurfaceView> GXSurfaceView::make(const platform::ui::Rect& fra
 GXSurfaceView::GXSurfaceView(const platform::ui::Rect& frame) : View(frame) {}
 
 std::vector<unsigned char> GXSurfaceView::Frame::straightRgba() const {
-    const std::array<uint32_t, 256>& factors = unpremultiplyFactors();
-    std::vector<unsigned char> rgba(glPixels.size());
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* from = glPixels.data() + offsetOf(0, y);
-        unsigned char* to = rgba.data() + static_cast<size_t>(y) * rowBytes;
-        for (size_t i = 0; i < rowBytes; i += 4) {
-            const uint32_t a = from[i + 3];
-            for (size_t c = 0; c < 3; ++c) {
-                const uint32_t v = (from[i + c] * factors[a] + (1u << 15)) >> 16;
-                to[i + c] = static_cast<unsigned char>(v > 255 ? 255 : v);
-            }
-            to[i + 3] = static_cast<unsigned char>(a);
-        }
-    }
+    std::vector<platform::ui::Rgba> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    writeStraight(*this, pixels.data());
+    std::vector<unsigned char> rgba(pixels.size() * 4);
+    if (!pixels.empty()) std::memcpy(rgba.data(), pixels.data(), rgba.size());
     return rgba;
 }
 
@@ -116,14 +128,11 @@ bool GXSurfaceView::isDelivering() const {
 namespace {
 
 std::shared_ptr<platform::ui::Image> imageOf(const GXSurfaceView::Frame& frame, double scale) {
-    const std::vector<unsigned char> rgba = frame.straightRgba();
     platform::ui::Image::Pixels pixels;
     pixels.width = frame.width;
     pixels.height = frame.height;
     pixels.data.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
-    for (size_t i = 0; i < pixels.data.size(); ++i) {
-        pixels.data[i] = {rgba[i * 4], rgba[i * 4 + 1], rgba[i * 4 + 2], rgba[i * 4 + 3]};
-    }
+    writeStraight(frame, pixels.data.data());
     return platform::ui::Image::imageWithPixels(std::move(pixels), scale);
 }
 
@@ -146,7 +155,9 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
     frame.glPixels.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.glPixels.data());
-    if (s_showsFramesOnScreen) m_shownFrame = imageOf(frame, platform::ui::Screen::mainScreen().scale());
+    // Converted once: the picture shown on the screen is the one written to the folder.
+    std::shared_ptr<platform::ui::Image> image;
+    if (s_showsFramesOnScreen) m_shownFrame = image = imageOf(frame, platform::ui::Screen::mainScreen().scale());
     if (!m_callback && m_folder.empty()) return;
     ++m_framesDelivered;
     if (m_callback) {
@@ -155,7 +166,7 @@ void GXSurfaceView::present(GXEGLSurface& presented) {
         callback(frame);
     }
     if (m_folder.empty()) return;
-    const std::string png = imageOf(frame, 1)->pngData();
+    const std::string png = (image ? image : imageOf(frame, 1))->pngData();
     const std::filesystem::path file = m_folder / fmt::format("frame-{:06}.png", m_framesDelivered);
     std::ofstream out(file, std::ios::binary);
     out.write(png.data(), static_cast<std::streamsize>(png.size()));

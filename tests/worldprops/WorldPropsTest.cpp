@@ -371,6 +371,19 @@ TEST_F(WorldPropsTest, FramesGoToNumberedPngFilesWhileShown) {
     EXPECT_EQ(gl->framesDelivered(), delivered);
 }
 
+// GL's premultiplied rows (bottom row first) come out top row first in straight alpha: clear,
+// opaque, partly covered, and a colour above its alpha (clamped).
+TEST(GXSurfaceViewFrame, StraightRgbaFlipsTheRowsAndUndoesThePremultipliedAlpha) {
+    gx::GXSurfaceView::Frame frame;
+    frame.width = 2;
+    frame.height = 2;
+    // Bottom row, then top row.
+    frame.glPixels = {64, 32, 0, 128, 200, 10, 0, 100, 9, 9, 9, 0, 10, 20, 30, 255};
+    // Top row, then bottom row.
+    const std::vector<unsigned char> expected = {0, 0, 0, 0, 10, 20, 30, 255, 128, 64, 0, 128, 255, 26, 0, 100};
+    EXPECT_EQ(frame.straightRgba(), expected);
+}
+
 // In a desktop window the view draws its last frame, so the screen's renderer composites the
 // overlay over the screens; no sink is needed and none is fed.
 TEST_F(WorldPropsTest, InADesktopWindowTheLastFrameIsWhatTheViewDraws) {

@@ -133,10 +133,13 @@ std::shared_ptr<ui::Image> VideoView::drawnContent() const {
     ui::Image::Pixels pixels;
     pixels.width = m_drawWidth;
     pixels.height = m_drawHeight;
-    pixels.data.reserve(static_cast<size_t>(m_drawWidth) * static_cast<size_t>(m_drawHeight));
-    for (size_t i = 0; i + 2 < m_drawing.size(); i += 3)
-        pixels.data.push_back({m_drawing[i], m_drawing[i + 1], m_drawing[i + 2], 255});
-    if (pixels.data.size() != static_cast<size_t>(m_drawWidth) * static_cast<size_t>(m_drawHeight)) return nullptr;
+    pixels.data.resize(static_cast<size_t>(m_drawWidth) * static_cast<size_t>(m_drawHeight));
+    if (m_drawing.size() != pixels.data.size() * 3) return nullptr;
+    const uint8_t* in = m_drawing.data();
+    for (ui::Rgba& p : pixels.data) {
+        p = {in[0], in[1], in[2], 255};
+        in += 3;
+    }
     return ui::Image::imageWithPixels(std::move(pixels));
 }
 

@@ -196,6 +196,9 @@ TEST(OperationQueue, NoWorkerThreadOutlivesTheQueue) {
         }
         return count;
     };
+    // A runtime that starts a helper thread of its own with the process's first thread
+    // (ThreadSanitizer does) has it counted in `before` too.
+    std::thread([] {}).join();
     const size_t before = threads();
     for (int round = 0; round < 20; ++round) {
         OperationQueue queue(4);

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "peers/base/WebPeer.h"
+#include "platform/foundation/BuildSlowdown.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/controls/WebImageView.h"
@@ -240,11 +241,11 @@ TEST_F(WebImageTest, AHugePictureFromTheNetworkFailsFast) {
     view->setImageWithURLPlaceholderImage(peer.url("huge.png"), nullptr,
                                           [&](const std::shared_ptr<Image>&, const std::string& e) { error = e; });
     ASSERT_TRUE(runUntil([&] { return !view->isLoading(); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1) * platform::kBuildSlowdown);
     EXPECT_EQ(error, "not a picture");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Image::imageWithData(huge, 1, Image::kMaxNetworkPixels), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20) * platform::kBuildSlowdown);
 }
 
 TEST_F(WebImageTest, ClearingTheCacheLeavesEverythingBesideIt) {

@@ -257,12 +257,15 @@ cairo_surface_t* convertedSurface(const Image::Pixels& pixels) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
+    const Rgba* from = pixels.data.data();
     for (int y = 0; y < pixels.height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
         for (int x = 0; x < pixels.width; ++x) {
-            const Rgba p = pixels.at(x, y);
-            auto pre = [&](uint8_t c) { return static_cast<uint32_t>((c * p.a + 127) / 255); };
-            row[x] = static_cast<uint32_t>(p.a) << 24 | pre(p.r) << 16 | pre(p.g) << 8 | pre(p.b);
+            const Rgba p = *from++;
+            // Opaque and clear pixels, most of a picture, stay as they are.
+            const uint32_t a = p.a;
+            auto pre = [a](uint8_t c) { return a == 255 ? c : static_cast<uint32_t>((c * a + 127) / 255); };
+            row[x] = a == 0 ? 0 : a << 24 | pre(p.r) << 16 | pre(p.g) << 8 | pre(p.b);
         }
     }
     cairo_surface_mark_dirty(surface);
@@ -300,12 +303,18 @@ void drawPiece(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, doub
     const int x0 = static_cast<int>(std::lround(sx)), y0 = static_cast<int>(std::lround(sy));
     const int w = static_cast<int>(std::lround(sx + sw)) - x0, h = static_cast<int>(std::lround(sy + sh)) - y0;
     if (w <= 0 || h <= 0 || d.size.width <= 0 || d.size.height <= 0) return;
-    cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* copy = cairo_create(piece);
-    cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(copy, surface, -x0, -y0);
-    cairo_paint(copy);
-    cairo_destroy(copy);
+    cairo_surface_t* piece = nullptr;
+    if (x0 == 0 && y0 == 0 && w == cairo_image_surface_get_width(surface) &&
+        h == cairo_image_surface_get_height(surface)) {
+        piece = cairo_surface_reference(surface);  // the whole picture: its edges are the piece's
+    } else {
+        piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* copy = cairo_create(piece);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(copy, surface, -x0, -y0);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+    }
 
     cairo_save(cr);
     cairo_rectangle(cr, d.origin.x, d.origin.y, d.size.width, d.size.height);

@@ -396,11 +396,8 @@ std::string Image::pngData() const {
     image.width = static_cast<png_uint_32>(m_pixels->width);
     image.height = static_cast<png_uint_32>(m_pixels->height);
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, m_pixels->data.data(), 0, nullptr)) {
-        platform::logf("Image: PNG encoding failed: {}", image.message);
-        return {};
-    }
+    // Encoded once, into room for the largest PNG the pixels can make.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
     std::string out(size, '\0');
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, m_pixels->data.data(), 0, nullptr)) {
         platform::logf("Image: PNG encoding failed: {}", image.message);
