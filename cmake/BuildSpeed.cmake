@@ -28,6 +28,8 @@ option(CORVINA_UNITY "Compile the modules' sources in unity batches" ${corvina_s
 # from, and ccache (which hashes paths relative to the checkout) hands one made in another clone
 # to this one, where #pragma once no longer recognises its headers ("redefinition" errors).
 option(CORVINA_PCH "Precompile the standard, fmt and platform headers most module sources include" OFF)
+option(CORVINA_TEST_PCH "Precompile GoogleTest and the test-support headers for the test programs"
+       OFF)
 set(CORVINA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit (0: one per target)")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVINA_UNITY_BATCH_SIZE})
 
@@ -49,14 +51,28 @@ set(CORVINA_PCH_HEADERS
   <platform/ui/views/Color.h> <platform/ui/views/Geometry.h> <platform/ui/controls/ScrollView.h>
   <platform/ui/views/View.h>)
 
-# corvina_pch_host(<name> <headers>...): a library that only compiles the precompiled header.
+# What the test programs' precompiled header adds: GoogleTest, the waits, the UI test helpers and
+# the screen tests' fixture, which most test files include.
+set(CORVINA_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h> <support/Wait.h> <platform/ui/testing/UiTesting.h>
+  <shell/ScreenTestSupport.h>)
+
+# corvina_pch_host(<name> INCLUDES <folders>... LIBS <targets>... HEADERS <headers>...): a library
+# that only compiles the precompiled header, with the include folders and the definitions of the
+# libraries given. Its compiles bypass ccache (scripts/pch-sum.py runs them and writes the
+# clone-independent digest that ccache hashes for the files using the header).
 function(corvina_pch_host name)
+  cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS;HEADERS" ${ARGN})
   set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of ${name}; no code of its own.\n")
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE fmt::fmt Threads::Threads)
-  target_precompile_headers(${name} PRIVATE ${ARGN})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  if(CORVINA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${CORVINA_SYSTEM_PYTHON};${CMAKE_SOURCE_DIR}/scripts/pch-sum.py;${CMAKE_SOURCE_DIR};${CMAKE_BINARY_DIR}")
 endfunction()
 
 # Collects every build-system target below <dir> into the variable <out>.
@@ -109,7 +125,13 @@ function(corvina_apply_build_speed)
     endif()
   endforeach()
   if(CORVINA_PCH)
-    corvina_pch_host(corvina_pch ${CORVINA_PCH_HEADERS})
+    corvina_pch_host(corvina_pch INCLUDES ${CMAKE_SOURCE_DIR}/src LIBS fmt::fmt Threads::Threads
+                     HEADERS ${CORVINA_PCH_HEADERS})
+  endif()
+  if(CORVINA_TEST_PCH)
+    corvina_pch_host(corvina_test_pch INCLUDES ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests
+                     LIBS fmt::fmt Threads::Threads GTest::gtest GTest::gmock
+                     HEADERS ${CORVINA_PCH_HEADERS} ${CORVINA_TEST_PCH_HEADERS})
   endif()
   set(targets)
   foreach(m IN LISTS CORVINA_MODULES)
@@ -117,7 +139,7 @@ function(corvina_apply_build_speed)
     list(APPEND targets ${more})
   endforeach()
   # The test programs join the unity batches too (their files share the heavy test-support
-  # headers), but not the precompiled header.
+  # headers) and have a precompiled header of their own.
   set(test_targets)
   get_property(subdirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
   list(FILTER subdirs INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/")
@@ -155,6 +177,12 @@ function(corvina_apply_build_speed)
     corvina_links(${t} corvina_platform_foundation with_platform)
     if(CORVINA_PCH AND with_platform AND NOT t IN_LIST test_targets)
       target_precompile_headers(${t} REUSE_FROM corvina_pch)
+    endif()
+    # Only the GoogleTest programs: the other targets below tests/ (support libraries, fixture
+    # makers) lack its definitions, and a header made with other definitions is refused.
+    corvina_links(${t} corvina_test_main test_program)
+    if(CORVINA_TEST_PCH AND test_program AND t IN_LIST test_targets)
+      target_precompile_headers(${t} REUSE_FROM corvina_test_pch)
     endif()
   endforeach()
 endfunction()
