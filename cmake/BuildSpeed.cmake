@@ -132,6 +132,7 @@ function(corvina_apply_build_speed)
     corvina_pch_host(corvina_test_pch INCLUDES ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests
                      LIBS fmt::fmt Threads::Threads GTest::gtest GTest::gmock
                      HEADERS ${CORVINA_PCH_HEADERS} ${CORVINA_TEST_PCH_HEADERS})
+    target_compile_options(corvina_test_pch PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
   endif()
   set(targets)
   foreach(m IN LISTS CORVINA_MODULES)
