@@ -66,6 +66,8 @@ function(corvina_pch_host name)
   set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of ${name}; no code of its own.\n")
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
+  # The empty source needs no header: loading the precompiled one would cost it seconds.
+  set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
