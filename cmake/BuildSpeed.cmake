@@ -1,5 +1,5 @@
-# Compile time of the modules' libraries, the program and the test programs: unity sources, and
-# for the targets below src/ a precompiled header.
+# Compile time of the modules' libraries, the program and the test programs: unity sources and
+# precompiled headers.
 #
 # Unity builds (CORVINA_UNITY): each target's sources are compiled in batches of
 # CORVINA_UNITY_BATCH_SIZE, one translation unit per batch, so the headers they share are parsed
@@ -8,25 +8,37 @@
 # which files share a batch shifts when a file is added. cmake/UnitySkip.cmake lists the files
 # that are compiled alone; a new clash is fixed by renaming or by adding the file there.
 #
-# Precompiled header (CORVINA_PCH): the standard library, fmt and the platform's foundation and
+# Precompiled headers. CORVINA_PCH: the standard library, fmt and the platform's foundation and
 # UI headers most sources include, compiled once by corvina_pch and reused by every target below
-# src/ that links the platform. It needs the flags of those targets, which the tree sets
-# globally (add_compile_options).
+# src/ that links the platform. CORVINA_TEST_PCH: those and GoogleTest, gmock, the waits, the UI
+# test helpers and the screen tests' fixture, compiled once by corvina_test_pch and reused by
+# every GoogleTest program. Each needs the flags of its users, which the tree sets globally
+# (add_compile_options); a user whose definitions differ is refused the header (-Winvalid-pch,
+# an error with CORVINA_WERROR).
+#
+# A precompiled header records the absolute paths of the headers it was made from: one made in
+# another clone breaks this one (#pragma once no longer recognises its headers). So the headers
+# compile outside ccache (scripts/pch-sum.py is their launcher), and that launcher writes
+# `<header>.gch.sum`, a digest of the preprocessed header and its flags with the source and build
+# folders replaced by fixed names. ccache hashes that digest in place of the .gch
+# (CCACHE_PCH_EXTSUM, set in CMakeLists.txt), so the files using the header still hit across
+# clones, and a change of any header inside it changes the digest and misses.
 #
 # Unity batches change what the optimiser inlines, and with it GCC 12's flow warnings
 # (-Warray-bounds on string concatenations); the plain (-O2) and sanitizer (-O1) builds are
 # warning-free with them, so they are on by default there and off in fuzz builds
-# (-DCORVINA_UNITY=ON turns them on). The precompiled header is off unless asked for
-# (-DCORVINA_PCH=ON). Benchmark, fuzz and peer programs compile one file at a time.
+# (-DCORVINA_UNITY=ON turns them on). The precompiled headers are off unless asked for
+# (-DCORVINA_PCH=ON, -DCORVINA_TEST_PCH=ON): with unity batches a test program is one or two
+# translation units, and the test header saves their parsing (about a third of a large screen
+# test's compile) but costs each one the load of a 180 MB header, which left the room, hall and
+# platform UI test programs' cold compile about even. Benchmark, fuzz and peer programs compile
+# one file at a time.
 if(CORVINA_FUZZ)
   set(corvina_speed_default OFF)
 else()
   set(corvina_speed_default ON)
 endif()
 option(CORVINA_UNITY "Compile the modules' sources in unity batches" ${corvina_speed_default})
-# Off by default: a precompiled header records the absolute paths of the headers it was made
-# from, and ccache (which hashes paths relative to the checkout) hands one made in another clone
-# to this one, where #pragma once no longer recognises its headers ("redefinition" errors).
 option(CORVINA_PCH "Precompile the standard, fmt and platform headers most module sources include" OFF)
 option(CORVINA_TEST_PCH "Precompile GoogleTest and the test-support headers for the test programs"
        OFF)
