@@ -100,16 +100,12 @@ function(corvina_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Sets <out> to TRUE when <target> links <wanted>, directly or through other targets.
-function(corvina_links target wanted out)
+# Sets <out> to <target> and every target it links, directly or through other targets.
+function(corvina_link_closure target out)
   set(seen ${target})
   set(queue ${target})
   while(queue)
     list(POP_FRONT queue t)
-    if(t STREQUAL wanted)
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
     get_target_property(type ${t} TYPE)
     set(libs)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -124,6 +120,20 @@ function(corvina_links target wanted out)
       endif()
     endforeach()
   endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to TRUE when a target <target> links (or <target> itself) compiles its users with
+# -pthread, which defines _REENTRANT: a precompiled header made without it is refused.
+function(corvina_uses_pthread_flag target out)
+  corvina_link_closure(${target} closure)
+  foreach(t IN LISTS closure)
+    get_target_property(options ${t} INTERFACE_COMPILE_OPTIONS)
+    if("-pthread" IN_LIST options)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
@@ -189,14 +199,19 @@ function(corvina_apply_build_speed)
       endif()
     endforeach()
     # The header needs the platform's include folder and fmt's definitions (not corvina_base).
-    corvina_links(${t} corvina_platform_foundation with_platform)
+    corvina_link_closure(${t} closure)
+    set(with_platform FALSE)
+    if(corvina_platform_foundation IN_LIST closure)
+      set(with_platform TRUE)
+    endif()
     if(CORVINA_PCH AND with_platform AND NOT t IN_LIST test_targets)
       target_precompile_headers(${t} REUSE_FROM corvina_pch)
     endif()
     # Only the GoogleTest programs: the other targets below tests/ (support libraries, fixture
-    # makers) lack its definitions, and a header made with other definitions is refused.
-    corvina_links(${t} corvina_test_main test_program)
-    if(CORVINA_TEST_PCH AND test_program AND t IN_LIST test_targets)
+    # makers) lack its definitions, and a header made with other definitions is refused; so are
+    # the programs compiled with -pthread (a few libraries of the platform ask for it).
+    corvina_uses_pthread_flag(${t} pthread_flag)
+    if(CORVINA_TEST_PCH AND corvina_test_main IN_LIST closure AND NOT pthread_flag AND t IN_LIST test_targets)
       target_precompile_headers(${t} REUSE_FROM corvina_test_pch)
     endif()
   endforeach()
