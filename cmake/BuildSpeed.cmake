@@ -1,5 +1,5 @@
-# Compile time of the modules' libraries, the program and the test programs: unity sources, and
-# for the targets below src/ a precompiled header.
+# Compile time of the modules' libraries, the program and the test programs: unity sources and
+# precompiled headers.
 #
 # Unity builds (CORVINA_UNITY): each target's sources are compiled in batches of
 # CORVINA_UNITY_BATCH_SIZE, one translation unit per batch, so the headers they share are parsed
@@ -8,26 +8,40 @@
 # which files share a batch shifts when a file is added. cmake/UnitySkip.cmake lists the files
 # that are compiled alone; a new clash is fixed by renaming or by adding the file there.
 #
-# Precompiled header (CORVINA_PCH): the standard library, fmt and the platform's foundation and
+# Precompiled headers. CORVINA_PCH: the standard library, fmt and the platform's foundation and
 # UI headers most sources include, compiled once by corvina_pch and reused by every target below
-# src/ that links the platform. It needs the flags of those targets, which the tree sets
-# globally (add_compile_options).
+# src/ that links the platform. CORVINA_TEST_PCH: those and GoogleTest, gmock, the waits, the UI
+# test helpers and the screen tests' fixture, compiled once by corvina_test_pch and reused by
+# every GoogleTest program. Each needs the flags of its users, which the tree sets globally
+# (add_compile_options); a user whose definitions differ is refused the header (-Winvalid-pch,
+# an error with CORVINA_WERROR).
+#
+# A precompiled header records the absolute paths of the headers it was made from: one made in
+# another clone breaks this one (#pragma once no longer recognises its headers). So the headers
+# compile outside ccache (scripts/pch-sum.py is their launcher), and that launcher writes
+# `<header>.gch.sum`, a digest of the preprocessed header and its flags with the source and build
+# folders replaced by fixed names. ccache hashes that digest in place of the .gch
+# (CCACHE_PCH_EXTSUM, set in CMakeLists.txt), so the files using the header still hit across
+# clones, and a change of any header inside it changes the digest and misses.
 #
 # Unity batches change what the optimiser inlines, and with it GCC 12's flow warnings
 # (-Warray-bounds on string concatenations); the plain (-O2) and sanitizer (-O1) builds are
 # warning-free with them, so they are on by default there and off in fuzz builds
-# (-DCORVINA_UNITY=ON turns them on). The precompiled header is off unless asked for
-# (-DCORVINA_PCH=ON). Benchmark, fuzz and peer programs compile one file at a time.
+# (-DCORVINA_UNITY=ON turns them on). The precompiled headers are off unless asked for
+# (-DCORVINA_PCH=ON, -DCORVINA_TEST_PCH=ON): with unity batches a test program is one or two
+# translation units, and the test header saves their parsing (about a third of a large screen
+# test's compile) but costs each one the load of a 180 MB header, which left the room, hall and
+# platform UI test programs' cold compile about even. Benchmark, fuzz and peer programs compile
+# one file at a time.
 if(CORVINA_FUZZ)
   set(corvina_speed_default OFF)
 else()
   set(corvina_speed_default ON)
 endif()
 option(CORVINA_UNITY "Compile the modules' sources in unity batches" ${corvina_speed_default})
-# Off by default: a precompiled header records the absolute paths of the headers it was made
-# from, and ccache (which hashes paths relative to the checkout) hands one made in another clone
-# to this one, where #pragma once no longer recognises its headers ("redefinition" errors).
 option(CORVINA_PCH "Precompile the standard, fmt and platform headers most module sources include" OFF)
+option(CORVINA_TEST_PCH "Precompile GoogleTest and the test-support headers for the test programs"
+       OFF)
 set(CORVINA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit (0: one per target)")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVINA_UNITY_BATCH_SIZE})
 
@@ -49,14 +63,30 @@ set(CORVINA_PCH_HEADERS
   <platform/ui/views/Color.h> <platform/ui/views/Geometry.h> <platform/ui/controls/ScrollView.h>
   <platform/ui/views/View.h>)
 
-# corvina_pch_host(<name> <headers>...): a library that only compiles the precompiled header.
+# What the test programs' precompiled header adds: GoogleTest, the waits, the UI test helpers and
+# the screen tests' fixture, which most test files include.
+set(CORVINA_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h> <support/Wait.h> <platform/ui/testing/UiTesting.h>
+  <shell/ScreenTestSupport.h>)
+
+# corvina_pch_host(<name> INCLUDES <folders>... LIBS <targets>... HEADERS <headers>...): a library
+# that only compiles the precompiled header, with the include folders and the definitions of the
+# libraries given. Its compiles bypass ccache (scripts/pch-sum.py runs them and writes the
+# clone-independent digest that ccache hashes for the files using the header).
 function(corvina_pch_host name)
+  cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS;HEADERS" ${ARGN})
   set(source ${CMAKE_BINARY_DIR}/${name}.cpp)
   file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header of ${name}; no code of its own.\n")
   add_library(${name} STATIC EXCLUDE_FROM_ALL ${source})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE fmt::fmt Threads::Threads)
-  target_precompile_headers(${name} PRIVATE ${ARGN})
+  # The empty source needs no header: loading the precompiled one would cost it seconds.
+  set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  if(CORVINA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${CORVINA_SYSTEM_PYTHON};${CMAKE_SOURCE_DIR}/scripts/pch-sum.py;${CMAKE_SOURCE_DIR};${CMAKE_BINARY_DIR}")
 endfunction()
 
 # Collects every build-system target below <dir> into the variable <out>.
@@ -70,16 +100,12 @@ function(corvina_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Sets <out> to TRUE when <target> links <wanted>, directly or through other targets.
-function(corvina_links target wanted out)
+# Sets <out> to <target> and every target it links, directly or through other targets.
+function(corvina_link_closure target out)
   set(seen ${target})
   set(queue ${target})
   while(queue)
     list(POP_FRONT queue t)
-    if(t STREQUAL wanted)
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
     get_target_property(type ${t} TYPE)
     set(libs)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
@@ -94,6 +120,20 @@ function(corvina_links target wanted out)
       endif()
     endforeach()
   endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to TRUE when a target <target> links (or <target> itself) compiles its users with
+# -pthread, which defines _REENTRANT: a precompiled header made without it is refused.
+function(corvina_uses_pthread_flag target out)
+  corvina_link_closure(${target} closure)
+  foreach(t IN LISTS closure)
+    get_target_property(options ${t} INTERFACE_COMPILE_OPTIONS)
+    if("-pthread" IN_LIST options)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
@@ -109,7 +149,14 @@ function(corvina_apply_build_speed)
     endif()
   endforeach()
   if(CORVINA_PCH)
-    corvina_pch_host(corvina_pch ${CORVINA_PCH_HEADERS})
+    corvina_pch_host(corvina_pch INCLUDES ${CMAKE_SOURCE_DIR}/src LIBS fmt::fmt Threads::Threads
+                     HEADERS ${CORVINA_PCH_HEADERS})
+  endif()
+  if(CORVINA_TEST_PCH)
+    corvina_pch_host(corvina_test_pch INCLUDES ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests
+                     LIBS fmt::fmt Threads::Threads GTest::gtest GTest::gmock
+                     HEADERS ${CORVINA_PCH_HEADERS} ${CORVINA_TEST_PCH_HEADERS})
+    target_compile_options(corvina_test_pch PRIVATE -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
   endif()
   set(targets)
   foreach(m IN LISTS CORVINA_MODULES)
@@ -117,7 +164,7 @@ function(corvina_apply_build_speed)
     list(APPEND targets ${more})
   endforeach()
   # The test programs join the unity batches too (their files share the heavy test-support
-  # headers), but not the precompiled header.
+  # headers) and have a precompiled header of their own.
   set(test_targets)
   get_property(subdirs DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
   list(FILTER subdirs INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/")
@@ -152,9 +199,20 @@ function(corvina_apply_build_speed)
       endif()
     endforeach()
     # The header needs the platform's include folder and fmt's definitions (not corvina_base).
-    corvina_links(${t} corvina_platform_foundation with_platform)
+    corvina_link_closure(${t} closure)
+    set(with_platform FALSE)
+    if(corvina_platform_foundation IN_LIST closure)
+      set(with_platform TRUE)
+    endif()
     if(CORVINA_PCH AND with_platform AND NOT t IN_LIST test_targets)
       target_precompile_headers(${t} REUSE_FROM corvina_pch)
+    endif()
+    # Only the GoogleTest programs: the other targets below tests/ (support libraries, fixture
+    # makers) lack its definitions, and a header made with other definitions is refused; so are
+    # the programs compiled with -pthread (a few libraries of the platform ask for it).
+    corvina_uses_pthread_flag(${t} pthread_flag)
+    if(CORVINA_TEST_PCH AND corvina_test_main IN_LIST closure AND NOT pthread_flag AND t IN_LIST test_targets)
+      target_precompile_headers(${t} REUSE_FROM corvina_test_pch)
     endif()
   endforeach()
 endfunction()
