@@ -98,12 +98,22 @@ struct WebKitPageSignals {
         self.m_client.remotePageMessage(stringOf(webkit_javascript_result_get_js_value(result)));
     }
 
+    // The JavaScriptCore context that answers come in stays for the program's life, like the one
+    // web context the pages share. Released, it tears down its VM from a later GLib dispatch, and
+    // that teardown calls shared-pointer code which resolves to the program's own copy, which a
+    // sanitized build checks against types it cannot see into and stops on.
+    static void keepContext(JSCValue* value) {
+        static JSCContext* kept = nullptr;
+        if (kept == nullptr) kept = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+    }
+
     static void scriptDone(GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<ScriptCall>> call(static_cast<std::shared_ptr<ScriptCall>*>(data));
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
         if (value != nullptr) {
             (*call)->value = stringOf(value);
+            keepContext(value);
             g_object_unref(value);
         } else {
             logf("WebKitPage: a script failed: {}", error != nullptr ? error->message : "");
