@@ -92,16 +92,10 @@ void BriskoHisCommentViewController::viewDidLoad() {
     m_noCommentImageView->setImage(Image::imageNamed("NoCommentBK.png"));
     m_noCommentImageView->setHidden(true);
     root->addSubview(m_noCommentImageView);
-    m_toTopBtn = Button::make({});
-    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
-    m_toTopBtn->setHidden(true);
     auto weak = weakSelf();
-    m_toTopBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<Control>&) {
-            if (auto s = weak.lock()) s->toTopBtnAction();
-        },
-        ControlEvent::TouchUpInside);
+    m_toTopBtn = PastPostRows::makeToTopButton({}, [weak] {
+        if (auto s = weak.lock()) s->toTopBtnAction();
+    });
     root->addSubview(m_toTopBtn);
     m_input->load(*root);
     center().addObserver(notification::kStopBkComAVPlayer, this, [weak](const platform::Notification&) {

@@ -93,16 +93,10 @@ void BriskoHistoryList::loadTable(View& root, const Rect& frame) {
     m_tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     root.addSubview(m_tableView);
     // At the lower right of the list area.
-    m_toTopBtn = Button::make({kWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44});
-    m_toTopBtn->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
-    m_toTopBtn->setHidden(true);
     auto weak = weakSelf();
-    m_toTopBtn->addTarget(
-        nullptr,
-        [weak](const std::shared_ptr<Control>&) {
-            if (auto self = weak.lock()) self->scrollToTop();
-        },
-        ControlEvent::TouchUpInside);
+    m_toTopBtn = PastPostRows::makeToTopButton({kWidth - 54, frame.origin.y + frame.size.height - 54, 44, 44}, [weak] {
+        if (auto self = weak.lock()) self->scrollToTop();
+    });
 }
 
 void BriskoHistoryList::loadOverlays(View& root) {

@@ -8,6 +8,7 @@
 #include "platform/ui/controllers/PhotoBrowser.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/lists/TableView.h"
+#include "platform/ui/views/Image.h"
 
 #include <chrono>
 #include <string>
@@ -65,6 +66,16 @@ void fillCell(BriskoChatsCell& cell, const std::shared_ptr<BriskoChatMessage>& p
             sub->removeFromSuperview();
     cell.setMessage(post);
     if (post->showType != 1) content->addSubview(entry);
+}
+
+std::shared_ptr<Button> makeToTopButton(const Rect& frame, std::function<void()> tapped) {
+    auto button = Button::make(frame);
+    button->setImageForState(Image::imageNamed("toTopBtn.png"), ControlStates::Normal);
+    button->setHidden(true);
+    button->addTarget(
+        nullptr, [tapped = std::move(tapped)](const std::shared_ptr<Control>&) { tapped(); },
+        ControlEvent::TouchUpInside);
+    return button;
 }
 
 void showToTopForAWhile(const std::shared_ptr<Button>& button, const void* owner) {

@@ -5,6 +5,7 @@
 #include "platform/ui/views/Geometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -34,6 +35,9 @@ std::shared_ptr<BriskoChatsCell> dequeueCell(platform::ui::TableView& table, std
 // unless the post is text alone.
 void fillCell(BriskoChatsCell& cell, const std::shared_ptr<BriskoChatMessage>& post,
               const std::shared_ptr<platform::ui::View>& entry);
+
+// The hidden back-to-top button at `frame`, calling `tapped` when touched.
+std::shared_ptr<platform::ui::Button> makeToTopButton(const platform::ui::Rect& frame, std::function<void()> tapped);
 
 // Shows the back-to-top `button`, hidden again three seconds after the last call for `owner`.
 void showToTopForAWhile(const std::shared_ptr<platform::ui::Button>& button, const void* owner);
