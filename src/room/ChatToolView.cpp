@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 namespace ui = platform::ui;
 
@@ -44,6 +45,32 @@ bool blank(const std::string& text) {
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
 }
 
+// Why the signed-in user may not send a message with `faces` faces and `length` characters to
+// `toId` (privately or not); nothing when they may. Higher levels and replays only have a bound
+// on faces; visitors have tighter ones, publicly and privately.
+std::optional<std::string> refusalByLevel(const UserStatus& status, const std::string& me, const std::string& toId,
+                                          bool isPrivate, int faces, size_t length) {
+    using Map = UserStatus::RoomUserMap;
+    const int ownLevel = status.roomUser(Map::OnlineUsers, me)["USER_POPEDOM_LEVEL"].intValue();
+    const int targetLevel = status.roomUser(Map::OnlineUsers, toId)["USER_POPEDOM_LEVEL"].intValue();
+    if (ownLevel > 10 || targetLevel == 36 || status.b_Replay()) {
+        if (faces > 10) return "表情数不能超过10个...";
+    } else if (!isPrivate) {
+        if (ownLevel <= 3 && status.m_bBlockSysInfo() != 0)
+            return fmt::format(kGrey, "1-3级游客在房间里不能公聊，被管理员暂时屏蔽了，升级vip，无限制发言！...");
+        if (faces >= 2) return "游客发送公聊时，表情数不能超过1个，升级vip，无限制发言...";
+        if ((faces == 0 && length >= 6) || (faces == 1 && length > 17))
+            return fmt::format(kGrey, "游客发送公聊时，最多能发送5个字符，升级vip，无限制发言！...");
+    } else {
+        if (status.m_nVisitorPrivate() == 0)
+            return fmt::format(kGrey, "房间里游客不能私聊，被管理员屏蔽了，升级vip，无限制发言！");
+        if (faces >= 3) return fmt::format(kGreyTall, "游客发送悄悄话时，表情数不能超过2个，升级vip，无限制发言...");
+        if ((faces == 0 && length >= 11) || (faces == 1 && length > 22))
+            return fmt::format(kGreyTall, "游客发送悄悄话时，最多能发送10个字符，升级vip，无限制发言！...");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::shared_ptr<ChatToolView> ChatToolView::initWithFrame(const ui::Rect& frame,
@@ -61,14 +88,21 @@ ChatToolView::~ChatToolView() { platform::NotificationCenter::defaultCenter().re
 void ChatToolView::build() {
     const double width = ui::Screen::mainScreen().bounds().size.width;
     setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
-    auto self = std::static_pointer_cast<ChatToolView>(shared_from_this());
-    std::weak_ptr<ChatToolView> weak = self;
-    const auto action = [weak](void (ChatToolView::*method)()) {
-        return [weak, method](const std::shared_ptr<ui::Control>&) {
-            if (auto s = weak.lock()) ((*s).*method)();
-        };
-    };
+    buildAddresseeRow(width);
+    buildTypingRow(width);
+    observeInputs();
+}
 
+ui::Control::Action ChatToolView::action(void (ChatToolView::*method)()) {
+    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
+    return [weak, method](const std::shared_ptr<ui::Control>&) {
+        if (auto s = weak.lock()) ((*s).*method)();
+    };
+}
+
+// Whom the user talks to, the private switch and the close button.
+void ChatToolView::buildAddresseeRow(double width) {
+    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
     m_youLabel = whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_youLabel);
     m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
@@ -99,6 +133,12 @@ void ChatToolView::build() {
     addSubview(m_closeBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+}
+
+// The face button, the text field and the send button.
+void ChatToolView::buildTypingRow(double width) {
+    auto self = std::static_pointer_cast<ChatToolView>(shared_from_this());
+    std::weak_ptr<ChatToolView> weak = self;
     m_faceBtn = InputBarParts::imageButton("face.png", ui::Rect{10, 42, 33, 33});
     m_faceBtn->addTarget(
         nullptr,
@@ -116,7 +156,11 @@ void ChatToolView::build() {
     addSubview(m_sendBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
+}
 
+// The chosen addressee and the chosen face come as notifications.
+void ChatToolView::observeInputs() {
+    std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(notification::kUpdateSelectPersonChatTool, this, [weak](const platform::Notification& n) {
         if (auto s = weak.lock()) s->updatePeopleNameOfChatTool(n);
@@ -219,27 +263,8 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
         isPrivate = m_isPrivateMessage;
     }
 
-    using Map = UserStatus::RoomUserMap;
-    const int ownLevel = status->roomUser(Map::OnlineUsers, me)["USER_POPEDOM_LEVEL"].intValue();
-    const int targetLevel = status->roomUser(Map::OnlineUsers, toId)["USER_POPEDOM_LEVEL"].intValue();
-    const size_t length = platform::utf16Length(content);
-    if (ownLevel > 10 || targetLevel == 36 || status->b_Replay()) {
-        if (faces > 10) return refuse("表情数不能超过10个...");
-    } else if (!isPrivate) {
-        if (ownLevel <= 3 && status->m_bBlockSysInfo() != 0)
-            return refuse(
-                fmt::format(kGrey, "1-3级游客在房间里不能公聊，被管理员暂时屏蔽了，升级vip，无限制发言！..."));
-        if (faces >= 2) return refuse("游客发送公聊时，表情数不能超过1个，升级vip，无限制发言...");
-        if ((faces == 0 && length >= 6) || (faces == 1 && length > 17))
-            return refuse(fmt::format(kGrey, "游客发送公聊时，最多能发送5个字符，升级vip，无限制发言！..."));
-    } else {
-        if (status->m_nVisitorPrivate() == 0)
-            return refuse(fmt::format(kGrey, "房间里游客不能私聊，被管理员屏蔽了，升级vip，无限制发言！"));
-        if (faces >= 3)
-            return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，表情数不能超过2个，升级vip，无限制发言..."));
-        if ((faces == 0 && length >= 11) || (faces == 1 && length > 22))
-            return refuse(fmt::format(kGreyTall, "游客发送悄悄话时，最多能发送10个字符，升级vip，无限制发言！..."));
-    }
+    if (const auto refusal = refusalByLevel(*status, me, toId, isPrivate, faces, platform::utf16Length(content)))
+        return refuse(*refusal);
     if (m_lastSendTime >= 1 && m_lastSendDic[std::to_string(m_lastSendTime)].stringValue() == text &&
         m_lastSendDic.contains(std::to_string(m_lastSendTime)))
         return refuse(fmt::format(kGrey, "前后两句的聊天内容不能相同!"));
@@ -252,6 +277,12 @@ void ChatToolView::sendNotificationOfChatMessageOnThread() {
                                      {"CHAT_MESSAGE_CONTENT", content},
                                      {"IS_PRIVATE_MESSAGE", isPrivate ? "1" : "0"},
                                      {"IS_MY_WORD", "1"}}));
+    noteSent(text, now);
+}
+
+// The text sent at `now` is kept (with the one before) against sending it twice, and the field
+// empties.
+void ChatToolView::noteSent(const std::string& text, long now) {
     m_lastSendTime = now;
     m_lastSendMessage = text;
     if (m_lastSendDic.dictionaryValue().size() >= 2) m_lastSendDic = platform::Value(platform::Value::Dictionary{});

@@ -96,9 +96,19 @@ ColorBarView::~ColorBarView() { platform::NotificationCenter::defaultCenter().re
 void ColorBarView::build() {
     const double width = ui::Screen::mainScreen().bounds().size.width;
     setBackgroundColor(FileHelperAPI::colorWithHexString1("#414141"));
-    auto self = std::static_pointer_cast<ColorBarView>(shared_from_this());
-    std::weak_ptr<ColorBarView> weak = self;
+    buildAddresseeRow(width);
+    buildPages(width);
+    std::weak_ptr<ColorBarView> weak = std::static_pointer_cast<ColorBarView>(shared_from_this());
+    platform::NotificationCenter::defaultCenter().addObserver(notification::kUpdateSelectPersonColourBar, this,
+                                                              [weak](const platform::Notification& n) {
+                                                                  if (auto s = weak.lock())
+                                                                      s->updatePeopleNameOfColourBar(n);
+                                                              });
+}
 
+// Whom the colour bar goes to, and the close button.
+void ColorBarView::buildAddresseeRow(double width) {
+    std::weak_ptr<ColorBarView> weak = std::static_pointer_cast<ColorBarView>(shared_from_this());
     m_clabel = ui::Label::make(ui::Rect{5, 10, 70, 20});
     m_clabel->setText("您正在对");
     m_clabel->setTextColor(ui::Color::whiteColor());
@@ -131,7 +141,11 @@ void ColorBarView::build() {
     addSubview(m_closeBtn);
     addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
     subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+}
 
+// The paged colour bars and their page dots.
+void ColorBarView::buildPages(double width) {
+    auto self = std::static_pointer_cast<ColorBarView>(shared_from_this());
     m_colorScroll = ui::ScrollView::make(ui::Rect{0, 39, width, kPageHeight});
     m_colorScroll->setTag(101);
     m_colorScroll->setPagingEnabled(true);
@@ -146,12 +160,6 @@ void ColorBarView::build() {
     m_pageControl->setNumberOfPages(kPages);
     m_pageControl->setCurrentPage(0);
     addSubview(m_pageControl);
-
-    platform::NotificationCenter::defaultCenter().addObserver(notification::kUpdateSelectPersonColourBar, this,
-                                                              [weak](const platform::Notification& n) {
-                                                                  if (auto s = weak.lock())
-                                                                      s->updatePeopleNameOfColourBar(n);
-                                                              });
 }
 
 long ColorBarView::lastSendColorBarTime() const {
