@@ -31,15 +31,6 @@ namespace {
 constexpr const char* kGrey = "<font style=\"color:#7d899f;font-size:12px;\">{}</font>";
 constexpr const char* kGreyTall = "<font style=\"color:#7d899f;font-size:12px;line-height:20px;\">{}</font>";
 
-std::shared_ptr<ui::Label> whiteLabel(const char* text, const ui::Rect& frame) {
-    auto label = ui::Label::make(frame);
-    label->setText(text);
-    label->setTextColor(ui::Color::whiteColor());
-    label->setBackgroundColor(ui::Color::clearColor());
-    label->setFont(ui::Font::systemFontOfSize(14));
-    return label;
-}
-
 bool blank(const std::string& text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
@@ -103,7 +94,7 @@ ui::Control::Action ChatToolView::action(void (ChatToolView::*method)()) {
 // Whom the user talks to, the private switch and the close button.
 void ChatToolView::buildAddresseeRow(double width) {
     std::weak_ptr<ChatToolView> weak = std::static_pointer_cast<ChatToolView>(shared_from_this());
-    m_youLabel = whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
+    m_youLabel = InputBarParts::whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_youLabel);
     m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
     m_peopleSelectBtn->setTag(-1);
@@ -120,7 +111,7 @@ void ChatToolView::buildAddresseeRow(double width) {
     m_privateBtn = InputBarParts::imageButton("unselect_btn.png", ui::Rect{205, 2, 33, 33});
     m_privateBtn->addTarget(nullptr, action(&ChatToolView::privatebtnPressed), ui::ControlEvent::TouchUpInside);
     addSubview(m_privateBtn);
-    m_privateLabel = whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
+    m_privateLabel = InputBarParts::whiteLabel("悄悄话", ui::Rect{235, 10, 60, 18});
     addSubview(m_privateLabel);
     m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(
@@ -131,8 +122,7 @@ void ChatToolView::buildAddresseeRow(double width) {
         },
         ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+    InputBarParts::addDivider(*this, 37, width);
 }
 
 // The face button, the text field and the send button.
@@ -154,8 +144,7 @@ void ChatToolView::buildTypingRow(double width) {
     m_sendBtn = InputBarParts::imageButton("send.png", ui::Rect{255, 42, 57, 30});
     m_sendBtn->addTarget(nullptr, action(&ChatToolView::clickSendMessageButton), ui::ControlEvent::TouchUpInside);
     addSubview(m_sendBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 76, width, 2});
+    InputBarParts::addDivider(*this, 76, width);
 }
 
 // The chosen addressee and the chosen face come as notifications.
@@ -194,15 +183,8 @@ void ChatToolView::updatePeopleNameOfChatTool(const platform::Notification& noti
 
 void ChatToolView::upTextFieldText(const platform::Notification& notification) {
     if (frame().origin.y > 380) return;
-    const auto* object = notification.objectAs<std::string>();
-    if (object == nullptr) return;
-    // The first twelve characters are the code (ASCII), the rest the name.
-    const std::string code = object->substr(0, std::min<size_t>(12, object->size()));
-    const std::string name = object->size() > 12 ? object->substr(12) : std::string();
-    const std::string token = fmt::format("[{}]", name);
-    m_facesFn.push_back(token);
-    m_textfield->setText(m_textfield->text() + token);
-    m_facesHk.push_back(code);
+    if (const auto* picked = notification.objectAs<std::string>())
+        InputBarParts::appendFace(*m_textfield, *picked, m_facesFn, m_facesHk);
 }
 
 void ChatToolView::setPrivate(bool on) {

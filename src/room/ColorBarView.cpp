@@ -13,6 +13,7 @@
 #include "platform/ui/controls/PageControl.h"
 #include "platform/ui/views/Image.h"
 #include "platform/ui/views/Screen.h"
+#include "room/InputBarParts.h"
 #include "room/RoomNotifications.h"
 
 #include <fmt/format.h>
@@ -109,15 +110,9 @@ void ColorBarView::build() {
 // Whom the colour bar goes to, and the close button.
 void ColorBarView::buildAddresseeRow(double width) {
     std::weak_ptr<ColorBarView> weak = std::static_pointer_cast<ColorBarView>(shared_from_this());
-    m_clabel = ui::Label::make(ui::Rect{5, 10, 70, 20});
-    m_clabel->setText("您正在对");
-    m_clabel->setTextColor(ui::Color::whiteColor());
-    m_clabel->setBackgroundColor(ui::Color::clearColor());
-    m_clabel->setFont(ui::Font::systemFontOfSize(14));
+    m_clabel = InputBarParts::whiteLabel("您正在对", ui::Rect{5, 10, 70, 20});
     addSubview(m_clabel);
-    m_peopleSelectBtn = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    m_peopleSelectBtn->setFrame(ui::Rect{75, 5, 118, 30});
-    m_peopleSelectBtn->setBackgroundImageForState(ui::Image::imageNamed("combox.png"), ui::ControlStates::Normal);
+    m_peopleSelectBtn = InputBarParts::imageButton("combox.png", ui::Rect{75, 5, 118, 30});
     m_peopleSelectBtn->setTitleForState("所有人", ui::ControlStates::Normal);
     m_peopleSelectBtn->setTitleColorForState(ui::Color::blackColor(), ui::ControlStates::Normal);
     m_peopleSelectBtn->addTarget(
@@ -128,9 +123,7 @@ void ColorBarView::buildAddresseeRow(double width) {
         },
         ui::ControlEvent::TouchUpInside);
     addSubview(m_peopleSelectBtn);
-    m_closeBtn = ui::Button::buttonWithType(ui::Button::Type::Custom);
-    m_closeBtn->setFrame(ui::Rect{285, 2, 33, 33});
-    m_closeBtn->setBackgroundImageForState(ui::Image::imageNamed("close_btn.png"), ui::ControlStates::Normal);
+    m_closeBtn = InputBarParts::imageButton("close_btn.png", ui::Rect{285, 2, 33, 33});
     m_closeBtn->addTarget(
         nullptr,
         [weak](const std::shared_ptr<ui::Control>&) {
@@ -139,8 +132,7 @@ void ColorBarView::buildAddresseeRow(double width) {
         },
         ui::ControlEvent::TouchUpInside);
     addSubview(m_closeBtn);
-    addSubview(ui::ImageView::initWithImage(ui::Image::imageNamed("vertical_linear.png")));
-    subviews().back()->setFrame(ui::Rect{0, 37, width, 2});
+    InputBarParts::addDivider(*this, 37, width);
 }
 
 // The paged colour bars and their page dots.

@@ -346,20 +346,17 @@ void AnchorMedia::closeLastHost(int userId) {
 // Another host stays (under g_MicMutex): the stage turns to the neighbour `move` names from seat
 // `shown` (at once when that wraps round) and the leaving host's seat empties.
 void AnchorMedia::turnFromLeavingHost(int userId, SeatMove move, int shown) {
-    if (move == SeatMove::Previous)
-        m_screen.onMain([direct = shown == 0](AnchorView& s) {
+    if (move == SeatMove::Previous || move == SeatMove::Next) {
+        const bool previous = move == SeatMove::Previous;
+        m_screen.onMain([previous, direct = shown == (previous ? 0 : 2)](AnchorView& s) {
             if (direct)
                 s.media().changAVView();
-            else
+            else if (previous)
                 s.videoArea().leftArrowAction();
-        });
-    if (move == SeatMove::Next)
-        m_screen.onMain([direct = shown == 2](AnchorView& s) {
-            if (direct)
-                s.media().changAVView();
             else
                 s.videoArea().rightArrowAction();
         });
+    }
     for (int i = 0; i < 3; ++i) {
         if (g_AnchorIDList[i] == userId) {
             g_AnchorIDList[i] = -1;
