@@ -181,21 +181,25 @@ std::shared_ptr<ui::TableViewCell> newCell() {
     cell->setBackgroundView(background);
     return cell;
 }
+
+// The user's rank picture and star or VIP picture, at `rank` and `star`.
+void addRankIcons(ui::View& content, const Value& record, const ui::Rect& rank, const ui::Rect& star) {
+    const int m = record["USER_MANAGER_LEVEL"].intValue();
+    const int k = record["USER_IS_KING"].intValue();
+    content.addSubview(icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(
+                                record["USER_POPEDOM_LEVEL"].intValue(), record["USER_GENDER"], k),
+                            rank));
+    content.addSubview(icon(MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(
+                                k, record["USER_IS_GUEST"].intValue(), m, record["USER_GENDER"].stringValue()),
+                            star));
+}
 }  // namespace
 
 std::shared_ptr<ui::TableViewCell> OnlineUserListView::personCell(const Value& record, int row) {
     auto cell = newCell();
     auto content = cell->contentView();
-    const int p = record["USER_POPEDOM_LEVEL"].intValue();
     const int m = record["USER_MANAGER_LEVEL"].intValue();
-    const int k = record["USER_IS_KING"].intValue();
-    const std::string gender = record["USER_GENDER"].stringValue();
-    content->addSubview(
-        icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
-             ui::Rect{8, 16, 12, 12}));
-    content->addSubview(icon(
-        MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
-        ui::Rect{22, 16, 12, 12}));
+    addRankIcons(*content, record, ui::Rect{8, 16, 12, 12}, ui::Rect{22, 16, 12, 12});
     const roomusers::PublicSeats seats = roomusers::currentPublicSeats();
     const auto id = roomusers::userIdNumber(record["USER_ID"].stringValue());
     std::vector<std::string> badges;
@@ -226,17 +230,10 @@ std::shared_ptr<ui::TableViewCell> OnlineUserListView::personCell(const Value& r
 std::shared_ptr<ui::TableViewCell> OnlineUserListView::queueCell(const Value& record) {
     auto cell = newCell();
     auto content = cell->contentView();
-    const int p = record["USER_POPEDOM_LEVEL"].intValue();
     const int m = record["USER_MANAGER_LEVEL"].intValue();
-    const int k = record["USER_IS_KING"].intValue();
     const std::string gender = record["USER_GENDER"].stringValue();
     const ui::Color colour = FileHelperAPI::colorWithHexString1("#7ac2ff");
-    content->addSubview(
-        icon(MessageUtil::getPopedomImageNameByPopedomLevelUserListViewGenderKing(p, record["USER_GENDER"], k),
-             ui::Rect{8, 12, 16, 16}));
-    content->addSubview(icon(
-        MessageUtil::getStarVipImageNameIsGuestManagerLevelGender(k, record["USER_IS_GUEST"].intValue(), m, gender),
-        ui::Rect{30, 12, 16, 16}));
+    addRankIcons(*content, record, ui::Rect{8, 12, 16, 16}, ui::Rect{30, 12, 16, 16});
     content->addSubview(
         icon(MessageUtil::getManagerImageNameByManagerLevelGender(m, gender), ui::Rect{30, 12, 16, 16}));
     content->addSubview(
