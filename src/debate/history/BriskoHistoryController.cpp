@@ -40,8 +40,8 @@
 #include "shell/IRootViewController.h"
 #include "shell/ScreenRegistry.h"
 #include "shell/ShellNotifications.h"
-#include "shell/bars/JBInfoBarManager.h"
 #include "shell/common/ColorHex.h"
+#include "shell/common/HallScreenSupport.h"
 #include "shell/common/ViewControllerCustom.h"
 #include "shell/views/BriskoSwitchView.h"
 
@@ -514,14 +514,7 @@ void BriskoHistoryController::backAction() {
 }
 
 void BriskoHistoryController::viewWillAppear(bool) {
-    JBInfoBarManager::sharedManager().hideHangupBarAtOnce();
-    JBInfoBarManager::sharedManager().hideInfoBarAtOnce();
-    if (auto app = AppDelegate::shared()) {
-        if (auto root = app->rootViewController()) {
-            root->hideSScustomTab();
-            root->hideTabBar();
-        }
-    }
+    hallscreen::hideBarsForPush();
     if (m_bkHisCommentVC) m_bkHisCommentVC->toolbarView()->setHidden(false);
 }
 

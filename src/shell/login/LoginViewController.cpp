@@ -264,12 +264,7 @@ void LoginViewController::login() {
 }
 
 void LoginViewController::startAutoLogin(std::optional<std::string> username, std::optional<std::string> password) {
-    // The delegate is set here, on the main thread, so that no reference to the screen
-    // travels to the worker (the screen is released only on the main thread).
-    AutoLogin::getAutoLogin()->setDelegate(std::static_pointer_cast<AutoLoginDelegate>(self()));
-    platform::dispatch::async(platform::dispatch::globalQueue(), [username, password] {
-        AutoLogin::getAutoLogin()->doAutoLoginSetPasswordSetGuest(username, password, false);
-    });
+    startLoginOnWorker(std::static_pointer_cast<AutoLoginDelegate>(self()), std::move(username), std::move(password));
 }
 
 void LoginViewController::autoLoginSuccess() {
