@@ -67,14 +67,7 @@ void WZGuideViewController::viewDidLoad() {
     m_pageScroll->setDelegate(std::static_pointer_cast<WZGuideViewController>(shared_from_this()));
     root->addSubview(m_pageScroll);
 
-    m_pageControl = PageControl::make();
-    m_pageControl->setCenter({root->center().x, h - 12});
-    m_pageControl->setNumberOfPages(kPageCount);
-    m_pageControl->setCurrentPage(0);
-    if (Device::currentDevice().systemVersionNumber() >= 6) {
-        m_pageControl->setPageIndicatorTintColor(hexChangeFloat("b4cbdc"));
-        m_pageControl->setCurrentPageIndicatorTintColor(hexChangeFloat("8097a9"));
-    }
+    m_pageControl = guide::makePageControl(root->center().x, h, kPageCount);
     root->insertSubviewAboveSubview(m_pageControl, m_pageScroll);
 
     for (int i = 0; i < kPageCount; ++i) {
