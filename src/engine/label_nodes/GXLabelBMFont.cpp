@@ -142,6 +142,28 @@ void GXLabelBMFont::indexChildrenByTag(std::vector<GXSprite*>* byTag) {
     }
 }
 
+namespace {
+
+// Lines of a text; a newline at its very end opens none.
+int64_t lineCount(const std::u16string& text) {
+    int64_t lines = 1;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == kNewline) ++lines;
+    }
+    return lines;
+}
+
+// The longest line's advance, widened when the last glyph reaches past its own advance.
+float textWidth(int64_t longestLine, const gxBMFontDef* lastDefinition) {
+    if (lastDefinition != nullptr && lastDefinition->xAdvance < lastDefinition->rect.size.width) {
+        return static_cast<float>(longestLine) + lastDefinition->rect.size.width -
+               static_cast<float>(lastDefinition->xAdvance);
+    }
+    return static_cast<float>(longestLine);
+}
+
+}  // namespace
+
 GXRect GXLabelBMFont::glyphRect(const gxBMFontDef& definition, float scale) const {
     GXRect rect = definition.rect;
     rect.origin.x = rect.origin.x / scale + m_tImageOffset.x;
@@ -177,10 +199,7 @@ void GXLabelBMFont::createFontChars() {
     const float scale = GXDirector::sharedDirector()->getContentScaleFactor();
 
     // 64-bit pen positions: sizes from the font file must not overflow over a long text.
-    int64_t quantityOfLines = 1;
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (m_sString[i] == kNewline) ++quantityOfLines;
-    }
+    const int64_t quantityOfLines = lineCount(m_sString);
     const int64_t lineHeight = m_pConfiguration->m_nCommonHeight;
     const int64_t totalHeight = lineHeight * quantityOfLines;
     int64_t nextFontPositionY = totalHeight - lineHeight;
@@ -220,11 +239,7 @@ void GXLabelBMFont::createFontChars() {
         lastDefinition = definition;
     }
 
-    float width = static_cast<float>(longestLine);
-    if (lastDefinition != nullptr && lastDefinition->xAdvance < lastDefinition->rect.size.width) {
-        width = static_cast<float>(longestLine) + lastDefinition->rect.size.width -
-                static_cast<float>(lastDefinition->xAdvance);
-    }
+    const float width = textWidth(longestLine, lastDefinition);
     setContentSize(GXSize(width / scale, static_cast<float>(totalHeight) / scale));
 }
 

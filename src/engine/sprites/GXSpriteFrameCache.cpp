@@ -98,21 +98,25 @@ void GXSpriteFrameCache::addSpriteFramesWithDictionary(GXDictionary* dictionary,
             const GXSize sourceSize = GXSizeFromString(textOf(frameDict, "spriteSourceSize"));
             const GXRect textureRect = GXRectFromString(textOf(frameDict, "textureRect"));
             const bool rotated = boolOf(frameDict, "textureRotated");
-            if (auto* aliases = dynamic_cast<GXArray*>(frameDict->objectForKey("aliases"))) {
-                for (GXObject* object : *aliases) {
-                    auto* alias = dynamic_cast<GXString*>(object);
-                    if (alias == nullptr) continue;
-                    auto* target = new GXString(std::string(name));
-                    m_pSpriteFramesAliases->setObject(target, alias->getString());
-                    target->release();
-                }
-            }
+            addAliases(frameDict, name);
             frame->initWithTexture(
                 texture, GXRect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height),
                 rotated, spriteOffset, sourceSize);
         }
         m_pSpriteFrames->setObject(frame, name);
         frame->release();
+    }
+}
+
+void GXSpriteFrameCache::addAliases(GXDictionary* frameDict, std::string_view name) {
+    auto* aliases = dynamic_cast<GXArray*>(frameDict->objectForKey("aliases"));
+    if (aliases == nullptr) return;
+    for (GXObject* object : *aliases) {
+        auto* alias = dynamic_cast<GXString*>(object);
+        if (alias == nullptr) continue;
+        auto* target = new GXString(std::string(name));
+        m_pSpriteFramesAliases->setObject(target, alias->getString());
+        target->release();
     }
 }
 
