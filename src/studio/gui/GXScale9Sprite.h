@@ -16,6 +16,7 @@ namespace gx {
 class GXSprite;
 class GXSpriteBatchNode;
 class GXSpriteFrame;
+class GXTexture2D;
 }  // namespace gx
 
 namespace gx::extension {
