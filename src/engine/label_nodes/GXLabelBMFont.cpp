@@ -153,6 +153,16 @@ int64_t lineCount(const std::u16string& text) {
     return lines;
 }
 
+// Where a glyph's sprite is centred, in points: pen x and the top of its line in font pixels.
+GXPoint glyphCentre(const gxBMFontDef& definition, const GXRect& rect, int64_t penX, int64_t lineTop, int kerning,
+                    float scale) {
+    const int64_t y = lineTop - definition.yOffset;
+    const GXPoint fontPos(
+        static_cast<float>(penX + definition.xOffset) + definition.rect.size.width * 0.5f + static_cast<float>(kerning),
+        static_cast<float>(y) - rect.size.height * 0.5f * scale);
+    return GXPoint(fontPos.x / scale, fontPos.y / scale);
+}
+
 // The longest line's advance, widened when the last glyph reaches past its own advance.
 float textWidth(int64_t longestLine, const gxBMFontDef* lastDefinition) {
     if (lastDefinition != nullptr && lastDefinition->xAdvance < lastDefinition->rect.size.width) {
@@ -227,11 +237,8 @@ void GXLabelBMFont::createFontChars() {
         const GXRect rect = glyphRect(*definition, scale);
         GXSprite* fontChar = glyphSprite(byTag, i, rect);
 
-        const int64_t yOffset = lineHeight - definition->yOffset;
-        const GXPoint fontPos(static_cast<float>(nextFontPositionX + definition->xOffset) +
-                                  definition->rect.size.width * 0.5f + static_cast<float>(kerning),
-                              static_cast<float>(nextFontPositionY + yOffset) - rect.size.height * 0.5f * scale);
-        fontChar->setPosition(GXPoint(fontPos.x / scale, fontPos.y / scale));
+        fontChar->setPosition(
+            glyphCentre(*definition, rect, nextFontPositionX, nextFontPositionY + lineHeight, kerning, scale));
 
         nextFontPositionX += definition->xAdvance + kerning;
         prev = c;

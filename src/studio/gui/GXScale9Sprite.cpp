@@ -123,6 +123,13 @@ void sliceGrid(const GXRect& insets, const GXRect& source, GXRect* slices) {
     slices[kBottomRight] = GXRect(l + w, t + h, r, b);
 }
 
+// Cap insets that leave the middle third of each side to stretch.
+GXRect middleThird(const GXSize& size) {
+    const float w = size.width;
+    const float h = size.height;
+    return GXRect(w / 3.0f, h / 3.0f, w / 3.0f, h / 3.0f);
+}
+
 }  // namespace
 
 void GXScale9Sprite::cutParts(GXTexture2D* texture, const GXRect& source) {
@@ -180,13 +187,7 @@ bool GXScale9Sprite::updateWithBatchNode(GXSpriteBatchNode* batchNode, const GXR
     m_originalSize = source.size;
     m_preferredSize = m_originalSize;
 
-    m_capInsetsInternal = capInsets;
-    if (m_capInsetsInternal.equals(GXRectZero)) {
-        const float w = source.size.width;
-        const float h = source.size.height;
-        m_capInsetsInternal = GXRect(w / 3.0f, h / 3.0f, w / 3.0f, h / 3.0f);
-    }
-
+    m_capInsetsInternal = capInsets.equals(GXRectZero) ? middleThird(source.size) : capInsets;
     cutParts(texture, source);
 
     setContentSize(source.size);
