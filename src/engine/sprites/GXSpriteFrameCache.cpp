@@ -120,14 +120,17 @@ void GXSpriteFrameCache::addAliases(GXDictionary* frameDict, std::string_view na
     }
 }
 
-void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist, GXTexture2D* texture) {
-    if (plist == nullptr || isLoaded(plist)) return;
+GXDictionary* GXSpriteFrameCache::readSheet(const char* plist) {
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
     GXDictionary* dict = files->createGXDictionaryWithContentsOfFile(files->fullPathForFilename(plist));
-    if (dict == nullptr) {
-        printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
-        return;
-    }
+    if (dict == nullptr) printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
+    return dict;
+}
+
+void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist, GXTexture2D* texture) {
+    if (plist == nullptr || isLoaded(plist)) return;
+    GXDictionary* dict = readSheet(plist);
+    if (dict == nullptr) return;
     addSpriteFramesWithDictionary(dict, texture);
     m_loadedFileNames.insert(plist);
     dict->release();
@@ -145,12 +148,9 @@ void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist, const char* 
 
 void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
     if (plist == nullptr || isLoaded(plist)) return;
+    GXDictionary* dict = readSheet(plist);
+    if (dict == nullptr) return;
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
-    GXDictionary* dict = files->createGXDictionaryWithContentsOfFile(files->fullPathForFilename(plist));
-    if (dict == nullptr) {
-        printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
-        return;
-    }
 
     std::string texturePath;
     if (auto* metadata = dynamic_cast<GXDictionary*>(dict->objectForKey("metadata"))) {
@@ -170,12 +170,8 @@ void GXSpriteFrameCache::addSpriteFramesWithFile(const char* plist) {
 
 void GXSpriteFrameCache::removeSpriteFramesFromFile(const char* plist) {
     if (plist == nullptr) return;
-    GXFileUtils* files = GXFileUtils::sharedFileUtils();
-    GXDictionary* dict = files->createGXDictionaryWithContentsOfFile(files->fullPathForFilename(plist));
-    if (dict == nullptr) {
-        printLog("GXSpriteFrameCache: cannot read the sprite sheet %s", plist);
-        return;
-    }
+    GXDictionary* dict = readSheet(plist);
+    if (dict == nullptr) return;
     removeSpriteFramesFromDictionary(dict);
     m_loadedFileNames.erase(plist);
     dict->release();
