@@ -129,6 +129,8 @@ void ReportViewController::viewDidLoad() {
     m_tfEMailContent = ui::TextField::make(ui::Rect{x, 235, contentWidth, 30});
     m_tfEMailContent->setBackgroundColor(ui::Color::whiteColor());
     m_tfEMailContent->setTextColor(content);
+    m_tfEMailContent->setCornerRadius(6);
+    m_tfEMailContent->setMasksToBounds(true);
     m_tfEMailContent->setText(" ");
     m_tfEMailContent->setReturnKeyType(ui::ReturnKeyType::Done);
     m_tfEMailContent->setDelegate(

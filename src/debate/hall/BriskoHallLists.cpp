@@ -433,6 +433,8 @@ std::shared_ptr<TableViewCell> BriskoHallLists::tableViewCellForRowAtIndexPath(T
             tile->setDelegate(self);
             tile->setTag(slot.tag);
             tile->button()->setTitleForState(std::to_string(slot.tag), ControlStates::Normal);
+            // The tag names the tile's button; it is not written over the cover.
+            tile->button()->setTitleColorForState(Color::clearColor(), ControlStates::Normal);
             content->addSubview(tile);
         }
         tile->setBrisko(Brisko::itemWithRoom(m_roomArray[slot.index]));
