@@ -154,6 +154,8 @@ void ReportViewController::buildInputs(double x, double contentWidth, const ui::
     m_tfEMailContent = ui::TextField::make(ui::Rect{x, 235, contentWidth, 30});
     m_tfEMailContent->setBackgroundColor(ui::Color::whiteColor());
     m_tfEMailContent->setTextColor(content);
+    m_tfEMailContent->setCornerRadius(6);
+    m_tfEMailContent->setMasksToBounds(true);
     m_tfEMailContent->setText(" ");
     m_tfEMailContent->setReturnKeyType(ui::ReturnKeyType::Done);
     m_tfEMailContent->setDelegate(

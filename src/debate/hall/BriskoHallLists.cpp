@@ -440,6 +440,8 @@ void BriskoHallLists::showTilePair(View& content, size_t left) {
             tile->setDelegate(self);
             tile->setTag(slot.tag);
             tile->button()->setTitleForState(std::to_string(slot.tag), ControlStates::Normal);
+            // The tag names the tile's button; it is not written over the cover.
+            tile->button()->setTitleColorForState(Color::clearColor(), ControlStates::Normal);
             content.addSubview(tile);
         }
         tile->setBrisko(Brisko::itemWithRoom(m_roomArray[slot.index]));
