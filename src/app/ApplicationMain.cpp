@@ -130,20 +130,18 @@ void pointAtTheGivenHosts(const Options& options) {
     }
 }
 
-}  // namespace
-
-int runApplication(const Options& options, const Interrupts& interrupts) {
-    Console console;
-    DataRoot root;
+// Opens the data root and the log in it, points the program at the given hosts and says where
+// everything is; false (with a warning) when the root or the log cannot be opened.
+bool openRunRecords(const Options& options, DataRoot& root, Console& console) {
     std::string error;
     if (!root.open(options.home, DataRoot::Default::Environment, error)) {
         console.warn("corvina: " + error);
-        return exitcode::kFailed;
+        return false;
     }
     const auto log = root.path() / "corvina.log";
     if (!console.openLog(log, options.verbose, error)) {
         console.warn("corvina: " + error);
-        return exitcode::kFailed;
+        return false;
     }
     ::setenv("ALSOFT_LOGFILE", (root.path() / "openal.log").c_str(), 0);
     pointAtTheGivenHosts(options);
@@ -153,40 +151,52 @@ int runApplication(const Options& options, const Interrupts& interrupts) {
     Console::say(fmt::format("data root: {}", root.path().string()));
     Console::say(fmt::format("log: {}{}", log.string(), options.verbose ? " (also shown here)" : ""));
     platform::log("corvina: started");
+    return true;
+}
 
+// The application launched and run until a signal asks it to end, each new front screen told;
+// then it ends while the services its screens use still run, and the worker queues' threads
+// end. The exit status.
+int runLaunched(const Options& options, const Interrupts& interrupts, Console& console) {
     int status = exitcode::kOk;
-    {
-        auto delegate = AppDelegate::make();
-        delegate->setTabBarController(RootViewController::make());
-        auto first = Window::make(Screen::mainScreen().bounds());
-        first->makeKeyAndVisible();
-        delegate->setWindow(first);
-        ScreenWatch watch;
-        if (!launchApplication(delegate)) {
-            console.warn("corvina: the application did not launch");
-            status = exitcode::kFailed;
-        } else {
-            const auto shown = DesktopScreen::open(options);
-            // Screens change only while the loop runs something; each turn is followed by a look
-            // at the front screen. The signal's watcher stops the loop.
-            auto& loop = platform::RunLoop::main();
-            while (!interrupts.requested())
-                loop.runUntil(
-                    [&] {
-                        watch.check();
-                        return interrupts.requested();
-                    },
-                    kWatchSpan);
-            Console::say(fmt::format("{}: the application terminates", Interrupts::name(interrupts.signal())));
-        }
-        // The application ends while the services its screens use still run, then the worker
-        // queues' threads end.
-        auto& application = Application::sharedApplication();
-        application.terminate();
-        application.reset();
-        platform::RunLoop::main().runOnce();
-        platform::ProgramEnd::run(platform::ProgramEnd::kBound);
+    auto delegate = AppDelegate::make();
+    delegate->setTabBarController(RootViewController::make());
+    auto first = Window::make(Screen::mainScreen().bounds());
+    first->makeKeyAndVisible();
+    delegate->setWindow(first);
+    ScreenWatch watch;
+    if (!launchApplication(delegate)) {
+        console.warn("corvina: the application did not launch");
+        status = exitcode::kFailed;
+    } else {
+        const auto shown = DesktopScreen::open(options);
+        // Screens change only while the loop runs something; each turn is followed by a look
+        // at the front screen. The signal's watcher stops the loop.
+        auto& loop = platform::RunLoop::main();
+        while (!interrupts.requested())
+            loop.runUntil(
+                [&] {
+                    watch.check();
+                    return interrupts.requested();
+                },
+                kWatchSpan);
+        Console::say(fmt::format("{}: the application terminates", Interrupts::name(interrupts.signal())));
     }
+    auto& application = Application::sharedApplication();
+    application.terminate();
+    application.reset();
+    platform::RunLoop::main().runOnce();
+    platform::ProgramEnd::run(platform::ProgramEnd::kBound);
+    return status;
+}
+
+}  // namespace
+
+int runApplication(const Options& options, const Interrupts& interrupts) {
+    Console console;
+    DataRoot root;
+    if (!openRunRecords(options, root, console)) return exitcode::kFailed;
+    const int status = runLaunched(options, interrupts, console);
     platform::log("corvina: ended");
     console.closeLog();
     Console::say("ended");

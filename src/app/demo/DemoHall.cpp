@@ -48,6 +48,15 @@ std::optional<int64_t> freshCategory(const std::vector<std::shared_ptr<HallViewI
 
 std::string labelText(const std::shared_ptr<Label>& label) { return label ? label->text() : std::string(); }
 
+// The line that tells a category's rooms: category "<title>": [<number> <title> (<people>)] ….
+std::string categoryLine(const std::string& title, const std::vector<std::shared_ptr<HallViewItem>>& shown) {
+    std::string line = fmt::format("category \"{}\":", title);
+    for (const auto& tile : shown)
+        line += fmt::format(" [{} {} ({})]", labelText(tile->roomIdLabel()), labelText(tile->roomTitleLabel()),
+                            labelText(tile->peopleNumberLabel()));
+    return line;
+}
+
 }  // namespace
 
 bool DemoHall::readDirectory(int64_t wanted, Deadline deadline, const Stopped& stopped, std::string& error) {
@@ -84,15 +93,13 @@ bool DemoHall::readDirectory(int64_t wanted, Deadline deadline, const Stopped& s
         }
         seen.insert(*category);
         Category read{title, {}};
-        std::string line = fmt::format("category \"{}\":", title);
-        for (const auto& tile : tiles(*hall)) {
+        const auto shown = tiles(*hall);
+        for (const auto& tile : shown) {
             read.rooms.push_back(tile->pRoom()->roomId());
-            line += fmt::format(" [{} {} ({})]", labelText(tile->roomIdLabel()), labelText(tile->roomTitleLabel()),
-                                labelText(tile->peopleNumberLabel()));
             found = found || tile->pRoom()->roomId() == wanted;
         }
         m_roomCount += read.rooms.size();
-        m_lines.push_back(std::move(line));
+        m_lines.push_back(categoryLine(title, shown));
         m_categories.push_back(std::move(read));
     }
     if (!found) {

@@ -146,6 +146,43 @@ void DemoMedia::prepare(int32_t host) {
     m_service.setHost(static_cast<uint32_t>(host));
 }
 
+bool DemoMedia::hostStarted(platform::ui::View& parent, const std::function<bool()>& stopped, std::string& error) {
+    // The room screen started the host's media on entering: its media client has logged in to
+    // the media server, and its video area holds the host's video view.
+    constexpr uint16_t kMediaLogin = 1;
+    const auto started = [&] {
+        return m_service.server().countCommand(kMediaLogin) > 0 && videoViewIn(parent) != nullptr;
+    };
+    platform::RunLoop::main().runUntil([&] { return stopped() || started(); }, kPlayTimeout);
+    if (!started() && !stopped()) {
+        error = m_service.server().countCommand(kMediaLogin) == 0
+                    ? "the room screen's media never reached the media server"
+                    : "the room screen did not show its host";
+        return false;
+    }
+    return true;
+}
+
+bool DemoMedia::playClip(const Setup& setup, const DemoClip& clip, platform::ui::View& parent,
+                         const std::function<bool()>& stopped, std::shared_ptr<media::VideoView>& view,
+                         Result& result) {
+    const auto relay = m_service.relay(clip, static_cast<uint32_t>(setup.host), static_cast<uint32_t>(setup.room));
+    return platform::RunLoop::main().runUntil(
+        [&] {
+            if (view == nullptr) view = videoViewIn(parent);
+            if (view != nullptr) {
+                // Keeps a picture once every kFramesPerPicture frames, from the first.
+                const int shown = view->drawCount();
+                const int kept = static_cast<int>(result.pictures.size());
+                if (shown > kept * kFramesPerPicture && kept * kFramesPerPicture < kFramesWanted)
+                    result.pictures.push_back({view->drawingWidth(), view->drawingHeight(), view->drawing()});
+            }
+            if (stopped()) return true;
+            return view != nullptr && view->drawCount() >= kFramesWanted && m_audio->playedBytes() >= kPcmWanted;
+        },
+        kPlayTimeout);
+}
+
 bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& anchor, const DemoClip& clip,
                     const std::function<bool()>& stopped, Result& result, std::string& error) {
     if (!m_audio) prepare(setup.host);
@@ -156,39 +193,9 @@ bool DemoMedia::run(const Setup& setup, const std::shared_ptr<AnchorView>& ancho
         return false;
     }
     const std::shared_ptr<platform::ui::View> parent = anchor->avScrollView();
-    // The room screen started the host's media on entering: its media client has logged in to
-    // the media server, and its video area holds the host's video view.
-    constexpr uint16_t kMediaLogin = 1;
-    const auto started = [&] {
-        return m_service.server().countCommand(kMediaLogin) > 0 && videoViewIn(*parent) != nullptr;
-    };
-    platform::RunLoop::main().runUntil([&] { return stopped() || started(); }, kPlayTimeout);
-    if (!started() && !stopped()) {
-        error = m_service.server().countCommand(kMediaLogin) == 0
-                    ? "the room screen's media never reached the media server"
-                    : "the room screen did not show its host";
-        return false;
-    }
-
+    if (!hostStarted(*parent, stopped, error)) return false;
     std::shared_ptr<media::VideoView> view;
-    bool enough = false;
-    {
-        const auto relay = m_service.relay(clip, static_cast<uint32_t>(setup.host), static_cast<uint32_t>(setup.room));
-        enough = platform::RunLoop::main().runUntil(
-            [&] {
-                if (view == nullptr) view = videoViewIn(*parent);
-                if (view != nullptr) {
-                    // Keeps a picture once every kFramesPerPicture frames, from the first.
-                    const int shown = view->drawCount();
-                    const int kept = static_cast<int>(result.pictures.size());
-                    if (shown > kept * kFramesPerPicture && kept * kFramesPerPicture < kFramesWanted)
-                        result.pictures.push_back({view->drawingWidth(), view->drawingHeight(), view->drawing()});
-                }
-                if (stopped()) return true;
-                return view != nullptr && view->drawCount() >= kFramesWanted && audio.playedBytes() >= kPcmWanted;
-            },
-            kPlayTimeout);
-    }
+    const bool enough = playClip(setup, clip, *parent, stopped, view, result);
     result.framesShown = view != nullptr ? view->drawCount() : 0;
     result.pcm = audio.played();
     result.pcmBytes = result.pcm.size();

@@ -15,6 +15,12 @@
 
 class AnchorView;
 class DemoAudioOutput;
+namespace platform::ui {
+class View;
+}
+namespace platform::media {
+class VideoView;
+}
 
 using peers::demo::DemoClip;
 
@@ -65,6 +71,15 @@ public:
              const std::function<bool()>& stopped, Result& result, std::string& error);
 
 private:
+    // Whether the room screen's media reached the media server and its video area shows the
+    // host, within the play bound; false (with the reason) when not, unless stopped.
+    bool hostStarted(platform::ui::View& parent, const std::function<bool()>& stopped, std::string& error);
+    // The clip relayed to the room's media client until enough of it was seen and heard (the
+    // host's video view in `view`, pictures kept in `result`), within the play bound.
+    bool playClip(const Setup& setup, const DemoClip& clip, platform::ui::View& parent,
+                  const std::function<bool()>& stopped, std::shared_ptr<platform::media::VideoView>& view,
+                  Result& result);
+
     peers::demo::DemoMediaService m_service;
     std::unique_ptr<DemoAudioOutput> m_audio;
 };

@@ -37,6 +37,23 @@ std::string rowText(const OffMsgListItem& row) {
                        row.strTime, row.state == 1 ? "online" : "offline");
 }
 
+// The list's first conversation opened, its history read and closed again: what it showed.
+std::vector<std::string> openFirstConversation(OffMsgViewController& list, NavigationController& navigation,
+                                               std::chrono::seconds timeout, const std::function<bool()>& stopped) {
+    list.tableViewDidSelectRowAtIndexPath(*list.offMsgTableView(), IndexPath::indexPathForRowInSection(0, 0));
+    auto chat = std::dynamic_pointer_cast<OffChatViewController>(navigation.topViewController());
+    if (!chat) return {"the first conversation did not open"};
+    platform::RunLoop::main().runUntil([&] { return chat->historyLoaded() || stopped(); }, timeout);
+    DemoCamera::snap(chat->className());
+    std::vector<std::string> lines;
+    lines.push_back(fmt::format("opened the conversation with {}: {} lines", chat->buddy()->strFromNickName,
+                                chat->wholeChatArray().size()));
+    for (const auto& message : chat->wholeChatArray())
+        lines.push_back(fmt::format("  {} \"{}\"", message->date, message->messageContent));
+    navigation.popToRootViewControllerAnimated(false);
+    return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const std::function<bool()>& stopped,
@@ -74,19 +91,7 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
         return lines;
     }
 
-    list->tableViewDidSelectRowAtIndexPath(*list->offMsgTableView(), IndexPath::indexPathForRowInSection(0, 0));
-    auto chat = std::dynamic_pointer_cast<OffChatViewController>(navigation->topViewController());
-    if (!chat) {
-        lines.push_back("the first conversation did not open");
-    } else {
-        loop.runUntil([&] { return chat->historyLoaded() || stopped(); }, timeout);
-        DemoCamera::snap(chat->className());
-        lines.push_back(fmt::format("opened the conversation with {}: {} lines", chat->buddy()->strFromNickName,
-                                    chat->wholeChatArray().size()));
-        for (const auto& message : chat->wholeChatArray())
-            lines.push_back(fmt::format("  {} \"{}\"", message->date, message->messageContent));
-        navigation->popToRootViewControllerAnimated(false);
-    }
+    for (auto& line : openFirstConversation(*list, *navigation, timeout, stopped)) lines.push_back(std::move(line));
     loop.runOnce();
     chooseTab(*root, IRootViewController::kHallTab);
     return lines;
