@@ -96,6 +96,20 @@ void TableView::computeGeometry() {
     placeSectionViews();
 }
 
+namespace {
+
+// A section header's or footer's height: the delegate's when it gives one, else its view's, else
+// the table's height for a view or title, else the height without either.
+double edgeHeight(double given, const std::shared_ptr<View>& view, const std::string& title, double titled,
+                  double plain) {
+    if (given >= 0) return given;
+    if (view && view->bounds().height() > 0) return view->bounds().height();
+    if (view || !title.empty()) return titled;
+    return plain;
+}
+
+}  // namespace
+
 double TableView::measureSection(TableViewDataSource& source, TableViewDelegate* d, int si, double y) {
     const bool grouped = m_style == TableViewStyle::Grouped;
     const double width = bounds().width();
@@ -105,26 +119,10 @@ double TableView::measureSection(TableViewDataSource& source, TableViewDelegate*
     s.footerTitle = source.tableViewTitleForFooterInSection(*this, si);
     if (d) s.headerView = d->tableViewViewForHeaderInSection(*this, si);
     if (d) s.footerView = d->tableViewViewForFooterInSection(*this, si);
-    double hh = d ? d->tableViewHeightForHeaderInSection(*this, si) : -1;
-    if (!(hh >= 0)) {
-        if (s.headerView && s.headerView->bounds().height() > 0)
-            hh = s.headerView->bounds().height();
-        else if (s.headerView || !s.headerTitle.empty())
-            hh = m_sectionHeaderHeight;
-        else
-            hh = grouped ? kGroupedSectionGap : 0;
-    }
-    double fh = d ? d->tableViewHeightForFooterInSection(*this, si) : -1;
-    if (!(fh >= 0)) {
-        if (s.footerView && s.footerView->bounds().height() > 0)
-            fh = s.footerView->bounds().height();
-        else if (s.footerView || !s.footerTitle.empty())
-            fh = m_sectionFooterHeight;
-        else
-            fh = 0;
-    }
-    s.headerHeight = sane(hh);
-    s.footerHeight = sane(fh);
+    s.headerHeight = sane(edgeHeight(d ? d->tableViewHeightForHeaderInSection(*this, si) : -1, s.headerView,
+                                     s.headerTitle, m_sectionHeaderHeight, grouped ? kGroupedSectionGap : 0));
+    s.footerHeight = sane(edgeHeight(d ? d->tableViewHeightForFooterInSection(*this, si) : -1, s.footerView,
+                                     s.footerTitle, m_sectionFooterHeight, 0));
     if (!s.headerView && !s.headerTitle.empty())
         s.headerView = titleView(s.headerTitle, width, s.headerHeight, grouped);
     if (!s.footerView && !s.footerTitle.empty())
