@@ -89,17 +89,21 @@ TEST_F(ObjectFactoryTest, ReaderCreatorsShareOneObjectWidgetCreatorsMakeNewOnes)
 
 TEST_F(ObjectFactoryTest, UnknownNameGivesNullAndKeepsGivingNull) {
     ObjectFactory* factory = ObjectFactory::sharedInstance();
+    // The factory keeps every name it was asked for and cannot forget one: each run asks for a
+    // name of its own, so that the case holds when the program runs it again.
+    static int run = 0;
+    const std::string name = "TestNeverRegistered" + std::to_string(++run);
     const size_t before = factory->typeCount();
-    EXPECT_EQ(factory->findType("TestNeverRegistered"), nullptr);
-    EXPECT_EQ(factory->instantiate("TestNeverRegistered"), nullptr);
+    EXPECT_EQ(factory->findType(name), nullptr);
+    EXPECT_EQ(factory->instantiate(name), nullptr);
     // The lookup inserted an empty entry under the name.
-    const ObjectFactory::TypeEntry* entry = factory->findType("TestNeverRegistered");
+    const ObjectFactory::TypeEntry* entry = factory->findType(name);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->creator, nullptr);
     EXPECT_EQ(factory->typeCount(), before + 1);
     // That entry is the first one, so a later registration is ignored.
-    registerType("TestNeverRegistered", &FirstWidget::make);
-    EXPECT_EQ(factory->instantiate("TestNeverRegistered"), nullptr);
+    registerType(name, &FirstWidget::make);
+    EXPECT_EQ(factory->instantiate(name), nullptr);
 }
 
 TEST_F(ObjectFactoryTest, InstantiateWidgetRenamesTheOldEditorClasses) {
