@@ -111,10 +111,31 @@ int OffMsgViewController::unreadSum() const {
 
 void OffMsgViewController::viewDidLoad() {
     auto screen = self();
-    std::weak_ptr<OffMsgViewController> weak = screen;
-    auto root = view();
+    buildTitleView();
+    buildBarButtons();
+    m_bOpenRevOffMsg = false;
+    m_offMsgTableView = TableView::make(Rect{0, 0, kScreenWidth, view()->frame().size.height});
+    // The list follows the screen as the tab bar controller sizes it, so its last rows never lie
+    // under the tab bar.
+    m_offMsgTableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    m_offMsgTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    m_offMsgTableView->setDataSource(screen);
+    m_offMsgTableView->setDelegate(screen);
+    view()->addSubview(m_offMsgTableView);
 
-    // Title with the connection mark and its spinner.
+    if (UserStatus::getGlobalUserStatus()->isLogin()) showTopViewWithContent(hangeTextFromStore());
+
+    observeNotifications();
+    showEmptyPicture(true);
+    buildLoginBar();
+
+    auto& manager = OffChatSocketManager::shareManager();
+    manager.setStyle(0);
+    if (manager.isConnected()) manager.disConnect();
+}
+
+// The title with the connection mark and its spinner.
+void OffMsgViewController::buildTitleView() {
     custom::customTitle(*this, kTitle);
     auto titleView = View::make(Rect{0, 0, 120, 44});
     auto titleLabel = Label::make(Rect{0, 0, 90, 44});
@@ -130,7 +151,12 @@ void OffMsgViewController::viewDidLoad() {
     m_indicatorView->setFrame(Rect{90, 12, 20, 20});
     titleView->addSubview(m_indicatorView);
     navigationItem().setTitleView(titleView);
+}
 
+// The side menu's button on the left; the room search (outside review mode) and the community
+// news (pushed and system messages, room invitations) on the right.
+void OffMsgViewController::buildBarButtons() {
+    std::weak_ptr<OffMsgViewController> weak = self();
     auto menuButton = Button::make(Rect{0, 0, 44, 44});
     menuButton->setImageForState(Image::imageNamed("nav_menu_icon.png"), ControlStates::Normal);
     menuButton->addAction(
@@ -159,26 +185,18 @@ void OffMsgViewController::viewDidLoad() {
             ControlEvent::TouchUpInside);
         navigationItem().setRightBarButtonItem(BarButtonItem::initWithCustomView(searchButton));
     }
-    // The community news (pushed and system messages, room invitations) beside the search.
     auto news = custom::leftLoginSyleButtonWithTitleTargetAction(*this, kNewsTitle, nullptr, [weak](const auto&) {
         if (auto me = weak.lock()) me->showCommunityNews();
     });
     auto rightItems = navigationItem().rightBarButtonItems();
     rightItems.push_back(news);
     navigationItem().setRightBarButtonItems(std::move(rightItems));
+}
 
-    m_bOpenRevOffMsg = false;
-    m_offMsgTableView = TableView::make(Rect{0, 0, kScreenWidth, root->frame().size.height});
-    // The list follows the screen as the tab bar controller sizes it, so its last rows never lie
-    // under the tab bar.
-    m_offMsgTableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
-    m_offMsgTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
-    m_offMsgTableView->setDataSource(screen);
-    m_offMsgTableView->setDelegate(screen);
-    root->addSubview(m_offMsgTableView);
-
-    if (UserStatus::getGlobalUserStatus()->isLogin()) showTopViewWithContent(hangeTextFromStore());
-
+// The arrivals, status replies, hang-up news, channel state and the return to the foreground,
+// each handed to the main thread.
+void OffMsgViewController::observeNotifications() {
+    std::weak_ptr<OffMsgViewController> weak = self();
     auto& center = platform::NotificationCenter::defaultCenter();
     auto onMain = [weak](auto work) {
         platform::dispatch::async(platform::dispatch::mainQueue(), [weak, work = std::move(work)] {
@@ -223,39 +241,44 @@ void OffMsgViewController::viewDidLoad() {
         onMain([](OffMsgViewController& me) { me.closeOffMsgStatusAndHeartTimer(); });
     });
     center.addObserver(notification::kEnterForeground, this, [onMain](const platform::Notification&) {
-        onMain([](OffMsgViewController& me) {
-            custom::addProgressingViewWithMessage(me, "加载中，请稍后...");
-            std::weak_ptr<OffMsgViewController> weakMe = me.self();
-            const int32_t uid = static_cast<int32_t>(ownId());
-            platform::dispatch::async(platform::dispatch::globalQueue(), [weakMe, uid] {
-                auto& manager = OffChatSocketManager::shareManager();
-                manager.setStyle(0);
-                const bool reconnect = !manager.isConnected();
-                if (reconnect) {
-                    manager.connectToServer();
-                    manager.loginWithUID(uid);
-                }
-                platform::dispatch::async(platform::dispatch::mainQueue(), [weakMe, reconnect] {
-                    auto me = weakMe.lock();
-                    if (!me) return;
-                    custom::removeProgressingView(*me);
-                    if (!reconnect) return;
-                    platform::dispatch::after(platform::secondsToNanos(1.0), platform::dispatch::mainQueue(), [weakMe] {
-                        if (auto again = weakMe.lock()) again->getUerStatus();
-                    });
-                });
-            });
-        });
+        onMain([](OffMsgViewController& me) { me.reconnectInForeground(); });
     });
     m_sockToken = OffChatSocketManager::shareManager().addSockStateObserver(
         [onMain](const std::optional<std::string>&, const std::optional<std::string>&) {
             onMain([](OffMsgViewController& me) { me.updateOffState(); });
         });
+}
 
-    showEmptyPicture(true);
+// Back in the foreground: the channel is connected again off the main thread, and the
+// partners' states asked for a second later.
+void OffMsgViewController::reconnectInForeground() {
+    custom::addProgressingViewWithMessage(*this, "加载中，请稍后...");
+    std::weak_ptr<OffMsgViewController> weakMe = self();
+    const int32_t uid = static_cast<int32_t>(ownId());
+    platform::dispatch::async(platform::dispatch::globalQueue(), [weakMe, uid] {
+        auto& manager = OffChatSocketManager::shareManager();
+        manager.setStyle(0);
+        const bool reconnect = !manager.isConnected();
+        if (reconnect) {
+            manager.connectToServer();
+            manager.loginWithUID(uid);
+        }
+        platform::dispatch::async(platform::dispatch::mainQueue(), [weakMe, reconnect] {
+            auto me = weakMe.lock();
+            if (!me) return;
+            custom::removeProgressingView(*me);
+            if (!reconnect) return;
+            platform::dispatch::after(platform::secondsToNanos(1.0), platform::dispatch::mainQueue(), [weakMe] {
+                if (auto again = weakMe.lock()) again->getUerStatus();
+            });
+        });
+    });
+}
 
-    // Login bar.
-    const double height = root->frame().size.height;
+// The bar that asks a guest to register or log in.
+void OffMsgViewController::buildLoginBar() {
+    std::weak_ptr<OffMsgViewController> weak = self();
+    const double height = view()->frame().size.height;
     m_loginToolView = View::make(Rect{0, height - kBottomButtonHeight, kScreenWidth, kBottomButtonHeight});
     m_loginToolView->setBackgroundColor(Color::fromHexString("#f9e8b5"));
     auto loginText = Label::make(Rect{10, 0, 230, kBottomButtonHeight});
@@ -270,11 +293,7 @@ void OffMsgViewController::viewDidLoad() {
         },
         ControlEvent::TouchUpInside);
     m_loginToolView->addSubview(loginButton);
-    root->addSubview(m_loginToolView);
-
-    auto& manager = OffChatSocketManager::shareManager();
-    manager.setStyle(0);
-    if (manager.isConnected()) manager.disConnect();
+    view()->addSubview(m_loginToolView);
 }
 
 void OffMsgViewController::showCommunityNews() {

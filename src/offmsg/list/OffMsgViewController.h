@@ -119,6 +119,11 @@ public:
     void loginSuccess() override { RegisterOffMsg(); }
 
 private:
+    void buildTitleView();
+    void buildBarButtons();
+    void observeNotifications();
+    void reconnectInForeground();
+    void buildLoginBar();
     std::shared_ptr<OffMsgViewController> self();
     void postUnreadCount(int count);
     std::shared_ptr<OffChatFaicalView> makePreview(const std::string& content) const;
