@@ -1,5 +1,6 @@
-# Compile time of the modules' libraries, the program and the test programs: unity sources and
-# precompiled headers.
+# Compile time of the modules' libraries, the program and the test programs: unity sources,
+# precompiled headers, and in sanitizer builds the test programs' own sources at -O0
+# (CORVINA_TEST_O0) and their links at a fixed address.
 #
 # Unity builds (CORVINA_UNITY): each target's sources are compiled in batches of
 # CORVINA_UNITY_BATCH_SIZE, one translation unit per batch, so the headers they share are parsed
@@ -44,8 +45,9 @@ option(CORVINA_TEST_PCH "Precompile GoogleTest and the test-support headers for 
        OFF)
 # The sanitized build exists to run the suite, and most of its compile time goes to the test
 # programs' own files (large GoogleTest and gmock expansions, screen fixtures): compiled at -O0
-# they cost about a quarter less, while the modules, peers and fuzz targets they exercise keep -O1
-# and the sanitizers' reports on them stay exact.
+# the largest cost about 30 % less (-Og saves no more), while the modules, peers and fuzz targets
+# they exercise keep -O1 and the sanitizers' reports on them stay exact. The programs run as fast:
+# their time goes to the modules and the peers, not to the test bodies.
 if(CORVINA_SANITIZE)
   set(corvina_test_o0_default ON)
 else()
@@ -213,6 +215,13 @@ function(corvina_apply_build_speed)
     # comes after the build type's -O1 on each command line, and the last -O wins.
     if(CORVINA_TEST_O0 AND t IN_LIST test_targets)
       target_compile_options(${t} PRIVATE -O0)
+    endif()
+    # AddressSanitizer gives every global a descriptor the loader relocates at start: a test
+    # program built as a position-independent executable spends about a third of its start on
+    # a million and more relocations, and CTest starts it once per case. Linked at a fixed
+    # address it starts and links about a quarter faster (the objects stay position-independent).
+    if(CORVINA_SANITIZE MATCHES "address" AND type STREQUAL "EXECUTABLE" AND t IN_LIST test_targets)
+      target_link_options(${t} PRIVATE -no-pie)
     endif()
     # The header needs the platform's include folder and fmt's definitions (not corvina_base).
     corvina_link_closure(${t} closure)
