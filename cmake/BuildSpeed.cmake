@@ -219,7 +219,8 @@ function(corvina_apply_build_speed)
     # AddressSanitizer gives every global a descriptor the loader relocates at start: a test
     # program built as a position-independent executable spends about a third of its start on
     # a million and more relocations, and CTest starts it once per case. Linked at a fixed
-    # address it starts and links about a quarter faster (the objects stay position-independent).
+    # address it starts about a fifth and links about a quarter faster (the objects stay
+    # position-independent).
     if(CORVINA_SANITIZE MATCHES "address" AND type STREQUAL "EXECUTABLE" AND t IN_LIST test_targets)
       target_link_options(${t} PRIVATE -no-pie)
     endif()
