@@ -1,5 +1,6 @@
-# Compile time of the modules' libraries, the program and the test programs: unity sources and
-# precompiled headers.
+# Compile time of the modules' libraries, the program and the test programs: unity sources,
+# precompiled headers, and in sanitizer builds the test programs' own sources at -O0
+# (CORVINA_TEST_O0) and their links at a fixed address.
 #
 # Unity builds (CORVINA_UNITY): each target's sources are compiled in batches of
 # CORVINA_UNITY_BATCH_SIZE, one translation unit per batch, so the headers they share are parsed
@@ -42,6 +43,18 @@ option(CORVINA_UNITY "Compile the modules' sources in unity batches" ${corvina_s
 option(CORVINA_PCH "Precompile the standard, fmt and platform headers most module sources include" OFF)
 option(CORVINA_TEST_PCH "Precompile GoogleTest and the test-support headers for the test programs"
        OFF)
+# The sanitized build exists to run the suite, and most of its compile time goes to the test
+# programs' own files (large GoogleTest and gmock expansions, screen fixtures): compiled at -O0
+# the largest cost about 30 % less (-Og saves no more), while the modules, peers and fuzz targets
+# they exercise keep -O1 and the sanitizers' reports on them stay exact. The programs run as fast:
+# their time goes to the modules and the peers, not to the test bodies.
+if(CORVINA_SANITIZE)
+  set(corvina_test_o0_default ON)
+else()
+  set(corvina_test_o0_default OFF)
+endif()
+option(CORVINA_TEST_O0 "Compile the test programs' own sources at -O0 (default in sanitizer builds)"
+       ${corvina_test_o0_default})
 set(CORVINA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity translation unit (0: one per target)")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVINA_UNITY_BATCH_SIZE})
 
@@ -198,6 +211,19 @@ function(corvina_apply_build_speed)
         set_property(SOURCE ${s} TARGET_DIRECTORY ${t} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
       endif()
     endforeach()
+    # Test programs, test support and fixture libraries: see CORVINA_TEST_O0 above. The option
+    # comes after the build type's -O1 on each command line, and the last -O wins.
+    if(CORVINA_TEST_O0 AND t IN_LIST test_targets)
+      target_compile_options(${t} PRIVATE -O0)
+    endif()
+    # AddressSanitizer gives every global a descriptor the loader relocates at start: a test
+    # program built as a position-independent executable spends about a third of its start on
+    # a million and more relocations, and CTest starts it once per case. Linked at a fixed
+    # address it starts about a fifth and links about a quarter faster (the objects stay
+    # position-independent).
+    if(CORVINA_SANITIZE MATCHES "address" AND type STREQUAL "EXECUTABLE" AND t IN_LIST test_targets)
+      target_link_options(${t} PRIVATE -no-pie)
+    endif()
     # The header needs the platform's include folder and fmt's definitions (not corvina_base).
     corvina_link_closure(${t} closure)
     set(with_platform FALSE)
