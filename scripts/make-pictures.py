@@ -133,10 +133,11 @@ def bubble(cr, w, h, left):
     x = tail if left else 0
     rounded(cr, x, 0, w - tail, h, RADIUS * 1.5)
     ty = min(14.0, h / 2)
+    # The tail winds the way the box does: winding against it would cut a gap where they overlap.
     if left:
-        cr.move_to(tail + 1, ty - 5)
+        cr.move_to(tail + 1, ty + 5)
         cr.line_to(0, ty)
-        cr.line_to(tail + 1, ty + 5)
+        cr.line_to(tail + 1, ty - 5)
     else:
         cr.move_to(w - tail - 1, ty - 5)
         cr.line_to(w, ty)

@@ -16,6 +16,29 @@
 
 namespace peers::demo {
 
+namespace {
+
+// The game platform's lobby as the demo serves it: the games a player would choose from, and the
+// way out ("hp://exit" closes the game page).
+constexpr const char* kGamePage = R"(<html><head><meta charset="utf-8"><title>游戏大厅</title>
+<style>
+body { margin: 0; font-family: sans-serif; background: #1f2a3a; color: #ffffff; }
+.bar { background: #3d82c9; padding: 12px 16px; font-size: 20px; font-weight: bold; }
+.bar a { float: right; color: #ffffff; font-size: 15px; font-weight: normal; text-decoration: none; }
+.note { padding: 10px 16px; color: #c8d3e0; font-size: 14px; }
+.game { margin: 10px 16px; padding: 12px; background: #2c3b52; border-radius: 8px; }
+.game b { font-size: 17px; }
+.game span { display: block; color: #c8d3e0; font-size: 13px; margin-top: 4px; }
+</style></head><body>
+<div class="bar">游戏大厅<a href="hp://exit">退出</a></div>
+<div class="note">正在连接游戏服务器...</div>
+<div class="game"><b>欢乐斗地主</b><span>三人对局，抢地主赢金币</span></div>
+<div class="game"><b>中国象棋</b><span>与房间里的朋友对弈</span></div>
+<div class="game"><b>五子棋</b><span>先连成五子者胜</span></div>
+</body></html>)";
+
+}  // namespace
+
 DemoService::DemoService() {
     servePictures();
     // The login server accepts the demo account, the registered ones, the one the VIP payment
@@ -103,9 +126,7 @@ DemoService::DemoService() {
     m_offline.on(offchat::kChat, [](TcpPeer& peer, const Frame& frame) {
         peer.send(offchat::receipt(1, 0, static_cast<int32_t>(frame.sequence)), frame.client);
     });
-    m_web.route(kGamePagePath, WebReply::text("<html><head><title>游戏</title></head><body><h3>游戏大厅</h3>"
-                                              "<p>正在连接游戏服务器...</p></body></html>",
-                                              "text/html; charset=utf-8"));
+    m_web.route(kGamePagePath, WebReply::text(kGamePage, "text/html; charset=utf-8"));
     // The launch's review-mode question: not in review.
     m_web.route("bkurl/baseconfig.aspx", WebReply::json(R"({"ischeck":"0"})"));
     // The configuration files: the base configuration names our login server.

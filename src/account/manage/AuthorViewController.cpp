@@ -67,6 +67,7 @@ void AuthorViewController::viewDidLoad() {
     m_navView->addSubview(back);
 
     m_authorTableView = TableView::make({0, frame.origin.y + 44, frame.size.width, frame.size.height});
+    m_authorTableView->setBackgroundColor(Color::whiteColor());  // a plain table's own white, under the footer too
     m_authorTableView->setScrollEnabled(false);
     m_authorTableView->setAllowsSelection(false);
     m_authorTableView->setSeparatorColor(FileHelperAPI::colorWithHexString1("bfbfbf"));

@@ -11,6 +11,7 @@
 #include "platform/ui/lists/TableView.h"
 #include "shell/AppDelegate.h"
 #include "shell/IRootViewController.h"
+#include "shell/tabbar/SSCustomTabBarView.h"
 
 #include <fmt/format.h>
 
@@ -19,6 +20,16 @@ using namespace platform::ui;
 namespace {
 
 constexpr auto kOffMsgTab = static_cast<std::size_t>(IRootViewController::kOffMsgTab);
+
+// The tab chosen as a person's touch chooses it: the bar's marker follows, and the offline tab
+// first shows the hung-up room.
+void chooseTab(IRootViewController& root, int index) {
+    auto bar = root.tabBarView();
+    if (auto item = bar ? bar->itemAtIndex(index) : nullptr)
+        bar->selectedItem(item);
+    else
+        root.selectedItemIndex(index);
+}
 
 std::string rowText(const OffMsgListItem& row) {
     const std::string name = row.fromUid == 0 ? std::string("系统消息") : row.strFromNickName;
@@ -37,7 +48,7 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
         error = "the main window has no offline-message tab";
         return {};
     }
-    root->selectedItemIndex(static_cast<int>(kOffMsgTab));
+    chooseTab(*root, static_cast<int>(kOffMsgTab));
     auto navigation = std::dynamic_pointer_cast<NavigationController>(tabs->viewControllers()[kOffMsgTab]);
     auto list =
         navigation ? std::dynamic_pointer_cast<OffMsgViewController>(navigation->viewControllers().front()) : nullptr;
@@ -59,7 +70,7 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
     for (const auto& row : list->listArray()) lines.push_back("  " + rowText(*row));
     DemoCamera::snap(list->className());
     if (list->listArray().empty()) {
-        root->selectedItemIndex(0);
+        chooseTab(*root, IRootViewController::kHallTab);
         return lines;
     }
 
@@ -77,6 +88,6 @@ std::vector<std::string> DemoOffMsgList::run(std::chrono::seconds timeout, const
         navigation->popToRootViewControllerAnimated(false);
     }
     loop.runOnce();
-    root->selectedItemIndex(0);
+    chooseTab(*root, IRootViewController::kHallTab);
     return lines;
 }

@@ -169,6 +169,9 @@ void OffMsgViewController::viewDidLoad() {
 
     m_bOpenRevOffMsg = false;
     m_offMsgTableView = TableView::make(Rect{0, 0, kScreenWidth, root->frame().size.height});
+    // The list follows the screen as the tab bar controller sizes it, so its last rows never lie
+    // under the tab bar.
+    m_offMsgTableView->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
     m_offMsgTableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
     m_offMsgTableView->setDataSource(screen);
     m_offMsgTableView->setDelegate(screen);

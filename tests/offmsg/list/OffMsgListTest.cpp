@@ -602,7 +602,7 @@ TEST_F(OffMsgListTest, AGiftIntoTheOpenChatKeepsItsGiftTextEverywhere) {
     EXPECT_EQ(rows[0].unReadCount, 0);
 }
 
-// The offline tab in the main tab bar controller: its screen ends above the bar, so a guest's
+// The offline tab in the main tab bar controller: its screen and its list end above the bar, so a guest's
 // login bar and the switch-on button take their taps (login screen; registration and login
 // sent), and the navigation bar's "消息" pushes the community news with the bar still shown.
 struct OffMsgTabTest : OffMsgListTest {
@@ -631,6 +631,9 @@ struct OffMsgTabTest : OffMsgListTest {
         ASSERT_TRUE(list->isAppeared());
         const double barTop = tabs->tabBarView()->frame().y();
         EXPECT_LE(list->view()->convertRectToView(list->view()->bounds(), nullptr).maxY(), barTop);
+        // and so does its list: its last rows are never under the bar
+        const auto table = list->offMsgTableView();
+        EXPECT_LE(table->superview()->convertRectToView(table->frame(), nullptr).maxY(), barTop);
     }
     void TearDown() override {
         platform::ui::Application::sharedApplication().setDelegate(nullptr);

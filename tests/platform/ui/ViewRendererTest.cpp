@@ -91,6 +91,25 @@ TEST_F(ViewRendererTest, StretchableCapsStayUnstretched) {
     EXPECT_EQ(two->pixelAt(94, 10), kBlue);
 }
 
+TEST_F(ViewRendererTest, CapsThatMeetInsideAPixelLeaveNoSeam) {
+    // An opaque red picture whose caps fill it whole (a chat bubble's), drawn lower than its caps
+    // so that they shrink and meet between two pixels: every pixel down its middle stays red.
+    Image::Pixels pixels;
+    pixels.width = 20;
+    pixels.height = 39;
+    pixels.data.assign(20 * 39, kRed);
+    const auto bubble = Image::imageWithPixels(pixels, 1, "bubble.png")->resizableImageWithCapInsets({14, 5, 25, 5});
+    auto tree = root({20, 40});
+    auto view = ImageView::make({0, 0.5, 20, 38});
+    view->setImage(bubble);
+    tree->addSubview(view);
+    for (double scale : {1.0, 2.0}) {
+        const auto picture = ViewRenderer::renderView(*tree, scale);
+        for (int y = static_cast<int>(2 * scale); y < static_cast<int>(37 * scale); ++y)
+            ASSERT_EQ(picture->pixelAt(static_cast<int>(10 * scale), y), kRed) << "scale " << scale << ", row " << y;
+    }
+}
+
 TEST_F(ViewRendererTest, CentredCjkLabelInksInsideItsMeasuredBox) {
     auto tree = root({100, 40});
     auto label = Label::make({0, 0, 100, 40});

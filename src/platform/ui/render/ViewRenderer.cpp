@@ -355,6 +355,15 @@ void drawPlaceholder(cairo_t* cr, const Rect& r, const std::string& name) {
     cairo_restore(cr);
 }
 
+// A coordinate (x when `horizontal`, else y) moved to the nearest whole device pixel.
+double onDevicePixel(cairo_t* cr, double value, bool horizontal) {
+    double x = horizontal ? value : 0, y = horizontal ? 0 : value;
+    cairo_user_to_device(cr, &x, &y);
+    (horizontal ? x : y) = std::round(horizontal ? x : y);
+    cairo_device_to_user(cr, &x, &y);
+    return horizontal ? x : y;
+}
+
 // The image stretched into `r`; a resizable image keeps its caps unstretched.
 void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
     if (!image.hasPixels() || image.pixels()->width == 0 || image.pixels()->height == 0) {
@@ -383,9 +392,12 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& r) {
         }
         const double sxs[] = {0, caps.left * s, pw - caps.right * s, pw};
         const double sys[] = {0, caps.top * s, ph - caps.bottom * s, ph};
-        const double dxs[] = {r.origin.x, r.origin.x + left, r.origin.x + r.size.width - right,
-                              r.origin.x + r.size.width};
-        const double dys[] = {r.origin.y, r.origin.y + top, r.origin.y + r.size.height - bottom,
+        // The inner edges fall on whole device pixels: two pieces meeting inside a pixel would each
+        // cover it only partly, and what lies behind would show through as a seam.
+        const double dxs[] = {r.origin.x, onDevicePixel(cr, r.origin.x + left, true),
+                              onDevicePixel(cr, r.origin.x + r.size.width - right, true), r.origin.x + r.size.width};
+        const double dys[] = {r.origin.y, onDevicePixel(cr, r.origin.y + top, false),
+                              onDevicePixel(cr, r.origin.y + r.size.height - bottom, false),
                               r.origin.y + r.size.height};
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
